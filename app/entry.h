@@ -1,0 +1,25 @@
+#pragma once
+// The program entry: help, version, the headless commands and the window.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/settings_language.h"
+
+namespace quillora {
+
+inline constexpr const char* kVersionLine = "Quillora 1.3.0";
+
+// Set (never cleared) when the run is driven by a scenario, a recording or a
+// screenshot request; many parts behave differently then.
+void set_scripted_mode();
+bool is_scripted_mode();
+
+// The usage text of "--help", ending with a line break.
+std::string usage_text(Lang lang);
+
+// Runs the program for `args` (program path first) and gives the exit status:
+// 0 success, 1 failure, 2 usage error.
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quillora

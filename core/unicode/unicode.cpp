@@ -1,0 +1,262 @@
+#include "unicode/unicode.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <cstring>
+
+namespace quillora::unicode {
+namespace {
+
+const icu::Normalizer2* nfd() {
+  static const icu::Normalizer2* instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return icu::Normalizer2::getNFDInstance(status);
+  }();
+  return instance;
+}
+
+const icu::Normalizer2* nfc() {
+  static const icu::Normalizer2* instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return icu::Normalizer2::getNFCInstance(status);
+  }();
+  return instance;
+}
+
+bool valid_scalar(char32_t c) { return c <= 0x10FFFF; }
+
+std::u32string from_unicode_string(const icu::UnicodeString& s) {
+  std::u32string out;
+  for (int32_t i = 0; i < s.length();) {
+    UChar32 c = s.char32At(i);
+    out.push_back(static_cast<char32_t>(c));
+    i += U16_LENGTH(c);
+  }
+  return out;
+}
+
+template <class Mapper>
+std::u32string full_case(char32_t c, Mapper mapper) {
+  if (!valid_scalar(c)) return std::u32string(1, c);
+  UChar src[2];
+  int32_t len = 0;
+  U16_APPEND_UNSAFE(src, len, static_cast<UChar32>(c));
+  UChar dest[16];
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = mapper(dest, 16, src, len, "", &status);
+  if (U_FAILURE(status)) return std::u32string(1, c);
+  return from_unicode_string(icu::UnicodeString(dest, n));
+}
+
+}  // namespace
+
+std::u32string canonical_decomposition(char32_t c) {
+  if (!valid_scalar(c) || !nfd()) return std::u32string(1, c);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString out = nfd()->normalize(icu::UnicodeString(static_cast<UChar32>(c)), status);
+  if (U_FAILURE(status)) return std::u32string(1, c);
+  return from_unicode_string(out);
+}
+
+std::optional<char32_t> compose(char32_t first, char32_t second) {
+  if (!valid_scalar(first) || !valid_scalar(second) || !nfc()) return std::nullopt;
+  UChar32 r = nfc()->composePair(static_cast<UChar32>(first), static_cast<UChar32>(second));
+  if (r < 0) return std::nullopt;
+  return static_cast<char32_t>(r);
+}
+
+GeneralCategory general_category(char32_t c) {
+  if (!valid_scalar(c)) return GeneralCategory::Cn;
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_UPPERCASE_LETTER: return GeneralCategory::Lu;
+    case U_LOWERCASE_LETTER: return GeneralCategory::Ll;
+    case U_TITLECASE_LETTER: return GeneralCategory::Lt;
+    case U_MODIFIER_LETTER: return GeneralCategory::Lm;
+    case U_OTHER_LETTER: return GeneralCategory::Lo;
+    case U_NON_SPACING_MARK: return GeneralCategory::Mn;
+    case U_COMBINING_SPACING_MARK: return GeneralCategory::Mc;
+    case U_ENCLOSING_MARK: return GeneralCategory::Me;
+    case U_DECIMAL_DIGIT_NUMBER: return GeneralCategory::Nd;
+    case U_LETTER_NUMBER: return GeneralCategory::Nl;
+    case U_OTHER_NUMBER: return GeneralCategory::No;
+    case U_CONNECTOR_PUNCTUATION: return GeneralCategory::Pc;
+    case U_DASH_PUNCTUATION: return GeneralCategory::Pd;
+    case U_START_PUNCTUATION: return GeneralCategory::Ps;
+    case U_END_PUNCTUATION: return GeneralCategory::Pe;
+    case U_INITIAL_PUNCTUATION: return GeneralCategory::Pi;
+    case U_FINAL_PUNCTUATION: return GeneralCategory::Pf;
+    case U_OTHER_PUNCTUATION: return GeneralCategory::Po;
+    case U_MATH_SYMBOL: return GeneralCategory::Sm;
+    case U_CURRENCY_SYMBOL: return GeneralCategory::Sc;
+    case U_MODIFIER_SYMBOL: return GeneralCategory::Sk;
+    case U_OTHER_SYMBOL: return GeneralCategory::So;
+    case U_SPACE_SEPARATOR: return GeneralCategory::Zs;
+    case U_LINE_SEPARATOR: return GeneralCategory::Zl;
+    case U_PARAGRAPH_SEPARATOR: return GeneralCategory::Zp;
+    case U_CONTROL_CHAR: return GeneralCategory::Cc;
+    case U_FORMAT_CHAR: return GeneralCategory::Cf;
+    case U_SURROGATE: return GeneralCategory::Cs;
+    case U_PRIVATE_USE_CHAR: return GeneralCategory::Co;
+    default: return GeneralCategory::Cn;
+  }
+}
+
+const char* general_category_code(GeneralCategory category) {
+  static const char* const kCodes[] = {"Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl",
+                                       "No", "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm", "Sc",
+                                       "Sk", "So", "Zs", "Zl", "Zp", "Cc", "Cf", "Cs", "Co", "Cn"};
+  return kCodes[static_cast<int>(category)];
+}
+
+bool is_mark(char32_t c) {
+  auto g = general_category(c);
+  return g == GeneralCategory::Mn || g == GeneralCategory::Mc || g == GeneralCategory::Me;
+}
+
+bool is_numeric(char32_t c) {
+  auto g = general_category(c);
+  return g == GeneralCategory::Nd || g == GeneralCategory::Nl || g == GeneralCategory::No;
+}
+
+bool is_alphabetic(char32_t c) { return valid_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+bool is_uppercase(char32_t c) { return valid_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
+bool is_lowercase(char32_t c) { return valid_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
+bool is_white_space(char32_t c) { return valid_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+std::u32string to_upper(char32_t c) { return full_case(c, u_strToUpper); }
+std::u32string to_lower(char32_t c) { return full_case(c, u_strToLower); }
+
+BidiClass bidi_class(char32_t c) {
+  if (!valid_scalar(c)) return BidiClass::L;
+  switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_LEFT_TO_RIGHT: return BidiClass::L;
+    case U_RIGHT_TO_LEFT: return BidiClass::R;
+    case U_RIGHT_TO_LEFT_ARABIC: return BidiClass::AL;
+    case U_EUROPEAN_NUMBER: return BidiClass::EN;
+    case U_EUROPEAN_NUMBER_SEPARATOR: return BidiClass::ES;
+    case U_EUROPEAN_NUMBER_TERMINATOR: return BidiClass::ET;
+    case U_ARABIC_NUMBER: return BidiClass::AN;
+    case U_COMMON_NUMBER_SEPARATOR: return BidiClass::CS;
+    case U_DIR_NON_SPACING_MARK: return BidiClass::NSM;
+    case U_BOUNDARY_NEUTRAL: return BidiClass::BN;
+    case U_BLOCK_SEPARATOR: return BidiClass::B;
+    case U_SEGMENT_SEPARATOR: return BidiClass::S;
+    case U_WHITE_SPACE_NEUTRAL: return BidiClass::WS;
+    case U_OTHER_NEUTRAL: return BidiClass::ON;
+    case U_LEFT_TO_RIGHT_EMBEDDING: return BidiClass::LRE;
+    case U_LEFT_TO_RIGHT_OVERRIDE: return BidiClass::LRO;
+    case U_RIGHT_TO_LEFT_EMBEDDING: return BidiClass::RLE;
+    case U_RIGHT_TO_LEFT_OVERRIDE: return BidiClass::RLO;
+    case U_POP_DIRECTIONAL_FORMAT: return BidiClass::PDF;
+    case U_LEFT_TO_RIGHT_ISOLATE: return BidiClass::LRI;
+    case U_RIGHT_TO_LEFT_ISOLATE: return BidiClass::RLI;
+    case U_FIRST_STRONG_ISOLATE: return BidiClass::FSI;
+    case U_POP_DIRECTIONAL_ISOLATE: return BidiClass::PDI;
+    default: return BidiClass::L;
+  }
+}
+
+const char* bidi_class_code(BidiClass bidi) {
+  static const char* const kCodes[] = {"L",  "R",  "AL",  "EN",  "ES",  "ET",  "AN",  "CS",
+                                       "NSM", "BN", "B",  "S",   "WS",  "ON",  "LRE", "LRO",
+                                       "RLE", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI"};
+  return kCodes[static_cast<int>(bidi)];
+}
+
+int age(char32_t c) {
+  if (!valid_scalar(c) || general_category(c) == GeneralCategory::Cn) return 0;
+  UVersionInfo v;
+  u_charAge(static_cast<UChar32>(c), v);
+  return v[0] * 100 + v[1];
+}
+
+// Decodes one UTF-8 sequence at `i`; -1 for an invalid or truncated one, after
+// which `i` has moved past the bytes that could not start a valid sequence.
+static int32_t next_utf8(std::string_view t, size_t& i) {
+  const auto b = [&](size_t k) { return static_cast<uint8_t>(t[k]); };
+  const uint8_t c0 = b(i);
+  if (c0 < 0x80) {
+    ++i;
+    return c0;
+  }
+  int len;
+  uint32_t cp;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (c0 >= 0xC2 && c0 <= 0xDF) { len = 2; cp = c0 & 0x1F; }
+  else if (c0 >= 0xE0 && c0 <= 0xEF) {
+    len = 3; cp = c0 & 0x0F;
+    if (c0 == 0xE0) lo = 0xA0;
+    if (c0 == 0xED) hi = 0x9F;
+  } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+    len = 4; cp = c0 & 0x07;
+    if (c0 == 0xF0) lo = 0x90;
+    if (c0 == 0xF4) hi = 0x8F;
+  } else {
+    ++i;
+    return -1;
+  }
+  size_t k = i + 1;
+  for (int n = 1; n < len; ++n, ++k) {
+    if (k >= t.size()) { i = k; return -1; }
+    uint8_t c = b(k);
+    if (c < (n == 1 ? lo : 0x80) || c > (n == 1 ? hi : 0xBF)) { i = k; return -1; }
+    cp = cp << 6 | (c & 0x3F);
+  }
+  i = k;
+  return static_cast<int32_t>(cp);
+}
+
+std::u32string utf8_to_utf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    int32_t c = next_utf8(text, i);
+    out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | c >> 18));
+    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string utf32_to_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) append_utf8(out, c);
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    // ASCII runs are the common case: skip them eight bytes at a time.
+    while (i + 8 <= text.size()) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    if (next_utf8(text, i) < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace quillora::unicode

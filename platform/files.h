@@ -1,0 +1,35 @@
+#pragma once
+// Whole-file reading, the safe write that every writer uses, read-only checks and
+// private temporary folders.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "platform/io_error.h"
+
+namespace quillora {
+
+Result<std::string, IoError> read_file(const std::filesystem::path& path);
+
+// Writes `bytes` to `path` without ever leaving a half-written target: the bytes
+// go to a unique new sibling (created exclusively, never through a symbolic
+// link), are flushed to disk and renamed over the target, then the folder is
+// flushed. On any failure the target is untouched and the sibling removed.
+// An existing target keeps its permission bits.
+Result<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether the file exists and its owner's write bit is clear. This reads the
+// mode rather than asking access(), which says yes to root for every file.
+bool is_read_only_file(const std::filesystem::path& path);
+
+// A new folder only the current user can enter, under temp_dir(), named
+// prefix + six random characters.
+Result<std::filesystem::path, IoError> make_private_temp_dir(std::string_view prefix);
+
+// Test seam: makes the next safe writes fail at one step, to show that the
+// target survives every failure. Not for use outside tests.
+enum class SafeWriteFault { None, Create, Write, Sync, Rename };
+void set_safe_write_fault(SafeWriteFault fault);
+
+}  // namespace quillora

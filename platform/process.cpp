@@ -1,0 +1,175 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+extern char** environ;
+
+namespace quillora {
+namespace fs = std::filesystem;
+namespace {
+
+bool is_executable_file(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// Writing to a pipe whose reader has gone must give EPIPE, not kill us.
+void ignore_sigpipe_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+struct Pipe {
+  int fd[2] = {-1, -1};
+  ~Pipe() {
+    for (int f : fd)
+      if (f >= 0) ::close(f);
+  }
+  bool open() { return ::pipe2(fd, O_CLOEXEC) == 0; }
+  void close_end(int i) {
+    if (fd[i] >= 0) ::close(fd[i]);
+    fd[i] = -1;
+  }
+};
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attr);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+};
+
+}  // namespace
+
+std::optional<fs::path> find_program(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string::npos) {
+    if (is_executable_file(name)) return fs::path(name);
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string_view rest(path);
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string_view entry = rest.substr(0, colon);
+    if (!entry.empty() && entry.front() == '/') {
+      fs::path candidate = fs::path(entry) / name;
+      if (is_executable_file(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request) {
+  ignore_sigpipe_once();
+  auto program = find_program(request.program);
+  if (!program) return fail_with(io_error(IoErrorKind::NotFound, request.program + ": program not found"));
+
+  Pipe in, out, err;
+  if (!in.open() || !out.open() || !err.open()) return fail_with(io_error_from_errno(errno));
+
+  SpawnSetup setup;
+  ::posix_spawn_file_actions_adddup2(&setup.actions, in.fd[0], 0);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, out.fd[1], 1);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, err.fd[1], 2);
+  if (request.working_dir) {
+    ::posix_spawn_file_actions_addchdir_np(&setup.actions, request.working_dir->c_str());
+  }
+  // The child starts with default signal handling, whatever this process ignores.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+  ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argv_storage;
+  argv_storage.reserve(request.args.size() + 1);
+  argv_storage.push_back(request.program);
+  for (const auto& a : request.args) argv_storage.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  if (rc != 0) return fail_with(io_error_from_errno(rc));
+  in.close_end(0);
+  out.close_end(1);
+  err.close_end(1);
+
+  ProcessOutcome outcome;
+  std::string_view to_write = request.stdin_data;
+  if (to_write.empty()) in.close_end(1);
+  else ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = request.time_limit ? std::optional(Clock::now() + *request.time_limit) : std::nullopt;
+  char buf[65536];
+  while (out.fd[0] >= 0 || err.fd[0] >= 0 || in.fd[1] >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    int idx_in = -1, idx_out = -1, idx_err = -1;
+    if (in.fd[1] >= 0) { idx_in = n; fds[n++] = {in.fd[1], POLLOUT, 0}; }
+    if (out.fd[0] >= 0) { idx_out = n; fds[n++] = {out.fd[0], POLLIN, 0}; }
+    if (err.fd[0] >= 0) { idx_err = n; fds[n++] = {err.fd[0], POLLIN, 0}; }
+    int wait_ms = -1;
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) {
+        outcome.timed_out = true;
+        break;
+      }
+      wait_ms = static_cast<int>(std::min<long long>(left, 1 << 30));
+    }
+    int ready = ::poll(fds, static_cast<nfds_t>(n), wait_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) continue;
+    if (idx_in >= 0 && fds[idx_in].revents) {
+      ssize_t w = ::write(in.fd[1], to_write.data(), to_write.size());
+      if (w > 0) to_write.remove_prefix(static_cast<size_t>(w));
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || to_write.empty()) in.close_end(1);
+    }
+    auto drain = [&](int idx, Pipe& p, std::string& sink) {
+      if (idx < 0 || !fds[idx].revents) return;
+      ssize_t r = ::read(p.fd[0], buf, sizeof buf);
+      if (r > 0) sink.append(buf, static_cast<size_t>(r));
+      else if (r == 0 || (errno != EINTR && errno != EAGAIN)) p.close_end(0);
+    };
+    drain(idx_out, out, outcome.out);
+    drain(idx_err, err, outcome.err);
+  }
+  if (outcome.timed_out) ::kill(pid, SIGKILL);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+}  // namespace quillora

@@ -1,0 +1,42 @@
+#pragma once
+// External programs, started with an argument list (never through a shell),
+// their standard input fed from memory and their output collected.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/io_error.h"
+
+namespace quillora {
+
+struct ProcessRequest {
+  // A bare name is looked up on PATH; a name with a slash is used as it is.
+  std::string program;
+  std::vector<std::string> args;  // without the program itself
+  std::string stdin_data;
+  // The program is killed when it runs longer; none waits for ever.
+  std::optional<std::chrono::milliseconds> time_limit;
+  std::optional<std::filesystem::path> working_dir;
+};
+
+struct ProcessOutcome {
+  int exit_code = -1;   // the exit status, or -1 when ended by a signal
+  int signal = 0;       // the signal that ended it, 0 when it exited
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+
+  bool succeeded() const { return !timed_out && signal == 0 && exit_code == 0; }
+};
+
+// Finds a program on PATH. Empty and relative PATH entries are skipped, so the
+// current folder is never searched by accident.
+std::optional<std::filesystem::path> find_program(const std::string& name);
+
+// Runs the program to its end (or its time limit). Fails only when it cannot be started.
+Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
+
+}  // namespace quillora

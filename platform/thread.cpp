@@ -1,0 +1,82 @@
+#include "platform/thread.h"
+
+#include <pthread.h>
+
+#include <exception>
+
+namespace quillora {
+
+struct Thread::State {
+  pthread_t handle{};
+  std::string name;
+  std::function<void()> body;
+  std::optional<std::string> failure;
+};
+
+namespace {
+
+void* thread_main(void* arg) {
+  auto* state = static_cast<Thread::State*>(arg);
+  ::pthread_setname_np(::pthread_self(), thread_name_for_system(state->name).c_str());
+  try {
+    state->body();
+  } catch (const std::exception& e) {
+    state->failure = e.what();
+  } catch (...) {
+    state->failure = "unknown exception";
+  }
+  state->body = nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string thread_name_for_system(const std::string& name) {
+  if (name.size() <= 15) return name;
+  size_t cut = 15;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+std::string current_thread_name() {
+  char buf[16] = {};
+  ::pthread_getname_np(::pthread_self(), buf, sizeof buf);
+  return buf;
+}
+
+Result<Thread, IoError> Thread::spawn(std::string name, size_t stack_size, std::function<void()> body) {
+  auto state = std::make_unique<State>();
+  state->name = std::move(name);
+  state->body = std::move(body);
+  pthread_attr_t attr;
+  ::pthread_attr_init(&attr);
+  if (stack_size > 0) ::pthread_attr_setstacksize(&attr, stack_size);
+  int rc = ::pthread_create(&state->handle, &attr, thread_main, state.get());
+  ::pthread_attr_destroy(&attr);
+  if (rc != 0) return fail_with(io_error_from_errno(rc));
+  Thread t;
+  t.state_ = std::move(state);
+  return t;
+}
+
+std::optional<std::string> Thread::join() {
+  if (!state_) return std::nullopt;
+  ::pthread_join(state_->handle, nullptr);
+  auto failure = std::move(state_->failure);
+  state_.reset();
+  return failure;
+}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (this != &other) {
+    join();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+Thread::Thread(Thread&&) noexcept = default;
+
+Thread::~Thread() { join(); }
+
+}  // namespace quillora

@@ -1,0 +1,43 @@
+#pragma once
+// Threads with a chosen stack size and a name that shows in debuggers and `top`.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+#include "platform/io_error.h"
+
+namespace quillora {
+
+// Threads that load or transform fonts get this much stack.
+inline constexpr size_t kFontThreadStack = 64u << 20;
+
+class Thread {
+ public:
+  Thread() = default;
+  Thread(Thread&&) noexcept;
+  Thread& operator=(Thread&& other) noexcept;
+  ~Thread();  // joins a thread still running
+
+  // Starts `body` on a new thread. An exception escaping `body` is caught at
+  // the thread's top and its message handed back by join().
+  static Result<Thread, IoError> spawn(std::string name, size_t stack_size, std::function<void()> body);
+
+  bool joinable() const { return state_ != nullptr; }
+  // Waits for the end; gives the message of an exception that ended the body.
+  std::optional<std::string> join();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The name the system keeps for a thread: at most 15 bytes, cut on a UTF-8 boundary.
+std::string thread_name_for_system(const std::string& name);
+// The calling thread's system name.
+std::string current_thread_name();
+
+}  // namespace quillora

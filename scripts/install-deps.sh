@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quillora needs to build, run and test.
+# Idempotent: only runs apt-get when something is missing. Works as root or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # libraries
+  liblua5.4-dev libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev lib2geom-dev
+  libfreetype-dev libharfbuzz-dev libpugixml-dev zlib1g-dev libbrotli-dev
+  libpng-dev libjpeg-dev libtiff-dev libstb-dev libicu-dev libfmt-dev libspdlog-dev
+  libpolyclipping-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth
+  # fonts used as fixtures and interface fonts
+  fonts-dejavu-core
+  # external programs
+  curl
+  # test oracles (never linked)
+  python3-fonttools
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "common/io_error_text.h"
+#include "common/text.h"
+#include "platform/thread.h"
+
+using namespace quillora;
+
+TEST(Text, CountedWordsFollowEachLanguage) {
+  const TextPair one{"glyphe", "glyph"}, many{"glyphes", "glyphs"};
+  struct Case { uint64_t n; bool english; const char* expected; };
+  const Case cases[] = {
+      {0, false, "0\u00A0glyphe"}, {1, false, "1\u00A0glyphe"}, {2, false, "2\u00A0glyphes"},
+      {0, true, "0\u00A0glyphs"},  {1, true, "1\u00A0glyph"},   {2, true, "2\u00A0glyphs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(counted(c.n, one, many, c.english), c.expected);
+}
+
+TEST(Text, MessageLanguageIsPerThreadAndScoped) {
+  EXPECT_FALSE(core_messages_english);
+  {
+    MessageLanguageScope english(true);
+    EXPECT_EQ(io_error_text(io_error_from_errno(ENOENT)), "folder or file not found");
+    bool other_thread = true;
+    auto t = Thread::spawn("lang", 0, [&] { other_thread = core_messages_english; });
+    ASSERT_TRUE(t);
+    t->join();
+    EXPECT_FALSE(other_thread);
+  }
+  EXPECT_FALSE(core_messages_english);
+}
+
+TEST(Text, IoErrorTexts) {
+  struct Case { int err; const char* fr; const char* en; };
+  const Case cases[] = {
+      {ENOENT, "dossier ou fichier introuvable", "folder or file not found"},
+      {EACCES, "accès refusé", "permission denied"},
+      {EEXIST, "le fichier existe déjà", "the file already exists"},
+      {ENOTDIR, "un élément du chemin n’est pas un dossier", "a part of the path is not a folder"},
+      {EISDIR, "c’est un dossier", "it is a folder"},
+      {EROFS, "disque en lecture seule", "read-only disk"},
+      {EILSEQ, "ce n’est pas un fichier texte (UTF-8)", "not a text file (UTF-8)"},
+      {ENOSPC, "disque plein", "disk full"},
+      {EMLINK, "erreur du système (Too many links)", "Too many links"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.fr);
+    MessageLanguageScope english(true);
+    EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.en);
+  }
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "platform/channel.h"
+#include "platform/thread.h"
+
+using namespace quillora;
+
+TEST(Channel, ClosedWhenNoSenderIsLeft) {
+  auto [tx, rx] = make_channel<int>();
+  EXPECT_EQ(rx.try_receive().status, ReceiveStatus::Empty);
+  tx.send(7);
+  { auto moved = std::move(tx); }  // last sender goes
+  auto first = rx.try_receive();
+  EXPECT_EQ(first.status, ReceiveStatus::Value);  // what was sent is still delivered
+  EXPECT_EQ(*first.value, 7);
+  EXPECT_EQ(rx.try_receive().status, ReceiveStatus::Closed);
+  EXPECT_FALSE(rx.receive());
+}
+
+TEST(Channel, ManyProducersOnThreads) {
+  auto [tx, rx] = make_channel<int>();
+  std::vector<Thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    Sender<int> mine = tx;
+    auto th = Thread::spawn("producer", 0, [mine, t]() mutable {
+      for (int i = 0; i < 1000; ++i) mine.send(t * 1000 + i);
+    });
+    ASSERT_TRUE(th);
+    threads.push_back(std::move(th).value());
+  }
+  { auto drop = std::move(tx); }
+  std::set<int> got;
+  while (auto v = rx.receive()) got.insert(*v);
+  EXPECT_EQ(got.size(), 4000u);
+  for (auto& t : threads) EXPECT_FALSE(t.join());
+}
+
+TEST(Channel, SendFailsOnceTheReceiverIsGone) {
+  auto pair = make_channel<int>();
+  Sender<int> tx = std::move(pair.first);
+  { auto rx = std::move(pair.second); }
+  EXPECT_FALSE(tx.send(1));
+}
+
+TEST(Thread, NameStackAndCaughtException) {
+  std::string seen;
+  auto t = Thread::spawn("script-lua", 64u << 20, [&] {
+    seen = current_thread_name();
+    char big[32 << 20];  // needs the larger stack
+    volatile char* touch = big;
+    touch[0] = 1;
+    touch[sizeof big - 1] = touch[0];
+    throw std::runtime_error("boom");
+  });
+  ASSERT_TRUE(t);
+  auto failure = t->join();
+  EXPECT_EQ(seen, "script-lua");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "boom");
+}
+
+TEST(Thread, SystemNameIsCutOnACharacterBoundary) {
+  EXPECT_EQ(thread_name_for_system("quillora-update"), "quillora-update");  // exactly 15
+  EXPECT_EQ(thread_name_for_system("quillora-updates"), "quillora-update");
+  EXPECT_EQ(thread_name_for_system("aaaaaaaaaaaaaaé"), "aaaaaaaaaaaaaa");  // é would straddle byte 15
+}
