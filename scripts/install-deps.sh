@@ -12,13 +12,14 @@ PACKAGES=(
   libpng-dev libjpeg-dev libtiff-dev libstb-dev libicu-dev libfmt-dev libspdlog-dev
   libpolyclipping-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth libgl1-mesa-dri
   # fonts used as fixtures and interface fonts
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-core fonts-inter-variable
   # external programs
-  curl
-  # test oracles (never linked)
-  python3-fonttools
+  curl ttfautohint
+  # test oracles and speed peers (never linked)
+  python3-fonttools fontmake python3-glyphslib python3-booleanoperations
+  opentype-sanitizer woff2 libharfbuzz-bin
 )
 
 missing=()
