@@ -1,0 +1,334 @@
+#include "outline/bezier_boolean.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <polyclipping/clipper.hpp>
+
+namespace quillora {
+
+namespace {
+
+namespace cl = ClipperLib;
+
+// Coordinates go to Clipper's integer plane at this many steps per font unit.
+constexpr double kScale = 1024.0;
+// Largest coordinate accepted, in font units.
+constexpr double kMaxCoordinate = 1e9;
+// A result vertex lies on an input chord when it is this close to it (integer
+// units): crossings are rounded to the integer plane, at most √½ away.
+constexpr double kOnChord = 1.5;
+
+cl::IntPoint to_int(PathPoint p) {
+  return {static_cast<cl::cInt>(std::llround(p.x * kScale)),
+          static_cast<cl::cInt>(std::llround(p.y * kScale))};
+}
+
+// A straight piece of a flattened source segment, between two parameters.
+struct Chord {
+  std::uint32_t segment;
+  double t0, t1;
+  cl::IntPoint a, b;
+  PathPoint exact_a, exact_b;  // the curve's own points at t0 and t1
+};
+
+// Where a result vertex lies on the source: which chord, which segment, which parameter.
+struct OnSource {
+  std::uint32_t chord;
+  std::uint32_t segment;
+  double t;
+};
+
+// An edge of a result polygon as a piece of one source segment.
+struct EdgeSource {
+  bool known = false;
+  std::uint32_t segment = 0;
+  double ta = 0, tb = 0;
+};
+
+// The flattened operands: source segments, their chords, and Clipper's polygons.
+struct Flattened {
+  std::vector<PathSegment> segments;
+  std::vector<Chord> chords;
+  cl::Paths subject, clip;
+};
+
+void flatten_operand(const Path& path, Flattened& f, cl::Paths& polygons) {
+  const std::vector<PathSegment> segments = path_segments(path, true);
+  std::optional<std::size_t> subpath;
+  for (const PathSegment& s : segments) {
+    if (!subpath || *subpath != s.subpath) {
+      polygons.emplace_back();
+      subpath = s.subpath;
+    }
+    const auto index = static_cast<std::uint32_t>(f.segments.size());
+    f.segments.push_back(s);
+    const int n = segment_flatten_steps(s, kBooleanFlatness);
+    PathPoint prev = s.p[0];
+    cl::IntPoint prev_int = to_int(prev);
+    for (int i = 1; i <= n; ++i) {
+      const double t = i == n ? 1.0 : double(i) / n;
+      const PathPoint next = i == n ? segment_end(s) : segment_point(s, t);
+      const cl::IntPoint next_int = to_int(next);
+      polygons.back().push_back(prev_int);
+      if (!(next_int == prev_int))
+        f.chords.push_back({index, double(i - 1) / n, t, prev_int, next_int, prev, next});
+      prev = next;
+      prev_int = next_int;
+    }
+  }
+}
+
+// Uniform grid over the chords, to find the chords a result vertex lies on.
+class ChordGrid {
+ public:
+  explicit ChordGrid(const std::vector<Chord>& chords) : chords_(chords) {
+    if (chords.empty()) return;
+    min_x_ = max_x_ = chords[0].a.X;
+    min_y_ = max_y_ = chords[0].a.Y;
+    for (const Chord& c : chords) {
+      for (const cl::IntPoint& p : {c.a, c.b}) {
+        min_x_ = std::min(min_x_, p.X);
+        max_x_ = std::max(max_x_, p.X);
+        min_y_ = std::min(min_y_, p.Y);
+        max_y_ = std::max(max_y_, p.Y);
+      }
+    }
+    const double extent = double(std::max(max_x_ - min_x_, max_y_ - min_y_)) + 1;
+    const double per_side = std::clamp(std::sqrt(double(chords.size())), 1.0, 512.0);
+    cell_ = std::max(extent / per_side, 8.0);
+    nx_ = int((max_x_ - min_x_) / cell_) + 1;
+    ny_ = int((max_y_ - min_y_) / cell_) + 1;
+    cells_.resize(std::size_t(nx_) * ny_);
+    for (std::uint32_t i = 0; i < chords.size(); ++i) {
+      const Chord& c = chords[i];
+      const int x0 = cell_x(double(std::min(c.a.X, c.b.X)) - kOnChord);
+      const int x1 = cell_x(double(std::max(c.a.X, c.b.X)) + kOnChord);
+      const int y0 = cell_y(double(std::min(c.a.Y, c.b.Y)) - kOnChord);
+      const int y1 = cell_y(double(std::max(c.a.Y, c.b.Y)) + kOnChord);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) cells_[std::size_t(y) * nx_ + x].push_back(i);
+    }
+  }
+
+  void find(const cl::IntPoint& v, std::vector<OnSource>& out) const {
+    out.clear();
+    if (cells_.empty()) return;
+    const int x = cell_x(double(v.X)), y = cell_y(double(v.Y));
+    for (std::uint32_t i : cells_[std::size_t(y) * nx_ + x]) {
+      const Chord& c = chords_[i];
+      double t;
+      if (v == c.a) {
+        t = c.t0;
+      } else if (v == c.b) {
+        t = c.t1;
+      } else {
+        const double dx = double(c.b.X - c.a.X), dy = double(c.b.Y - c.a.Y);
+        const double px = double(v.X - c.a.X), py = double(v.Y - c.a.Y);
+        const double len2 = dx * dx + dy * dy;
+        double u = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+        const double ex = px - u * dx, ey = py - u * dy;
+        if (ex * ex + ey * ey > kOnChord * kOnChord) continue;
+        t = c.t0 + u * (c.t1 - c.t0);
+      }
+      out.push_back({i, c.segment, t});
+    }
+  }
+
+ private:
+  int cell_x(double x) const { return std::clamp(int((x - double(min_x_)) / cell_), 0, nx_ - 1); }
+  int cell_y(double y) const { return std::clamp(int((y - double(min_y_)) / cell_), 0, ny_ - 1); }
+
+  const std::vector<Chord>& chords_;
+  cl::cInt min_x_ = 0, max_x_ = 0, min_y_ = 0, max_y_ = 0;
+  double cell_ = 1;
+  int nx_ = 0, ny_ = 0;
+  std::vector<std::vector<std::uint32_t>> cells_;
+};
+
+// Newton's method on a(t1) = b(t2) from a nearby start; accepted only when it
+// converges close to the rounded crossing `at`, which it then replaces.
+bool refine_crossing(const PathSegment& a, const PathSegment& b, double& t1, double& t2,
+                     PathPoint& at) {
+  double u = t1, v = t2;
+  for (int iteration = 0; iteration < 8; ++iteration) {
+    const PathPoint pa = segment_point(a, u), pb = segment_point(b, v);
+    const double fx = pa.x - pb.x, fy = pa.y - pb.y;
+    if (fx == 0 && fy == 0) break;
+    const PathPoint da = segment_derivative(a, u), db = segment_derivative(b, v);
+    // Solve [da, −db]·(du, dv) = −(fx, fy).
+    const double det = -da.x * db.y + db.x * da.y;
+    const double scale = std::hypot(da.x, da.y) * std::hypot(db.x, db.y);
+    if (!(std::fabs(det) > 1e-9 * scale)) return false;  // parallel: keep the rounded point
+    const double du = (-fx * -db.y - -fy * -db.x) / det;
+    const double dv = (da.x * -fy - da.y * -fx) / det;
+    u = std::clamp(u + du, 0.0, 1.0);
+    v = std::clamp(v + dv, 0.0, 1.0);
+  }
+  const PathPoint pa = segment_point(a, u), pb = segment_point(b, v);
+  if (std::hypot(pa.x - pb.x, pa.y - pb.y) > 1e-7) return false;
+  if (std::hypot(pa.x - at.x, pa.y - at.y) > kBooleanFlatness + 3 / kScale) return false;
+  t1 = u;
+  t2 = v;
+  at = pa;
+  // A horizontal or vertical line keeps its exact coordinate.
+  for (const PathSegment* s : {&a, &b}) {
+    if (s->verb != PathVerb::Line) continue;
+    if (s->p[0].x == s->p[1].x) at.x = s->p[0].x;
+    if (s->p[0].y == s->p[1].y) at.y = s->p[0].y;
+  }
+  return true;
+}
+
+bool continues(const EdgeSource& prev, const EdgeSource& cur) {
+  return prev.known && cur.known && prev.segment == cur.segment &&
+         std::fabs(cur.ta - prev.tb) <= 1e-9 && ((prev.tb > prev.ta) == (cur.tb > cur.ta));
+}
+
+// One result polygon back to a path of source lines and curve pieces.
+Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGrid& grid) {
+  const std::size_t m = polygon.size();
+  std::vector<std::vector<OnSource>> on(m);
+  std::vector<PathPoint> points(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    grid.find(polygon[i], on[i]);
+    points[i] = {double(polygon[i].X) / kScale, double(polygon[i].Y) / kScale};
+    // A vertex that is a flattening point keeps the curve's exact position.
+    for (const OnSource& o : on[i]) {
+      const Chord& c = f.chords[o.chord];
+      if (polygon[i] == c.a) {
+        points[i] = c.exact_a;
+        break;
+      }
+      if (polygon[i] == c.b) {
+        points[i] = c.exact_b;
+        break;
+      }
+    }
+  }
+
+  // Every edge is a piece of one input chord: pick the chord both ends lie on,
+  // preferring the one that continues the previous edge's segment.
+  std::vector<EdgeSource> edges(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::size_t j = (i + 1) % m;
+    const EdgeSource* prev = i > 0 ? &edges[i - 1] : nullptr;
+    EdgeSource first;
+    for (const OnSource& a : on[i]) {
+      for (const OnSource& b : on[j]) {
+        if (a.chord != b.chord || a.t == b.t) continue;
+        EdgeSource e{true, a.segment, a.t, b.t};
+        if (!first.known) first = e;
+        if (prev && continues(*prev, e)) {
+          edges[i] = e;
+          goto chosen;
+        }
+      }
+    }
+    edges[i] = first;
+  chosen:;
+  }
+
+  // Crossings were rounded to the integer plane: move each one onto the exact
+  // crossing of its two source segments.
+  for (std::size_t i = 0; i < m; ++i) {
+    EdgeSource& in = edges[(i + m - 1) % m];
+    EdgeSource& out = edges[i];
+    if (!in.known || !out.known || in.segment == out.segment) continue;
+    bool flattening_point = false;
+    for (const OnSource& o : on[i]) {
+      const Chord& c = f.chords[o.chord];
+      flattening_point |= polygon[i] == c.a || polygon[i] == c.b;
+    }
+    if (flattening_point) continue;
+    double t1 = in.tb, t2 = out.ta;
+    if (refine_crossing(f.segments[in.segment], f.segments[out.segment], t1, t2, points[i])) {
+      in.tb = t1;
+      out.ta = t2;
+    }
+  }
+
+  // Start at an edge that does not continue its predecessor, so no run wraps.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    if (!continues(edges[(i + m - 1) % m], edges[i])) {
+      start = i;
+      break;
+    }
+  }
+
+  Path out;
+  move_to(out, points[start]);
+  std::size_t k = 0;
+  while (k < m) {
+    const std::size_t first = (start + k) % m;
+    std::size_t count = 1;
+    while (k + count < m && continues(edges[(start + k + count - 1) % m], edges[(start + k + count) % m]))
+      ++count;
+    const EdgeSource& e0 = edges[first];
+    const EdgeSource& e1 = edges[(first + count - 1) % m];
+    const PathPoint end = points[(first + count) % m];
+    const PathSegment* source = e0.known ? &f.segments[e0.segment] : nullptr;
+    if (!source || source->verb == PathVerb::Line) {
+      line_to(out, end);
+    } else {
+      const PathSegment piece = segment_portion(*source, e0.ta, e1.tb);
+      if (piece.verb == PathVerb::Quad)
+        quad_to(out, piece.p[1], end);
+      else
+        cube_to(out, piece.p[1], piece.p[2], end);
+    }
+    k += count;
+  }
+  close_path(out);
+  return out;
+}
+
+double max_coordinate(const Path& path) {
+  double m = 0;
+  for (const PathElement& e : path.elements)
+    for (const PathPoint& p : e.pts) m = std::max({m, std::fabs(p.x), std::fabs(p.y)});
+  return m;
+}
+
+}  // namespace
+
+Result<std::vector<Path>> bezier_boolean(const Path& a, const Path& b, std::uint8_t fill_rule,
+                                         std::uint8_t operation) {
+  if (!path_is_finite(a) || !path_is_finite(b)) return fail("non-finite coordinate in an operand");
+  if (max_coordinate(a) > kMaxCoordinate || max_coordinate(b) > kMaxCoordinate)
+    return fail("coordinate out of range in an operand");
+  static constexpr cl::ClipType kTypes[] = {cl::ctUnion, cl::ctIntersection, cl::ctDifference,
+                                            cl::ctXor};
+  if (operation > kBooleanXor) return fail("unknown boolean operation");
+  const cl::ClipType type = kTypes[operation];
+  const cl::PolyFillType fill = fill_rule == kFillEvenOdd ? cl::pftEvenOdd : cl::pftNonZero;
+
+  Flattened f;
+  flatten_operand(a, f, f.subject);
+  flatten_operand(b, f, f.clip);
+
+  if (f.chords.empty()) return std::vector<Path>{};  // nothing with an area
+
+  cl::Clipper clipper;
+  clipper.PreserveCollinear(true);
+  // Clipper refuses polygons without an area; with none left there is no result region.
+  bool any = false;
+  for (const cl::Path& polygon : f.subject) any |= clipper.AddPath(polygon, cl::ptSubject, true);
+  for (const cl::Path& polygon : f.clip) any |= clipper.AddPath(polygon, cl::ptClip, true);
+  if (!any) return std::vector<Path>{};
+  cl::Paths solution;
+  if (!clipper.Execute(type, solution, fill, fill)) return fail("polygon clipping failed");
+
+  const ChordGrid grid(f.chords);
+  std::vector<Path> out;
+  out.reserve(solution.size());
+  for (const cl::Path& polygon : solution) {
+    if (polygon.size() < 3) continue;
+    out.push_back(rebuild_polygon(polygon, f, grid));
+  }
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,65 @@
+#pragma once
+// The one guarded way to run a boolean operation on outlines. A failing
+// operation (an error, or an exception thrown inside the geometry code) is
+// retried on snapped and then on slightly jittered operands; when all three
+// attempts fail the thread's failure counter grows and the result is absent.
+// Only C++ exceptions are caught: fatal signals still reach the crash handler.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/result.h"
+#include "outline/bezier_boolean.h"
+#include "outline/path.h"
+
+namespace quillora {
+
+// Result of one attempt: the closed paths of the result region, or absent.
+using BooleanResult = std::optional<std::vector<Path>>;
+
+// The operation a guarded run calls; it may return an error or throw.
+using BooleanFacility = Result<std::vector<Path>> (*)(const Path& a, const Path& b,
+                                                      std::uint8_t fill_rule,
+                                                      std::uint8_t operation);
+
+// Three attempts (as given, snapped, snapped and jittered); absent when all fail.
+BooleanResult boolean_with_retry(const Path& a, const Path& b, std::uint8_t fill_rule,
+                                 std::uint8_t operation);
+
+// One attempt with every exception caught. Operands with a non-finite
+// coordinate fail without reaching the facility.
+BooleanResult boolean_run_caught(const Path& a, const Path& b, std::uint8_t fill_rule,
+                                 std::uint8_t operation);
+BooleanResult boolean_run_caught(BooleanFacility facility, const Path& a, const Path& b,
+                                 std::uint8_t fill_rule, std::uint8_t operation);
+BooleanResult boolean_with_retry(BooleanFacility facility, const Path& a, const Path& b,
+                                 std::uint8_t fill_rule, std::uint8_t operation);
+
+// Every coordinate rounded to the 1/1024 grid (halves away from zero), then
+// elements that no longer move the current point dropped.
+Path snap_path_to_grid(const Path& path);
+
+// Every subpath moved rigidly by less than 0.002 unit, by an amount that
+// depends on its position in the path and on the seed.
+Path jitter_path(const Path& path, double seed);
+
+// Per-thread state: whether a guarded run of fragile geometry is in progress
+// (the crash hook stays silent for such a thread), and the number of guarded
+// booleans on this thread whose three attempts all failed.
+bool inside_boolean();
+std::uint64_t boolean_failures();
+
+// Marks a guarded run of fragile geometry on this thread for the lifetime of
+// the object and restores the former state afterwards (nesting is allowed).
+class InsideBooleanScope {
+ public:
+  InsideBooleanScope();
+  ~InsideBooleanScope();
+  InsideBooleanScope(const InsideBooleanScope&) = delete;
+  InsideBooleanScope& operator=(const InsideBooleanScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+}  // namespace quillora

@@ -1,0 +1,603 @@
+#include "outline/path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include <2geom/bezier-curve.h>
+#include <2geom/elliptical-arc.h>
+#include <2geom/path-sink.h>
+#include <2geom/sbasis-to-bezier.h>
+#include <2geom/svg-path-parser.h>
+#include <fmt/format.h>
+
+#include "outline/geom_bridge.h"
+
+namespace quillora {
+
+namespace {
+
+PathPoint lerp(PathPoint a, PathPoint b, double t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+double cross(PathPoint a, PathPoint b) { return a.x * b.y - a.y * b.x; }
+
+bool finite(PathPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Real roots of a·t² + b·t + c = 0 (a linear or constant equation when a is ~0).
+void quadratic_roots(double a, double b, double c, std::vector<double>& out) {
+  const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+  if (scale == 0) return;
+  if (std::fabs(a) <= 1e-12 * scale) {
+    if (std::fabs(b) > 1e-12 * scale) out.push_back(-c / b);
+    return;
+  }
+  const double disc = b * b - 4 * a * c;
+  if (disc < 0) return;
+  const double s = std::sqrt(disc);
+  // The numerically stable pair of roots.
+  const double q = -0.5 * (b + (b >= 0 ? s : -s));
+  out.push_back(q / a);
+  if (q != 0) out.push_back(c / q);
+}
+
+}  // namespace
+
+int verb_point_count(PathVerb verb) {
+  switch (verb) {
+    case PathVerb::Move:
+    case PathVerb::Line:
+      return 1;
+    case PathVerb::Quad:
+      return 2;
+    case PathVerb::Cubic:
+      return 3;
+    case PathVerb::Close:
+      return 0;
+  }
+  return 0;
+}
+
+void move_to(Path& path, PathPoint p) { path.elements.push_back({PathVerb::Move, {p, {}, {}}}); }
+void line_to(Path& path, PathPoint p) { path.elements.push_back({PathVerb::Line, {p, {}, {}}}); }
+void quad_to(Path& path, PathPoint c, PathPoint p) {
+  path.elements.push_back({PathVerb::Quad, {c, p, {}}});
+}
+void cube_to(Path& path, PathPoint c1, PathPoint c2, PathPoint p) {
+  path.elements.push_back({PathVerb::Cubic, {c1, c2, p}});
+}
+void close_path(Path& path) { path.elements.push_back({PathVerb::Close, {}}); }
+
+void append_path(Path& path, const Path& extra) {
+  path.elements.insert(path.elements.end(), extra.elements.begin(), extra.elements.end());
+}
+
+std::optional<PathPoint> element_end(const PathElement& element) {
+  const int n = verb_point_count(element.verb);
+  if (n == 0) return std::nullopt;
+  return element.pts[n - 1];
+}
+
+PathPoint segment_end(const PathSegment& segment) {
+  switch (segment.verb) {
+    case PathVerb::Quad:
+      return segment.p[2];
+    case PathVerb::Cubic:
+      return segment.p[3];
+    default:
+      return segment.p[1];
+  }
+}
+
+std::vector<PathSegment> path_segments(const Path& path, bool close_all) {
+  std::vector<PathSegment> out;
+  std::optional<PathPoint> start;
+  PathPoint current;
+  std::size_t subpath = 0;
+  bool any_subpath = false;
+  auto close_current = [&](bool explicit_close) {
+    if (start && (explicit_close || close_all) && !(current == *start)) {
+      PathSegment s{PathVerb::Line, {current, *start, {}, {}}, subpath, true};
+      out.push_back(s);
+    }
+  };
+  for (const PathElement& e : path.elements) {
+    switch (e.verb) {
+      case PathVerb::Move:
+        close_current(false);
+        if (any_subpath) ++subpath;
+        any_subpath = true;
+        start = e.pts[0];
+        current = e.pts[0];
+        break;
+      case PathVerb::Close:
+        close_current(true);
+        if (start) current = *start;
+        start.reset();
+        break;
+      default: {
+        if (!start) {
+          // A drawing element without a move-to starts a subpath at its own
+          // start: the current point (the origin at first, as in SVG).
+          if (any_subpath) ++subpath;
+          any_subpath = true;
+          start = current;
+        }
+        PathSegment s;
+        s.verb = e.verb;
+        s.subpath = subpath;
+        s.p[0] = current;
+        const int n = verb_point_count(e.verb);
+        for (int i = 0; i < n; ++i) s.p[i + 1] = e.pts[i];
+        current = e.pts[n - 1];
+        out.push_back(s);
+        break;
+      }
+    }
+  }
+  close_current(false);
+  return out;
+}
+
+bool path_is_finite(const Path& path) {
+  for (const PathElement& e : path.elements) {
+    const int n = verb_point_count(e.verb);
+    for (int i = 0; i < n; ++i)
+      if (!finite(e.pts[i])) return false;
+  }
+  return true;
+}
+
+PathPoint transform_point(PathPoint p, const Affine& m) {
+  return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
+}
+
+Path transform_path(const Path& path, const Affine& m) {
+  Path out = path;
+  for (PathElement& e : out.elements) {
+    const int n = verb_point_count(e.verb);
+    for (int i = 0; i < n; ++i) e.pts[i] = transform_point(e.pts[i], m);
+  }
+  return out;
+}
+
+PathPoint segment_point(const PathSegment& s, double t) {
+  const double u = 1 - t;
+  switch (s.verb) {
+    case PathVerb::Quad:
+      return {u * u * s.p[0].x + 2 * u * t * s.p[1].x + t * t * s.p[2].x,
+              u * u * s.p[0].y + 2 * u * t * s.p[1].y + t * t * s.p[2].y};
+    case PathVerb::Cubic: {
+      const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+      return {a * s.p[0].x + b * s.p[1].x + c * s.p[2].x + d * s.p[3].x,
+              a * s.p[0].y + b * s.p[1].y + c * s.p[2].y + d * s.p[3].y};
+    }
+    default:
+      return lerp(s.p[0], s.p[1], t);
+  }
+}
+
+PathPoint segment_derivative(const PathSegment& s, double t) {
+  const double u = 1 - t;
+  switch (s.verb) {
+    case PathVerb::Quad:
+      return {2 * (u * (s.p[1].x - s.p[0].x) + t * (s.p[2].x - s.p[1].x)),
+              2 * (u * (s.p[1].y - s.p[0].y) + t * (s.p[2].y - s.p[1].y))};
+    case PathVerb::Cubic:
+      return {3 * (u * u * (s.p[1].x - s.p[0].x) + 2 * u * t * (s.p[2].x - s.p[1].x) +
+                   t * t * (s.p[3].x - s.p[2].x)),
+              3 * (u * u * (s.p[1].y - s.p[0].y) + 2 * u * t * (s.p[2].y - s.p[1].y) +
+                   t * t * (s.p[3].y - s.p[2].y))};
+    default:
+      return {s.p[1].x - s.p[0].x, s.p[1].y - s.p[0].y};
+  }
+}
+
+PathSegment segment_portion(const PathSegment& s, double t0, double t1) {
+  PathSegment out = s;
+  out.closing = false;
+  switch (s.verb) {
+    case PathVerb::Quad: {
+      // Blossoming: the control point of the piece is B(t0, t1).
+      auto blossom = [&](double a, double b) {
+        const PathPoint q0 = lerp(s.p[0], s.p[1], a), q1 = lerp(s.p[1], s.p[2], a);
+        return lerp(q0, q1, b);
+      };
+      out.p[0] = segment_point(s, t0);
+      out.p[1] = blossom(t0, t1);
+      out.p[2] = segment_point(s, t1);
+      break;
+    }
+    case PathVerb::Cubic: {
+      auto blossom = [&](double a, double b, double c) {
+        const PathPoint q0 = lerp(s.p[0], s.p[1], a), q1 = lerp(s.p[1], s.p[2], a),
+                        q2 = lerp(s.p[2], s.p[3], a);
+        const PathPoint r0 = lerp(q0, q1, b), r1 = lerp(q1, q2, b);
+        return lerp(r0, r1, c);
+      };
+      out.p[0] = segment_point(s, t0);
+      out.p[1] = blossom(t0, t0, t1);
+      out.p[2] = blossom(t0, t1, t1);
+      out.p[3] = segment_point(s, t1);
+      break;
+    }
+    default:
+      out.p[0] = lerp(s.p[0], s.p[1], t0);
+      out.p[1] = lerp(s.p[0], s.p[1], t1);
+      break;
+  }
+  return out;
+}
+
+std::vector<double> segment_extrema(const PathSegment& s) {
+  std::vector<double> roots;
+  for (int axis = 0; axis < 2; ++axis) {
+    auto c = [&](int i) { return axis == 0 ? s.p[i].x : s.p[i].y; };
+    if (s.verb == PathVerb::Quad) {
+      const double den = c(0) - 2 * c(1) + c(2);
+      if (den != 0) roots.push_back((c(0) - c(1)) / den);
+    } else if (s.verb == PathVerb::Cubic) {
+      // Derivative / 3: a·t² + b·t + c with the control differences.
+      const double d0 = c(1) - c(0), d1 = c(2) - c(1), d2 = c(3) - c(2);
+      quadratic_roots(d0 - 2 * d1 + d2, 2 * (d1 - d0), d0, roots);
+    }
+  }
+  std::vector<double> out;
+  for (double t : roots)
+    if (t > 0 && t < 1) out.push_back(t);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::optional<PathRect> path_bounds(const Path& path) {
+  std::optional<PathRect> box;
+  auto add = [&](PathPoint p) {
+    if (!box) {
+      box = PathRect{p.x, p.y, p.x, p.y};
+      return;
+    }
+    box->min_x = std::min(box->min_x, p.x);
+    box->min_y = std::min(box->min_y, p.y);
+    box->max_x = std::max(box->max_x, p.x);
+    box->max_y = std::max(box->max_y, p.y);
+  };
+  // A lone move-to still marks a point of the path.
+  for (const PathElement& e : path.elements)
+    if (e.verb == PathVerb::Move) add(e.pts[0]);
+  for (const PathSegment& s : path_segments(path, false)) {
+    add(s.p[0]);
+    add(segment_end(s));
+    for (double t : segment_extrema(s)) add(segment_point(s, t));
+  }
+  return box;
+}
+
+namespace {
+
+// Twice the signed area swept from the origin by one segment (Green's theorem,
+// exact for polynomial curves).
+double segment_double_area(const PathSegment& s) {
+  const auto& p = s.p;
+  switch (s.verb) {
+    case PathVerb::Quad:
+      return (2 * cross(p[0], p[1]) + cross(p[0], p[2]) + 2 * cross(p[1], p[2])) / 3.0;
+    case PathVerb::Cubic:
+      return (6 * cross(p[0], p[1]) + 3 * cross(p[0], p[2]) + cross(p[0], p[3]) +
+              3 * cross(p[1], p[2]) + 3 * cross(p[1], p[3]) + 6 * cross(p[2], p[3])) /
+             10.0;
+    default:
+      return cross(p[0], p[1]);
+  }
+}
+
+}  // namespace
+
+double path_signed_area(const Path& path) {
+  double twice = 0;
+  for (const PathSegment& s : path_segments(path, true)) twice += segment_double_area(s);
+  return twice / 2;
+}
+
+int segment_flatten_steps(const PathSegment& s, double tolerance) {
+  double dd = 0;  // bound of the second derivative's length
+  if (s.verb == PathVerb::Quad) {
+    dd = 2 * std::hypot(s.p[0].x - 2 * s.p[1].x + s.p[2].x, s.p[0].y - 2 * s.p[1].y + s.p[2].y);
+  } else if (s.verb == PathVerb::Cubic) {
+    const double a = std::hypot(s.p[0].x - 2 * s.p[1].x + s.p[2].x,
+                                s.p[0].y - 2 * s.p[1].y + s.p[2].y);
+    const double b = std::hypot(s.p[1].x - 2 * s.p[2].x + s.p[3].x,
+                                s.p[1].y - 2 * s.p[2].y + s.p[3].y);
+    dd = 6 * std::max(a, b);
+  } else {
+    return 1;
+  }
+  // A chord over a parameter step h strays at most dd·h²/8 from the curve.
+  const double steps = std::ceil(std::sqrt(dd / (8 * std::max(tolerance, 1e-9))));
+  if (!(steps >= 1)) return 1;
+  return static_cast<int>(std::min(steps, 4096.0));
+}
+
+std::vector<Polyline> flatten_path(const Path& path, double tolerance) {
+  std::vector<Polyline> out;
+  const std::vector<PathSegment> segments = path_segments(path, false);
+  // One polyline a subpath, numbered as path_segments numbers them; closed
+  // when the subpath ends with close-path. A lone move-to gives one point.
+  {
+    bool open_subpath = false;
+    for (const PathElement& e : path.elements) {
+      if (e.verb == PathVerb::Move || (!open_subpath && e.verb != PathVerb::Close)) {
+        out.emplace_back();
+        open_subpath = true;
+        if (e.verb == PathVerb::Move) out.back().points.push_back(e.pts[0]);
+      } else if (e.verb == PathVerb::Close && open_subpath) {
+        out.back().closed = true;
+        open_subpath = false;
+      }
+    }
+  }
+  for (const PathSegment& s : segments) {
+    Polyline& line = out[s.subpath];
+    if (line.points.empty()) line.points.push_back(s.p[0]);
+    if (s.closing) continue;  // the polyline's closed flag stands for it
+    const int n = segment_flatten_steps(s, tolerance);
+    for (int i = 1; i < n; ++i) line.points.push_back(segment_point(s, double(i) / n));
+    line.points.push_back(segment_end(s));
+  }
+  return out;
+}
+
+double segment_length(const PathSegment& s, double tolerance) {
+  if (s.verb == PathVerb::Line) return std::hypot(s.p[1].x - s.p[0].x, s.p[1].y - s.p[0].y);
+  try {
+    return geom_bridge::to_curve(s)->length(std::max(tolerance, 1e-9));
+  } catch (const std::exception&) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+double segment_time_at_length(const PathSegment& s, double length, double tolerance) {
+  if (!(length > 0)) return 0;
+  const double total = segment_length(s, tolerance);
+  if (!(length < total)) return 1;
+  if (s.verb == PathVerb::Line) return length / total;
+  // Bisection on the length of the leading piece; each step halves the interval.
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 60 && hi - lo > 1e-12; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (segment_length(segment_portion(s, 0, mid), tolerance / 4) < length)
+      lo = mid;
+    else
+      hi = mid;
+    // Stop once the piece between lo and hi is shorter than the tolerance.
+    const PathPoint a = segment_point(s, lo), b = segment_point(s, hi);
+    if (std::hypot(b.x - a.x, b.y - a.y) < tolerance / 4) break;
+  }
+  return (lo + hi) / 2;
+}
+
+std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, PathPoint a,
+                                                    PathPoint b) {
+  // In a frame where a–b lies on the x axis, the crossings are the roots of y(t).
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  std::vector<SegmentCrossing> out;
+  if (!(len2 > 0)) return out;
+  auto height = [&](PathPoint p) { return (p.y - a.y) * dx - (p.x - a.x) * dy; };
+  std::vector<double> roots;
+  switch (s.verb) {
+    case PathVerb::Line: {
+      const double h0 = height(s.p[0]), h1 = height(s.p[1]);
+      if (h0 != h1) roots.push_back(h0 / (h0 - h1));
+      break;
+    }
+    case PathVerb::Quad: {
+      const double h0 = height(s.p[0]), h1 = height(s.p[1]), h2 = height(s.p[2]);
+      quadratic_roots(h0 - 2 * h1 + h2, 2 * (h1 - h0), h0, roots);
+      break;
+    }
+    case PathVerb::Cubic: {
+      try {
+        const auto curve = geom_bridge::to_curve(s);
+        const Geom::LineSegment line(geom_bridge::to_geom(a), geom_bridge::to_geom(b));
+        for (const Geom::CurveIntersection& x : curve->intersect(line, 1e-9))
+          roots.push_back(x.first);
+      } catch (const std::exception&) {
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  for (double t : roots) {
+    if (t < -1e-12 || t > 1 + 1e-12) continue;
+    t = std::clamp(t, 0.0, 1.0);
+    const PathPoint p = segment_point(s, t);
+    const double u = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+    if (u < -1e-9 || u > 1 + 1e-9) continue;
+    out.push_back({t, std::clamp(u, 0.0, 1.0), p});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const SegmentCrossing& l, const SegmentCrossing& r) { return l.t < r.t; });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const SegmentCrossing& l, const SegmentCrossing& r) {
+                          return std::fabs(l.t - r.t) < 1e-9;
+                        }),
+            out.end());
+  return out;
+}
+
+std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, PathPoint p) {
+  double t = 0;
+  if (s.verb == PathVerb::Line) {
+    const double dx = s.p[1].x - s.p[0].x, dy = s.p[1].y - s.p[0].y;
+    const double len2 = dx * dx + dy * dy;
+    t = len2 > 0 ? std::clamp(((p.x - s.p[0].x) * dx + (p.y - s.p[0].y) * dy) / len2, 0.0, 1.0)
+                 : 0.0;
+  } else {
+    try {
+      t = geom_bridge::to_curve(s)->nearestTime(geom_bridge::to_geom(p));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  const PathPoint q = segment_point(s, t);
+  return NearestPoint{0, t, q, std::hypot(q.x - p.x, q.y - p.y)};
+}
+
+std::optional<NearestPoint> nearest_point(const Path& path, PathPoint p) {
+  std::optional<NearestPoint> best;
+  const std::vector<PathSegment> segments = path_segments(path, true);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    auto near = nearest_point_on_segment(segments[i], p);
+    if (near && (!best || near->distance < best->distance)) {
+      near->segment = i;
+      best = near;
+    }
+  }
+  return best;
+}
+
+int path_winding(const Path& path, PathPoint p) {
+  try {
+    return geom_bridge::to_closed_pathvector(path).winding(geom_bridge::to_geom(p));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+double path_length(const Path& path, double tolerance) {
+  double total = 0;
+  for (const PathSegment& s : path_segments(path, false)) total += segment_length(s, tolerance);
+  return total;
+}
+
+namespace {
+
+// Shortest decimal spelling that reads back to the same double.
+std::string number_text(double v) {
+  if (v == 0) return "0";
+  std::string text = fmt::format("{}", v);
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  return text;
+}
+
+void append_point(std::string& out, PathPoint p) {
+  out += number_text(p.x);
+  out += ' ';
+  out += number_text(p.y);
+}
+
+}  // namespace
+
+std::string path_to_svg(const Path& path) {
+  std::string out;
+  for (const PathElement& e : path.elements) {
+    if (!out.empty()) out += ' ';
+    out += "MLQCZ"[static_cast<int>(e.verb)];
+    for (int i = 0; i < verb_point_count(e.verb); ++i) {
+      if (i > 0) out += ' ';
+      append_point(out, e.pts[i]);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Receives the parsed SVG path and writes our elements; arcs become cubics.
+class PathRecordSink : public Geom::PathSink {
+ public:
+  explicit PathRecordSink(Path& out) : out_(out) {}
+  void moveTo(Geom::Point const& p) override {
+    move_to(out_, geom_bridge::from_geom(p));
+    current_ = p;
+  }
+  void lineTo(Geom::Point const& p) override {
+    line_to(out_, geom_bridge::from_geom(p));
+    current_ = p;
+  }
+  void curveTo(Geom::Point const& c0, Geom::Point const& c1, Geom::Point const& p) override {
+    cube_to(out_, geom_bridge::from_geom(c0), geom_bridge::from_geom(c1),
+            geom_bridge::from_geom(p));
+    current_ = p;
+  }
+  void quadTo(Geom::Point const& c, Geom::Point const& p) override {
+    quad_to(out_, geom_bridge::from_geom(c), geom_bridge::from_geom(p));
+    current_ = p;
+  }
+  void arcTo(Geom::Coord rx, Geom::Coord ry, Geom::Coord angle, bool large_arc, bool sweep,
+             Geom::Point const& p) override {
+    const Geom::EllipticalArc arc(current_, rx, ry, angle, large_arc, sweep, p);
+    const Geom::Path cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), 0.01);
+    for (const Geom::Curve& c : cubics) {
+      if (const auto* b = dynamic_cast<const Geom::CubicBezier*>(&c))
+        cube_to(out_, geom_bridge::from_geom((*b)[1]), geom_bridge::from_geom((*b)[2]),
+                geom_bridge::from_geom((*b)[3]));
+      else
+        line_to(out_, geom_bridge::from_geom(c.finalPoint()));
+    }
+    // The last piece ends exactly at the arc's end point.
+    if (!out_.elements.empty()) {
+      PathElement& last = out_.elements.back();
+      last.pts[verb_point_count(last.verb) - 1] = geom_bridge::from_geom(p);
+    }
+    current_ = p;
+  }
+  void closePath() override { close_path(out_); }
+  void flush() override {}
+
+ private:
+  Path& out_;
+  Geom::Point current_;
+};
+
+}  // namespace
+
+Result<Path> path_from_svg(std::string_view data) {
+  Path out;
+  PathRecordSink sink(out);
+  try {
+    Geom::parse_svg_path(std::string(data).c_str(), sink);
+  } catch (const std::exception& e) {
+    return fail(std::string("invalid SVG path data: ") + e.what());
+  }
+  return out;
+}
+
+namespace geom_bridge {
+
+std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
+  switch (s.verb) {
+    case PathVerb::Quad:
+      return std::make_unique<Geom::QuadraticBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
+                                                     to_geom(s.p[2]));
+    case PathVerb::Cubic:
+      return std::make_unique<Geom::CubicBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
+                                                 to_geom(s.p[2]), to_geom(s.p[3]));
+    default:
+      return std::make_unique<Geom::LineSegment>(to_geom(s.p[0]), to_geom(s.p[1]));
+  }
+}
+
+Geom::PathVector to_closed_pathvector(const Path& path) {
+  Geom::PathVector out;
+  std::optional<std::size_t> subpath;
+  for (const PathSegment& s : path_segments(path, false)) {
+    if (s.closing) continue;
+    if (!subpath || *subpath != s.subpath) {
+      out.push_back(Geom::Path(to_geom(s.p[0])));
+      subpath = s.subpath;
+    }
+    out.back().append(*to_curve(s));
+  }
+  // Closed only now: a closed path's end is its start, so appending would not join.
+  for (Geom::Path& p : out) p.close(true);
+  return out;
+}
+
+}  // namespace geom_bridge
+
+}  // namespace quillora

@@ -1,0 +1,297 @@
+#include "outline/boolean.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <thread>
+
+#include "outline/test_shapes.h"
+
+namespace quillora {
+namespace {
+
+using namespace test_shapes;
+
+double total_area(const std::vector<Path>& paths) {
+  double a = 0;
+  for (const Path& p : paths) a += path_signed_area(p);
+  return a;
+}
+
+std::size_t count_verb(const std::vector<Path>& paths, PathVerb verb) {
+  std::size_t n = 0;
+  for (const Path& p : paths)
+    for (const PathElement& e : p.elements) n += e.verb == verb;
+  return n;
+}
+
+Path joined(std::initializer_list<Path> parts) {
+  Path out;
+  for (const Path& p : parts) append_path(out, p);
+  return out;
+}
+
+std::vector<Path> remove_overlap_of(const Path& p) {
+  auto r = boolean_with_retry(p, Path{}, kFillNonZero, kBooleanUnion);
+  EXPECT_TRUE(r);
+  return r ? *r : std::vector<Path>{};
+}
+
+// Largest distance from sample points of the result's curves to the source path.
+double farthest_from(const std::vector<Path>& result, const Path& source) {
+  double worst = 0;
+  for (const Path& p : result)
+    for (const PathSegment& s : path_segments(p, true))
+      for (double t : {0.0, 0.2, 0.5, 0.8, 1.0}) {
+        const auto near = nearest_point(source, segment_point(s, t));
+        worst = std::max(worst, near ? near->distance : 1e9);
+      }
+  return worst;
+}
+
+TEST(BezierBoolean, OperationsOnTwoSquares) {
+  const Path a = rect(0, 0, 100, 100), b = rect(50, 50, 150, 150);
+  struct Case {
+    std::uint8_t op;
+    double area;
+    std::size_t contours;
+  };
+  for (const Case& c : {Case{kBooleanUnion, 17500, 1}, Case{kBooleanIntersection, 2500, 1},
+                        Case{kBooleanDifference, 7500, 1}, Case{kBooleanXor, 15000, 2}}) {
+    auto r = boolean_with_retry(a, b, kFillNonZero, c.op);
+    ASSERT_TRUE(r) << int(c.op);
+    EXPECT_EQ(r->size(), c.contours) << int(c.op);
+    EXPECT_NEAR(std::fabs(total_area(*r)), c.area, 1e-6) << int(c.op);
+    EXPECT_EQ(count_verb(*r, PathVerb::Cubic), 0u);
+  }
+  // Union of the squares drawn in one path, one of them clockwise: under the
+  // non-zero rule the opposite windings cancel where they overlap.
+  const auto same = remove_overlap_of(joined({a, b}));
+  ASSERT_EQ(same.size(), 1u);
+  EXPECT_NEAR(total_area(same), 17500, 1e-6);
+  EXPECT_EQ(same[0].elements.size(), 1u + 8u + 1u);  // move, eight sides, close
+  const auto opposite = remove_overlap_of(joined({a, rect(50, 50, 150, 150, false)}));
+  EXPECT_NEAR(std::fabs(total_area(opposite)), 15000, 1e-6);
+}
+
+TEST(BezierBoolean, LetterOKeepsItsCounterOnlyWhenTheInnerContourRunsTheOtherWay) {
+  const Path outer = circle(0, 0, 300), inner_cw = circle(0, 0, 200, false),
+             inner_ccw = circle(0, 0, 200);
+  const auto o = remove_overlap_of(joined({outer, inner_cw}));
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_NEAR(total_area(o), path_signed_area(outer) + path_signed_area(inner_cw), 1e-6);
+  // The result is made of the source curves, not of a polygon.
+  EXPECT_EQ(count_verb(o, PathVerb::Cubic), 8u);
+  EXPECT_EQ(count_verb(o, PathVerb::Line), 0u);
+  EXPECT_LT(farthest_from(o, joined({outer, inner_cw})), 1e-6);
+
+  const auto filled = remove_overlap_of(joined({outer, inner_ccw}));
+  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_NEAR(total_area(filled), path_signed_area(outer), 1e-6);
+}
+
+TEST(BezierBoolean, NestedContoursOfBothDirections) {
+  // Three concentric squares; the windings inside each ring decide what is filled.
+  struct Case {
+    bool outer, middle, inner;
+    double area;
+    std::size_t contours;
+  };
+  for (const Case& c : {
+           Case{true, false, true, 100 * 100 - 60 * 60 + 20 * 20, 3},  // bullseye
+           Case{true, true, true, 100 * 100, 1},                       // all one way
+           Case{true, false, false, 100 * 100 - 60 * 60 + 20 * 20, 3},  // inner winds −1
+           Case{false, true, false, 100 * 100 - 60 * 60 + 20 * 20, 3},
+       }) {
+    const Path p = joined({rect(0, 0, 100, 100, c.outer), rect(20, 20, 80, 80, c.middle),
+                           rect(40, 40, 60, 60, c.inner)});
+    const auto r = remove_overlap_of(p);
+    EXPECT_EQ(r.size(), c.contours);
+    // Every filled piece comes back counter-clockwise, every hole clockwise.
+    EXPECT_NEAR(total_area(r), c.area, 1e-6);
+  }
+}
+
+TEST(BezierBoolean, SelfOverlappingContours) {
+  // A bow tie: its lobes wind +1 and −1, both filled under the non-zero rule.
+  const auto b = remove_overlap_of(bowtie());
+  EXPECT_EQ(b.size(), 2u);
+  EXPECT_NEAR(total_area(b), 5000, 1e-6);
+
+  // A pentagram drawn in one stroke winds twice around its centre: non-zero
+  // fills the centre (one contour), even-odd leaves it empty.
+  Path star;
+  for (int i = 0; i < 5; ++i) {
+    const double a = std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+    const PathPoint p{1000 * std::cos(a), 1000 * std::sin(a)};
+    if (i == 0)
+      move_to(star, p);
+    else
+      line_to(star, p);
+  }
+  close_path(star);
+  const auto nonzero = remove_overlap_of(star);
+  ASSERT_EQ(nonzero.size(), 1u);
+  EXPECT_EQ(nonzero[0].elements.size(), 1u + 10u + 1u);
+  auto evenodd = boolean_with_retry(star, Path{}, kFillEvenOdd, kBooleanUnion);
+  ASSERT_TRUE(evenodd);
+  EXPECT_LT(std::fabs(total_area(*evenodd)), std::fabs(total_area(nonzero)));
+
+  // A curved loop that crosses itself twice around: the result keeps the
+  // source curves, split at the crossings.
+  Path loop;
+  move_to(loop, {0, 0});
+  cube_to(loop, {600, 0}, {600, 400}, {300, 400});
+  cube_to(loop, {0, 400}, {0, 100}, {400, 100});
+  cube_to(loop, {800, 100}, {700, -200}, {0, 0});
+  close_path(loop);
+  const auto l = remove_overlap_of(loop);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(count_verb(l, PathVerb::Line), 0u);
+  EXPECT_LT(farthest_from(l, loop), 0.05);
+  for (const Path& p : l) EXPECT_GT(path_signed_area(p), 0);
+
+  // Two overlapping circles: the union is the source arcs, cut where they meet.
+  const Path two = joined({circle(0, 0, 100), circle(120, 0, 100)});
+  const auto u = remove_overlap_of(two);
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(count_verb(u, PathVerb::Line), 0u);
+  EXPECT_LT(farthest_from(u, two), 0.05);
+  const double lens = 2 * 100 * 100 * std::acos(0.6) - 2 * 60 * std::sqrt(100.0 * 100 - 60 * 60);
+  EXPECT_NEAR(total_area(u), 2 * std::numbers::pi * 100 * 100 - lens, 0.002 * 60000);
+}
+
+TEST(BezierBoolean, EmptyOperandsAndBadInput) {
+  auto empty = boolean_with_retry(Path{}, Path{}, kFillNonZero, kBooleanUnion);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  auto cut = boolean_with_retry(rect(0, 0, 10, 10), Path{}, kFillNonZero, kBooleanIntersection);
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(cut->empty());
+  EXPECT_FALSE(bezier_boolean(rect(0, 0, 1, 1), Path{}, kFillNonZero, 7));
+  EXPECT_FALSE(bezier_boolean(rect(0, 0, 1e12, 1), Path{}, kFillNonZero, kBooleanUnion));
+}
+
+// A facility that fails in a chosen way, to watch the guard.
+int g_calls = 0;
+int g_fail_first = 0;
+bool g_saw_inside = false;
+
+Result<std::vector<Path>> throwing_facility(const Path&, const Path&, std::uint8_t, std::uint8_t) {
+  ++g_calls;
+  g_saw_inside = inside_boolean();
+  throw std::runtime_error("internal error");
+}
+
+Result<std::vector<Path>> flaky_facility(const Path& a, const Path& b, std::uint8_t rule,
+                                         std::uint8_t op) {
+  if (g_calls++ < g_fail_first) return fail("not this time");
+  return bezier_boolean(a, b, rule, op);
+}
+
+TEST(BooleanGuard, NonFiniteOperandFailsOnceWithoutReachingTheFacility) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::nan(""), inf, -inf}) {
+    Path p = rect(0, 0, 10, 10);
+    p.elements[2].pts[0].x = bad;
+    const std::uint64_t before = boolean_failures();
+    g_calls = 0;
+    EXPECT_FALSE(boolean_with_retry(&throwing_facility, p, Path{}, kFillNonZero, kBooleanUnion));
+    EXPECT_EQ(boolean_failures(), before + 1);
+    EXPECT_EQ(g_calls, 0);
+    // Either operand.
+    EXPECT_FALSE(boolean_with_retry(rect(0, 0, 1, 1), p, kFillNonZero, kBooleanUnion));
+    EXPECT_EQ(boolean_failures(), before + 2);
+  }
+}
+
+TEST(BooleanGuard, ThrownErrorsAreCaughtRetriedAndCounted) {
+  const std::uint64_t before = boolean_failures();
+  g_calls = 0;
+  g_saw_inside = false;
+  EXPECT_FALSE(inside_boolean());
+  EXPECT_FALSE(boolean_with_retry(&throwing_facility, rect(0, 0, 1, 1), Path{}, kFillNonZero,
+                                  kBooleanUnion));
+  EXPECT_EQ(g_calls, 3);
+  EXPECT_TRUE(g_saw_inside);
+  EXPECT_FALSE(inside_boolean());
+  EXPECT_EQ(boolean_failures(), before + 1);
+
+  // Nested use restores the outer value, not simply false.
+  {
+    InsideBooleanScope outer;
+    EXPECT_FALSE(boolean_run_caught(&throwing_facility, rect(0, 0, 1, 1), Path{}, 1, 0));
+    EXPECT_TRUE(inside_boolean());
+  }
+  EXPECT_FALSE(inside_boolean());
+}
+
+TEST(BooleanGuard, RetriesUntilAnAttemptSucceedsAndCountsNothingThen) {
+  for (int fail_first : {0, 1, 2}) {
+    const std::uint64_t before = boolean_failures();
+    g_calls = 0;
+    g_fail_first = fail_first;
+    auto r = boolean_with_retry(&flaky_facility, rect(0, 0, 100, 100), rect(50, 0, 150, 100),
+                                kFillNonZero, kBooleanUnion);
+    ASSERT_TRUE(r) << fail_first;
+    EXPECT_EQ(g_calls, fail_first + 1);
+    EXPECT_NEAR(total_area(*r), 15000, 0.1);
+    EXPECT_EQ(boolean_failures(), before);
+  }
+}
+
+TEST(BooleanGuard, CountersBelongToTheirThread) {
+  Path bad = rect(0, 0, 1, 1);
+  bad.elements[1].pts[0].y = std::nan("");
+  const std::uint64_t here = boolean_failures();
+  std::uint64_t there_before = 99, there_after = 99;
+  std::thread t([&] {
+    there_before = boolean_failures();
+    (void)boolean_with_retry(bad, Path{}, kFillNonZero, kBooleanUnion);
+    there_after = boolean_failures();
+  });
+  t.join();
+  EXPECT_EQ(there_before, 0u);
+  EXPECT_EQ(there_after, 1u);
+  EXPECT_EQ(boolean_failures(), here);
+}
+
+TEST(BooleanGuard, SnapToGridDropsElementsThatNoLongerMove) {
+  Path p;
+  move_to(p, {10, 10});
+  line_to(p, {10.0001, 10});                  // snaps onto the current point
+  cube_to(p, {10, 10}, {10.0002, 10}, {10, 9.9999});  // all three snap onto it
+  cube_to(p, {20, 20}, {30, 20}, {10, 10});   // only the end point on it: kept
+  line_to(p, {0.5 / 1024, -0.5 / 1024});      // halves away from zero
+  close_path(p);
+  const Path s = snap_path_to_grid(p);
+  ASSERT_EQ(s.elements.size(), 4u);
+  EXPECT_EQ(s.elements[0].verb, PathVerb::Move);
+  EXPECT_EQ(s.elements[1].verb, PathVerb::Cubic);
+  EXPECT_EQ(s.elements[2].pts[0], (PathPoint{1.0 / 1024, -1.0 / 1024}));
+  EXPECT_EQ(s.elements[3].verb, PathVerb::Close);
+  EXPECT_EQ(snap_path_to_grid(s), s);
+}
+
+TEST(BooleanGuard, JitterMovesEachSubpathRigidly) {
+  const Path p = joined({rect(0, 0, 10, 10), rect(20, 20, 30, 30)});
+  const Path j = jitter_path(p, 0.13);
+  auto offset = [&](std::size_t i) {
+    return PathPoint{j.elements[i].pts[0].x - p.elements[i].pts[0].x,
+                     j.elements[i].pts[0].y - p.elements[i].pts[0].y};
+  };
+  for (std::size_t i : {0u, 1u, 3u}) {
+    EXPECT_NEAR(offset(i).x, 0.001496, 1e-12);
+    EXPECT_NEAR(offset(i).y, 0.001088, 1e-12);
+  }
+  for (std::size_t i : {5u, 6u, 8u}) {
+    EXPECT_NEAR(offset(i).x, 0.000732, 1e-12);
+    EXPECT_NEAR(offset(i).y, 0.001916, 1e-12);
+  }
+  EXPECT_EQ(j.elements[4].verb, PathVerb::Close);
+}
+
+}  // namespace
+}  // namespace quillora
