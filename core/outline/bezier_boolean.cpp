@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include <polyclipping/clipper.hpp>
 
@@ -80,10 +81,33 @@ void flatten_operand(const Path& path, Flattened& f, cl::Paths& polygons) {
   }
 }
 
+// The parameter of the curve point nearest to v (integer plane), by Newton's
+// method on the projection from the chord's linear estimate, kept within the chord.
+double project_on_curve(const PathSegment& s, const Chord& c, const cl::IntPoint& v, double t) {
+  if (s.verb == PathVerb::Line) return t;
+  const PathPoint target{double(v.X) / kScale, double(v.Y) / kScale};
+  const double lo = std::min(c.t0, c.t1), hi = std::max(c.t0, c.t1);
+  for (int iteration = 0; iteration < 4; ++iteration) {
+    const PathPoint p = segment_point(s, t), d = segment_derivative(s, t);
+    const double h = 1e-4;
+    const PathPoint d2a = segment_derivative(s, std::min(t + h, 1.0));
+    const PathPoint d2b = segment_derivative(s, std::max(t - h, 0.0));
+    const double span = std::min(t + h, 1.0) - std::max(t - h, 0.0);
+    const PathPoint dd{(d2a.x - d2b.x) / span, (d2a.y - d2b.y) / span};
+    const double ex = p.x - target.x, ey = p.y - target.y;
+    const double g = ex * d.x + ey * d.y;
+    const double gp = d.x * d.x + d.y * d.y + ex * dd.x + ey * dd.y;
+    if (!(gp > 0)) break;
+    t = std::clamp(t - g / gp, lo, hi);
+  }
+  return t;
+}
+
 // Uniform grid over the chords, to find the chords a result vertex lies on.
 class ChordGrid {
  public:
-  explicit ChordGrid(const std::vector<Chord>& chords) : chords_(chords) {
+  ChordGrid(const std::vector<Chord>& chords, const std::vector<PathSegment>& segments)
+      : chords_(chords), segments_(segments) {
     if (chords.empty()) return;
     min_x_ = max_x_ = chords[0].a.X;
     min_y_ = max_y_ = chords[0].a.Y;
@@ -100,23 +124,39 @@ class ChordGrid {
     cell_ = std::max(extent / per_side, 8.0);
     nx_ = int((max_x_ - min_x_) / cell_) + 1;
     ny_ = int((max_y_ - min_y_) / cell_) + 1;
-    cells_.resize(std::size_t(nx_) * ny_);
-    for (std::uint32_t i = 0; i < chords.size(); ++i) {
-      const Chord& c = chords[i];
-      const int x0 = cell_x(double(std::min(c.a.X, c.b.X)) - kOnChord);
-      const int x1 = cell_x(double(std::max(c.a.X, c.b.X)) + kOnChord);
-      const int y0 = cell_y(double(std::min(c.a.Y, c.b.Y)) - kOnChord);
-      const int y1 = cell_y(double(std::max(c.a.Y, c.b.Y)) + kOnChord);
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cells_[std::size_t(y) * nx_ + x].push_back(i);
+    // Cells as one array of chord indices with offsets: a counting pass, then a filling pass.
+    start_.assign(std::size_t(nx_) * ny_ + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::uint32_t i = 0; i < chords.size(); ++i) {
+        const Chord& c = chords[i];
+        const int x0 = cell_x(double(std::min(c.a.X, c.b.X)) - kOnChord);
+        const int x1 = cell_x(double(std::max(c.a.X, c.b.X)) + kOnChord);
+        const int y0 = cell_y(double(std::min(c.a.Y, c.b.Y)) - kOnChord);
+        const int y1 = cell_y(double(std::max(c.a.Y, c.b.Y)) + kOnChord);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            const std::size_t cell = std::size_t(y) * nx_ + x;
+            if (pass == 0)
+              ++start_[cell + 1];
+            else
+              members_[fill_[cell]++] = i;
+          }
+      }
+      if (pass == 0) {
+        for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+        members_.resize(start_.back());
+        fill_.assign(start_.begin(), start_.end() - 1);
+      }
     }
   }
 
+  // Appends the chords within reach of v.
   void find(const cl::IntPoint& v, std::vector<OnSource>& out) const {
-    out.clear();
-    if (cells_.empty()) return;
+    if (start_.empty()) return;
     const int x = cell_x(double(v.X)), y = cell_y(double(v.Y));
-    for (std::uint32_t i : cells_[std::size_t(y) * nx_ + x]) {
+    const std::size_t cell = std::size_t(y) * nx_ + x;
+    for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+      const std::uint32_t i = members_[k];
       const Chord& c = chords_[i];
       double t;
       if (v == c.a) {
@@ -130,7 +170,7 @@ class ChordGrid {
         double u = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
         const double ex = px - u * dx, ey = py - u * dy;
         if (ex * ex + ey * ey > kOnChord * kOnChord) continue;
-        t = c.t0 + u * (c.t1 - c.t0);
+        t = project_on_curve(segments_[c.segment], c, v, c.t0 + u * (c.t1 - c.t0));
       }
       out.push_back({i, c.segment, t});
     }
@@ -141,14 +181,17 @@ class ChordGrid {
   int cell_y(double y) const { return std::clamp(int((y - double(min_y_)) / cell_), 0, ny_ - 1); }
 
   const std::vector<Chord>& chords_;
+  const std::vector<PathSegment>& segments_;
   cl::cInt min_x_ = 0, max_x_ = 0, min_y_ = 0, max_y_ = 0;
   double cell_ = 1;
   int nx_ = 0, ny_ = 0;
-  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> start_, fill_, members_;
 };
 
-// Newton's method on a(t1) = b(t2) from a nearby start; accepted only when it
-// converges close to the rounded crossing `at`, which it then replaces.
+// Newton's method on a(t1) = b(t2) from the crossing of their chords; accepted
+// only when it converges within the neighbouring chords of both segments (at
+// shallow angles the true crossing lies well away from the chords' crossing).
+// The exact crossing then replaces the rounded one, `at`.
 bool refine_crossing(const PathSegment& a, const PathSegment& b, double& t1, double& t2,
                      PathPoint& at) {
   double u = t1, v = t2;
@@ -168,7 +211,9 @@ bool refine_crossing(const PathSegment& a, const PathSegment& b, double& t1, dou
   }
   const PathPoint pa = segment_point(a, u), pb = segment_point(b, v);
   if (std::hypot(pa.x - pb.x, pa.y - pb.y) > 1e-7) return false;
-  if (std::hypot(pa.x - at.x, pa.y - at.y) > kBooleanFlatness + 3 / kScale) return false;
+  const double reach_a = 2.0 / segment_flatten_steps(a, kBooleanFlatness);
+  const double reach_b = 2.0 / segment_flatten_steps(b, kBooleanFlatness);
+  if (std::fabs(u - t1) > reach_a || std::fabs(v - t2) > reach_b) return false;
   t1 = u;
   t2 = v;
   at = pa;
@@ -189,13 +234,21 @@ bool continues(const EdgeSource& prev, const EdgeSource& cur) {
 // One result polygon back to a path of source lines and curve pieces.
 Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGrid& grid) {
   const std::size_t m = polygon.size();
-  std::vector<std::vector<OnSource>> on(m);
+  std::vector<OnSource> found;
+  std::vector<std::size_t> found_start(m + 1, 0);
+  for (std::size_t i = 0; i < m; ++i) {
+    grid.find(polygon[i], found);
+    found_start[i + 1] = found.size();
+  }
+  auto on = [&](std::size_t i) {
+    return std::span<const OnSource>(found.data() + found_start[i],
+                                     found_start[i + 1] - found_start[i]);
+  };
   std::vector<PathPoint> points(m);
   for (std::size_t i = 0; i < m; ++i) {
-    grid.find(polygon[i], on[i]);
     points[i] = {double(polygon[i].X) / kScale, double(polygon[i].Y) / kScale};
     // A vertex that is a flattening point keeps the curve's exact position.
-    for (const OnSource& o : on[i]) {
+    for (const OnSource& o : on(i)) {
       const Chord& c = f.chords[o.chord];
       if (polygon[i] == c.a) {
         points[i] = c.exact_a;
@@ -215,8 +268,8 @@ Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGri
     const std::size_t j = (i + 1) % m;
     const EdgeSource* prev = i > 0 ? &edges[i - 1] : nullptr;
     EdgeSource first;
-    for (const OnSource& a : on[i]) {
-      for (const OnSource& b : on[j]) {
+    for (const OnSource& a : on(i)) {
+      for (const OnSource& b : on(j)) {
         if (a.chord != b.chord || a.t == b.t) continue;
         EdgeSource e{true, a.segment, a.t, b.t};
         if (!first.known) first = e;
@@ -236,12 +289,15 @@ Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGri
     EdgeSource& in = edges[(i + m - 1) % m];
     EdgeSource& out = edges[i];
     if (!in.known || !out.known || in.segment == out.segment) continue;
-    bool flattening_point = false;
-    for (const OnSource& o : on[i]) {
+    // A flattening point of both segments (the node they share) is exact already.
+    bool on_in = false, on_out = false;
+    for (const OnSource& o : on(i)) {
       const Chord& c = f.chords[o.chord];
-      flattening_point |= polygon[i] == c.a || polygon[i] == c.b;
+      const bool exact = polygon[i] == c.a || polygon[i] == c.b;
+      on_in |= exact && o.segment == in.segment;
+      on_out |= exact && o.segment == out.segment;
     }
-    if (flattening_point) continue;
+    if (on_in && on_out) continue;
     double t1 = in.tb, t2 = out.ta;
     if (refine_crossing(f.segments[in.segment], f.segments[out.segment], t1, t2, points[i])) {
       in.tb = t1;
@@ -321,7 +377,7 @@ Result<std::vector<Path>> bezier_boolean(const Path& a, const Path& b, std::uint
   cl::Paths solution;
   if (!clipper.Execute(type, solution, fill, fill)) return fail("polygon clipping failed");
 
-  const ChordGrid grid(f.chords);
+  const ChordGrid grid(f.chords, f.segments);
   std::vector<Path> out;
   out.reserve(solution.size());
   for (const cl::Path& polygon : solution) {

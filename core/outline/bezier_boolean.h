@@ -26,7 +26,7 @@ inline constexpr std::uint8_t kBooleanXor = 3;
 
 // Distance in font units by which the flattened polygons may stray from the
 // curves; crossing points are found within it.
-inline constexpr double kBooleanFlatness = 0.02;
+inline constexpr double kBooleanFlatness = 0.1;
 
 // The boundary of the result region, one closed path per contour: outer
 // contours counter-clockwise, holes clockwise. Non-finite or huge

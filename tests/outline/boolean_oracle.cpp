@@ -69,9 +69,10 @@ TEST(RemoveOverlapOracle, DejaVuSansWithShiftedCopies) {
 
     for (const PathElement& e : both.elements) curves_in += e.verb == PathVerb::Cubic;
     for (const PathElement& e : merged.elements) curves_out += e.verb == PathVerb::Cubic;
-    // The result is made of the source curves, not of a polygon near them.
+    // The result is made of the source curves, not of a polygon near them:
+    // it strays from them by less than the flattening tolerance.
     if (i % 25 == 0) {
-      EXPECT_LT(farthest_from(*result, both), 0.05) << "glyph " << g.glyph_id;
+      EXPECT_LT(farthest_from(*result, both), kBooleanFlatness) << "glyph " << g.glyph_id;
     }
   }
   EXPECT_EQ(failed, 0u);
