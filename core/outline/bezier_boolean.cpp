@@ -263,25 +263,20 @@ Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGri
 
   // Every edge is a piece of one input chord: pick the chord both ends lie on,
   // preferring the one that continues the previous edge's segment.
-  std::vector<EdgeSource> edges(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    const std::size_t j = (i + 1) % m;
-    const EdgeSource* prev = i > 0 ? &edges[i - 1] : nullptr;
+  auto edge_source = [&](std::size_t i, const EdgeSource* prev) {
     EdgeSource first;
     for (const OnSource& a : on(i)) {
-      for (const OnSource& b : on(j)) {
+      for (const OnSource& b : on((i + 1) % m)) {
         if (a.chord != b.chord || a.t == b.t) continue;
-        EdgeSource e{true, a.segment, a.t, b.t};
+        const EdgeSource e{true, a.segment, a.t, b.t};
+        if (prev && continues(*prev, e)) return e;
         if (!first.known) first = e;
-        if (prev && continues(*prev, e)) {
-          edges[i] = e;
-          goto chosen;
-        }
       }
     }
-    edges[i] = first;
-  chosen:;
-  }
+    return first;
+  };
+  std::vector<EdgeSource> edges(m);
+  for (std::size_t i = 0; i < m; ++i) edges[i] = edge_source(i, i > 0 ? &edges[i - 1] : nullptr);
 
   // Crossings were rounded to the integer plane: move each one onto the exact
   // crossing of its two source segments.

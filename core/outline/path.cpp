@@ -295,9 +295,10 @@ double segment_double_area(const PathSegment& s) {
 
 }  // namespace
 
-double path_signed_area(const Path& path) {
+double path_signed_area(const Path& path, bool close_open_subpaths) {
   double twice = 0;
-  for (const PathSegment& s : path_segments(path, true)) twice += segment_double_area(s);
+  for (const PathSegment& s : path_segments(path, close_open_subpaths))
+    twice += segment_double_area(s);
   return twice / 2;
 }
 

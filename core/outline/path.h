@@ -91,9 +91,11 @@ struct PathRect {
 // absent for a path without points.
 std::optional<PathRect> path_bounds(const Path& path);
 
-// Signed area with every subpath closed: positive when it runs counter-clockwise
-// in y-up coordinates. Exact for lines, quadratics and cubics.
-double path_signed_area(const Path& path);
+// Signed area, positive when the path runs counter-clockwise in y-up
+// coordinates; exact for lines, quadratics and cubics. Subpaths without
+// close-path are closed by a straight line unless `close_open_subpaths` is
+// off: then they add only their own segments' areas about the origin.
+double path_signed_area(const Path& path, bool close_open_subpaths = true);
 
 // Winding number of the path (every subpath closed) around a point.
 int path_winding(const Path& path, PathPoint p);

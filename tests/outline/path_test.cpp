@@ -36,6 +36,13 @@ TEST(PathGeometry, SignedAreaIsExactForLinesQuadsAndCubicsAndFollowsDirection) {
   line_to(open, {10, 0});
   line_to(open, {10, 10});
   EXPECT_DOUBLE_EQ(path_signed_area(open), 50);
+  // Left open, only the drawn segments count, about the origin: 0 + 10·10/2.
+  EXPECT_DOUBLE_EQ(path_signed_area(open, false), 50);
+  Path shifted_open;
+  move_to(shifted_open, {10, 0});
+  line_to(shifted_open, {10, 10});
+  EXPECT_DOUBLE_EQ(path_signed_area(shifted_open, false), 50);
+  EXPECT_DOUBLE_EQ(path_signed_area(shifted_open), 0);
   // Parabola y = x² on [−1, 1] closed by its chord: area 4/3.
   Path parabola;
   move_to(parabola, {1, 1});
