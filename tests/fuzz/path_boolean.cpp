@@ -1,0 +1,30 @@
+// Arbitrary SVG path data must never crash the reader, the geometry or the
+// guarded boolean; a boolean result is always made of finite closed paths.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "outline/boolean.h"
+#include "outline/path.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return 0;
+  const std::uint8_t rule = data[0] & 1, op = (data[0] >> 1) & 3;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  auto path = quillora::path_from_svg(text);
+  if (!path) return 0;
+  (void)quillora::path_bounds(*path);
+  (void)quillora::path_signed_area(*path);
+  (void)quillora::flatten_path(*path, 0.5);
+  // The second operand is the first moved, so the operation has crossings to resolve.
+  const quillora::Path other = quillora::transform_path(*path, {1, 0, 0, 1, 7.5, 3.25});
+  const auto result = quillora::boolean_with_retry(*path, other, rule, op);
+  if (result) {
+    for (const quillora::Path& p : *result) {
+      if (!quillora::path_is_finite(p)) std::abort();
+      if (p.elements.empty() || p.elements.back().verb != quillora::PathVerb::Close) std::abort();
+    }
+  }
+  return 0;
+}
