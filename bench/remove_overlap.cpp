@@ -1,13 +1,16 @@
 // Overlap removal (guarded non-zero union of a glyph's contours) over every
 // glyph of DejaVu Sans and Noto Sans, as drawn and united with a shifted copy
 // of itself, beside Python's booleanOperations on the same outlines in the
-// same run. Reports median and p99 time per glyph and the failure rate.
+// same run. Reports median and p99 time per glyph and the failure rate. Times
+// are processor time of the process (both sides), so that other work on a
+// shared machine does not blur the comparison.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -71,12 +74,12 @@ times = []
 failures = 0
 for contours in glyphs:
     sink = Sink()
-    start = time.perf_counter()
+    start = time.process_time()
     try:
         BooleanOperationManager.union(contours, sink)
     except Exception:
         failures += 1
-    times.append(time.perf_counter() - start)
+    times.append(time.process_time() - start)
 print(' '.join(repr(t) for t in times))
 print(failures)
 )PY";
@@ -213,10 +216,9 @@ void BM_RemoveOverlap(benchmark::State& state, FontSet font, bool shifted) {
     const std::uint64_t before = boolean_failures();
     double total = 0;
     for (const Path& g : glyphs) {
-      const auto start = std::chrono::steady_clock::now();
+      const std::clock_t start = std::clock();
       auto result = boolean_with_retry(g, Path{}, kFillNonZero, kBooleanUnion);
-      const double s =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double s = double(std::clock() - start) / CLOCKS_PER_SEC;
       benchmark::DoNotOptimize(result);
       ours.seconds.push_back(s);
       total += s;

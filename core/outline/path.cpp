@@ -5,16 +5,60 @@
 #include <exception>
 #include <limits>
 
+#include <memory>
+
 #include <2geom/bezier-curve.h>
+#include <2geom/curve.h>
+#include <2geom/path.h>
+#include <2geom/pathvector.h>
 #include <2geom/elliptical-arc.h>
 #include <2geom/path-sink.h>
 #include <2geom/sbasis-to-bezier.h>
 #include <2geom/svg-path-parser.h>
 #include <fmt/format.h>
 
-#include "outline/geom_bridge.h"
-
 namespace quillora {
+
+// Conversions to lib2geom, which serves the geometry it has; it stays inside this file.
+namespace geom_bridge {
+namespace {
+
+Geom::Point to_geom(PathPoint p) { return {p.x, p.y}; }
+PathPoint from_geom(const Geom::Point& p) { return {p[Geom::X], p[Geom::Y]}; }
+
+// The segment as a lib2geom curve.
+std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
+  switch (s.verb) {
+    case PathVerb::Quad:
+      return std::make_unique<Geom::QuadraticBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
+                                                     to_geom(s.p[2]));
+    case PathVerb::Cubic:
+      return std::make_unique<Geom::CubicBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
+                                                 to_geom(s.p[2]), to_geom(s.p[3]));
+    default:
+      return std::make_unique<Geom::LineSegment>(to_geom(s.p[0]), to_geom(s.p[1]));
+  }
+}
+
+// Every subpath as a closed lib2geom path.
+Geom::PathVector to_closed_pathvector(const Path& path) {
+  Geom::PathVector out;
+  std::optional<std::size_t> subpath;
+  for (const PathSegment& s : path_segments(path, false)) {
+    if (s.closing) continue;
+    if (!subpath || *subpath != s.subpath) {
+      out.push_back(Geom::Path(to_geom(s.p[0])));
+      subpath = s.subpath;
+    }
+    out.back().append(*to_curve(s));
+  }
+  // Closed only now: a closed path's end is its start, so appending would not join.
+  for (Geom::Path& p : out) p.close(true);
+  return out;
+}
+
+}  // namespace
+}  // namespace geom_bridge
 
 namespace {
 
@@ -568,37 +612,5 @@ Result<Path> path_from_svg(std::string_view data) {
   return out;
 }
 
-namespace geom_bridge {
-
-std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
-  switch (s.verb) {
-    case PathVerb::Quad:
-      return std::make_unique<Geom::QuadraticBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
-                                                     to_geom(s.p[2]));
-    case PathVerb::Cubic:
-      return std::make_unique<Geom::CubicBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
-                                                 to_geom(s.p[2]), to_geom(s.p[3]));
-    default:
-      return std::make_unique<Geom::LineSegment>(to_geom(s.p[0]), to_geom(s.p[1]));
-  }
-}
-
-Geom::PathVector to_closed_pathvector(const Path& path) {
-  Geom::PathVector out;
-  std::optional<std::size_t> subpath;
-  for (const PathSegment& s : path_segments(path, false)) {
-    if (s.closing) continue;
-    if (!subpath || *subpath != s.subpath) {
-      out.push_back(Geom::Path(to_geom(s.p[0])));
-      subpath = s.subpath;
-    }
-    out.back().append(*to_curve(s));
-  }
-  // Closed only now: a closed path's end is its start, so appending would not join.
-  for (Geom::Path& p : out) p.close(true);
-  return out;
-}
-
-}  // namespace geom_bridge
 
 }  // namespace quillora
