@@ -19,6 +19,9 @@
 
 namespace quillora {
 
+// lib2geom may throw objects of its own that are not std::exception, so every
+// call into it catches everything and turns it into a plain result.
+
 // Conversions to lib2geom, which serves the geometry it has; it stays inside this file.
 namespace geom_bridge {
 namespace {
@@ -398,7 +401,7 @@ double segment_length(const PathSegment& s, double tolerance) {
   if (s.verb == PathVerb::Line) return std::hypot(s.p[1].x - s.p[0].x, s.p[1].y - s.p[0].y);
   try {
     return geom_bridge::to_curve(s)->length(std::max(tolerance, 1e-9));
-  } catch (const std::exception&) {
+  } catch (...) {
     return std::numeric_limits<double>::quiet_NaN();
   }
 }
@@ -449,7 +452,7 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, PathPo
         const Geom::LineSegment line(geom_bridge::to_geom(a), geom_bridge::to_geom(b));
         for (const Geom::CurveIntersection& x : curve->intersect(line, 1e-9))
           roots.push_back(x.first);
-      } catch (const std::exception&) {
+      } catch (...) {
       }
       break;
     }
@@ -484,7 +487,7 @@ std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, PathP
   } else {
     try {
       t = geom_bridge::to_curve(s)->nearestTime(geom_bridge::to_geom(p));
-    } catch (const std::exception&) {
+    } catch (...) {
       return std::nullopt;
     }
   }
@@ -508,7 +511,7 @@ std::optional<NearestPoint> nearest_point(const Path& path, PathPoint p) {
 int path_winding(const Path& path, PathPoint p) {
   try {
     return geom_bridge::to_closed_pathvector(path).winding(geom_bridge::to_geom(p));
-  } catch (const std::exception&) {
+  } catch (...) {
     return 0;
   }
 }
@@ -608,6 +611,8 @@ Result<Path> path_from_svg(std::string_view data) {
     Geom::parse_svg_path(std::string(data).c_str(), sink);
   } catch (const std::exception& e) {
     return fail(std::string("invalid SVG path data: ") + e.what());
+  } catch (...) {
+    return fail("invalid SVG path data");
   }
   return out;
 }
