@@ -163,6 +163,32 @@ TEST(BezierBoolean, SelfOverlappingContours) {
   EXPECT_NEAR(total_area(u), 2 * std::numbers::pi * 100 * 100 - lens, 0.002 * 60000);
 }
 
+TEST(BezierBoolean, QuadraticPiecesStayQuadraticAndEvenOddDropsDoubleCover) {
+  // Two overlapping lenses of quadratic arcs, drawn clockwise.
+  auto lens = [](double dx) {
+    Path p;
+    move_to(p, {dx, 0});
+    quad_to(p, {dx + 50, 80}, {dx + 100, 0});
+    quad_to(p, {dx + 50, -80}, {dx, 0});
+    close_path(p);
+    return p;
+  };
+  const Path both = joined({lens(0), lens(60)});
+  const auto nonzero = remove_overlap_of(both);
+  ASSERT_EQ(nonzero.size(), 1u);
+  EXPECT_EQ(count_verb(nonzero, PathVerb::Cubic), 0u);
+  EXPECT_EQ(count_verb(nonzero, PathVerb::Quad), 4u);
+  EXPECT_LT(farthest_from(nonzero, both), 1e-6);
+  auto evenodd = boolean_with_retry(both, Path{}, kFillEvenOdd, kBooleanUnion);
+  ASSERT_TRUE(evenodd);
+  // Even-odd leaves the doubly covered middle out: the union less twice the overlap.
+  auto overlap = boolean_with_retry(lens(0), lens(60), kFillNonZero, kBooleanIntersection);
+  ASSERT_TRUE(overlap);
+  EXPECT_NEAR(total_area(*evenodd), total_area(nonzero) - total_area(*overlap), 1e-6);
+  EXPECT_NEAR(total_area(nonzero),
+              2 * std::fabs(path_signed_area(lens(0))) - total_area(*overlap), 1e-6);
+}
+
 TEST(BezierBoolean, EmptyOperandsAndBadInput) {
   auto empty = boolean_with_retry(Path{}, Path{}, kFillNonZero, kBooleanUnion);
   ASSERT_TRUE(empty);
