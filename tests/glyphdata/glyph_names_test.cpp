@@ -67,7 +67,7 @@ TEST(CharOfGlyphName, ReadsNamesAndFallbackForms) {
       {"z", 0x7A}, {"space", 0x20}, {"Aringacute", 0x1FA}, {"abreve-cy.alt", 0x4D1}, {"", std::nullopt},
       {"u10FFFF", 0x10FFFF},
       // Values that are not characters name nothing.
-      {"uD800", std::nullopt}, {"uniDFFF", std::nullopt}, {"u110000", std::nullopt}, {"uFFFFFF", std::nullopt},
+      {"uniD800", std::nullopt}, {"u0DFFF", std::nullopt}, {"uniDFFF.alt", std::nullopt}, {"u110000", std::nullopt}, {"uFFFFFF", std::nullopt},
   };
   for (auto [name, cp] : cases) EXPECT_EQ(char_of_glyph_name(name), cp) << name;
 }
@@ -107,7 +107,7 @@ TEST(GlyphScript, FromCodePointsOrName) {
   EXPECT_EQ(glyph_script_of("f_i.liga", {}), CharScript::Latin);
   EXPECT_EQ(glyph_script_of("alpha.sc", {}), CharScript::Greek);
   EXPECT_EQ(glyph_script_of(".notdef", {}), CharScript::Other);
-  EXPECT_EQ(glyph_script_of("uD800", {}), CharScript::Other);
+  EXPECT_EQ(glyph_script_of("uniD800", {}), CharScript::Other);
 }
 
 TEST(ResolveGlyphName, ByNameThenByCodePoint) {
