@@ -21,7 +21,11 @@ class SpecBuilder {
     if (cp) code_points_.insert(*cp);
     specs_.push_back({std::move(name), cp});
   }
-  void push_char(uint32_t cp) { push(glyph_name_for_char(cp), cp); }
+  // The name is only made for a code point not yet listed: repeated ranges
+  // cost a lookup per code point.
+  void push_char(uint32_t cp) {
+    if (!code_points_.count(cp)) push(glyph_name_for_char(cp), cp);
+  }
   std::vector<GlyphSpec> take() { return std::move(specs_); }
 
  private:
@@ -96,7 +100,8 @@ std::vector<GlyphSpec> new_glyphs_for_code_points(std::span<const GlyphFacts> gl
   std::vector<GlyphSpec> added;
   added.reserve(code_points.size());
   for (uint32_t cp : code_points) {
-    if (carried.count(cp)) continue;
+    // A surrogate or a value past U+10FFFF is no character: no glyph carries it.
+    if (!is_scalar_value(cp) || carried.count(cp)) continue;
     std::string name = glyph_name_for_char(cp);
     if (names.count(name)) continue;
     carried.insert(cp);

@@ -30,9 +30,9 @@ void push_glyph_spec(std::vector<GlyphSpec>& specs, std::string name, std::optio
 std::vector<GlyphSpec> parse_glyph_list(std::string_view text);
 
 // The glyphs that adding `code_points` to a font whose glyphs are `glyphs`
-// creates, in order: one per code point that no glyph carries yet and whose
-// production name is still free (glyphs created earlier in the same call
-// count). The caller creates each with its single code point.
+// creates, in order: one per code point that is a character, that no glyph
+// carries yet and whose production name is still free (glyphs created earlier
+// in the same call count). The caller creates each with its single code point.
 std::vector<GlyphSpec> new_glyphs_for_code_points(std::span<const GlyphFacts> glyphs,
                                                   std::span<const uint32_t> code_points);
 

@@ -81,7 +81,7 @@ TEST(PushGlyphSpec, DropsSameNameOrSameCodePoint) {
 TEST(NewGlyphsForCodePoints, SkipsCarriedCodePointsAndUsedNames) {
   const std::vector<uint32_t> a = {0x41}, other = {0x0410};
   std::vector<GlyphFacts> font = {{"A", a}, {"Adieresis", other}};
-  const std::vector<uint32_t> wanted = {0x41, 0xC4, 0x42, 0x42, 0x1F600, 0xC5};
+  const std::vector<uint32_t> wanted = {0x41, 0xC4, 0x42, 0x42, 0xD800, 0x1F600, 0x110000, 0xC5};
   const auto added = new_glyphs_for_code_points(font, wanted);
   EXPECT_EQ(added, (Specs{S("B", 0x42), S("u1F600", 0x1F600), S("Aring", 0xC5)}));
 
