@@ -59,7 +59,7 @@ void read_token(SpecBuilder& out, const std::u32string& chars) {
   if (chars.size() >= 2) {
     const auto cp = char_of_glyph_name(token);
     if (cp) return is_uni_name(token) ? out.push_char(*cp) : out.push(token, cp);
-    // A fallback form of a value that is no character ("uD800") stays one plain name.
+    // A fallback form of a value that is no character ("uniD800", "u110000") stays one plain name.
     if (is_uni_name(token)) return out.push(token, std::nullopt);
   }
   for (char32_t c : chars)

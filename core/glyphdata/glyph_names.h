@@ -41,7 +41,7 @@ std::optional<uint32_t> parse_hex_digits(std::string_view digits);
 std::string glyph_name_for_char(uint32_t cp);
 
 // The character a glyph name stands for ("A.sc" → U+0041, "uni00C4" → U+00C4).
-// Only Unicode scalar values are given: "uD800" stands for nothing.
+// Only Unicode scalar values are given: "uniD800" stands for nothing.
 std::optional<uint32_t> char_of_glyph_name(std::string_view name);
 
 // Whether the name has one of the fallback forms of glyph_name_for_char.

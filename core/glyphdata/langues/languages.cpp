@@ -113,11 +113,20 @@ std::string language_key(std::string_view text) {
 }
 
 const Language* language_by_name(std::string_view text) {
+  // The matching forms of key, tag, French and English name of every row.
+  static const auto row_keys = [] {
+    std::array<std::array<std::string, 4>, std::size(kLanguages)> keys;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const Language& row = kLanguages[i];
+      keys[i] = {language_key(row.key), language_key(row.tag), language_key(row.name_fr), language_key(row.name_en)};
+    }
+    return keys;
+  }();
   const std::string key = language_key(text);
   if (key.empty()) return nullptr;
-  for (const Language& row : kLanguages)
-    for (std::string_view field : {row.key, row.tag, row.name_fr, row.name_en})
-      if (language_key(field) == key) return &row;
+  for (size_t i = 0; i < row_keys.size(); ++i)
+    for (const std::string& field : row_keys[i])
+      if (field == key) return &kLanguages[i];
   return nullptr;
 }
 
