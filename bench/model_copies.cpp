@@ -84,16 +84,19 @@ Font sample_font(std::size_t glyphs, int masters) {
   return font;
 }
 
-void BM_GlyphLookup(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  Font font = sample_font(n, 1);
+// Looks up names of the font's glyphs in random order, one per iteration.
+void lookup_random_names(benchmark::State& state, const Font& font, std::size_t n) {
   std::vector<std::string> names;
   std::mt19937 rng(1);
   for (int i = 0; i < 4096; ++i) names.push_back("glyph" + std::to_string(rng() % n));
   std::size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(glyph_index(font, names[k++ & 4095]));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(glyph_index(font, names[k++ & 4095]));
+}
+
+void BM_GlyphLookup(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  Font font = sample_font(n, 1);
+  lookup_random_names(state, font, n);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_GlyphLookup)->RangeMultiplier(4)->Range(1000, 64000);
@@ -104,13 +107,7 @@ void BM_GlyphLookupScan(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   Font font = sample_font(n, 1);
   font.name_index.clear();
-  std::vector<std::string> names;
-  std::mt19937 rng(1);
-  for (int i = 0; i < 4096; ++i) names.push_back("glyph" + std::to_string(rng() % n));
-  std::size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(glyph_index(font, names[k++ & 4095]));
-  }
+  lookup_random_names(state, font, n);
 }
 BENCHMARK(BM_GlyphLookupScan)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMicrosecond);
 
