@@ -79,6 +79,14 @@ struct CrossSource {
   Font b;
 };
 
+// The shared crossing sources of two fonts, their own `cross` dropped so that
+// crossing a crossed font does not nest the older sources.
+std::shared_ptr<const CrossSource> make_cross_source(Font a, Font b);
+
+// Whether two fonts hold the same saved fields (the transient members are not
+// compared; crossing sources are compared by content).
+bool same_saved_fields(const Font& a, const Font& b);
+
 // A new font: one default master, no glyphs, an empty name index.
 Font new_font();
 Master default_master();

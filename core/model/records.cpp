@@ -70,6 +70,26 @@ Axis new_axis(std::string tag, std::string name, double min, double default_valu
   return axis;
 }
 
+std::shared_ptr<const CrossSource> make_cross_source(Font a, Font b) {
+  a.cross.reset();
+  b.cross.reset();
+  return std::make_shared<const CrossSource>(CrossSource{std::move(a), std::move(b)});
+}
+
+bool same_saved_fields(const Font& a, const Font& b) {
+  const bool same_cross =
+      a.cross == b.cross ||
+      (a.cross && b.cross && same_saved_fields(a.cross->a, b.cross->a) &&
+       same_saved_fields(a.cross->b, b.cross->b));
+  return same_cross && a.format == b.format && a.info == b.info && a.axes == b.axes &&
+         a.masters == b.masters && a.instances == b.instances && a.glyphs == b.glyphs &&
+         a.groups == b.groups && a.features == b.features && a.rules == b.rules &&
+         a.fixes == b.fixes && a.scans == b.scans && a.auto_features == b.auto_features &&
+         a.modules == b.modules && a.liquid == b.liquid && a.spacing == b.spacing &&
+         a.liquid_masters == b.liquid_masters && a.posters == b.posters && a.boards == b.boards &&
+         a.palettes == b.palettes;
+}
+
 LiquidStyle liquid_style_for_master(const Font& font, std::string_view master_id) {
   if (auto it = font.liquid_masters.find(master_id); it != font.liquid_masters.end())
     return it->second;

@@ -59,12 +59,21 @@ TEST(CopyOnWrite, NameIndexOfACopyGrowsOnItsOwn) {
 }
 
 TEST(CopyOnWrite, CrossSourcesAreSharedNotCopied) {
+  Font older = new_font();
+  older.cross = make_cross_source(new_font(), new_font());
   Font font = new_font();
-  auto cross = std::make_shared<CrossSource>();
-  cross->a = font_with({new_glyph("x")});
-  font.cross = cross;
+  font.cross = make_cross_source(older, font_with({new_glyph("x")}));
+  EXPECT_FALSE(font.cross->a.cross);  // sources do not nest
   Font copy = font;
   EXPECT_EQ(copy.cross.get(), font.cross.get());
+  EXPECT_TRUE(same_saved_fields(copy, font));
+  copy.glyphs.emplace_back(new_glyph("y"));
+  EXPECT_FALSE(same_saved_fields(copy, font));
+  Font other = font;
+  other.cross = make_cross_source(new_font(), font_with({new_glyph("x")}));
+  EXPECT_TRUE(same_saved_fields(other, font));  // equal content, another pointer
+  other.cross = make_cross_source(new_font(), new_font());
+  EXPECT_FALSE(same_saved_fields(other, font));
 }
 
 TEST(CopyOnWrite, CopiesOnOtherThreadsEditIndependently) {
