@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "model/outline.h"
 #include "model_fixtures.h"
 
@@ -272,10 +274,10 @@ TEST(Decomposition, DepthIsBoundedAt16Levels) {
   // g0 → g1 → … → g20, each with one square and one component.
   std::vector<Glyph> glyphs;
   for (int i = 0; i <= 20; ++i) {
-    Glyph g = new_glyph("g" + std::to_string(i));
+    Glyph g = new_glyph(fmt::format("g{}", i));
     Layer& l = g.layers["m01"];
     l.contours.push_back(square(0, 0, 1));
-    if (i < 20) l.components.push_back(new_component_at("g" + std::to_string(i + 1), 0, 10));
+    if (i < 20) l.components.push_back(new_component_at(fmt::format("g{}", i + 1), 0, 10));
     glyphs.push_back(g);
   }
   Font font = font_with(glyphs);
@@ -295,11 +297,11 @@ TEST(Decomposition, WideFanOutStopsAtTheBudget) {
   // Each level holds four components of the next: 4^16 instances unbounded.
   std::vector<Glyph> glyphs;
   for (int i = 0; i <= 16; ++i) {
-    Glyph g = new_glyph("f" + std::to_string(i));
+    Glyph g = new_glyph(fmt::format("f{}", i));
     Layer& l = g.layers["m01"];
     l.contours.push_back(square(0, 0, 1));
     if (i < 16)
-      for (int k = 0; k < 4; ++k) l.components.push_back(new_component_at("f" + std::to_string(i + 1), k, 0));
+      for (int k = 0; k < 4; ++k) l.components.push_back(new_component_at(fmt::format("f{}", i + 1), k, 0));
     glyphs.push_back(g);
   }
   Font font = font_with(glyphs);
