@@ -262,6 +262,60 @@ Path glyph_outline(const Font& font, std::string_view glyph_name, std::string_vi
   return decomposed_outline(font, it->second, layer_key, budget);
 }
 
+namespace {
+
+void include(std::optional<Rect>& box, Point p) {
+  if (!box) {
+    box = Rect{p.x, p.y, p.x, p.y};
+    return;
+  }
+  box->x_min = std::min(box->x_min, p.x);
+  box->y_min = std::min(box->y_min, p.y);
+  box->x_max = std::max(box->x_max, p.x);
+  box->y_max = std::max(box->y_max, p.y);
+}
+
+std::optional<Rect> layer_bounds_within(const Font& font, const Layer& layer,
+                                        std::string_view layer_key, int depth,
+                                        ComponentBudget& budget) {
+  std::optional<Rect> box;
+  for (const Contour& contour : layer.contours)
+    for (const Node& node : contour.nodes) include(box, position(node));
+  if (box && layer.ink) {
+    double widest = layer.ink->max;
+    for (const Contour& contour : layer.contours)
+      if (contour.ink) widest = std::max(widest, contour.ink->max);
+    const double grow = widest / 2;
+    box = Rect{box->x_min - grow, box->y_min - grow, box->x_max + grow, box->y_max + grow};
+  }
+  if (depth >= kMaxLayerBoundsDepth) return box;
+  for (const Component& component : layer.components) {
+    const Glyph* base = glyph_by_name(font, component.base);
+    if (!base) continue;
+    auto it = base->layers.find(layer_key);
+    if (it == base->layers.end()) continue;
+    if (budget.instances_left == 0) {
+      budget.exhausted = true;
+      break;
+    }
+    --budget.instances_left;
+    auto inner = layer_bounds_within(font, it->second, layer_key, depth + 1, budget);
+    if (!inner) continue;
+    for (Point corner : {Point{inner->x_min, inner->y_min}, Point{inner->x_max, inner->y_min},
+                         Point{inner->x_min, inner->y_max}, Point{inner->x_max, inner->y_max}})
+      include(box, apply(component.xform, corner));
+  }
+  return box;
+}
+
+}  // namespace
+
+std::optional<Rect> layer_bounds(const Font& font, const Layer& layer, std::string_view layer_key,
+                                 int depth, ComponentBudget* budget) {
+  ComponentBudget local;
+  return layer_bounds_within(font, layer, layer_key, depth, budget ? *budget : local);
+}
+
 std::optional<std::vector<ColorLayerPath>> color_layer_paths(const Font& font,
                                                               std::string_view glyph_name,
                                                               std::string_view layer_key) {

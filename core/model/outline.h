@@ -82,6 +82,17 @@ std::optional<Rect> decomposed_bounds(const Font& font, const Layer& layer,
 Path glyph_outline(const Font& font, std::string_view glyph_name, std::string_view layer_key,
                    ComponentBudget* budget = nullptr);
 
+// Components resolve at most this many levels below the layer measured by
+// layer_bounds.
+inline constexpr int kMaxLayerBoundsDepth = 8;
+
+// A quick box of the layer: its contour points (handles included), grown on
+// every side by half the widest brush when the layer is inked, joined with
+// the boxes of its components' layers under the same key mapped through their
+// transforms. None when nothing gives a box.
+std::optional<Rect> layer_bounds(const Font& font, const Layer& layer, std::string_view layer_key,
+                                 int depth = 0, ComponentBudget* budget = nullptr);
+
 // One drawn colour layer: its outline and colour (none: the text colour).
 struct ColorLayerPath {
   Path path;

@@ -330,6 +330,37 @@ TEST(Decomposition, ComponentsTransformAndMissingPartsDrawNothing) {
   EXPECT_TRUE(glyph_outline(font, "nobody", "m01").empty());
 }
 
+TEST(LayerBounds, PointsBrushesAndComponents) {
+  Glyph base = new_glyph("b");
+  base.layers["m01"].contours.push_back(contour_of({on(0, 0), off(0, 100), off(100, 100), on(100, 0, NodeKind::Curve)}, true));
+  Glyph g = new_glyph("g");
+  Layer& layer = g.layers["m01"];
+  layer.components.push_back(new_component("b", {1, 0, 0, 1, 1000, 0}));
+  Font font = font_with({base, g});
+  // Handles count: the box reaches 100, not 75.
+  EXPECT_EQ(layer_bounds(font, font.glyphs[0]->layers.at("m01"), "m01"), (Rect{0, 0, 100, 100}));
+  EXPECT_EQ(layer_bounds(font, layer, "m01"), (Rect{1000, 0, 1100, 100}));
+  EXPECT_FALSE(layer_bounds(font, Layer{}, "m01"));
+
+  Layer inked;
+  inked.contours.push_back(square(0, 0, 10));
+  inked.ink = Brush{};  // max 130
+  inked.contours[0].ink = Brush{};
+  inked.contours[0].ink->max = 200;
+  EXPECT_EQ(layer_bounds(font, inked, "m01"), (Rect{-100, -100, 110, 110}));
+
+  // A chain resolves 8 levels below the layer.
+  std::vector<Glyph> chain;
+  for (int i = 0; i <= 12; ++i) {
+    Glyph c = new_glyph(fmt::format("c{}", i));
+    c.layers["m01"].contours.push_back(square(0, 0, 1));
+    if (i < 12) c.layers["m01"].components.push_back(new_component_at(fmt::format("c{}", i + 1), 0, 10));
+    chain.push_back(c);
+  }
+  Font deep = font_with(chain);
+  EXPECT_EQ(layer_bounds(deep, deep.glyphs[0]->layers.at("m01"), "m01")->y_max, 81);
+}
+
 TEST(ColorLayers, PathsAndColours) {
   Glyph base = new_glyph("dot");
   base.layers["m01"].contours.push_back(square(0, 0, 10));
