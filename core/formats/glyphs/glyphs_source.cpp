@@ -526,9 +526,13 @@ Result<SourceFont> source_font_from_plist(const PlistValue& root) {
   return font;
 }
 
-Result<SourceFont> load_glyphs_source(const fs::path& path) {
+Result<PlistValue> load_glyphs_plist(const fs::path& path) {
   std::error_code ec;
-  Result<PlistValue> root = fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
+  return fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
+}
+
+Result<SourceFont> load_glyphs_source(const fs::path& path) {
+  auto root = load_glyphs_plist(path);
   if (!root) return fail(root.error());
   return source_font_from_plist(*root);
 }
