@@ -37,9 +37,15 @@ Path contours_path(const Layer& layer);
 // What the layer shows: its contours, inked first when the layer has a brush.
 Path layer_outline_path(const Layer& layer);
 
-// Open contours unless closed by a close element; quadratics are raised to
-// cubics; smooth nodes are detected on every contour made.
-std::vector<Contour> contours_from_path(const Path& path);
+// Whether contours_from_path marks smooth nodes. Importers of outlines that
+// carry their own smooth flags (or none) turn it off.
+enum class SmoothDetection : unsigned char { On, Off };
+
+// Open contours unless closed by a close element (a lone move gives an open
+// contour of one node); quadratics are raised to cubics; smooth nodes are
+// detected on every contour made unless asked otherwise.
+std::vector<Contour> contours_from_path(const Path& path,
+                                        SmoothDetection smooth = SmoothDetection::On);
 
 void detect_smooth_nodes(Contour& contour);
 void reverse_contour(Contour& contour);
