@@ -196,7 +196,8 @@ unicode = 97;
   EXPECT_NE(text.find("kerningLTR = {\nm01 = {\n\"@MMK_L_O\" = {\nA = -30;\n};\n};\n};\n"), std::string::npos);
   EXPECT_NE(text.find("metricValues = (\n{\npos = 800;\n},\n{\npos = 700;\n},\n{\npos = 500;\n},\n{\n},\n{\npos = -200;\n},\n{\npos = 0;\n}\n);"),
             std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 52), "unitsPerEm = 1000;\nversionMajor = 1;\nversionMinor = 0;\n}\n");
+  const std::string tail = "unitsPerEm = 1000;\nversionMajor = 1;\nversionMinor = 0;\n}\n";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(text.find("axes"), std::string::npos);
   EXPECT_EQ(text.find("featurePrefixes"), std::string::npos);
 }

@@ -429,7 +429,7 @@ void read_features(const PlistValue& root, SourceFont& font) {
   auto disabled = [](const PlistValue& e) { return e.get_int("disabled").value_or(0) == 1; };
   if (const PlistValue* prefixes = root.get_array("featurePrefixes"))
     for (const auto& p : prefixes->array)
-      font.features.push_back({fmt::format("# Prefix: {}\n{}", text_or(p, "name", ""), text_or(p, "code", "")), disabled(p)});
+      font.features.push_back({text_or(p, "code", ""), disabled(p)});
   if (const PlistValue* classes = root.get_array("classes"))
     for (const auto& c : classes->array)
       font.features.push_back({fmt::format("@{} = [ {}\n];", text_or(c, "name", ""), text_or(c, "code", "")), disabled(c)});

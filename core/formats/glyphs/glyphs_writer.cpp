@@ -7,6 +7,7 @@
 
 #include "formats/glyphs/glyphs_file.h"
 #include "model/location.h"
+#include "model/outline.h"
 #include "platform/files.h"
 
 namespace quillora {
@@ -56,27 +57,39 @@ std::string values_text(const Location& loc, const std::vector<Axis>& axes) {
   return out;
 }
 
-// A component's linear part in the format's own terms: scale, then slant,
-// then rotation, so that rotated and slanted components keep their shape in
-// other applications.
-void write_component_transform(Out& out, const Affine& t) {
-  if (t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1) return;
-  if (t.xy == 0 && t.yx == 0) {
-    out.linef("scale = ({},{});", format_glyphs_number(t.xx), format_glyphs_number(t.yy));
-    return;
-  }
+// A component's linear part in the format's own terms: a scale, then a
+// rotation. None when the part also slants, which those terms cannot say.
+struct ComponentTerms {
+  double angle = 0;  // degrees
+  double sx = 1, sy = 1;
+};
+std::optional<ComponentTerms> component_terms(const Affine& t) {
+  if (t.xy == 0 && t.yx == 0) return ComponentTerms{0, t.xx, t.yy};
   const double angle = std::atan2(t.xy, t.xx);
-  const double sx = std::hypot(t.xx, t.xy);
   const double c = std::cos(angle), s = std::sin(angle);
-  const double u12 = c * t.yx + s * t.yy;   // rotated back: [[sx, u12], [0, sy]]
+  // Rotated back, the part is [[sx, u12], [0, sy]]; u12 is the slant.
+  const double u12 = c * t.yx + s * t.yy;
   const double sy = -s * t.yx + c * t.yy;
-  const double slant = sy != 0 ? std::atan(u12 / sy) * 180 / std::numbers::pi : 0;
-  if (angle != 0) out.linef("angle = {};", format_glyphs_number(angle * 180 / std::numbers::pi));
-  out.linef("scale = ({},{});", format_glyphs_number(sx), format_glyphs_number(sy));
-  if (slant != 0) out.linef("slant = ({},0);", format_glyphs_number(slant));
+  const double sx = std::hypot(t.xx, t.xy);
+  if (!std::isfinite(u12) || !std::isfinite(sy) || std::abs(u12) > 1e-9 * std::max(1.0, std::abs(sy))) return std::nullopt;
+  return ComponentTerms{angle * 180 / std::numbers::pi, sx, sy};
 }
 
-void write_layer_body(Out& out, const Layer& layer) {
+void write_contour(Out& out, const Contour& contour) {
+  out.line("{");
+  out.linef("closed = {};", contour.closed ? 1 : 0);
+  out.line("nodes = (");
+  for (const auto& n : contour.nodes) {
+    const char* type = n.kind == NodeKind::Curve ? (n.smooth ? "cs" : "c")
+                       : n.kind == NodeKind::Off ? "o"
+                                                 : (n.smooth ? "ls" : "l");
+    out.linef("({},{},{}),", format_glyphs_number(n.x), format_glyphs_number(n.y), type);
+  }
+  out.line(");");
+  out.line("},");
+}
+
+void write_layer_body(Out& out, const Font& font, const std::string& key, const Layer& layer) {
   out.linef("width = {};", format_glyphs_number(layer.width));
   if (!layer.anchors.empty()) {
     out.line("anchors = (");
@@ -90,39 +103,27 @@ void write_layer_body(Out& out, const Layer& layer) {
   }
   if (layer.components.empty() && layer.contours.empty()) return;
   out.line("shapes = (");
+  std::vector<Contour> decomposed;
   for (const auto& c : layer.components) {
+    auto terms = component_terms(c.xform);
+    if (!terms) {
+      // A slanted component is written as its outline, so it keeps its shape.
+      Path p = glyph_outline(font, c.base, key);
+      transform_path(p, c.xform);
+      for (auto& contour : contours_from_path(p, SmoothDetection::Off)) decomposed.push_back(std::move(contour));
+      continue;
+    }
     out.line("{");
     if (!c.aligned) out.line("alignment = -1;");
-    // Glyphs writes keys in alphabetical order: angle, pos, ref, scale, slant.
-    Out transform;
-    write_component_transform(transform, c.xform);
-    std::string t = transform.take();
-    if (t.rfind("angle = ", 0) == 0) {
-      auto end = t.find('\n') + 1;
-      out.line(std::string_view(t).substr(0, end - 1));
-      t.erase(0, end);
-    }
+    if (terms->angle != 0) out.linef("angle = {};", format_glyphs_number(terms->angle));
     out.linef("pos = ({},{});", format_glyphs_number(c.xform.dx), format_glyphs_number(c.xform.dy));
     out.linef("ref = {};", quote_glyphs_string(c.base));
-    if (!t.empty()) {
-      t.pop_back();
-      out.line(t);
-    }
+    if (terms->sx != 1 || terms->sy != 1 || terms->angle != 0)
+      out.linef("scale = ({},{});", format_glyphs_number(terms->sx), format_glyphs_number(terms->sy));
     out.line("},");
   }
-  for (const auto& contour : layer.contours) {
-    out.line("{");
-    out.linef("closed = {};", contour.closed ? 1 : 0);
-    out.line("nodes = (");
-    for (const auto& n : contour.nodes) {
-      const char* type = n.kind == NodeKind::Curve ? (n.smooth ? "cs" : "c")
-                         : n.kind == NodeKind::Off ? "o"
-                                                   : (n.smooth ? "ls" : "l");
-      out.linef("({},{},{}),", format_glyphs_number(n.x), format_glyphs_number(n.y), type);
-    }
-    out.line(");");
-    out.line("},");
-  }
+  for (const auto& contour : layer.contours) write_contour(out, contour);
+  for (const auto& contour : decomposed) write_contour(out, contour);
   out.line(");");
 }
 
@@ -249,7 +250,7 @@ std::string glyphs_file_text(const Font& font) {
       if (it == g.layers.end()) continue;
       out.line("{");
       out.linef("layerId = {};", quote_glyphs_string(m.id));
-      write_layer_body(out, it->second);
+      write_layer_body(out, font, m.id, it->second);
       out.line("},");
     }
     for (const auto& [key, layer] : g.layers) {
@@ -263,7 +264,7 @@ std::string glyphs_file_text(const Font& font) {
       out.line("};");
       out.linef("layerId = {};", quote_glyphs_string(g.name + "-" + key));
       out.linef("name = {};", quote_glyphs_string(key));
-      write_layer_body(out, layer);
+      write_layer_body(out, font, key, layer);
       out.line("},");
     }
     out.line(");");
