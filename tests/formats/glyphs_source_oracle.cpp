@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_source.h"
+#include "model/glyph_set.h"
+#include "test_support.h"
 #include "python_oracle.h"
 
 using namespace quillora;
@@ -75,30 +78,55 @@ std::string our_summary(const SourceFont& f) {
 
 }  // namespace
 
+// Compares glyphsLib's reading of the file with ours, line by line.
+void expect_same_reading(const std::string& python, const std::string& path, const std::string& label) {
+  auto theirs = run_process({.program = python, .args = {"-c", kSummary, path}, .time_limit = std::chrono::minutes(5)});
+  ASSERT_TRUE(theirs);
+  if (!theirs->succeeded()) {
+    // The installed glyphsLib does not know every key of newer files.
+    std::cout << "[ NOTE ] glyphsLib cannot read " << label << "; not compared\n";
+    return;
+  }
+  auto ours = load_glyphs_source(path);
+  ASSERT_TRUE(ours) << ours.error();
+  std::istringstream a(our_summary(*ours)), b(theirs->out);
+  std::string la, lb;
+  int line = 0, shown = 0;
+  while (true) {
+    bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
+    ++line;
+    if (!ga && !gb) break;
+    if (la != lb && ++shown <= 10) ADD_FAILURE() << label << " line " << line << "\n ours:   " << la << "\n theirs: " << lb;
+    if (!ga || !gb) break;
+  }
+}
+
 TEST(GlyphsSourceOracle, AgreesWithGlyphsLib) {
   auto python = python_with("glyphsLib");
   if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
   for (const char* file : {"GlyphsUnitTestSans.glyphs", "GlyphsUnitTestSans3.glyphs", "GlyphsFileFormatv3.glyphs",
                            "Lexend.glyphs"}) {
-    const std::string path = std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/" + file;
-    auto theirs = run_process({.program = *python, .args = {"-c", kSummary, path}, .time_limit = std::chrono::minutes(5)});
-    ASSERT_TRUE(theirs);
-    if (!theirs->succeeded()) {
-      // The installed glyphsLib does not know every key of newer files.
-      std::cout << "[ NOTE ] glyphsLib cannot read " << file << "; not compared\n";
-      continue;
-    }
-    auto ours = load_glyphs_source(path);
-    ASSERT_TRUE(ours) << ours.error();
-    std::istringstream a(our_summary(*ours)), b(theirs->out);
-    std::string la, lb;
-    int line = 0, shown = 0;
-    while (true) {
-      bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
-      ++line;
-      if (!ga && !gb) break;
-      if (la != lb && ++shown <= 10) ADD_FAILURE() << file << " line " << line << "\n ours:   " << la << "\n theirs: " << lb;
-      if (!ga || !gb) break;
-    }
+    expect_same_reading(*python, std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/" + file, file);
   }
+}
+
+TEST(GlyphsSourceOracle, GlyphsLibReadsWhatWeWrite) {
+  auto python = python_with("glyphsLib");
+  if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
+  auto lexend = read_glyphs_file(std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/Lexend.glyphs");
+  ASSERT_TRUE(lexend) << lexend.error();
+  // A rotated, scaled and slanted component must reach glyphsLib with its shape.
+  Glyph turned = new_glyph("turned");
+  for (const auto& m : lexend->masters) {
+    Layer l;
+    l.width = 500;
+    l.components.push_back(Component{"A", Affine{1.5, 0.866, -0.7, 0.4, 10, 20}, false});
+    turned.layers[m.id] = l;
+  }
+  lexend->glyphs.emplace_back(turned);
+  reindex_glyphs(*lexend);
+  TempDir dir;
+  auto path = dir.path() / "Lexend-ours.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*lexend, path));
+  expect_same_reading(*python, path.string(), "our Lexend");
 }

@@ -90,7 +90,7 @@ TEST(GlyphsSource, Format2AndFormat3OfOneFamilyAgree) {
   EXPECT_EQ(f3->kerning.size(), 3u);
   EXPECT_EQ(f3->instances.size(), 8u);
   ASSERT_FALSE(f3->features.empty());
-  EXPECT_EQ(f3->features.front().code.rfind("# Prefix: ", 0), 0u);
+  EXPECT_NE(f3->features.front().code.find("languagesystem"), std::string::npos);
 }
 
 TEST(GlyphsSource, PackageFolderIsAssembled) {

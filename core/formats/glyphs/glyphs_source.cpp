@@ -429,7 +429,7 @@ void read_features(const PlistValue& root, SourceFont& font) {
   auto disabled = [](const PlistValue& e) { return e.get_int("disabled").value_or(0) == 1; };
   if (const PlistValue* prefixes = root.get_array("featurePrefixes"))
     for (const auto& p : prefixes->array)
-      font.features.push_back({fmt::format("# Prefix: {}\n{}", text_or(p, "name", ""), text_or(p, "code", "")), disabled(p)});
+      font.features.push_back({text_or(p, "code", ""), disabled(p)});
   if (const PlistValue* classes = root.get_array("classes"))
     for (const auto& c : classes->array)
       font.features.push_back({fmt::format("@{} = [ {}\n];", text_or(c, "name", ""), text_or(c, "code", "")), disabled(c)});
@@ -526,9 +526,13 @@ Result<SourceFont> source_font_from_plist(const PlistValue& root) {
   return font;
 }
 
-Result<SourceFont> load_glyphs_source(const fs::path& path) {
+Result<PlistValue> load_glyphs_plist(const fs::path& path) {
   std::error_code ec;
-  Result<PlistValue> root = fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
+  return fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
+}
+
+Result<SourceFont> load_glyphs_source(const fs::path& path) {
+  auto root = load_glyphs_plist(path);
   if (!root) return fail(root.error());
   return source_font_from_plist(*root);
 }

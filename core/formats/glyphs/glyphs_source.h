@@ -107,6 +107,9 @@ struct SourceFont {
 
 // Reads a .glyphs file or a .glyphspackage folder.
 Result<SourceFont> load_glyphs_source(const std::filesystem::path& path);
+// The raw property list of a .glyphs file, or of a package put back together
+// as one (its glyph files under "glyphs", in the package's glyph order).
+Result<PlistValue> load_glyphs_plist(const std::filesystem::path& path);
 // Reads the parsed top-level dictionary of a .glyphs file.
 Result<SourceFont> source_font_from_plist(const PlistValue& root);
 
