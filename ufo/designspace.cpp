@@ -204,6 +204,9 @@ struct Emitter {
     }
     out += "<location>\n";
     for (const auto& d : loc) {
+      // A dimension must give its value in one space only; one with no value says nothing.
+      if (d.xvalue && d.uservalue) return fail("the dimension " + d.name + " has both a design and a user value");
+      if (!d.xvalue && !d.uservalue) continue;
       pad(level + 1);
       out += "<dimension";
       if (auto s = attr("name", d.name); !s) return s;

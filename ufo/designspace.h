@@ -101,7 +101,9 @@ Result<Designspace> parse_designspace(std::string_view xml);
 
 // The document: the line <?xml version='1.0' encoding='UTF-8'?>, then
 // <designspace format="4.1"> with axes, rules, sources, instances and lib
-// (empty sections left out), two spaces per level, final newline.
+// (empty sections left out), two spaces per level, final newline. A location
+// dimension with neither a design nor a user value is left out; one with both
+// fails.
 Result<std::string> designspace_to_xml(const Designspace& doc);
 Result<void, DesignspaceError> write_designspace(const std::filesystem::path& path, const Designspace& doc);
 

@@ -27,8 +27,8 @@ struct PlistDict {
   // Replaces the value of an existing key in place, otherwise appends.
   void set(std::string key, PlistValue value);
   bool erase(std::string_view key);
-  bool empty() const { return entries.empty(); }
-  size_t size() const { return entries.size(); }
+  bool empty() const;
+  size_t size() const;
 };
 
 // <data> keeps its Base64 text with the blanks removed (no decoding is needed
@@ -43,17 +43,18 @@ struct PlistDate {
 struct PlistValue {
   std::variant<std::string, int64_t, double, bool, PlistData, PlistDate, PlistArray, PlistDict> v;
 
-  PlistValue() : v(std::string()) {}
-  PlistValue(std::string s) : v(std::move(s)) {}
-  PlistValue(const char* s) : v(std::string(s)) {}
-  PlistValue(int64_t i) : v(i) {}
-  PlistValue(int i) : v(int64_t{i}) {}
-  PlistValue(double d) : v(d) {}
-  PlistValue(bool b) : v(b) {}
-  PlistValue(PlistData d) : v(std::move(d)) {}
-  PlistValue(PlistDate d) : v(std::move(d)) {}
-  PlistValue(PlistArray a) : v(std::move(a)) {}
-  PlistValue(PlistDict d) : v(std::move(d)) {}
+  // Defined below, where every alternative is a complete type.
+  PlistValue();
+  PlistValue(std::string s);
+  PlistValue(const char* s);
+  PlistValue(int64_t i);
+  PlistValue(int i);
+  PlistValue(double d);
+  PlistValue(bool b);
+  PlistValue(PlistData d);
+  PlistValue(PlistDate d);
+  PlistValue(PlistArray a);
+  PlistValue(PlistDict d);
 
   const std::string* string() const { return std::get_if<std::string>(&v); }
   const int64_t* integer() const { return std::get_if<int64_t>(&v); }
@@ -71,6 +72,20 @@ struct PlistEntry {
   std::string key;
   PlistValue value;
 };
+
+inline bool PlistDict::empty() const { return entries.empty(); }
+inline size_t PlistDict::size() const { return entries.size(); }
+inline PlistValue::PlistValue() : v(std::string()) {}
+inline PlistValue::PlistValue(std::string s) : v(std::move(s)) {}
+inline PlistValue::PlistValue(const char* s) : v(std::string(s)) {}
+inline PlistValue::PlistValue(int64_t i) : v(i) {}
+inline PlistValue::PlistValue(int i) : v(int64_t{i}) {}
+inline PlistValue::PlistValue(double d) : v(d) {}
+inline PlistValue::PlistValue(bool b) : v(b) {}
+inline PlistValue::PlistValue(PlistData d) : v(std::move(d)) {}
+inline PlistValue::PlistValue(PlistDate d) : v(std::move(d)) {}
+inline PlistValue::PlistValue(PlistArray a) : v(std::move(a)) {}
+inline PlistValue::PlistValue(PlistDict d) : v(std::move(d)) {}
 
 bool operator==(const PlistValue& a, const PlistValue& b);
 bool operator==(const PlistDict& a, const PlistDict& b);
