@@ -1,6 +1,9 @@
 #include "ufo/fontinfo.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "ufo/names.h"
 
 // GCC 12 reports the moved-from alternatives of std::variant in the array
 // builders below as maybe uninitialised; they are not.
@@ -243,5 +246,98 @@ Result<PlistDict> fontinfo_to_plist(const FontInfo& info) {
 }
 
 bool fontinfo_empty(const FontInfo& info) { return info == FontInfo{}; }
+
+namespace {
+
+bool in(const InfoInt& v, int64_t lo, int64_t hi) { return !v || (*v >= lo && *v <= hi); }
+bool in(const InfoNumber& v, double lo) { return !v || *v >= lo; }
+
+bool bits(const InfoInts& v, std::initializer_list<int64_t> allowed) {
+  if (!v) return true;
+  for (int64_t b : *v)
+    if (std::find(allowed.begin(), allowed.end(), b) == allowed.end()) return false;
+  return true;
+}
+bool bit_range(const InfoInts& v, int64_t hi) {
+  if (!v) return true;
+  for (int64_t b : *v)
+    if (b < 0 || b > hi) return false;
+  return true;
+}
+bool zones(const InfoNumbers& v, size_t max, bool pairs) {
+  return !v || (v->size() <= max && (!pairs || v->size() % 2 == 0));
+}
+
+bool digits(std::string_view s, size_t from, size_t n, int lo, int hi) {
+  int v = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v >= lo && v <= hi;
+}
+
+// "YYYY/MM/DD HH:MM:SS" with a day that exists in its month.
+bool valid_created(const std::string& s) {
+  if (s.size() != 19 || s[4] != '/' || s[7] != '/' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
+  if (!digits(s, 0, 4, 0, 9999) || !digits(s, 5, 2, 1, 12) || !digits(s, 11, 2, 0, 23) || !digits(s, 14, 2, 0, 59) ||
+      !digits(s, 17, 2, 0, 59))
+    return false;
+  const int year = std::stoi(s.substr(0, 4)), month = std::stoi(s.substr(5, 2));
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return digits(s, 8, 2, 1, kDays[month - 1] + (month == 2 && leap ? 1 : 0));
+}
+
+}  // namespace
+
+Status validate_fontinfo(const FontInfo& i) {
+  auto check = [](bool ok, const char* key) -> Status {
+    if (ok) return {};
+    return fail(std::string(key) + " has a value the format does not allow");
+  };
+  const std::pair<bool, const char*> rules[] = {
+      {!i.styleMapStyleName || *i.styleMapStyleName == "regular" || *i.styleMapStyleName == "italic" ||
+           *i.styleMapStyleName == "bold" || *i.styleMapStyleName == "bold italic",
+       "styleMapStyleName"},
+      {in(i.unitsPerEm, 0), "unitsPerEm"},
+      {in(i.versionMinor, 0, INT64_MAX), "versionMinor"},
+      {in(i.openTypeHeadLowestRecPPEM, 0, INT64_MAX), "openTypeHeadLowestRecPPEM"},
+      {in(i.openTypeOS2WeightClass, 0, INT64_MAX), "openTypeOS2WeightClass"},
+      {in(i.openTypeOS2WidthClass, 1, 9), "openTypeOS2WidthClass"},
+      {in(i.openTypeOS2WinAscent, 0, INT64_MAX), "openTypeOS2WinAscent"},
+      {in(i.openTypeOS2WinDescent, 0, INT64_MAX), "openTypeOS2WinDescent"},
+      {in(i.postscriptWindowsCharacterSet, 1, 20), "postscriptWindowsCharacterSet"},
+      {in(i.woffMajorVersion, 0, INT64_MAX), "woffMajorVersion"},
+      {in(i.woffMinorVersion, 0, INT64_MAX), "woffMinorVersion"},
+      {!i.openTypeHeadCreated || valid_created(*i.openTypeHeadCreated), "openTypeHeadCreated"},
+      {bit_range(i.openTypeHeadFlags, 15), "openTypeHeadFlags"},
+      {bits(i.openTypeOS2Selection, {1, 2, 3, 4, 7, 8, 9}), "openTypeOS2Selection"},
+      {bits(i.openTypeOS2Type, {0, 1, 2, 3, 8, 9}), "openTypeOS2Type"},
+      {bit_range(i.openTypeOS2UnicodeRanges, 127), "openTypeOS2UnicodeRanges"},
+      {bit_range(i.openTypeOS2CodePageRanges, 63), "openTypeOS2CodePageRanges"},
+      {!i.openTypeOS2Panose || (i.openTypeOS2Panose->size() == 10 && bit_range(i.openTypeOS2Panose, INT64_MAX)),
+       "openTypeOS2Panose"},
+      {!i.openTypeOS2FamilyClass || (i.openTypeOS2FamilyClass->size() == 2 && (*i.openTypeOS2FamilyClass)[0] >= 0 &&
+                                     (*i.openTypeOS2FamilyClass)[0] <= 14 && (*i.openTypeOS2FamilyClass)[1] >= 0 &&
+                                     (*i.openTypeOS2FamilyClass)[1] <= 15),
+       "openTypeOS2FamilyClass"},
+      {zones(i.postscriptBlueValues, 14, true), "postscriptBlueValues"},
+      {zones(i.postscriptOtherBlues, 10, true), "postscriptOtherBlues"},
+      {zones(i.postscriptFamilyBlues, 14, true), "postscriptFamilyBlues"},
+      {zones(i.postscriptFamilyOtherBlues, 10, true), "postscriptFamilyOtherBlues"},
+      {zones(i.postscriptStemSnapH, 12, false), "postscriptStemSnapH"},
+      {zones(i.postscriptStemSnapV, 12, false), "postscriptStemSnapV"},
+  };
+  for (const auto& [ok, key] : rules)
+    if (auto s = check(ok, key); !s) return s;
+  if (i.openTypeGaspRangeRecords)
+    for (const auto& g : *i.openTypeGaspRangeRecords)
+      if (g.rangeMaxPPEM < 0 || !bits(g.rangeGaspBehavior, {0, 1, 2, 3})) return check(false, "openTypeGaspRangeRecords");
+  if (i.guidelines)
+    for (const auto& g : *i.guidelines)
+      if (g.color && !is_valid_ufo_color(*g.color)) return check(false, "guidelines");
+  return {};
+}
 
 }  // namespace quillora::ufo

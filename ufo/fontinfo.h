@@ -164,4 +164,9 @@ Result<PlistDict> fontinfo_to_plist(const FontInfo& info);
 
 bool fontinfo_empty(const FontInfo& info);
 
+// The value rules of the format (style-map style names, class ranges, bit
+// lists, blue-zone counts, the creation date's form, colours of guidelines),
+// so that a written file passes a validating reader.
+Status validate_fontinfo(const FontInfo& info);
+
 }  // namespace quillora::ufo

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "ufo/names.h"
 #include "ufo/xml_detail.h"
 
 namespace quillora::ufo {
@@ -217,6 +218,10 @@ struct Writer {
   Status opt(const char* name, const std::optional<std::string>& v) {
     return v ? attr(name, *v) : Status();
   }
+  Status color(const std::optional<std::string>& v) {
+    if (v && !is_valid_ufo_color(*v)) return fail("the colour \"" + *v + "\" is not r,g,b,a from 0 to 1");
+    return opt("color", v);
+  }
   Status identifier(const std::optional<std::string>& id) {
     if (!id) return {};
     if (id->empty() || id->size() > 100) return fail("the identifier \"" + *id + "\" is not 1 to 100 characters long");
@@ -246,6 +251,29 @@ const char* type_name(PointType t) {
     case PointType::OffCurve: break;
   }
   return nullptr;
+}
+
+// The point sequences a validating reader accepts: a move only first, no
+// off-curve points before a line, at most two before a curve (counting, in a
+// closed contour, those that wrap around from the end).
+Status check_point_structure(const GlifContour& c) {
+  const auto& pts = c.points;
+  for (size_t i = 1; i < pts.size(); ++i)
+    if (pts[i].type == PointType::Move) return fail("a move point stands after the start of a contour");
+  size_t offs = 0;
+  if (pts.front().type != PointType::Move)
+    for (size_t i = pts.size(); i-- > 0 && pts[i].type == PointType::OffCurve;) ++offs;
+  if (offs == pts.size()) return {};  // a quadratic loop of off-curve points only
+  for (const auto& p : pts) {
+    if (p.type == PointType::OffCurve) {
+      ++offs;
+      continue;
+    }
+    if (offs && p.type == PointType::Line) return fail("a line point follows off-curve points");
+    if (offs > 2 && p.type == PointType::Curve) return fail("a curve point follows more than two off-curve points");
+    offs = 0;
+  }
+  return {};
 }
 
 }  // namespace
@@ -284,7 +312,8 @@ Result<std::string> write_glif(const Glif& g) {
     TRY(w.attr("fileName", g.image->fileName));
     const auto& im = *g.image;
     w.transform(im.xScale, im.xyScale, im.yxScale, im.yScale, im.xOffset, im.yOffset);
-    TRY(w.opt("color", im.color));
+    if (im.fileName.empty()) return fail("the image has no file name");
+    TRY(w.color(im.color));
     w.out += "/>\n";
   }
   for (const auto& gl : g.guidelines) {
@@ -296,7 +325,7 @@ Result<std::string> write_glif(const Glif& g) {
     if (gl.y) w.num("y", *gl.y);
     if (gl.angle) w.num("angle", *gl.angle);
     TRY(w.opt("name", gl.name));
-    TRY(w.opt("color", gl.color));
+    TRY(w.color(gl.color));
     TRY(w.identifier(gl.identifier));
     w.out += "/>\n";
   }
@@ -305,7 +334,7 @@ Result<std::string> write_glif(const Glif& g) {
     w.num("x", a.x);
     w.num("y", a.y);
     TRY(w.opt("name", a.name));
-    TRY(w.opt("color", a.color));
+    TRY(w.color(a.color));
     TRY(w.identifier(a.identifier));
     w.out += "/>\n";
   }
@@ -315,6 +344,7 @@ Result<std::string> write_glif(const Glif& g) {
     w.out += "\t<outline>\n";
     for (const auto& c : g.contours) {
       if (c.points.empty()) continue;
+      TRY(check_point_structure(c));
       w.out += "\t\t<contour";
       TRY(w.identifier(c.identifier));
       w.out += ">\n";
@@ -343,6 +373,8 @@ Result<std::string> write_glif(const Glif& g) {
     }
     w.out += "\t</outline>\n";
   }
+  if (const auto* mark = g.lib.find("public.markColor"); mark && (!mark->string() || !is_valid_ufo_color(*mark->string())))
+    return fail("public.markColor is not r,g,b,a from 0 to 1");
   if (!g.lib.empty()) {
     w.out += "\t<lib>\n";
     TRY(detail::append_plist_value(w.out, PlistValue(g.lib), "\t", 2));
@@ -411,7 +443,8 @@ Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour) {
     }
     offs.clear();
   }
-  if (!offs.empty()) return fail("an open contour ends with off-curve points");
+  // Off-curve points after the last point of an open contour belong to no
+  // segment; files in the wild have them, and they are passed over.
   if (!open) {
     if (path.size() > 1 && path.back().verb == PathVerb::Line && path.back().pts[0].x == start.x &&
         path.back().pts[0].y == start.y)

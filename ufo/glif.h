@@ -79,8 +79,11 @@ Result<Glif> read_glif(std::string_view xml);
 
 // Writes format 2: advance, unicodes, note, image, guidelines, anchors, the
 // outline (contours, then components) and the lib, leaving out default values.
-// Fails on a name XML cannot carry, a duplicate or malformed identifier, or a
-// guideline that is neither horizontal, vertical nor angled.
+// Fails on a text XML cannot carry, a duplicate or malformed identifier, a
+// guideline that is neither horizontal, vertical nor angled, a colour that is
+// not "r,g,b,a" from 0 to 1, an image without a file name, or a contour a
+// validating reader refuses: a move point after the first, a line point after
+// off-curve points, a curve point after more than two.
 Result<std::string> write_glif(const Glif& glyph);
 
 // Path elements: Move and Line use pts[0]; Quad pts[0] (control) and pts[1];
@@ -102,8 +105,9 @@ struct PathElement {
 // quadratic loop through those halfway points. A curve point after one
 // off-curve point is a quadratic segment. Fails on a contour that is not
 // interpretable (a move point after the first, a line after off-curve points,
-// more than two off-curve points before a curve point, off-curve points ending
-// an open contour). An empty contour gives no elements.
+// more than two off-curve points before a curve point); off-curve points after
+// the last point of an open contour are passed over. An empty contour gives no
+// elements.
 Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour);
 
 // The same path with every quadratic segment raised to the cubic one it equals.

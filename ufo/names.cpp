@@ -84,6 +84,19 @@ bool is_valid_ufo_name(std::string_view name) {
   return true;
 }
 
+bool is_valid_ufo_color(std::string_view text) {
+  int parts = 0;
+  for (;;) {
+    size_t comma = text.find(',');
+    auto v = detail::parse_double(text.substr(0, comma));
+    if (!v || !(*v >= 0 && *v <= 1)) return false;
+    ++parts;
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return parts == 4;
+}
+
 std::string file_name_clash_key(std::string_view file_name) {
   std::string out;
   for (UChar32 c : code_points(file_name)) append(out, u_tolower(c));

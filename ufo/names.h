@@ -11,6 +11,9 @@ namespace quillora::ufo {
 // valid UTF-8, no control characters (U+0000 to U+001F, U+007F to U+009F).
 bool is_valid_ufo_name(std::string_view name);
 
+// A colour as the format writes it: "r,g,b,a", each a number from 0 to 1.
+bool is_valid_ufo_color(std::string_view text);
+
 // The file name of `user_name` in a folder whose names so far are `used` (held
 // lower-cased, so that names differing only in case never share a file on a
 // case-insensitive file system); the result is added to `used`. Illegal

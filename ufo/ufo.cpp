@@ -1,6 +1,7 @@
 #include "ufo/ufo.h"
 
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include "platform/files.h"
@@ -186,8 +187,17 @@ bool replaceable(const fs::path& target) {
 
 struct PackageWriter {
   fs::path root;
+  bool durable = true;
 
   Status file(const std::string& rel, std::string_view bytes) {
+    if (!durable) {
+      // The folder is new and this call's own: nothing else can be at `rel`.
+      std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) return fault(rel, "the file cannot be written");
+      return {};
+    }
     auto w = write_file_safely(root / rel, bytes);
     if (!w) return fault(rel, w.error().description);
     return {};
@@ -334,6 +344,7 @@ Result<UfoFont> read_ufo(const fs::path& path) {
 }
 
 Status validate_ufo(const UfoFont& font) {
+  if (auto s = validate_fontinfo(font.info); !s) return fail("fontinfo.plist: " + s.error());
   std::set<std::string> layer_names;
   for (size_t i = 0; i < font.layers.size(); ++i) {
     const auto& layer = font.layers[i];
@@ -341,6 +352,8 @@ Status validate_ufo(const UfoFont& font) {
     if (i > 0 && layer.name == kDefaultLayerName)
       return fail("the name public.default is used by a layer that is not the default");
     if (!layer_names.insert(layer.name).second) return fail("the layer name \"" + layer.name + "\" is used twice");
+    if (layer.color && !is_valid_ufo_color(*layer.color))
+      return fail("the colour of the layer \"" + layer.name + "\" is not r,g,b,a from 0 to 1");
     for (const auto& [name, glif] : layer.glyphs)
       if (!is_valid_ufo_name(name)) return fail("the glyph name \"" + name + "\" is not allowed");
   }
@@ -368,7 +381,7 @@ Status validate_ufo(const UfoFont& font) {
   return {};
 }
 
-Status write_ufo(const fs::path& path, const UfoFont& font) {
+Status write_ufo(const fs::path& path, const UfoFont& font, const UfoWriteOptions& options) {
   if (auto s = validate_ufo(font); !s) return s;
   const std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(path.string() + ": not a package path");
@@ -394,7 +407,7 @@ Status write_ufo(const fs::path& path, const UfoFont& font) {
     fs::remove_all(temp, ignored);
     return fail(std::move(message));
   };
-  PackageWriter w{temp};
+  PackageWriter w{temp, options.durable};
   if (auto s = write_contents(w, font); !s) return discard(s.error());
 
   if (!existed) {

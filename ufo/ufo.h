@@ -57,12 +57,19 @@ struct UfoFont {
 // refused, and sizes and counts are bounded. The message names the file.
 Result<UfoFont> read_ufo(const std::filesystem::path& path);
 
+struct UfoWriteOptions {
+  // Each file is flushed to the disk before the package is swapped in. Sources
+  // written into a private temporary folder for a build need no durability, and
+  // the flushes cost most of the writing time (see bench/ufo_io.cpp).
+  bool durable = true;
+};
+
 // Writes the package at `path`. Everything is written into a new hidden sibling
 // folder first, which then takes the place of `path`; on failure `path` is left
 // as it was. An existing `path` is replaced only when it is an empty folder or a
 // package this library wrote (metainfo.plist names kCreator); anything else is
 // refused. File names come from the user-name rule alone.
-Status write_ufo(const std::filesystem::path& path, const UfoFont& font);
+Status write_ufo(const std::filesystem::path& path, const UfoFont& font, const UfoWriteOptions& options = {});
 
 // The checks the writer makes on names and kerning groups, available before
 // writing: glyph, layer and group names, one default layer name, no glyph in two

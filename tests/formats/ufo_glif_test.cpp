@@ -166,6 +166,22 @@ TEST(UfoGlif, WriterRefusesDuplicateIdentifiersAndBareGuidelines) {
   Glif bad_name;
   bad_name.name = "a\x01";
   EXPECT_FALSE(write_glif(bad_name));
+  for (const char* colour : {"1,0,0", "1,0,0,2", "a,b,c,d", "1,0,0,0.5,1"}) {
+    Glif c;
+    c.name = "a";
+    c.anchors.push_back({"top", 0, 0, colour, {}});
+    EXPECT_FALSE(write_glif(c)) << colour;
+  }
+  Glif mark;
+  mark.name = "a";
+  mark.lib.set("public.markColor", "0.5,0.5,0.5,1");
+  EXPECT_TRUE(write_glif(mark));
+  mark.lib.set("public.markColor", "red");
+  EXPECT_FALSE(write_glif(mark));
+  Glif image;
+  image.name = "a";
+  image.image = GlifImage{};
+  EXPECT_FALSE(write_glif(image));
 }
 
 TEST(UfoGlif, ContoursBecomePaths) {
@@ -197,9 +213,18 @@ TEST(UfoGlif, ContoursBecomePaths) {
       contour({{0, 0, P::Move}, {1, 1, P::Move}}),
       contour({{0, 0, P::Line}, {1, 1, P::OffCurve}, {2, 2, P::Line}}),
       contour({{0, 0, P::Line}, {1, 1, P::OffCurve}, {2, 2, P::OffCurve}, {3, 3, P::OffCurve}, {4, 4, P::Curve}}),
-      contour({{0, 0, P::Move}, {1, 1, P::OffCurve}}),
   };
-  for (const auto& c : refused) EXPECT_FALSE(contour_to_path(c));
+  for (const auto& c : refused) {
+    EXPECT_FALSE(contour_to_path(c));
+    Glif g;
+    g.name = "a";
+    g.contours.push_back(c);
+    EXPECT_FALSE(write_glif(g)) << "the writer refuses what no reader can interpret";
+  }
+  // Handles after the end of an open contour belong to no segment.
+  auto trailing = contour_to_path(contour({{0, 0, P::Move}, {5, 0, P::Line}, {1, 1, P::OffCurve}}));
+  ASSERT_TRUE(trailing);
+  EXPECT_EQ(describe(*trailing), "M0,0 L5,0 ");
 }
 
 TEST(UfoGlif, QuadraticsRaiseToTheCubicsTheyEqual) {

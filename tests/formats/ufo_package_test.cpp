@@ -210,6 +210,12 @@ TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
       {[](UfoFont& f) { f.groups["public.kern1.x"] = {"a"}, f.groups["public.kern1.y"] = {"a"}; }, "kerning groups"},
       {[](UfoFont& f) { f.lib.set("public.glyphOrder", "a"); }, "public.glyphOrder"},
       {[](UfoFont& f) { f.images["../x.png"] = "png"; }, "image file name"},
+      {[](UfoFont& f) { f.info.styleMapStyleName = "Bold"; }, "styleMapStyleName"},
+      {[](UfoFont& f) { f.info.openTypeOS2WidthClass = 10; }, "openTypeOS2WidthClass"},
+      {[](UfoFont& f) { f.info.openTypeOS2Selection = std::vector<int64_t>{7, 5}; }, "openTypeOS2Selection"},
+      {[](UfoFont& f) { f.info.postscriptBlueValues = std::vector<double>{0, 10, 500}; }, "postscriptBlueValues"},
+      {[](UfoFont& f) { f.info.openTypeHeadCreated = "2023/02/29 00:00:00"; }, "openTypeHeadCreated"},
+      {[](UfoFont& f) { f.layers[0].color = "1,1,1"; }, "colour of the layer"},
   };
   for (const auto& c : cases) {
     UfoFont f = small_font();
@@ -219,6 +225,8 @@ TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
     EXPECT_NE(s.error().find(c.part), std::string::npos) << s.error();
   }
   UfoFont ok = small_font();
+  ok.info.openTypeHeadCreated = "2024/02/29 23:59:59";
+  ok.info.styleMapStyleName = "bold italic";
   ok.groups["public.kern1.x"] = {"a"};
   ok.groups["public.kern2.x"] = {"a"};
   EXPECT_TRUE(validate_ufo(ok));
