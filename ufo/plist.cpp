@@ -1,6 +1,7 @@
 #include "ufo/plist.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "ufo/xml_detail.h"
 
@@ -89,6 +90,9 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
     return PlistValue(std::move(a));
   }
   PlistDict d;
+  // A repeated key keeps its first place and takes the later value; the index
+  // keeps large dictionaries (contents.plist, kerning) linear to read.
+  std::unordered_map<std::string, size_t> index;
   std::optional<std::string> key;
   for (auto child : node.children()) {
     if (child.type() != pugi::node_element) continue;
@@ -99,7 +103,9 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
     }
     auto v = convert(child, depth + 1, source);
     if (!v) return fail(v.take_error());
-    d.set(std::move(*key), std::move(v).value());
+    auto [it, fresh] = index.emplace(*key, d.entries.size());
+    if (fresh) d.entries.push_back({std::move(*key), std::move(v).value()});
+    else d.entries[it->second].value = std::move(v).value();
     key.reset();
   }
   if (key) return node_fault(node, source, "the <key> " + *key + " has no value");

@@ -305,7 +305,9 @@ Result<UfoFont> read_ufo(const fs::path& path) {
   if (!meta) return fail(meta.take_error());
   const PlistValue* version = meta->find("formatVersion");
   if (!version) return fault("metainfo.plist", "the file or its formatVersion is missing");
-  if (!version->integer() || (*version->integer() != 2 && *version->integer() != 3))
+  // Formats 1 and 2 have one glyph set and no layer list; their font-info keys
+  // that this format still knows are taken, the rest left out.
+  if (!version->integer() || *version->integer() < 1 || *version->integer() > 3)
     return fault("metainfo.plist", "unsupported UFO format version");
   font.meta.formatVersion = *version->integer();
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();

@@ -52,7 +52,7 @@ struct UfoFont {
   std::map<std::string, std::string, std::less<>> images;  // images/ file name -> PNG bytes
 };
 
-// Reads a package whole (format 2 or 3). Names from the files never steer a
+// Reads a package whole (formats 1 to 3). Names from the files never steer a
 // path: folder and file names must be plain names inside the package, links are
 // refused, and sizes and counts are bounded. The message names the file.
 Result<UfoFont> read_ufo(const std::filesystem::path& path);

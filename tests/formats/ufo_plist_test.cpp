@@ -36,6 +36,15 @@ TEST(UfoPlist, ReadsEveryValueKindAndKeepsKeyOrder) {
   EXPECT_EQ(*d.find("e")->string(), "");
 }
 
+TEST(UfoPlist, RepeatedKeyKeepsItsPlaceAndTakesTheLastValue) {
+  auto v = read_plist(doc("<dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
+                          "<key>a</key><integer>3</integer></dict>"));
+  ASSERT_TRUE(v) << v.error();
+  ASSERT_EQ(v->dict()->size(), 2u);
+  EXPECT_EQ(v->dict()->entries[0].key, "a");
+  EXPECT_EQ(*v->dict()->entries[0].value.integer(), 3);
+}
+
 TEST(UfoPlist, WritesTabIndentedDocumentThatReadsBack) {
   PlistDict inner;
   inner.set("n", 3.25);
