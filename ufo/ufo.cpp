@@ -383,8 +383,9 @@ Status validate_ufo(const UfoFont& font) {
   return {};
 }
 
-Status write_ufo(const fs::path& path, const UfoFont& font, const UfoWriteOptions& options) {
+Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptions& options) {
   if (auto s = validate_ufo(font); !s) return s;
+  const fs::path path = given.filename().empty() && given.has_parent_path() ? given.parent_path() : given;
   const std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(path.string() + ": not a package path");
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");

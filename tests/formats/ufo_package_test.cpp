@@ -176,7 +176,8 @@ TEST(UfoPackage, ReplacesOnlyPackagesItWrote) {
   fs::create_directory_symlink(target, link);
   EXPECT_FALSE(write_ufo(link, f));
   fs::create_directory(dir.path() / "blank.ufo");
-  EXPECT_TRUE(write_ufo(dir.path() / "blank.ufo", f));
+  EXPECT_TRUE(write_ufo(dir.path() / "blank.ufo/", f));
+  EXPECT_TRUE(fs::exists(dir.path() / "blank.ufo" / "metainfo.plist"));
 }
 
 TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
