@@ -137,6 +137,12 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   struct SdlQuit {
     ~SdlQuit() { SDL_Quit(); }
   } sdl_quit;
+  // With no display SDL falls back to drivers that draw nowhere: a window
+  // nobody sees would wait for ever, so they serve only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+    return fail("aucun affichage disponible (pilote vidéo " + driver + ")");
   const Uint32 repaint_event = SDL_RegisterEvents(1);
   if (repaint_event == Uint32(-1)) return fail(sdl_error("SDL_RegisterEvents"));
 

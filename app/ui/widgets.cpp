@@ -70,8 +70,11 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   return r;
 }
 
+// Attaches a tooltip: shown on hover, and anchored below the widget while it
+// has the keyboard focus without the pointer.
 void show_tooltip(const Response& r, std::string_view text) {
   if (text.empty()) return;
+  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip = std::string(text);
   if (!r.hovered) {
     if (!r.focused) return;
     ImGui::SetNextWindowPos(ImVec2(r.rect.min.x, r.rect.max.y + 4));
@@ -79,7 +82,6 @@ void show_tooltip(const Response& r, std::string_view text) {
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();
-  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip = std::string(text);
 }
 
 Response label(FontId font, Rgba colour, std::string_view text) {
