@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <imgui.h>
+#include <spdlog/spdlog.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
@@ -87,7 +88,11 @@ Result<void> open_window(const WindowOptions& o, Window& w) {
     w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(o.inner_w),
                                 int(o.inner_h), flags);
     if (w.window) w.gl = SDL_GL_CreateContext(w.window);
-    if (w.gl) return {};
+    if (w.gl) {
+      spdlog::debug("fenêtre ouverte : OpenGL {}, {} échantillons", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                    samples);
+      return {};
+    }
     error = sdl_error(w.window ? "contexte OpenGL 3.3" : "fenêtre");
     if (w.window) SDL_DestroyWindow(w.window);
     w.window = nullptr;

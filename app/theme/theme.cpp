@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <spdlog/spdlog.h>
 
 #include "app/resources/embedded.h"
 
@@ -120,6 +121,7 @@ void setup_theme_and_fonts(ImGuiContext* context) {
     }
   }
   atlas->Build();
+  spdlog::debug("polices de l'interface : {} tailles, atlas {} × {}", reg.fonts.size(), atlas->TexWidth, atlas->TexHeight);
 }
 
 ImFont* interface_font(FontId id) {

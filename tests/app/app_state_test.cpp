@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -131,4 +134,28 @@ TEST_F(AppStateTest, CloseWaitsForUnsavedWork) {
   s->modified = false;
   run(*s, close);
   EXPECT_TRUE(ctx.closed);
+}
+
+TEST(RepaintContext, FirstRegistrationServesEveryThread) {
+  struct Counting : GuiContext {
+    std::atomic<int> repaints{0};
+    void request_repaint() override { ++repaints; }
+    void request_repaint_after(double) override {}
+    void request_screenshot() override {}
+    void close_window() override {}
+    void cancel_close() override {}
+  } first, second;
+  request_repaint_from_any_thread();  // nothing registered: nothing happens
+  register_repaint_context(&first);
+  register_repaint_context(&second);
+  std::thread worker([] { request_repaint_from_any_thread(); });
+  worker.join();
+  EXPECT_EQ(first.repaints, 1);
+  EXPECT_EQ(second.repaints, 0);
+  unregister_repaint_context(&second);  // not the registered one: no effect
+  request_repaint_from_any_thread();
+  EXPECT_EQ(first.repaints, 2);
+  unregister_repaint_context(&first);
+  request_repaint_from_any_thread();
+  EXPECT_EQ(first.repaints, 2);
 }

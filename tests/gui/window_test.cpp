@@ -21,6 +21,10 @@ class WindowRun : public ::testing::Test {
     EnvVar tz("TZ", "UTC");
     EnvVar l("LANG", lang);
     EnvVar lc("LC_ALL", nullptr);
+    // Under the address sanitizer, the leaks of the system's display libraries
+    // (D-Bus, Mesa) are not this program's; its own code is leak-checked headless.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    EnvVar asan_options("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("detect_leaks=0").c_str());
     ProcessRequest request;
     if (under_xvfb) {
       request.program = xvfb->string();
