@@ -1,10 +1,13 @@
 #include "app/ui/widget_record.h"
 
+#include <utility>
+
 namespace quillora {
 namespace {
 
 struct Records {
   std::vector<RecordedWidget> current, last;
+  uint32_t focused_now = 0, focused_last = 0;  // one widget at most holds the focus
 };
 
 Records& records() {
@@ -31,15 +34,17 @@ void begin_widget_frame() {
   Records& r = records();
   r.last = std::move(r.current);
   r.current.clear();
+  r.focused_last = std::exchange(r.focused_now, 0);
 }
 
 const std::vector<RecordedWidget>& widget_record() { return records().current; }
 const std::vector<RecordedWidget>& last_widget_record() { return records().last; }
 
 int record_widget(RecordedWidget widget) {
-  auto& cur = records().current;
-  cur.push_back(std::move(widget));
-  return int(cur.size()) - 1;
+  Records& r = records();
+  if (widget.focused && widget.id != 0) r.focused_now = widget.id;
+  r.current.push_back(std::move(widget));
+  return int(r.current.size()) - 1;
 }
 
 RecordedWidget* recorded_widget(int index) {
@@ -48,11 +53,6 @@ RecordedWidget* recorded_widget(int index) {
   return &cur[index];
 }
 
-bool had_focus_last_frame(uint32_t id) {
-  if (id == 0) return false;
-  for (const auto& w : records().last)
-    if (w.id == id && w.focused) return true;
-  return false;
-}
+bool had_focus_last_frame(uint32_t id) { return id != 0 && id == records().focused_last; }
 
 }  // namespace quillora

@@ -264,11 +264,14 @@ Response rail_button(const Palette& p, IconKind kind, bool selected, std::string
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (selected) dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), packed(p.accent), 3.0f);
   else if (r.hovered) dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), packed(p.hover), 3.0f);
-  const float side = std::min(size - 8, 17.0f);
-  const Point2 c = r.rect.centre();
-  draw_icon(dl, {{c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}}, kind,
-            selected ? p.on_accent : p.text);
+  draw_icon(dl, rail_icon_rect(r.rect), kind, selected ? p.on_accent : p.text);
   return describe_response(r, selected, tooltip);
+}
+
+Rect rail_icon_rect(Rect button) {
+  const float side = std::min(std::min(button.width(), button.height()) - 8, 17.0f);
+  const Point2 c = button.centre();
+  return {{c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}};
 }
 
 Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {

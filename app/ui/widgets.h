@@ -72,6 +72,8 @@ Response selectable_value(T& current, const T& value, std::string_view text) {
 
 Response icon_button(IconKind kind, Rgba colour);
 Response rail_button(const Palette& palette, IconKind kind, bool selected, std::string_view tooltip, float size);
+// The square a rail button's icon takes: side min(size − 8, 17), centred.
+Rect rail_icon_rect(Rect button);
 
 // Rows, headers and boxes.
 Response list_row(const Palette& palette, bool selected, std::string_view label, std::string_view detail);

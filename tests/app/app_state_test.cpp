@@ -33,7 +33,6 @@ class AppStateTest : public ImGuiTest {
   // One frame as the window runner runs it.
   void run(AppState& s, RawInput input = {}) {
     input_hook(s, ctx, input);
-    begin_widget_frame();
     ImGui::NewFrame();
     frame_update(s, ctx);
     ImGui::Render();

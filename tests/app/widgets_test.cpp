@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/ui/widgets.h"
 #include "imgui_fixture.h"
@@ -171,6 +172,31 @@ TEST_F(WidgetKit, FramedBoxClipsItsPainterAndSwatchesPaint) {
   EXPECT_FLOAT_EQ(painter.clip.min.x, box.rect.min.x);
   EXPECT_FLOAT_EQ(painter.clip.max.y, box.rect.max.y);
   EXPECT_TRUE(widget_record().empty());  // boxes and dividers are not controls
+}
+
+TEST_F(WidgetKit, KeyboardFocusIsSensedAndShowsTheTooltip) {
+  Response r;
+  auto body = [&] { r = rail_button(palette, IconKind::Knife, false, "Couteau (K)", 30); };
+  frame([&] {
+    body();
+    ImGui::SetFocusID(r.id, ImGui::GetCurrentWindow());  // as keyboard navigation does
+  });
+  EXPECT_FALSE(r.focused);
+  frame(body);
+  EXPECT_TRUE(r.focused);
+  EXPECT_TRUE(r.gained_focus);
+  EXPECT_FALSE(r.hovered);
+  EXPECT_TRUE(widget_record()[r.record].focused);
+  EXPECT_EQ(widget_record()[r.record].tooltip, "Couteau (K)");
+  EXPECT_NE(ImGui::FindWindowByName("##Tooltip_00"), nullptr);  // shown without the pointer
+  frame(body);
+  EXPECT_TRUE(r.focused);
+  EXPECT_FALSE(r.gained_focus);  // only in the frame it arrives
+}
+
+TEST(RailButton, IconSideIsCapped) {
+  EXPECT_EQ(rail_icon_rect({{0, 0}, {24, 24}}), (Rect{{4, 4}, {20, 20}}));          // 16 points
+  EXPECT_EQ(rail_icon_rect({{10, 10}, {50, 50}}), (Rect{{21.5f, 21.5f}, {38.5f, 38.5f}}));  // the 17-point cap
 }
 
 TEST_F(WidgetKit, ElisionCutsAtCharacters) {
