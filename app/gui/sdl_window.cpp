@@ -238,6 +238,8 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
     if (context.take_screenshot_request()) capture = read_back_buffer(dw, dh);
     SDL_GL_SwapWindow(w.window);
     if (context.closing()) running = false;
+    // Frames come on input and on request; a text field's caret blinks on its own.
+    if (io.WantTextInput) context.request_repaint_after(0.5);
   }
   app->exit_hook();
   const int status = app->exit_status();

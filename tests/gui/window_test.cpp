@@ -14,7 +14,9 @@ namespace {
 // A run of the program with a fresh home and configuration folder.
 class WindowRun : public ::testing::Test {
  protected:
-  ProcessOutcome run(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8", bool under_xvfb = true) {
+  // `wrapper` runs the program (a command and its arguments before the program path).
+  ProcessOutcome run(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8", bool under_xvfb = true,
+                     std::vector<std::string> wrapper = {}) {
     EnvVar home("HOME", dir.path().c_str());
     EnvVar config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
     EnvVar software("LIBGL_ALWAYS_SOFTWARE", "1");
@@ -26,11 +28,15 @@ class WindowRun : public ::testing::Test {
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     EnvVar asan_options("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("detect_leaks=0").c_str());
     ProcessRequest request;
+    std::vector<std::string> command = wrapper;
+    command.push_back(QUILLORA_BINARY);
     if (under_xvfb) {
       request.program = xvfb->string();
-      request.args = {"-a", QUILLORA_BINARY};
+      request.args = {"-a"};
+      request.args.insert(request.args.end(), command.begin(), command.end());
     } else {
-      request.program = QUILLORA_BINARY;
+      request.program = command.front();
+      request.args.assign(command.begin() + 1, command.end());
     }
     request.args.insert(request.args.end(), args.begin(), args.end());
     request.time_limit = std::chrono::seconds(120);
@@ -80,6 +86,24 @@ TEST_F(WindowRun, ScreenshotShowsTheThemedFrame) {
     EXPECT_EQ(pixel(*img, probe.x, probe.y), probe.colour) << probe.where << " at " << probe.x << "," << probe.y;
   // Scripted runs write no settings.
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "config" / "Quillora" / "settings.json"));
+}
+
+TEST_F(WindowRun, WindowStaysOpenUntilAskedToClose) {
+  NEEDS_XVFB();
+  auto timeout = find_program("timeout");
+  if (!timeout) GTEST_SKIP() << "timeout (coreutils) is not installed";
+  // SDL turns the termination signal into a request to close the window; the
+  // signal must come once the window is open, which takes longer when sanitized.
+#ifdef __SANITIZE_ADDRESS__
+  const int seconds = 15;
+#else
+  const int seconds = 3;
+#endif
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run({}, "fr_FR.UTF-8", true,
+               {timeout->string(), "--preserve-status", "-s", "TERM", std::to_string(seconds)});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds));
 }
 
 TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {
