@@ -1,0 +1,65 @@
+#pragma once
+// The JSON writer: appends tokens to one growing text, in the compact form (no
+// white space at all) or the indented form (each member on its own line, two
+// spaces per level, ": " after keys, empty containers as "{}" and "[]").
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora {
+
+enum class JsonStyle { Compact, Indented };
+
+class JsonWriter {
+ public:
+  explicit JsonWriter(JsonStyle style = JsonStyle::Compact) : indented_(style == JsonStyle::Indented) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  // The key of the next member; its value follows with one of the calls below.
+  void key(std::string_view name);
+
+  void null();
+  void boolean(bool value);
+  void f64(double value);  // not finite: null
+  void f32(float value);   // not finite: null
+  void u64(uint64_t value);
+  void i64(int64_t value);
+  void string(std::string_view text);
+
+  // A number that must read back where null is refused: a value that is not
+  // finite is replaced by `fallback` and counted (see repaired_count).
+  void f64_finite(double value, double fallback);
+  int repaired_count() const { return repaired_; }
+
+  // A member in one call: key, then the value through write_json (json/mapping.h).
+  template <class T>
+  void field(std::string_view name, const T& value);
+
+  const std::string& text() const { return out_; }
+  std::string take() { return std::move(out_); }
+  // Reserves room for a text of about this size.
+  void reserve(size_t bytes) { out_.reserve(bytes); }
+
+ private:
+  void before_value();
+  void open(char bracket);
+  void close(char bracket);
+  void newline_indent();
+
+  std::string out_;
+  std::vector<uint8_t> has_member_;  // one entry per open container
+  bool indented_;
+  bool after_key_ = false;
+  int repaired_ = 0;
+};
+
+// Appends `text` as a JSON string: quotation mark and backslash escaped with a
+// backslash, U+0008/09/0A/0C/0D as \b \t \n \f \r, other characters below
+// U+0020 as \u00XX (lower-case hex); everything else as its own bytes.
+void append_json_string(std::string& out, std::string_view text);
+
+}  // namespace quillora
