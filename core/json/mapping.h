@@ -217,7 +217,7 @@ bool read_json_fields(JsonReader& r, const JsonRecordSpec& spec, Ts&&... targets
   return r.read_record(spec, [&](size_t i) {
     bool ok = false;
     size_t k = 0;
-    ((k++ == i ? (ok = read_json(r, targets), true) : false) || ...);
+    (void)((k++ == i ? (ok = read_json(r, targets), true) : false) || ...);
     return ok;
   });
 }
@@ -243,7 +243,7 @@ bool read_json_union(JsonReader& r, std::span<const JsonVariant> variants, std::
   size_t index = 0;
   auto read_alternative = [&]<size_t... I>(size_t i, std::index_sequence<I...>) {
     bool ok = false;
-    ((i == I ? (ok = [&] {
+    (void)((i == I ? (ok = [&] {
        std::variant_alternative_t<I, std::variant<Ts...>> value{};
        if (!read_json(r, value)) return false;
        v.template emplace<I>(std::move(value));
@@ -255,7 +255,7 @@ bool read_json_union(JsonReader& r, std::span<const JsonVariant> variants, std::
     return false;
   if (variants[index].kind == JsonVariantKind::Unit) {
     [&]<size_t... I>(std::index_sequence<I...>) {
-      ((index == I ? (v.template emplace<I>(), true) : false) || ...);
+      (void)((index == I ? (v.template emplace<I>(), true) : false) || ...);
     }(std::index_sequence_for<Ts...>{});
   }
   return true;
