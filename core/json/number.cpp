@@ -45,7 +45,7 @@ void append_digits(std::string& out, bool negative, const char* digits, int n, i
     *p++ = exponent < 0 ? '-' : '+';
     p = std::to_chars(p, buf + sizeof buf, exponent < 0 ? -exponent : exponent).ptr;
   }
-  out.append(buf, p);
+  out.append(buf, size_t(p - buf));
 }
 
 // Splits the shortest scientific form of to_chars ("-1.25e+20") into its
@@ -79,17 +79,30 @@ void append_float(std::string& out, F value, int lowest_positional, int highest_
 
 }  // namespace
 
-void append_json_f64(std::string& out, double value) { append_float(out, value, -5, 15); }
+void append_json_f64(std::string& out, double value) {
+  // Whole numbers below 2^53 (most coordinates) have their integer digits as
+  // shortest form: written directly, without the digit search.
+  if (value > -9007199254740992.0 && value < 9007199254740992.0 && value != 0 &&
+      double(int64_t(value)) == value) {
+    char buf[24];
+    char* p = std::to_chars(buf, buf + sizeof buf, int64_t(value)).ptr;
+    *p++ = '.';
+    *p++ = '0';
+    out.append(buf, size_t(p - buf));
+    return;
+  }
+  append_float(out, value, -5, 15);
+}
 void append_json_f32(std::string& out, float value) { append_float(out, value, -6, 12); }
 
 void append_json_u64(std::string& out, uint64_t value) {
   char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+  out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 void append_json_i64(std::string& out, int64_t value) {
   char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+  out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 std::string json_f64_text(double value) {

@@ -365,7 +365,7 @@ bool JsonReader::parse_string(std::string_view& out) {
     char c = *p_;
     if (c == '"') {
       if (copied) {
-        scratch_.append(run, p_);
+        scratch_.append(run, size_t(p_ - run));
         out = scratch_;
       } else {
         out = std::string_view(run, size_t(p_ - run));
@@ -376,7 +376,7 @@ bool JsonReader::parse_string(std::string_view& out) {
     if (c == '\\') {
       if (!copied) scratch_.clear();
       copied = true;
-      scratch_.append(run, p_);
+      scratch_.append(run, size_t(p_ - run));
       ++p_;
       if (!parse_escape()) return false;
       run = p_;

@@ -1,13 +1,48 @@
 #include "json/writer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "json/number.h"
 
 namespace quillora {
 
+namespace {
+
+bool needs_escape(std::string_view text) {
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+// Appends a quoted text that needs no escape, with `tail` after it, in one step.
+void append_quoted_plain(std::string& out, std::string_view text, std::string_view tail) {
+  char buf[64];
+  if (text.size() + tail.size() + 2 > sizeof buf) {
+    out += '"';
+    out.append(text.data(), text.size());
+    out += '"';
+    out.append(tail.data(), tail.size());
+    return;
+  }
+  char* d = buf;
+  *d++ = '"';
+  for (char c : text) *d++ = c;
+  *d++ = '"';
+  for (char c : tail) *d++ = c;
+  out.append(buf, size_t(d - buf));
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (!needs_escape(text)) {
+    append_quoted_plain(out, text, {});
+    return;
+  }
   out += '"';
   const char* p = text.data();
   const char* end = p + text.size();
@@ -15,7 +50,7 @@ void append_json_string(std::string& out, std::string_view text) {
   for (; p < end; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(run, p);
+    out.append(run, size_t(p - run));
     run = p + 1;
     switch (c) {
       case '"': out += "\\\""; break;
@@ -31,24 +66,13 @@ void append_json_string(std::string& out, std::string_view text) {
       }
     }
   }
-  out.append(run, end);
+  out.append(run, size_t(end - run));
   out += '"';
 }
 
 void JsonWriter::newline_indent() {
   out_ += '\n';
   out_.append(2 * has_member_.size(), ' ');
-}
-
-void JsonWriter::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (has_member_.empty()) return;
-  if (has_member_.back()) out_ += ',';
-  has_member_.back() = 1;
-  if (indented_) newline_indent();
 }
 
 void JsonWriter::open(char bracket) {
@@ -66,9 +90,13 @@ void JsonWriter::close(char bracket) {
 
 void JsonWriter::key(std::string_view name) {
   before_value();
-  append_json_string(out_, name);
-  if (indented_) out_ += ": ";
-  else out_ += ':';
+  std::string_view tail = indented_ ? ": " : ":";
+  if (needs_escape(name)) {
+    append_json_string(out_, name);
+    out_ += tail;
+  } else {
+    append_quoted_plain(out_, name, tail);
+  }
   after_key_ = true;
 }
 

@@ -41,11 +41,27 @@ class JsonWriter {
 
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
-  // Reserves room for a text of about this size.
-  void reserve(size_t bytes) { out_.reserve(bytes); }
+  // Starts a new text in the same buffer, keeping its capacity: a caller that
+  // writes large texts again and again (rescue copies) pays for the memory once.
+  void clear() {
+    out_.clear();
+    has_member_.clear();
+    after_key_ = false;
+    repaired_ = 0;
+  }
 
  private:
-  void before_value();
+  // The separator and line break that come before a value or a key.
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+      return;
+    }
+    if (has_member_.empty()) return;
+    if (has_member_.back()) out_ += ',';
+    has_member_.back() = 1;
+    if (indented_) newline_indent();
+  }
   void open(char bracket);
   void close(char bracket);
   void newline_indent();
