@@ -549,42 +549,34 @@ bool JsonReader::enter() {
   return true;
 }
 
-int JsonReader::next_element(bool& first) {
+// Steps over the "," between members: 1 when a member follows (the reader at
+// it), 0 at the closing bracket, -1 on a failure. A "," directly before the
+// closing bracket is a trailing comma.
+int JsonReader::next_member(bool& first, char close, std::string_view comma_or_end, std::string_view eof) {
   int c = peek();
-  if (c == ']') return 0;
+  if (c == close) return 0;
   if (c == ',' && !first) {
     ++p_;
     c = peek();
   } else if (c >= 0) {
-    if (!first) return error_peek(kExpectedListCommaOrEnd), -1;
+    if (!first) return error_peek(comma_or_end), -1;
     first = false;
   } else {
-    return error_peek(kEofList), -1;
+    return error_peek(eof), -1;
   }
-  if (c == ']') return error_peek(kTrailingComma), -1;
+  if (c == close) return error_peek(kTrailingComma), -1;
   if (c < 0) return error_peek(kEofValue), -1;
   return 1;
 }
 
+int JsonReader::next_element(bool& first) { return next_member(first, ']', kExpectedListCommaOrEnd, kEofList); }
+
 int JsonReader::next_key(bool& first, std::string_view& key) {
-  int c = peek();
-  if (c == '}') return 0;
-  if (c == ',' && !first) {
-    ++p_;
-    c = peek();
-  } else if (c >= 0) {
-    if (!first) return error_peek(kExpectedObjectCommaOrEnd), -1;
-    first = false;
-  } else {
-    return error_peek(kEofObject), -1;
-  }
-  if (c == '"') {
-    ++p_;
-    return parse_string(key) ? 1 : -1;
-  }
-  if (c == '}') return error_peek(kTrailingComma), -1;
-  if (c >= 0) return error_peek(kKeyMustBeString), -1;
-  return error_peek(kEofValue), -1;
+  int s = next_member(first, '}', kExpectedObjectCommaOrEnd, kEofObject);
+  if (s <= 0) return s;
+  if (peek() != '"') return error_peek(kKeyMustBeString), -1;
+  ++p_;
+  return parse_string(key) ? 1 : -1;
 }
 
 bool JsonReader::parse_colon() {
@@ -732,13 +724,7 @@ int JsonReader::next_field(RecordState& state) {
 
 bool JsonReader::check_missing(RecordState& state) {
   const JsonRecordSpec& spec = *state.spec;
-  if (state.object) {
-    for (size_t i = 0; i < spec.fields.size(); ++i) {
-      if (!state.seen.test(i) && spec.fields[i].need == JsonNeed::Required)
-        return error_unplaced("missing field `" + std::string(spec.fields[i].key) + "`");
-    }
-    return true;
-  }
+  if (state.object) return check_required(spec.fields, state.seen);
   for (size_t i = state.count; i < spec.fields.size(); ++i) {
     if (spec.fields[i].need != JsonNeed::Optional) {
       size_t n = spec.fields.size();
@@ -756,11 +742,10 @@ int JsonReader::match_group_key(const RecordState& state, size_t kept_index, std
   return j;
 }
 
-bool JsonReader::check_group_missing(const RecordState& state, const std::bitset<128>& seen) {
-  const auto& group = state.spec->group;
-  for (size_t j = 0; j < group.size(); ++j) {
-    if (!seen.test(j) && group[j].need == JsonNeed::Required)
-      return error_unplaced("missing field `" + std::string(group[j].key) + "`");
+bool JsonReader::check_required(std::span<const JsonField> fields, const std::bitset<128>& seen) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!seen.test(i) && fields[i].need == JsonNeed::Required)
+      return error_unplaced("missing field `" + std::string(fields[i].key) + "`");
   }
   return true;
 }

@@ -146,6 +146,7 @@ class JsonReader {
   bool parse_hex4(unsigned& out);
   bool enter();
   void leave() { ++remaining_depth_; }
+  int next_member(bool& first, char close, std::string_view comma_or_end, std::string_view eof);
   int next_element(bool& first);
   int next_key(bool& first, std::string_view& key);
   bool parse_colon();
@@ -161,7 +162,7 @@ class JsonReader {
   bool check_missing(RecordState& state);
   bool end_record(RecordState& state, bool ok);
   int match_group_key(const RecordState& state, size_t kept_index, std::bitset<128>& seen);
-  bool check_group_missing(const RecordState& state, const std::bitset<128>& seen);
+  bool check_required(std::span<const JsonField> fields, const std::bitset<128>& seen);
 
   const char* begin_;
   const char* p_;
@@ -267,7 +268,7 @@ bool JsonReader::read_record(const JsonRecordSpec& spec, F&& field) {
     }
     if (!ok) error_placed_ = false;
     p_ = resume;
-    ok = ok && check_group_missing(state, seen);
+    ok = ok && check_required(spec.group, seen);
   }
   return end_record(state, ok);
 }

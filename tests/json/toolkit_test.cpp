@@ -28,6 +28,7 @@ TEST(JsonRecords, KeysInAnyOrderUnknownKeysSkippedCaseMatters) {
   EXPECT_EQ(a.x, 1.0);
   EXPECT_EQ(a.kind, Kind::Curve);
   EXPECT_EQ(a.upm, 1000);  // absent: the reading default
+  EXPECT_EQ(read_ok<Node>(R"({"q":1,"x":1,"q":[2],"y":2,"kind":"Curve","name":"n"})"), a);
 }
 
 TEST(JsonRecords, NullIsNotANumberOnlyWhereTheRecordSaysSo) {
