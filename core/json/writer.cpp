@@ -120,13 +120,9 @@ void JsonWriter::f32(float value) {
   append_json_f32(out_, value);
 }
 
-void JsonWriter::f64_finite(double value, double fallback) {
-  if (!std::isfinite(value)) {
-    value = fallback;
-    ++repaired_;
-  }
-  f64(value);
-}
+void JsonWriter::f64_finite(double value, double fallback) { f64(finite_or(value, fallback)); }
+
+void JsonWriter::f32_finite(float value, float fallback) { f32(finite_or(value, fallback)); }
 
 void JsonWriter::u64(uint64_t value) {
   before_value();

@@ -33,6 +33,11 @@ class JsonWriter {
   // A number that must read back where null is refused: a value that is not
   // finite is replaced by `fallback` and counted (see repaired_count).
   void f64_finite(double value, double fallback);
+  void f32_finite(float value, float fallback);
+  void field_finite(std::string_view name, double value, double fallback) {
+    key(name);
+    f64_finite(value, fallback);
+  }
   int repaired_count() const { return repaired_; }
 
   // A member in one call: key, then the value through write_json (json/mapping.h).
@@ -61,6 +66,12 @@ class JsonWriter {
     if (has_member_.back()) out_ += ',';
     has_member_.back() = 1;
     if (indented_) newline_indent();
+  }
+  template <class F>
+  F finite_or(F value, F fallback) {
+    if (value - value == 0) return value;  // finite: not NaN, not infinite
+    ++repaired_;
+    return fallback;
   }
   void open(char bracket);
   void close(char bracket);

@@ -72,9 +72,10 @@ TEST(JsonWriter, NonFiniteRepairedWhereNullIsRefused) {
   w.f64_finite(std::nan(""), 0.0);
   w.f64_finite(2.5, 0.0);
   w.f64_finite(-std::numeric_limits<double>::infinity(), 1000.0);
+  w.f32_finite(std::nanf(""), 1.0f);
   w.end_array();
-  EXPECT_EQ(w.text(), "[0.0,2.5,1000.0]");
-  EXPECT_EQ(w.repaired_count(), 2);
+  EXPECT_EQ(w.text(), "[0.0,2.5,1000.0,1.0]");
+  EXPECT_EQ(w.repaired_count(), 3);
 }
 
 // A settings-like file: one object, each member on its own line, arrays one
