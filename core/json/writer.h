@@ -2,6 +2,7 @@
 // The JSON writer: appends tokens to one growing text, in the compact form (no
 // white space at all) or the indented form (each member on its own line, two
 // spaces per level, ": " after keys, empty containers as "{}" and "[]").
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,7 +70,7 @@ class JsonWriter {
   }
   template <class F>
   F finite_or(F value, F fallback) {
-    if (value - value == 0) return value;  // finite: not NaN, not infinite
+    if (std::isfinite(value)) return value;
     ++repaired_;
     return fallback;
   }
