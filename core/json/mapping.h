@@ -155,7 +155,8 @@ bool read_json(JsonReader& r, std::pair<A, B>& v) {
 template <class T>
 bool read_json(JsonReader& r, std::map<std::string, T>& v) {
   v.clear();
-  return r.read_map([&](std::string key) {
+  return r.read_map([&](std::string_view key_text) {
+    std::string key(key_text);
     T value{};
     if (!read_json(r, value)) return false;
     v.insert_or_assign(std::move(key), std::move(value));

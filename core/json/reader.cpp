@@ -1,6 +1,7 @@
 #include "json/reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -533,7 +534,7 @@ bool JsonReader::skip_value() {
     }
     case '[': return read_array("", [this] { return skip_value(); });
     case '{':
-      return read_map([this](std::string&&) { return skip_value(); });
+      return read_map([this](std::string_view) { return skip_value(); });
     default: {
       if (c != '-' && !is_digit(c)) return error_peek(kExpectedValue);
       Number n{};
@@ -684,6 +685,7 @@ bool JsonReader::read_enum(std::span<const JsonVariant> variants, size_t& index)
 
 bool JsonReader::begin_record(RecordState& state) {
   const JsonRecordSpec& spec = *state.spec;
+  assert(spec.fields.size() <= 128 && spec.group.size() <= 128);  // the seen-key sets hold 128
   int c = peek();
   if (c < 0) return error_peek(kEofValue);
   state.object = c == '{';

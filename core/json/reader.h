@@ -92,8 +92,9 @@ class JsonReader {
   // array of length N" or "a tuple of size 2".
   template <class F>
   bool read_fixed_array(size_t n, std::string_view expected, F&& element);
-  // A JSON object read as a map: `entry(std::string key)` reads the value of
-  // each member (a repeated key is the caller's to replace).
+  // A JSON object read as a map: `entry(std::string_view key)` reads the
+  // value of each member (a repeated key is the caller's to replace). The key
+  // may live in the reader's buffer: copy it before reading the value.
   template <class F>
   bool read_map(F&& entry);
   // A record: `field(i)` reads the value of field i (own fields, then group).
@@ -224,7 +225,7 @@ bool JsonReader::read_map(F&& entry) {
       ok = false;
       break;
     }
-    if (!entry(std::string(key))) {
+    if (!entry(key)) {
       ok = false;
       break;
     }

@@ -30,7 +30,8 @@ bool read_json(JsonReader& r, JsonValue& v) {
     }
     case '{': {
       JsonValue::Object members;
-      if (!r.read_map([&](std::string key) {
+      if (!r.read_map([&](std::string_view key_text) {
+            std::string key(key_text);
             JsonValue value;
             if (!read_json(r, value)) return false;
             members.insert_or_assign(std::move(key), std::move(value));
