@@ -126,10 +126,18 @@ std::string variant_list(std::span<const JsonVariant> variants) {
 int match_key(std::span<const JsonField> fields, std::string_view key) {
   for (size_t i = 0; i < fields.size(); ++i) {
     const std::string_view k = fields[i].key;
-    if (k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0) return int(i);
+    if (k.size() != key.size()) continue;
+    // Keys are short: a plain loop beats a library call.
+    size_t j = 0;
+    while (j < k.size() && k[j] == key[j]) ++j;
+    if (j == k.size()) return int(i);
   }
   return -1;
 }
+
+// Exact powers of ten as doubles (10^22 is the largest that is exact).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -237,6 +245,10 @@ bool JsonReader::parse_number(bool positive, Number& out) {
   const char* integral_end = p_;
   bool is_float = integral_overflow;
   int leading_fraction_zeros = 0;
+  // Every digit, kept while they fit, for the exact conversion below.
+  uint64_t mantissa = significand;
+  int fraction_digits = 0;
+  bool mantissa_exact = !integral_overflow && significand < (uint64_t(1) << 53);
   if (p_ < end_ && *p_ == '.') {
     is_float = true;
     ++p_;
@@ -248,6 +260,11 @@ bool JsonReader::parse_number(bool positive, Number& out) {
         seen_nonzero = true;
       } else if (!seen_nonzero) {
         ++leading_fraction_zeros;
+      }
+      if (mantissa_exact) {
+        mantissa = mantissa * 10 + uint64_t(*p_ - '0');
+        ++fraction_digits;
+        mantissa_exact = mantissa < (uint64_t(1) << 53);
       }
       ++p_;
     }
@@ -286,6 +303,15 @@ bool JsonReader::parse_number(bool positive, Number& out) {
     } else {
       out = {Number::F64, 0, 0, -double(significand)};
     }
+    return true;
+  }
+  // A mantissa below 2^53 and a power of ten up to 10^22 are both exact, so
+  // one multiplication or division rounds correctly.
+  int64_t decimal_exponent = exponent - fraction_digits;
+  if (mantissa_exact && decimal_exponent >= -22 && decimal_exponent <= 22) {
+    double v = double(mantissa);
+    v = decimal_exponent < 0 ? v / kPowersOfTen[-decimal_exponent] : v * kPowersOfTen[decimal_exponent];
+    out = {Number::F64, 0, 0, positive ? v : -v};
     return true;
   }
   double value = 0;
