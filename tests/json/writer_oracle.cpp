@@ -59,6 +59,46 @@ TEST(JsonWriterOracle, JsonToolParsesEveryWrittenText) {
   EXPECT_TRUE(outcome.succeeded()) << outcome.err << "\n" << joined;
 }
 
+std::string python_hex(double v) {
+  // Python's float.hex form: [-]0x1.<13 hex digits>p<exp>, subnormals 0x0.…p-1022.
+  uint64_t bits = std::bit_cast<uint64_t>(v);
+  int exponent = int((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s0x%d.%013" PRIx64 "p%+d\n", (bits >> 63) ? "-" : "", exponent ? 1 : 0, mantissa,
+                exponent ? exponent - 1023 : (mantissa ? -1022 : 0));
+  return buf;
+}
+
+// Decimal texts of every length and exponent: the reader rounds them as
+// Python's correctly rounded float() does.
+TEST(JsonReaderOracle, DecimalTextsRoundAsPythonRoundsThem) {
+  SKIP_WITHOUT_PYTHON();
+  std::mt19937_64 rng(5);
+  std::string text = "[";
+  for (int k = 0; k < 20000; ++k) {
+    if (k) text += ',';
+    if (rng() % 2) text += '-';
+    int digits = 1 + int(rng() % 20);
+    std::string d = std::to_string(1 + rng() % 9);
+    for (int i = 1; i < digits; ++i) d += char('0' + rng() % 10);
+    size_t point = rng() % (d.size() + 1);
+    if (point == 0) text += "0." + d;
+    else if (point < d.size()) text += d.substr(0, point) + "." + d.substr(point);
+    else text += d + ".0";
+    if (rng() % 3 == 0) text += "e" + std::to_string(int(rng() % 60) - 30);
+  }
+  text += "]";
+  auto ours = read_json_text<std::vector<double>>(text);
+  ASSERT_TRUE(ours.ok()) << ours.error();
+  std::string expected;
+  for (double v : *ours) expected += python_hex(v);
+  ProcessOutcome outcome =
+      run_python({"-c", "import json,sys\nfor v in json.load(sys.stdin): print(float(v).hex())"}, text);
+  ASSERT_TRUE(outcome.succeeded()) << outcome.err;
+  EXPECT_EQ(outcome.out, expected);
+}
+
 TEST(JsonWriterOracle, PythonReadsTheSameDoubles) {
   SKIP_WITHOUT_PYTHON();
   std::mt19937_64 rng(11);
@@ -72,16 +112,7 @@ TEST(JsonWriterOracle, PythonReadsTheSameDoubles) {
                  write_json_text(values));
   ASSERT_TRUE(outcome.succeeded()) << outcome.err;
   std::string expected;
-  for (double v : values) {
-    // Python's float.hex form: [-]0x1.<13 hex digits>p<exp>, subnormals 0x0.…p-1022.
-    uint64_t bits = std::bit_cast<uint64_t>(v);
-    int exponent = int((bits >> 52) & 0x7ff);
-    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s0x%d.%013" PRIx64 "p%+d\n", (bits >> 63) ? "-" : "", exponent ? 1 : 0,
-                  mantissa, exponent ? exponent - 1023 : (mantissa ? -1022 : 0));
-    expected += buf;
-  }
+  for (double v : values) expected += python_hex(v);
   EXPECT_EQ(outcome.out, expected);
 }
 
