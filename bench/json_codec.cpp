@@ -206,14 +206,17 @@ void MapAndWriteFreshBuffer(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// Best of three, in MB/s.
+// The best of at least three runs and one second, in MB/s: on a shared
+// machine the best run is the one least disturbed.
 template <class F>
 double best_rate(size_t bytes, F&& run) {
-  double best = 1e30;
-  for (int k = 0; k < 3; ++k) {
+  double best = 1e30, total = 0;
+  for (int k = 0; k < 3 || total < 1.0; ++k) {
     auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, t);
+    total += t;
   }
   return double(bytes) / 1e6 / best;
 }
@@ -221,9 +224,10 @@ double best_rate(size_t bytes, F&& run) {
 constexpr const char* kPythonTiming = R"(import json, sys, time
 text = sys.stdin.read()
 def best(f):
-    b = 1e30
-    for _ in range(3):
-        t = time.perf_counter(); r = f(); b = min(b, time.perf_counter() - t)
+    b, total, k = 1e30, 0.0, 0
+    while k < 3 or total < 1.0:
+        t = time.perf_counter(); r = f(); t = time.perf_counter() - t
+        b, total, k = min(b, t), total + t, k + 1
     return b, r
 tl, value = best(lambda: json.loads(text))
 td, _ = best(lambda: json.dumps(value, separators=(',', ':')))

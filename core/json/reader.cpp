@@ -4,7 +4,6 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "json/number.h"
@@ -123,15 +122,17 @@ std::string variant_list(std::span<const JsonVariant> variants) {
   }
 }
 
+// Keys and variant names are short: a plain loop beats a library call.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t j = 0; j < a.size(); ++j)
+    if (a[j] != b[j]) return false;
+  return true;
+}
+
 int match_key(std::span<const JsonField> fields, std::string_view key) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const std::string_view k = fields[i].key;
-    if (k.size() != key.size()) continue;
-    // Keys are short: a plain loop beats a library call.
-    size_t j = 0;
-    while (j < k.size() && k[j] == key[j]) ++j;
-    if (j == k.size()) return int(i);
-  }
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (same_text(fields[i].key, key)) return int(i);
   return -1;
 }
 
@@ -159,7 +160,7 @@ std::string JsonReader::error_text() const {
   return message_ + " at line " + std::to_string(line) + " column " + std::to_string(offset - line_start);
 }
 
-int JsonReader::peek() {
+int JsonReader::peek_after_space() {
   while (p_ < end_ && is_space(static_cast<unsigned char>(*p_))) ++p_;
   return p_ < end_ ? static_cast<unsigned char>(*p_) : -1;
 }
@@ -651,7 +652,7 @@ bool JsonReader::variant_name(std::span<const JsonVariant> variants, size_t& ind
   std::string_view name;
   if (!parse_string(name)) return false;
   for (size_t i = 0; i < variants.size(); ++i) {
-    if (variants[i].name == name) {
+    if (same_text(variants[i].name, name)) {
       index = i;
       return true;
     }

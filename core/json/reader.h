@@ -66,7 +66,10 @@ class JsonReader {
   const std::string& error_message() const { return message_; }
 
   // Skips white space; the next byte, or -1 at the end of the text.
-  int peek();
+  int peek() {
+    if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return static_cast<unsigned char>(*p_);
+    return peek_after_space();
+  }
   // After the one value of a text: only white space may follow.
   bool finish();
 
@@ -122,6 +125,7 @@ class JsonReader {
   bool fail(std::string message);
 
  private:
+  int peek_after_space();
   struct Kept {
     std::string key;
     size_t value;  // offset of the value

@@ -7,40 +7,10 @@
 
 namespace quillora {
 
-namespace {
-
-bool needs_escape(std::string_view text) {
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == '"' || c == '\\') return true;
-  }
-  return false;
-}
-
-// Appends a quoted text that needs no escape, with `tail` after it, in one step.
-void append_quoted_plain(std::string& out, std::string_view text, std::string_view tail) {
-  char buf[64];
-  if (text.size() + tail.size() + 2 > sizeof buf) {
-    out += '"';
-    out.append(text.data(), text.size());
-    out += '"';
-    out.append(tail.data(), tail.size());
-    return;
-  }
-  char* d = buf;
-  *d++ = '"';
-  for (char c : text) *d++ = c;
-  *d++ = '"';
-  for (char c : tail) *d++ = c;
-  out.append(buf, size_t(d - buf));
-}
-
-}  // namespace
-
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  if (!needs_escape(text)) {
-    append_quoted_plain(out, text, {});
+  if (!json_needs_escape(text)) {
+    append_json_plain_string(out, text, {});
     return;
   }
   out += '"';
@@ -88,16 +58,9 @@ void JsonWriter::close(char bracket) {
   out_ += bracket;
 }
 
-void JsonWriter::key(std::string_view name) {
-  before_value();
-  std::string_view tail = indented_ ? ": " : ":";
-  if (needs_escape(name)) {
-    append_json_string(out_, name);
-    out_ += tail;
-  } else {
-    append_quoted_plain(out_, name, tail);
-  }
-  after_key_ = true;
+void JsonWriter::key_with_escapes(std::string_view name) {
+  append_json_string(out_, name);
+  out_ += indented_ ? ": " : ":";
 }
 
 void JsonWriter::null() {

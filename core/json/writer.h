@@ -12,6 +12,32 @@ namespace quillora {
 
 enum class JsonStyle { Compact, Indented };
 
+inline bool json_needs_escape(std::string_view text) {
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+// Appends a quoted text that needs no escape, with `tail` after it, in one step.
+inline void append_json_plain_string(std::string& out, std::string_view text, std::string_view tail) {
+  char buf[64];
+  if (text.size() + tail.size() + 2 > sizeof buf) {
+    out += '"';
+    out.append(text.data(), text.size());
+    out += '"';
+    out.append(tail.data(), tail.size());
+    return;
+  }
+  char* d = buf;
+  *d++ = '"';
+  for (char c : text) *d++ = c;
+  *d++ = '"';
+  for (char c : tail) *d++ = c;
+  out.append(buf, size_t(d - buf));
+}
+
 class JsonWriter {
  public:
   explicit JsonWriter(JsonStyle style = JsonStyle::Compact) : indented_(style == JsonStyle::Indented) {}
@@ -21,7 +47,12 @@ class JsonWriter {
   void begin_array() { open('['); }
   void end_array() { close(']'); }
   // The key of the next member; its value follows with one of the calls below.
-  void key(std::string_view name);
+  void key(std::string_view name) {
+    before_value();
+    after_key_ = true;
+    if (json_needs_escape(name)) key_with_escapes(name);
+    else append_json_plain_string(out_, name, indented_ ? ": " : ":");
+  }
 
   void null();
   void boolean(bool value);
@@ -74,6 +105,7 @@ class JsonWriter {
     ++repaired_;
     return fallback;
   }
+  void key_with_escapes(std::string_view name);
   void open(char bracket);
   void close(char bracket);
   void newline_indent();
