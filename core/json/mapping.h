@@ -79,6 +79,24 @@ inline JsonOptionalUsize as_usize(std::optional<uint64_t>& v) { return {v}; }
 bool read_json(JsonReader& r, JsonUsize t);
 bool read_json(JsonReader& r, JsonOptionalUsize t);
 
+// A field read by a function of its own, `read(r, value)`, for instance a
+// list through read_json_list with an element reader:
+//   with_reader(g.kerning, [](JsonReader& r, auto& m) { return read_json_map(r, m, read_f64_or_nan); })
+template <class T, class F>
+struct JsonWithReader {
+  T& value;
+  F read;
+};
+template <class T, class F>
+JsonWithReader<T, F> with_reader(T& value, F read) {
+  return {value, std::move(read)};
+}
+template <class T, class F>
+bool read_json(JsonReader& r, JsonWithReader<T, F> t) {
+  return t.read(r, t.value);
+}
+inline bool read_f64_or_nan(JsonReader& r, double& v) { return r.read_f64_or_nan(v); }
+
 // Bytes held as a string of standard Base64; a text that does not decode
 // fails with the decoder's message.
 struct JsonBase64 {
@@ -128,13 +146,33 @@ bool read_json(JsonReader& r, std::optional<T>& v) {
   return read_json(r, *v);
 }
 
-template <class T>
-bool read_json(JsonReader& r, std::vector<T>& v) {
+// A list or a text-keyed map whose elements are read by `element(r, T&)`
+// instead of read_json (for instance null read as not-a-number).
+template <class T, class F>
+bool read_json_list(JsonReader& r, std::vector<T>& v, F&& element) {
   v.clear();
   return r.read_array("a sequence", [&] {
     v.emplace_back();
-    return read_json(r, v.back());
+    return element(r, v.back());
   });
+}
+
+// A key given twice keeps the later value.
+template <class T, class F>
+bool read_json_map(JsonReader& r, std::map<std::string, T>& v, F&& element) {
+  v.clear();
+  return r.read_map([&](std::string_view key_text) {
+    std::string key(key_text);
+    T value{};
+    if (!element(r, value)) return false;
+    v.insert_or_assign(std::move(key), std::move(value));
+    return true;
+  });
+}
+
+template <class T>
+bool read_json(JsonReader& r, std::vector<T>& v) {
+  return read_json_list(r, v, [](JsonReader& r, T& e) { return read_json(r, e); });
 }
 
 std::string json_array_length_text(size_t n);  // "an array of length N"
@@ -151,17 +189,9 @@ bool read_json(JsonReader& r, std::pair<A, B>& v) {
                             [&](size_t i) { return i == 0 ? read_json(r, v.first) : read_json(r, v.second); });
 }
 
-// A key given twice keeps the later value.
 template <class T>
 bool read_json(JsonReader& r, std::map<std::string, T>& v) {
-  v.clear();
-  return r.read_map([&](std::string_view key_text) {
-    std::string key(key_text);
-    T value{};
-    if (!read_json(r, value)) return false;
-    v.insert_or_assign(std::move(key), std::move(value));
-    return true;
-  });
+  return read_json_map(r, v, [](JsonReader& r, T& e) { return read_json(r, e); });
 }
 
 template <class T>

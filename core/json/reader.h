@@ -83,7 +83,7 @@ class JsonReader {
   bool read_string(std::string& value);
   // null; anything else is a type error (expected part "unit").
   bool read_unit();
-  // true and consumes it when the next value is null.
+  // Tells whether the next value is null, and consumes it when it is.
   bool read_null_if_present(bool& was_null);
   // Reads any value and drops it (still well formed and within the nesting limit).
   bool skip_value();
@@ -110,7 +110,8 @@ class JsonReader {
   // variant i (not called for unit variants).
   template <class F>
   bool read_union(std::span<const JsonVariant> variants, size_t& index, F&& data);
-  // Any JSON number: an integer that fits 64 bits stays one.
+  // Any JSON number (an integer that fits 64 bits stays one); any other value
+  // is a type error naming `expected`.
   struct Number {
     enum Kind { U64, I64, F64 } kind;
     uint64_t u;

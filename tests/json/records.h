@@ -235,8 +235,8 @@ enum class PosterItem { Text, Shape };
 inline constexpr JsonVariant kPosterItemVariants[] = {{"Text", JsonVariantKind::Newtype},
                                                       {"Shape", JsonVariantKind::Newtype}};
 
-// A board: all keys optional, a list of union items, layers by key holding
-// maps of maps (kerning-like), a list of seams and signs.
+// A board: all keys optional, a list of union items, a map of maps whose
+// values read null as not-a-number (kerning-like), a list of seams and signs.
 struct Board {
   std::string name = "Planche";
   std::vector<BoardItem> items;
@@ -248,7 +248,10 @@ struct Board {
 inline constexpr JsonField kBoardFields[] = {{"name"}, {"items"}, {"kerning"}, {"seams"}, {"signs"}};
 inline constexpr JsonRecordSpec kBoardSpec{"struct Board", kBoardFields};
 inline bool read_json(JsonReader& r, Board& b) {
-  return read_json_fields(r, kBoardSpec, b.name, b.items, b.kerning, b.seams, b.signs);
+  auto kerning = [](JsonReader& r, auto& first) {
+    return read_json_map(r, first, [](JsonReader& r, auto& second) { return read_json_map(r, second, read_f64_or_nan); });
+  };
+  return read_json_fields(r, kBoardSpec, b.name, b.items, with_reader(b.kerning, kerning), b.seams, b.signs);
 }
 inline void write_json(JsonWriter& w, const Board& b) {
   w.begin_object();

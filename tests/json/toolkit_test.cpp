@@ -86,6 +86,9 @@ TEST(JsonRecords, MapKeysGivenTwiceKeepTheLaterValue) {
   EXPECT_EQ(b.kerning["a"]["y"], 3.0);
   EXPECT_EQ(b.kerning["b"], (std::map<std::string, double>{{"z", 4.0}}));
   EXPECT_EQ(write_json_text(b), R"({"name":"Planche","items":[],"kerning":{"a":{"y":3.0},"b":{"z":4.0}}})");
+  EXPECT_TRUE(std::isnan(read_ok<Board>(R"({"kerning":{"a":{"b":null}}})").kerning["a"]["b"]));
+  EXPECT_EQ(read_json_text<Board>(R"({"kerning":{"a":[]}})").error(),
+            "invalid type: sequence, expected a map at line 1 column 16");
 }
 
 TEST(JsonRecords, GroupKeysAreFoundAmongTheOtherMembers) {
