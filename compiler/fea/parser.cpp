@@ -81,8 +81,11 @@ class TokenStream {
     Token t = std::move(ahead_.front());
     ahead_.pop_front();
     last_ = t;
+    ++taken_;
     return t;
   }
+
+  std::size_t taken() const { return taken_; }
 
   const Token& last() const { return last_; }
 
@@ -186,6 +189,7 @@ class TokenStream {
   Token last_;
   Token end_;
   std::size_t total_bytes_ = 0;
+  std::size_t taken_ = 0;
 };
 
 bool is_vertical_feature(std::string_view tag) {
@@ -254,8 +258,10 @@ class Parser {
 
   // Skips what is left of a broken statement: up to its semicolon, or over a
   // whole block with its closing "} NAME;", stopping before a brace that
-  // closes the enclosing block.
-  void recover() {
+  // closes the enclosing block. `start` is the token count when the
+  // statement began: a statement refused after its semicolon skips nothing.
+  void recover(std::size_t start) {
+    if (ts_.taken() > start && ts_.last().is_symbol(';')) return;
     int depth = 0;
     for (;;) {
       const Token& t = ts_.peek();
@@ -688,10 +694,11 @@ class Parser {
       const Token& t = peek();
       flush_comments(out);
       if (t.kind == TokenKind::end) break;
+      const std::size_t start = ts_.taken();
       try {
         parse_top_statement(out);
       } catch (const SyntaxError&) {
-        recover();
+        recover(start);
         // A stray closing brace at the top level would stop recovery for good.
         if (next_is_symbol('}')) {
           report(Severity::error, range_of(peek()), "Unexpected '}'");
@@ -951,10 +958,11 @@ class Parser {
         take();
         break;
       }
+      const std::size_t start = ts_.taken();
       try {
         parse_block_statement(out, ctx);
       } catch (const SyntaxError&) {
-        recover();
+        recover(start);
       }
     }
     pop_scope();
@@ -1303,7 +1311,7 @@ class Parser {
         take();
         null = true;
       } else {
-        while (!next_is_symbol(';')) replacement.push_back(parse_glyph_set(true));
+        while (next_starts_glyph_set()) replacement.push_back(parse_glyph_set(true));
         if (replacement.empty()) fail(peek(), "Expected a glyph or glyph class after \"by\", got " + describe(peek()));
       }
     } else if (next_is_word("from")) {
@@ -1394,12 +1402,6 @@ class Parser {
       Pattern p = parse_pattern(false, ctx.vertical);
       if (p.glyphs.empty()) fail(peek(), "Expected a glyph or glyph class, got " + describe(peek()));
       if (p.has_lookups) fail(at, "An ignore statement cannot have lookups");
-      if (!p.has_marks) {
-        // The usual compilers take an unmarked ignore context as its first
-        // glyph followed by the rest as lookahead.
-        p.marked[0] = true;
-        p.has_marks = true;
-      }
       contexts.push_back(split_context(p, at));
       if (next_is_symbol(',')) {
         take();
@@ -1563,10 +1565,11 @@ class Parser {
         take();
         continue;
       }
+      const std::size_t start = ts_.taken();
       try {
         table.statements.push_back(parse_table_statement(table.tag));
       } catch (const SyntaxError&) {
-        recover();
+        recover(start);
       }
     }
     pop_scope();

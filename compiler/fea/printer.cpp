@@ -281,7 +281,8 @@ class Writer {
     std::string s;
     for (std::size_t i = 0; i < contexts.size(); ++i) {
       if (i) s += ", ";
-      s += context(contexts[i], true);
+      const RuleContext& c = contexts[i];
+      s += context(c, !c.prefix.empty() || !c.suffix.empty());
     }
     line(d, "ignore " + kind + " " + s + ";");
   }
