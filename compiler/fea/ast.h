@@ -5,6 +5,7 @@
 // a builder can walk the tree without going back to the text, and the printer
 // can write it out again.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -157,18 +158,21 @@ struct SinglePos {
 };
 
 // pos a b -20; pos a <...> b <...>; enum pos ...
+// Value records and anchors of the common rules are held by pointer (shared,
+// never changed once parsed) so that a statement stays small: a feature file
+// may hold tens of thousands of pairs.
 struct PairPos {
   GlyphSet first;
-  std::optional<ValueRecord> first_value;
+  std::shared_ptr<const ValueRecord> first_value;  // null: not written
   GlyphSet second;
-  std::optional<ValueRecord> second_value;
+  std::shared_ptr<const ValueRecord> second_value;
   bool enumerated = false;
 };
 
 struct CursivePos {
   GlyphSet glyphs;
-  Anchor entry;
-  Anchor exit;
+  std::shared_ptr<const Anchor> entry;  // never null
+  std::shared_ptr<const Anchor> exit;   // never null
 };
 
 struct MarkAttachment {
@@ -219,7 +223,7 @@ struct GlyphClassDefinition {
 
 struct MarkClassDefinition {
   GlyphSet glyphs;
-  Anchor anchor;
+  std::shared_ptr<const Anchor> anchor;  // never null
   std::string mark_class;
 };
 
@@ -231,7 +235,7 @@ struct AnchorDefinition {
 
 struct ValueRecordDefinition {
   std::string name;
-  ValueRecord value;
+  std::shared_ptr<const ValueRecord> value;  // never null
 };
 
 struct Script {
@@ -346,8 +350,8 @@ struct AnonymousBlock {
 
 // ---- Table blocks -------------------------------------------------------
 
-struct GdefGlyphClasses {  // GlyphClassDef base, ligature, mark, component;
-  std::optional<GlyphSet> base, ligature, mark, component;
+struct GdefGlyphClasses {  // GlyphClassDef base, ligature, mark, component; (null: slot left empty)
+  std::shared_ptr<const GlyphSet> base, ligature, mark, component;
 };
 struct GdefAttach {
   GlyphSet glyphs;

@@ -806,7 +806,8 @@ class Parser {
       list.insert(list.end(), members.begin(), members.end());
     }
     expect_symbol(';');
-    return {MarkClassDefinition{std::move(glyphs), std::move(anchor), name.text}, span_from(start)};
+    return {MarkClassDefinition{std::move(glyphs), std::make_shared<const Anchor>(std::move(anchor)), name.text},
+            span_from(start)};
   }
 
   Statement parse_anchor_definition() {
@@ -830,7 +831,7 @@ class Parser {
     Token name = expect_name("a value record name");
     expect_symbol(';');
     value_scopes_.back()[name.text] = v;
-    return {ValueRecordDefinition{name.text, std::move(v)}, span_from(start)};
+    return {ValueRecordDefinition{name.text, std::make_shared<const ValueRecord>(std::move(v))}, span_from(start)};
   }
 
   Statement parse_anonymous() {
@@ -1445,8 +1446,8 @@ class Parser {
       if (enumerated) fail(start, "\"enumerate\" is not allowed with cursive attachment positioning");
       CursivePos c;
       c.glyphs = parse_glyph_set(true);
-      c.entry = parse_anchor();
-      c.exit = parse_anchor();
+      c.entry = std::make_shared<const Anchor>(parse_anchor());
+      c.exit = std::make_shared<const Anchor>(parse_anchor());
       expect_symbol(';');
       return {std::move(c), span_from(start)};
     }
@@ -1502,10 +1503,10 @@ class Parser {
       if (!p.values[0] && !p.values[1]) fail(start, "Expected a value record in a pair positioning");
       if (!p.values[0]) {
         // pos a b -20: the value after the second glyph belongs to the first.
-        pair.first_value = std::move(p.values[1]);
+        pair.first_value = std::make_shared<const ValueRecord>(std::move(*p.values[1]));
       } else {
-        pair.first_value = std::move(p.values[0]);
-        pair.second_value = std::move(p.values[1]);
+        pair.first_value = std::make_shared<const ValueRecord>(std::move(*p.values[0]));
+        if (p.values[1]) pair.second_value = std::make_shared<const ValueRecord>(std::move(*p.values[1]));
       }
       return {std::move(pair), span_from(start)};
     }
@@ -1669,9 +1670,9 @@ class Parser {
     const std::string& k = key.text;
     if (k == "GlyphClassDef") {
       GdefGlyphClasses c;
-      std::optional<GlyphSet>* slots[] = {&c.base, &c.ligature, &c.mark, &c.component};
+      std::shared_ptr<const GlyphSet>* slots[] = {&c.base, &c.ligature, &c.mark, &c.component};
       for (int i = 0; i < 4; ++i) {
-        if (!next_is_symbol(',') && !next_is_symbol(';')) *slots[i] = parse_glyph_set(false);
+        if (!next_is_symbol(',') && !next_is_symbol(';')) *slots[i] = std::make_shared<const GlyphSet>(parse_glyph_set(false));
         if (i < 3) expect_symbol(',');
       }
       expect_symbol(';');

@@ -205,7 +205,7 @@ class Writer {
   void write(const LanguageSystem& n, int d) { line(d, "languagesystem " + n.script + " " + n.language + ";"); }
   void write(const GlyphClassDefinition& n, int d) { line(d, "@" + n.name + " = " + glyph_set(n.glyphs) + ";"); }
   void write(const MarkClassDefinition& n, int d) {
-    line(d, "markClass " + glyph_set(n.glyphs) + " " + anchor(n.anchor) + " @" + n.mark_class + ";");
+    line(d, "markClass " + glyph_set(n.glyphs) + " " + anchor(*n.anchor) + " @" + n.mark_class + ";");
   }
   void write(const AnchorDefinition& n, int d) {
     std::string s = "anchorDef " + std::to_string(n.x) + " " + std::to_string(n.y);
@@ -213,7 +213,7 @@ class Writer {
     line(d, s + " " + n.name + ";");
   }
   void write(const ValueRecordDefinition& n, int d) {
-    line(d, "valueRecordDef " + value_record(n.value) + " " + n.name + ";");
+    line(d, "valueRecordDef " + value_record(*n.value) + " " + n.name + ";");
   }
   void write(const FeatureBlock& n, int d) {
     block(d, "feature " + n.tag + (n.use_extension ? " useExtension" : ""), n.tag, n);
@@ -307,7 +307,7 @@ class Writer {
     line(d, s + ";");
   }
   void write(const CursivePos& n, int d) {
-    line(d, "pos cursive " + glyph_set(n.glyphs) + " " + anchor(n.entry) + " " + anchor(n.exit) + ";");
+    line(d, "pos cursive " + glyph_set(n.glyphs) + " " + anchor(*n.entry) + " " + anchor(*n.exit) + ";");
   }
   void write(const MarkBasePos& n, int d) { line(d, "pos base " + glyph_set(n.bases) + " " + marks(n.marks) + ";"); }
   void write(const MarkLigaturePos& n, int d) {
@@ -341,7 +341,7 @@ class Writer {
     line(d, "};");
   }
   void write(const GdefGlyphClasses& n, int d) {
-    auto slot = [](const std::optional<GlyphSet>& s) { return s ? glyph_set(*s) : std::string(); };
+    auto slot = [](const std::shared_ptr<const GlyphSet>& s) { return s ? glyph_set(*s) : std::string(); };
     line(d, "GlyphClassDef " + slot(n.base) + ", " + slot(n.ligature) + ", " + slot(n.mark) + ", " + slot(n.component) +
                 ";");
   }

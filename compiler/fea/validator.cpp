@@ -44,6 +44,9 @@ class Validator {
   void set(const std::optional<GlyphSet>& s) {
     if (s) set(*s);
   }
+  void set(const std::shared_ptr<const GlyphSet>& s) {
+    if (s) set(*s);
+  }
   void sequence(const GlyphSequence& seq) {
     for (const auto& s : seq) set(s);
   }
