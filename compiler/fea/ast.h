@@ -28,6 +28,9 @@ struct GlyphName {
 struct GlyphRange {
   GlyphName first;
   GlyphName last;
+  // Read from one hyphenated name (A-Z) with no glyph map to tell whether it
+  // is a glyph; printed back the same way.
+  bool guessed = false;
   SourceRange range;
 };
 
@@ -467,6 +470,7 @@ struct Statement {
 struct NamedClass {
   std::string name;
   bool mark_class = false;
+  bool guessed_size = false;  // holds a guessed range, so its size is not certain
   std::vector<GlyphName> glyphs;
   SourceRange range;  // of the (first) definition
 };

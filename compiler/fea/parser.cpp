@@ -447,6 +447,7 @@ class Parser {
     r.first = GlyphName{g.name.substr(0, cuts[0]), std::nullopt, g.range};
     r.last = GlyphName{g.name.substr(cuts[0] + 1), std::nullopt, g.range};
     r.range = g.range;
+    r.guessed = map == nullptr;
     std::string error;
     if (!expand_glyph_range(r.first.name, r.last.name, error)) {
       if (map) fail(g.range, error);
@@ -474,7 +475,7 @@ class Parser {
             fail(peek(), "A range cannot mix a CID and a glyph name");
           }
           GlyphName last = glyph_from(take());
-          GlyphRange r{first, last, span_from(first_token)};
+          GlyphRange r{first, last, false, span_from(first_token)};
           expand_range_or_fail(r.first, r.last, r.range);
           c.items.emplace_back(std::move(r));
         } else if (first_token.kind == TokenKind::name && !first_token.escaped &&
@@ -514,6 +515,24 @@ class Parser {
   }
 
   std::size_t count_of(const GlyphSet& set) const { return glyphs_of(set, doc_).size(); }
+
+  // Whether the size of a set rests on a hyphenated name taken for a range
+  // without a glyph map; class sizes are then not compared, as the name may
+  // well be one glyph.
+  bool guessed_size(const GlyphSet& set) const {
+    auto item_guessed = [&](const ClassItem& i) {
+      if (const auto* r = std::get_if<GlyphRange>(&i)) return r->guessed;
+      if (const auto* c = std::get_if<ClassReference>(&i)) return doc_.classes[c->index].guessed_size;
+      return false;
+    };
+    if (const auto* c = std::get_if<ClassReference>(&set)) return doc_.classes[c->index].guessed_size;
+    if (const auto* cls = std::get_if<GlyphClass>(&set)) {
+      for (const auto& i : cls->items) {
+        if (item_guessed(i)) return true;
+      }
+    }
+    return false;
+  }
   static bool is_single_glyph(const GlyphSet& set) { return std::holds_alternative<GlyphName>(set); }
 
   // ---- Numbers, devices, value records, anchors ----
@@ -778,7 +797,7 @@ class Parser {
     expect_symbol('=');
     GlyphSet glyphs = parse_glyph_set(false);
     expect_symbol(';');
-    NamedClass nc{name.text, false, glyphs_of(glyphs, doc_), span_from(name)};
+    NamedClass nc{name.text, false, guessed_size(glyphs), glyphs_of(glyphs, doc_), span_from(name)};
     auto index = static_cast<std::uint32_t>(doc_.classes.size());
     doc_.classes.push_back(std::move(nc));
     class_scopes_.back()[name.text] = index;
@@ -799,7 +818,7 @@ class Parser {
     std::vector<GlyphName> members = glyphs_of(glyphs, doc_);
     if (it == mark_classes_.end()) {
       auto index = static_cast<std::uint32_t>(doc_.classes.size());
-      doc_.classes.push_back(NamedClass{name.text, true, std::move(members), range_of(name)});
+      doc_.classes.push_back(NamedClass{name.text, true, false, std::move(members), range_of(name)});
       mark_classes_[name.text] = index;
     } else {
       auto& list = doc_.classes[it->second].glyphs;
@@ -1363,7 +1382,7 @@ class Parser {
       // as large as a class input.
       std::size_t n = count_of(context.input[0]);
       for (const GlyphSet& r : replacement) {
-        if (is_single_glyph(r)) continue;
+        if (is_single_glyph(r) || guessed_size(r) || guessed_size(context.input[0])) continue;
         if (is_single_glyph(context.input[0])) fail(start, "Expected glyphs, not glyph classes, after \"by\" when one glyph is replaced by several");
         if (count_of(r) != n) {
           fail(start, "Expected a glyph class with " + std::to_string(n) + " elements after \"by\", but found a glyph class with " + std::to_string(count_of(r)) + " elements");
@@ -1382,7 +1401,7 @@ class Parser {
   // input to one glyph.
   void check_single_counts(const GlyphSet& input, const GlyphSet& replacement, const Token& at) {
     std::size_t out = count_of(replacement);
-    if (is_single_glyph(replacement) || out == 1) return;
+    if (is_single_glyph(replacement) || out == 1 || guessed_size(input) || guessed_size(replacement)) return;
     std::size_t in = count_of(input);
     if (in != out) {
       fail(at, "Expected a glyph class with " + std::to_string(in) + " elements after \"by\", but found a glyph class with " + std::to_string(out) + " elements");

@@ -47,7 +47,9 @@ std::string glyph(const GlyphName& g) {
 
 std::string item(const ClassItem& i) {
   if (const auto* g = std::get_if<GlyphName>(&i)) return glyph(*g);
-  if (const auto* r = std::get_if<GlyphRange>(&i)) return glyph(r->first) + " - " + glyph(r->last);
+  if (const auto* r = std::get_if<GlyphRange>(&i)) {
+    return glyph(r->first) + (r->guessed ? "-" : " - ") + glyph(r->last);
+  }
   return "@" + std::get<ClassReference>(i).name;
 }
 

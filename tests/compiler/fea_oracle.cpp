@@ -128,8 +128,12 @@ TEST(FeaOracle, RoundTripOfSharedCasesMatchesFeaLib) {
   compare_round_trip(cases, fea_testdata::folder() + "/glyph-order.txt", &*map, dir);
 }
 
-TEST(FeaOracle, RoundTripOfSyntaxTourMatchesFeaLib) {
+// Our own fixtures of the syntax, parsed without a glyph set.
+TEST(FeaOracle, RoundTripOfSyntaxFixturesMatchesFeaLib) {
   TempDir dir;
-  std::vector<Case> cases = {{"tour", std::string(QUILLORA_TEST_DATA) + "/fea/tour.fea", dir.path() / "tour.ours.fea"}};
+  std::vector<Case> cases;
+  for (std::string name : {"tour", "contextual"}) {
+    cases.push_back({name, std::string(QUILLORA_TEST_DATA) + "/fea/" + name + ".fea", dir.path() / (name + ".ours.fea")});
+  }
   compare_round_trip(cases, "-", nullptr, dir);
 }

@@ -256,6 +256,12 @@ TEST(FeaParser, HyphenatedNamesAgainstTheGlyphMap) {
   EXPECT_EQ(bare.diagnostics[0].severity, Severity::warning);
   EXPECT_EQ(names(only<GlyphClassDefinition>(bare.document->statements).glyphs, *bare.document),
             (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(to_fea(*bare.document), "@A = [A-C];\n");
+  // A guessed range may be one glyph: class sizes are not held against it.
+  auto lenient = parse("feature liga { sub [a b] by [x-z w]; } liga;");
+  EXPECT_FALSE(has_errors(lenient.diagnostics)) << dump(lenient.diagnostics);
+  auto strict = parse("feature liga { sub [a b] by [x - z w]; } liga;");
+  EXPECT_TRUE(has_errors(strict.diagnostics));
   // An escaped name is never split.
   auto escaped = parse("@A = [\\A-C];");
   EXPECT_TRUE(escaped.diagnostics.empty());
