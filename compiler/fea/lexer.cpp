@@ -1,6 +1,7 @@
 #include "compiler/fea/lexer.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace quillora::compiler::fea {
 
@@ -196,7 +197,7 @@ Token Lexer::next_token() {
       if (negative) ++pos_;
       return lex_number(start, negative);
     }
-    if (is_name_start(c) || (c == '\\' && (is_name_continuation(n) || n == '\\'))) {
+    if (is_name_start(c) || (c == '\\' && is_name_continuation(n))) {
       if (c == '\\') {
         t.escaped = true;
         ++pos_;

@@ -1,7 +1,9 @@
 #include "compiler/fea/parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1158,6 +1160,8 @@ class Parser {
     return n;
   }
 
+  // A backslash not followed by the escape's hexadecimal digits stands for
+  // itself, as the usual compilers read it; say so, as it is rarely meant.
   void check_name_escapes(const NameString& n, const Token& s) {
     const std::size_t digits = n.platform_id == 1 ? 2 : 4;
     for (std::size_t i = 0; i < n.text.size(); ++i) {
@@ -1165,7 +1169,9 @@ class Parser {
       std::size_t k = 0;
       while (k < digits && i + 1 + k < n.text.size() && std::isxdigit(static_cast<unsigned char>(n.text[i + 1 + k]))) ++k;
       if (k != digits) {
-        fail(s, "A backslash in a naming string must be followed by " + std::to_string(digits) + " hexadecimal digits");
+        warn(range_of(s), "A backslash in this naming string is not followed by " + std::to_string(digits) +
+                              " hexadecimal digits and is kept as it stands");
+        return;
       }
       i += digits;
     }

@@ -126,7 +126,6 @@ TEST(FeaParser, SyntaxErrorsAndTheirByteRanges) {
       {"lookup L { sub a by b; } L; lookup L  { sub a by c; } L;", "L  {", "has already been defined"},
       {"table head { FontRevision 1; } head;", "1;", "Expected a floating-point number"},
       {"table name { nameid 1 2 \"x\"; } name;", "2", "Expected platform id 1 or 3"},
-      {"table name { nameid 1 3 1 0x409 \"\\00z1\"; } name;", "\"\\00z1\"", "4 hexadecimal digits"},
       {"table OS/2 { Panose 1 2 3; } OS/2;", ";", "Expected a number"},
       {"table OS/2 { WeightClass 70000; } OS/2;", "70000", "between 0 and 65535"},
       {"table STAT { AxisValue { location wght 400; name \"x\"; }; } STAT;", "wght", "DesignAxis not defined"},
@@ -324,6 +323,13 @@ TEST(FeaParser, NamingStringsDecode) {
   EXPECT_EQ(records[1]->name.language_id, 0);
   EXPECT_EQ(decode_mac_name(records[1]->name), "B\x8e");
   EXPECT_EQ(decode_windows_name(records[2]->name), std::u16string(u"caf\u00e9"));
+
+  // A backslash that starts no escape stands for itself, with a warning.
+  auto literal = parse(R"(table name { nameid 9 "C:\path\00e9"; } name;)");
+  ASSERT_EQ(literal.diagnostics.size(), 1u);
+  EXPECT_EQ(literal.diagnostics[0].severity, Severity::warning);
+  EXPECT_EQ(decode_windows_name(std::get<NameRecord>(body(*literal.document, 0)[0].node).name),
+            std::u16string(u"C:\\path\u00e9"));
 }
 
 // Statements that feaLib of this system does not know, and spellings it
