@@ -1,8 +1,8 @@
 #pragma once
-// The syntax tree of a feature file. Every node keeps the source range it was
-// read from; names and numbers are kept as written (classes, anchors and value
-// records referred to by name keep the name beside the resolved contents), so
-// a builder can walk the tree without going back to the text, and the printer
+// The syntax tree of a feature file. Every statement, glyph and class keeps
+// the source range it was read from; classes, anchors and value records
+// referred to by name keep the name beside the resolved contents, so a
+// builder can walk the tree without going back to the text, and the printer
 // can write it out again.
 #include <cstdint>
 #include <memory>
@@ -260,7 +260,9 @@ constexpr std::uint16_t use_mark_filtering_set = 0x0010;
 }  // namespace lookup_flag
 
 struct LookupFlag {
-  std::uint16_t flags = 0;  // the lower bits; the attachment class is added by the builder
+  // The bits of the words written; as written for the numeric form, whose
+  // high byte may carry an attachment class number.
+  std::uint16_t flags = 0;
   std::optional<GlyphSet> mark_attachment;  // MarkAttachmentType
   std::optional<GlyphSet> mark_filtering;   // UseMarkFilteringSet
   bool numeric = false;                     // written as a number
