@@ -44,32 +44,36 @@ std::string quoted_range(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> expand_glyph_range(std::string_view first, std::string_view last,
-                                                           std::string& error) {
+namespace {
+
+// What a range varies: one letter (width 0) or a run of digits of `width`,
+// from `from` to `to`, between `head` and `tail`.
+struct RangeShape {
+  std::string head, tail;
+  long from = 0, to = 0;
+  std::size_t width = 0;
+};
+
+std::optional<RangeShape> range_shape(std::string_view first, std::string_view last, std::string& error) {
   if (first.size() != last.size()) {
     error = "Bad range " + quoted_range(first, last) + ": the names must have the same length";
     return std::nullopt;
   }
   std::size_t prefix = 0;
   while (prefix < first.size() && first[prefix] == last[prefix]) ++prefix;
-  if (prefix == first.size()) return std::vector<std::string>{std::string(first)};
+  if (prefix == first.size()) return RangeShape{std::string(first), "", 0, 0, 0};
   std::size_t suffix = 0;
   while (suffix < first.size() - prefix && first[first.size() - 1 - suffix] == last[last.size() - 1 - suffix]) {
     ++suffix;
   }
   std::size_t mid_len = first.size() - prefix - suffix;
-  std::string_view a = first.substr(prefix, mid_len);
-  std::string_view b = last.substr(prefix, mid_len);
-  std::string head(first.substr(0, prefix));
-  std::string tail(first.substr(prefix + mid_len));
-  std::vector<std::string> out;
-  if (mid_len == 1 && ((is_upper(a[0]) && is_upper(b[0])) || (is_lower(a[0]) && is_lower(b[0])))) {
-    if (a[0] > b[0]) {
+  char a = first[prefix], b = last[prefix];
+  if (mid_len == 1 && ((is_upper(a) && is_upper(b)) || (is_lower(a) && is_lower(b)))) {
+    if (a > b) {
       error = "Bad range " + quoted_range(first, last) + ": the start comes after the end";
       return std::nullopt;
     }
-    for (char c = a[0]; c <= b[0]; ++c) out.push_back(head + c + tail);
-    return out;
+    return RangeShape{std::string(first.substr(0, prefix)), std::string(first.substr(prefix + 1)), a, b, 0};
   }
   // A run of digits: widen it over digits shared at both sides, so that
   // a09-a10 and a.109-a.110 count as numbers, not as single characters.
@@ -94,14 +98,35 @@ std::optional<std::vector<std::string>> expand_glyph_range(std::string_view firs
     error = "Bad range " + quoted_range(first, last) + ": more than 65535 glyphs";
     return std::nullopt;
   }
-  head = std::string(first.substr(0, start));
-  tail = std::string(first.substr(stop));
-  for (long v = from; v <= to; ++v) {
+  return RangeShape{std::string(first.substr(0, start)), std::string(first.substr(stop)), from, to, da.size()};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> expand_glyph_range(std::string_view first, std::string_view last,
+                                                           std::string& error) {
+  auto shape = range_shape(first, last, error);
+  if (!shape) return std::nullopt;
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(shape->to - shape->from + 1));
+  for (long v = shape->from; v <= shape->to; ++v) {
+    if (shape->width == 0) {
+      // A letter, or the one name of a range from a glyph to itself.
+      out.push_back(first == last ? std::string(first) : shape->head + static_cast<char>(v) + shape->tail);
+      continue;
+    }
     std::string num = std::to_string(v);
-    if (num.size() < da.size()) num.insert(0, da.size() - num.size(), '0');
-    out.push_back(head + num + tail);
+    if (num.size() < shape->width) num.insert(0, shape->width - num.size(), '0');
+    out.push_back(shape->head + num + shape->tail);
   }
   return out;
+}
+
+std::optional<std::size_t> glyph_range_size(std::string_view first, std::string_view last) {
+  std::string error;
+  auto shape = range_shape(first, last, error);
+  if (!shape) return std::nullopt;
+  return static_cast<std::size_t>(shape->to - shape->from + 1);
 }
 
 std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error) {

@@ -35,5 +35,7 @@ std::string cid_glyph_name(int cid);
 std::optional<std::vector<std::string>> expand_glyph_range(std::string_view first, std::string_view last,
                                                            std::string& error);
 std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error);
+// The number of names expand_glyph_range gives, without making them.
+std::optional<std::size_t> glyph_range_size(std::string_view first, std::string_view last);
 
 }  // namespace quillora::compiler::fea

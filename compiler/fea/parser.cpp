@@ -194,6 +194,13 @@ class TokenStream {
   std::size_t taken_ = 0;
 };
 
+// A class lists at most this many glyphs (repeats included).
+constexpr std::size_t kMaxClassGlyphs = std::size_t{1} << 17;
+
+std::string too_large_class() {
+  return "A glyph class may hold at most " + std::to_string(kMaxClassGlyphs) + " glyphs";
+}
+
 bool is_vertical_feature(std::string_view tag) {
   return tag == "vkrn" || tag == "vpal" || tag == "vhal" || tag == "valt";
 }
@@ -499,6 +506,8 @@ class Parser {
       fail(t, "Expected glyph name, glyph range, or glyph class reference, got " + describe(t));
     }
     c.range = span_from(open);
+    // Classes made of classes could otherwise double with every definition.
+    if (count_of(c) > kMaxClassGlyphs) fail(c.range, too_large_class());
     return c;
   }
 
@@ -516,7 +525,24 @@ class Parser {
     return glyph_from(take());
   }
 
-  std::size_t count_of(const GlyphSet& set) const { return glyphs_of(set, doc_).size(); }
+  // The number of glyphs of a set, without listing them.
+  std::size_t count_of(const ClassItem& item) const {
+    if (std::holds_alternative<GlyphName>(item)) return 1;
+    if (const auto* c = std::get_if<ClassReference>(&item)) return doc_.classes[c->index].glyphs.size();
+    const auto& r = std::get<GlyphRange>(item);
+    if (r.first.cid && r.last.cid) return static_cast<std::size_t>(std::max(0, *r.last.cid - *r.first.cid + 1));
+    return glyph_range_size(r.first.name, r.last.name).value_or(2);
+  }
+  std::size_t count_of(const GlyphClass& c) const {
+    std::size_t n = 0;
+    for (const auto& i : c.items) n += count_of(i);
+    return n;
+  }
+  std::size_t count_of(const GlyphSet& set) const {
+    if (const auto* c = std::get_if<GlyphClass>(&set)) return count_of(*c);
+    if (const auto* r = std::get_if<ClassReference>(&set)) return count_of(ClassItem{*r});
+    return 1;
+  }
 
   // Whether the size of a set rests on a hyphenated name taken for a range
   // without a glyph map; class sizes are then not compared, as the name may
@@ -824,6 +850,7 @@ class Parser {
       mark_classes_[name.text] = index;
     } else {
       auto& list = doc_.classes[it->second].glyphs;
+      if (list.size() + members.size() > kMaxClassGlyphs) fail(name, too_large_class());
       list.insert(list.end(), members.begin(), members.end());
     }
     expect_symbol(';');

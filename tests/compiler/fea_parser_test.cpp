@@ -279,6 +279,23 @@ TEST(FeaParser, RangesOfLettersDigitsAndCids) {
   EXPECT_NE(first_error(huge.diagnostics)->message.find("more than 65535"), std::string::npos);
 }
 
+// Each class twice the one before: refused once past the bound, long before
+// the memory runs out.
+TEST(FeaParser, ClassesCannotGrowWithoutBound) {
+  std::string text = "@C0 = [a b];\n";
+  for (int i = 1; i <= 40; ++i) {
+    text += "@C" + std::to_string(i) + " = [@C" + std::to_string(i - 1) + " @C" + std::to_string(i - 1) + "];\n";
+  }
+  auto r = parse(text);
+  const Diagnostic* e = first_error(r.diagnostics);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->message, "A glyph class may hold at most 131072 glyphs");
+  EXPECT_EQ(e->range.begin, text.find("[@C16 @C16]"));
+  std::string marks;
+  for (int i = 0; i < 3; ++i) marks += "markClass [g00000 - g65534] <anchor 0 0> @M;\n";
+  EXPECT_EQ(first_error(parse(marks).diagnostics)->message, "A glyph class may hold at most 131072 glyphs");
+}
+
 TEST(FeaParser, ClassesDefinedInABlockStayInIt) {
   std::string text = "feature a { @X = [a]; sub @X by b; } a; feature b { sub @X by c; } b;";
   auto r = parse(text);
