@@ -21,7 +21,8 @@ int64_t build_timestamp(const BuildOptions& options) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options) {
+Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,
+                                              BuildReport* report) {
   if (input.units_per_em < 16 || input.units_per_em > 16384)
     return fail("unités par cadratin hors de l'intervalle 16 à 16384");
   auto prepared = prepare_tt_glyphs(input, options);
@@ -38,7 +39,13 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
   tables["OS/2"] = build_os2(input, glyphs, cmap, box);
   tables["name"] = build_name(font_name_records(input));
   tables["cmap"] = build_cmap(cmap);
-  tables["post"] = build_post(input, post_glyph_names(glyphs, input, options.production_names));
+  std::vector<std::string> names = post_glyph_names(glyphs, input, options.production_names);
+  tables["post"] = build_post(input, names);
+  if (report) {
+    report->glyph_order.clear();
+    for (const auto& g : glyphs) report->glyph_order.push_back(g.name);
+    report->font_names = names;
+  }
   tables["gasp"] = build_gasp();
   tables["glyf"] = std::move(gl.glyf);
   tables["loca"] = std::move(gl.loca);
