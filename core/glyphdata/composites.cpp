@@ -116,6 +116,10 @@ bool build_composite(Font& font, std::size_t g) {
   if (!cp) return false;
   const auto recipe = font_recipe(font, *cp);
   if (!recipe) return false;
+  // A part that is the glyph itself, or that reaches it through its own
+  // components, would close a component cycle: the glyph would lose its
+  // drawing to a shape that cannot be drawn, and opening would cut it again.
+  if (component_cycle_through(font, font.glyphs[g]->name, *recipe)) return false;
   const bool upper = glyph_category(*font.glyphs[g]) == GlyphCategory::Upper;
 
   std::vector<std::string> keys;

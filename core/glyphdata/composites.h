@@ -17,11 +17,13 @@ namespace quillora {
 // default anchors when they have no "_" anchor, the base gets the anchors the
 // marks need, the components are laid down and snapped to the anchors, and the
 // layer takes the base's width and anchors. False, with nothing changed, when
-// the glyph has no character or its recipe cannot be met from the font.
+// the glyph has no character, its recipe cannot be met from the font, or its
+// parts would lead back to the glyph (a component cycle).
 bool build_composite(Font& font, std::size_t glyph_index);
 
 // Builds the glyphs in passes so that a glyph used by another of the batch is
-// built first (a cycle is built in one last pass), flags their components
+// built first (glyphs waiting on each other are tried in one last pass, where
+// the one that would close a component cycle is refused), flags their components
 // aligned and realigns the font. Returns how many were built.
 std::size_t build_composites_in_order(Font& font, std::span<const std::size_t> glyph_indices);
 

@@ -112,13 +112,24 @@ TEST(Composites, BatchBuildsBasesFirst) {
   EXPECT_TRUE(io.components[0].aligned && io.components[1].aligned);
 }
 
-TEST(Composites, RecipesNamingEachOtherAreBuiltInOneLastPass) {
+TEST(Composites, RecipesNamingEachOtherEndTheBatchWithoutACycle) {
   // "O" carries Cyrillic A (drawn as "A"), "A" carries Cyrillic O (drawn as "O").
-  Font font = font_with({new_glyph("O", 0x410), new_glyph("A", 0x41E)});
+  Font font = font_with({drawn_box("O", 0x410, 0, 0, 10, 10, 10), drawn_box("A", 0x41E, 0, 0, 10, 10, 10)});
   const std::vector<std::size_t> batch = {0, 1};
-  EXPECT_EQ(build_composites_in_order(font, batch), 2u);
+  // Both wait on each other and are tried in the last pass: "O" is built, and
+  // "A" would then close the cycle A → O → A, so it keeps its drawing.
+  EXPECT_EQ(build_composites_in_order(font, batch), 1u);
   EXPECT_EQ(layer_of(font, "O").components[0].base, "A");
-  EXPECT_EQ(layer_of(font, "A").components[0].base, "O");
+  EXPECT_EQ(layer_of(font, "A").contours.size(), 1u);
+  EXPECT_FALSE(find_component_cycle(font));
+}
+
+TEST(Composites, ARecipeNamingTheGlyphItselfIsRefused) {
+  // A glyph named "A" carrying Cyrillic A, whose recipe is the look-alike "A".
+  Font font = font_with({drawn_box("A", 0x410, 0, 0, 10, 10, 10)});
+  const Font before = font;
+  EXPECT_FALSE(build_composite(font, 0));
+  EXPECT_TRUE(same_saved_fields(font, before));
 }
 
 TEST(Composites, ComposeLettersAddsAndBuilds) {
