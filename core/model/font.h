@@ -42,6 +42,7 @@ class NameIndex {
   std::shared_ptr<const Map> map_;
 };
 
+// Default-constructed it is new_font(): one default master and nothing else.
 struct Font {
   std::string format = "quillora/1";
   Info info;

@@ -139,25 +139,27 @@ bool rename_glyph_and_refs(Font& font, std::string_view old_name, std::string_vi
 }
 
 void delete_glyphs(Font& font, const std::vector<std::string>& names) {
-  std::erase_if(font.glyphs, [&](const GlyphHandle& g) { return listed(names, g->name); });
+  const std::unordered_set<std::string_view> gone(names.begin(), names.end());
+  auto doomed = [&gone](std::string_view name) { return gone.contains(name); };
+  std::erase_if(font.glyphs, [&](const GlyphHandle& g) { return doomed(g->name); });
   for (GlyphHandle& handle : font.glyphs) {
     const Glyph& glyph = *handle;
     bool refers = std::any_of(glyph.color_layers.begin(), glyph.color_layers.end(),
-                              [&](const ColorLayer& c) { return listed(names, c.glyph); });
+                              [&](const ColorLayer& c) { return doomed(c.glyph); });
     for (const auto& [key, layer] : glyph.layers)
-      for (const Component& c : layer.components) refers = refers || listed(names, c.base);
+      for (const Component& c : layer.components) refers = refers || doomed(c.base);
     if (!refers) continue;
     Glyph& g = handle.edit();
     for (auto& [key, layer] : g.layers)
-      std::erase_if(layer.components, [&](const Component& c) { return listed(names, c.base); });
-    std::erase_if(g.color_layers, [&](const ColorLayer& c) { return listed(names, c.glyph); });
+      std::erase_if(layer.components, [&](const Component& c) { return doomed(c.base); });
+    std::erase_if(g.color_layers, [&](const ColorLayer& c) { return doomed(c.glyph); });
   }
   for (auto& [group, members] : font.groups)
-    std::erase_if(members, [&](const std::string& m) { return listed(names, m); });
+    std::erase_if(members, [&](const std::string& m) { return doomed(m); });
   std::erase_if(font.fixes, [&](const Fix& f) {
-    return listed(names, f.first) || listed(names, f.second);
+    return doomed(f.first) || doomed(f.second);
   });
-  std::erase_if(font.scans, [&](const ScanGlyph& s) { return listed(names, s.name); });
+  std::erase_if(font.scans, [&](const ScanGlyph& s) { return doomed(s.name); });
   reindex_glyphs(font);
 }
 

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "model/glyph_set.h"
 #include "model/location.h"
 #include "model_fixtures.h"
@@ -88,4 +90,24 @@ TEST(CopyOnWrite, CopiesOnOtherThreadsEditIndependently) {
   for (auto& w : workers) w.join();
   EXPECT_EQ(font.glyphs[0]->note, "");
   for (int t = 0; t < 4; ++t) EXPECT_EQ(results[t].glyphs[1]->note, std::to_string(t));
+}
+
+TEST(CopyOnWrite, EditingWhileAnotherThreadReadsAndDropsItsCopy) {
+  Font font = font_with({new_glyph("a")});
+  for (int round = 0; round < 50; ++round) {
+    Font copy = font;  // shared with the reader until it drops it
+    std::thread reader([copy = std::move(copy)]() mutable {
+      std::size_t total = 0;
+      for (int i = 0; i < 100; ++i) total += copy.glyphs[0]->note.size();
+      Font gone = std::move(copy);
+      EXPECT_GE(total, 0u);
+    });
+    for (int i = 0; i < 100; ++i) {
+      edit_glyph(font, 0).note = std::string(static_cast<std::size_t>(i % 7), 'x');
+      insert_glyph(font, new_glyph(fmt::format("n{}_{}", round, i)));
+    }
+    reader.join();
+  }
+  EXPECT_EQ(font.glyphs.size(), 1u + 50 * 100);
+  EXPECT_EQ(glyph_index(font, "n49_99"), font.glyphs.size() - 1);
 }

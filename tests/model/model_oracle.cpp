@@ -136,8 +136,7 @@ TEST(ModelOracle, AreaAndDecomposedBoundsAgreeWithFontTools) {
   for (int i = 0; i < 500; ++i) {
     const double* e = &expected[i * 5];
     const double tolerance = 1e-7;
-    // Areas reach millions of square units: compare relative to their size.
-    EXPECT_NEAR(areas[i], e[0], tolerance * std::max(1.0, std::abs(e[0]))) << "case " << i;
+    EXPECT_NEAR(areas[i], e[0], tolerance) << "case " << i;
     ASSERT_TRUE(boxes[i]);
     EXPECT_NEAR(boxes[i]->x_min, e[1], tolerance) << "case " << i;
     EXPECT_NEAR(boxes[i]->y_min, e[2], tolerance) << "case " << i;
