@@ -74,6 +74,7 @@ double pair_kerning(const Font& font, std::string_view master_id, std::string_vi
 
 void set_kern_group(Font& font, std::string_view glyph_name, std::string_view side_prefix,
                     std::string_view short_name) {
+  if (side_prefix != kKern1Prefix && side_prefix != kKern2Prefix) return;  // no side: nothing to do
   for (auto it = font.groups.begin(); it != font.groups.end();) {
     if (!is_side_group(it->first, side_prefix)) {
       ++it;

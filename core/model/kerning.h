@@ -36,7 +36,8 @@ double pair_kerning(const Font& font, std::string_view master_id, std::string_vi
 // Makes the glyph the only-once member of the side's group prefix + short name
 // (appended at the end), or of no group of that side when the short name is
 // empty. The glyph leaves every other group of the side, and groups of the side
-// left empty are removed; kerning pairs are never touched.
+// left empty are removed; kerning pairs are never touched. Any other prefix
+// changes nothing.
 void set_kern_group(Font& font, std::string_view glyph_name, std::string_view side_prefix,
                     std::string_view short_name);
 

@@ -73,6 +73,10 @@ TEST(KerningPairs, SetKernGroup) {
   EXPECT_EQ(font.groups.size(), 2u);
   EXPECT_EQ(font.groups.at("plain"), (std::vector<std::string>{"V"}));
   EXPECT_EQ(font.groups.at("public.kern2.W"), (std::vector<std::string>{"W"}));
+  // A prefix naming no side touches nothing, unprefixed groups included.
+  const auto groups = font.groups;
+  for (std::string_view prefix : {"", "public.kern", "public.kern1"}) set_kern_group(font, "V", prefix, "X");
+  EXPECT_EQ(font.groups, groups);
 }
 
 TEST(KerningPairs, KeyTestsAndShortNames) {

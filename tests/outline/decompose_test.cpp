@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/model_fixtures.h"
+#include "outline_fixtures.h"
 #include "model/outline.h"
 #include "outline/decompose.h"
 
@@ -79,15 +79,7 @@ TEST(Decompose, CurvesArriveAsCubicsWithSmoothFlags) {
 }
 
 TEST(Decompose, ATreeTooLargeForOneOutlineLeavesTheLayerAlone) {
-  // Ten levels of ten components each: 10^10 instances, far past the budget.
-  std::vector<Glyph> glyphs = {drawn("g0", 0, 10)};
-  for (int level = 1; level <= 10; ++level) {
-    Glyph g = new_glyph("g" + std::to_string(level));
-    for (int i = 0; i < 10; ++i)
-      g.layers["m01"].components.push_back(new_component_at("g" + std::to_string(level - 1), i, 0));
-    glyphs.push_back(g);
-  }
-  Font font = font_with(glyphs);
+  Font font = wide_component_tree();
   Layer work = font.glyphs.back()->layers.at("m01");
   const Layer before = work;
   EXPECT_FALSE(decompose_layer_components(font, work, "m01"));

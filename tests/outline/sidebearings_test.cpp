@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/model_fixtures.h"
+#include "outline_fixtures.h"
 #include "model/outline.h"
 #include "outline/sidebearings.h"
 
@@ -84,6 +84,17 @@ TEST(Sidebearings, PicturesFollowTheLeftSidebearingOnlyWithTheSwitch) {
     EXPECT_EQ(layer.scan_xform->dx, follows ? 10 : 0) << follows;
   }
   set_backdrop_follows(true);
+}
+
+TEST(Sidebearings, ATreeTooLargeToMeasureLeavesTheLayerAlone) {
+  Font font = wide_component_tree();
+  Layer layer = font.glyphs.back()->layers.at("m01");
+  const Layer before = layer;
+  EXPECT_FALSE(set_left_sidebearing(font, layer, "m01", 50));
+  EXPECT_FALSE(set_right_sidebearing(font, layer, "m01", 50));
+  EXPECT_EQ(layer, before);
+  Layer small = font.glyphs[1]->layers.at("m01");
+  EXPECT_TRUE(set_left_sidebearing(font, small, "m01", 50));
 }
 
 }  // namespace
