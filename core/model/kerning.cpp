@@ -47,11 +47,12 @@ std::string short_group_name(std::string_view key) {
   return std::string(key);
 }
 
-double pair_kerning(const Font& font, std::string_view master_id, std::string_view left,
-                    std::string_view right) {
-  const Master* master = master_by_id(font, master_id);
-  if (!master) return 0;
-  const KerningMap& kerning = master->kerning;
+namespace {
+
+// The four lookups in their order of precedence; the first entry found wins,
+// zero included.
+double lookup_pair(const KerningMap& kerning, std::string_view left, std::string_view right,
+                   const std::string* g1, const std::string* g2) {
   auto value = [&](std::string_view first, std::string_view second) -> std::optional<double> {
     auto row = kerning.find(first);
     if (row == kerning.end()) return std::nullopt;
@@ -59,9 +60,6 @@ double pair_kerning(const Font& font, std::string_view master_id, std::string_vi
     if (entry == row->second.end()) return std::nullopt;
     return entry->second;
   };
-  if (kerning.empty()) return 0;
-  const auto g1 = kerning_group_of(font, left, kKern1Prefix);
-  const auto g2 = kerning_group_of(font, right, kKern2Prefix);
   if (auto v = value(left, right)) return *v;
   if (g2)
     if (auto v = value(left, *g2)) return *v;
@@ -70,6 +68,27 @@ double pair_kerning(const Font& font, std::string_view master_id, std::string_vi
   if (g1 && g2)
     if (auto v = value(*g1, *g2)) return *v;
   return 0;
+}
+
+const std::string* group_in(const std::unordered_map<std::string, std::string>& side, std::string_view glyph) {
+  auto it = side.find(std::string(glyph));
+  return it == side.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+double pair_kerning(const Font& font, std::string_view master_id, std::string_view left,
+                    std::string_view right) {
+  const Master* master = master_by_id(font, master_id);
+  if (!master || master->kerning.empty()) return 0;
+  const auto g1 = kerning_group_of(font, left, kKern1Prefix);
+  const auto g2 = kerning_group_of(font, right, kKern2Prefix);
+  return lookup_pair(master->kerning, left, right, g1 ? &*g1 : nullptr, g2 ? &*g2 : nullptr);
+}
+
+double pair_kerning(const KerningContext& context, std::string_view left, std::string_view right) {
+  if (!context.pairs || context.pairs->empty()) return 0;
+  return lookup_pair(*context.pairs, left, right, group_in(context.left, left), group_in(context.right, right));
 }
 
 void set_kern_group(Font& font, std::string_view glyph_name, std::string_view side_prefix,

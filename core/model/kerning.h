@@ -67,4 +67,8 @@ struct KerningContext {
 
 KerningContext kerning_context(const Font& font, std::string_view master_id);
 
+// pair_kerning through a context built once for a whole text: the same answer
+// while the font is unchanged, without scanning the groups for every pair.
+double pair_kerning(const KerningContext& context, std::string_view left, std::string_view right);
+
 }  // namespace quillora

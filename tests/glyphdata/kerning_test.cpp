@@ -37,6 +37,7 @@ TEST(KerningPairs, LookupPrecedence) {
     Font font = kerned_font();
     for (const auto& [first, second, value] : c.pairs) font.masters[0].kerning[first][second] = value;
     EXPECT_EQ(pair_kerning(font, "m01", "A", "V"), c.expected) << c.what;
+    EXPECT_EQ(pair_kerning(kerning_context(font, "m01"), "A", "V"), c.expected) << c.what;
     EXPECT_EQ(pair_kerning(font, "m07", "A", "V"), 0) << c.what;
   }
   Font font = kerned_font();
@@ -51,6 +52,8 @@ TEST(KerningPairs, GlyphInTwoGroupsOfASideTakesTheFirstByName) {
   font.masters[0].kerning["public.kern1.0"]["V"] = -5;
   font.masters[0].kerning["public.kern1.A"]["V"] = -50;
   EXPECT_EQ(pair_kerning(font, "m01", "A", "V"), -5);
+  EXPECT_EQ(pair_kerning(kerning_context(font, "m01"), "A", "V"), -5);
+  EXPECT_EQ(pair_kerning(kerning_context(font, "m07"), "A", "V"), 0);
   set_kern_group(font, "A", kKern1Prefix, "B");
   EXPECT_FALSE(font.groups.contains("public.kern1.0"));  // left empty
   EXPECT_EQ(font.groups.at("public.kern1.A"), (std::vector<std::string>{"Aacute"}));
