@@ -72,7 +72,8 @@ Font build_demo_project() {
   font.info.family = "Quillora Demo";
   font.axes = {new_axis("wght", "Weight", 400, 400, 700)};
   font.masters.front().location["wght"] = 400;
-  const std::string bold = create_master(font, "Bold", font.masters.front().id);
+  const std::string regular = font.masters.front().id;  // a copy: creating a master moves the list
+  const std::string bold = create_master(font, "Bold", regular);
   for (Master& m : font.masters)
     if (m.id == bold) m.location["wght"] = 700;
   font.instances = {{"Regular", {{"wght", 400}}}, {"Medium", {{"wght", 550}}}, {"Bold", {{"wght", 700}}}};
