@@ -10,13 +10,6 @@ using namespace quillora::testing;
 
 namespace {
 
-Glyph with_anchors(std::string name, double width, std::vector<Anchor> anchors) {
-  Glyph g = new_glyph(std::move(name));
-  g.layers["m01"].width = width;
-  g.layers["m01"].anchors = std::move(anchors);
-  return g;
-}
-
 Glyph aligned_composite(std::string name, const std::vector<std::string>& bases) {
   Glyph g = composite(std::move(name), bases);
   for (Component& c : g.layers["m01"].components) c.aligned = true;

@@ -27,6 +27,14 @@ inline Contour square(double x, double y, double side, bool counter_clockwise = 
   return c;
 }
 
+// A glyph whose layer under "m01" has that width and those anchors.
+inline Glyph with_anchors(std::string name, double width, std::vector<Anchor> anchors) {
+  Glyph g = new_glyph(std::move(name));
+  g.layers["m01"].width = width;
+  g.layers["m01"].anchors = std::move(anchors);
+  return g;
+}
+
 inline Font font_with(std::vector<Glyph> glyphs) {
   Font font = new_font();
   for (Glyph& g : glyphs) font.glyphs.emplace_back(std::move(g));
