@@ -53,6 +53,12 @@ uint32_t sfnt_checksum(ByteView bytes) {
   return sum;
 }
 
+uint32_t sfnt_table_checksum(const SfntTable& table) {
+  uint32_t sum = sfnt_checksum(table.data);
+  if (table.tag == kHead && table.data.size() >= 12) sum -= load_u32(table.data.data() + 8);
+  return sum;
+}
+
 std::vector<const SfntTable*> tables_in_tag_order(const std::vector<SfntTable>& tables) {
   std::vector<const SfntTable*> order;
   order.reserve(tables.size());
@@ -90,10 +96,8 @@ Bytes write_sfnt(uint32_t sfnt_version, const std::vector<SfntTable>& tables) {
   auto adjustable_head = [](const SfntTable& t) { return t.tag == kHead && t.data.size() >= 12; };
   uint64_t offset = kOffsetTableSize + kTableRecordSize * n;
   for (const SfntTable* t : order) {
-    uint32_t sum = sfnt_checksum(t->data);
-    if (adjustable_head(*t)) sum -= load_u32(t->data.data() + 8);
     out.insert(out.end(), t->tag.begin(), t->tag.end());
-    put_u32(out, sum);
+    put_u32(out, sfnt_table_checksum(*t));
     put_u32(out, static_cast<uint32_t>(offset));
     put_u32(out, static_cast<uint32_t>(t->data.size()));
     offset += round_up_4(t->data.size());

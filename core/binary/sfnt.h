@@ -49,6 +49,10 @@ Bytes write_sfnt(uint32_t sfnt_version, const std::vector<SfntTable>& tables);
 // partial word completed with zeros.
 uint32_t sfnt_checksum(ByteView bytes);
 
+// A table's checksum as a table directory holds it: for a head table of at
+// least 12 bytes, checkSumAdjustment (bytes 8 to 11) counts as zero.
+uint32_t sfnt_table_checksum(const SfntTable& table);
+
 // The tables sorted by tag, ascending bytewise, stable.
 std::vector<const SfntTable*> tables_in_tag_order(const std::vector<SfntTable>& tables);
 

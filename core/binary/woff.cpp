@@ -64,7 +64,9 @@ Result<Bytes> write_woff(ByteView sfnt) {
     put_u32(out, static_cast<uint32_t>(offset));
     put_u32(out, static_cast<uint32_t>(stored));
     put_u32(out, static_cast<uint32_t>(data.size()));
-    put_u32(out, sfnt_checksum(data));
+    // The checksum the sfnt directory gives the table (head's adjustment as
+    // zero), which is what readers that check it compare against.
+    put_u32(out, sfnt_table_checksum(*order[i]));
     offset += round_up_4(stored);
   }
   for (size_t i = 0; i < n; ++i) {

@@ -89,8 +89,12 @@ TEST(WoffWrite, LayoutOfHeaderDirectoryAndData) {
   // The raw 10-byte table is followed by two zero bytes, counted by length.
   EXPECT_EQ(dir[3].offset + 12, w.size());
   EXPECT_EQ(w[w.size() - 1] | w[w.size() - 2], 0);
-  // head's checksum covers the bytes exactly as the table holds them.
-  EXPECT_EQ(dir[2].checksum, sfnt_checksum(read_sfnt_tables(sfnt)->tables[2].data));
+  // Each checksum is the one of the sfnt directory: for head, with its
+  // checkSumAdjustment taken as zero.
+  for (size_t i = 0; i < dir.size(); ++i) EXPECT_EQ(dir[i].checksum, load_u32(sfnt.data() + 12 + 16 * i + 4));
+  SfntTable head = read_sfnt_tables(sfnt)->tables[2];
+  store_u32(head.data.data() + 8, 0);
+  EXPECT_EQ(dir[2].checksum, sfnt_checksum(head.data));
 }
 
 TEST(WoffWrite, StoresRawUnlessTheStreamIsStrictlyShorter) {
