@@ -119,6 +119,26 @@ Bytes write_sfnt(uint32_t sfnt_version, const std::vector<SfntTable>& tables) {
   return out;
 }
 
+std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t, 4>& tag) {
+  uint64_t at = 0;
+  if (is_sfnt_collection(font)) {
+    if (font.size() < 16 || load_u32(font.data() + 8) == 0) return std::nullopt;
+    at = load_u32(font.data() + 12);
+  }
+  if (!range_inside(at, kOffsetTableSize, font.size())) return std::nullopt;
+  const uint16_t num_tables = load_u16(font.data() + at + 4);
+  for (uint32_t i = 0; i < num_tables; ++i) {
+    const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
+    if (!range_inside(record, kTableRecordSize, font.size())) return std::nullopt;
+    const uint8_t* r = font.data() + record;
+    if (!std::equal(tag.begin(), tag.end(), r)) continue;
+    const uint32_t offset = load_u32(r + 8), length = load_u32(r + 12);
+    if (!range_inside(offset, length, font.size())) return std::nullopt;
+    return font.subspan(offset, length);
+  }
+  return std::nullopt;
+}
+
 bool is_sfnt_collection(ByteView bytes) {
   return bytes.size() >= 4 && std::equal(kCollection.begin(), kCollection.end(), bytes.begin());
 }

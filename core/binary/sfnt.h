@@ -3,6 +3,7 @@
 // read from and written to bytes with a fresh table directory and checksums.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "binary/byte_io.h"
@@ -55,6 +56,11 @@ uint32_t sfnt_table_checksum(const SfntTable& table);
 
 // The tables sorted by tag, ascending bytewise, stable.
 std::vector<const SfntTable*> tables_in_tag_order(const std::vector<SfntTable>& tables);
+
+// The bytes of the first table tagged `tag` in a font, or in the first font of
+// a collection, without copying; nothing when the font cannot be read that far
+// or has no such table.
+std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t, 4>& tag);
 
 // Font collections (TTC/OTC, "ttcf" header): whether the bytes start like one,
 // and the tables of the font at `index` (offsets in a collection count from the
