@@ -1,6 +1,7 @@
 #pragma once
 // The CPAL table (version 0): colour palettes of a compiled font.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "binary/byte_io.h"
@@ -22,6 +23,10 @@ Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes);
 // The palettes of a CPAL table; a palette whose records do not lie inside the
 // table is left out. An absent or short table gives none.
 std::vector<CpalPalette> read_cpal_table(ByteView cpal);
+
+// Palette `index` of a CPAL table; nothing when its index or its records do
+// not lie inside the table.
+std::optional<CpalPalette> read_cpal_palette(ByteView cpal, uint16_t index);
 
 // The palettes of a compiled font's CPAL table (first font of a collection).
 std::vector<CpalPalette> read_cpal_palettes(ByteView font);
