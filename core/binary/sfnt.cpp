@@ -19,7 +19,10 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
   SfntFont font;
   font.sfnt_version = load_u32(bytes.data() + at);
   const uint16_t num_tables = load_u16(bytes.data() + at + 4);
-  font.tables.reserve(num_tables);
+  // Every record is checked before anything is copied. Records may overlap,
+  // so a small file could name the same bytes thousands of times: the copies
+  // are bounded in all.
+  uint64_t total = 0;
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
     if (!range_inside(record, kTableRecordSize, bytes.size())) {
@@ -31,9 +34,16 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
     if (!range_inside(offset, length, bytes.size())) {
       return fail(fmt::format("table {} hors du fichier", tag_text(ByteView(r, 4))));
     }
-    SfntTable& t = font.tables.emplace_back();
+    total += length;
+  }
+  if (total > kMaxFontTablesSize) return fail(std::string("tables de la fonte trop grandes"));
+  font.tables.resize(num_tables);
+  for (uint32_t i = 0; i < num_tables; ++i) {
+    const uint8_t* r = bytes.data() + at + kOffsetTableSize + kTableRecordSize * i;
+    const uint32_t offset = load_u32(r + 8);
+    SfntTable& t = font.tables[i];
     std::copy(r, r + 4, t.tag.begin());
-    t.data.assign(bytes.begin() + offset, bytes.begin() + offset + length);
+    t.data.assign(bytes.begin() + offset, bytes.begin() + offset + load_u32(r + 12));
   }
   return font;
 }

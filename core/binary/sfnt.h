@@ -24,6 +24,11 @@ struct SfntFont {
   std::vector<SfntTable> tables;
 };
 
+// The most table bytes a reader hands out for one font. Real fonts stay far
+// below; the bound keeps a hostile file (overlapping table records, a lying
+// header, a compression bomb) from claiming gigabytes.
+inline constexpr uint64_t kMaxFontTablesSize = uint64_t{512} << 20;
+
 inline constexpr uint32_t kSfntVersionTrueType = 0x00010000;
 inline constexpr uint32_t kSfntChecksumMagic = 0xB1B0AFBA;
 
@@ -37,8 +42,9 @@ constexpr uint32_t tag_number(const std::array<uint8_t, 4>& t) {
 }
 
 // Splits one sfnt font (not a collection) into its tables, copying them out.
-// Fails with "fonte trop courte", "répertoire des tables tronqué" or
-// "table {} hors du fichier".
+// Fails with "fonte trop courte", "répertoire des tables tronqué",
+// "table {} hors du fichier" or, past kMaxFontTablesSize in all,
+// "tables de la fonte trop grandes".
 Result<SfntFont> read_sfnt_tables(ByteView bytes);
 
 // Joins tables into a font file: tables sorted by tag (stable), each padded to

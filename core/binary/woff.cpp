@@ -103,7 +103,7 @@ Result<Bytes> read_woff(ByteView bytes) {
     }
     declared += rec.comp_length >= rec.orig_length ? rec.comp_length : rec.orig_length;
   }
-  if (declared > kMaxWebFontSfntSize) return fail(std::string("fonte WOFF trop grande"));
+  if (declared > kMaxFontTablesSize) return fail(std::string("fonte WOFF trop grande"));
   if (declared > total_sfnt_size) {
     return fail(std::string("tables WOFF plus grandes que la taille de fonte déclarée"));
   }

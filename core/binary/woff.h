@@ -6,10 +6,6 @@
 
 namespace quillora {
 
-// The largest font the web font readers rebuild. Real fonts stay far below; the
-// bound keeps a lying header from claiming memory it will never fill.
-inline constexpr uint64_t kMaxWebFontSfntSize = uint64_t{512} << 20;
-
 // Unpacks a WOFF 1.0 file into the bytes of the sfnt font it holds. Metadata
 // and private blocks are ignored. Messages are French.
 Result<Bytes> read_woff(ByteView bytes);

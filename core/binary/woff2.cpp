@@ -146,7 +146,7 @@ Result<Bytes> read_woff2(ByteView bytes) {
   }
   // The decoded stream is sized by the directory, which the declared font
   // size and a fixed ceiling bound before anything is decoded.
-  if (stream_total > kMaxWebFontSfntSize) return fail(std::string("fonte WOFF2 trop grande"));
+  if (stream_total > kMaxFontTablesSize) return fail(std::string("fonte WOFF2 trop grande"));
   if (stream_total > total_sfnt_size) {
     return fail(std::string("tables WOFF2 plus grandes que la taille de fonte déclarée"));
   }

@@ -32,6 +32,17 @@ TEST(SfntRead, TableMustEndInsideTheFile) {
   EXPECT_EQ(message_of(read_sfnt_tables(raw_sfnt(1, {{"g\xFFyf", 28, 80}}, 100))), "table g\uFFFDyf hors du fichier");
 }
 
+// Overlapping records could make a small file name gigabytes of copies.
+TEST(SfntRead, BoundsTheBytesCopiedOut) {
+  std::vector<RawRecord> records(600, {"glyf", 12 + 16 * 600, 1 << 20});
+  auto r = read_sfnt_tables(raw_sfnt(600, records, 12 + 16 * 600 + (1 << 20)));
+  EXPECT_EQ(message_of(r), "tables de la fonte trop grandes");
+  // Overlap itself is accepted.
+  auto shared = read_sfnt_tables(raw_sfnt(3, {{"glyf", 60, 40}, {"loca", 60, 40}, {"cmap", 70, 30}}, 100));
+  ASSERT_TRUE(shared) << shared.error();
+  EXPECT_EQ(shared->tables[1].data, shared->tables[0].data);
+}
+
 TEST(SfntWrite, SearchFieldsFollowTheTableCount) {
   struct Case {
     size_t n;
