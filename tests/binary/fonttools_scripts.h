@@ -71,16 +71,14 @@ for src, dst in zip(args[0::2], args[1::2]):
     font.save(dst, reorderTables=False)
 )PY";
 
-// Arguments: triples (source font, WOFF2 destination, sfnt destination).
-// Writes each source as WOFF2 with glyf, loca and hmtx transformed, then
-// decodes that WOFF2 again with fontTools.
+// Arguments: pairs (source font, WOFF2 destination). Writes each source as
+// WOFF2 with glyf, loca and hmtx transformed.
 inline constexpr const char* kWoff2TransformScript = R"PY(
 import sys
 from fontTools.ttLib import woff2
 args = sys.argv[1:]
-for src, packed, unpacked in zip(args[0::3], args[1::3], args[2::3]):
+for src, packed in zip(args[0::2], args[1::2]):
     woff2.compress(src, packed, transform_tables={'glyf', 'loca', 'hmtx'})
-    woff2.decompress(packed, unpacked)
 )PY";
 
 }  // namespace quillora::testing

@@ -116,8 +116,9 @@ TEST(Woff2Oracle, TheirWoff2ReadsLikeWoff2Decompress) {
 }
 
 // fontTools also transforms hmtx (and marks overlapping contours), which the
-// Debian woff2 tools do not.
-TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsLikeFontTools) {
+// Debian woff2 tools do not. Its own decoder rebuilds hmtx short for fonts with
+// few horizontal metrics, so ours is compared with the source font instead.
+TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsAsTheSourceFont) {
   if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
   auto probe = run_fonttools("import brotli", {});
   if (!probe || !probe->succeeded()) GTEST_SKIP() << "fontTools has no Brotli module for WOFF2";
@@ -128,7 +129,6 @@ TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsLikeFontTools) {
   for (size_t i = 0; i < fonts.size(); ++i) {
     args.push_back(fonts[i].string());
     args.push_back((tmp.path() / (std::to_string(i) + ".woff2")).string());
-    args.push_back((tmp.path() / ("fonttools-" + std::to_string(i) + ".ttf")).string());
   }
   auto r = run_fonttools(kWoff2TransformScript, args);
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
@@ -137,11 +137,21 @@ TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsLikeFontTools) {
     SCOPED_TRACE(fonts[i].string());
     auto ours_bytes = read_woff2(read_bytes(tmp.path() / (std::to_string(i) + ".woff2")));
     ASSERT_TRUE(ours_bytes) << ours_bytes.error();
-    const fs::path theirs = tmp.path() / ("fonttools-" + std::to_string(i) + ".ttf");
+    const Bytes source_bytes = read_bytes(fonts[i]);
+    const fs::path source = tmp.path() / ("source-" + std::to_string(i) + ".ttf");
     const fs::path ours = tmp.path() / ("ours-" + std::to_string(i) + ".ttf");
+    ASSERT_TRUE(write_bytes(source, source_bytes));
     ASSERT_TRUE(write_bytes(ours, *ours_bytes));
-    expect_same_apart_from_rebuilt_tables(*ours_bytes, read_bytes(theirs));
-    pairs.emplace_back(ours, theirs);
+    // fontTools leaves out DSIG, whose signature no longer holds, and sets
+    // bit 11 of head.flags for a transformed font.
+    auto expected = read_sfnt_tables(source_bytes);
+    ASSERT_TRUE(expected);
+    std::erase_if(expected->tables, [](const SfntTable& t) { return t.tag == make_tag("DSIG"); });
+    for (auto& t : expected->tables) {
+      if (t.tag == make_tag("head") && t.data.size() >= 18) t.data[16] |= 0x08;
+    }
+    expect_same_apart_from_rebuilt_tables(*ours_bytes, write_sfnt(expected->sfnt_version, expected->tables));
+    pairs.emplace_back(ours, source);
   }
   expect_same_ttx(tmp.path(), pairs);
 }
