@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "app/app_state.h"
+#include "app/window_layer.h"
+
 namespace quillora {
 namespace {
 
@@ -77,7 +80,25 @@ std::string usage_text(Lang lang) {
   return t;
 }
 
-int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Opens the window on the application state; a window that cannot start is
+// reported in a native box (a line on standard error in scripted mode).
+int run_window(const std::vector<std::string>& args, std::ostream& err, const WindowLayer& window) {
+  const InterfaceSettings settings = default_interface_settings();
+  const WindowOptions options = window_options(settings, is_scripted_mode());
+  auto outcome = window.run(options, [&args](GuiContext& context) { return new_application(args, context); });
+  if (outcome) return *outcome;
+  const std::string text = display_failure_message(settings.lang) + "\n\n" + outcome.error();
+  if (!is_scripted_mode() && window.show_error_box) window.show_error_box("Quillora", text);
+  err << text << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const WindowLayer* window) {
   if (args.size() >= 2 && (args[1] == "-h" || args[1] == "--help")) {
     out << usage_text(settings_language_code() == "en" ? Lang::En : Lang::Fr);
     return 0;
@@ -103,7 +124,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       return 1;
     }
   }
-  err << "quillora : la fenêtre n'est pas encore disponible dans cette version\n";
+  if (window) return run_window(args, err, *window);
+  err << "quillora : la fenêtre n'est pas disponible dans ce programme\n";
   return 1;
 }
 

@@ -8,6 +8,8 @@
 
 namespace quillora {
 
+struct WindowLayer;
+
 inline constexpr const char* kVersionLine = "Quillora 1.3.0";
 
 // Set (never cleared) when the run is driven by a scenario, a recording or a
@@ -19,7 +21,9 @@ bool is_scripted_mode();
 std::string usage_text(Lang lang);
 
 // Runs the program for `args` (program path first) and gives the exit status:
-// 0 success, 1 failure, 2 usage error.
-int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// 0 success, 1 failure, 2 usage error. Without a window layer the window
+// cannot open (headless builds and tests).
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const WindowLayer* window = nullptr);
 
 }  // namespace quillora

@@ -7,11 +7,12 @@
 #include <spdlog/spdlog.h>
 
 #include "app/entry.h"
+#include "app/gui/sdl_window.h"
 
 int main(int argc, char** argv) {
   // Log records go to standard error; SPDLOG_LEVEL sets the level filter.
   spdlog::set_default_logger(spdlog::stderr_color_mt("quillora"));
   spdlog::cfg::load_env_levels();
   std::vector<std::string> args(argv, argv + argc);
-  return quillora::run_program(args, std::cout, std::cerr);
+  return quillora::run_program(args, std::cout, std::cerr, &quillora::gui::sdl_window_layer());
 }

@@ -209,13 +209,15 @@ static int32_t next_utf8(std::string_view t, size_t& i) {
   return static_cast<int32_t>(cp);
 }
 
+char32_t next_utf8_char(std::string_view text, size_t& i) {
+  int32_t c = next_utf8(text, i);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 std::u32string utf8_to_utf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    int32_t c = next_utf8(text, i);
-    out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-  }
+  for (size_t i = 0; i < text.size();) out.push_back(next_utf8_char(text, i));
   return out;
 }
 

@@ -1,0 +1,125 @@
+#pragma once
+// The application state the window runner drives, its construction and the
+// hooks the runner calls around every frame.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gui_context.h"
+#include "app/settings_language.h"
+#include "app/theme/palette.h"
+#include "app/ui/geometry.h"
+
+namespace quillora {
+
+struct Font;  // the font model
+
+enum class View : uint8_t { Font, Edit, Preview, Cross, Collisions, Lab, Poster, Board };
+
+// The preferences the shell reads, with their built-in defaults, until the
+// settings file is read and written.
+struct InterfaceSettings {
+  Lang lang = Lang::Fr;
+  Theme theme = Theme::Dark;
+  float window_w = 1360;
+  float window_h = 860;
+  float ui_zoom = 1.0f;
+  bool backdrop_follows = true;
+};
+InterfaceSettings default_interface_settings();
+
+// A `--screenshot=` run: the image goes to `path` once the interface settled.
+struct ScreenshotRequest {
+  std::filesystem::path path;
+  bool done = false;
+  int counter = 0;
+};
+
+// A text painted in the last frame, with its rectangle in window points.
+struct VisibleText {
+  std::string text;
+  Rect rect;
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct AppState {
+  // The active document.
+  std::shared_ptr<Font> font;  // the untitled font until a file is opened
+  std::optional<std::filesystem::path> path;
+  bool modified = false;
+  std::string current_master;
+  uint64_t id = 0;
+  uint64_t edit_generation = 1;
+  uint64_t backed_up_generation = 0;
+
+  // Interface.
+  InterfaceSettings settings;
+  Lang lang = Lang::Fr;
+  Palette palette;
+  View view = View::Font;
+  bool show_welcome = true;
+  std::string status_text;
+  Clock::time_point frame_started;
+  Clock::time_point last_backup_tick;
+  bool keyboard_focus = false;
+  float zoom_factor = 1.0f;
+
+  // Scripted mode.
+  std::optional<ScreenshotRequest> screenshot_request;
+  bool dump_requested = false;
+  int a11y_survey = 0;
+  double slowest_command_ms = 0;
+  std::vector<VisibleText> last_controls;
+
+  // Frame timing shown by the status line.
+  double frame_peak_ms = 0;
+  double frame_window_ms = 0;
+
+  // Rescue and crash: bit 0 of crash_notice is set after a caught internal error.
+  uint32_t crash_notice = 0;
+
+  // What the raw input of this frame brought, taken by the frame routine.
+  std::optional<CapturedImage> pending_capture;
+  std::vector<std::string> dropped_files;
+  bool close_requested = false;
+
+  // The process exit status after the window closes.
+  int exit_status = 0;
+};
+
+// Builds the state once the window and the ImGui context exist: interface
+// fonts and look, the palette of the theme, the scripted options of `args`.
+std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context);
+
+// The application object handed to the window runner.
+std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context);
+
+void input_hook(AppState& state, GuiContext& context, RawInput& input);
+void frame_update(AppState& state, GuiContext& context);
+void exit_hook(AppState& state);
+
+// The body of one frame: window close, panels, screenshot run, focus ring,
+// window size.
+void run_frame(AppState& state, GuiContext& context);
+
+// The panels of the main window around the central area, in window points.
+struct MainPanels {
+  Rect top_bar;
+  std::optional<Rect> strip;  // boards and posters
+  Rect status_line;
+  std::optional<Rect> left_rail;
+  std::optional<Rect> right_dock;
+  Rect central;
+};
+MainPanels main_panel_layout(float width, float height, bool welcome_due, View view);
+
+// Whether the welcome screen takes the central area: the untouched untitled
+// font shown in the Font view.
+bool welcome_due(const AppState& state);
+
+}  // namespace quillora

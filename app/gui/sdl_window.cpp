@@ -1,0 +1,264 @@
+#include "app/gui/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include <imgui.h>
+#include <spdlog/spdlog.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+namespace quillora::gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string sdl_error(const char* what) { return std::string(what) + " : " + SDL_GetError(); }
+
+class SdlContext final : public GuiContext {
+ public:
+  explicit SdlContext(uint32_t repaint_event) : repaint_event_(repaint_event) {}
+
+  void request_repaint() override {
+    // SDL's event queue is thread-safe: a user event wakes the loop from any thread.
+    if (pending_.exchange(true)) return;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = repaint_event_;
+    if (SDL_PushEvent(&e) < 0) pending_ = false;
+  }
+  void request_repaint_after(double seconds) override {
+    auto at = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    if (!deadline_ || at < *deadline_) deadline_ = at;
+  }
+  void request_screenshot() override { screenshot_ = true; }
+  void close_window() override { close_ = true; }
+  void cancel_close() override { close_ = false; }
+
+  // Loop side.
+  void repaint_taken() { pending_ = false; }
+  bool take_screenshot_request() { return std::exchange(screenshot_, false); }
+  bool closing() const { return close_; }
+  std::optional<Clock::time_point> take_deadline_if_due(Clock::time_point now) {
+    if (deadline_ && *deadline_ <= now) return std::exchange(deadline_, std::nullopt);
+    return std::nullopt;
+  }
+  std::optional<Clock::time_point> deadline() const { return deadline_; }
+
+ private:
+  uint32_t repaint_event_;
+  std::atomic<bool> pending_{false};
+  std::optional<Clock::time_point> deadline_;
+  bool screenshot_ = false;
+  bool close_ = false;
+};
+
+void set_gl_attributes(int samples) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+}
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  ~Window() {
+    if (gl) SDL_GL_DeleteContext(gl);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+// Creates the window and its GL context, with multisampling when the display
+// has such a visual and without it otherwise.
+Result<void> open_window(const WindowOptions& o, Window& w) {
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  std::string error;
+  for (int samples : {o.samples, 0}) {
+    set_gl_attributes(samples);
+    w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(o.inner_w),
+                                int(o.inner_h), flags);
+    if (w.window) w.gl = SDL_GL_CreateContext(w.window);
+    if (w.gl) {
+      spdlog::debug("fenêtre ouverte : OpenGL {}, {} échantillons", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                    samples);
+      return {};
+    }
+    error = sdl_error(w.window ? "contexte OpenGL 3.3" : "fenêtre");
+    if (w.window) SDL_DestroyWindow(w.window);
+    w.window = nullptr;
+    if (samples == 0) break;
+  }
+  return fail(error);
+}
+
+void set_icon(SDL_Window* window, const std::optional<CapturedImage>& icon) {
+  if (!icon) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->rgba.data()), icon->width,
+                                                      icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
+// The window as drawn: GL rows are bottom to top.
+CapturedImage read_back_buffer(int w, int h) {
+  CapturedImage img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  const size_t row = size_t(w) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* a = img.rgba.data() + size_t(y) * row;
+    uint8_t* b = img.rgba.data() + size_t(h - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  // The window is opaque: the alpha left by blending says nothing.
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+Result<int> run(const WindowOptions& o, const AppCreator& create) {
+  SDL_SetHint(SDL_HINT_APP_NAME, o.title.c_str());
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.app_id.c_str(), 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.app_id.c_str(), 0);
+  if (o.scripted) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(sdl_error("SDL_Init"));
+  struct SdlQuit {
+    ~SdlQuit() { SDL_Quit(); }
+  } sdl_quit;
+  // With no display SDL falls back to drivers that draw nowhere: a window
+  // nobody sees would wait for ever, so they serve only when asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+    return fail("aucun affichage disponible (pilote vidéo " + driver + ")");
+  const Uint32 repaint_event = SDL_RegisterEvents(1);
+  if (repaint_event == Uint32(-1)) return fail(sdl_error("SDL_RegisterEvents"));
+
+  Window w;
+  if (auto r = open_window(o, w); !r) return fail(r.error());
+  SDL_SetWindowMinimumSize(w.window, int(o.min_w), int(o.min_h));
+  set_icon(w.window, o.icon);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_GL_MakeCurrent(w.window, w.gl);
+  SDL_GL_SetSwapInterval(1);  // a driver without vertical sync just draws sooner
+  glEnable(GL_MULTISAMPLE);
+
+  IMGUI_CHECKVERSION();
+  ImGuiContext* imgui = ImGui::CreateContext();
+  struct ImGuiEnd {
+    ImGuiContext* c;
+    ~ImGuiEnd() { ImGui::DestroyContext(c); }
+  } imgui_end{imgui};
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the runner keeps no storage
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  if (!ImGui_ImplSDL2_InitForOpenGL(w.window, w.gl)) return fail("ImGui : SDL2");
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    ImGui_ImplSDL2_Shutdown();
+    return fail("ImGui : OpenGL 3");
+  }
+
+  SdlContext context(repaint_event);
+  std::unique_ptr<Application> app = create(context);
+  const auto started = Clock::now();
+  std::optional<CapturedImage> capture;
+  int settle_frames = 1;  // ImGui needs a frame after input to show its effect
+  bool running = true;
+  RawInput input;
+  while (running) {
+    bool frame_due = settle_frames > 0 || capture.has_value();
+    SDL_Event e;
+    auto handle = [&](const SDL_Event& ev) {
+      if (ev.type == repaint_event) {
+        context.repaint_taken();
+        frame_due = true;
+        return;
+      }
+      ImGui_ImplSDL2_ProcessEvent(&ev);
+      if (ev.type == SDL_QUIT ||
+          (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        input.close_requested = true;
+      } else if (ev.type == SDL_DROPFILE) {
+        if (ev.drop.file) input.dropped_files.emplace_back(ev.drop.file);
+        SDL_free(ev.drop.file);
+      }
+      frame_due = true;
+      settle_frames = 2;
+    };
+    if (!frame_due) {
+      int timeout = 500;
+      if (auto d = context.deadline()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*d - Clock::now()).count();
+        timeout = int(std::clamp<long long>(left, 0, 500));
+      }
+      if (SDL_WaitEventTimeout(&e, timeout)) handle(e);
+    }
+    while (SDL_PollEvent(&e)) handle(e);
+    if (context.take_deadline_if_due(Clock::now())) frame_due = true;
+    if (!frame_due) continue;
+    if (settle_frames > 0) --settle_frames;
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    input.time = std::chrono::duration<double>(Clock::now() - started).count();
+    input.predicted_dt = 0;
+    input.screenshot = std::move(capture);
+    capture.reset();
+    app->input_hook(context, input);
+    if (input.predicted_dt > 0) io.DeltaTime = input.predicted_dt;
+    input = RawInput{};
+    ImGui::NewFrame();
+    app->frame_update(context);
+    ImGui::Render();
+
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w.window, &dw, &dh);
+    glViewport(0, 0, dw, dh);
+    const auto clear = app->clear_colour();
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (context.take_screenshot_request()) capture = read_back_buffer(dw, dh);
+    SDL_GL_SwapWindow(w.window);
+    if (context.closing()) running = false;
+    // Frames come on input and on request; a text field's caret blinks on its own.
+    if (io.WantTextInput) context.request_repaint_after(0.5);
+  }
+  app->exit_hook();
+  const int status = app->exit_status();
+  unregister_repaint_context(&context);
+  app.reset();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  return status;
+}
+
+void show_error_box(const std::string& title, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
+}  // namespace
+
+const WindowLayer& sdl_window_layer() {
+  static const WindowLayer layer{run, show_error_box};
+  return layer;
+}
+
+}  // namespace quillora::gui

@@ -1,0 +1,74 @@
+#pragma once
+// What the application sees of the window layer: the operations it may ask of
+// the window (repaints, a capture, closing) and the raw input of a frame. The
+// window layer (app/gui/) implements them with SDL and OpenGL; tests with fakes.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillora {
+
+// An image of the window: rows top to bottom, 8-bit RGBA.
+struct CapturedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// The input of one frame, which the input hook may change before ImGui reads
+// it. Pointer and key state go straight to ImGui's io between the back end's
+// new frame and ImGui's.
+struct RawInput {
+  double time = 0;          // seconds since the window opened
+  float predicted_dt = 0;   // the frame's duration; 0 leaves the measured one
+  std::vector<std::string> dropped_files;
+  std::optional<CapturedImage> screenshot;  // the capture asked for in an earlier frame
+  bool close_requested = false;             // the user asked to close the window
+};
+
+class GuiContext {
+ public:
+  virtual ~GuiContext() = default;
+  // Any thread: run a frame soon even without input.
+  virtual void request_repaint() = 0;
+  // Interface thread: run a frame after `seconds` at the latest.
+  virtual void request_repaint_after(double seconds) = 0;
+  // Capture the window after the current frame is drawn; the image arrives in
+  // the raw input of a later frame.
+  virtual void request_screenshot() = 0;
+  // Close the window after this frame, asking nothing.
+  virtual void close_window() = 0;
+  // Cancel the close that the user asked for in this frame.
+  virtual void cancel_close() = 0;
+};
+
+// Stores the context once for the whole process (the first registration wins)
+// so that worker threads can ask for repaints.
+void register_repaint_context(GuiContext* context);
+// Forgets the context when its window goes, so that late requests do nothing.
+void unregister_repaint_context(GuiContext* context);
+// Asks the registered context for a repaint; does nothing before registration.
+void request_repaint_from_any_thread();
+
+// The object the window runner drives: its operations in the order the runner
+// calls them around each frame.
+class Application {
+ public:
+  virtual ~Application() = default;
+  virtual void input_hook(GuiContext& context, RawInput& input) = 0;
+  virtual void frame_update(GuiContext& context) = 0;
+  virtual void exit_hook() = 0;
+  // The process exit status once the window has closed.
+  virtual int exit_status() const { return 0; }
+  // Colour the window is cleared with before painting (RGBA, 0 to 1).
+  virtual std::array<float, 4> clear_colour() const { return {0, 0, 0, 1}; }
+};
+
+// Called once the window, the GL context and the ImGui context exist.
+using AppCreator = std::function<std::unique_ptr<Application>(GuiContext&)>;
+
+}  // namespace quillora

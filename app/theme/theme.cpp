@@ -1,0 +1,205 @@
+#include "app/theme/theme.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <imgui.h>
+#include <spdlog/spdlog.h>
+
+#include "app/resources/embedded.h"
+
+namespace quillora {
+namespace {
+
+// The scripts the interface texts and glyph names can hold: Latin with its
+// extensions, Greek, Cyrillic, Hebrew, Arabic and the punctuation, arrows,
+// shapes and marks that the panels use (▲ ▼ ✓ … ‰ →).
+const ImWchar kGlyphRanges[] = {
+    0x0020, 0x024F, 0x0250, 0x02FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x0590, 0x05FF,
+    0x0600, 0x06FF, 0x1E00, 0x1EFF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20A0, 0x20CF, 0x2100, 0x214F,
+    0x2150, 0x218F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x2500, 0x257F, 0x25A0, 0x25FF,
+    0x2600, 0x26FF, 0x2700, 0x27BF, 0xFB00, 0xFB06, 0xFFFD, 0xFFFD, 0,
+};
+
+struct FaceFile {
+  const resources::EmbeddedFile* file;
+  const char* name;
+};
+
+// Each family is an ordered fallback list: a glyph comes from the first face
+// that has it (ImGui's merge mode keeps glyphs already present).
+struct FamilyFaces {
+  FontFamily family;
+  std::vector<FaceFile> faces;
+  std::vector<float> sizes;
+};
+
+const std::vector<FamilyFaces>& family_table() {
+  static const std::vector<FamilyFaces> table = {
+      // The body style comes first: the atlas's first font is ImGui's default.
+      {FontFamily::Proportional,
+       {{&resources::font_sans, "sans"}, {&resources::font_sans_fallback, "sans-repli"}},
+       {kBodyTextSize, kSmallTextSize}},
+      {FontFamily::Semibold,
+       {{&resources::font_sans_semibold, "sans-semibold"}, {&resources::font_sans, "sans"}},
+       {kBodyTextSize, kHeadingTextSize}},
+      {FontFamily::Monospace, {{&resources::font_mono, "mono"}}, {kMonospaceTextSize, 10.0f}},
+      {FontFamily::MonoMedium,
+       {{&resources::font_mono_bold, "mono-medium"}, {&resources::font_mono, "mono"}},
+       {kMonospaceTextSize}},
+      {FontFamily::MonoBold,
+       {{&resources::font_mono_bold, "mono-bold"}, {&resources::font_mono, "mono"}},
+       {kMonospaceTextSize, kBodyTextSize}},
+  };
+  return table;
+}
+
+struct RegisteredFont {
+  FontFamily family;
+  float size;
+  ImFont* font;
+};
+
+// The fonts registered for one atlas; looked up by the atlas so that a fresh
+// context (each test has its own) never sees another context's fonts.
+struct FontRegistry {
+  ImFontAtlas* atlas = nullptr;
+  std::vector<RegisteredFont> fonts;
+};
+
+FontRegistry& registry() {
+  static FontRegistry r;
+  return r;
+}
+
+Theme g_look = Theme::Dark;
+
+ImVec4 colour(uint32_t rgb, float alpha = 1.0f) {
+  return ImVec4(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, alpha);
+}
+
+// The widget colours of one theme, by role.
+struct Look {
+  uint32_t text, window_fill, window_outline, sunken, faint, accent;
+  uint32_t idle_fill, idle_button, idle_outline;
+  uint32_t hover_fill, hover_button, hover_outline, strong;
+};
+
+constexpr Look kLightLook{0x303030, 0xececec, 0xc8c8c8, 0xffffff, 0xe0e0e0, 0x027632,
+                          0xffffff, 0xe0e0e0, 0x888888, 0xffffff, 0xd4d4d4, 0x636363, 0x111111};
+constexpr Look kDarkLook{0xd6d6d6, 0x262626, 0x3c3c3c, 0x1a1a1a, 0x2d2d2d, 0x4ade80,
+                         0x1a1a1a, 0x2d2d2d, 0x747474, 0x1a1a1a, 0x3a3a3a, 0x949494, 0xe8e8e8};
+
+}  // namespace
+
+void setup_theme_and_fonts(ImGuiContext* context) {
+  ImGui::SetCurrentContext(context);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  atlas->Clear();
+  FontRegistry& reg = registry();
+  reg.atlas = atlas;
+  reg.fonts.clear();
+  for (const auto& fam : family_table()) {
+    for (float size : fam.sizes) {
+      ImFont* font = nullptr;
+      bool first = true;
+      for (const auto& face : fam.faces) {
+        ImFontConfig cfg;
+        cfg.FontDataOwnedByAtlas = false;  // the bytes are the program's own
+        cfg.MergeMode = !first;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        cfg.GlyphRanges = kGlyphRanges;
+        snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f", face.name, size);
+        ImFont* f = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(face.file->data),
+                                                int(face.file->size), size, &cfg);
+        if (first) font = f;
+        first = false;
+      }
+      if (font) reg.fonts.push_back({fam.family, size, font});
+    }
+  }
+  atlas->Build();
+  spdlog::debug("polices de l'interface : {} tailles, atlas {} × {}", reg.fonts.size(), atlas->TexWidth, atlas->TexHeight);
+}
+
+ImFont* interface_font(FontId id) {
+  const FontRegistry& reg = registry();
+  ImFont* best = nullptr;
+  if (ImGui::GetCurrentContext() && reg.atlas == ImGui::GetIO().Fonts) {
+    float best_gap = 0;
+    for (const auto& f : reg.fonts) {
+      if (f.family != id.family) continue;
+      float gap = std::fabs(f.size - id.size);
+      if (!best || gap < best_gap) best = f.font, best_gap = gap;
+    }
+  }
+  if (!best && ImGui::GetCurrentContext()) best = ImGui::GetFont();
+  return best;
+}
+
+void build_theme_visuals(ImGuiContext* context, Theme theme) {
+  ImGui::SetCurrentContext(context);
+  ImGuiStyle style;
+  if (theme == Theme::Light) ImGui::StyleColorsLight(&style);
+  else ImGui::StyleColorsDark(&style);
+  const Look& k = theme == Theme::Light ? kLightLook : kDarkLook;
+  ImVec4* c = style.Colors;
+  c[ImGuiCol_Text] = colour(k.text);
+  c[ImGuiCol_TextDisabled] = colour(k.idle_outline);
+  c[ImGuiCol_WindowBg] = c[ImGuiCol_ChildBg] = c[ImGuiCol_PopupBg] = colour(k.window_fill);
+  c[ImGuiCol_MenuBarBg] = c[ImGuiCol_TitleBg] = c[ImGuiCol_TitleBgActive] = c[ImGuiCol_TitleBgCollapsed] =
+      colour(k.window_fill);
+  c[ImGuiCol_Border] = colour(k.window_outline);
+  c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+  // Small controls (check boxes, radio buttons, slider rails, text fields).
+  c[ImGuiCol_FrameBg] = colour(k.idle_fill);
+  c[ImGuiCol_FrameBgHovered] = c[ImGuiCol_FrameBgActive] = colour(k.hover_fill);
+  c[ImGuiCol_CheckMark] = colour(k.strong);
+  c[ImGuiCol_SliderGrab] = colour(k.accent);
+  c[ImGuiCol_SliderGrabActive] = colour(k.accent);
+  // Buttons and other framed clickable items.
+  c[ImGuiCol_Button] = colour(k.idle_button);
+  c[ImGuiCol_ButtonHovered] = c[ImGuiCol_ButtonActive] = colour(k.hover_button);
+  // Selected items take the accent; hovered and pressed ones the hover fill.
+  c[ImGuiCol_Header] = colour(k.accent);
+  c[ImGuiCol_HeaderHovered] = c[ImGuiCol_HeaderActive] = colour(k.hover_button);
+  c[ImGuiCol_Separator] = c[ImGuiCol_SeparatorHovered] = colour(k.window_outline);
+  c[ImGuiCol_SeparatorActive] = colour(k.accent);
+  c[ImGuiCol_ResizeGrip] = ImVec4(0, 0, 0, 0);
+  c[ImGuiCol_ResizeGripHovered] = colour(k.hover_outline);
+  c[ImGuiCol_ResizeGripActive] = colour(k.accent);
+  c[ImGuiCol_Tab] = colour(k.idle_button);
+  c[ImGuiCol_TabHovered] = colour(k.hover_button);
+  c[ImGuiCol_TabActive] = colour(k.faint);
+  c[ImGuiCol_TabUnfocused] = colour(k.idle_button);
+  c[ImGuiCol_TabUnfocusedActive] = colour(k.faint);
+  // Thin floating scroll bars in the ordinary widget colours.
+  c[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 0);
+  c[ImGuiCol_ScrollbarGrab] = colour(k.idle_outline);
+  c[ImGuiCol_ScrollbarGrabHovered] = colour(k.hover_outline, 0.6f);
+  c[ImGuiCol_ScrollbarGrabActive] = colour(k.hover_outline, 0.6f);
+  c[ImGuiCol_TableRowBgAlt] = colour(k.faint);
+  c[ImGuiCol_TextSelectedBg] = colour(k.accent, 0.35f);
+  c[ImGuiCol_NavHighlight] = colour(k.accent);
+  c[ImGuiCol_DragDropTarget] = colour(k.accent);
+  c[ImGuiCol_PlotHistogram] = colour(k.accent);
+
+  style.WindowRounding = style.ChildRounding = style.PopupRounding = style.FrameRounding = 3.0f;
+  style.GrabRounding = style.TabRounding = style.ScrollbarRounding = 3.0f;
+  style.WindowBorderSize = style.PopupBorderSize = 1.0f;
+  style.FrameBorderSize = 0.0f;
+  style.ItemSpacing = ImVec2(6, 4);
+  // Buttons have an inner margin of 8 × 3; ImGui frames have no minimum
+  // height, so the vertical margin grows until body text gives 22 points.
+  style.FramePadding = ImVec2(8, std::fmax(3.0f, (kMinInteractHeight - kBodyTextSize) / 2));
+  style.ScrollbarSize = 10.0f;
+  style.GrabMinSize = 12.0f;
+  ImGui::GetStyle() = style;
+  g_look = theme;
+}
+
+Theme current_look() { return g_look; }
+
+}  // namespace quillora

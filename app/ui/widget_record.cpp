@@ -1,0 +1,58 @@
+#include "app/ui/widget_record.h"
+
+#include <utility>
+
+namespace quillora {
+namespace {
+
+struct Records {
+  std::vector<RecordedWidget> current, last;
+  uint32_t focused_now = 0, focused_last = 0;  // one widget at most holds the focus
+};
+
+Records& records() {
+  static Records r;
+  return r;
+}
+
+}  // namespace
+
+const char* widget_role_name(WidgetRole role) {
+  switch (role) {
+    case WidgetRole::Label: return "label";
+    case WidgetRole::Text: return "text";
+    case WidgetRole::Button: return "button";
+    case WidgetRole::CheckBox: return "checkbox";
+    case WidgetRole::RadioButton: return "radio";
+    case WidgetRole::CollapsingHeader: return "header";
+    case WidgetRole::TextField: return "textfield";
+  }
+  return "?";
+}
+
+void begin_widget_frame() {
+  Records& r = records();
+  r.last = std::move(r.current);
+  r.current.clear();
+  r.focused_last = std::exchange(r.focused_now, 0);
+}
+
+const std::vector<RecordedWidget>& widget_record() { return records().current; }
+const std::vector<RecordedWidget>& last_widget_record() { return records().last; }
+
+int record_widget(RecordedWidget widget) {
+  Records& r = records();
+  if (widget.focused && widget.id != 0) r.focused_now = widget.id;
+  r.current.push_back(std::move(widget));
+  return int(r.current.size()) - 1;
+}
+
+RecordedWidget* recorded_widget(int index) {
+  auto& cur = records().current;
+  if (index < 0 || index >= int(cur.size())) return nullptr;
+  return &cur[index];
+}
+
+bool had_focus_last_frame(uint32_t id) { return id != 0 && id == records().focused_last; }
+
+}  // namespace quillora

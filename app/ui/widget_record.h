@@ -1,0 +1,55 @@
+#pragma once
+// The record of every control and text the widget kit painted in a frame:
+// role, label, state and rectangle. ImGui keeps no such tree, and the scripted
+// mode, the accessibility survey and the menu search read it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui/geometry.h"
+
+namespace quillora {
+
+enum class WidgetRole : uint8_t {
+  Label,             // a text label
+  Text,              // a text painted directly (row labels and details)
+  Button,
+  CheckBox,
+  RadioButton,
+  CollapsingHeader,
+  TextField,
+};
+
+const char* widget_role_name(WidgetRole role);
+
+struct RecordedWidget {
+  WidgetRole role = WidgetRole::Label;
+  std::string label;
+  std::optional<bool> selected;  // ticked, chosen or open, for the roles that have it
+  bool enabled = true;
+  bool hovered = false;
+  bool focused = false;
+  Rect rect;
+  std::string tooltip;
+  int labelled_by = -1;  // index of the label of a form row
+  uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
+};
+
+// Ends the current frame's record (it becomes the last frame's) and starts a
+// new one. The interface thread calls it once at the start of every frame.
+void begin_widget_frame();
+
+// What the kit has painted so far in this frame, and in the last whole frame.
+const std::vector<RecordedWidget>& widget_record();
+const std::vector<RecordedWidget>& last_widget_record();
+
+// Appends an entry; returns its index in this frame's record.
+int record_widget(RecordedWidget widget);
+RecordedWidget* recorded_widget(int index);
+
+// Whether the item had the keyboard focus in the last frame (to tell when a
+// widget gains it).
+bool had_focus_last_frame(uint32_t id);
+
+}  // namespace quillora

@@ -1,0 +1,404 @@
+#include "app/ui/widgets.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+
+namespace quillora {
+namespace {
+
+constexpr float kRowHeight = 26.0f;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
+ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
+Rect rect_of(ImVec2 a, ImVec2 b) { return {{a.x, a.y}, {b.x, b.y}}; }
+Rect item_rect() { return rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
+
+// The strong text colour of the current look (the text of pressed widgets).
+Rgba strong_text() { return palette_for_theme(current_look()).text_strong; }
+
+// Text on the selection fill of the current look.
+Rgba on_selection() { return palette_for_theme(current_look()).on_accent; }
+
+struct FontScope {
+  explicit FontScope(FontId id) { ImGui::PushFont(interface_font(id)); }
+  ~FontScope() { ImGui::PopFont(); }
+};
+
+struct TextColourScope {
+  explicit TextColourScope(Rgba c) { ImGui::PushStyleColor(ImGuiCol_Text, packed(c)); }
+  ~TextColourScope() { ImGui::PopStyleColor(); }
+};
+
+std::string id_label(std::string_view visible, std::string_view id_suffix = {}) {
+  std::string s(visible);
+  if (!id_suffix.empty()) {
+    s += "##";
+    s += id_suffix;
+  }
+  return s;
+}
+
+// Fills the state of the item ImGui added last and records it.
+Response item_response(WidgetRole role, std::string label, bool clicked, std::optional<bool> selected = {}) {
+  Response r;
+  r.id = ImGui::GetItemID();
+  r.clicked = clicked;
+  r.hovered = ImGui::IsItemHovered();
+  r.focused = r.id != 0 && ImGui::IsItemFocused();
+  r.rect = item_rect();
+  r.enabled = !(ImGui::GetItemFlags() & ImGuiItemFlags_Disabled);
+  r.gained_focus = r.focused && !had_focus_last_frame(r.id);
+  if (r.gained_focus) {
+    ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
+  }
+  RecordedWidget w;
+  w.role = role;
+  w.label = std::move(label);
+  w.selected = selected;
+  w.enabled = r.enabled;
+  w.hovered = r.hovered;
+  w.focused = r.focused;
+  w.rect = r.rect;
+  w.id = r.id;
+  r.record = record_widget(std::move(w));
+  return r;
+}
+
+// Attaches a tooltip: shown on hover, and anchored below the widget while it
+// has the keyboard focus without the pointer.
+void show_tooltip(const Response& r, std::string_view text) {
+  if (text.empty()) return;
+  if (RecordedWidget* w = recorded_widget(r.record)) w->tooltip = std::string(text);
+  if (!r.hovered) {
+    if (!r.focused) return;
+    ImGui::SetNextWindowPos(ImVec2(r.rect.min.x, r.rect.max.y + 4));
+  }
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::EndTooltip();
+}
+
+Response label(FontId font, Rgba colour, std::string_view text) {
+  FontScope f(font);
+  TextColourScope c(colour);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  return item_response(WidgetRole::Label, std::string(text), false);
+}
+
+// Vertical space of exactly `amount` points before the next item.
+void add_space(float amount) {
+  float gap = amount - ImGui::GetStyle().ItemSpacing.y;
+  if (gap > 0) ImGui::ItemSize(ImVec2(0, gap));
+}
+
+// Allocates an item of the given size that senses clicks and keyboard focus.
+bool sensing_item(const std::string& id, float w, float h) {
+  return ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(w, 1.0f), std::max(h, 1.0f)));
+}
+
+size_t next_char(std::string_view s, size_t i) {
+  ++i;
+  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+Point2 text_size(FontId font, std::string_view text) {
+  ImFont* f = interface_font(font);
+  if (!f) return {};
+  ImVec2 s = f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  return {s.x, s.y};
+}
+
+Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text) {
+  Point2 size = text_size(font, text);
+  Rect r{pos, {pos.x + size.x, pos.y + size.y}};
+  if (painter && colour.a != 0)
+    painter->AddText(interface_font(font), font.size, iv(pos), packed(colour), text.data(), text.data() + text.size());
+  RecordedWidget w;
+  w.role = WidgetRole::Text;
+  w.label = std::string(text);
+  w.rect = r;
+  record_widget(std::move(w));
+  return r;
+}
+
+ElidedText elide_to_width(FontId font, std::string_view text, float max_width) {
+  if (text_size(font, text).x <= max_width) return {std::string(text), false};
+  std::string best = kEllipsis;
+  for (size_t end = next_char(text, 0); end <= text.size(); end = next_char(text, end)) {
+    std::string candidate = std::string(text.substr(0, end)) + kEllipsis;
+    if (text_size(font, candidate).x > max_width) break;
+    best = std::move(candidate);
+    if (end == text.size()) break;
+  }
+  return {best, true};
+}
+
+Response muted_label(const Palette& p, std::string_view text) { return label(proportional(kBodyTextSize), p.text_muted, text); }
+Response caption_label(const Palette& p, std::string_view text) { return label(monospace(11), p.text_muted, text); }
+Response tiny_label(const Palette& p, std::string_view text) { return label(monospace(10), p.text_muted, text); }
+Response strong_label(const Palette& p, std::string_view text) { return label(semibold(12.5f), p.text_strong, text); }
+Response small_coloured_label(std::string text, Rgba colour) { return label(monospace(11), colour, text); }
+Response tinted_label_info(Rgba colour, std::string_view text) { return label(proportional(11.5f), colour, text); }
+
+Response note_paragraph(const Palette& p, std::string_view text) {
+  constexpr float kLineHeight = 17.5f;
+  const FontId id = proportional(kBodyTextSize);
+  ImFont* font = interface_font(id);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  float y = start.y, widest = 0;
+  const char* s = text.data();
+  const char* end = s + text.size();
+  while (s < end) {
+    const char* eol = font->CalcWordWrapPositionA(id.size / font->FontSize, s, end, width);
+    if (eol == s) eol = s + next_char(std::string_view(s, end - s), 0);
+    const char* line_end = eol;
+    for (const char* nl = s; nl < eol; ++nl)
+      if (*nl == '\n') { line_end = eol = nl; break; }
+    ImVec2 sz = font->CalcTextSizeA(id.size, FLT_MAX, 0, s, line_end);
+    widest = std::max(widest, sz.x);
+    dl->AddText(font, id.size, ImVec2(start.x, y + (kLineHeight - sz.y) / 2), packed(p.text_muted), s, line_end);
+    y += kLineHeight;
+    s = eol;
+    if (s < end && *s == '\n') ++s;
+    else while (s < end && *s == ' ') ++s;
+  }
+  ImGui::Dummy(ImVec2(widest, y - start.y));
+  return item_response(WidgetRole::Label, std::string(text), false);
+}
+
+void section_heading(const Palette& p, std::string_view title) {
+  add_space(8);
+  label(semibold(12.5f), p.text_muted, title);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  const float w = ImGui::GetContentRegionAvail().x;
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(top.x, top.y + 0.5f), ImVec2(top.x + w, top.y + 1.5f),
+                                            packed(p.hairline));
+  ImGui::ItemSize(ImVec2(w, 2));
+  add_space(6);
+}
+
+Response text_button(const Palette& p, std::string_view text) {
+  FontScope f(proportional(kButtonTextSize));
+  TextColourScope c(p.text);
+  bool clicked = ImGui::Button(id_label(text).c_str(), ImVec2(0, kMinInteractHeight));
+  return item_response(WidgetRole::Button, std::string(text), clicked);
+}
+
+Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) {
+  FontScope f(proportional(kButtonTextSize));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(text.colour));
+  ImGui::PushStyleColor(ImGuiCol_Button, packed(fill));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, packed(hover_fill));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, packed(hover_fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, packed(outline));
+  bool clicked = ImGui::Button(id_label(text.text).c_str(), ImVec2(0, kMinInteractHeight));
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar();
+  return item_response(WidgetRole::Button, std::string(text.text), clicked);
+}
+
+Response choice_button(const Palette& p, std::string_view text, bool selected) {
+  Response r = selected ? styled_button({text, p.text_strong}, p.hover, p.dim_line, p.hover)
+                        : styled_button({text, p.text_muted}, Rgba{0, 0, 0, 0}, p.border, p.hover);
+  if (RecordedWidget* w = recorded_widget(r.record)) {
+    w->role = WidgetRole::CheckBox;
+    w->selected = selected;
+  }
+  return r;
+}
+
+Response accent_choice_button(const Palette& p, std::string_view text, bool selected) {
+  Response r = selected ? styled_button({text, p.on_accent}, p.accent, p.accent, p.accent)
+                        : styled_button({text, p.text}, Rgba{0, 0, 0, 0}, p.border, p.hover);
+  if (RecordedWidget* w = recorded_widget(r.record)) {
+    w->role = WidgetRole::RadioButton;
+    w->selected = selected;
+  }
+  return r;
+}
+
+Response selectable_button(bool selected, std::string_view text) {
+  const FontId font = proportional(kButtonTextSize);
+  const float w = text_size(font, text).x + 2 * ImGui::GetStyle().FramePadding.x;
+  FontScope f(font);
+  int colours = 0;
+  if (selected) {
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(on_selection()));
+    ++colours;
+  }
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
+  bool clicked = ImGui::Selectable(id_label(text).c_str(), selected, 0, ImVec2(w, kMinInteractHeight));
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(colours);
+  return item_response(WidgetRole::Button, std::string(text), clicked, selected);
+}
+
+Response icon_button(IconKind kind, Rgba colour) {
+  bool clicked = sensing_item("##icon" + std::to_string(int(kind)), 24, 24);
+  Response r = item_response(WidgetRole::Button, "", clicked);
+  if (ImGui::IsItemVisible()) {
+    Point2 c = r.rect.centre();
+    Rect square{{c.x - 7.5f, c.y - 7.5f}, {c.x + 7.5f, c.y + 7.5f}};
+    draw_icon(ImGui::GetWindowDrawList(), square, kind, r.hovered || r.focused ? strong_text() : colour);
+  }
+  return r;
+}
+
+Response rail_button(const Palette& p, IconKind kind, bool selected, std::string_view tooltip, float size) {
+  bool clicked = sensing_item(id_label("", "rail" + std::string(tooltip) + std::to_string(int(kind))), size, size);
+  Response r = item_response(WidgetRole::Button, "", clicked);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (selected) dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), packed(p.accent), 3.0f);
+  else if (r.hovered) dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), packed(p.hover), 3.0f);
+  draw_icon(dl, rail_icon_rect(r.rect), kind, selected ? p.on_accent : p.text);
+  return describe_response(r, selected, tooltip);
+}
+
+Rect rail_icon_rect(Rect button) {
+  const float side = std::min(std::min(button.width(), button.height()) - 8, 17.0f);
+  const Point2 c = button.centre();
+  return {{c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}};
+}
+
+Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {
+  const float w = ImGui::GetContentRegionAvail().x;
+  bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kRowHeight);
+  std::string a11y(label_text);
+  if (!detail.empty()) a11y += " " + std::string(detail);
+  Response r = item_response(WidgetRole::Button, a11y, clicked, selected);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const Rect b = r.rect;
+  const float mid = (b.min.y + b.max.y) / 2;
+  if (selected) {
+    dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
+    dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
+  } else if (r.hovered) {
+    dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.raised));
+  }
+  dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
+  const FontId detail_font = monospace(11);
+  const Point2 ds = text_size(detail_font, detail);
+  const float detail_left = b.max.x - 10 - ds.x;
+  if (!detail.empty())
+    paint_text(dl, detail_font, {detail_left, mid - ds.y / 2}, selected ? p.text : p.text_muted, detail);
+  const float avail = std::max(detail_left - b.min.x - 10 - (detail.empty() ? 0.0f : 12.0f), 8.0f);
+  const FontId label_font = proportional(kBodyTextSize);
+  ElidedText shown = elide_to_width(label_font, label_text, avail);
+  const Point2 ls = text_size(label_font, shown.text);
+  paint_text(dl, label_font, {b.min.x + 10, mid - ls.y / 2}, selected ? p.text_strong : p.text, shown.text);
+  if (shown.cut) show_tooltip(r, label_text);
+  return r;
+}
+
+bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
+  const float w = ImGui::GetContentRegionAvail().x;
+  bool clicked = sensing_item(id_label("", "header" + std::string(title)), w, kRowHeight);
+  if (clicked) open = !open;
+  Response r = item_response(WidgetRole::CollapsingHeader, std::string(title), clicked, open);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const Rect b = r.rect;
+  const float mid = (b.min.y + b.max.y) / 2;
+  dl->AddRectFilled(iv(b.min), iv(b.max), packed(r.hovered ? p.hover : p.raised));
+  dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
+  draw_icon(dl, {{b.min.x + 6, mid - 6}, {b.min.x + 18, mid + 6}},
+            open ? IconKind::ChevronDown : IconKind::ChevronRight, p.text_muted);
+  const FontId font = semibold(12.5f);
+  const Point2 ts = text_size(font, title);
+  paint_text(dl, font, {b.min.x + 24, mid - ts.y / 2}, p.text, title);
+  return open;
+}
+
+int form_row(const Palette& p, std::string_view label_text, float label_width) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(label_width, kMinInteractHeight));
+  const FontId font = proportional(kBodyTextSize);
+  const Point2 ts = text_size(font, label_text);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(at, ImVec2(at.x + label_width, at.y + kMinInteractHeight), true);
+  dl->AddText(interface_font(font), font.size, ImVec2(at.x, at.y + (kMinInteractHeight - ts.y) / 2),
+              packed(p.text_muted), label_text.data(), label_text.data() + label_text.size());
+  dl->PopClipRect();
+  RecordedWidget w;
+  w.role = WidgetRole::Label;
+  w.label = std::string(label_text);
+  w.rect = rect_from_size({at.x, at.y}, label_width, kMinInteractHeight);
+  int index = record_widget(std::move(w));
+  ImGui::SameLine();
+  return index;
+}
+
+Response labelled_text_field(const Palette& p, std::string_view label_text, std::string& text) {
+  int label_index = form_row(p, label_text, 56);
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  FontScope f(proportional(kBodyTextSize));
+  bool changed = ImGui::InputText(id_label("", "field" + std::string(label_text)).c_str(), &text);
+  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  r.changed = changed;
+  if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
+  return r;
+}
+
+std::pair<Response, Painter> framed_box(const Palette& p, float width, float height) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImRect bb(at, ImVec2(at.x + width, at.y + height));
+  ImGui::ItemSize(bb);
+  ImGui::ItemAdd(bb, 0);
+  Response r;
+  r.rect = rect_of(bb.Min, bb.Max);
+  r.hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(bb.Min, bb.Max, packed(p.paper), 3.0f);
+  dl->AddRect(ImVec2(bb.Min.x + 0.5f, bb.Min.y + 0.5f), ImVec2(bb.Max.x - 0.5f, bb.Max.y - 0.5f), packed(p.border),
+              3.0f, 0, 1.0f);
+  const ImVec2 cmin = dl->GetClipRectMin(), cmax = dl->GetClipRectMax();
+  Rect clip{{std::max(bb.Min.x, cmin.x), std::max(bb.Min.y, cmin.y)},
+            {std::min(bb.Max.x, cmax.x), std::min(bb.Max.y, cmax.y)}};
+  return {r, Painter{dl, clip}};
+}
+
+void toolbar_divider(const Palette& p) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(1, 18));
+  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 1, at.y + 18), packed(p.border));
+}
+
+void colour_swatch(const Painter& painter, Rect rect, std::optional<Rgba> colour, const Palette& p) {
+  ImDrawList* dl = painter.list;
+  if (!dl) return;
+  if (colour) {
+    dl->AddRectFilled(iv(rect.min), iv(rect.max), packed(*colour), 2.0f);
+    return;
+  }
+  dl->AddRectFilled(iv(rect.min), iv(rect.max), packed(p.paper), 2.0f);
+  dl->AddTriangleFilled(iv(rect.min), ImVec2(rect.max.x, rect.min.y), ImVec2(rect.min.x, rect.max.y),
+                        packed(p.text_strong));
+  dl->AddRect(ImVec2(rect.min.x + 0.5f, rect.min.y + 0.5f), ImVec2(rect.max.x - 0.5f, rect.max.y - 0.5f),
+              packed(p.dim_line), 2.0f, 0, 1.0f);
+}
+
+Response describe_response(Response response, std::optional<bool> selected, std::string_view description) {
+  if (RecordedWidget* w = recorded_widget(response.record)) {
+    w->role = WidgetRole::Button;
+    w->enabled = response.enabled;
+    w->label = std::string(description);
+    w->selected = selected;
+  }
+  show_tooltip(response, description);
+  return response;
+}
+
+}  // namespace quillora

@@ -1,0 +1,106 @@
+#pragma once
+// The widget kit every panel draws with. Widgets are free functions on the
+// current ImGui window; they take texts already translated and colours from the
+// Palette, keep no state between frames, and record what they paint (see
+// widget_record.h). Items whose labels repeat in one window need a PushID.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/theme/palette.h"
+#include "app/theme/theme.h"
+#include "app/ui/geometry.h"
+#include "app/ui/icons.h"
+#include "app/ui/widget_record.h"
+
+struct ImDrawList;
+
+namespace quillora {
+
+// What a widget did this frame.
+struct Response {
+  bool hovered = false;
+  bool clicked = false;
+  bool focused = false;       // holds the keyboard focus
+  bool gained_focus = false;  // took it in this frame
+  bool changed = false;
+  bool enabled = true;
+  Rect rect;
+  uint32_t id = 0;
+  int record = -1;  // index in this frame's widget record
+};
+
+// A draw list with the clip rectangle its shapes should keep to.
+struct Painter {
+  ImDrawList* list = nullptr;
+  Rect clip;
+};
+
+// Labels.
+Response muted_label(const Palette& palette, std::string_view text);
+Response caption_label(const Palette& palette, std::string_view text);
+Response tiny_label(const Palette& palette, std::string_view text);
+Response note_paragraph(const Palette& palette, std::string_view text);
+Response strong_label(const Palette& palette, std::string_view text);
+Response small_coloured_label(std::string text, Rgba colour);
+Response tinted_label_info(Rgba colour, std::string_view text);
+void section_heading(const Palette& palette, std::string_view title);
+
+// Buttons.
+struct RichText {
+  std::string_view text;
+  Rgba colour;
+};
+Response text_button(const Palette& palette, std::string_view text);
+// A fill with zero alpha means no fill.
+Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill);
+Response choice_button(const Palette& palette, std::string_view text, bool selected);
+Response accent_choice_button(const Palette& palette, std::string_view text, bool selected);
+Response selectable_button(bool selected, std::string_view text);
+
+// selectable_button that sets `current` to `value` when clicked.
+template <class T>
+Response selectable_value(T& current, const T& value, std::string_view text) {
+  Response r = selectable_button(current == value, text);
+  if (r.clicked && !(current == value)) {
+    current = value;
+    r.changed = true;
+  }
+  return r;
+}
+
+Response icon_button(IconKind kind, Rgba colour);
+Response rail_button(const Palette& palette, IconKind kind, bool selected, std::string_view tooltip, float size);
+// The square a rail button's icon takes: side min(size − 8, 17), centred.
+Rect rail_icon_rect(Rect button);
+
+// Rows, headers and boxes.
+Response list_row(const Palette& palette, bool selected, std::string_view label, std::string_view detail);
+// Toggles `open` on a click and returns the new state.
+bool collapsible_header(const Palette& palette, std::string_view title, bool& open);
+// Returns the record index of the label, for the input that follows it.
+int form_row(const Palette& palette, std::string_view label, float label_width);
+Response labelled_text_field(const Palette& palette, std::string_view label, std::string& text);
+std::pair<Response, Painter> framed_box(const Palette& palette, float width, float height);
+void toolbar_divider(const Palette& palette);
+void colour_swatch(const Painter& painter, Rect rect, std::optional<Rgba> colour, const Palette& palette);
+
+// Sets the accessibility record of a clickable widget (a button with the
+// response's enabled state, the description as label, the selected state when
+// given); a non-empty description is also the tooltip, shown on hover and,
+// anchored to the widget, while it has keyboard focus without the pointer.
+Response describe_response(Response response, std::optional<bool> selected, std::string_view description);
+
+// The label of a list row cut to fit `max_width`, with "…" where it was cut.
+struct ElidedText {
+  std::string text;
+  bool cut = false;
+};
+ElidedText elide_to_width(FontId font, std::string_view text, float max_width);
+
+// The painter text of the kit: draws and records a text whose top-left is `pos`.
+Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text);
+Point2 text_size(FontId font, std::string_view text);
+
+}  // namespace quillora

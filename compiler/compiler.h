@@ -1,0 +1,58 @@
+#pragma once
+// The in-process font compiler: UFO sources (one .ufo package, or a
+// .designspace with its masters) in, OpenType bytes out, all in memory.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace quillora::compiler {
+
+struct CompileError {
+  enum class Kind { FeatureCode, Source, Internal };
+  Kind kind = Kind::Internal;
+  std::string message;
+  // The text shown for the error.
+  std::string display() const;
+};
+
+struct CompileOptions {
+  bool prefer_simple_glyphs = false;   // 4
+  bool flatten_components = false;     // 8
+  bool decompose_transformed = false;  // 16
+  bool keep_direction = false;         // 64
+  bool production_names = false;       // 128
+  bool decompose_components = false;   // 256
+  // The options from their bit values.
+  static CompileOptions from_word(uint32_t word);
+};
+
+struct CompiledFont {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> glyph_order;  // source names, in the font's glyph order
+  std::map<std::string, std::string> production_names;  // source name → name in the font
+};
+
+// The sources read and checked, ready to compile.
+class CompilerInput {
+ public:
+  ~CompilerInput();
+  CompilerInput(CompilerInput&&) noexcept;
+  CompilerInput& operator=(CompilerInput&&) noexcept;
+  struct State;
+  explicit CompilerInput(std::unique_ptr<State> state);
+  const State& state() const { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Opens a ".designspace" or ".ufo" (told apart by the extension).
+Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::path& path);
+Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
+
+}  // namespace quillora::compiler

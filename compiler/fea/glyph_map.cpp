@@ -1,0 +1,146 @@
+#include "compiler/fea/glyph_map.h"
+
+#include <cstdio>
+
+namespace quillora::compiler::fea {
+
+std::optional<GlyphMap> make_glyph_map(std::vector<std::string> names, std::string* error) {
+  auto refuse = [&](std::string message) -> std::optional<GlyphMap> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+  if (names.size() > kMaxGlyphs) {
+    return refuse("a font holds at most 65535 glyphs, this one has " + std::to_string(names.size()));
+  }
+  GlyphMap map;
+  map.ids.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) return refuse("glyph " + std::to_string(i) + " has no name");
+    if (!map.ids.emplace(names[i], static_cast<std::uint16_t>(i)).second) {
+      return refuse("glyph name \"" + names[i] + "\" is given twice");
+    }
+  }
+  map.names = std::move(names);
+  return map;
+}
+
+bool contains(const GlyphMap& map, const std::string& name) { return map.ids.count(name) != 0; }
+
+std::string cid_glyph_name(int cid) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "cid%05d", cid);
+  return buf;
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+std::string quoted_range(std::string_view a, std::string_view b) {
+  return "\"" + std::string(a) + "-" + std::string(b) + "\"";
+}
+
+}  // namespace
+
+namespace {
+
+// What a range varies: one letter (width 0) or a run of digits of `width`,
+// from `from` to `to`, between `head` and `tail`.
+struct RangeShape {
+  std::string head, tail;
+  long from = 0, to = 0;
+  std::size_t width = 0;
+};
+
+std::optional<RangeShape> range_shape(std::string_view first, std::string_view last, std::string& error) {
+  if (first.size() != last.size()) {
+    error = "Bad range " + quoted_range(first, last) + ": the names must have the same length";
+    return std::nullopt;
+  }
+  std::size_t prefix = 0;
+  while (prefix < first.size() && first[prefix] == last[prefix]) ++prefix;
+  if (prefix == first.size()) return RangeShape{std::string(first), "", 0, 0, 0};
+  std::size_t suffix = 0;
+  while (suffix < first.size() - prefix && first[first.size() - 1 - suffix] == last[last.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  std::size_t mid_len = first.size() - prefix - suffix;
+  char a = first[prefix], b = last[prefix];
+  if (mid_len == 1 && ((is_upper(a) && is_upper(b)) || (is_lower(a) && is_lower(b)))) {
+    if (a > b) {
+      error = "Bad range " + quoted_range(first, last) + ": the start comes after the end";
+      return std::nullopt;
+    }
+    return RangeShape{std::string(first.substr(0, prefix)), std::string(first.substr(prefix + 1)), a, b, 0};
+  }
+  // A run of digits: widen it over digits shared at both sides, so that
+  // a09-a10 and a.109-a.110 count as numbers, not as single characters.
+  std::size_t start = prefix, stop = prefix + mid_len;
+  while (start > 0 && is_digit(first[start - 1])) --start;
+  while (stop < first.size() && is_digit(first[stop])) ++stop;
+  std::string_view da = first.substr(start, stop - start);
+  std::string_view db = last.substr(start, stop - start);
+  bool digits = !da.empty() && da.size() <= 9;
+  for (std::size_t i = 0; digits && i < da.size(); ++i) digits = is_digit(da[i]) && is_digit(db[i]);
+  if (!digits) {
+    error = "Bad range " + quoted_range(first, last) +
+            ": the names must differ in one letter or in one run of digits";
+    return std::nullopt;
+  }
+  long from = std::stol(std::string(da)), to = std::stol(std::string(db));
+  if (from > to) {
+    error = "Bad range " + quoted_range(first, last) + ": the start comes after the end";
+    return std::nullopt;
+  }
+  if (to - from >= static_cast<long>(kMaxGlyphs)) {
+    error = "Bad range " + quoted_range(first, last) + ": more than 65535 glyphs";
+    return std::nullopt;
+  }
+  return RangeShape{std::string(first.substr(0, start)), std::string(first.substr(stop)), from, to, da.size()};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> expand_glyph_range(std::string_view first, std::string_view last,
+                                                           std::string& error) {
+  auto shape = range_shape(first, last, error);
+  if (!shape) return std::nullopt;
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(shape->to - shape->from + 1));
+  for (long v = shape->from; v <= shape->to; ++v) {
+    if (shape->width == 0) {
+      // A letter, or the one name of a range from a glyph to itself.
+      out.push_back(first == last ? std::string(first) : shape->head + static_cast<char>(v) + shape->tail);
+      continue;
+    }
+    std::string num = std::to_string(v);
+    if (num.size() < shape->width) num.insert(0, shape->width - num.size(), '0');
+    out.push_back(shape->head + num + shape->tail);
+  }
+  return out;
+}
+
+std::optional<std::size_t> glyph_range_size(std::string_view first, std::string_view last) {
+  std::string error;
+  auto shape = range_shape(first, last, error);
+  if (!shape) return std::nullopt;
+  return static_cast<std::size_t>(shape->to - shape->from + 1);
+}
+
+std::optional<std::vector<std::string>> expand_cid_range(int first, int last, std::string& error) {
+  if (first > last) {
+    error = "Bad range \\" + std::to_string(first) + "-\\" + std::to_string(last) + ": the start comes after the end";
+    return std::nullopt;
+  }
+  if (last - first >= static_cast<int>(kMaxGlyphs)) {
+    error = "Bad range \\" + std::to_string(first) + "-\\" + std::to_string(last) + ": more than 65535 glyphs";
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  for (int c = first; c <= last; ++c) out.push_back(cid_glyph_name(c));
+  return out;
+}
+
+}  // namespace quillora::compiler::fea

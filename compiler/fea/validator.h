@@ -1,0 +1,14 @@
+#pragma once
+// Checks a parsed document against the glyphs of a font: every glyph it
+// names, directly or through a range, must be in the glyph map.
+#include "compiler/fea/ast.h"
+#include "compiler/fea/diagnostics.h"
+#include "compiler/fea/glyph_map.h"
+
+namespace quillora::compiler::fea {
+
+// One error per missing glyph occurrence, at the range where it is written,
+// in the order of the text.
+Diagnostics validate_document(const Document& document, const GlyphMap& glyphs);
+
+}  // namespace quillora::compiler::fea

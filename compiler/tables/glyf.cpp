@@ -1,0 +1,137 @@
+#include <cmath>
+
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+
+namespace quillora::compiler {
+namespace {
+
+constexpr uint8_t kOnCurve = 0x01, kXShort = 0x02, kYShort = 0x04, kRepeat = 0x08, kXSame = 0x10, kYSame = 0x20;
+
+uint16_t f2dot14(double v) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 16384.0))); }
+
+void simple_glyph(ByteWriter& w, const TtGlyph& g) {
+  w.i16(static_cast<int16_t>(g.contours.size()));
+  w.i16(static_cast<int16_t>(g.box.x_min));
+  w.i16(static_cast<int16_t>(g.box.y_min));
+  w.i16(static_cast<int16_t>(g.box.x_max));
+  w.i16(static_cast<int16_t>(g.box.y_max));
+  uint16_t end = 0;
+  bool first = true;
+  for (const auto& c : g.contours) {
+    end = static_cast<uint16_t>(end + c.size() - (first ? 1 : 0));
+    first = false;
+    w.u16(end);
+  }
+  w.u16(0);  // no instructions
+  std::vector<uint8_t> flags;
+  ByteWriter xs, ys;
+  int32_t px = 0, py = 0;
+  for (const auto& c : g.contours) {
+    for (const auto& p : c) {
+      uint8_t f = p.on ? kOnCurve : 0;
+      int32_t dx = p.x - px, dy = p.y - py;
+      px = p.x;
+      py = p.y;
+      if (dx == 0) f |= kXSame;
+      else if (dx >= -255 && dx <= 255) {
+        f |= kXShort;
+        if (dx > 0) f |= kXSame;
+        xs.u8(static_cast<uint8_t>(std::abs(dx)));
+      } else {
+        xs.i16(static_cast<int16_t>(dx));
+      }
+      if (dy == 0) f |= kYSame;
+      else if (dy >= -255 && dy <= 255) {
+        f |= kYShort;
+        if (dy > 0) f |= kYSame;
+        ys.u8(static_cast<uint8_t>(std::abs(dy)));
+      } else {
+        ys.i16(static_cast<int16_t>(dy));
+      }
+      flags.push_back(f);
+    }
+  }
+  // Runs of equal flags are stored once with a repeat count.
+  for (size_t i = 0; i < flags.size();) {
+    size_t j = i + 1;
+    while (j < flags.size() && flags[j] == flags[i] && j - i < 256) ++j;
+    size_t run = j - i;
+    if (run > 2) {
+      w.u8(flags[i] | kRepeat);
+      w.u8(static_cast<uint8_t>(run - 1));
+    } else {
+      for (size_t k = 0; k < run; ++k) w.u8(flags[i]);
+    }
+    i = j;
+  }
+  w.bytes(xs.data());
+  w.bytes(ys.data());
+}
+
+void composite_glyph(ByteWriter& w, const TtGlyph& g) {
+  w.i16(-1);
+  w.i16(static_cast<int16_t>(g.box.x_min));
+  w.i16(static_cast<int16_t>(g.box.y_min));
+  w.i16(static_cast<int16_t>(g.box.x_max));
+  w.i16(static_cast<int16_t>(g.box.y_max));
+  for (size_t i = 0; i < g.components.size(); ++i) {
+    const TtComponent& c = g.components[i];
+    uint16_t flags = 0x0002 | 0x0004;  // offsets are x/y values, rounded to the grid
+    const bool words = c.dx < -128 || c.dx > 127 || c.dy < -128 || c.dy > 127;
+    if (words) flags |= 0x0001;
+    const bool scale = c.xx != 1 || c.yy != 1 || c.xy != 0 || c.yx != 0;
+    if (scale) {
+      if (c.xy != 0 || c.yx != 0) flags |= 0x0080;
+      else if (c.xx != c.yy) flags |= 0x0040;
+      else flags |= 0x0008;
+    }
+    if (i + 1 < g.components.size()) flags |= 0x0020;
+    w.u16(flags);
+    w.u16(c.glyph);
+    if (words) {
+      w.i16(static_cast<int16_t>(c.dx));
+      w.i16(static_cast<int16_t>(c.dy));
+    } else {
+      w.u8(static_cast<uint8_t>(static_cast<int8_t>(c.dx)));
+      w.u8(static_cast<uint8_t>(static_cast<int8_t>(c.dy)));
+    }
+    if (flags & 0x0080) {
+      w.u16(f2dot14(c.xx));
+      w.u16(f2dot14(c.xy));
+      w.u16(f2dot14(c.yx));
+      w.u16(f2dot14(c.yy));
+    } else if (flags & 0x0040) {
+      w.u16(f2dot14(c.xx));
+      w.u16(f2dot14(c.yy));
+    } else if (flags & 0x0008) {
+      w.u16(f2dot14(c.xx));
+    }
+  }
+}
+
+}  // namespace
+
+GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs) {
+  ByteWriter glyf;
+  std::vector<uint32_t> offsets;
+  for (const auto& g : glyphs) {
+    offsets.push_back(static_cast<uint32_t>(glyf.size()));
+    if (!g.components.empty()) composite_glyph(glyf, g);
+    else if (!g.contours.empty()) simple_glyph(glyf, g);
+    glyf.pad4();
+  }
+  offsets.push_back(static_cast<uint32_t>(glyf.size()));
+  GlyfLoca out;
+  out.long_offsets = offsets.back() >= 0x20000;
+  ByteWriter loca;
+  for (uint32_t o : offsets) {
+    if (out.long_offsets) loca.u32(o);
+    else loca.u16(static_cast<uint16_t>(o / 2));
+  }
+  out.glyf = glyf.take();
+  out.loca = loca.take();
+  return out;
+}
+
+}  // namespace quillora::compiler

@@ -1,0 +1,43 @@
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+
+namespace quillora::compiler {
+
+Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp) {
+  // Dates count seconds from 1904-01-01.
+  const int64_t since_1904 = timestamp + 2082844800LL;
+  ByteWriter w;
+  w.u32(0x00010000);
+  w.fixed(in.version_major + in.version_minor / 1000.0);
+  w.u32(0);  // checkSumAdjustment, set when the file is assembled
+  w.u32(0x5F0F3CF5);
+  w.u16(0x0003);  // baseline at y = 0, left side bearing at x = 0
+  w.u16(in.units_per_em);
+  w.i64(since_1904);
+  w.i64(since_1904);
+  w.i16(static_cast<int16_t>(box.x_min));
+  w.i16(static_cast<int16_t>(box.y_min));
+  w.i16(static_cast<int16_t>(box.x_max));
+  w.i16(static_cast<int16_t>(box.y_max));
+  const std::string style = in.names.style_map_style.value_or("regular");
+  uint16_t mac_style = 0;
+  if (style.find("bold") != std::string::npos) mac_style |= 1;
+  if (style.find("italic") != std::string::npos) mac_style |= 2;
+  w.u16(mac_style);
+  w.u16(6);   // lowest recommended size in pixels
+  w.i16(2);   // font direction hint
+  w.i16(long_loca ? 1 : 0);
+  w.i16(0);
+  return w.take();
+}
+
+Bytes build_gasp() {
+  ByteWriter w;
+  w.u16(1);
+  w.u16(1);
+  w.u16(0xFFFF);
+  w.u16(0x000F);  // grid-fit and smoothing, symmetric, at every size
+  return w.take();
+}
+
+}  // namespace quillora::compiler

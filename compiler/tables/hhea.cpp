@@ -1,0 +1,34 @@
+#include <cmath>
+
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+
+namespace quillora::compiler {
+
+Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {
+  const VerticalMetrics vm = vertical_metrics(in, {});
+  ByteWriter w;
+  w.u32(0x00010000);
+  w.i16(static_cast<int16_t>(vm.hhea_ascender));
+  w.i16(static_cast<int16_t>(vm.hhea_descender));
+  w.i16(static_cast<int16_t>(vm.hhea_line_gap));
+  w.u16(hm.advance_width_max);
+  w.i16(static_cast<int16_t>(hm.min_left_side_bearing));
+  w.i16(static_cast<int16_t>(hm.min_right_side_bearing));
+  w.i16(static_cast<int16_t>(hm.x_max_extent));
+  // The caret leans with the italic angle: rise over run.
+  int16_t rise = 1, run = 0;
+  if (std::abs(in.italic_angle) > 1e-9) {
+    rise = static_cast<int16_t>(in.units_per_em);
+    run = static_cast<int16_t>(ot_round(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em));
+  }
+  w.i16(rise);
+  w.i16(run);
+  w.i16(0);  // caret offset
+  for (int i = 0; i < 4; ++i) w.i16(0);
+  w.i16(0);  // metric data format
+  w.u16(hm.number_of_hmetrics);
+  return w.take();
+}
+
+}  // namespace quillora::compiler

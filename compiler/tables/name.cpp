@@ -1,0 +1,111 @@
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+
+namespace quillora::compiler {
+namespace {
+
+std::u16string utf16(std::string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t c = static_cast<uint8_t>(s[i]);
+    uint32_t cp;
+    int len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
+    else { cp = 0xFFFD; len = 1; }
+    if (i + len > s.size()) { cp = 0xFFFD; len = 1; }
+    for (int k = 1; k < len && cp != 0xFFFD; ++k) cp = cp << 6 | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string capitalised_style(const std::string& style_map) {
+  if (style_map == "bold") return "Bold";
+  if (style_map == "italic") return "Italic";
+  if (style_map == "bold italic") return "Bold Italic";
+  return "Regular";
+}
+
+// Family and style without spaces, characters PostScript names cannot hold dropped.
+std::string postscript_name(const FontNames& n) {
+  std::string out;
+  auto add = [&](const std::string& s) {
+    for (char c : s)
+      if (c > 32 && c < 127 && std::string_view("[](){}<>/%").find(c) == std::string_view::npos) out += c;
+  };
+  add(n.family);
+  out += '-';
+  add(n.style);
+  if (out.size() > 63) out.resize(63);
+  return out;
+}
+
+}  // namespace
+
+NameRecords font_name_records(const StaticFontInput& in) {
+  const FontNames& n = in.names;
+  const std::string family1 = n.style_map_family.value_or(n.family);
+  const std::string style2 = n.style_map_style ? capitalised_style(*n.style_map_style) : n.style;
+  const std::string version = n.version.value_or(fmt::format("Version {}.{:03}", in.version_major, in.version_minor));
+  const std::string ps = n.postscript_name.value_or(postscript_name(n));
+  NameRecords r;
+  auto add = [&](uint16_t id, const std::string& text) {
+    if (!text.empty()) r.entries.emplace_back(id, text);
+  };
+  add(0, n.copyright);
+  add(1, family1);
+  add(2, style2);
+  add(3, n.unique_id.value_or(fmt::format("{}.{:03};{};{}", in.version_major, in.version_minor, in.vendor_id, ps)));
+  add(4, n.full_name.value_or(n.family + " " + n.style));
+  add(5, version);
+  add(6, ps);
+  add(7, n.trademark);
+  add(8, n.manufacturer);
+  add(9, n.designer);
+  add(10, n.description);
+  add(11, n.vendor_url);
+  add(12, n.designer_url);
+  add(13, n.license);
+  add(14, n.license_url);
+  if (family1 != n.family) add(16, n.family);
+  if (style2 != n.style || family1 != n.family) add(17, n.style);
+  return r;
+}
+
+Bytes build_name(const NameRecords& names) {
+  auto entries = names.entries;
+  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  ByteWriter head, strings;
+  head.u16(0);
+  head.u16(static_cast<uint16_t>(entries.size()));
+  head.u16(static_cast<uint16_t>(6 + 12 * entries.size()));
+  for (const auto& [id, text] : entries) {
+    std::u16string u = utf16(text);
+    if (u.size() > 30000) u.resize(30000);
+    head.u16(3);       // Windows
+    head.u16(1);       // Unicode BMP
+    head.u16(0x0409);  // English (United States)
+    head.u16(id);
+    head.u16(static_cast<uint16_t>(u.size() * 2));
+    head.u16(static_cast<uint16_t>(strings.size()));
+    for (char16_t c : u) strings.u16(c);
+  }
+  head.bytes(strings.data());
+  return head.take();
+}
+
+}  // namespace quillora::compiler

@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <cmath>
+
+#include "compiler/tables/standard_data.h"
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+
+namespace quillora::compiler {
+namespace {
+
+int16_t clamp16(double v) { return static_cast<int16_t>(std::clamp<int64_t>(ot_round(v), INT16_MIN, INT16_MAX)); }
+uint16_t clampu16(double v) { return static_cast<uint16_t>(std::clamp<int64_t>(ot_round(v), 0, UINT16_MAX)); }
+
+bool has_any(const std::map<uint32_t, uint16_t>& cmap, uint32_t first, uint32_t last) {
+  auto it = cmap.lower_bound(first);
+  return it != cmap.end() && it->first <= last;
+}
+
+// Code pages a font covers, judged by characters typical of each.
+void code_pages(const std::map<uint32_t, uint16_t>& cmap, uint32_t& r1, uint32_t& r2) {
+  r1 = r2 = 0;
+  auto has = [&](uint32_t cp) { return cmap.count(cp) > 0; };
+  if (has(0xE9) || has(0xC0) || has(0xDF)) r1 |= 1u << 0;               // Latin 1
+  if (has(0x0150) || has(0x0158) || has(0x010C)) r1 |= 1u << 1;         // Latin 2
+  if (has(0x0416) || has(0x0436)) r1 |= 1u << 2;                        // Cyrillic
+  if (has(0x0386) || has(0x03A3)) r1 |= 1u << 3;                        // Greek
+  if (has(0x0130) || has(0x015E)) r1 |= 1u << 4;                        // Turkish
+  if (has(0x05D0)) r1 |= 1u << 5;                                       // Hebrew
+  if (has(0x0627)) r1 |= 1u << 6;                                       // Arabic
+  if (has(0x0172) || has(0x0116)) r1 |= 1u << 7;                        // Windows Baltic
+  if (has(0x01A0) || has(0x20AB)) r1 |= 1u << 8;                        // Vietnamese
+  if (has(0x0E01)) r1 |= 1u << 16;                                      // Thai
+  if (has(0x2665) && has(0x00E9)) r2 |= 1u << 30;                       // OEM
+  if (has(0x00C7) && has(0x2591)) r2 |= 1u << 31;                       // US (DOS)
+  if (r1 == 0 && has_any(cmap, 0x20, 0x7E)) r1 |= 1u << 0;
+}
+
+}  // namespace
+
+TtBox font_box(const std::vector<TtGlyph>& glyphs) {
+  TtBox box;
+  for (const auto& g : glyphs) box.add(g.box);
+  return box;
+}
+
+VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box) {
+  VerticalMetrics m{};
+  const double upm = in.units_per_em;
+  m.typo_ascender = clamp16(in.typo_ascender.value_or(in.ascender));
+  m.typo_descender = clamp16(in.typo_descender.value_or(in.descender));
+  m.typo_line_gap = clamp16(in.typo_line_gap.value_or(std::max(0.0, upm * 1.2 - (in.ascender - in.descender))));
+  m.hhea_ascender = clamp16(in.hhea_ascender.value_or(m.typo_ascender));
+  m.hhea_descender = clamp16(in.hhea_descender.value_or(m.typo_descender));
+  m.hhea_line_gap = clamp16(in.hhea_line_gap.value_or(m.typo_line_gap));
+  m.win_ascent = clampu16(in.win_ascent.value_or(std::max<double>(box.empty ? 0 : box.y_max, m.typo_ascender)));
+  m.win_descent = clampu16(in.win_descent.value_or(std::max<double>(box.empty ? 0 : -box.y_min, -m.typo_descender)));
+  return m;
+}
+
+Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
+                const TtBox& box) {
+  const double upm = in.units_per_em;
+  const VerticalMetrics vm = vertical_metrics(in, box);
+  ByteWriter w;
+  w.u16(4);
+  // Average of the advances that are not zero.
+  double sum = 0;
+  int count = 0;
+  for (const auto& g : glyphs)
+    if (g.advance) {
+      sum += g.advance;
+      ++count;
+    }
+  w.i16(count ? clamp16(sum / count) : 0);
+  w.u16(static_cast<uint16_t>(std::clamp(in.weight_class, 1, 1000)));
+  w.u16(static_cast<uint16_t>(std::clamp(in.width_class, 1, 9)));
+  w.u16(4);  // fsType: preview and print embedding
+  const double underline = in.underline_thickness.value_or(0.05 * upm);
+  w.i16(clamp16(upm * 0.65));   // subscript x size
+  w.i16(clamp16(upm * 0.6));    // subscript y size
+  w.i16(0);
+  w.i16(clamp16(upm * 0.075));  // subscript y offset
+  w.i16(clamp16(upm * 0.65));   // superscript x size
+  w.i16(clamp16(upm * 0.6));
+  w.i16(0);
+  w.i16(clamp16(upm * 0.35));   // superscript y offset
+  w.i16(clamp16(underline));    // strikeout size
+  w.i16(clamp16(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22));
+  w.i16(0);  // family class
+  for (int i = 0; i < 10; ++i) w.u8(0);  // PANOSE
+  uint32_t ranges[4] = {0, 0, 0, 0};
+  for (const auto& r : kUnicodeRangeBits)
+    if (has_any(cmap, r.first, r.last)) ranges[r.bit / 32] |= 1u << (r.bit % 32);
+  if (has_any(cmap, 0x10000, 0x10FFFF)) ranges[57 / 32] |= 1u << (57 % 32);
+  for (uint32_t r : ranges) w.u32(r);
+  w.tag(in.vendor_id.empty() ? "NONE" : in.vendor_id);
+  uint16_t selection = 0;
+  const std::string style = in.names.style_map_style.value_or("regular");
+  const bool italic = style.find("italic") != std::string::npos;
+  const bool bold = style.find("bold") != std::string::npos;
+  if (italic) selection |= 1;
+  if (bold) selection |= 1 << 5;
+  if (!italic && !bold) selection |= 1 << 6;
+  for (int b : in.fs_selection_bits)
+    if (b >= 7 && b <= 9) selection |= static_cast<uint16_t>(1 << b);
+  w.u16(selection);
+  const uint32_t first = cmap.empty() ? 0 : cmap.begin()->first;
+  const uint32_t last = cmap.empty() ? 0 : cmap.rbegin()->first;
+  w.u16(static_cast<uint16_t>(std::min<uint32_t>(first, 0xFFFF)));
+  w.u16(static_cast<uint16_t>(std::min<uint32_t>(last, 0xFFFF)));
+  w.i16(static_cast<int16_t>(vm.typo_ascender));
+  w.i16(static_cast<int16_t>(vm.typo_descender));
+  w.i16(static_cast<int16_t>(vm.typo_line_gap));
+  w.u16(static_cast<uint16_t>(vm.win_ascent));
+  w.u16(static_cast<uint16_t>(vm.win_descent));
+  uint32_t cp1, cp2;
+  code_pages(cmap, cp1, cp2);
+  w.u32(cp1);
+  w.u32(cp2);
+  w.i16(clamp16(in.x_height));
+  w.i16(clamp16(in.cap_height));
+  w.u16(0);   // default char
+  w.u16(32);  // break char
+  w.u16(0);   // max context: no layout tables yet
+  return w.take();
+}
+
+}  // namespace quillora::compiler

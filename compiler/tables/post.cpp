@@ -1,0 +1,80 @@
+#include <set>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "compiler/tables/standard_data.h"
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+
+namespace quillora::compiler {
+namespace {
+
+// A PostScript glyph name: letters, digits, "." and "_", at most 63
+// characters, not starting with a digit (or a period, except .notdef).
+bool valid_postscript_name(const std::string& n) {
+  if (n.empty() || n.size() > 63) return false;
+  if (n == ".notdef") return true;
+  if ((n[0] >= '0' && n[0] <= '9') || n[0] == '.') return false;
+  for (char c : n)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, const StaticFontInput& in,
+                                          bool production_names) {
+  std::unordered_map<std::string, std::string> production;
+  if (production_names)
+    for (const auto& [source, prod] : in.production_names) production.emplace(source, prod);
+  std::vector<std::string> out;
+  std::set<std::string> used;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const TtGlyph& g = glyphs[i];
+    std::string name = g.name;
+    if (auto it = production.find(name); it != production.end()) name = it->second;
+    if (!valid_postscript_name(name)) {
+      // A name PostScript cannot carry becomes uniXXXX (or uXXXXX) of its first code point, else glyphN.
+      if (!g.unicodes.empty())
+        name = g.unicodes[0] <= 0xFFFF ? fmt::format("uni{:04X}", g.unicodes[0]) : fmt::format("u{:05X}", g.unicodes[0]);
+      else
+        name = fmt::format("glyph{}", i);
+    }
+    std::string unique = name;
+    for (int k = 1; used.count(unique); ++k) unique = fmt::format("{}.{}", name, k);
+    used.insert(unique);
+    out.push_back(unique);
+  }
+  return out;
+}
+
+Bytes build_post(const StaticFontInput& in, const std::vector<std::string>& names) {
+  ByteWriter w;
+  w.u32(0x00020000);
+  w.fixed(in.italic_angle);
+  const double upm = in.units_per_em;
+  w.i16(static_cast<int16_t>(ot_round(in.underline_position.value_or(-0.075 * upm))));
+  w.i16(static_cast<int16_t>(ot_round(in.underline_thickness.value_or(0.05 * upm))));
+  w.u32(0);  // isFixedPitch
+  for (int i = 0; i < 4; ++i) w.u32(0);
+  w.u16(static_cast<uint16_t>(names.size()));
+  std::unordered_map<std::string_view, uint16_t> standard;
+  for (size_t i = 0; i < kStandardMacGlyphNames.size(); ++i) standard.emplace(kStandardMacGlyphNames[i], static_cast<uint16_t>(i));
+  std::vector<const std::string*> extra;
+  for (const auto& n : names) {
+    if (auto it = standard.find(n); it != standard.end()) {
+      w.u16(it->second);
+    } else {
+      w.u16(static_cast<uint16_t>(258 + extra.size()));
+      extra.push_back(&n);
+    }
+  }
+  for (const auto* n : extra) {
+    w.u8(static_cast<uint8_t>(n->size()));
+    for (char c : *n) w.u8(static_cast<uint8_t>(c));
+  }
+  return w.take();
+}
+
+}  // namespace quillora::compiler

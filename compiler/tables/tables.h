@@ -1,0 +1,66 @@
+#pragma once
+// Writers of the tables of a static TrueType font, one per file.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/ttf/static_font.h"
+#include "compiler/ttf/tt_glyph.h"
+
+namespace quillora::compiler {
+
+using Bytes = std::vector<uint8_t>;
+
+struct GlyfLoca {
+  Bytes glyf;
+  Bytes loca;
+  bool long_offsets = false;
+};
+GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs);
+
+struct HorizontalMetrics {
+  Bytes hmtx;
+  uint16_t number_of_hmetrics = 0;
+  uint16_t advance_width_max = 0;
+  int32_t min_left_side_bearing = 0;
+  int32_t min_right_side_bearing = 0;
+  int32_t x_max_extent = 0;
+};
+HorizontalMetrics build_hmtx(const std::vector<TtGlyph>& glyphs);
+
+// Code point → glyph; a code point claimed twice goes to the first glyph.
+std::map<uint32_t, uint16_t> character_map(const std::vector<TtGlyph>& glyphs);
+Bytes build_cmap(const std::map<uint32_t, uint16_t>& cmap);
+
+Bytes build_post(const StaticFontInput& in, const std::vector<std::string>& glyph_names);
+// PostScript-safe, unique names for post, in glyph order.
+std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, const StaticFontInput& in,
+                                          bool production_names);
+
+struct NameRecords {
+  std::vector<std::pair<uint16_t, std::string>> entries;  // name ID, text
+};
+NameRecords font_name_records(const StaticFontInput& in);
+Bytes build_name(const NameRecords& names);
+
+TtBox font_box(const std::vector<TtGlyph>& glyphs);
+Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
+                const TtBox& box);
+Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm);
+Bytes build_maxp(const std::vector<TtGlyph>& glyphs);
+Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp);
+Bytes build_gasp();
+
+// Vertical metrics shared by OS/2 and hhea, with their fallbacks.
+struct VerticalMetrics {
+  int32_t typo_ascender, typo_descender, typo_line_gap;
+  int32_t hhea_ascender, hhea_descender, hhea_line_gap;
+  uint32_t win_ascent, win_descent;
+};
+VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box);
+
+// The font file of the tables, with their checksums and head's adjustment.
+Bytes assemble_sfnt(const std::map<std::string, Bytes>& tables);
+
+}  // namespace quillora::compiler

@@ -1,0 +1,56 @@
+#include "compiler/ttf/build_static.h"
+
+#include <cstdlib>
+
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/tt_glyph.h"
+
+namespace quillora::compiler {
+namespace {
+
+// Fixed dates make the bytes reproducible: the caller's, else SOURCE_DATE_EPOCH, else 1970.
+int64_t build_timestamp(const BuildOptions& options) {
+  if (options.timestamp) return *options.timestamp;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    long long v = std::strtoll(epoch, &end, 10);
+    if (end && *end == '\0' && end != epoch) return v;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,
+                                              BuildReport* report) {
+  if (input.units_per_em < 16 || input.units_per_em > 16384)
+    return fail("unités par cadratin hors de l'intervalle 16 à 16384");
+  auto prepared = prepare_tt_glyphs(input, options);
+  if (!prepared) return fail(prepared.error());
+  const std::vector<TtGlyph>& glyphs = *prepared;
+  const TtBox box = font_box(glyphs);
+  const auto cmap = character_map(glyphs);
+  GlyfLoca gl = build_glyf_loca(glyphs);
+  HorizontalMetrics hm = build_hmtx(glyphs);
+  std::map<std::string, Bytes> tables;
+  tables["head"] = build_head(input, box, gl.long_offsets, build_timestamp(options));
+  tables["hhea"] = build_hhea(input, hm);
+  tables["maxp"] = build_maxp(glyphs);
+  tables["OS/2"] = build_os2(input, glyphs, cmap, box);
+  tables["name"] = build_name(font_name_records(input));
+  tables["cmap"] = build_cmap(cmap);
+  std::vector<std::string> names = post_glyph_names(glyphs, input, options.production_names);
+  tables["post"] = build_post(input, names);
+  if (report) {
+    report->glyph_order.clear();
+    for (const auto& g : glyphs) report->glyph_order.push_back(g.name);
+    report->font_names = names;
+  }
+  tables["gasp"] = build_gasp();
+  tables["glyf"] = std::move(gl.glyf);
+  tables["loca"] = std::move(gl.loca);
+  tables["hmtx"] = std::move(hm.hmtx);
+  return assemble_sfnt(tables);
+}
+
+}  // namespace quillora::compiler

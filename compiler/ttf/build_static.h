@@ -1,0 +1,22 @@
+#pragma once
+// A static TrueType font from its glyphs and font-wide values.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "compiler/ttf/static_font.h"
+
+namespace quillora::compiler {
+
+// What a build reports beside its bytes: the glyph order (source names) and the
+// name each glyph carries in the font.
+struct BuildReport {
+  std::vector<std::string> glyph_order;
+  std::vector<std::string> font_names;
+};
+
+Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,
+                                              BuildReport* report = nullptr);
+
+}  // namespace quillora::compiler

@@ -1,0 +1,89 @@
+#include "compiler/ttf/cu2qu.h"
+
+#include <cmath>
+
+namespace quillora::compiler {
+namespace {
+
+Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
+Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
+Pt operator*(double k, Pt a) { return {k * a.x, k * a.y}; }
+double norm(Pt a) { return std::hypot(a.x, a.y); }
+
+// The piece of the cubic between parameters t0 and t1.
+Cubic sub_cubic(const Cubic& c, double t0, double t1) {
+  auto point = [&](double t) {
+    double u = 1 - t;
+    return u * u * u * c[0] + 3 * u * u * t * c[1] + 3 * u * t * t * c[2] + t * t * t * c[3];
+  };
+  auto deriv = [&](double t) {
+    double u = 1 - t;
+    return 3 * u * u * (c[1] - c[0]) + 6 * u * t * (c[2] - c[1]) + 3 * t * t * (c[3] - c[2]);
+  };
+  const double h = (t1 - t0) / 3;
+  Pt a = point(t0), b = point(t1);
+  return {a, a + h * deriv(t0), b - h * deriv(t1), b};
+}
+
+// Whether the cubic (a difference curve) stays within the tolerance of the
+// origin: its control polygon bounds it; otherwise halve it and look again.
+bool fits_inside(Pt d0, Pt d1, Pt d2, Pt d3, double tol, int depth) {
+  if (norm(d1) <= tol && norm(d2) <= tol) return true;
+  Pt mid = 0.125 * (d0 + 3 * (d1 + d2) + d3);
+  if (norm(mid) > tol) return false;
+  if (depth > 16) return false;
+  Pt d01 = 0.5 * (d0 + d1), d12 = 0.5 * (d1 + d2), d23 = 0.5 * (d2 + d3);
+  Pt d012 = 0.5 * (d01 + d12), d123 = 0.5 * (d12 + d23);
+  return fits_inside(d0, d01, d012, mid, tol, depth + 1) && fits_inside(mid, d123, d23, d3, tol, depth + 1);
+}
+
+// The spline of n segments for the cubic, or nothing when it strays too far.
+bool spline_of(const Cubic& c, int n, double tol, std::vector<Pt>& controls) {
+  controls.clear();
+  std::vector<Cubic> parts;
+  for (int i = 0; i < n; ++i) {
+    parts.push_back(sub_cubic(c, static_cast<double>(i) / n, static_cast<double>(i + 1) / n));
+    const Cubic& p = parts.back();
+    controls.push_back(0.25 * (3 * (p[1] + p[2]) - p[0] - p[3]));
+  }
+  for (int i = 0; i < n; ++i) {
+    const Cubic& p = parts[i];
+    Pt a = i == 0 ? c[0] : 0.5 * (controls[i - 1] + controls[i]);
+    Pt b = i == n - 1 ? c[3] : 0.5 * (controls[i] + controls[i + 1]);
+    const Pt& q = controls[i];
+    Pt e1 = a + (2.0 / 3.0) * (q - a), e2 = b + (2.0 / 3.0) * (q - b);
+    Pt d0 = p[0] - a, d3 = p[3] - b;
+    if (norm(d0) > tol || norm(d3) > tol) return false;
+    if (!fits_inside(d0, p[1] - e1, p[2] - e2, d3, tol, 0)) return false;
+  }
+  return true;
+}
+
+int segments_needed(const Cubic& c, double tol) {
+  std::vector<Pt> scratch;
+  for (int n = 1; n < kMaxQuadraticSegments; ++n)
+    if (spline_of(c, n, tol, scratch)) return n;
+  return kMaxQuadraticSegments;
+}
+
+}  // namespace
+
+std::vector<Pt> cubic_to_quadratic(const Cubic& cubic, double tolerance) {
+  std::vector<Pt> controls;
+  spline_of(cubic, segments_needed(cubic, tolerance), tolerance, controls);
+  return controls;
+}
+
+std::vector<std::vector<Pt>> cubics_to_quadratic(const std::vector<Cubic>& cubics, double tolerance) {
+  int n = 1;
+  for (const auto& c : cubics) n = std::max(n, segments_needed(c, tolerance));
+  std::vector<std::vector<Pt>> out;
+  for (const auto& c : cubics) {
+    std::vector<Pt> controls;
+    spline_of(c, n, tolerance, controls);
+    out.push_back(std::move(controls));
+  }
+  return out;
+}
+
+}  // namespace quillora::compiler

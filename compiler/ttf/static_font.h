@@ -1,0 +1,93 @@
+#pragma once
+// What the compiler needs to build one static TrueType font: the glyphs with
+// their outlines in font units (cubic or quadratic, as UFO glyphs carry them)
+// and the font-wide values of the name, OS/2, hhea, head and post tables.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillora::compiler {
+
+enum class PointType : unsigned char { Move, Line, OffCurve, Curve, QCurve };
+
+struct InputPoint {
+  double x = 0;
+  double y = 0;
+  PointType type = PointType::Line;
+};
+
+// A contour as a UFO glyph stores it: closed unless its first point is a Move;
+// on a closed contour the points are cyclic.
+struct InputContour {
+  std::vector<InputPoint> points;
+};
+
+struct InputComponent {
+  std::string base;
+  double xx = 1, xy = 0, yx = 0, yy = 1, dx = 0, dy = 0;
+};
+
+struct InputGlyph {
+  std::string name;
+  std::vector<uint32_t> unicodes;
+  double advance = 0;
+  std::vector<InputContour> contours;
+  std::vector<InputComponent> components;
+};
+
+struct FontNames {
+  std::string family;              // name ID 1 (or 16 with a style-map family)
+  std::string style = "Regular";   // name ID 2 (or 17)
+  std::optional<std::string> style_map_family;  // ID 1 when the family is not the style-map family
+  std::optional<std::string> style_map_style;   // "regular", "italic", "bold", "bold italic"
+  std::string copyright;           // 0
+  std::optional<std::string> unique_id;  // 3
+  std::optional<std::string> full_name;  // 4
+  std::optional<std::string> version;    // 5
+  std::optional<std::string> postscript_name;  // 6
+  std::string manufacturer;        // 8
+  std::string designer;            // 9
+  std::string description;         // 10
+  std::string vendor_url;          // 11
+  std::string designer_url;        // 12
+  std::string license;             // 13
+  std::string license_url;         // 14
+  std::string trademark;           // 7
+};
+
+struct StaticFontInput {
+  uint16_t units_per_em = 1000;
+  int version_major = 1;
+  int version_minor = 0;
+  FontNames names;
+  std::string vendor_id = "NONE";
+  double ascender = 800;
+  double descender = -200;
+  double x_height = 500;
+  double cap_height = 700;
+  double italic_angle = 0;
+  std::optional<double> typo_ascender, typo_descender, typo_line_gap;
+  std::optional<double> hhea_ascender, hhea_descender, hhea_line_gap;
+  std::optional<double> win_ascent, win_descent;
+  int weight_class = 400;
+  int width_class = 5;
+  std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
+  std::optional<double> underline_position, underline_thickness;
+  std::vector<InputGlyph> glyphs;             // in glyph order
+  std::vector<std::string> skip_export;       // glyphs left out (components on them are decomposed)
+  std::vector<std::pair<std::string, std::string>> production_names;  // source name → production name
+};
+
+struct BuildOptions {
+  bool prefer_simple_glyphs = false;    // mixed glyphs become one simple glyph
+  bool production_names = false;        // post names are the production names
+  bool flatten_components = false;      // components point at simple glyphs only
+  bool decompose_transformed = false;   // components with a scale, slant or turn are decomposed
+  bool keep_direction = false;          // contours keep the source direction
+  bool decompose_components = false;    // every component is decomposed
+  // head.created and head.modified, in seconds since 1970; SOURCE_DATE_EPOCH when unset, else 0.
+  std::optional<int64_t> timestamp;
+};
+
+}  // namespace quillora::compiler

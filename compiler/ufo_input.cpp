@@ -1,0 +1,106 @@
+#include "compiler/ufo_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "ufo/fontinfo.h"
+
+namespace quillora::compiler {
+namespace {
+
+PointType point_type(ufo::PointType t) {
+  switch (t) {
+    case ufo::PointType::Move: return PointType::Move;
+    case ufo::PointType::Line: return PointType::Line;
+    case ufo::PointType::OffCurve: return PointType::OffCurve;
+    case ufo::PointType::Curve: return PointType::Curve;
+    case ufo::PointType::QCurve: return PointType::QCurve;
+  }
+  return PointType::Line;
+}
+
+InputGlyph glyph_of(const ufo::Glif& g) {
+  InputGlyph out;
+  out.name = g.name;
+  out.unicodes = g.unicodes;
+  out.advance = g.width;
+  for (const auto& c : g.contours) {
+    InputContour contour;
+    for (const auto& p : c.points) contour.points.push_back({p.x, p.y, point_type(p.type)});
+    if (!contour.points.empty()) out.contours.push_back(std::move(contour));
+  }
+  for (const auto& c : g.components)
+    out.components.push_back({c.base, c.xScale, c.xyScale, c.yxScale, c.yScale, c.xOffset, c.yOffset});
+  return out;
+}
+
+}  // namespace
+
+StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
+  StaticFontInput in;
+  const ufo::FontInfo& info = font.info;
+  const double upm = info.unitsPerEm.value_or(1000);
+  in.units_per_em = static_cast<uint16_t>(std::clamp(std::llround(upm), 16LL, 16384LL));
+  in.version_major = static_cast<int>(info.versionMajor.value_or(1));
+  in.version_minor = static_cast<int>(info.versionMinor.value_or(0));
+  in.names.family = info.familyName.value_or("Sans titre");
+  in.names.style = info.styleName.value_or("Regular");
+  in.names.style_map_family = info.styleMapFamilyName;
+  in.names.style_map_style = info.styleMapStyleName;
+  in.names.copyright = info.copyright.value_or("");
+  in.names.trademark = info.trademark.value_or("");
+  in.names.manufacturer = info.openTypeNameManufacturer.value_or("");
+  in.names.vendor_url = info.openTypeNameManufacturerURL.value_or("");
+  in.names.designer = info.openTypeNameDesigner.value_or("");
+  in.names.designer_url = info.openTypeNameDesignerURL.value_or("");
+  in.names.description = info.openTypeNameDescription.value_or("");
+  in.names.license = info.openTypeNameLicense.value_or("");
+  in.names.license_url = info.openTypeNameLicenseURL.value_or("");
+  in.names.version = info.openTypeNameVersion;
+  in.names.unique_id = info.openTypeNameUniqueID;
+  in.names.postscript_name = info.postscriptFontName;
+  in.names.full_name = info.postscriptFullName;
+  in.vendor_id = info.openTypeOS2VendorID.value_or("NONE");
+  in.ascender = info.ascender.value_or(0.75 * upm);
+  in.descender = info.descender.value_or(-0.25 * upm);
+  in.x_height = info.xHeight.value_or(0.5 * upm);
+  in.cap_height = info.capHeight.value_or(0.7 * upm);
+  in.italic_angle = info.italicAngle.value_or(0);
+  auto num = [](const std::optional<int64_t>& v) -> std::optional<double> {
+    return v ? std::optional<double>(static_cast<double>(*v)) : std::nullopt;
+  };
+  in.typo_ascender = num(info.openTypeOS2TypoAscender);
+  in.typo_descender = num(info.openTypeOS2TypoDescender);
+  in.typo_line_gap = num(info.openTypeOS2TypoLineGap);
+  in.hhea_ascender = num(info.openTypeHheaAscender);
+  in.hhea_descender = num(info.openTypeHheaDescender);
+  in.hhea_line_gap = num(info.openTypeHheaLineGap);
+  in.win_ascent = num(info.openTypeOS2WinAscent);
+  in.win_descent = num(info.openTypeOS2WinDescent);
+  in.weight_class = static_cast<int>(info.openTypeOS2WeightClass.value_or(400));
+  in.width_class = static_cast<int>(info.openTypeOS2WidthClass.value_or(5));
+  if (info.openTypeOS2Selection)
+    for (int64_t b : *info.openTypeOS2Selection) in.fs_selection_bits.push_back(static_cast<int>(b));
+  in.underline_position = info.postscriptUnderlinePosition;
+  in.underline_thickness = info.postscriptUnderlineThickness;
+
+  if (!font.layers.empty()) {
+    const ufo::UfoLayer& layer = font.layers.front();
+    std::set<std::string> placed;
+    if (auto order = ufo::lib_string_list(font.lib, "public.glyphOrder")) {
+      for (const auto& name : *order) {
+        auto it = layer.glyphs.find(name);
+        if (it == layer.glyphs.end() || !placed.insert(name).second) continue;
+        in.glyphs.push_back(glyph_of(it->second));
+      }
+    }
+    for (const auto& [name, glif] : layer.glyphs)  // the rest by name
+      if (!placed.count(name)) in.glyphs.push_back(glyph_of(glif));
+  }
+  if (auto skip = ufo::lib_string_list(font.lib, "public.skipExportGlyphs")) in.skip_export = *skip;
+  if (auto names = ufo::lib_string_map(font.lib, "public.postscriptNames")) in.production_names = *names;
+  return in;
+}
+
+}  // namespace quillora::compiler

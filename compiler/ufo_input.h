@@ -1,0 +1,12 @@
+#pragma once
+// One UFO master as the static TrueType back end takes it.
+#include "compiler/ttf/static_font.h"
+#include "ufo/ufo.h"
+
+namespace quillora::compiler {
+
+// The glyph order (public.glyphOrder first, the other glyphs after it by name),
+// outlines of the default layer, and the font-wide values of fontinfo.
+StaticFontInput static_input_from_ufo(const ufo::UfoFont& font);
+
+}  // namespace quillora::compiler

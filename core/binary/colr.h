@@ -1,0 +1,39 @@
+#pragma once
+// The COLR table, version 0: colour glyphs as stacks of layer glyphs, each
+// drawn in one palette entry.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "binary/byte_io.h"
+#include "common/result.h"
+
+namespace quillora {
+
+inline constexpr uint16_t kTextColorEntry = 0xFFFF;  // the colour of the surrounding text
+
+struct ColrLayer {
+  uint16_t glyph_id = 0;
+  uint16_t palette_index = 0;
+  bool operator==(const ColrLayer&) const = default;
+};
+
+struct ColrBaseGlyph {
+  uint16_t glyph_id = 0;
+  std::vector<ColrLayer> layers;  // bottom first
+};
+
+// Writes a version 0 COLR table: records without layers are left out, the rest
+// sorted by glyph id (stable; the first of equal ids is kept). Fails when the
+// layer count or a first-layer index would not fit in 16 bits.
+Result<Bytes> write_colr_table(const std::vector<ColrBaseGlyph>& records);
+
+// The version 0 layers of one glyph in a COLR table; nothing when the table is
+// 13 bytes or shorter, the glyph has no base record, or a layer record lies
+// outside the table or past numLayerRecords.
+std::optional<std::vector<ColrLayer>> read_colr_table_layers(ByteView colr, uint16_t glyph_id);
+
+// The same from a compiled font's COLR table (first font of a collection).
+std::optional<std::vector<ColrLayer>> read_colr_layers(ByteView font, uint16_t glyph_id);
+
+}  // namespace quillora

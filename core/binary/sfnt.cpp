@@ -1,0 +1,171 @@
+#include "binary/sfnt.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace quillora {
+
+namespace {
+
+constexpr size_t kOffsetTableSize = 12;
+constexpr size_t kTableRecordSize = 16;
+constexpr auto kHead = make_tag("head");
+constexpr auto kCollection = make_tag("ttcf");
+
+// Reads the offset table at `at` and the table records after it; table
+// offsets count from the start of `bytes`.
+Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
+  if (!range_inside(at, kOffsetTableSize, bytes.size())) return fail(std::string("fonte trop courte"));
+  SfntFont font;
+  font.sfnt_version = load_u32(bytes.data() + at);
+  const uint16_t num_tables = load_u16(bytes.data() + at + 4);
+  // Every record is checked before anything is copied. Records may overlap,
+  // so a small file could name the same bytes thousands of times: the copies
+  // are bounded in all.
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < num_tables; ++i) {
+    const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
+    if (!range_inside(record, kTableRecordSize, bytes.size())) {
+      return fail(std::string("répertoire des tables tronqué"));
+    }
+    const uint8_t* r = bytes.data() + record;
+    const uint32_t offset = load_u32(r + 8);
+    const uint32_t length = load_u32(r + 12);
+    if (!range_inside(offset, length, bytes.size())) {
+      return fail(fmt::format("table {} hors du fichier", tag_text(ByteView(r, 4))));
+    }
+    total += length;
+  }
+  if (total > kMaxFontTablesSize) return fail(std::string("tables de la fonte trop grandes"));
+  font.tables.resize(num_tables);
+  for (uint32_t i = 0; i < num_tables; ++i) {
+    const uint8_t* r = bytes.data() + at + kOffsetTableSize + kTableRecordSize * i;
+    const uint32_t offset = load_u32(r + 8);
+    SfntTable& t = font.tables[i];
+    std::copy(r, r + 4, t.tag.begin());
+    t.data.assign(bytes.begin() + offset, bytes.begin() + offset + load_u32(r + 12));
+  }
+  return font;
+}
+
+}  // namespace
+
+uint32_t sfnt_checksum(ByteView bytes) {
+  uint32_t sum = 0;
+  const size_t whole = bytes.size() / 4 * 4;
+  const uint8_t* p = bytes.data();
+  for (size_t i = 0; i < whole; i += 4) sum += load_u32(p + i);
+  if (whole < bytes.size()) {
+    uint8_t last[4] = {0, 0, 0, 0};
+    std::copy(p + whole, p + bytes.size(), last);
+    sum += load_u32(last);
+  }
+  return sum;
+}
+
+uint32_t sfnt_table_checksum(const SfntTable& table) {
+  uint32_t sum = sfnt_checksum(table.data);
+  if (table.tag == kHead && table.data.size() >= 12) sum -= load_u32(table.data.data() + 8);
+  return sum;
+}
+
+std::vector<const SfntTable*> tables_in_tag_order(const std::vector<SfntTable>& tables) {
+  std::vector<const SfntTable*> order;
+  order.reserve(tables.size());
+  for (const auto& t : tables) order.push_back(&t);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const SfntTable* a, const SfntTable* b) { return a->tag < b->tag; });
+  return order;
+}
+
+Result<SfntFont> read_sfnt_tables(ByteView bytes) { return read_directory(bytes, 0); }
+
+Bytes write_sfnt(uint32_t sfnt_version, const std::vector<SfntTable>& tables) {
+  const auto order = tables_in_tag_order(tables);
+  const size_t n = order.size();
+  uint32_t p = 1;
+  uint16_t log2p = 0;
+  while (p * 2 <= n) {
+    p *= 2;
+    ++log2p;
+  }
+  const auto search_range = static_cast<uint16_t>(16 * p);
+
+  uint64_t total = kOffsetTableSize + kTableRecordSize * n;
+  for (const SfntTable* t : order) total += round_up_4(t->data.size());
+  Bytes out;
+  out.reserve(total);
+  put_u32(out, sfnt_version);
+  put_u16(out, static_cast<uint16_t>(n));
+  put_u16(out, search_range);
+  put_u16(out, log2p);
+  put_u16(out, static_cast<uint16_t>(16 * n - search_range));
+
+  // A head table shorter than 12 bytes has no checkSumAdjustment field: it is
+  // written and summed as it stands and nothing is adjusted.
+  auto adjustable_head = [](const SfntTable& t) { return t.tag == kHead && t.data.size() >= 12; };
+  uint64_t offset = kOffsetTableSize + kTableRecordSize * n;
+  for (const SfntTable* t : order) {
+    out.insert(out.end(), t->tag.begin(), t->tag.end());
+    put_u32(out, sfnt_table_checksum(*t));
+    put_u32(out, static_cast<uint32_t>(offset));
+    put_u32(out, static_cast<uint32_t>(t->data.size()));
+    offset += round_up_4(t->data.size());
+  }
+  size_t last_head_at = 0;
+  bool has_head = false;
+  for (const SfntTable* t : order) {
+    if (adjustable_head(*t)) {
+      last_head_at = out.size();
+      has_head = true;
+    }
+    put_bytes(out, t->data);
+    pad_to_4(out);
+  }
+  if (has_head) {
+    store_u32(out.data() + last_head_at + 8, 0);
+    store_u32(out.data() + last_head_at + 8, kSfntChecksumMagic - sfnt_checksum(out));
+  }
+  return out;
+}
+
+std::optional<ByteView> find_sfnt_table(ByteView font, const std::array<uint8_t, 4>& tag) {
+  uint64_t at = 0;
+  if (is_sfnt_collection(font)) {
+    if (font.size() < 16 || load_u32(font.data() + 8) == 0) return std::nullopt;
+    at = load_u32(font.data() + 12);
+  }
+  if (!range_inside(at, kOffsetTableSize, font.size())) return std::nullopt;
+  const uint16_t num_tables = load_u16(font.data() + at + 4);
+  for (uint32_t i = 0; i < num_tables; ++i) {
+    const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
+    if (!range_inside(record, kTableRecordSize, font.size())) return std::nullopt;
+    const uint8_t* r = font.data() + record;
+    if (!std::equal(tag.begin(), tag.end(), r)) continue;
+    const uint32_t offset = load_u32(r + 8), length = load_u32(r + 12);
+    if (!range_inside(offset, length, font.size())) return std::nullopt;
+    return font.subspan(offset, length);
+  }
+  return std::nullopt;
+}
+
+bool is_sfnt_collection(ByteView bytes) {
+  return bytes.size() >= 4 && std::equal(kCollection.begin(), kCollection.end(), bytes.begin());
+}
+
+Result<uint32_t> sfnt_collection_font_count(ByteView bytes) {
+  if (!is_sfnt_collection(bytes)) return fail(std::string("pas une collection de fontes"));
+  if (bytes.size() < 12) return fail(std::string("en-tête de collection tronqué"));
+  return load_u32(bytes.data() + 8);
+}
+
+Result<SfntFont> read_sfnt_collection_font(ByteView bytes, uint32_t index) {
+  auto count = sfnt_collection_font_count(bytes);
+  if (!count) return fail(count.error());
+  if (index >= *count) return fail(fmt::format("fonte {} absente de la collection", index));
+  const uint64_t entry = 12 + uint64_t{4} * index;
+  if (!range_inside(entry, 4, bytes.size())) return fail(std::string("en-tête de collection tronqué"));
+  return read_directory(bytes, load_u32(bytes.data() + entry));
+}
+
+}  // namespace quillora

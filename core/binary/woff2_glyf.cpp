@@ -1,0 +1,289 @@
+#include "binary/woff2_glyf.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace quillora {
+
+namespace {
+
+const char* const kTruncated = "table glyf WOFF2 tronquée";
+const char* const kBoxesTruncated = "boîtes WOFF2 tronquées";
+const char* const kStreamTruncated = "flux WOFF2 tronqué";
+const char* const kTooManyPoints = "glyphe WOFF2 de plus de 65535 points";
+
+constexpr uint16_t kArg1And2AreWords = 0x0001;
+constexpr uint16_t kWeHaveAScale = 0x0008;
+constexpr uint16_t kMoreComponents = 0x0020;
+constexpr uint16_t kWeHaveAnXAndYScale = 0x0040;
+constexpr uint16_t kWeHaveATwoByTwo = 0x0080;
+constexpr uint16_t kWeHaveInstructions = 0x0100;
+
+bool bit_set(ByteView bitmap, uint32_t i) { return (bitmap[i / 8] >> (7 - i % 8)) & 1; }
+
+// One point delta from its flag (low 7 bits) and the following bytes of the
+// glyph stream, as the triplet table of the format lays them out: the flag
+// selects how many bits each coordinate has, a base added to it and the signs.
+bool read_triplet(ByteReader& glyphs, uint8_t flag, int32_t& dx, int32_t& dy) {
+  auto sign = [](uint32_t selector, int32_t magnitude) { return (selector & 1) ? magnitude : -magnitude; };
+  ByteView b;
+  if (flag < 10) {
+    if (!glyphs.take(1, b)) return false;
+    dx = 0;
+    dy = sign(flag, ((flag & 14) << 7) + b[0]);
+  } else if (flag < 20) {
+    if (!glyphs.take(1, b)) return false;
+    dx = sign(flag, (((flag - 10) & 14) << 7) + b[0]);
+    dy = 0;
+  } else if (flag < 84) {
+    if (!glyphs.take(1, b)) return false;
+    const uint32_t i = flag - 20;
+    dx = sign(flag, 1 + (i & 0x30) + (b[0] >> 4));
+    dy = sign(flag >> 1, 1 + ((i & 0x0c) << 2) + (b[0] & 0x0f));
+  } else if (flag < 120) {
+    if (!glyphs.take(2, b)) return false;
+    const uint32_t i = flag - 84;
+    dx = sign(flag, 1 + ((i / 12) << 8) + b[0]);
+    dy = sign(flag >> 1, 1 + (((i % 12) >> 2) << 8) + b[1]);
+  } else if (flag < 124) {
+    if (!glyphs.take(3, b)) return false;
+    dx = sign(flag, (b[0] << 4) + (b[1] >> 4));
+    dy = sign(flag >> 1, ((b[1] & 0x0f) << 8) + b[2]);
+  } else {
+    if (!glyphs.take(4, b)) return false;
+    dx = sign(flag, (b[0] << 8) + b[1]);
+    dy = sign(flag >> 1, (b[2] << 8) + b[3]);
+  }
+  return true;
+}
+
+// A coordinate delta in the glyf encoding: short forms for 0 and for
+// magnitudes up to 255, a 16-bit value otherwise.
+void encode_delta(int32_t d, uint8_t short_bit, uint8_t same_bit, uint8_t& flag, Bytes& out) {
+  if (d == 0) {
+    flag |= same_bit;
+  } else if (d > 0 && d <= 255) {
+    flag |= short_bit | same_bit;
+    out.push_back(static_cast<uint8_t>(d));
+  } else if (d < 0 && d >= -255) {
+    flag |= short_bit;
+    out.push_back(static_cast<uint8_t>(-d));
+  } else {
+    put_u16(out, static_cast<uint16_t>(d));
+  }
+}
+
+struct Point {
+  int32_t x, y;
+  bool on_curve;
+};
+
+}  // namespace
+
+bool read_255_uint16_into(ByteReader& stream, uint16_t& value) {
+  uint8_t b;
+  if (!stream.u8(b)) return false;
+  if (b == 253) return stream.u16(value);
+  if (b == 254 || b == 255) {
+    uint8_t next;
+    if (!stream.u8(next)) return false;
+    value = static_cast<uint16_t>((b == 254 ? 506 : 253) + next);
+    return true;
+  }
+  value = b;
+  return true;
+}
+
+Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
+  if (transformed.size() < 36) return fail(std::string(kTruncated));
+  const uint16_t option_flags = load_u16(transformed.data() + 2);
+  const uint16_t num_glyphs = load_u16(transformed.data() + 4);
+  std::array<ByteReader, 7> streams;
+  uint64_t at = 36;
+  for (size_t s = 0; s < streams.size(); ++s) {
+    const uint32_t size = load_u32(transformed.data() + 8 + 4 * s);
+    if (!range_inside(at, size, transformed.size())) return fail(std::string(kTruncated));
+    streams[s].data = transformed.subspan(at, size);
+    at += size;
+  }
+  ByteReader& contours = streams[0];
+  ByteReader& point_counts = streams[1];
+  ByteReader& flags = streams[2];
+  ByteReader& glyphs = streams[3];
+  ByteReader& composites = streams[4];
+  ByteReader& boxes = streams[5];
+  ByteReader& instructions = streams[6];
+
+  ByteView overlap;
+  const bool has_overlap = option_flags & 1;
+  if (has_overlap) {
+    const uint32_t size = (uint32_t{num_glyphs} + 7) / 8;
+    if (!range_inside(at, size, transformed.size())) return fail(std::string(kTruncated));
+    overlap = transformed.subspan(at, size);
+  }
+  ByteView box_bitmap;
+  if (!boxes.take(4 * ((uint64_t{num_glyphs} + 31) / 32), box_bitmap)) {
+    return fail(std::string(kBoxesTruncated));
+  }
+
+  RebuiltGlyf out;
+  out.loca.reserve(4 * (size_t{num_glyphs} + 1));
+  out.x_min.reserve(num_glyphs);
+  out.glyf.reserve(transformed.size() * 2);
+  Bytes& glyf = out.glyf;
+  std::vector<Point> points;
+  std::vector<uint16_t> end_points;
+  Bytes x_bytes, y_bytes, point_flags;
+
+  auto copy_instructions = [&](uint16_t length) {
+    ByteView code;
+    if (!instructions.take(length, code)) return false;
+    put_u16(glyf, length);
+    put_bytes(glyf, code);
+    return true;
+  };
+
+  for (uint32_t g = 0; g < num_glyphs; ++g) {
+    put_u32(out.loca, static_cast<uint32_t>(glyf.size()));
+    int16_t n_contours;
+    if (!contours.i16(n_contours)) return fail(std::string(kTruncated));
+
+    if (n_contours == 0) {
+      out.x_min.push_back(0);
+    } else if (n_contours < 0) {
+      ByteView box;
+      if (!boxes.take(8, box)) return fail(std::string(kTruncated));
+      const size_t records_start = composites.pos;
+      bool have_instructions = false;
+      uint16_t component_flags;
+      do {
+        uint16_t glyph_index;
+        if (!composites.u16(component_flags) || !composites.u16(glyph_index)) {
+          return fail(std::string(kTruncated));
+        }
+        uint64_t skip = (component_flags & kArg1And2AreWords) ? 4 : 2;
+        if (component_flags & kWeHaveAScale) skip += 2;
+        else if (component_flags & kWeHaveAnXAndYScale) skip += 4;
+        else if (component_flags & kWeHaveATwoByTwo) skip += 8;
+        ByteView rest;
+        if (!composites.take(skip, rest)) return fail(std::string(kTruncated));
+        if (component_flags & kWeHaveInstructions) have_instructions = true;
+      } while (component_flags & kMoreComponents);
+      put_u16(glyf, 0xFFFF);
+      put_bytes(glyf, box);
+      put_bytes(glyf, composites.data.subspan(records_start, composites.pos - records_start));
+      if (have_instructions) {
+        uint16_t length;
+        if (!read_255_uint16_into(glyphs, length)) return fail(std::string(kStreamTruncated));
+        if (!copy_instructions(length)) return fail(std::string(kTruncated));
+      }
+      out.x_min.push_back(static_cast<int16_t>(load_u16(box.data())));
+    } else {
+      end_points.clear();
+      uint32_t total = 0;
+      for (int c = 0; c < n_contours; ++c) {
+        uint16_t count;
+        if (!read_255_uint16_into(point_counts, count)) return fail(std::string(kStreamTruncated));
+        total += count;
+        if (total > 65535) return fail(std::string(kTooManyPoints));
+        end_points.push_back(static_cast<uint16_t>(total - 1));
+      }
+      // Every point takes one flag byte, so a count beyond the flag stream is
+      // refused before anything is sized by it.
+      if (total > flags.remaining()) return fail(std::string(kTruncated));
+      points.resize(total);
+      uint32_t x = 0, y = 0;
+      for (Point& p : points) {
+        uint8_t flag;
+        int32_t dx, dy;
+        if (!flags.u8(flag) || !read_triplet(glyphs, flag & 0x7F, dx, dy)) {
+          return fail(std::string(kTruncated));
+        }
+        x += static_cast<uint32_t>(dx);
+        y += static_cast<uint32_t>(dy);
+        p = {static_cast<int32_t>(x), static_cast<int32_t>(y), (flag & 0x80) == 0};
+      }
+      uint16_t instruction_length;
+      if (!read_255_uint16_into(glyphs, instruction_length)) return fail(std::string(kStreamTruncated));
+
+      int16_t box[4] = {0, 0, 0, 0};
+      if (bit_set(box_bitmap, g)) {
+        for (int16_t& v : box) {
+          if (!boxes.i16(v)) return fail(std::string(kTruncated));
+        }
+      } else if (!points.empty()) {
+        int32_t x_lo = points[0].x, x_hi = x_lo, y_lo = points[0].y, y_hi = y_lo;
+        for (const Point& p : points) {
+          x_lo = std::min(x_lo, p.x);
+          x_hi = std::max(x_hi, p.x);
+          y_lo = std::min(y_lo, p.y);
+          y_hi = std::max(y_hi, p.y);
+        }
+        box[0] = static_cast<int16_t>(x_lo);
+        box[1] = static_cast<int16_t>(y_lo);
+        box[2] = static_cast<int16_t>(x_hi);
+        box[3] = static_cast<int16_t>(y_hi);
+      }
+      put_u16(glyf, static_cast<uint16_t>(n_contours));
+      for (int16_t v : box) put_u16(glyf, static_cast<uint16_t>(v));
+      for (uint16_t e : end_points) put_u16(glyf, e);
+      if (!copy_instructions(instruction_length)) return fail(std::string(kTruncated));
+
+      point_flags.clear();
+      x_bytes.clear();
+      y_bytes.clear();
+      int32_t prev_x = 0, prev_y = 0;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        uint8_t flag = p.on_curve ? 0x01 : 0x00;
+        if (i == 0 && has_overlap && bit_set(overlap, g)) flag |= 0x40;
+        encode_delta(static_cast<int32_t>(static_cast<uint32_t>(p.x) - static_cast<uint32_t>(prev_x)),
+                     0x02, 0x10, flag, x_bytes);
+        encode_delta(static_cast<int32_t>(static_cast<uint32_t>(p.y) - static_cast<uint32_t>(prev_y)),
+                     0x04, 0x20, flag, y_bytes);
+        point_flags.push_back(flag);
+        prev_x = p.x;
+        prev_y = p.y;
+      }
+      put_bytes(glyf, point_flags);
+      put_bytes(glyf, x_bytes);
+      put_bytes(glyf, y_bytes);
+      out.x_min.push_back(box[0]);
+    }
+    pad_to_4(glyf);
+  }
+  put_u32(out.loca, static_cast<uint32_t>(glyf.size()));
+  return out;
+}
+
+Result<Bytes> rebuild_hmtx(ByteView transformed, uint16_t number_of_hmetrics, uint16_t num_glyphs,
+                           const std::vector<int16_t>& x_min) {
+  ByteReader in{transformed};
+  uint8_t flags;
+  if (!in.u8(flags)) return fail(std::string(kTruncated));
+  std::vector<uint16_t> advances(number_of_hmetrics);
+  for (uint16_t& a : advances) {
+    if (!in.u16(a)) return fail(std::string(kTruncated));
+  }
+  const uint32_t tail = num_glyphs > number_of_hmetrics ? num_glyphs - number_of_hmetrics : 0;
+  auto x_min_of = [&](size_t i) -> int16_t { return i < x_min.size() ? x_min[i] : 0; };
+  std::vector<int16_t> lsb(size_t{number_of_hmetrics} + tail);
+  for (size_t i = 0; i < lsb.size(); ++i) {
+    const bool omitted = i < number_of_hmetrics ? (flags & 1) : (flags & 2);
+    if (omitted) {
+      lsb[i] = x_min_of(i);
+    } else if (!in.i16(lsb[i])) {
+      return fail(std::string(kTruncated));
+    }
+  }
+  Bytes out;
+  out.reserve(4 * size_t{number_of_hmetrics} + 2 * size_t{tail});
+  for (uint32_t i = 0; i < num_glyphs; ++i) {
+    if (i < number_of_hmetrics) put_u16(out, advances[i]);
+    put_u16(out, static_cast<uint16_t>(lsb[i]));
+  }
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,49 @@
+#pragma once
+// Glyphs sources to the font model and back: opening a .glyphs file or
+// .glyphspackage folder, and writing a font as a Glyphs 3 file.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/result.h"
+#include "model/font.h"
+
+namespace quillora {
+
+namespace glyphs {
+struct PlistValue;
+struct SourceLayer;
+}  // namespace glyphs
+
+// Opens a Glyphs file (format 2 or 3) or package folder as a font.
+Result<Font> read_glyphs_file(const std::filesystem::path& path);
+
+// Writes the font as one Glyphs 3 file. The font is not changed; on failure the
+// file keeps its previous contents.
+Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path);
+// The whole text of the Glyphs 3 file.
+std::string glyphs_file_text(const Font& font);
+
+// (glyph name, layer id) → the components of that layer in order, each with its
+// aligned flag as the raw file states it.
+struct AlignmentKey {
+  std::string glyph;
+  std::string layer;
+  bool operator==(const AlignmentKey&) const = default;
+};
+struct AlignmentKeyHash {
+  size_t operator()(const AlignmentKey& k) const;
+};
+using ComponentAlignmentTable =
+    std::unordered_map<AlignmentKey, std::vector<std::pair<std::string, bool>>, AlignmentKeyHash>;
+
+void collect_component_alignment(const glyphs::PlistValue& glyph, ComponentAlignmentTable& table);
+Layer convert_glyphs_layer(const glyphs::SourceLayer& layer);
+
+std::string quote_glyphs_string(std::string_view text);
+std::string format_glyphs_number(double value);
+std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes);
+
+}  // namespace quillora

@@ -1,0 +1,299 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formats/glyphs/glyphs_file.h"
+#include "formats/glyphs/glyphs_source.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+#include "model/location.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace fs = std::filesystem;
+using namespace glyphs;
+
+namespace {
+
+// The aligned flag of one component entry of the raw file.
+bool raw_aligned(const PlistValue& entry) {
+  if (entry.get_int("alignment") == -1) return false;
+  if (entry.get_int("disableAlignment") == 1) return false;
+  return true;
+}
+
+std::string family_from_path(fs::path path) {
+  if (path.filename().empty() && path.has_parent_path()) path = path.parent_path();  // "X.glyphspackage/"
+  if (path.filename().empty()) return "Sans titre";
+  return path.stem().string();
+}
+
+std::string trimmed(std::string_view s) {
+  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string first_chars(const std::string& s, size_t n) {
+  std::u32string u = unicode::utf8_to_utf32(s);
+  if (u.size() > n) u.resize(n);
+  return unicode::utf32_to_utf8(u);
+}
+
+std::string master_id(size_t i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "m%02zu", i);
+  return buf;
+}
+
+std::string kerning_key(const std::string& key) {
+  if (key.size() > 6 && key.rfind("@MMK_L_", 0) == 0) return "public.kern1." + key.substr(7);
+  if (key.size() > 6 && key.rfind("@MMK_R_", 0) == 0) return "public.kern2." + key.substr(7);
+  return key;
+}
+
+Location location_of(const std::vector<SourceAxis>& axes, const std::vector<double>& values) {
+  Location loc;
+  for (size_t i = 0; i < axes.size() && i < values.size(); ++i) loc[axes[i].tag] = values[i];
+  return loc;
+}
+
+void keep_tags(Location& loc, const std::vector<std::string>& tags) {
+  for (auto it = loc.begin(); it != loc.end();) {
+    if (std::find(tags.begin(), tags.end(), it->first) == tags.end()) it = loc.erase(it);
+    else ++it;
+  }
+}
+
+void apply_alignment(const ComponentAlignmentTable& table, const std::string& glyph, const std::string& layer_id,
+                     Layer& layer) {
+  auto it = table.find({glyph, layer_id});
+  if (it == table.end() || it->second.size() != layer.components.size() || layer.components.empty()) return;
+  for (size_t i = 0; i < layer.components.size(); ++i)
+    if (it->second[i].first != layer.components[i].base) return;
+  for (size_t i = 0; i < layer.components.size(); ++i) layer.components[i].aligned = it->second[i].second;
+}
+
+}  // namespace
+
+size_t AlignmentKeyHash::operator()(const AlignmentKey& k) const {
+  return std::hash<std::string>()(k.glyph) * 31 + std::hash<std::string>()(k.layer);
+}
+
+void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTable& table) {
+  auto name = glyph.get_text("glyphname");
+  const PlistValue* layers = glyph.get_array("layers");
+  if (!name || !layers || layers->array.empty()) return;
+  for (const auto& layer : layers->array) {
+    auto layer_id = layer.get_text("layerId");
+    if (!layer_id) continue;
+    std::vector<std::pair<std::string, bool>> list;
+    if (const PlistValue* shapes = layer.get_array("shapes"))
+      for (const auto& s : shapes->array)
+        if (auto ref = s.get_text("ref")) list.emplace_back(std::string(*ref), raw_aligned(s));
+    if (const PlistValue* comps = layer.get_array("components")) {
+      for (const auto& c : comps->array) {
+        if (!c.is_dict()) continue;
+        const PlistValue* base = c.get("ref") ? c.get("ref") : c.get("name");
+        if (base && base->as_text()) list.emplace_back(std::string(*base->as_text()), raw_aligned(c));
+      }
+    }
+    if (!list.empty()) table[{std::string(*name), std::string(*layer_id)}] = std::move(list);
+  }
+}
+
+Layer convert_glyphs_layer(const SourceLayer& source) {
+  Layer layer;
+  layer.width = source.width;
+  for (const auto& shape : source.shapes) {
+    if (const auto* path = std::get_if<SourcePath>(&shape)) {
+      bool quadratic = std::any_of(path->nodes.begin(), path->nodes.end(), [](const SourceNode& n) {
+        return n.type == NodeType::QCurve || n.type == NodeType::QCurveSmooth;
+      });
+      if (quadratic) continue;
+      Contour c;
+      c.closed = path->closed;
+      for (const auto& n : path->nodes) {
+        Node node;
+        node.x = n.x;
+        node.y = n.y;
+        switch (n.type) {
+          case NodeType::Line: node.kind = NodeKind::Line; break;
+          case NodeType::LineSmooth: node.kind = NodeKind::Line; node.smooth = true; break;
+          case NodeType::OffCurve: node.kind = NodeKind::Off; break;
+          case NodeType::Curve: node.kind = NodeKind::Curve; break;
+          case NodeType::CurveSmooth: node.kind = NodeKind::Curve; node.smooth = true; break;
+          default: break;
+        }
+        c.nodes.push_back(node);
+      }
+      if (c.closed) {
+        auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return n.kind != NodeKind::Off; });
+        if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+      } else if (!c.nodes.empty() && c.nodes.front().kind != NodeKind::Off) {
+        c.nodes.front().kind = NodeKind::Move;
+      }
+      layer.contours.push_back(std::move(c));
+    } else {
+      const auto& comp = std::get<SourceComponent>(shape);
+      const auto& t = comp.transform;
+      layer.components.push_back(Component{comp.base, Affine{t[0], t[1], t[2], t[3], t[4], t[5]}, false});
+    }
+  }
+  for (const auto& a : source.anchors) layer.anchors.push_back(Anchor{a.name, a.x, a.y});
+  return layer;
+}
+
+Result<Font> read_glyphs_file(const fs::path& path) {
+  auto raw = load_glyphs_plist(path);
+  if (!raw) return fail(raw.error());
+  auto parsed = source_font_from_plist(*raw);
+  if (!parsed) return fail(parsed.error());
+  const SourceFont& src = *parsed;
+
+  // The parsed font says nothing of component alignment: the raw file does.
+  ComponentAlignmentTable alignment;
+  if (const PlistValue* glyphs = raw->get_array("glyphs"))
+    for (const auto& g : glyphs->array) collect_component_alignment(g, alignment);
+
+  Font font = new_font();
+  font.info.version_major = static_cast<uint16_t>(std::clamp<int64_t>(src.version_major, 0, 65535));
+  font.info.version_minor = static_cast<uint16_t>(std::min<uint64_t>(src.version_minor, 65535));
+  font.info.upm = src.units_per_em;
+  const double upm = src.units_per_em;
+
+  auto name = [&](const char* key) -> std::optional<std::string> {
+    auto it = src.names.find(key);
+    if (it == src.names.end() || !it->second) return std::nullopt;
+    return *it->second;
+  };
+  font.info.family = name("familyNames").value_or(family_from_path(path));
+  font.info.designer = name("designers").value_or("");
+  font.info.manufacturer = name("manufacturers").value_or("");
+  font.info.copyright = name("copyrights").value_or("");
+  font.info.license = name("licenses").value_or("");
+  if (auto vendor = name("vendorID")) {
+    std::string t = trimmed(*vendor);
+    if (!t.empty()) font.info.vendor_id = first_chars(t, 4);
+  }
+
+  if (src.masters.empty()) return fail("fichier Glyphs sans master");
+  font.masters.clear();
+  for (size_t i = 0; i < src.masters.size(); ++i) {
+    const SourceMaster& m = src.masters[i];
+    Master master;
+    master.id = master_id(i + 1);
+    master.name = m.name;
+    master.location = location_of(src.axes, m.axis_values);
+    auto metric = [&](const char* key, double fallback) {
+      auto it = m.metrics.find(key);
+      return it == m.metrics.end() ? fallback : it->second;
+    };
+    master.ascender = metric("ascender", 0.8 * upm);
+    master.descender = metric("descender", -0.2 * upm);
+    master.x_height = metric("x-height", 0.5 * upm);
+    master.cap_height = metric("cap height", 0.7 * upm);
+    master.italic_angle = metric("italic angle", 0);
+    master.line_gap = 0;
+    master.guides.clear();
+    if (auto k = src.kerning.find(m.id); k != src.kerning.end())
+      for (const auto& pair : k->second) master.kerning[kerning_key(pair.first)][kerning_key(pair.second)] = pair.value;
+    font.masters.push_back(std::move(master));
+  }
+  // Master id table, in file order, before the default master moves.
+  std::vector<std::pair<std::string, std::string>> master_ids;
+  for (size_t i = 0; i < src.masters.size(); ++i) master_ids.emplace_back(src.masters[i].id, font.masters[i].id);
+
+  std::vector<std::string> kept_tags;
+  if (src.masters.size() >= 2) {
+    const size_t def = std::min(src.default_master_index, src.masters.size() - 1);
+    for (size_t a = 0; a < src.axes.size(); ++a) {
+      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+      for (const auto& m : src.masters) {
+        if (a >= m.axis_values.size() || std::isnan(m.axis_values[a])) continue;
+        lo = std::min(lo, m.axis_values[a]);
+        hi = std::max(hi, m.axis_values[a]);
+      }
+      if (!(lo < hi)) continue;  // the masters do not vary along it
+      const auto& dv = src.masters[def].axis_values;
+      double default_value = a < dv.size() ? dv[a] : lo;
+      font.axes.push_back(new_axis(src.axes[a].tag, src.axes[a].name, lo, default_value, hi));
+      kept_tags.push_back(src.axes[a].tag);
+    }
+    std::rotate(font.masters.begin(), font.masters.begin() + static_cast<std::ptrdiff_t>(def),
+                font.masters.begin() + static_cast<std::ptrdiff_t>(def) + 1);
+  }
+  for (auto& m : font.masters) keep_tags(m.location, kept_tags);
+
+  for (const auto& inst : src.instances) {
+    if (!inst.active || inst.variable) continue;
+    Instance instance{inst.name, location_of(src.axes, inst.axis_values)};
+    keep_tags(instance.location, kept_tags);
+    font.instances.push_back(std::move(instance));
+  }
+
+  for (const auto& glyph_name : src.glyph_order) {
+    auto it = src.glyphs.find(glyph_name);
+    if (it == src.glyphs.end()) continue;
+    const SourceGlyph& sg = it->second;
+    Glyph g = new_glyph(sg.name);
+    g.unicodes = sg.unicodes;
+    g.export_ = sg.exported;
+    for (const auto& sl : sg.layers) {
+      if (!sl.associated_master_id) {
+        auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
+        if (id == master_ids.end()) continue;
+        Layer layer = convert_glyphs_layer(sl);
+        apply_alignment(alignment, sg.name, sl.layer_id, layer);
+        g.layers[id->second] = std::move(layer);
+      } else if (!sl.coordinates.empty()) {
+        Location loc = location_of(src.axes, sl.coordinates);
+        keep_tags(loc, kept_tags);
+        if (loc.empty()) continue;
+        Layer layer = convert_glyphs_layer(sl);
+        apply_alignment(alignment, sg.name, sl.layer_id, layer);
+        g.layers[format_location_key(loc)] = std::move(layer);
+      }
+    }
+    for (const auto& [glyphs_id, model_id] : master_ids) {
+      if (g.layers.count(model_id)) continue;
+      Layer empty;
+      empty.width = 0.6 * upm;
+      g.layers[model_id] = std::move(empty);
+    }
+    if (sg.right_group) font.groups["public.kern1." + *sg.right_group].push_back(sg.name);
+    if (sg.left_group) font.groups["public.kern2." + *sg.left_group].push_back(sg.name);
+    font.glyphs.emplace_back(std::move(g));
+  }
+
+  std::string features;
+  bool first = true;
+  for (const auto& snippet : src.features) {
+    if (snippet.disabled) continue;
+    if (!first) features += '\n';
+    features += snippet.code;
+    first = false;
+  }
+  font.features = std::move(features);
+
+  reindex_glyphs(font);
+
+  // Keep only the alignments that already hold: a file's positions survive.
+  for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    std::vector<std::string> unsettled;
+    for (const auto& [key, layer] : font.glyphs[gi]->layers) {
+      bool any = std::any_of(layer.components.begin(), layer.components.end(), [](auto& c) { return c.aligned; });
+      if (!any) continue;
+      Layer copy = layer;
+      if (align_components_of_glyph(font, copy, key)) unsettled.push_back(key);
+    }
+    if (unsettled.empty()) continue;
+    Glyph& g = edit_glyph(font, gi);
+    for (const auto& key : unsettled)
+      for (auto& c : g.layers[key].components) c.aligned = false;
+  }
+  return font;
+}
+
+}  // namespace quillora

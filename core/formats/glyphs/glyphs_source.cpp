@@ -1,0 +1,540 @@
+#include "formats/glyphs/glyphs_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "common/io_error_text.h"
+#include "platform/files.h"
+
+namespace quillora::glyphs {
+namespace fs = std::filesystem;
+namespace {
+
+using Affine = std::array<double, 6>;
+
+Affine multiply(const Affine& a, const Affine& b) {  // a after b
+  return {a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1], a[0] * b[2] + a[2] * b[3],
+          a[1] * b[2] + a[3] * b[3], a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5]};
+}
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+// Numbers of an array value, e.g. pos = (230,0); non-numbers read as 0.
+std::vector<double> numbers_of(const PlistValue* v) {
+  std::vector<double> out;
+  if (!v || !v->is_array()) return out;
+  for (const auto& e : v->array) out.push_back(e.as_number().value_or(0.0));
+  return out;
+}
+
+// Numbers of a format-2 text such as "{230, 0}" or "{1, 0, 0, 1, 10, 0}".
+std::vector<double> numbers_in_text(std::string_view text) {
+  std::vector<double> out;
+  std::string cur;
+  auto flush = [&] {
+    if (cur.empty()) return;
+    PlistValue t;
+    t.kind = PlistValue::Kind::Token;
+    t.text = cur;
+    out.push_back(t.as_number().value_or(0.0));
+    cur.clear();
+  };
+  for (char c : text) {
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E') cur.push_back(c);
+    else flush();
+  }
+  flush();
+  return out;
+}
+
+const PlistValue* custom_parameter(const PlistValue& owner, std::string_view name) {
+  const PlistValue* params = owner.get_array("customParameters");
+  if (!params) return nullptr;
+  for (const auto& p : params->array) {
+    if (p.get_text("name") == name && p.get_int("disabled").value_or(0) != 1) return p.get("value");
+  }
+  return nullptr;
+}
+
+std::string text_or(const PlistValue& d, std::string_view key, std::string_view fallback) {
+  auto t = d.get_text(key);
+  return std::string(t ? *t : fallback);
+}
+
+// Format-3 localised property: the default language, else English, else the first.
+std::optional<std::string> property_value(const PlistValue& prop) {
+  if (auto v = prop.get_text("value")) return std::string(*v);
+  const PlistValue* values = prop.get_array("values");
+  if (!values || values->array.empty()) return std::nullopt;
+  for (std::string_view lang : {"dflt", "ENG"}) {
+    for (const auto& e : values->array)
+      if (e.get_text("language") == lang)
+        if (auto v = e.get_text("value")) return std::string(*v);
+  }
+  if (auto v = values->array.front().get_text("value")) return std::string(*v);
+  return std::nullopt;
+}
+
+void read_names(const PlistValue& root, SourceFont& font) {
+  static const std::pair<std::string_view, std::string_view> kPlural[] = {
+      {"familyName", "familyNames"},     {"familyNames", "familyNames"}, {"designer", "designers"},
+      {"designers", "designers"},        {"manufacturer", "manufacturers"},
+      {"manufacturers", "manufacturers"}, {"copyright", "copyrights"},    {"copyrights", "copyrights"},
+      {"license", "licenses"},           {"licenses", "licenses"},       {"vendorID", "vendorID"}};
+  auto entry_for = [](std::string_view key) -> std::optional<std::string_view> {
+    for (auto [k, v] : kPlural)
+      if (k == key) return v;
+    return std::nullopt;
+  };
+  // Top-level keys, then custom parameters (format 2), then properties (format 3): later wins.
+  for (std::string_view key : {"familyName", "designer", "manufacturer", "copyright"})
+    if (auto v = root.get_text(key)) font.names[std::string(*entry_for(key))] = std::string(*v);
+  for (std::string_view key : {"license", "vendorID"})
+    if (const PlistValue* v = custom_parameter(root, key); v && v->as_text())
+      font.names[std::string(*entry_for(key))] = std::string(*v->as_text());
+  if (const PlistValue* props = root.get_array("properties")) {
+    for (const auto& p : props->array) {
+      auto key = p.get_text("key");
+      if (!key) continue;
+      if (auto entry = entry_for(*key)) font.names[std::string(*entry)] = property_value(p);
+    }
+  }
+}
+
+constexpr std::string_view kFormat2AxisKeys[] = {"weightValue", "widthValue", "customValue",
+                                                  "customValue1", "customValue2", "customValue3"};
+constexpr double kFormat2AxisDefaults[] = {100, 100, 0, 0, 0, 0};
+constexpr std::string_view kFormat2InstanceKeys[] = {"interpolationWeight", "interpolationWidth",
+                                                     "interpolationCustom", "interpolationCustom1",
+                                                     "interpolationCustom2", "interpolationCustom3"};
+
+void read_axes(const PlistValue& root, SourceFont& font) {
+  if (font.format_version >= 3) {
+    if (const PlistValue* axes = root.get_array("axes"))
+      for (const auto& a : axes->array) font.axes.push_back({text_or(a, "name", ""), text_or(a, "tag", "")});
+    return;
+  }
+  if (const PlistValue* axes = custom_parameter(root, "Axes"); axes && axes->is_array()) {
+    for (const auto& a : axes->array) font.axes.push_back({text_or(a, "Name", ""), text_or(a, "Tag", "")});
+    return;
+  }
+  font.axes = {{"Weight", "wght"}, {"Width", "wdth"}};
+  if (const PlistValue* masters = root.get_array("fontMaster"))
+    for (const auto& m : masters->array)
+      if (m.get("customValue")) {
+        font.axes.push_back({"Custom", "XXXX"});
+        break;
+      }
+}
+
+std::string format2_master_name(const PlistValue& m) {
+  if (auto n = m.get_text("name")) return std::string(*n);
+  if (const PlistValue* v = custom_parameter(m, "Master Name"); v && v->as_text()) return std::string(*v->as_text());
+  std::vector<std::string> parts;
+  if (auto w = m.get_text("width"); w && *w != "Regular" && *w != "Medium (normal)") parts.emplace_back(*w);
+  if (auto w = m.get_text("weight"); w && *w != "Regular") parts.emplace_back(*w);
+  if (auto c = m.get_text("custom")) parts.emplace_back(*c);
+  if (parts.empty()) return "Regular";
+  std::string out = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) out += " " + parts[i];
+  return out;
+}
+
+void read_masters(const PlistValue& root, SourceFont& font) {
+  const PlistValue* masters = root.get_array("fontMaster");
+  if (!masters) return;
+  // Format 3 lists the metric kinds once; each master gives their positions in that order.
+  // A metric limited by a filter (say, x-height for letters only) counts only
+  // when the master has no unfiltered metric of that kind.
+  std::vector<std::string> metric_types;
+  std::vector<bool> filtered;
+  if (const PlistValue* metrics = root.get_array("metrics")) {
+    for (const auto& m : metrics->array) {
+      metric_types.push_back(text_or(m, "type", ""));
+      filtered.push_back(m.get("filter") != nullptr);
+    }
+  } else {
+    metric_types = {"ascender", "cap height", "x-height", "baseline", "descender"};
+  }
+  for (const auto& m : masters->array) {
+    SourceMaster master;
+    master.id = text_or(m, "id", "");
+    if (font.format_version >= 3) {
+      master.name = text_or(m, "name", "Regular");
+      master.axis_values = numbers_of(m.get("axesValues"));
+      if (const PlistValue* values = m.get_array("metricValues")) {
+        for (bool pass_filtered : {false, true}) {
+          for (size_t i = 0; i < values->array.size() && i < metric_types.size(); ++i) {
+            const std::string& type = metric_types[i];
+            if (type.empty() || master.metrics.count(type)) continue;
+            if (i < filtered.size() && filtered[i] != pass_filtered) continue;
+            master.metrics[type] = values->array[i].get_number("pos").value_or(0.0);
+          }
+        }
+      }
+    } else {
+      master.name = format2_master_name(m);
+      for (size_t i = 0; i < font.axes.size() && i < std::size(kFormat2AxisKeys); ++i)
+        master.axis_values.push_back(m.get_number(kFormat2AxisKeys[i]).value_or(kFormat2AxisDefaults[i]));
+      master.metrics["ascender"] = m.get_number("ascender").value_or(800);
+      master.metrics["cap height"] = m.get_number("capHeight").value_or(700);
+      master.metrics["x-height"] = m.get_number("xHeight").value_or(500);
+      master.metrics["descender"] = m.get_number("descender").value_or(-200);
+      master.metrics["italic angle"] = m.get_number("italicAngle").value_or(0);
+    }
+    font.masters.push_back(std::move(master));
+  }
+  // The default master: named by the origin parameter, else the first.
+  const PlistValue* origin = custom_parameter(root, "Variable Font Origin");
+  if (!origin) origin = custom_parameter(root, "Variation Font Origin");
+  if (origin && origin->as_text()) {
+    for (size_t i = 0; i < font.masters.size(); ++i) {
+      if (font.masters[i].id == *origin->as_text() || font.masters[i].name == *origin->as_text()) {
+        font.default_master_index = i;
+        break;
+      }
+    }
+  }
+}
+
+void read_instances(const PlistValue& root, SourceFont& font) {
+  const PlistValue* instances = root.get_array("instances");
+  if (!instances) return;
+  for (const auto& i : instances->array) {
+    SourceInstance inst;
+    inst.name = text_or(i, "name", "Regular");
+    if (font.format_version >= 3) {
+      inst.axis_values = numbers_of(i.get("axesValues"));
+      inst.variable = i.get_text("type") == "variable";
+    } else {
+      for (size_t k = 0; k < font.axes.size() && k < std::size(kFormat2InstanceKeys); ++k)
+        inst.axis_values.push_back(i.get_number(kFormat2InstanceKeys[k]).value_or(kFormat2AxisDefaults[k]));
+    }
+    inst.active = i.get_int("exports").value_or(1) != 0 && i.get_int("active").value_or(1) != 0;
+    font.instances.push_back(std::move(inst));
+  }
+}
+
+std::optional<NodeType> node_type(std::string_view t, bool smooth) {
+  if (t == "l" || t == "LINE") return smooth ? NodeType::LineSmooth : NodeType::Line;
+  if (t == "ls") return NodeType::LineSmooth;
+  if (t == "o" || t == "OFFCURVE") return NodeType::OffCurve;
+  if (t == "c" || t == "CURVE") return smooth ? NodeType::CurveSmooth : NodeType::Curve;
+  if (t == "cs") return NodeType::CurveSmooth;
+  if (t == "q" || t == "QCURVE") return smooth ? NodeType::QCurveSmooth : NodeType::QCurve;
+  if (t == "qs") return NodeType::QCurveSmooth;
+  return std::nullopt;
+}
+
+SourcePath read_path(const PlistValue& p, int format) {
+  SourcePath path;
+  path.closed = p.get_int("closed").value_or(0) == 1;
+  const PlistValue* nodes = p.get_array("nodes");
+  if (!nodes) return path;
+  for (const auto& n : nodes->array) {
+    SourceNode node;
+    if (n.is_array() && n.array.size() >= 3) {
+      node.x = n.array[0].as_number().value_or(0);
+      node.y = n.array[1].as_number().value_or(0);
+      node.type = node_type(n.array[2].as_text().value_or(""), false).value_or(NodeType::Line);
+    } else if (auto text = n.as_text()) {
+      // Format 2: "x y TYPE" with an optional "SMOOTH".
+      std::vector<std::string> words;
+      std::string cur;
+      for (char c : *text) {
+        if (c == ' ') {
+          if (!cur.empty()) words.push_back(std::move(cur));
+          cur.clear();
+        } else {
+          cur.push_back(c);
+        }
+      }
+      if (!cur.empty()) words.push_back(std::move(cur));
+      if (words.size() < 3) continue;
+      auto nums = numbers_in_text(words[0] + " " + words[1]);
+      if (nums.size() < 2) continue;
+      node.x = nums[0];
+      node.y = nums[1];
+      bool smooth = words.size() > 3 && words[3] == "SMOOTH";
+      node.type = node_type(words[2], smooth).value_or(NodeType::Line);
+    } else {
+      continue;
+    }
+    path.nodes.push_back(node);
+  }
+  return path;
+}
+
+SourceComponent read_component(const PlistValue& c, int format) {
+  SourceComponent comp;
+  if (format >= 3) {
+    comp.base = text_or(c, "ref", "");
+    auto pos = numbers_of(c.get("pos"));
+    auto scale = numbers_of(c.get("scale"));
+    auto slant = numbers_of(c.get("slant"));
+    const double angle = radians(c.get_number("angle").value_or(0));
+    Affine t{1, 0, 0, 1, pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0};
+    Affine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
+    Affine k{1, slant.size() > 1 ? std::tan(radians(slant[1])) : 0, slant.size() > 0 ? std::tan(radians(slant[0])) : 0, 1, 0, 0};
+    Affine s{scale.size() > 0 ? scale[0] : 1, 0, 0, scale.size() > 1 ? scale[1] : 1, 0, 0};
+    comp.transform = multiply(t, multiply(r, multiply(k, s)));
+    // Exact zeros for the common cases, so unrotated components stay clean.
+    for (auto& v : comp.transform)
+      if (std::abs(v) < 1e-15) v = 0;
+  } else {
+    comp.base = text_or(c, "name", "");
+    if (auto tr = c.get_text("transform")) {
+      auto n = numbers_in_text(*tr);
+      if (n.size() == 6) std::copy(n.begin(), n.end(), comp.transform.begin());
+    }
+  }
+  return comp;
+}
+
+SourceLayer read_layer(const PlistValue& l, int format) {
+  SourceLayer layer;
+  layer.layer_id = text_or(l, "layerId", "");
+  if (auto a = l.get_text("associatedMasterId")) layer.associated_master_id = std::string(*a);
+  layer.width = l.get_number("width").value_or(0);
+  if (layer.associated_master_id) {
+    if (format >= 3) {
+      if (const PlistValue* attr = l.get_dict("attr")) layer.coordinates = numbers_of(attr->get("coordinates"));
+    } else if (auto name = l.get_text("name")) {
+      // Brace layers are named like "Light {120, 100}".
+      auto open = name->find('{');
+      auto close = name->find('}', open == std::string_view::npos ? 0 : open);
+      if (open != std::string_view::npos && close != std::string_view::npos)
+        layer.coordinates = numbers_in_text(name->substr(open + 1, close - open - 1));
+    }
+  }
+  if (format >= 3) {
+    if (const PlistValue* shapes = l.get_array("shapes")) {
+      for (const auto& s : shapes->array) {
+        if (s.get("ref")) layer.shapes.emplace_back(read_component(s, format));
+        else if (s.get("nodes")) layer.shapes.emplace_back(read_path(s, format));
+      }
+    }
+  } else {
+    if (const PlistValue* paths = l.get_array("paths"))
+      for (const auto& p : paths->array) layer.shapes.emplace_back(read_path(p, format));
+    if (const PlistValue* comps = l.get_array("components"))
+      for (const auto& c : comps->array) layer.shapes.emplace_back(read_component(c, format));
+  }
+  if (const PlistValue* anchors = l.get_array("anchors")) {
+    for (const auto& a : anchors->array) {
+      SourceAnchor anchor;
+      anchor.name = text_or(a, "name", "");
+      std::vector<double> p = format >= 3 ? numbers_of(a.get("pos")) : numbers_in_text(a.get_text("position").value_or(""));
+      if (p.size() >= 2) {
+        anchor.x = p[0];
+        anchor.y = p[1];
+      }
+      layer.anchors.push_back(std::move(anchor));
+    }
+  }
+  return layer;
+}
+
+std::vector<uint32_t> read_unicodes(const PlistValue& g, int format) {
+  std::set<uint32_t> cps;
+  const PlistValue* u = g.get("unicode");
+  if (!u) u = g.get("unicodes");
+  if (!u) return {};
+  auto add_hex = [&](std::string_view text) {
+    std::string cur;
+    auto flush = [&] {
+      if (!cur.empty() && cur.size() <= 6) {
+        uint32_t v = static_cast<uint32_t>(std::strtoul(cur.c_str(), nullptr, 16));
+        if (v <= 0x10FFFF) cps.insert(v);
+      }
+      cur.clear();
+    };
+    for (char c : text) {
+      if (std::isxdigit(static_cast<unsigned char>(c))) cur.push_back(c);
+      else flush();
+    }
+    flush();
+  };
+  auto add_decimal = [&](const PlistValue& v) {
+    if (auto n = v.as_int(); n && *n >= 0 && *n <= 0x10FFFF) cps.insert(static_cast<uint32_t>(*n));
+  };
+  if (format >= 3) {
+    if (u->is_array()) for (const auto& e : u->array) add_decimal(e);
+    else add_decimal(*u);
+  } else if (auto text = u->as_text()) {
+    add_hex(*text);
+  } else if (u->is_array()) {
+    for (const auto& e : u->array)
+      if (auto t = e.as_text()) add_hex(*t);
+  }
+  return {cps.begin(), cps.end()};
+}
+
+SourceGlyph read_glyph(const PlistValue& g, int format) {
+  SourceGlyph glyph;
+  glyph.name = text_or(g, "glyphname", "");
+  glyph.exported = g.get_int("export").value_or(1) != 0;
+  glyph.unicodes = read_unicodes(g, format);
+  auto left = g.get_text(format >= 3 ? "kernLeft" : "leftKerningGroup");
+  auto right = g.get_text(format >= 3 ? "kernRight" : "rightKerningGroup");
+  if (left) glyph.left_group = std::string(*left);
+  if (right) glyph.right_group = std::string(*right);
+  if (const PlistValue* layers = g.get_array("layers"))
+    for (const auto& l : layers->array) glyph.layers.push_back(read_layer(l, format));
+  return glyph;
+}
+
+void read_glyphs(const PlistValue& root, SourceFont& font) {
+  const PlistValue* glyphs = root.get_array("glyphs");
+  if (!glyphs) return;
+  std::vector<std::string> file_order;
+  for (const auto& g : glyphs->array) {
+    if (!g.is_dict()) continue;
+    SourceGlyph glyph = read_glyph(g, font.format_version);
+    if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
+    file_order.push_back(glyph.name);
+    font.glyphs.emplace(glyph.name, std::move(glyph));
+  }
+  // A glyphOrder parameter puts its names first; the others follow in file order.
+  std::set<std::string> placed;
+  if (const PlistValue* order = custom_parameter(root, "glyphOrder"); order && order->is_array()) {
+    for (const auto& n : order->array) {
+      auto name = n.as_text();
+      if (name && font.glyphs.count(std::string(*name)) && placed.insert(std::string(*name)).second)
+        font.glyph_order.emplace_back(*name);
+    }
+  }
+  for (auto& n : file_order)
+    if (!placed.count(n)) font.glyph_order.push_back(std::move(n));
+}
+
+void read_kerning(const PlistValue& root, SourceFont& font) {
+  const PlistValue* kerning = root.get_dict(font.format_version >= 3 ? "kerningLTR" : "kerning");
+  if (!kerning) kerning = root.get_dict("kerning");
+  if (!kerning) return;
+  for (const auto& firsts : kerning->dict) {
+    auto& pairs = font.kerning[firsts.key];
+    for (const auto& seconds : firsts.dict)
+      for (const auto& value : seconds.dict)
+        if (auto v = value.as_number()) pairs.push_back({seconds.key, value.key, *v});
+  }
+}
+
+void read_features(const PlistValue& root, SourceFont& font) {
+  const bool v3 = font.format_version >= 3;
+  auto disabled = [](const PlistValue& e) { return e.get_int("disabled").value_or(0) == 1; };
+  if (const PlistValue* prefixes = root.get_array("featurePrefixes"))
+    for (const auto& p : prefixes->array)
+      font.features.push_back({text_or(p, "code", ""), disabled(p)});
+  if (const PlistValue* classes = root.get_array("classes"))
+    for (const auto& c : classes->array)
+      font.features.push_back({fmt::format("@{} = [ {}\n];", text_or(c, "name", ""), text_or(c, "code", "")), disabled(c)});
+  if (const PlistValue* features = root.get_array("features")) {
+    for (const auto& f : features->array) {
+      std::string tag = text_or(f, v3 ? "tag" : "name", "");
+      if (tag.empty()) tag = text_or(f, v3 ? "name" : "tag", "");
+      font.features.push_back({fmt::format("feature {0} {{\n{1}\n}} {0};", tag, text_or(f, "code", "")), disabled(f)});
+    }
+  }
+}
+
+Result<std::string> read_text(const fs::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return fail(fmt::format("{} : {}", path.string(), io_error_text(bytes.error())));
+  return std::move(bytes).value();
+}
+
+Result<PlistValue> parse_file(const fs::path& path) {
+  auto text = read_text(path);
+  if (!text) return fail(text.error());
+  auto value = parse_plist_text(*text);
+  if (!value) return fail(fmt::format("{} : {}", path.filename().string(), value.error()));
+  return value;
+}
+
+// A package keeps the font's own keys in fontinfo.plist, the glyph order in
+// order.plist and one file per glyph under glyphs/: put them back together.
+Result<PlistValue> assemble_package(const fs::path& dir) {
+  auto info = parse_file(dir / "fontinfo.plist");
+  if (!info) return info;
+  if (!info->is_dict()) return fail("fontinfo.plist : un dictionnaire est attendu");
+  PlistValue root = std::move(info).value();
+
+  std::vector<std::string> order;
+  if (fs::exists(dir / "order.plist")) {
+    auto o = parse_file(dir / "order.plist");
+    if (!o) return o;
+    for (const auto& n : o->array)
+      if (auto t = n.as_text()) order.emplace_back(*t);
+  }
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "glyphs", ec))
+    if (e.path().extension() == ".glyph") files.push_back(e.path());
+  if (ec) return fail(fmt::format("{} : dossier glyphs illisible", dir.string()));
+  std::sort(files.begin(), files.end());
+
+  std::map<std::string, PlistValue> by_name;
+  std::vector<std::string> file_order;
+  for (const auto& f : files) {
+    auto g = parse_file(f);
+    if (!g) return g;
+    auto name = g->get_text("glyphname");
+    if (!name) continue;
+    std::string n(*name);
+    if (by_name.count(n)) continue;
+    file_order.push_back(n);
+    by_name.emplace(n, std::move(g).value());
+  }
+  PlistValue glyphs;
+  glyphs.kind = PlistValue::Kind::Array;
+  for (const auto& n : order) {
+    auto it = by_name.find(n);
+    if (it == by_name.end()) continue;
+    glyphs.array.push_back(std::move(it->second));
+    by_name.erase(it);
+  }
+  for (const auto& n : file_order) {
+    auto it = by_name.find(n);
+    if (it != by_name.end()) glyphs.array.push_back(std::move(it->second));
+  }
+  glyphs.key = "glyphs";
+  root.dict.push_back(std::move(glyphs));
+  return root;
+}
+
+}  // namespace
+
+Result<SourceFont> source_font_from_plist(const PlistValue& root) {
+  if (!root.is_dict()) return fail("ce n’est pas un fichier Glyphs : un dictionnaire est attendu");
+  SourceFont font;
+  font.format_version = static_cast<int>(root.get_int(".formatVersion").value_or(2));
+  font.units_per_em = static_cast<uint16_t>(std::clamp<int64_t>(root.get_int("unitsPerEm").value_or(1000), 1, 65535));
+  font.version_major = static_cast<int32_t>(std::clamp<int64_t>(root.get_int("versionMajor").value_or(1), INT32_MIN, INT32_MAX));
+  font.version_minor = static_cast<uint32_t>(std::clamp<int64_t>(root.get_int("versionMinor").value_or(0), 0, UINT32_MAX));
+  read_names(root, font);
+  read_axes(root, font);
+  read_masters(root, font);
+  read_instances(root, font);
+  read_glyphs(root, font);
+  read_kerning(root, font);
+  read_features(root, font);
+  return font;
+}
+
+Result<PlistValue> load_glyphs_plist(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
+}
+
+Result<SourceFont> load_glyphs_source(const fs::path& path) {
+  auto root = load_glyphs_plist(path);
+  if (!root) return fail(root.error());
+  return source_font_from_plist(*root);
+}
+
+}  // namespace quillora::glyphs

@@ -1,0 +1,116 @@
+#pragma once
+// Glyphs sources (.glyphs files of format 2 or 3, .glyphspackage folders) read
+// into a plain structure close to the file, with format 2 already converted to
+// the format-3 shape. The conversion into the font model works from this.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/result.h"
+#include "formats/glyphs/plist_text.h"
+
+namespace quillora::glyphs {
+
+enum class NodeType { Line, LineSmooth, OffCurve, Curve, CurveSmooth, QCurve, QCurveSmooth };
+
+struct SourceNode {
+  double x = 0, y = 0;
+  NodeType type = NodeType::Line;
+};
+
+struct SourcePath {
+  bool closed = true;
+  std::vector<SourceNode> nodes;
+};
+
+struct SourceComponent {
+  std::string base;
+  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};  // xx, xy, yx, yy, dx, dy
+};
+
+using SourceShape = std::variant<SourcePath, SourceComponent>;
+
+struct SourceAnchor {
+  std::string name;
+  double x = 0, y = 0;
+};
+
+struct SourceLayer {
+  std::string layer_id;
+  std::optional<std::string> associated_master_id;
+  std::vector<double> coordinates;  // on intermediate (brace) layers, in axis order
+  double width = 0;
+  std::vector<SourceShape> shapes;
+  std::vector<SourceAnchor> anchors;
+};
+
+struct SourceGlyph {
+  std::string name;
+  bool exported = true;
+  std::vector<uint32_t> unicodes;  // ascending, without repeats
+  std::optional<std::string> left_group;   // kerning group of the glyph's left side
+  std::optional<std::string> right_group;  // kerning group of the glyph's right side
+  std::vector<SourceLayer> layers;
+};
+
+struct SourceAxis {
+  std::string name;
+  std::string tag;
+};
+
+struct SourceMaster {
+  std::string id;
+  std::string name;
+  std::vector<double> axis_values;         // in axis order
+  std::map<std::string, double> metrics;   // "ascender", "descender", "x-height", "cap height", "italic angle"
+};
+
+struct SourceInstance {
+  std::string name;
+  std::vector<double> axis_values;
+  bool active = true;    // marked for export
+  bool variable = false; // a variable-font setting, not a static instance
+};
+
+struct KerningPair {
+  std::string first, second;
+  double value = 0;
+};
+
+struct FeatureSnippet {
+  std::string code;
+  bool disabled = false;
+};
+
+struct SourceFont {
+  int format_version = 2;
+  uint16_t units_per_em = 1000;
+  int32_t version_major = 1;
+  uint32_t version_minor = 0;
+  // Looked up as "familyNames", "designers", "manufacturers", "copyrights", "licenses", "vendorID".
+  std::map<std::string, std::optional<std::string>> names;
+  std::vector<SourceAxis> axes;
+  std::vector<SourceMaster> masters;
+  size_t default_master_index = 0;
+  std::vector<SourceInstance> instances;
+  std::vector<std::string> glyph_order;
+  std::map<std::string, SourceGlyph> glyphs;
+  // Left-to-right kerning per Glyphs master id, pairs in file order.
+  std::map<std::string, std::vector<KerningPair>> kerning;
+  std::vector<FeatureSnippet> features;  // prefixes, classes, then features, as feature-file text
+};
+
+// Reads a .glyphs file or a .glyphspackage folder.
+Result<SourceFont> load_glyphs_source(const std::filesystem::path& path);
+// The raw property list of a .glyphs file, or of a package put back together
+// as one (its glyph files under "glyphs", in the package's glyph order).
+Result<PlistValue> load_glyphs_plist(const std::filesystem::path& path);
+// Reads the parsed top-level dictionary of a .glyphs file.
+Result<SourceFont> source_font_from_plist(const PlistValue& root);
+
+}  // namespace quillora::glyphs

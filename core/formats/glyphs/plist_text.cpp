@@ -1,0 +1,342 @@
+#include "formats/glyphs/plist_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "unicode/unicode.h"
+
+namespace quillora::glyphs {
+namespace {
+
+bool is_bare_char(unsigned char c) {
+  // Characters of unquoted strings: letters, digits and the punctuation that
+  // glyph names, keys and numbers use; bytes of UTF-8 sequences too.
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-' || c == '+' || c == '$' || c == ':' || c >= 0x80;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view t) : t_(t) {}
+
+  Result<PlistValue> document() {
+    PlistValue v;
+    if (!value(v, 0)) return fail(error_);
+    skip_space();
+    if (ok_ && pos_ < t_.size()) set_error("texte inattendu après la valeur");
+    if (!ok_) return fail(error_);
+    return v;
+  }
+
+ private:
+  void set_error(std::string_view what) {
+    if (!ok_) return;
+    ok_ = false;
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < pos_ && i < t_.size(); ++i) {
+      if (t_[i] == '\n') {
+        ++line;
+        col = 1;
+      } else if ((static_cast<unsigned char>(t_[i]) & 0xC0) != 0x80) {
+        ++col;
+      }
+    }
+    error_ = fmt::format("liste de propriétés illisible, ligne {} colonne {} : {}", line, col, what);
+  }
+
+  void skip_space() {
+    while (pos_ < t_.size()) {
+      char c = t_[pos_];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        ++pos_;
+      } else if (c == '/' && pos_ + 1 < t_.size() && t_[pos_ + 1] == '/') {
+        while (pos_ < t_.size() && t_[pos_] != '\n') ++pos_;
+      } else if (c == '/' && pos_ + 1 < t_.size() && t_[pos_ + 1] == '*') {
+        size_t end = t_.find("*/", pos_ + 2);
+        pos_ = end == std::string_view::npos ? t_.size() : end + 2;
+      } else {
+        break;
+      }
+    }
+  }
+
+  bool expect(char c) {
+    skip_space();
+    if (pos_ < t_.size() && t_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    set_error(pos_ < t_.size() ? fmt::format("« {} » attendu", c) : fmt::format("« {} » attendu, fin du texte", c));
+    return false;
+  }
+
+  bool value(PlistValue& out, int depth) {
+    if (depth > kMaxPlistDepth) {
+      set_error("imbrication trop profonde");
+      return false;
+    }
+    skip_space();
+    if (pos_ >= t_.size()) {
+      set_error("valeur attendue, fin du texte");
+      return false;
+    }
+    char c = t_[pos_];
+    if (c == '{') return dict(out, depth);
+    if (c == '(') return array(out, depth);
+    if (c == '"') {
+      out.kind = PlistValue::Kind::String;
+      return quoted(out.text);
+    }
+    if (c == '<') return data(out);
+    if (is_bare_char(static_cast<unsigned char>(c))) {
+      out.kind = PlistValue::Kind::Token;
+      out.text = std::string(bare());
+      return true;
+    }
+    set_error(fmt::format("caractère inattendu « {} »", c));
+    return false;
+  }
+
+  std::string_view bare() {
+    size_t start = pos_;
+    while (pos_ < t_.size() && is_bare_char(static_cast<unsigned char>(t_[pos_]))) ++pos_;
+    return t_.substr(start, pos_ - start);
+  }
+
+  bool key(std::string& out) {
+    skip_space();
+    if (pos_ < t_.size() && t_[pos_] == '"') return quoted(out);
+    if (pos_ < t_.size() && is_bare_char(static_cast<unsigned char>(t_[pos_]))) {
+      out = std::string(bare());
+      return true;
+    }
+    set_error("clé attendue");
+    return false;
+  }
+
+  bool dict(PlistValue& out, int depth) {
+    out.kind = PlistValue::Kind::Dict;
+    ++pos_;
+    for (;;) {
+      skip_space();
+      if (pos_ >= t_.size()) {
+        set_error("« } » attendu, fin du texte");
+        return false;
+      }
+      if (t_[pos_] == '}') {
+        ++pos_;
+        return true;
+      }
+      std::string k;
+      if (!key(k) || !expect('=')) return false;
+      PlistValue v;
+      if (!value(v, depth + 1) || !expect(';')) return false;
+      v.key = std::move(k);
+      out.dict.push_back(std::move(v));
+    }
+  }
+
+  bool array(PlistValue& out, int depth) {
+    out.kind = PlistValue::Kind::Array;
+    ++pos_;
+    skip_space();
+    if (pos_ < t_.size() && t_[pos_] == ')') {
+      ++pos_;
+      return true;
+    }
+    for (;;) {
+      PlistValue v;
+      if (!value(v, depth + 1)) return false;
+      out.array.push_back(std::move(v));
+      skip_space();
+      if (pos_ < t_.size() && t_[pos_] == ',') {
+        ++pos_;
+        skip_space();
+        if (pos_ < t_.size() && t_[pos_] == ')') {  // a trailing comma is tolerated
+          ++pos_;
+          return true;
+        }
+        continue;
+      }
+      if (pos_ < t_.size() && t_[pos_] == ')') {
+        ++pos_;
+        return true;
+      }
+      set_error("« , » ou « ) » attendu");
+      return false;
+    }
+  }
+
+  bool data(PlistValue& out) {
+    out.kind = PlistValue::Kind::Data;
+    ++pos_;
+    int nibble = -1;
+    while (pos_ < t_.size() && t_[pos_] != '>') {
+      char c = t_[pos_];
+      int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (v < 0) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+          ++pos_;
+          continue;
+        }
+        set_error("chiffre hexadécimal attendu");
+        return false;
+      }
+      if (nibble < 0) nibble = v;
+      else {
+        out.text.push_back(static_cast<char>(nibble << 4 | v));
+        nibble = -1;
+      }
+      ++pos_;
+    }
+    if (pos_ >= t_.size()) {
+      set_error("« > » attendu, fin du texte");
+      return false;
+    }
+    ++pos_;
+    return true;
+  }
+
+  bool quoted(std::string& out) {
+    ++pos_;
+    out.clear();
+    while (pos_ < t_.size()) {
+      char c = t_[pos_];
+      if (c == '"') {
+        ++pos_;
+        return true;
+      }
+      if (c != '\\') {
+        out.push_back(c);
+        ++pos_;
+        continue;
+      }
+      if (++pos_ >= t_.size()) break;
+      char e = t_[pos_++];
+      switch (e) {
+        case 'n': out.push_back('\n'); break;
+        case 't': out.push_back('\t'); break;
+        case 'r': out.push_back('\r'); break;
+        case 'a': out.push_back('\a'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'v': out.push_back('\v'); break;
+        case 'U':
+        case 'u': {
+          // \U followed by up to four hexadecimal digits; pairs of surrogates combine.
+          char32_t cp = hex_escape();
+          if (cp >= 0xD800 && cp < 0xDC00 && pos_ + 1 < t_.size() && t_[pos_] == '\\' &&
+              (t_[pos_ + 1] == 'U' || t_[pos_ + 1] == 'u')) {
+            size_t save = pos_;
+            pos_ += 2;
+            char32_t low = hex_escape();
+            if (low >= 0xDC00 && low < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            else pos_ = save;
+          }
+          if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
+          unicode::append_utf8(out, cp);
+          break;
+        }
+        default:
+          if (e >= '0' && e <= '7') {
+            // Octal escapes of up to three digits (\012 is a line feed).
+            int v = e - '0';
+            for (int k = 0; k < 2 && pos_ < t_.size() && t_[pos_] >= '0' && t_[pos_] <= '7'; ++k) v = v * 8 + (t_[pos_++] - '0');
+            out.push_back(static_cast<char>(v & 0xFF));
+          } else {
+            out.push_back(e);  // \" \\ \/ and any other character stand for themselves
+          }
+      }
+    }
+    set_error("guillemet fermant attendu, fin du texte");
+    return false;
+  }
+
+  char32_t hex_escape() {
+    char32_t cp = 0;
+    int digits = 0;
+    if (pos_ < t_.size() && t_[pos_] == '+') ++pos_;
+    while (digits < 4 && pos_ < t_.size()) {
+      char c = t_[pos_];
+      int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (v < 0) break;
+      cp = cp * 16 + static_cast<char32_t>(v);
+      ++pos_;
+      ++digits;
+    }
+    return cp;
+  }
+
+  std::string_view t_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+  std::string error_;
+};
+
+}  // namespace
+
+std::optional<std::string_view> PlistValue::as_text() const {
+  if (!is_text()) return std::nullopt;
+  return std::string_view(text);
+}
+
+std::optional<int64_t> PlistValue::as_int() const {
+  if (!is_text() || text.empty()) return std::nullopt;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (*b == '+') ++b;
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e) return std::nullopt;
+  return v;
+}
+
+std::optional<double> PlistValue::as_number() const {
+  if (!is_text() || text.empty()) return std::nullopt;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (*b == '+') ++b;
+  double v = 0;
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+const PlistValue* PlistValue::get(std::string_view key) const {
+  if (kind != Kind::Dict) return nullptr;
+  for (auto it = dict.rbegin(); it != dict.rend(); ++it)
+    if (it->key == key) return &*it;
+  return nullptr;
+}
+
+const PlistValue* PlistValue::get_array(std::string_view key) const {
+  const PlistValue* v = get(key);
+  return v && v->is_array() ? v : nullptr;
+}
+
+const PlistValue* PlistValue::get_dict(std::string_view key) const {
+  const PlistValue* v = get(key);
+  return v && v->is_dict() ? v : nullptr;
+}
+
+std::optional<std::string_view> PlistValue::get_text(std::string_view key) const {
+  const PlistValue* v = get(key);
+  return v ? v->as_text() : std::nullopt;
+}
+
+std::optional<int64_t> PlistValue::get_int(std::string_view key) const {
+  const PlistValue* v = get(key);
+  return v ? v->as_int() : std::nullopt;
+}
+
+std::optional<double> PlistValue::get_number(std::string_view key) const {
+  const PlistValue* v = get(key);
+  return v ? v->as_number() : std::nullopt;
+}
+
+Result<PlistValue> parse_plist_text(std::string_view text) { return Parser(text).document(); }
+
+}  // namespace quillora::glyphs

@@ -1,0 +1,68 @@
+#pragma once
+// The result of an SVG import: the drawing's contours (y up, view box applied),
+// its declared size and bounds, and what could not be drawn.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "formats/svg/svg_markup.h"
+#include "model/layer.h"
+#include "model/path.h"
+
+namespace quillora {
+
+struct SvgIssueUnsupported {
+  std::string element;
+  std::optional<std::string> id;
+};
+struct SvgIssueClipped {
+  std::string element;
+  bool mask = false;
+};
+struct SvgIssueInvisibleShape {
+  std::string element;
+};
+struct SvgIssueUnreadablePath {
+  std::string reason;  // French
+};
+struct SvgIssueUseWithoutTarget {
+  std::string reference;
+};
+struct SvgIssueDegenerateContour {};
+// A limit of the import was reached: nesting, use expansions or contours.
+enum class SvgLimit { Nesting, UseExpansions, Contours };
+struct SvgIssueLimit {
+  SvgLimit limit;
+};
+using SvgIssue = std::variant<SvgIssueUnsupported, SvgIssueClipped, SvgIssueInvisibleShape, SvgIssueUnreadablePath,
+                              SvgIssueUseWithoutTarget, SvgIssueDegenerateContour, SvgIssueLimit>;
+
+struct SvgDocument {
+  std::optional<std::pair<double, double>> size;
+  std::vector<Contour> contours;
+  std::vector<SvgIssue> issues;
+  Rect bounds;  // of all contours; all zero when there is none
+};
+
+std::string svg_issue_text(const SvgIssue& issue, bool french);
+std::string svg_issue_kind_text(const SvgIssue& issue, bool french);
+std::string svg_element_label(std::string_view element, bool french);
+bool looks_like_svg(std::string_view text);
+
+// Limits that keep a pasted document from exhausting the machine.
+inline constexpr size_t kMaxSvgUseExpansions = 10000;
+inline constexpr size_t kMaxSvgContours = 100000;
+
+std::variant<SvgDocument, SvgError> parse_svg(std::string_view text);
+std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path);
+
+// The SVG path grammar read into a path in the element's user space, or the
+// French reason it cannot be read.
+std::variant<Path, std::string> parse_path_data(std::string_view d);
+
+}  // namespace quillora

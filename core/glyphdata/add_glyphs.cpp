@@ -1,0 +1,49 @@
+#include "glyphdata/add_glyphs.h"
+
+#include <numeric>
+#include <string>
+
+#include "glyphdata/composites.h"
+#include "glyphdata/font_repertoire.h"
+#include "glyphdata/glyph_names.h"
+#include "glyphdata/recipes.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+
+std::vector<std::size_t> add_glyphs_from_specs(Font& font, std::span<const GlyphSpec> specs) {
+  const std::size_t before = font.glyphs.size();
+  std::vector<std::string> needed;
+  for (const GlyphSpec& spec : specs) {
+    const auto cp = spec.code_point ? spec.code_point : char_of_glyph_name(spec.name);
+    if (!cp) continue;
+    if (auto recipe = composite_recipe(*cp)) needed.insert(needed.end(), recipe->begin(), recipe->end());
+  }
+  marks_from_spacing_accents(font, needed);
+  for (const GlyphSpec& spec : specs) {
+    if (glyph_index(font, spec.name)) continue;
+    if (spec.code_point && glyph_index_by_unicode(font, *spec.code_point)) continue;
+    insert_glyph(font, new_glyph(spec.name, spec.code_point));
+  }
+  reindex_glyphs(font);
+  std::vector<std::size_t> appended(font.glyphs.size() - before);
+  std::iota(appended.begin(), appended.end(), before);
+  build_composites_in_order(font, appended);
+  return appended;
+}
+
+std::vector<std::size_t> add_language_glyphs(Font& font, const Language& language) {
+  std::vector<GlyphSpec> specs;
+  for (uint32_t cp : font_missing_language_chars(font, language)) {
+    std::string name = glyph_name_for_char(cp);
+    if (auto index = glyph_index(font, name)) {
+      edit_glyph(font, *index).unicodes.push_back(cp);
+      continue;
+    }
+    specs.push_back({std::move(name), cp});
+  }
+  if (specs.empty()) return {};
+  return add_glyphs_from_specs(font, specs);
+}
+
+}  // namespace quillora

@@ -1,0 +1,34 @@
+#pragma once
+// The kind of a glyph (upper-case letter, figure, mark, …), derived from its
+// code point or name and never stored.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace quillora {
+
+enum class GlyphCategory : uint8_t {
+  Upper = 0,
+  Lower = 1,
+  Figure = 2,
+  Punctuation = 3,
+  Symbol = 4,
+  Mark = 5,
+  Space = 6,
+  Other = 7,
+};
+
+// The category of a character (a Unicode scalar value).
+GlyphCategory char_category(uint32_t cp);
+
+// The category of a glyph: that of its first code point, else of the character
+// its name stands for; a glyph without either is a Mark when its name ends in
+// "comb", else Other.
+GlyphCategory glyph_category_of(std::string_view name, std::span<const uint32_t> unicodes);
+
+// The label of a category in the font view ("Capitales"/"Uppercase", …).
+TextPair glyph_category_label(GlyphCategory category);
+
+}  // namespace quillora

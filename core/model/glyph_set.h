@@ -1,0 +1,68 @@
+#pragma once
+// Finding, adding, renaming and deleting glyphs; adding and deleting masters;
+// component cycles.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/font.h"
+
+namespace quillora {
+
+// The position of the first glyph with that name. The name index answers when
+// it is current; a miss or a stale entry falls back to a scan, so the answer is
+// the same either way.
+std::optional<std::size_t> glyph_index(const Font& font, std::string_view name);
+const Glyph* glyph_by_name(const Font& font, std::string_view name);
+// The first glyph, in glyph order, that encodes the code point.
+std::optional<std::size_t> glyph_index_by_unicode(const Font& font, std::uint32_t code_point);
+
+// Rebuilds the name index (the first glyph of a name wins, as in the scan), and
+// gives every layer of a glyph that has a scanned sign with an image an
+// identity `scan_xform` where it has none.
+void reindex_glyphs(Font& font);
+
+// Names carried by more than one glyph, each once, in order of first
+// appearance: what opening reports, since only the first of them is reachable
+// by name.
+std::vector<std::string> duplicate_glyph_names(const Font& font);
+
+// Appends the glyph with an empty layer (width 0.6 × upm) under every master it
+// lacks, unless a glyph of that name exists: then nothing changes and that
+// glyph's position is returned.
+std::size_t insert_glyph(Font& font, Glyph glyph);
+
+// Renames the glyph and every reference to it (components, colour layers, group
+// members, scans, fixes, kerning keys). False, with nothing changed, when the
+// new name is empty or taken or no glyph has the old name.
+bool rename_glyph_and_refs(Font& font, std::string_view old_name, std::string_view new_name);
+
+// Removes the glyphs and the components, colour layers, group members, fixes
+// and scans that name them; kerning pairs stay.
+void delete_glyphs(Font& font, const std::vector<std::string>& names);
+
+const Master* master_by_id(const Font& font, std::string_view id);
+// The first master at the default of every axis, else the first master.
+const Master& default_location_master(const Font& font);
+// Adds a copy of the source master (or a default master) under a fresh id
+// "m" + n (at least two digits) and gives every glyph a layer under it.
+std::string create_master(Font& font, std::string_view name, std::string_view source_id);
+// Removes the first master with that id, never the last master. Glyphs lose
+// their layer under the id unless another master still carries it.
+void delete_master(Font& font, std::string_view id);
+
+// The distinct base names of the glyph's components, in order of first
+// appearance (layers in key order).
+std::vector<std::string> component_bases(const Font& font, std::string_view glyph_name);
+// A cycle through `start` whose first step is one of `bases`: [start, …, start].
+std::optional<std::vector<std::string>> component_cycle_through(
+    const Font& font, std::string_view start, const std::vector<std::string>& bases);
+std::optional<std::vector<std::string>> find_component_cycle(const Font& font);
+// Breaks up to 1000 cycles, each by removing the components of the cycle's last
+// step; returns one text per cycle, such as "A → B → A".
+std::vector<std::string> break_component_cycles(Font& font);
+
+}  // namespace quillora

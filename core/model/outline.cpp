@@ -1,0 +1,365 @@
+#include "model/outline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "model/glyph_set.h"
+
+namespace quillora {
+
+namespace {
+
+std::atomic<bool> backdrop_follows{true};
+std::atomic<LayerInker> layer_inker{nullptr};
+
+Point position(const Node& node) { return {node.x, node.y}; }
+
+// The node a contour's path starts at: the first on-curve node of a closed
+// contour, the first node of an open one when it is on-curve.
+std::optional<std::size_t> starting_node(const Contour& contour) {
+  if (contour.nodes.empty()) return std::nullopt;
+  if (!contour.closed)
+    return is_on_curve(contour.nodes[0].kind) ? std::optional<std::size_t>(0) : std::nullopt;
+  for (std::size_t i = 0; i < contour.nodes.size(); ++i)
+    if (is_on_curve(contour.nodes[i].kind)) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Segment> contour_segments(const Contour& contour) {
+  std::vector<Segment> segments;
+  auto start = starting_node(contour);
+  if (!start) return segments;
+  const auto& nodes = contour.nodes;
+  const std::size_t n = nodes.size();
+  const std::size_t steps = contour.closed ? n : n - 1 - *start;
+  std::size_t from = *start;
+  std::vector<std::size_t> handles;
+  for (std::size_t step = 1; step <= steps; ++step) {
+    const std::size_t i = (*start + step) % n;
+    if (!is_on_curve(nodes[i].kind)) {
+      handles.push_back(i);
+      continue;
+    }
+    Segment s;
+    s.start = position(nodes[from]);
+    s.start_index = from;
+    s.end_index = i;
+    const Point end = position(nodes[i]);
+    if (handles.empty()) {
+      if (i == from) break;  // a closed contour of one on-curve node
+      s.kind = SegmentKind::Line;
+      s.p1 = end;
+    } else if (handles.size() == 1) {
+      s.kind = SegmentKind::Quad;
+      s.p1 = position(nodes[handles[0]]);
+      s.p2 = end;
+    } else {
+      s.kind = SegmentKind::Cubic;
+      s.p1 = position(nodes[handles.front()]);
+      s.p2 = position(nodes[handles.back()]);
+      s.p3 = end;
+    }
+    s.handles = std::move(handles);
+    handles.clear();
+    segments.push_back(std::move(s));
+    from = i;
+  }
+  return segments;
+}
+
+void append_contour_path(const Contour& contour, Path& path) {
+  auto start = starting_node(contour);
+  if (!start) return;
+  path.move_to(position(contour.nodes[*start]));
+  for (const Segment& s : contour_segments(contour)) {
+    switch (s.kind) {
+      case SegmentKind::Line: path.line_to(s.p1); break;
+      case SegmentKind::Quad: path.quad_to(s.p1, s.p2); break;
+      case SegmentKind::Cubic: path.cubic_to(s.p1, s.p2, s.p3); break;
+    }
+  }
+  if (contour.closed) path.close();
+}
+
+Path contour_path(const Contour& contour) {
+  Path path;
+  append_contour_path(contour, path);
+  return path;
+}
+
+Path contours_path(const Layer& layer) {
+  Path path;
+  for (const Contour& contour : layer.contours) append_contour_path(contour, path);
+  return path;
+}
+
+Path layer_outline_path(const Layer& layer) {
+  if (!layer.ink) return contours_path(layer);
+  LayerInker inker = layer_inker.load(std::memory_order_acquire);
+  if (!inker) return contours_path(layer);
+  return contours_path(inker(layer));
+}
+
+void set_layer_inker(LayerInker inker) { layer_inker.store(inker, std::memory_order_release); }
+
+std::vector<Contour> contours_from_path(const Path& path, SmoothDetection smooth) {
+  std::vector<Contour> contours;
+  std::optional<Contour> current;
+  Point point;     // the current point
+  Point start;     // where the subpath began
+  auto finish = [&](bool closed) {
+    if (!current) return;
+    Contour c = std::move(*current);
+    current.reset();
+    if (c.nodes.empty()) return;
+    c.closed = closed;
+    if (closed && c.nodes.size() >= 2) {
+      const Node& first = c.nodes.front();
+      const Node& last = c.nodes.back();
+      if (std::abs(last.x - first.x) < 1e-6 && std::abs(last.y - first.y) < 1e-6) {
+        NodeKind kind = last.kind;
+        c.nodes.pop_back();
+        c.nodes.front().kind = kind;
+      } else {
+        c.nodes.front().kind = NodeKind::Line;
+      }
+    }
+    contours.push_back(std::move(c));
+  };
+  auto add = [&](Point p, NodeKind kind) { current->nodes.push_back({p.x, p.y, kind}); };
+  for (const PathElement& e : path.elements) {
+    switch (e.verb) {
+      case PathVerb::Move:
+        finish(false);
+        current.emplace();
+        add(e.p1, NodeKind::Move);
+        start = e.p1;
+        break;
+      case PathVerb::Line:
+        if (current) add(e.p1, NodeKind::Line);
+        break;
+      case PathVerb::Quad:
+        if (current) {
+          const Point s = point, c = e.p1, p = e.p2;
+          add({s.x + 2.0 / 3.0 * (c.x - s.x), s.y + 2.0 / 3.0 * (c.y - s.y)}, NodeKind::Off);
+          add({p.x + 2.0 / 3.0 * (c.x - p.x), p.y + 2.0 / 3.0 * (c.y - p.y)}, NodeKind::Off);
+          add(p, NodeKind::Curve);
+        }
+        break;
+      case PathVerb::Cubic:
+        if (current) {
+          add(e.p1, NodeKind::Off);
+          add(e.p2, NodeKind::Off);
+          add(e.p3, NodeKind::Curve);
+        }
+        break;
+      case PathVerb::Close:
+        finish(true);
+        point = start;
+        continue;
+    }
+    point = e.end();
+  }
+  finish(false);
+  if (smooth == SmoothDetection::On)
+    for (Contour& c : contours) detect_smooth_nodes(c);
+  return contours;
+}
+
+void detect_smooth_nodes(Contour& contour) {
+  auto& nodes = contour.nodes;
+  const std::size_t n = nodes.size();
+  if (n < 2 && !contour.closed) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_on_curve(nodes[i].kind)) continue;
+    if (!contour.closed && (i == 0 || i == n - 1)) continue;
+    const Node& prev = nodes[(i + n - 1) % n];
+    const Node& next = nodes[(i + 1) % n];
+    if (prev.kind != NodeKind::Off && next.kind != NodeKind::Off) continue;
+    const double ux = prev.x - nodes[i].x, uy = prev.y - nodes[i].y;
+    const double vx = next.x - nodes[i].x, vy = next.y - nodes[i].y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu < 1e-6 || lv < 1e-6) continue;
+    const double cos = (ux * vx + uy * vy) / (lu * lv);
+    const double sin = (ux * vy - uy * vx) / (lu * lv);
+    nodes[i].smooth = cos < -0.5 && std::abs(sin) < 0.02;
+  }
+}
+
+void reverse_contour(Contour& contour) {
+  auto& nodes = contour.nodes;
+  if (nodes.empty()) return;
+  std::vector<std::size_t> on;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (is_on_curve(nodes[i].kind)) on.push_back(i);
+  if (!on.empty()) {
+    // Each segment's kind moves to the node that now ends it.
+    const NodeKind first_kind = nodes[on.front()].kind;
+    for (std::size_t k = 0; k + 1 < on.size(); ++k) nodes[on[k]].kind = nodes[on[k + 1]].kind;
+    nodes[on.back()].kind = contour.closed ? first_kind : NodeKind::Move;
+  }
+  std::reverse(nodes.begin(), nodes.end());
+  if (contour.closed) {
+    auto first_on = std::find_if(nodes.begin(), nodes.end(),
+                                 [](const Node& node) { return is_on_curve(node.kind); });
+    if (first_on != nodes.end()) std::rotate(nodes.begin(), first_on, nodes.end());
+  }
+}
+
+double contour_area(const Contour& contour) { return path_area(contour_path(contour)); }
+
+int open_contour_end(const Contour& contour, std::size_t node_index) {
+  const std::size_t n = contour.nodes.size();
+  if (contour.closed || node_index >= n || n < 2 || !is_on_curve(contour.nodes[node_index].kind))
+    return 2;
+  if (node_index == 0) return 0;
+  if (node_index == n - 1) return 1;
+  return 2;
+}
+
+void append_decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key,
+                               const Affine& t, int depth, Path& path,
+                               ComponentBudget& budget) {
+  append_path(path, layer_outline_path(layer), t);
+  if (depth >= kMaxComponentDepth) return;
+  for (const Component& component : layer.components) {
+    const Glyph* base = glyph_by_name(font, component.base);
+    if (!base) continue;
+    auto it = base->layers.find(layer_key);
+    if (it == base->layers.end()) continue;
+    if (budget.instances_left == 0) {
+      budget.exhausted = true;
+      return;
+    }
+    --budget.instances_left;
+    append_decomposed_outline(font, it->second, layer_key, compose(t, component.xform), depth + 1,
+                              path, budget);
+  }
+}
+
+Path decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key,
+                        ComponentBudget* budget) {
+  ComponentBudget local;
+  Path path;
+  append_decomposed_outline(font, layer, layer_key, Affine{}, 0, path, budget ? *budget : local);
+  return path;
+}
+
+std::optional<Rect> decomposed_bounds(const Font& font, const Layer& layer,
+                                      std::string_view layer_key, ComponentBudget* budget) {
+  return path_bounds(decomposed_outline(font, layer, layer_key, budget));
+}
+
+Path glyph_outline(const Font& font, std::string_view glyph_name, std::string_view layer_key,
+                   ComponentBudget* budget) {
+  const Glyph* glyph = glyph_by_name(font, glyph_name);
+  if (!glyph) return {};
+  auto it = glyph->layers.find(layer_key);
+  if (it == glyph->layers.end()) return {};
+  return decomposed_outline(font, it->second, layer_key, budget);
+}
+
+namespace {
+
+void include(std::optional<Rect>& box, Point p) {
+  if (!box) {
+    box = Rect{p.x, p.y, p.x, p.y};
+    return;
+  }
+  box->x_min = std::min(box->x_min, p.x);
+  box->y_min = std::min(box->y_min, p.y);
+  box->x_max = std::max(box->x_max, p.x);
+  box->y_max = std::max(box->y_max, p.y);
+}
+
+std::optional<Rect> layer_bounds_within(const Font& font, const Layer& layer,
+                                        std::string_view layer_key, int depth,
+                                        ComponentBudget& budget) {
+  std::optional<Rect> box;
+  for (const Contour& contour : layer.contours)
+    for (const Node& node : contour.nodes) include(box, position(node));
+  if (box && layer.ink) {
+    double widest = layer.ink->max;
+    for (const Contour& contour : layer.contours)
+      if (contour.ink) widest = std::max(widest, contour.ink->max);
+    const double grow = widest / 2;
+    box = Rect{box->x_min - grow, box->y_min - grow, box->x_max + grow, box->y_max + grow};
+  }
+  if (depth >= kMaxLayerBoundsDepth) return box;
+  for (const Component& component : layer.components) {
+    const Glyph* base = glyph_by_name(font, component.base);
+    if (!base) continue;
+    auto it = base->layers.find(layer_key);
+    if (it == base->layers.end()) continue;
+    if (budget.instances_left == 0) {
+      budget.exhausted = true;
+      break;
+    }
+    --budget.instances_left;
+    auto inner = layer_bounds_within(font, it->second, layer_key, depth + 1, budget);
+    if (!inner) continue;
+    for (Point corner : {Point{inner->x_min, inner->y_min}, Point{inner->x_max, inner->y_min},
+                         Point{inner->x_min, inner->y_max}, Point{inner->x_max, inner->y_max}})
+      include(box, apply(component.xform, corner));
+  }
+  return box;
+}
+
+}  // namespace
+
+std::optional<Rect> layer_bounds(const Font& font, const Layer& layer, std::string_view layer_key,
+                                 int depth, ComponentBudget* budget) {
+  ComponentBudget local;
+  return layer_bounds_within(font, layer, layer_key, depth, budget ? *budget : local);
+}
+
+std::optional<std::vector<ColorLayerPath>> color_layer_paths(const Font& font,
+                                                              std::string_view glyph_name,
+                                                              std::string_view layer_key) {
+  const Glyph* glyph = glyph_by_name(font, glyph_name);
+  if (!glyph || glyph->color_layers.empty()) return std::nullopt;
+  std::vector<ColorLayerPath> result;
+  for (const ColorLayer& layer : glyph->color_layers) {
+    ColorLayerPath entry{glyph_outline(font, layer.glyph, layer_key), std::nullopt};
+    if (layer.color != kTextColorEntry) {
+      const bool known = !font.palettes.empty() && layer.color < font.palettes[0].size();
+      entry.color = known ? font.palettes[0][layer.color] : Rgba{0, 0, 0, 255};
+    }
+    result.push_back(std::move(entry));
+  }
+  return result;
+}
+
+void transform_layer_outline(Layer& layer, const Affine& t) {
+  for (Contour& contour : layer.contours)
+    for (Node& node : contour.nodes) {
+      Point p = apply(t, {node.x, node.y});
+      node.x = p.x;
+      node.y = p.y;
+    }
+  for (Component& component : layer.components) component.xform = compose(t, component.xform);
+  for (Anchor& anchor : layer.anchors) {
+    Point p = apply(t, {anchor.x, anchor.y});
+    anchor.x = p.x;
+    anchor.y = p.y;
+  }
+}
+
+void transform_layer_backdrop(Layer& layer, const Affine& t) {
+  if (layer.image) compose_scan_xform(*layer.image, t);
+  if (layer.scan_xform) layer.scan_xform = compose(t, *layer.scan_xform);
+}
+
+void transform_layer(Layer& layer, const Affine& t) {
+  transform_layer_outline(layer, t);
+  if (backdrop_follows_enabled()) transform_layer_backdrop(layer, t);
+}
+
+void set_backdrop_follows(bool on) { backdrop_follows.store(on, std::memory_order_relaxed); }
+
+bool backdrop_follows_enabled() { return backdrop_follows.load(std::memory_order_relaxed); }
+
+}  // namespace quillora

@@ -1,0 +1,125 @@
+#pragma once
+// Contours as node lists ↔ Bézier paths: segments, paths, smooth detection,
+// reversal, area, component decomposition, colour layers and layer transforms.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/font.h"
+#include "model/path.h"
+
+namespace quillora {
+
+enum class SegmentKind : unsigned char { Line, Quad, Cubic };
+
+// One segment of a contour. Line: p1 is the end. Quad: p1 the handle, p2 the
+// end. Cubic: p1 the first and p2 the last handle, p3 the end.
+struct Segment {
+  SegmentKind kind = SegmentKind::Line;
+  Point start;
+  Point p1;
+  Point p2;
+  Point p3;
+  std::vector<std::size_t> handles;  // every handle between start and end
+  std::size_t start_index = 0;
+  std::size_t end_index = 0;
+};
+
+std::vector<Segment> contour_segments(const Contour& contour);
+
+// Appends the contour as one subpath (nothing when it has no starting node).
+void append_contour_path(const Contour& contour, Path& path);
+Path contour_path(const Contour& contour);
+// The layer's own contours, in order, without inking.
+Path contours_path(const Layer& layer);
+// What the layer shows: its contours, inked first when the layer has a brush.
+Path layer_outline_path(const Layer& layer);
+
+// Whether contours_from_path marks smooth nodes. Importers of outlines that
+// carry their own smooth flags (or none) turn it off.
+enum class SmoothDetection : unsigned char { On, Off };
+
+// Open contours unless closed by a close element (a lone move gives an open
+// contour of one node); quadratics are raised to cubics; smooth nodes are
+// detected on every contour made unless asked otherwise.
+std::vector<Contour> contours_from_path(const Path& path,
+                                        SmoothDetection smooth = SmoothDetection::On);
+
+void detect_smooth_nodes(Contour& contour);
+void reverse_contour(Contour& contour);
+// Signed area of the contour's path (counter-clockwise positive).
+double contour_area(const Contour& contour);
+// 0: the first node of an open contour; 1: its last node; 2: anything else.
+int open_contour_end(const Contour& contour, std::size_t node_index);
+
+// Components resolve at most this many levels below the layer drawn.
+inline constexpr int kMaxComponentDepth = 16;
+// Component instances drawn into one outline at most, whatever the depth: a
+// file whose components fan out widely cannot make a view draw for ever.
+inline constexpr std::size_t kComponentInstanceBudget = 10000;
+
+// The work left for one outline; `exhausted` tells the caller to show that the
+// outline was cut short.
+struct ComponentBudget {
+  std::size_t instances_left = kComponentInstanceBudget;
+  bool exhausted = false;
+};
+
+// Appends the layer's outline mapped through t, then (unless depth is past the
+// limit) its components' glyph layers under the same key, recursively.
+void append_decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key,
+                               const Affine& t, int depth, Path& path,
+                               ComponentBudget& budget);
+Path decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key,
+                        ComponentBudget* budget = nullptr);
+std::optional<Rect> decomposed_bounds(const Font& font, const Layer& layer,
+                                      std::string_view layer_key,
+                                      ComponentBudget* budget = nullptr);
+// The decomposed outline of the glyph's layer under the key; empty when either
+// is missing.
+Path glyph_outline(const Font& font, std::string_view glyph_name, std::string_view layer_key,
+                   ComponentBudget* budget = nullptr);
+
+// Components resolve at most this many levels below the layer measured by
+// layer_bounds.
+inline constexpr int kMaxLayerBoundsDepth = 8;
+
+// A quick box of the layer: its contour points (handles included), grown on
+// every side by half the widest brush when the layer is inked, joined with
+// the boxes of its components' layers under the same key mapped through their
+// transforms. None when nothing gives a box.
+std::optional<Rect> layer_bounds(const Font& font, const Layer& layer, std::string_view layer_key,
+                                 int depth = 0, ComponentBudget* budget = nullptr);
+
+// One drawn colour layer: its outline and colour (none: the text colour).
+struct ColorLayerPath {
+  Path path;
+  std::optional<Rgba> color;
+};
+// None when the glyph is missing or has no colour layer.
+std::optional<std::vector<ColorLayerPath>> color_layer_paths(const Font& font,
+                                                              std::string_view glyph_name,
+                                                              std::string_view layer_key);
+
+// Maps the nodes, the component transforms and the anchors through t.
+void transform_layer_outline(Layer& layer, const Affine& t);
+// transform_layer_outline, then the backdrop too while the backdrop-follows
+// switch is on.
+void transform_layer(Layer& layer, const Affine& t);
+// Moves only the image and `scan_xform`, whatever the switch.
+void transform_layer_backdrop(Layer& layer, const Affine& t);
+
+// The process-wide backdrop-follows switch, on at start; the interface copies
+// the user setting into it every frame.
+void set_backdrop_follows(bool on);
+bool backdrop_follows_enabled();
+
+// How a layer with a brush is inked before it is outlined: the stroke tools
+// install their inking here at start-up. Without one, the strokes are drawn
+// as their skeleton contours. The result must carry no brush.
+using LayerInker = Layer (*)(const Layer& layer);
+void set_layer_inker(LayerInker inker);
+
+}  // namespace quillora

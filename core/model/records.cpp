@@ -1,0 +1,99 @@
+#include <cmath>
+
+#include "model/brush.h"
+#include "model/font.h"
+#include "model/glyph.h"
+#include "model/layer.h"
+
+namespace quillora {
+
+std::vector<Brush> brush_presets() {
+  // name, nib, min, max, gamma, taper, angle, edge, smoothing, melt, soft pressure
+  return {
+      {"Feutre", Nib::Round, 56, 72, 1.0, 0, 0, 0, 0.5, 0, false},
+      {"Crayon", Nib::Round, 14, 34, 1.2, 20, 0, 0, 0.35, 0, false},
+      {"Pinceau", Nib::Round, 8, 130, 1.4, 90, 0, 0, 0.6, 0, false},
+      {"Pointe souple", Nib::Round, 10, 95, 2.2, 40, 0, 0, 0.45, 0, false},
+      {"Plume biseautée", Nib::Broad, 90, 120, 1.0, 0, 30, 14, 0.5, 0, false},
+      {"Marqueur plat", Nib::Broad, 150, 150, 1.0, 0, 90, 40, 0.5, 0, false},
+  };
+}
+
+Brush default_brush() { return brush_presets()[2]; }
+
+Component new_component(std::string base, const Affine& xform) {
+  return {std::move(base), xform, false};
+}
+
+Component new_component_at(std::string base, double dx, double dy) {
+  return new_component(std::move(base), translation(dx, dy));
+}
+
+std::optional<Anchor> anchor_by_name(const Layer& layer, std::string_view name) {
+  for (const Anchor& anchor : layer.anchors)
+    if (anchor.name == name) return anchor;
+  return std::nullopt;
+}
+
+bool xform_is_identity(const std::optional<Affine>& xform) {
+  return !xform || is_identity(*xform);
+}
+
+std::optional<Affine> non_identity_xform(const Affine& xform) {
+  if (is_identity(xform)) return std::nullopt;
+  return xform;
+}
+
+bool compose_scan_xform(ScanImage& image, const Affine& t) {
+  image.xform = non_identity_xform(compose(t, image.xform.value_or(Affine{})));
+  return image.xform.has_value();
+}
+
+Glyph new_glyph(std::string name, std::optional<std::uint32_t> code_point) {
+  Glyph glyph;
+  glyph.name = std::move(name);
+  if (code_point) glyph.unicodes.push_back(*code_point);
+  return glyph;
+}
+
+Font new_font() { return Font{}; }
+
+Master default_master() { return Master{}; }
+
+Axis new_axis(std::string tag, std::string name, double min, double default_value, double max) {
+  Axis axis;
+  axis.tag = std::move(tag);
+  axis.name = std::move(name);
+  axis.min = min;
+  axis.default_ = default_value;
+  axis.max = max;
+  return axis;
+}
+
+std::shared_ptr<const CrossSource> make_cross_source(Font a, Font b) {
+  a.cross.reset();
+  b.cross.reset();
+  return std::make_shared<const CrossSource>(CrossSource{std::move(a), std::move(b)});
+}
+
+bool same_saved_fields(const Font& a, const Font& b) {
+  const bool same_cross =
+      a.cross == b.cross ||
+      (a.cross && b.cross && same_saved_fields(a.cross->a, b.cross->a) &&
+       same_saved_fields(a.cross->b, b.cross->b));
+  return same_cross && a.format == b.format && a.info == b.info && a.axes == b.axes &&
+         a.masters == b.masters && a.instances == b.instances && a.glyphs == b.glyphs &&
+         a.groups == b.groups && a.features == b.features && a.rules == b.rules &&
+         a.fixes == b.fixes && a.scans == b.scans && a.auto_features == b.auto_features &&
+         a.modules == b.modules && a.liquid == b.liquid && a.spacing == b.spacing &&
+         a.liquid_masters == b.liquid_masters && a.posters == b.posters && a.boards == b.boards &&
+         a.palettes == b.palettes;
+}
+
+LiquidStyle liquid_style_for_master(const Font& font, std::string_view master_id) {
+  if (auto it = font.liquid_masters.find(master_id); it != font.liquid_masters.end())
+    return it->second;
+  return font.liquid.value_or(LiquidStyle{});
+}
+
+}  // namespace quillora

@@ -1,0 +1,160 @@
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/entry.h"
+#include "app/png_image.h"
+#include "imgui_fixture.h"
+#include "platform/files.h"
+#include "test_support.h"
+
+using namespace quillora;
+
+namespace {
+
+struct FakeContext : GuiContext {
+  int repaints = 0;
+  int screenshots = 0;
+  bool closed = false;
+  bool cancelled = false;
+  void request_repaint() override { ++repaints; }
+  void request_repaint_after(double) override {}
+  void request_screenshot() override { ++screenshots; }
+  void close_window() override { closed = true; }
+  void cancel_close() override { cancelled = true; }
+  ~FakeContext() override { unregister_repaint_context(this); }
+};
+
+class AppStateTest : public ImGuiTest {
+ protected:
+  // One frame as the window runner runs it.
+  void run(AppState& s, RawInput input = {}) {
+    input_hook(s, ctx, input);
+    ImGui::NewFrame();
+    frame_update(s, ctx);
+    ImGui::Render();
+  }
+  FakeContext ctx;
+};
+
+}  // namespace
+
+TEST(MainPanels, LayoutFollowsTheWelcomeScreenAndTheView) {
+  struct Case { bool welcome; View view; bool strip, rail, dock; };
+  const Case cases[] = {
+      {true, View::Font, false, false, false},
+      {false, View::Font, true, true, true},
+      {false, View::Edit, true, true, true},
+      {false, View::Preview, true, false, true},
+  };
+  for (const auto& c : cases) {
+    const MainPanels m = main_panel_layout(1360, 860, c.welcome, c.view);
+    EXPECT_EQ(m.top_bar, (Rect{{0, 0}, {1360, 50}}));
+    EXPECT_EQ(m.status_line, (Rect{{0, 836}, {1360, 860}}));
+    EXPECT_EQ(m.strip.has_value(), c.strip);
+    EXPECT_EQ(m.left_rail.has_value(), c.rail);
+    EXPECT_EQ(m.right_dock.has_value(), c.dock);
+    const float top = c.strip ? 82 : 50;
+    const float left = c.rail ? 38 : 0, right = c.dock ? 1360 - 284 : 1360;
+    EXPECT_EQ(m.central, (Rect{{left, top}, {right, 836}}));
+    if (c.dock) {
+      EXPECT_FLOAT_EQ(m.right_dock->width(), 284);
+    }
+  }
+  EXPECT_FLOAT_EQ(main_panel_layout(2000, 900, false, View::Font).right_dock->width(), 284);
+}
+
+TEST_F(AppStateTest, StartsOnTheUntitledFontInTheFontView) {
+  auto s = new_app_state({"quillora"}, ctx);
+  EXPECT_EQ(s->view, View::Font);
+  EXPECT_TRUE(s->show_welcome);
+  EXPECT_TRUE(welcome_due(*s));
+  EXPECT_EQ(s->edit_generation, 1u);
+  EXPECT_EQ(s->palette, palette_for_theme(Theme::Dark));
+  EXPECT_FALSE(s->screenshot_request);
+  EXPECT_EQ(s->settings.window_w, 1360);
+  run(*s);
+  EXPECT_EQ(ctx.screenshots, 0);
+  s->view = View::Edit;
+  run(*s);
+  EXPECT_FALSE(s->show_welcome);  // leaving the Font view ends the welcome
+}
+
+TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
+  TempDir dir;
+  const auto out = dir.path() / "out.png";
+  auto s = new_app_state({"quillora", "--screenshot=" + out.string()}, ctx);
+  ASSERT_TRUE(s->screenshot_request);
+  s->modified = true;
+  for (int i = 1; i <= 30; ++i) {
+    run(*s);
+    EXPECT_EQ(ctx.screenshots, i == 30 ? 1 : 0) << "frame " << i;
+  }
+  EXPECT_TRUE(is_scripted_mode());
+  EXPECT_GE(ctx.repaints, 30);  // frames keep coming without input
+  RawInput in;
+  in.screenshot = CapturedImage{2, 1, {1, 2, 3, 255, 4, 5, 6, 255}};
+  run(*s, std::move(in));
+  EXPECT_TRUE(ctx.closed);
+  EXPECT_FALSE(s->modified);  // closes without questions
+  EXPECT_EQ(s->exit_status, 0);
+  auto bytes = read_file(out);
+  ASSERT_TRUE(bytes);
+  auto img = decode_png_rgba8(*bytes);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->rgba, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+TEST_F(AppStateTest, UnwritableScreenshotFailsTheRun) {
+  TempDir dir;
+  auto s = new_app_state({"quillora", "--screenshot=" + (dir.path() / "missing" / "out.png").string()}, ctx);
+  for (int i = 0; i < 30; ++i) run(*s);
+  RawInput in;
+  in.screenshot = CapturedImage{1, 1, {0, 0, 0, 255}};
+  testing::internal::CaptureStderr();
+  run(*s, std::move(in));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ctx.closed);
+  EXPECT_EQ(s->exit_status, 1);
+  EXPECT_EQ(err.rfind("erreur : ", 0), 0u) << err;
+}
+
+TEST_F(AppStateTest, CloseWaitsForUnsavedWork) {
+  auto s = new_app_state({"quillora"}, ctx);
+  s->modified = true;
+  RawInput close;
+  close.close_requested = true;
+  run(*s, close);
+  EXPECT_TRUE(ctx.cancelled);
+  EXPECT_FALSE(ctx.closed);
+  s->modified = false;
+  run(*s, close);
+  EXPECT_TRUE(ctx.closed);
+}
+
+TEST(RepaintContext, FirstRegistrationServesEveryThread) {
+  struct Counting : GuiContext {
+    std::atomic<int> repaints{0};
+    void request_repaint() override { ++repaints; }
+    void request_repaint_after(double) override {}
+    void request_screenshot() override {}
+    void close_window() override {}
+    void cancel_close() override {}
+  } first, second;
+  request_repaint_from_any_thread();  // nothing registered: nothing happens
+  register_repaint_context(&first);
+  register_repaint_context(&second);
+  std::thread worker([] { request_repaint_from_any_thread(); });
+  worker.join();
+  EXPECT_EQ(first.repaints, 1);
+  EXPECT_EQ(second.repaints, 0);
+  unregister_repaint_context(&second);  // not the registered one: no effect
+  request_repaint_from_any_thread();
+  EXPECT_EQ(first.repaints, 2);
+  unregister_repaint_context(&first);
+  request_repaint_from_any_thread();
+  EXPECT_EQ(first.repaints, 2);
+}

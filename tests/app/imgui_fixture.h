@@ -1,0 +1,45 @@
+#pragma once
+// A bare ImGui context (no window) with the interface fonts, and one frame
+// inside a window, for the headless tests of the widget kit and the state.
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/theme/theme.h"
+#include "app/ui/widget_record.h"
+
+namespace quillora {
+
+class ImGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1360, 860);
+    io.DeltaTime = 1.0f / 60;
+    setup_theme_and_fonts(context_);
+    build_theme_visuals(context_, Theme::Dark);
+    unsigned char* pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  void TearDown() override { ImGui::DestroyContext(context_); }
+
+  // Runs one frame whose body is drawn in a window of the given size at (0, 0).
+  void frame(const std::function<void()>& body, ImVec2 size = ImVec2(400, 600)) {
+    begin_widget_frame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration);
+    body();
+    ImGui::End();
+    ImGui::Render();
+  }
+
+  ImGuiContext* context_ = nullptr;
+};
+
+}  // namespace quillora

@@ -1,0 +1,211 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/ui/widgets.h"
+#include "imgui_fixture.h"
+
+using namespace quillora;
+
+namespace {
+
+class WidgetKit : public ImGuiTest {
+ protected:
+  const Palette palette = palette_for_theme(Theme::Dark);
+
+  std::vector<RecordedWidget> of_role(WidgetRole role) const {
+    std::vector<RecordedWidget> out;
+    for (const auto& w : widget_record())
+      if (w.role == role) out.push_back(w);
+    return out;
+  }
+
+  // Presses and releases the left button at `at` over three frames; gives the
+  // body's result of the releasing frame.
+  void click(ImVec2 at, const std::function<void()>& body) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    for (bool down : {false, true, false}) {
+      io.MouseDown[0] = down;
+      frame(body);
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(WidgetKit, ListRowGivesTheLabelTheRowWidthLessTheDetail) {
+  struct Case {
+    const char* label;
+    const char* detail;
+    float window_width;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"A", "", 400, false},
+      {"A", "U+0041", 400, false},
+      {"Une étiquette bien trop longue pour tenir dans la rangée étroite", "", 200, true},
+      {"Une étiquette bien trop longue pour tenir dans la rangée", "U+1F600 · 12 layers", 300, true},
+      {"Étroite", "", 46, true},  // a 30-point row still gives the label 8 points
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Response row;
+    frame([&] { row = list_row(palette, false, c.label, c.detail); }, ImVec2(c.window_width, 200));
+    const float row_width = c.window_width - 16;  // the window's padding
+    EXPECT_FLOAT_EQ(row.rect.width(), row_width);
+    EXPECT_FLOAT_EQ(row.rect.height(), 26);
+    const auto texts = of_role(WidgetRole::Text);
+    ASSERT_EQ(texts.size(), *c.detail ? 2u : 1u);
+    const RecordedWidget& label = texts.back();
+    EXPECT_FLOAT_EQ(label.rect.min.x, row.rect.min.x + 10);
+    const float right = *c.detail ? texts.front().rect.min.x - 12 : row.rect.max.x - 10;
+    if (c.window_width > 100) {
+      EXPECT_LE(label.rect.max.x, right + 0.01f);
+    }
+    if (*c.detail) {
+      EXPECT_FLOAT_EQ(texts.front().rect.max.x, row.rect.max.x - 10);
+    }
+    EXPECT_EQ(label.label.ends_with("…"), c.cut);
+    const RecordedWidget& button = widget_record()[row.record];
+    EXPECT_EQ(button.role, WidgetRole::Button);
+    EXPECT_EQ(button.label, *c.detail ? std::string(c.label) + " " + c.detail : std::string(c.label));
+    EXPECT_EQ(button.selected, false);
+    EXPECT_EQ(button.tooltip, c.cut ? c.label : "");
+  }
+}
+
+TEST_F(WidgetKit, RecordHoldsRolesLabelsAndStates) {
+  std::string name = "Plume";
+  bool open = true;
+  frame([&] {
+    text_button(palette, "Appliquer");
+    choice_button(palette, "Contours", true);
+    accent_choice_button(palette, "Remplissage", false);
+    selectable_button(true, "Gras");
+    collapsible_header(palette, "Calques", open);
+    labelled_text_field(palette, "Nom", name);
+    muted_label(palette, "Aucun glyphe");
+    describe_response(icon_button(IconKind::Close, palette.text), std::nullopt, "");
+    rail_button(palette, IconKind::Pen, true, "Plume (P)", 30);
+  });
+  struct Expect {
+    WidgetRole role;
+    const char* label;
+    std::optional<bool> selected;
+  };
+  const Expect expected[] = {
+      {WidgetRole::Button, "Appliquer", {}},      {WidgetRole::CheckBox, "Contours", true},
+      {WidgetRole::RadioButton, "Remplissage", false}, {WidgetRole::Button, "Gras", true},
+      {WidgetRole::CollapsingHeader, "Calques", true}, {WidgetRole::Text, "Calques", {}},
+      {WidgetRole::Label, "Nom", {}},             {WidgetRole::TextField, "Nom", {}},
+      {WidgetRole::Label, "Aucun glyphe", {}},    {WidgetRole::Button, "", {}},
+      {WidgetRole::Button, "Plume (P)", true},
+  };
+  const auto& rec = widget_record();
+  ASSERT_EQ(rec.size(), std::size(expected));
+  for (size_t i = 0; i < rec.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rec[i].role, expected[i].role);
+    EXPECT_EQ(rec[i].label, expected[i].label);
+    EXPECT_EQ(rec[i].selected, expected[i].selected);
+    EXPECT_FALSE(rec[i].rect.empty());
+  }
+  EXPECT_FLOAT_EQ(rec[0].rect.height(), 22);
+  EXPECT_EQ(rec[7].labelled_by, 6);
+  EXPECT_EQ(rec[9].tooltip, "");          // an empty description adds no tooltip
+  EXPECT_EQ(rec[10].tooltip, "Plume (P)");
+  EXPECT_FLOAT_EQ(rec[10].rect.width(), 30);
+  EXPECT_FLOAT_EQ(rec[9].rect.width(), 24);
+
+  frame([] {});
+  EXPECT_TRUE(widget_record().empty());
+  EXPECT_EQ(last_widget_record().size(), std::size(expected));
+}
+
+TEST_F(WidgetKit, ClicksToggleHeadersAndSetValues) {
+  bool open = false;
+  bool result = false;
+  click(ImVec2(100, 20), [&] { result = collapsible_header(palette, "Ancres", open); });
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(widget_record()[0].selected, true);
+
+  uint8_t choice = 0;
+  Response r;
+  click(ImVec2(20, 19), [&] { r = selectable_value(choice, uint8_t(2), "Deux"); });
+  EXPECT_EQ(choice, 2);
+  EXPECT_TRUE(r.clicked);
+  EXPECT_TRUE(r.changed);
+  click(ImVec2(20, 19), [&] { r = selectable_value(choice, uint8_t(2), "Deux"); });
+  EXPECT_TRUE(r.clicked);
+  EXPECT_FALSE(r.changed);  // already the value
+}
+
+TEST_F(WidgetKit, NoteParagraphLinesAreEvenlySpaced) {
+  Response r;
+  frame([&] {
+    r = note_paragraph(palette,
+                       "Les glyphes dessinés sur la planche rejoignent la fonte quand la planche est refermée, "
+                       "avec leurs contours et leurs approches.");
+  }, ImVec2(216, 400));
+  const float lines = r.rect.height() / 17.5f;
+  EXPECT_GE(lines, 2);
+  EXPECT_FLOAT_EQ(lines, std::round(lines));
+  EXPECT_LE(r.rect.width(), 200);
+}
+
+TEST_F(WidgetKit, FramedBoxClipsItsPainterAndSwatchesPaint) {
+  Painter painter;
+  Response box;
+  frame([&] {
+    std::tie(box, painter) = framed_box(palette, 120, 60);
+    const int before = painter.list->VtxBuffer.Size;
+    colour_swatch(painter, {{10, 10}, {30, 30}}, std::nullopt, palette);
+    colour_swatch(painter, {{40, 10}, {60, 30}}, Rgba{255, 0, 0, 128}, palette);
+    EXPECT_GT(painter.list->VtxBuffer.Size, before);
+    toolbar_divider(palette);
+  });
+  EXPECT_FLOAT_EQ(box.rect.width(), 120);
+  EXPECT_FLOAT_EQ(painter.clip.min.x, box.rect.min.x);
+  EXPECT_FLOAT_EQ(painter.clip.max.y, box.rect.max.y);
+  EXPECT_TRUE(widget_record().empty());  // boxes and dividers are not controls
+}
+
+TEST_F(WidgetKit, KeyboardFocusIsSensedAndShowsTheTooltip) {
+  Response r;
+  auto body = [&] { r = rail_button(palette, IconKind::Knife, false, "Couteau (K)", 30); };
+  frame([&] {
+    body();
+    ImGui::SetFocusID(r.id, ImGui::GetCurrentWindow());  // as keyboard navigation does
+  });
+  EXPECT_FALSE(r.focused);
+  frame(body);
+  EXPECT_TRUE(r.focused);
+  EXPECT_TRUE(r.gained_focus);
+  EXPECT_FALSE(r.hovered);
+  EXPECT_TRUE(widget_record()[r.record].focused);
+  EXPECT_EQ(widget_record()[r.record].tooltip, "Couteau (K)");
+  EXPECT_NE(ImGui::FindWindowByName("##Tooltip_00"), nullptr);  // shown without the pointer
+  frame(body);
+  EXPECT_TRUE(r.focused);
+  EXPECT_FALSE(r.gained_focus);  // only in the frame it arrives
+}
+
+TEST(RailButton, IconSideIsCapped) {
+  EXPECT_EQ(rail_icon_rect({{0, 0}, {24, 24}}), (Rect{{4, 4}, {20, 20}}));          // 16 points
+  EXPECT_EQ(rail_icon_rect({{10, 10}, {50, 50}}), (Rect{{21.5f, 21.5f}, {38.5f, 38.5f}}));  // the 17-point cap
+}
+
+TEST_F(WidgetKit, ElisionCutsAtCharacters) {
+  const FontId body = proportional(kBodyTextSize);
+  const float full = text_size(body, "éléphant").x;
+  EXPECT_EQ(elide_to_width(body, "éléphant", full).text, "éléphant");
+  auto cut = elide_to_width(body, "éléphant", full - 1);
+  EXPECT_TRUE(cut.cut);
+  EXPECT_TRUE(cut.text.ends_with("…"));
+  EXPECT_LE(text_size(body, cut.text).x, full - 1);
+  EXPECT_EQ(elide_to_width(body, "éléphant", 3).text, "…");
+}

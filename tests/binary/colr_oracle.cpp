@@ -1,0 +1,190 @@
+// COLR and CPAL tables of our own writing, added to a real font: fontTools
+// reads the same layers and palettes, ots-sanitize accepts the font, and
+// FreeType lists the same colour layers.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_COLOR_H
+
+#include "binary/colr.h"
+#include "binary/colr_paint.h"
+#include "binary/cpal.h"
+#include "binary/sfnt.h"
+#include "binary_fixtures.h"
+#include "font_corpus.h"
+#include "test_support.h"
+
+using namespace quillora;
+using namespace quillora::testing;
+
+namespace {
+
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const std::vector<ColrBaseGlyph> kRecords = {{38, {{37, kTextColorEntry}, {39, 1}}}, {36, {{40, 0}}}};
+const std::vector<CpalPalette> kPalettes = {{{0x4A, 0xDE, 0x80, 255}, {10, 20, 30, 128}}, {{200, 100, 50, 255}}};
+
+Bytes colour_font(const Bytes& original) {
+  auto font = read_sfnt_tables(original);
+  font->tables.push_back(table("COLR", *write_colr_table(kRecords)));
+  font->tables.push_back(table("CPAL", *write_cpal_table(kPalettes)));
+  return write_sfnt(font->sfnt_version, font->tables);
+}
+
+using Affine6 = std::array<double, 6>;
+const Affine6 kIdentity = {1, 0, 0, 1, 0, 0};
+
+constexpr const char* kPrintColourScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+colr = font['COLR']
+for base in sorted(colr.ColorLayers, key=font.getGlyphID):
+    print(font.getGlyphID(base), ' '.join('%d:%d' % (font.getGlyphID(l.name), l.colorID) for l in colr.ColorLayers[base]))
+for palette in font['CPAL'].palettes:
+    print(' '.join('%02x%02x%02x%02x' % (c.red, c.green, c.blue, c.alpha) for c in palette))
+)PY";
+
+// Arguments: source font, destination. Adds a COLR version 1 table with
+// layers, gradients, transforms, a composite, a cycle between G and H and a
+// paint graph from k that fans out 8 ways over five levels, and a CPAL table
+// of red, green and blue. fontTools takes angles in degrees.
+constexpr const char* kBuildColrV1Script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.colorLib.builder import buildCOLR, buildCPAL
+src, dst = sys.argv[1], sys.argv[2]
+font = TTFont(src)
+def solid(i, a=1.0): return {"Format": 2, "PaletteIndex": i, "Alpha": a}
+def glyph(name, paint): return {"Format": 10, "Glyph": name, "Paint": paint}
+def colr_glyph(name): return {"Format": 11, "Glyph": name}
+def layers(items): return {"Format": 1, "Layers": items}
+paints = {
+  "A": layers([
+      glyph("B", solid(1, 0.5)),
+      {"Format": 14, "dx": 100, "dy": -50, "Paint": glyph("C", solid(0xFFFF))},
+      glyph("D", {"Format": 4, "ColorLine": {"Extend": 0, "ColorStop": [
+          {"StopOffset": 0.0, "PaletteIndex": 2, "Alpha": 1.0}, {"StopOffset": 1.0, "PaletteIndex": 0, "Alpha": 1.0}]},
+          "x0": 0, "y0": 0, "x1": 100, "y1": 0, "x2": 0, "y2": 100}),
+      colr_glyph("E"),
+  ]),
+  "E": {"Format": 16, "scaleX": 1.5, "scaleY": 0.5, "Paint": glyph("F", solid(0))},
+  "G": colr_glyph("H"),
+  "H": colr_glyph("G"),
+  "I": {"Format": 12, "Transform": {"xx": 1.0, "yx": 0.0, "xy": 0.5, "yy": 1.0, "dx": 10, "dy": 20},
+        "Paint": {"Format": 24, "angle": 90, "Paint": glyph("J", solid(5))}},
+  "K": {"Format": 32, "CompositeMode": 3, "SourcePaint": glyph("L", solid(0)), "BackdropPaint": glyph("M", solid(1))},
+}
+fan = ["k", "l", "m", "n", "o", "p"]
+for i, name in enumerate(fan):
+    paints[name] = layers([colr_glyph(fan[i + 1])] * 8) if i + 1 < len(fan) else glyph("B", solid(0))
+font["COLR"] = buildCOLR(paints)
+font["CPAL"] = buildCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0)]])
+font.save(dst)
+)PY";
+
+void expect_fill(const ColorFill& f, uint16_t glyph, const Affine6& m, uint16_t entry, double alpha) {
+  EXPECT_EQ(f.glyph_id, glyph);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(f.transform[i], m[i], 1e-9) << "glyph " << glyph << " term " << i;
+  EXPECT_EQ(f.palette_index, entry) << "glyph " << glyph;
+  EXPECT_DOUBLE_EQ(f.alpha, alpha) << "glyph " << glyph;
+}
+
+}  // namespace
+
+TEST(ColrOracle, FontToolsReadsOurColourTables) {
+  if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempDir tmp;
+  const fs::path file = tmp.path() / "colour.ttf";
+  ASSERT_TRUE(write_bytes(file, colour_font(read_bytes(kDejaVu))));
+  auto r = run_fonttools(kPrintColourScript, {file.string()});
+  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
+  EXPECT_EQ(r->out, "36 40:0\n38 37:65535 39:1\n4ade80ff 0a141e80\nc86432ff c86432ff\n");
+}
+
+TEST(ColrOracle, OtsAcceptsOurColourTables) {
+  if (!find_program("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempDir tmp;
+  const fs::path file = tmp.path() / "colour.ttf";
+  ASSERT_TRUE(write_bytes(file, colour_font(read_bytes(kDejaVu))));
+  auto r = run_tool("ots-sanitize", {file.string()});
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->succeeded()) << r->out << r->err;
+}
+
+TEST(ColrOracle, FreeTypeListsTheSameLayers) {
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const Bytes font = colour_font(read_bytes(kDejaVu));
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  for (const auto& record : kRecords) {
+    std::vector<ColrLayer> layers;
+    FT_LayerIterator it{};
+    FT_UInt glyph, colour;
+    while (FT_Get_Color_Glyph_Layer(face, record.glyph_id, &glyph, &colour, &it)) {
+      layers.push_back({static_cast<uint16_t>(glyph), static_cast<uint16_t>(colour)});
+    }
+    EXPECT_EQ(layers, record.layers) << "glyph " << record.glyph_id;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+TEST(ColrOracle, WalksPaintGraphsThatFontToolsBuilds) {
+  if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempDir tmp;
+  const fs::path file = tmp.path() / "v1.ttf";
+  auto r = run_fonttools(kBuildColrV1Script, {kDejaVu.string(), file.string()});
+  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
+  const Bytes font = read_bytes(file);
+
+  // A: layers of a half-transparent fill, a translated fill in the text
+  // colour, a gradient taking its first stop, and colour glyph E scaled.
+  auto a = walk_color_glyph(font, 36);
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->size(), 4u);
+  expect_fill((*a)[0], 37, kIdentity, 1, 0.5);
+  expect_fill((*a)[1], 38, {1, 0, 0, 1, 100, -50}, kTextColorEntry, 1);
+  expect_fill((*a)[2], 39, kIdentity, 2, 1);
+  expect_fill((*a)[3], 41, {1.5, 0, 0, 0.5, 0, 0}, 0, 1);
+
+  // I: a transform, then a quarter turn. K: the backdrop before the source.
+  auto i = walk_color_glyph(font, 44);
+  ASSERT_TRUE(i && i->size() == 1);
+  expect_fill((*i)[0], 45, {0.5, 1, -1, 0, 10, 20}, 5, 1);
+  auto k = walk_color_glyph(font, 46);
+  ASSERT_TRUE(k && k->size() == 2);
+  expect_fill((*k)[0], 48, kIdentity, 1, 1);
+  expect_fill((*k)[1], 47, kIdentity, 0, 1);
+
+  // Refused walks: a cycle, a fan-out past the paint budget, nesting past the depth limit.
+  EXPECT_FALSE(walk_color_glyph(font, 42));
+  EXPECT_FALSE(walk_color_glyph(font, 43));
+  EXPECT_FALSE(walk_color_glyph(font, 78));
+  auto wide = walk_color_glyph(font, 78, {.max_depth = 64, .max_paints = 200000});
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->size(), 8u * 8 * 8 * 8 * 8);
+  EXPECT_FALSE(walk_color_glyph(font, 36, {.max_depth = 3, .max_paints = 10000}));
+  EXPECT_FALSE(walk_color_glyph(font, 90));  // not a colour glyph
+
+  // Colours from palette 0: alpha scaled, the text colour as none, black past the end.
+  const CpalPalette palette = read_cpal_paint_palette(*find_sfnt_table(font, make_tag("CPAL")));
+  ASSERT_EQ(palette.size(), 3u);
+  EXPECT_EQ(*fill_color((*a)[0], palette), (CpalColor{0, 255, 0, 128}));
+  EXPECT_FALSE(fill_color((*a)[1], palette));
+  EXPECT_EQ(*fill_color((*i)[0], palette), (CpalColor{0, 0, 0, 255}));
+}
+
+TEST(ColrOracle, WalksVersionZeroLayers) {
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  auto fills = walk_color_glyph(colour_font(read_bytes(kDejaVu)), 38);
+  ASSERT_TRUE(fills && fills->size() == 2);
+  expect_fill((*fills)[0], 37, kIdentity, kTextColorEntry, 1);
+  expect_fill((*fills)[1], 39, kIdentity, 1, 1);
+}

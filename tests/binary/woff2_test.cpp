@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "binary/codecs.h"
+#include "binary/sfnt.h"
+#include "binary/woff2.h"
+#include "binary/woff2_glyf.h"
+#include "binary_fixtures.h"
+
+using namespace quillora;
+using namespace quillora::testing;
+
+namespace {
+
+// The seven streams of a transformed glyf table, in header order.
+struct GlyfStreams {
+  Bytes contours, point_counts, flags, glyphs, composites, boxes, instructions;
+};
+
+Bytes transformed_glyf(uint16_t num_glyphs, const GlyfStreams& s, const Bytes* overlap = nullptr) {
+  Bytes out;
+  put_u16(out, 0);
+  put_u16(out, overlap ? 1 : 0);
+  put_u16(out, num_glyphs);
+  put_u16(out, 0);
+  const Bytes* all[] = {&s.contours, &s.point_counts, &s.flags, &s.glyphs, &s.composites, &s.boxes, &s.instructions};
+  for (const Bytes* b : all) put_u32(out, static_cast<uint32_t>(b->size()));
+  for (const Bytes* b : all) put_bytes(out, *b);
+  if (overlap) put_bytes(out, *overlap);
+  return out;
+}
+
+// Glyph 0: one contour, on-curve points (0, 0) and (300, -20), no explicit box.
+// Glyph 1: empty. Glyph 2: a composite of two components, the second with
+// instructions; its box comes from the box stream.
+GlyfStreams three_glyphs() {
+  GlyfStreams s;
+  s.contours = {0, 1, 0, 0, 0xFF, 0xFF};
+  s.point_counts = {2};
+  // (0, 0): flag 1 with one zero byte; (300, -20): flag 97, x = 1 + 256 + 43, y = -(1 + 19).
+  s.flags = {1, 97};
+  s.glyphs = {0, 43, 19, 0 /* no instructions */, 3 /* composite instruction length */};
+  s.composites = {0x00, 0x20, 0x00, 0x05, 10, 20,                 // MORE_COMPONENTS, byte args
+                  0x01, 0x09, 0x00, 0x06, 0x00, 1, 0x00, 2, 0x40, 0x00};  // words, scale, instructions
+  s.boxes = {0, 0, 0, 0};
+  put_u16(s.boxes, static_cast<uint16_t>(-5));
+  put_u16(s.boxes, 0);
+  put_u16(s.boxes, 100);
+  put_u16(s.boxes, 200);
+  s.instructions = {0xB0, 0x01, 0x2C};
+  return s;
+}
+
+uint32_t loca_entry(const Bytes& loca, size_t i) { return load_u32(loca.data() + 4 * i); }
+
+// A WOFF2 file from directory bytes and the uncompressed table stream.
+Bytes woff2_file(uint16_t num_tables, const Bytes& directory, const Bytes& stream, uint32_t total_sfnt_size = 1 << 20,
+                 uint32_t flavor = kSfntVersionTrueType) {
+  auto compressed = brotli_compress(stream);
+  Bytes out = {'w', 'O', 'F', '2'};
+  put_u32(out, flavor);
+  put_u32(out, 0);
+  put_u16(out, num_tables);
+  put_u16(out, 0);
+  put_u32(out, total_sfnt_size);
+  put_u32(out, static_cast<uint32_t>(compressed->size()));
+  out.resize(48, 0);
+  put_bytes(out, directory);
+  put_bytes(out, *compressed);
+  return out;
+}
+
+void add_entry(Bytes& dir, uint8_t flags, uint32_t orig, std::optional<uint32_t> transform_length = {}) {
+  dir.push_back(flags);
+  write_uint_base128(dir, orig);
+  if (transform_length) write_uint_base128(dir, *transform_length);
+}
+
+}  // namespace
+
+TEST(Woff2Numbers, UIntBase128) {
+  struct Case {
+    Bytes in;
+    std::string expect;
+  };
+  for (const Case& c : {Case{{0x81, 0x00}, "128"}, Case{{0x00}, "0"}, Case{{0x80, 0x01}, "1"},
+                        Case{{0x8F, 0xFF, 0xFF, 0xFF, 0x7F}, "4294967295"},
+                        Case{{0x80, 0x80, 0x80, 0x80, 0x80}, "UIntBase128 trop long"},
+                        Case{{0x81}, "UIntBase128 tronqué"}, Case{{}, "UIntBase128 tronqué"}}) {
+    size_t pos = 0;
+    auto v = read_uint_base128(c.in, pos);
+    EXPECT_EQ(v ? std::to_string(*v) : v.error(), c.expect);
+    if (v) EXPECT_EQ(pos, c.in.size());
+  }
+  for (uint32_t v : {0u, 1u, 127u, 128u, 200u, 16383u, 16384u, 0xFFFFFFFFu}) {
+    Bytes b;
+    write_uint_base128(b, v);
+    size_t pos = 0;
+    EXPECT_EQ(*read_uint_base128(b, pos), v);
+  }
+  Bytes two_hundred;
+  write_uint_base128(two_hundred, 200);
+  EXPECT_EQ(two_hundred, (Bytes{0x81, 0x48}));
+}
+
+TEST(Woff2Numbers, Read255UInt16) {
+  struct Case {
+    Bytes in;
+    std::string expect;
+  };
+  for (const Case& c : {Case{{252}, "252"}, Case{{255, 0}, "253"}, Case{{254, 0}, "506"}, Case{{253, 0x01, 0x00}, "256"},
+                        Case{{254, 255}, "761"}, Case{{253, 1}, "flux WOFF2 tronqué"},
+                        Case{{255}, "flux WOFF2 tronqué"}, Case{{}, "flux WOFF2 tronqué"}}) {
+    ByteReader r{c.in};
+    auto v = read_255_uint16(r);
+    EXPECT_EQ(v ? std::to_string(*v) : v.error(), c.expect);
+  }
+}
+
+TEST(Woff2Glyf, RebuildsSimpleEmptyAndCompositeGlyphs) {
+  auto rebuilt = rebuild_glyf_loca(transformed_glyf(3, three_glyphs()));
+  ASSERT_TRUE(rebuilt) << rebuilt.error();
+  const Bytes& glyf = rebuilt->glyf;
+  const Bytes& loca = rebuilt->loca;
+  ASSERT_EQ(loca.size(), 4u * 4);
+  EXPECT_EQ(loca_entry(loca, 0), 0u);
+  EXPECT_EQ(loca_entry(loca, 1), 20u);  // 19 bytes padded to 20
+  EXPECT_EQ(loca_entry(loca, 2), 20u);  // the empty glyph
+  EXPECT_EQ(loca_entry(loca, 3), glyf.size());
+  EXPECT_EQ(glyf.size() % 4, 0u);
+
+  const Bytes simple = {0, 1, 0, 0, 0xFF, 0xEC, 0x01, 0x2C, 0, 0,  // contours, box (0, -20, 300, 0)
+                        0, 1, 0, 0,                                // endPts 1, no instructions
+                        0x31, 0x05, 0x01, 0x2C, 20, 0};            // flags, x as i16, y as one byte, pad
+  EXPECT_EQ(Bytes(glyf.begin(), glyf.begin() + 20), simple);
+
+  Bytes composite = {0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0, 100, 0, 200};
+  const Bytes records = three_glyphs().composites;
+  composite.insert(composite.end(), records.begin(), records.end());
+  composite.insert(composite.end(), {0, 3, 0xB0, 0x01, 0x2C});
+  EXPECT_EQ(Bytes(glyf.begin() + 20, glyf.begin() + 20 + composite.size()), composite);
+  EXPECT_EQ(rebuilt->x_min, (std::vector<int16_t>{0, 0, -5}));
+}
+
+TEST(Woff2Glyf, ExplicitBoxAndOverlapFlag) {
+  GlyfStreams s = three_glyphs();
+  s.boxes[0] = 0x80;  // glyph 0 has an explicit box, read before the composite's
+  Bytes explicit_box;
+  for (int16_t v : {-7, -30, 310, 9}) put_u16(explicit_box, static_cast<uint16_t>(v));
+  s.boxes.insert(s.boxes.begin() + 4, explicit_box.begin(), explicit_box.end());
+  Bytes overlap = {0x80};
+  auto rebuilt = rebuild_glyf_loca(transformed_glyf(3, s, &overlap));
+  ASSERT_TRUE(rebuilt) << rebuilt.error();
+  EXPECT_EQ(Bytes(rebuilt->glyf.begin() + 2, rebuilt->glyf.begin() + 10), explicit_box);
+  EXPECT_EQ(rebuilt->glyf[14], 0x31 | 0x40);  // first flag only
+  EXPECT_EQ(rebuilt->glyf[15], 0x05);
+  EXPECT_EQ(rebuilt->x_min[0], -7);
+}
+
+TEST(Woff2Glyf, RefusesTruncatedTables) {
+  EXPECT_EQ(message_of(rebuild_glyf_loca(Bytes(35, 0))), "table glyf WOFF2 tronquée");
+  Bytes whole = transformed_glyf(3, three_glyphs());
+  Bytes cut(whole.begin(), whole.end() - 1);
+  EXPECT_EQ(message_of(rebuild_glyf_loca(cut)), "table glyf WOFF2 tronquée");
+
+  GlyfStreams no_bitmap = three_glyphs();
+  no_bitmap.boxes.resize(3);
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, no_bitmap))), "boîtes WOFF2 tronquées");
+
+  GlyfStreams short_flags = three_glyphs();
+  short_flags.flags.pop_back();
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, short_flags))), "table glyf WOFF2 tronquée");
+
+  GlyfStreams no_count = three_glyphs();
+  no_count.point_counts.clear();
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(3, no_count))), "flux WOFF2 tronqué");
+
+  // Two contours of 40000 points cannot be numbered in 16 bits.
+  GlyfStreams many;
+  many.contours = {0, 2};
+  many.point_counts = {253, 0x9C, 0x40, 253, 0x9C, 0x40};
+  many.boxes = {0, 0, 0, 0};
+  EXPECT_EQ(message_of(rebuild_glyf_loca(transformed_glyf(1, many))), "glyphe WOFF2 de plus de 65535 points");
+}
+
+TEST(Woff2Hmtx, RebuildsOmittedBearingsFromXMin) {
+  // Two metrics, three glyphs; bit 0: the bearings of the first two come from xMin.
+  Bytes t = {0x01, 0x01, 0xF4, 0x02, 0x58, 0xFF, 0xF6};
+  auto hmtx = rebuild_hmtx(t, 2, 3, {-5, 7, 9});
+  ASSERT_TRUE(hmtx) << hmtx.error();
+  EXPECT_EQ(*hmtx, (Bytes{0x01, 0xF4, 0xFF, 0xFB, 0x02, 0x58, 0x00, 0x07, 0xFF, 0xF6}));
+  // Without a rebuilt glyf the omitted bearings are 0.
+  EXPECT_EQ(*rebuild_hmtx(Bytes{0x03, 0x01, 0xF4}, 1, 2, {}), (Bytes{0x01, 0xF4, 0, 0, 0, 0}));
+  // More metrics than glyphs: only numGlyphs pairs.
+  EXPECT_EQ(*rebuild_hmtx(Bytes{0x03, 0, 1, 0, 2}, 2, 1, {}), (Bytes{0, 1, 0, 0}));
+  EXPECT_EQ(message_of(rebuild_hmtx({}, 1, 1, {})), "table glyf WOFF2 tronquée");
+  EXPECT_EQ(message_of(rebuild_hmtx(Bytes{0x00, 0x01, 0xF4, 0x00}, 1, 1, {})), "table glyf WOFF2 tronquée");
+}
+
+TEST(Woff2Write, DirectoryFlagsAndOrder) {
+  std::vector<SfntTable> tables = {counting_table("glyf", 200), head_table(), counting_table("loca", 8),
+                                   counting_table("OS/2", 96), counting_table("DSIG", 8)};
+  auto woff2 = write_woff2(write_sfnt(kSfntVersionTrueType, tables));
+  ASSERT_TRUE(woff2) << woff2.error();
+  const Bytes& w = *woff2;
+  EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "wOF2");
+  EXPECT_EQ(load_u32(w.data() + 8), w.size());
+  EXPECT_EQ(w.size() % 4, 0u);
+  EXPECT_EQ(load_u16(w.data() + 12), 5);
+  EXPECT_EQ(load_u32(w.data() + 16), 12 + 16 * 5 + 200 + 56 + 8 + 96 + 8);
+  const Bytes directory = {0x3F, 'D', 'S', 'I', 'G', 8, 6, 96, 0xCA, 0x81, 0x48, 1, 54, 0xCB, 8};
+  EXPECT_EQ(Bytes(w.begin() + 48, w.begin() + 48 + directory.size()), directory);
+  EXPECT_EQ(round_up_4(48 + directory.size() + load_u32(w.data() + 20)), w.size());
+
+  auto back = read_woff2(w);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(table_difference(read_sfnt_tables(*back)->tables, sorted_tables(tables)), "");
+}
+
+TEST(Woff2Read, RebuildsTransformedTables) {
+  GlyfStreams s = three_glyphs();
+  Bytes glyf = transformed_glyf(3, s);
+  SfntTable head = head_table();
+  SfntTable hhea = counting_table("hhea", 36);
+  store_u16(hhea.data.data() + 34, 2);
+  SfntTable maxp = counting_table("maxp", 6);
+  store_u16(maxp.data.data() + 4, 3);
+  Bytes hmtx = {0x01, 0x01, 0xF4, 0x02, 0x58, 0xFF, 0xF6};
+
+  Bytes dir, stream;
+  add_entry(dir, 10, 1000, static_cast<uint32_t>(glyf.size()));  // glyf, transformed
+  put_bytes(stream, glyf);
+  add_entry(dir, 11, 16, 0);  // loca, transformed: nothing in the stream
+  add_entry(dir, 1, 54);      // head
+  put_bytes(stream, head.data);
+  add_entry(dir, 2, 36);      // hhea
+  put_bytes(stream, hhea.data);
+  add_entry(dir, 4, 6);       // maxp
+  put_bytes(stream, maxp.data);
+  add_entry(dir, 0x40 | 3, 14, static_cast<uint32_t>(hmtx.size()));  // hmtx, version 1
+  put_bytes(stream, hmtx);
+  auto font = read_woff2(woff2_file(6, dir, stream));
+  ASSERT_TRUE(font) << font.error();
+  auto tables = read_sfnt_tables(*font);
+  ASSERT_TRUE(tables);
+  EXPECT_EQ(tag_list(tables->tables), (std::vector<std::string>{"glyf", "head", "hhea", "hmtx", "loca", "maxp"}));
+  auto rebuilt = rebuild_glyf_loca(glyf);
+  EXPECT_EQ(tables->tables[0].data, rebuilt->glyf);
+  EXPECT_EQ(tables->tables[4].data, rebuilt->loca);
+  EXPECT_EQ(load_u16(tables->tables[1].data.data() + 50), 1);  // indexToLocFormat: long
+  EXPECT_EQ(tables->tables[3].data, (Bytes{0x01, 0xF4, 0, 0, 0x02, 0x58, 0, 0, 0xFF, 0xF6}));
+  EXPECT_EQ(sfnt_checksum(*font), kSfntChecksumMagic);
+}
+
+TEST(Woff2Read, RefusesMalformedFiles) {
+  EXPECT_EQ(message_of(read_woff2(Bytes(47, 0))), "pas un fichier WOFF2");
+  Bytes woff1(48, 0);
+  std::copy_n("wOFF", 4, woff1.begin());
+  EXPECT_EQ(message_of(read_woff2(woff1)), "pas un fichier WOFF2");
+  // A collection is refused before its directory is read.
+  EXPECT_EQ(message_of(read_woff2(woff2_file(9, {}, {}, 0, tag_number(make_tag("ttcf"))))),
+            "collection WOFF2 (plusieurs fontes) : non lue");
+
+  Bytes file = woff2_file(1, {0x3F, 'a', 'b', 'c'}, {});
+  file.resize(48 + 4);
+  EXPECT_EQ(message_of(read_woff2(file)), "répertoire WOFF2 tronqué");
+  Bytes no_flags = woff2_file(2, {0x00, 4}, {});
+  no_flags.resize(50);
+  EXPECT_EQ(message_of(read_woff2(no_flags)), "répertoire WOFF2 tronqué");
+  Bytes no_length = woff2_file(1, {0x00}, {});
+  no_length.resize(49);
+  EXPECT_EQ(message_of(read_woff2(no_length)), "UIntBase128 tronqué");
+
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)))),
+            "table glyf en transformation 1 inconnue");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x80 | 0x3F, 'c', 'v', 0xFF, ' ', 4}, Bytes(4, 0)))),
+            "table cv\uFFFD  en transformation 2 inconnue");
+  // hmtx under version 0 is plain.
+  auto plain = read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4}));
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(read_sfnt_tables(*plain)->tables[0].data, (Bytes{1, 2, 3, 4}));
+
+  Bytes past_end = woff2_file(1, {3, 4}, {1, 2, 3, 4});
+  past_end.pop_back();
+  EXPECT_EQ(message_of(read_woff2(past_end)), "données WOFF2 hors du fichier");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(2, {3, 4, 1, 4}, {1, 2, 3, 4, 5}))),
+            "flux WOFF2 plus court que le répertoire");
+  // Bytes after the last table are ignored.
+  EXPECT_TRUE(read_woff2(woff2_file(1, {3, 4}, {1, 2, 3, 4, 5, 6})));
+
+  // Transformed hmtx needs hhea and maxp of their sizes.
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}))), "hhea absente");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(2, {0x43, 3, 3, 2, 36}, Bytes(39, 0)))), "maxp absente");
+  EXPECT_EQ(message_of(read_woff2(woff2_file(3, {0x43, 3, 3, 2, 35, 4, 6}, Bytes(44, 0)))), "hhea ou maxp tronquée");
+
+  // A Brotli stream that does not decode gives the decoder's text.
+  Bytes garbage = woff2_file(1, {3, 4}, {1, 2, 3, 4});
+  std::fill(garbage.begin() + 50, garbage.end(), 0xFF);
+  EXPECT_NE(message_of(read_woff2(garbage)), "ok");
+}
+
+TEST(Woff2Read, DecodingIsBoundedByTheDeclaredSizes) {
+  Bytes zeros(8 << 20, 0);
+  // The directory asks for 8 MiB while the header declares a 1 MiB font.
+  Bytes dir;
+  add_entry(dir, 3, 8 << 20);
+  EXPECT_EQ(message_of(read_woff2(woff2_file(1, dir, zeros, 1 << 20))),
+            "tables WOFF2 plus grandes que la taille de fonte déclarée");
+  // Tables beyond any font the readers rebuild.
+  Bytes huge;
+  add_entry(huge, 3, 0xFFFFFFFFu);
+  add_entry(huge, 5, 0xFFFFFFFFu);
+  EXPECT_EQ(message_of(read_woff2(woff2_file(2, huge, {}, 0xFFFFFFFFu))), "fonte WOFF2 trop grande");
+}

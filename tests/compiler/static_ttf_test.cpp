@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/build_static.h"
+#include "compiler/ttf/cu2qu.h"
+#include "compiler/ttf/tt_glyph.h"
+#include "compiler/static_ttf_fixture.h"
+
+using namespace quillora::compiler;
+
+TEST(Cu2qu, SplinesStayWithinTheTolerance) {
+  const Cubic quarter{{{300, 0}, {300, 165.7}, {165.7, 300}, {0, 300}}};
+  for (double tol : {1.0, 0.1, 0.01}) {
+    auto spline = cubic_to_quadratic(quarter, tol);
+    ASSERT_FALSE(spline.empty());
+    // Sample the quadratic spline and compare with the circle the cubic draws.
+    std::vector<Pt> on{quarter[0]};
+    for (size_t i = 0; i + 1 < spline.size(); ++i) on.push_back({(spline[i].x + spline[i + 1].x) / 2, (spline[i].y + spline[i + 1].y) / 2});
+    on.push_back(quarter[3]);
+    // Distance of the spline's samples from the cubic, densely sampled.
+    std::vector<Pt> dense;
+    for (int i = 0; i <= 4000; ++i) {
+      double t = i / 4000.0, u = 1 - t;
+      dense.push_back({u * u * u * quarter[0].x + 3 * u * u * t * quarter[1].x + 3 * u * t * t * quarter[2].x + t * t * t * quarter[3].x,
+                       u * u * u * quarter[0].y + 3 * u * u * t * quarter[1].y + 3 * u * t * t * quarter[2].y + t * t * t * quarter[3].y});
+    }
+    double worst = 0;
+    for (size_t i = 0; i < spline.size(); ++i)
+      for (double t = 0; t <= 1; t += 0.05) {
+        double u = 1 - t;
+        double x = u * u * on[i].x + 2 * u * t * spline[i].x + t * t * on[i + 1].x;
+        double y = u * u * on[i].y + 2 * u * t * spline[i].y + t * t * on[i + 1].y;
+        // Distance to the polyline through the samples (their chords stray by under 1e-5).
+        double nearest = 1e9;
+        for (size_t k = 0; k + 1 < dense.size(); ++k) {
+          const Pt& p0 = dense[k];
+          const Pt& p1 = dense[k + 1];
+          double vx = p1.x - p0.x, vy = p1.y - p0.y;
+          double f = std::clamp(((x - p0.x) * vx + (y - p0.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(x - p0.x - f * vx, y - p0.y - f * vy));
+        }
+        worst = std::max(worst, nearest);
+      }
+    EXPECT_LT(worst, tol + 0.01) << tol;
+  }
+  EXPECT_EQ(cubic_to_quadratic({{{0, 0}, {10, 0}, {20, 0}, {30, 0}}}, 1).size(), 1u);  // a line needs one
+  // Corresponding segments of two masters get the same number of points.
+  auto both = cubics_to_quadratic({quarter, Cubic{{{100, 0}, {100, 55}, {55, 100}, {0, 100}}}}, 1);
+  EXPECT_EQ(both[0].size(), both[1].size());
+}
+
+TEST(StaticTtf, GlyphPreparation) {
+  auto glyphs = prepare_tt_glyphs(fixtures::small_font(), {});
+  ASSERT_TRUE(glyphs) << glyphs.error();
+  std::vector<std::string> names;
+  for (const auto& g : *glyphs) names.push_back(g.name);
+  EXPECT_EQ(names, (std::vector<std::string>{".notdef", "space", "A", "O", "acute", "Aacute", "Abar", "B", "smile"}));
+  const TtGlyph& a = (*glyphs)[2];
+  ASSERT_EQ(a.contours.size(), 1u);
+  // Clockwise now, starting at the same point.
+  EXPECT_EQ(a.contours[0][0].x, 50);
+  EXPECT_EQ(a.contours[0][1].x, 50);
+  EXPECT_EQ(a.contours[0][1].y, 700);
+  EXPECT_EQ((*glyphs)[5].components.size(), 2u);   // Aacute stays a composite
+  EXPECT_EQ((*glyphs)[6].contours.size(), 2u);     // Abar: outline and component become one simple glyph
+  EXPECT_TRUE((*glyphs)[6].components.empty());
+  EXPECT_EQ((*glyphs)[7].contours.size(), 1u);     // B: its skipped component is drawn in
+  EXPECT_EQ((*glyphs)[7].contours[0][0].x, 20);
+  EXPECT_EQ((*glyphs)[5].box.y_max, 800);
+  auto cmap = character_map(*glyphs);
+  EXPECT_EQ(cmap.at(0x41), 2u);  // claimed by A first, B does not take it
+  EXPECT_EQ(cmap.at(0x42), 7u);
+
+  auto input = fixtures::small_font();
+  input.glyphs[4].components.push_back({"Aacute"});  // Aacute → acute → Aacute
+  input.glyphs[3].components.push_back({"Aacute"});
+  auto cyclic = prepare_tt_glyphs(input, {});
+  EXPECT_FALSE(cyclic);
+}
+
+TEST(StaticTtf, BytesAreReproducible) {
+  BuildOptions o;
+  o.timestamp = 1700000000;
+  auto a = build_static_ttf(fixtures::small_font(), o);
+  auto b = build_static_ttf(fixtures::small_font(), o);
+  ASSERT_TRUE(a) << a.error();
+  EXPECT_EQ(*a, *b);
+  EXPECT_EQ((*a)[0], 0);
+  EXPECT_EQ((*a)[1], 1);
+}

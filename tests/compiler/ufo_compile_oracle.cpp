@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "compiler/compiler.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "python_oracle.h"
+#include "test_support.h"
+
+using namespace quillora;
+using namespace quillora::compiler;
+
+namespace {
+
+// Glyph order, character map, advances and every glyph's points (components
+// resolved), one line each.
+constexpr const char* kDump = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+print('order', ' '.join(order))
+print('cmap', ' '.join('%X:%s' % kv for kv in sorted(f.getBestCmap().items())))
+print('advances', ' '.join(str(f['hmtx'][g][0]) for g in order))
+glyf = f['glyf']
+for g in order:
+    coords, ends, flags = glyf[g].getCoordinates(glyf)
+    print('glyph', g, list(ends), ' '.join('%d,%d,%d' % (c[0], c[1], fl & 1) for c, fl in zip(coords, flags)))
+)";
+
+std::map<std::string, std::string> dump(const std::string& python, const std::string& path) {
+  auto r = run_process({.program = python, .args = {"-c", kDump, path}, .time_limit = std::chrono::minutes(2)});
+  std::map<std::string, std::string> out;
+  if (!r || !r->succeeded()) return out;
+  std::istringstream in(r->out);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto space = line.find(' ');
+    std::string key = line.substr(0, space);
+    std::string rest = line.substr(space + 1);
+    if (key == "glyph") {
+      auto s2 = rest.find(' ');
+      key += " " + rest.substr(0, s2);
+      rest = rest.substr(s2 + 1);
+    }
+    out[key] = rest;
+  }
+  return out;
+}
+
+struct P {
+  int x, y, on;
+};
+std::vector<P> points_of(const std::string& s) {
+  std::vector<P> out;
+  auto bracket = s.find(']');
+  std::istringstream in(s.substr(bracket + 1));
+  std::string t;
+  while (in >> t) {
+    P p{};
+    std::sscanf(t.c_str(), "%d,%d,%d", &p.x, &p.y, &p.on);
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Each master of the test family, built by us and by fontmake (which keeps the
+// overlaps, as our build does): the same glyph order, character map, advances,
+// contour ends of straight glyphs and on-curve points. Curves are converted to
+// quadratics within the same tolerance by both, but each picks its own
+// off-curve points, so those are not compared (the conversion's own tests
+// measure its distance from the cubic).
+TEST(UfoCompileOracle, MastersAgreeWithFontmake) {
+  auto python = python_with("fontTools.ttLib");
+  auto fontmake = find_program("fontmake");
+  if (!python || !fontmake) GTEST_SKIP() << "fontmake or python3-fonttools is not installed";
+  TempDir dir;
+  for (const char* master : {"MutatorSansLightCondensed", "MutatorSansBoldCondensed", "MutatorSansLightWide",
+                             "MutatorSansBoldWide"}) {
+    const std::string ufo = std::string(QUILLORA_SHARED_TESTDATA) + "/mutatorsans/" + master + ".ufo";
+    auto input = open_compiler_input(ufo);
+    ASSERT_TRUE(input) << input.error().display();
+    auto compiled = compile_font(*input, CompileOptions::from_word(132));
+    ASSERT_TRUE(compiled) << compiled.error().display();
+    const auto ours_path = dir.path() / (std::string(master) + "-ours.ttf");
+    ASSERT_TRUE(write_file_safely(ours_path, std::string(compiled->bytes.begin(), compiled->bytes.end())));
+    const auto theirs_path = dir.path() / (std::string(master) + "-fontmake.ttf");
+    auto fm = run_process({.program = fontmake->string(),
+                           .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs_path.string()},
+                           .time_limit = std::chrono::minutes(5),
+                           .working_dir = dir.path()});
+    ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+    if (auto ots = find_program("ots-sanitize")) {
+      auto o = run_process({.program = ots->string(), .args = {ours_path.string()}, .time_limit = std::chrono::minutes(1)});
+      ASSERT_TRUE(o);
+      EXPECT_TRUE(o->succeeded()) << master << ": " << o->out << o->err;
+    }
+    auto ours = dump(*python, ours_path.string());
+    auto theirs = dump(*python, theirs_path.string());
+    ASSERT_FALSE(ours.empty());
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(ours["order"], theirs["order"]) << master;
+    EXPECT_EQ(ours["cmap"], theirs["cmap"]) << master;
+    EXPECT_EQ(ours["advances"], theirs["advances"]) << master;
+    int shown = 0;
+    for (const auto& [key, value] : theirs) {
+      if (key.rfind("glyph ", 0) != 0) continue;
+      auto on_curve = [](std::vector<P> pts) {
+        pts.erase(std::remove_if(pts.begin(), pts.end(), [](const P& p) { return !p.on; }), pts.end());
+        return pts;
+      };
+      auto all_a = points_of(ours[key]), all_b = points_of(value);
+      auto a = on_curve(all_a), b = on_curve(all_b);
+      const bool straight = a.size() == all_a.size() && b.size() == all_b.size();
+      bool same = a.size() == b.size() && (!straight || ours[key].substr(0, ours[key].find(']')) == value.substr(0, value.find(']')));
+      for (size_t i = 0; same && i < a.size(); ++i)
+        same = std::abs(a[i].x - b[i].x) <= 1 && std::abs(a[i].y - b[i].y) <= 1;
+      if (!same && ++shown <= 5) ADD_FAILURE() << master << " " << key << "\n ours:   " << ours[key] << "\n theirs: " << value;
+    }
+  }
+}

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/glyphs/glyphs_file.h"
+#include "model/glyph_set.h"
+#include "test_support.h"
+
+using namespace quillora;
+
+namespace {
+
+Result<Font> read_text(const std::string& text, const std::string& file_name = "Test.glyphs") {
+  TempDir dir;
+  auto path = dir.path() / file_name;
+  if (!write_file_safely(path, text)) return fail("cannot write the fixture");
+  return read_glyphs_file(path);
+}
+
+// A format-3 file with the given masters, axes and glyphs sections.
+std::string v3(const std::string& body) { return "{\n.formatVersion = 3;\n" + body + "\nunitsPerEm = 1000;\n}"; }
+
+const Layer& layer_of(const Font& f, const std::string& glyph, const std::string& key) {
+  return glyph_by_name(f, glyph)->layers.at(key);
+}
+
+}  // namespace
+
+TEST(GlyphsFile, NumbersAndNames) {
+  struct N { double v; const char* text; };
+  for (auto [v, text] : std::initializer_list<N>{{100.2504, "100.25"}, {0.1, "0.1"}, {2.0004, "2"}, {-0.0004, "-0"},
+                                                 {99.9999995, "100"}, {-12, "-12"}, {1e300, "9223372036854775807"},
+                                                 {NAN, "NaN"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
+    EXPECT_EQ(format_glyphs_number(v), text) << v;
+  struct Q { const char* in; const char* out; };
+  for (auto [in, out] : std::initializer_list<Q>{{"Regular", "Regular"}, {"a.sc", "a.sc"}, {"_part", "_part"},
+                                                 {"1", "\"1\""}, {"My Font", "\"My Font\""}, {"", "\"\""},
+                                                 {"@MMK_L_O", "\"@MMK_L_O\""}, {"a\"b\\c\nd", "\"a\\\"b\\\\c\\nd\""}})
+    EXPECT_EQ(quote_glyphs_string(in), out) << in;
+}
+
+TEST(GlyphsFile, MastersAxesAndDefaults) {
+  // Three masters on two axes; the second axis does not vary; the default master is the second.
+  auto f = read_text(v3(R"(axes = ({name = Weight; tag = wght;}, {name = Width; tag = wdth;});
+customParameters = ({name = "Variable Font Origin"; value = B;});
+fontMaster = ({id = A; name = Light; axesValues = (100, 50);}, {id = B; name = Regular; axesValues = (400, 50);},
+  {id = C; name = Bold; axesValues = (700, 50);});
+glyphs = ({glyphname = a; layers = ({layerId = A; width = 500;});});
+instances = ({name = Mid; axesValues = (550, 50);}, {name = Off; exports = 0; axesValues = (1, 1);},
+  {name = VF; type = variable;});)"));
+  ASSERT_TRUE(f) << f.error();
+  ASSERT_EQ(f->axes.size(), 1u);
+  EXPECT_EQ(f->axes[0].tag, "wght");
+  EXPECT_EQ(f->axes[0].min, 100);
+  EXPECT_EQ(f->axes[0].default_, 400);
+  EXPECT_EQ(f->axes[0].max, 700);
+  ASSERT_EQ(f->masters.size(), 3u);
+  EXPECT_EQ(f->masters[0].id, "m02");  // moved first, keeps its identifier
+  EXPECT_EQ(f->masters[1].id, "m01");
+  EXPECT_EQ(f->masters[0].location, (Location{{"wght", 400}}));
+  EXPECT_EQ(f->masters[0].ascender, 800);  // default 0.8 × upm
+  ASSERT_EQ(f->instances.size(), 1u);
+  EXPECT_EQ(f->instances[0].location, (Location{{"wght", 550}}));
+  // A master without a layer gets an empty one of 0.6 × upm.
+  EXPECT_EQ(layer_of(*f, "a", "m01").width, 500);
+  EXPECT_EQ(layer_of(*f, "a", "m02").width, 600);
+  EXPECT_EQ(layer_of(*f, "a", "m03").width, 600);
+}
+
+TEST(GlyphsFile, OneMasterHasNoAxesOrIntermediateLayers) {
+  auto f = read_text(v3(R"(axes = ({name = Weight; tag = wght;});
+fontMaster = ({id = m; name = Regular; axesValues = (400);});
+glyphs = ({glyphname = a; layers = ({layerId = m; width = 500;},
+  {layerId = x; associatedMasterId = m; attr = {coordinates = (450);}; width = 520;});});
+instances = ({name = R; axesValues = (400);});)"), "My Font.glyphs");
+  ASSERT_TRUE(f) << f.error();
+  EXPECT_EQ(f->info.family, "My Font");
+  EXPECT_TRUE(f->axes.empty());
+  EXPECT_TRUE(f->masters[0].location.empty());
+  EXPECT_TRUE(f->instances[0].location.empty());
+  EXPECT_EQ(glyph_by_name(*f, "a")->layers.size(), 1u);
+}
+
+TEST(GlyphsFile, LayersPathsComponentsAndKerning) {
+  auto f = read_text(v3(R"(axes = ({name = Weight; tag = wght;});
+fontMaster = ({id = A; name = Light; axesValues = (100);}, {id = B; name = Bold; axesValues = (700);});
+properties = ({key = vendorID; value = "  ABCDE ";});
+glyphs = (
+{glyphname = a; kernRight = O; kernLeft = H; unicode = (97, 65);
+ layers = ({layerId = A; width = 500;
+   shapes = ({closed = 1; nodes = ((1,1,o),(2,2,o),(3,3,c),(4,4,l));},
+             {closed = 1; nodes = ((0,0,l),(5,5,q),(9,9,l));},
+             {closed = 0; nodes = ((0,0,l),(10,10,ls));},
+             {ref = b; pos = (10,20);},
+             {ref = b; alignment = -1;});
+   anchors = ({name = top; pos = (250,700);});},
+  {layerId = Z; associatedMasterId = A; attr = {coordinates = (400);}; width = 510;},
+  {layerId = W; associatedMasterId = A; name = "Alternate"; width = 1;});},
+{glyphname = b; layers = ({layerId = A; width = 300;});});
+kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)"));
+  ASSERT_TRUE(f) << f.error();
+  EXPECT_EQ(f->info.vendor_id, "ABCD");
+  const Glyph& a = *glyph_by_name(*f, "a");
+  EXPECT_EQ(a.unicodes, (std::vector<uint32_t>{65, 97}));
+  const Layer& l = a.layers.at("m01");
+  ASSERT_EQ(l.contours.size(), 2u);  // the quadratic path is dropped
+  std::vector<NodeKind> kinds;
+  for (const auto& n : l.contours[0].nodes) kinds.push_back(n.kind);
+  EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Curve, NodeKind::Line, NodeKind::Off, NodeKind::Off}));
+  EXPECT_EQ(l.contours[0].nodes[0].x, 3);
+  EXPECT_FALSE(l.contours[1].closed);
+  EXPECT_EQ(l.contours[1].nodes[0].kind, NodeKind::Move);
+  EXPECT_TRUE(l.contours[1].nodes[1].smooth);
+  ASSERT_EQ(l.components.size(), 2u);
+  EXPECT_EQ(l.components[0].xform, (Affine{1, 0, 0, 1, 10, 20}));
+  EXPECT_FALSE(l.components[1].aligned);
+  EXPECT_EQ(l.anchors[0].name, "top");
+  EXPECT_EQ(a.layers.at("{wght=400}").width, 510);
+  EXPECT_EQ(a.layers.size(), 3u);  // the alternate layer without coordinates is dropped
+  EXPECT_EQ(f->groups.at("public.kern1.O"), std::vector<std::string>{"a"});
+  EXPECT_EQ(f->groups.at("public.kern2.H"), std::vector<std::string>{"a"});
+  const auto& kerning = f->masters[0].kerning;
+  EXPECT_EQ(kerning.at("public.kern1.O").at("public.kern2.H"), -40);
+  EXPECT_EQ(kerning.at("public.kern1.O").at("b"), 10);
+  EXPECT_EQ(kerning.at("T").at("a"), -5);
+  EXPECT_TRUE(f->masters[1].kerning.empty());
+}
+
+TEST(GlyphsFile, ReadingFailures) {
+  auto none = read_text(v3("glyphs = ();"));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "fichier Glyphs sans master");
+  auto missing = read_glyphs_file("/nonexistent/x.glyphs");
+  ASSERT_FALSE(missing);
+}
+
+TEST(GlyphsFile, WriterTextOfASmallFont) {
+  Font f = new_font();
+  f.info.family = "Demo";
+  Glyph a = new_glyph("a", 0x61);
+  Layer l;
+  l.width = 500;
+  l.anchors.push_back({"top", 250, 700.5});
+  l.components.push_back(new_component_at("b", 120, 0));
+  l.components.push_back(Component{"b", Affine{-1, 0, 0, 1, 500, 0}, true});
+  Contour c;
+  c.closed = true;
+  c.nodes = {{0, 0, NodeKind::Line}, {10, 0, NodeKind::Off}, {20, 5, NodeKind::Off}, {20, 10, NodeKind::Curve, true}};
+  l.contours.push_back(c);
+  a.layers["m01"] = l;
+  f.glyphs.emplace_back(a);
+  f.masters[0].kerning["public.kern1.O"]["A"] = -30;
+  f.groups["public.kern1.O"] = {"a"};
+  const std::string text = glyphs_file_text(f);
+  const std::string expected_glyph = R"({
+glyphname = a;
+kernRight = O;
+layers = (
+{
+layerId = m01;
+width = 500;
+anchors = (
+{
+name = top;
+pos = (250,700.5);
+},
+);
+shapes = (
+{
+alignment = -1;
+pos = (120,0);
+ref = b;
+},
+{
+pos = (500,0);
+ref = b;
+scale = (-1,1);
+},
+{
+closed = 1;
+nodes = (
+(0,0,l),
+(10,0,o),
+(20,5,o),
+(20,10,cs),
+);
+},
+);
+},
+);
+unicode = 97;
+},
+)";
+  EXPECT_NE(text.find(expected_glyph), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("{\n.appVersion = \"3300\";\n.formatVersion = 3;\nfamilyName = Demo;\nfontMaster = (\n{\nid = m01;\n", 0), 0u);
+  EXPECT_NE(text.find("kerningLTR = {\nm01 = {\n\"@MMK_L_O\" = {\nA = -30;\n};\n};\n};\n"), std::string::npos);
+  EXPECT_NE(text.find("metricValues = (\n{\npos = 800;\n},\n{\npos = 700;\n},\n{\npos = 500;\n},\n{\n},\n{\npos = -200;\n},\n{\npos = 0;\n}\n);"),
+            std::string::npos);
+  const std::string tail = "unitsPerEm = 1000;\nversionMajor = 1;\nversionMinor = 0;\n}\n";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(text.find("axes"), std::string::npos);
+  EXPECT_EQ(text.find("featurePrefixes"), std::string::npos);
+}
+
+TEST(GlyphsFile, RoundTripKeepsWhatTheFormatCarries) {
+  Font f = new_font();
+  f.info.family = "Round";
+  f.info.upm = 2048;
+  f.axes.push_back(new_axis("wght", "Weight", 100, 100, 900));
+  f.axes.push_back(new_axis("wdth", "Width", 50, 100, 100));
+  f.masters[0].location = {{"wght", 100}, {"wdth", 100}};
+  f.masters[0].ascender = 1500;
+  create_master(f, "Bold", "m01");
+  f.masters[1].location = {{"wght", 900}, {"wdth", 50}};
+  f.instances.push_back({"Mid", {{"wght", 500}}});
+  f.features = "feature liga {\n  sub f i by fi;\n} liga;\n";
+  Glyph g = new_glyph("A", 0x41);
+  Layer l;
+  l.width = 600;
+  const double turn = std::acos(-1) / 6;  // a rotated, scaled component must keep its shape
+  l.components.push_back(Component{"B", Affine{2 * std::cos(turn), 2 * std::sin(turn), -0.5 * std::sin(turn), 0.5 * std::cos(turn), 5, 6}, false});
+  l.anchors.push_back({"top", 300, 1400});
+  g.layers["m01"] = l;
+  g.layers["m02"] = l;
+  g.layers["{wght=500}"] = l;
+  g.export_ = false;
+  f.glyphs.emplace_back(g);
+  Glyph b = new_glyph("B");
+  b.layers["m01"].width = 100;
+  b.layers["m02"].width = 110;
+  f.glyphs.emplace_back(b);
+  f.masters[1].kerning["A"]["B"] = -12.5;
+  reindex_glyphs(f);
+
+  TempDir dir;
+  auto path = dir.path() / "Round.glyphs";
+  ASSERT_TRUE(write_glyphs_file(f, path));
+  auto back = read_glyphs_file(path);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->info.upm, 2048);
+  ASSERT_EQ(back->axes.size(), 2u);
+  EXPECT_EQ(back->masters[0].ascender, 1500);
+  EXPECT_EQ(back->masters[1].location, f.masters[1].location);
+  EXPECT_EQ(back->instances[0].location, (Location{{"wdth", 100}, {"wght", 500}}));
+  EXPECT_EQ(back->features, f.features);
+  const Glyph& a = *glyph_by_name(*back, "A");
+  EXPECT_FALSE(a.export_);
+  EXPECT_EQ(a.unicodes, std::vector<uint32_t>{0x41});
+  ASSERT_TRUE(a.layers.count("{wdth=100,wght=500}"));
+  const Affine& t = a.layers.at("m01").components[0].xform;
+  const Affine& want = l.components[0].xform;
+  for (auto [x, y] : {std::pair{t.xx, want.xx}, {t.xy, want.xy}, {t.yx, want.yx}, {t.yy, want.yy}, {t.dx, want.dx}, {t.dy, want.dy}})
+    EXPECT_NEAR(x, y, 1e-3);
+  EXPECT_EQ(back->masters[1].kerning.at("A").at("B"), -12.5);
+}

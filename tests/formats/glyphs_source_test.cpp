@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "formats/glyphs/glyphs_source.h"
+#include "formats/glyphs/plist_text.h"
+#include "test_support.h"
+
+using namespace quillora;
+using namespace quillora::glyphs;
+
+namespace {
+const std::string kGlyphsDir = std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/";
+}
+
+TEST(GlyphsPlist, ValuesAndEscapes) {
+  auto v = parse_plist_text(R"({
+    // a comment
+    name = "a \"b\" \\ \012c\U00e9\UD83D\UDE00";
+    bare = A.ss01;
+    number = -12.5;
+    hex = 0041;
+    list = (1, (2, 3), {k = v;},);
+    data = <48 69>;
+    "quoted key" = x;
+  })");
+  ASSERT_TRUE(v) << v.error();
+  EXPECT_EQ(*v->get_text("name"), "a \"b\" \\ \nc\u00e9\U0001F600");
+  EXPECT_EQ(*v->get_text("bare"), "A.ss01");
+  EXPECT_EQ(*v->get_number("number"), -12.5);
+  EXPECT_FALSE(v->get_int("number"));
+  EXPECT_EQ(*v->get_text("hex"), "0041");  // bare tokens keep their text
+  EXPECT_EQ(*v->get_int("hex"), 41);
+  ASSERT_TRUE(v->get_array("list"));
+  EXPECT_EQ(v->get_array("list")->array.size(), 3u);
+  EXPECT_EQ(v->get("data")->text, "Hi");
+  EXPECT_EQ(*v->get_text("quoted key"), "x");
+}
+
+TEST(GlyphsPlist, ErrorsGiveLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{\na = 1\n}", "liste de propriétés illisible, ligne 3 colonne 1 : « ; » attendu"},
+      {"{a = \"open", "liste de propriétés illisible, ligne 1 colonne 11 : guillemet fermant attendu, fin du texte"},
+      {"(1, 2", "liste de propriétés illisible, ligne 1 colonne 6 : « , » ou « ) » attendu"},
+      {"{} x", "liste de propriétés illisible, ligne 1 colonne 4 : texte inattendu après la valeur"},
+      {"", "liste de propriétés illisible, ligne 1 colonne 1 : valeur attendue, fin du texte"},
+      {"{a = <4g>;}", "liste de propriétés illisible, ligne 1 colonne 8 : chiffre hexadécimal attendu"},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_plist_text(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error(), c.message);
+  }
+  std::string deep(100000, '(');
+  auto r = parse_plist_text(deep);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("imbrication trop profonde"), std::string::npos);
+}
+
+TEST(GlyphsSource, Format2AndFormat3OfOneFamilyAgree) {
+  auto f2 = load_glyphs_source(kGlyphsDir + "GlyphsUnitTestSans.glyphs");
+  auto f3 = load_glyphs_source(kGlyphsDir + "GlyphsUnitTestSans3.glyphs");
+  ASSERT_TRUE(f2) << f2.error();
+  ASSERT_TRUE(f3) << f3.error();
+  EXPECT_EQ(f2->format_version, 2);
+  EXPECT_EQ(f3->format_version, 3);
+  EXPECT_EQ(*f3->names["familyNames"], "Glyphs Unit Test Sans");
+  ASSERT_EQ(f3->masters.size(), 3u);
+  ASSERT_EQ(f2->masters.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(f2->masters[i].name, f3->masters[i].name);
+    EXPECT_EQ(f2->masters[i].axis_values[0], f3->masters[i].axis_values[0]);
+    EXPECT_EQ(f2->masters[i].metrics["ascender"], f3->masters[i].metrics["ascender"]);
+    EXPECT_EQ(f2->masters[i].metrics["x-height"], f3->masters[i].metrics["x-height"]);
+  }
+  EXPECT_EQ(f3->masters[1].axis_values, std::vector<double>{90});
+  auto order2 = f2->glyph_order;
+  order2.erase(std::find(order2.begin(), order2.end(), "I"));  // only the format-2 file has I
+  EXPECT_EQ(order2, f3->glyph_order);
+  const SourceGlyph& a = f3->glyphs.at("A");
+  EXPECT_EQ(a.unicodes, std::vector<uint32_t>{0x41});
+  EXPECT_EQ(f2->glyphs.at("A").unicodes, std::vector<uint32_t>{0x41});
+  EXPECT_EQ(*a.left_group, "A");
+  const auto& comp = std::get<SourceComponent>(f3->glyphs.at("Adieresis").layers[0].shapes[1]);
+  EXPECT_EQ(comp.base, "dieresis");
+  EXPECT_EQ(comp.transform, (std::array<double, 6>{1, 0, 0, 1, 110, 230}));
+  EXPECT_EQ(std::get<SourceComponent>(f2->glyphs.at("Adieresis").layers[0].shapes[1]).transform, comp.transform);
+  EXPECT_EQ(f3->kerning.size(), 3u);
+  EXPECT_EQ(f3->instances.size(), 8u);
+  ASSERT_FALSE(f3->features.empty());
+  EXPECT_NE(f3->features.front().code.find("languagesystem"), std::string::npos);
+}
+
+TEST(GlyphsSource, PackageFolderIsAssembled) {
+  // A package is one font split into fontinfo.plist, order.plist and glyphs/*.glyph.
+  TempDir dir;
+  auto pkg = dir.path() / "Test.glyphspackage";
+  std::filesystem::create_directories(pkg / "glyphs");
+  ASSERT_TRUE(write_file_safely(pkg / "fontinfo.plist",
+                                "{\n.formatVersion = 3;\nfamilyName = Pack;\nfontMaster = ({id = m01; name = "
+                                "Regular;});\nunitsPerEm = 2048;\n}"));
+  ASSERT_TRUE(write_file_safely(pkg / "order.plist", "(\nb,\na\n)"));
+  ASSERT_TRUE(write_file_safely(pkg / "glyphs" / "a.glyph",
+                                "{\nglyphname = a;\nunicode = 97;\nlayers = ({layerId = m01; width = 500;\n"
+                                "shapes = ({closed = 1; nodes = "
+                                "((0,0,l),(100,0,l),(100,100,o),(0,100,o),(0,50,cs));});});\n}"));
+  ASSERT_TRUE(write_file_safely(pkg / "glyphs" / "b.glyph",
+                                "{\nglyphname = b;\nlayers = ({layerId = m01; width = 600;\n"
+                                "shapes = ({ref = a; pos = (10,20); angle = 90; scale = (2,1);});});\n}"));
+  auto f = load_glyphs_source(pkg);
+  ASSERT_TRUE(f) << f.error();
+  EXPECT_EQ(f->units_per_em, 2048);
+  EXPECT_EQ(f->glyph_order, (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(f->glyphs.at("a").unicodes, std::vector<uint32_t>{97});  // format 3 writes decimal
+  const auto& path = std::get<SourcePath>(f->glyphs.at("a").layers[0].shapes[0]);
+  ASSERT_EQ(path.nodes.size(), 5u);
+  EXPECT_EQ(path.nodes[4].type, NodeType::CurveSmooth);
+  const auto& c = std::get<SourceComponent>(f->glyphs.at("b").layers[0].shapes[0]);
+  // Scaled first, then turned a quarter, then moved.
+  EXPECT_EQ(c.transform, (std::array<double, 6>{0, 2, -1, 0, 10, 20}));
+}
+
+TEST(GlyphsSource, RealFamilySourceOpens) {
+  auto lexend = load_glyphs_source(kGlyphsDir + "Lexend.glyphs");
+  ASSERT_TRUE(lexend) << lexend.error();
+  EXPECT_EQ(*lexend->names["familyNames"], "Lexend");
+  EXPECT_EQ(lexend->version_minor, 100u);
+  EXPECT_GE(lexend->masters.size(), 2u);
+  EXPECT_GT(lexend->glyphs.size(), 800u);
+  EXPECT_EQ(lexend->glyph_order.size(), lexend->glyphs.size());
+}
+
+TEST(GlyphsSource, UnreadableInputsFailWithAMessage) {
+  auto missing = load_glyphs_source(kGlyphsDir + "missing.glyphs");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("dossier ou fichier introuvable"), std::string::npos);
+  TempDir dir;
+  ASSERT_TRUE(write_file_safely(dir.path() / "bad.glyphs", "(1, 2)"));
+  auto bad = load_glyphs_source(dir.path() / "bad.glyphs");
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().find("dictionnaire"), std::string::npos);
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "test_support.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
+
+using namespace quillora;
+using namespace quillora::ufo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kMutator = fs::path(QUILLORA_SHARED_TESTDATA) / "mutatorsans";
+
+Designspace two_masters() {
+  Designspace d;
+  DsAxis wght{"Weight", "wght", 400, 700, 400, false, {{400, 20}, {700, 200}}, {}};
+  DsAxis wdth{"Width", "wdth", 75, 100, 100, false, {}, {}};
+  d.axes = {wght, wdth};
+  d.rules.push_back({"dollar", {{{{"Weight", 20.5f, 200}}}}, {{"dollar", "dollar.alt"}}});
+  d.sources.push_back({"Sans-Regular.ufo", "Sans Regular", "Sans", "Regular", {}, {{"Weight", 20, {}, {}}, {"Width", 100, {}, {}}}});
+  d.sources.push_back({"Sans-Regular.ufo", "Sans {wght=550}", "Sans", {}, "{wght=550}", {{"Weight", 110.5f, {}, {}}}});
+  d.instances.push_back({"Sans Bold & Co", "Sans", "Bold", {}, {}, {}, {}, {{"Weight", 200, {}, {}}}, {}});
+  return d;
+}
+
+const char* const kTwoMasters =
+    "<?xml version='1.0' encoding='UTF-8'?>\n"
+    "<designspace format=\"4.1\">\n"
+    "  <axes>\n"
+    "    <axis tag=\"wght\" name=\"Weight\" minimum=\"400\" maximum=\"700\" default=\"400\">\n"
+    "      <map input=\"400\" output=\"20\"/>\n"
+    "      <map input=\"700\" output=\"200\"/>\n"
+    "    </axis>\n"
+    "    <axis tag=\"wdth\" name=\"Width\" minimum=\"75\" maximum=\"100\" default=\"100\"/>\n"
+    "  </axes>\n"
+    "  <rules>\n"
+    "    <rule name=\"dollar\">\n"
+    "      <conditionset>\n"
+    "        <condition name=\"Weight\" minimum=\"20.5\" maximum=\"200\"/>\n"
+    "      </conditionset>\n"
+    "      <sub name=\"dollar\" with=\"dollar.alt\"/>\n"
+    "    </rule>\n"
+    "  </rules>\n"
+    "  <sources>\n"
+    "    <source filename=\"Sans-Regular.ufo\" name=\"Sans Regular\" familyname=\"Sans\" stylename=\"Regular\">\n"
+    "      <location>\n"
+    "        <dimension name=\"Weight\" xvalue=\"20\"/>\n"
+    "        <dimension name=\"Width\" xvalue=\"100\"/>\n"
+    "      </location>\n"
+    "    </source>\n"
+    "    <source filename=\"Sans-Regular.ufo\" name=\"Sans {wght=550}\" familyname=\"Sans\" layer=\"{wght=550}\">\n"
+    "      <location>\n"
+    "        <dimension name=\"Weight\" xvalue=\"110.5\"/>\n"
+    "      </location>\n"
+    "    </source>\n"
+    "  </sources>\n"
+    "  <instances>\n"
+    "    <instance name=\"Sans Bold &amp; Co\" familyname=\"Sans\" stylename=\"Bold\">\n"
+    "      <location>\n"
+    "        <dimension name=\"Weight\" xvalue=\"200\"/>\n"
+    "      </location>\n"
+    "    </instance>\n"
+    "  </instances>\n"
+    "</designspace>\n";
+
+}  // namespace
+
+TEST(UfoDesignspace, WritesFormatFourOneExactly) {
+  auto xml = designspace_to_xml(two_masters());
+  ASSERT_TRUE(xml) << xml.error();
+  EXPECT_EQ(*xml, kTwoMasters);
+  auto back = parse_designspace(*xml);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->format, "4.1");
+  auto again = designspace_to_xml(*back);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *xml);
+}
+
+TEST(UfoDesignspace, SinglePrecisionNumbersAreWrittenShortest) {
+  Designspace d;
+  d.axes.push_back({"Weight", "wght", 0.1f, 1000, 1e-7f, false, {}, {}});
+  auto xml = designspace_to_xml(d);
+  ASSERT_TRUE(xml);
+  EXPECT_NE(xml->find("minimum=\"0.1\" maximum=\"1000\" default=\"1e-07\""), std::string::npos) << *xml;
+  auto back = parse_designspace(*xml);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back->axes[0].minimum, 0.1f);
+  EXPECT_EQ(back->axes[0].default_value, 1e-7f);
+}
+
+TEST(UfoDesignspace, ReadsEveryPartOfMutatorSans) {
+  auto d = read_designspace(kMutator / "MutatorSans.designspace");
+  ASSERT_TRUE(d) << d.error().description;
+  EXPECT_EQ(d->format, "5.0");
+  ASSERT_EQ(d->axes.size(), 2u);
+  EXPECT_EQ(d->axes[0].tag, "wdth");
+  EXPECT_EQ(d->axes[0].name, "width");
+  EXPECT_EQ(d->axes[1].maximum, 1000.0f);
+  ASSERT_EQ(d->rules.size(), 2u);
+  EXPECT_EQ(d->rules[0].name, "fold_I_serifs");
+  ASSERT_EQ(d->rules[1].conditionsets.size(), 1u);
+  ASSERT_EQ(d->rules[1].conditionsets[0].conditions.size(), 2u);
+  EXPECT_EQ(d->rules[1].conditionsets[0].conditions[1].name, "weight");
+  EXPECT_EQ(d->rules[1].conditionsets[0].conditions[1].maximum, 500.0f);
+  EXPECT_EQ(d->rules[1].subs[0].with, "S.closed");
+  ASSERT_EQ(d->sources.size(), 7u);
+  EXPECT_EQ(d->sources[4].layer, "support.crossbar");
+  EXPECT_EQ(d->sources[6].location[0].xvalue, 569.078f);
+  EXPECT_FALSE(d->sources[0].layer);
+  ASSERT_EQ(d->instances.size(), 14u);
+  EXPECT_EQ(d->instances[7].location[1].uservalue, 775.609f);
+  EXPECT_FALSE(d->instances[7].location[1].xvalue);
+  EXPECT_EQ(d->instances[12].location[1].yvalue, 1300.0f);
+  EXPECT_EQ(d->instances[0].postscriptfontname, "MutatorMathTest-LightCondensed");
+  EXPECT_NE(d->lib.find("com.superpolator.data"), nullptr);
+  // Every master source resolves to a UFO that reads, and every layer source names a layer of it.
+  for (const auto& s : d->sources) {
+    auto ufo = read_ufo(kMutator / s.filename);
+    ASSERT_TRUE(ufo) << s.filename << ": " << ufo.error();
+    if (s.layer) {
+      EXPECT_NE(find_layer(*ufo, *s.layer), nullptr) << *s.layer;
+    }
+  }
+
+  auto w = read_designspace(kMutator / "MutatorSans-weight-only.designspace");
+  ASSERT_TRUE(w) << w.error().description;
+  EXPECT_EQ(w->axes.size(), 1u);
+  EXPECT_EQ(w->sources.size(), 2u);
+  auto m = read_designspace(kMutator / "MutatorSans_missing.designspace");
+  ASSERT_TRUE(m) << m.error().description;
+  ASSERT_EQ(m->rules.size(), 1u);
+  EXPECT_FALSE(m->rules[0].conditionsets[0].conditions[0].minimum);
+  EXPECT_EQ(m->rules[0].conditionsets[0].conditions[0].maximum, 328.0f);
+}
+
+TEST(UfoDesignspace, ReadsOlderRuleFormsAndDiscreteAxes) {
+  auto d = parse_designspace(
+      "<designspace format=\"3\"><axes><axis name=\"Italic\" tag=\"ital\" values=\"0 1\" default=\"0\"/></axes>"
+      "<rules processing=\"last\"><rule name=\"r\"><condition name=\"Italic\" minimum=\"1\"/>"
+      "<sub name=\"a\" with=\"a.ss01\"/></rule></rules></designspace>");
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(d->axes[0].values, (std::vector<float>{0, 1}));
+  EXPECT_FALSE(d->axes[0].minimum);
+  EXPECT_EQ(d->rules_processing, "last");
+  ASSERT_EQ(d->rules[0].conditionsets.size(), 1u);
+  EXPECT_EQ(d->rules[0].conditionsets[0].conditions[0].minimum, 1.0f);
+}
+
+TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
+  TempDir dir;
+  auto missing = read_designspace(dir.path() / "none.designspace");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, DesignspaceError::Kind::Io);
+  std::ofstream(dir.path() / "bad.designspace") << "<designspace><axes><axis minimum=\"x\"/></axes></designspace>";
+  auto bad = read_designspace(dir.path() / "bad.designspace");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, DesignspaceError::Kind::Parse);
+  EXPECT_NE(bad.error().description.find("line 1"), std::string::npos) << bad.error().description;
+  EXPECT_FALSE(parse_designspace("<designspace><axes>"));
+  EXPECT_FALSE(parse_designspace("<other/>"));
+
+  Designspace d = two_masters();
+  d.sources[0].filename = "a\x01.ufo";
+  auto w = write_designspace(dir.path() / "out.designspace", d);
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.error().kind, DesignspaceError::Kind::Serialize);
+  EXPECT_FALSE(fs::exists(dir.path() / "out.designspace"));
+  ASSERT_TRUE(write_designspace(dir.path() / "out.designspace", two_masters()));
+  auto back = read_designspace(dir.path() / "out.designspace");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->sources.size(), 2u);
+}

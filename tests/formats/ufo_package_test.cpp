@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "test_support.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
+
+using namespace quillora;
+using namespace quillora::ufo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kMutator = fs::path(QUILLORA_SHARED_TESTDATA) / "mutatorsans";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& p, std::string_view text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Every file below `root` with its bytes, by relative path.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = slurp(e.path());
+  return out;
+}
+
+size_t count(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t i = text.find(what); i != std::string_view::npos; i = text.find(what, i + 1)) ++n;
+  return n;
+}
+
+// A minimal package written by another tool.
+void write_foreign_ufo(const fs::path& root, std::string_view contents_body, std::string_view layer_dir = "glyphs") {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+  put(root / "metainfo.plist", head + "<dict><key>creator</key><string>org.other</string>"
+                                      "<key>formatVersion</key><integer>3</integer></dict></plist>");
+  put(root / "layercontents.plist", head + "<array><array><string>public.default</string><string>" +
+                                        std::string(layer_dir) + "</string></array></array></plist>");
+  put(root / "glyphs" / "contents.plist", head + "<dict>" + std::string(contents_body) + "</dict></plist>");
+  put(root / "glyphs" / "a.glif", "<glyph name=\"a\" format=\"2\"><advance width=\"500\"/></glyph>");
+}
+
+UfoFont small_font() {
+  UfoFont f;
+  f.info.familyName = "Sans titre";
+  f.info.unitsPerEm = 1000;
+  f.info.ascender = 800.5;
+  UfoLayer layer;
+  layer.name = std::string(kDefaultLayerName);
+  for (std::string name : {"a", "A", "a_"}) {
+    Glif g;
+    g.width = 500;
+    layer.glyphs[name] = g;
+  }
+  f.layers.push_back(layer);
+  f.lib.set("public.glyphOrder", PlistArray{PlistValue("a"), PlistValue("A"), PlistValue("a_")});
+  return f;
+}
+
+}  // namespace
+
+TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
+  for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldCondensed.ufo", "MutatorSansLightWide.ufo",
+                           "MutatorSansBoldWide.ufo", "MutatorSansLightCondensed-support.S.wide.ufo"}) {
+    const fs::path path = kMutator / name;
+    auto font = read_ufo(path);
+    ASSERT_TRUE(font) << name << ": " << font.error();
+    const std::string layers = slurp(path / "layercontents.plist");
+    ASSERT_EQ(font->layers.size(), count(layers, "<string>glyphs"));
+    EXPECT_EQ(font->layers[0].name, "foreground") << name;
+    EXPECT_EQ(font->layers[0].glyphs.size(), count(slurp(path / "glyphs" / "contents.plist"), "<key>")) << name;
+    size_t pairs = 0;
+    for (const auto& [first, row] : font->kerning) pairs += row.size();
+    const std::string kerning = slurp(path / "kerning.plist");
+    EXPECT_EQ(pairs, count(kerning, "<integer>") + count(kerning, "<real>")) << name;
+    EXPECT_EQ(font->groups.size(), 3u);
+    EXPECT_EQ(font->info.familyName, "MutatorSans");
+    EXPECT_EQ(font->info.unitsPerEm, 1000);
+    ASSERT_TRUE(font->features);
+    // Every outline of every layer converts to a path.
+    for (const auto& layer : font->layers)
+      for (const auto& [glyph, g] : layer.glyphs)
+        for (const auto& c : g.contours) EXPECT_TRUE(contour_to_path(c)) << name << " " << layer.name << " " << glyph;
+  }
+  auto font = read_ufo(kMutator / "MutatorSansLightCondensed.ufo");
+  ASSERT_TRUE(font);
+  const Glif* aacute = find_glyph(font->layers[0], "Aacute");
+  ASSERT_NE(aacute, nullptr);
+  EXPECT_EQ(aacute->width, 396);
+  EXPECT_EQ(aacute->unicodes, std::vector<uint32_t>{0xC1});
+  ASSERT_EQ(aacute->components.size(), 2u);
+  EXPECT_EQ(aacute->components[1].base, "acute");
+  EXPECT_EQ(aacute->components[1].xOffset, 99);
+  EXPECT_NE(find_layer(*font, "support.S.middle"), nullptr);
+  EXPECT_EQ(font->images.size(), 2u);
+  EXPECT_EQ(font->info.postscriptBlueValues, (std::vector<double>{-10, 0, 700, 710}));
+  EXPECT_EQ(font->info.versionMinor, 2);
+}
+
+TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
+  TempDir dir;
+  for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldWide.ufo"}) {
+    auto font = read_ufo(kMutator / name);
+    ASSERT_TRUE(font) << font.error();
+    const fs::path first = dir.path() / (std::string("1-") + name);
+    const fs::path second = dir.path() / (std::string("2-") + name);
+    auto w = write_ufo(first, *font);
+    ASSERT_TRUE(w) << w.error();
+    auto again = read_ufo(first);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->layers.size(), font->layers.size());
+    EXPECT_EQ(again->kerning, font->kerning);
+    EXPECT_EQ(again->groups, font->groups);
+    EXPECT_EQ(again->info, font->info);
+    EXPECT_EQ(again->lib, font->lib);
+    EXPECT_EQ(again->images, font->images);
+    ASSERT_TRUE(write_ufo(second, *again));
+    const auto a = tree(first), b = tree(second);
+    EXPECT_EQ(a, b) << name;
+    EXPECT_EQ(slurp(first / "glyphs" / "S_.closed.glif").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_TRUE(fs::is_directory(first / "glyphs.support.S_.wide") || std::string(name) != "MutatorSansLightCondensed.ufo");
+    const std::string meta = slurp(first / "metainfo.plist");
+    EXPECT_NE(meta.find("<string>com.brambleway.quillora</string>"), std::string::npos);
+    EXPECT_NE(meta.find("\t<key>formatVersion</key>\n\t<integer>3</integer>"), std::string::npos);
+  }
+  // Only the two packages exist: no temporary folders are left behind.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 4u);
+}
+
+TEST(UfoPackage, CaseOnlyNamesGetTheirOwnFiles) {
+  TempDir dir;
+  auto w = write_ufo(dir.path() / "f.ufo", small_font());
+  ASSERT_TRUE(w) << w.error();
+  auto files = tree(dir.path() / "f.ufo");
+  EXPECT_TRUE(files.count("glyphs/a.glif"));
+  EXPECT_TRUE(files.count("glyphs/A_.glif"));
+  EXPECT_TRUE(files.count("glyphs/a_000000000000001.glif"));
+  auto back = read_ufo(dir.path() / "f.ufo");
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->layers[0].glyphs.size(), 3u);
+  EXPECT_EQ(back->info.ascender, 800.5);
+  EXPECT_NE(files["fontinfo.plist"].find("<key>unitsPerEm</key>\n\t<integer>1000</integer>"), std::string::npos);
+}
+
+TEST(UfoPackage, ReplacesOnlyPackagesItWrote) {
+  TempDir dir;
+  const fs::path target = dir.path() / "f.ufo";
+  UfoFont f = small_font();
+  ASSERT_TRUE(write_ufo(target, f));
+  f.layers[0].glyphs.erase("a_");
+  ASSERT_TRUE(write_ufo(target, f));  // an earlier export of ours is replaced
+  EXPECT_FALSE(fs::exists(target / "glyphs" / "a_000000000000001.glif"));
+
+  const fs::path foreign = dir.path() / "theirs.ufo";
+  write_foreign_ufo(foreign, "<key>a</key><string>a.glif</string>");
+  const auto before = tree(foreign);
+  auto w = write_ufo(foreign, f);
+  ASSERT_FALSE(w);
+  EXPECT_NE(w.error().find("refusing"), std::string::npos);
+  EXPECT_EQ(tree(foreign), before);
+
+  const fs::path link = dir.path() / "link.ufo";
+  fs::create_directory_symlink(target, link);
+  EXPECT_FALSE(write_ufo(link, f));
+  fs::create_directory(dir.path() / "blank.ufo");
+  EXPECT_TRUE(write_ufo(dir.path() / "blank.ufo/", f));
+  EXPECT_TRUE(fs::exists(dir.path() / "blank.ufo" / "metainfo.plist"));
+}
+
+TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
+  TempDir dir;
+  const fs::path target = dir.path() / "f.ufo";
+  ASSERT_TRUE(write_ufo(target, small_font()));
+  const auto before = tree(target);
+  UfoFont bad = small_font();
+  Glif g;
+  g.note = std::string("bell\x07");
+  bad.layers[0].glyphs["b"] = g;
+  auto w = write_ufo(target, bad);
+  ASSERT_FALSE(w);
+  EXPECT_NE(w.error().find("glyphs/b.glif"), std::string::npos) << w.error();
+  EXPECT_EQ(tree(target), before);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
+  struct Case {
+    std::function<void(UfoFont&)> spoil;
+    const char* part;
+  };
+  const Case cases[] = {
+      {[](UfoFont& f) { f.layers[0].glyphs[""] = Glif{}; }, "glyph name"},
+      {[](UfoFont& f) { f.layers.push_back({"public.default", {}, {}, {}}); }, "public.default"},
+      {[](UfoFont& f) { f.layers.push_back({"x", {}, {}, {}}), f.layers.push_back({"x", {}, {}, {}}); }, "used twice"},
+      {[](UfoFont& f) { f.groups["public.kern1."] = {"a"}; }, "no name after"},
+      {[](UfoFont& f) { f.groups["public.kern1.x"] = {"a"}, f.groups["public.kern1.y"] = {"a"}; }, "kerning groups"},
+      {[](UfoFont& f) { f.lib.set("public.glyphOrder", "a"); }, "public.glyphOrder"},
+      {[](UfoFont& f) { f.images["../x.png"] = "png"; }, "image file name"},
+      {[](UfoFont& f) { f.info.styleMapStyleName = "Bold"; }, "styleMapStyleName"},
+      {[](UfoFont& f) { f.info.openTypeOS2WidthClass = 10; }, "openTypeOS2WidthClass"},
+      {[](UfoFont& f) { f.info.openTypeOS2Selection = std::vector<int64_t>{7, 5}; }, "openTypeOS2Selection"},
+      {[](UfoFont& f) { f.info.postscriptBlueValues = std::vector<double>{0, 10, 500}; }, "postscriptBlueValues"},
+      {[](UfoFont& f) { f.info.openTypeHeadCreated = "2023/02/29 00:00:00"; }, "openTypeHeadCreated"},
+      {[](UfoFont& f) { f.layers[0].color = "1,1,1"; }, "colour of the layer"},
+  };
+  for (const auto& c : cases) {
+    UfoFont f = small_font();
+    c.spoil(f);
+    auto s = validate_ufo(f);
+    ASSERT_FALSE(s) << c.part;
+    EXPECT_NE(s.error().find(c.part), std::string::npos) << s.error();
+  }
+  UfoFont ok = small_font();
+  ok.info.openTypeHeadCreated = "2024/02/29 23:59:59";
+  ok.info.styleMapStyleName = "bold italic";
+  ok.groups["public.kern1.x"] = {"a"};
+  ok.groups["public.kern2.x"] = {"a"};
+  EXPECT_TRUE(validate_ufo(ok));
+}
+
+TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
+  TempDir dir;
+  put(dir.path() / "secret.glif", "<glyph name=\"s\" format=\"2\"/>");
+  const std::pair<std::string, std::string> cases[] = {
+      {"<key>a</key><string>../../secret.glif</string>", "does not name a file"},
+      {"<key>a</key><string>/etc/passwd</string>", "does not name a file"},
+      {"<key>a</key><string>.hidden.glif</string>", "does not name a file"},
+      {"<key>a</key><string>a.glif</string><key>b</key><string>A.GLIF</string>", "used twice"},
+      {"<key>a</key><integer>1</integer>", "not a file name"},
+  };
+  for (const auto& [body, part] : cases) {
+    const fs::path p = dir.path() / "t.ufo";
+    fs::remove_all(p);
+    write_foreign_ufo(p, body);
+    auto r = read_ufo(p);
+    ASSERT_FALSE(r) << body;
+    EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
+  }
+  for (const char* layer_dir : {"../glyphs", "glyphs./../..", "glyphs.x/..", "other"}) {
+    const fs::path p = dir.path() / "u.ufo";
+    fs::remove_all(p);
+    write_foreign_ufo(p, "<key>a</key><string>a.glif</string>", layer_dir);
+    EXPECT_FALSE(read_ufo(p)) << layer_dir;
+  }
+  // A glyph file that is a link is not followed.
+  const fs::path p = dir.path() / "v.ufo";
+  write_foreign_ufo(p, "<key>a</key><string>l.glif</string>");
+  fs::create_symlink(dir.path() / "secret.glif", p / "glyphs" / "l.glif");
+  auto r = read_ufo(p);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("symbolic link"), std::string::npos);
+}
+
+TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
+  TempDir dir;
+  EXPECT_FALSE(read_ufo(dir.path() / "none.ufo"));
+  const fs::path p = dir.path() / "t.ufo";
+  write_foreign_ufo(p, "<key>a</key><string>a.glif</string>");
+  ASSERT_TRUE(read_ufo(p));
+  put(p / "kerning.plist", "<plist><dict><key>a</key><dict><key>b</key><string>x</string></dict></dict></plist>");
+  auto r = read_ufo(p);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().rfind("kerning.plist: ", 0), 0u) << r.error();
+  fs::remove(p / "kerning.plist");
+  put(p / "glyphs" / "a.glif", "<glyph name=\"a\" format=\"2\"><outline>");
+  r = read_ufo(p);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().rfind("glyphs/a.glif: ", 0), 0u) << r.error();
+  fs::remove(p / "metainfo.plist");
+  EXPECT_FALSE(read_ufo(p));
+}
+
+TEST(UfoPackage, LibValuesByShape) {
+  PlistDict lib;
+  lib.set("public.glyphOrder", PlistArray{PlistValue("a"), PlistValue(int64_t{3}), PlistValue("b")});
+  PlistDict names;
+  names.set("a", "uni0061");
+  lib.set("public.postscriptNames", names);
+  EXPECT_EQ(lib_string_list(lib, "public.glyphOrder"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(lib_string_list(lib, "public.postscriptNames"));
+  auto map = lib_string_map(lib, "public.postscriptNames");
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->at(0).second, "uni0061");
+  EXPECT_FALSE(lib_string_map(lib, "missing"));
+}
+
+// Reads every UFO and designspace below the folder named by QUILLORA_UFO_CORPUS.
+TEST(UfoPackage, ReadsTheCorpusWhenGiven) {
+  const char* corpus = std::getenv("QUILLORA_UFO_CORPUS");
+  if (!corpus || !*corpus) GTEST_SKIP() << "QUILLORA_UFO_CORPUS is not set";
+  size_t read = 0;
+  for (auto it = fs::recursive_directory_iterator(corpus); it != fs::recursive_directory_iterator(); ++it) {
+    const auto ext = it->path().extension();
+    if (ext == ".ufo" && it->is_directory()) {
+      auto f = read_ufo(it->path());
+      EXPECT_TRUE(f) << it->path() << ": " << f.error();
+      it.disable_recursion_pending();
+      ++read;
+    } else if (ext == ".designspace") {
+      auto d = read_designspace(it->path());
+      EXPECT_TRUE(d) << it->path() << ": " << d.error().description;
+      ++read;
+    }
+  }
+  EXPECT_GT(read, 0u);
+}

@@ -1,0 +1,138 @@
+// The real program in a window under Xvfb with Mesa's software OpenGL.
+#include <gtest/gtest.h>
+
+#include "app/png_image.h"
+#include "app/theme/palette.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "test_support.h"
+
+using namespace quillora;
+
+namespace {
+
+// A run of the program with a fresh home and configuration folder.
+class WindowRun : public ::testing::Test {
+ protected:
+  // `wrapper` runs the program (a command and its arguments before the program path).
+  ProcessOutcome run(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8", bool under_xvfb = true,
+                     std::vector<std::string> wrapper = {}) {
+    EnvVar home("HOME", dir.path().c_str());
+    EnvVar config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+    EnvVar software("LIBGL_ALWAYS_SOFTWARE", "1");
+    EnvVar tz("TZ", "UTC");
+    EnvVar l("LANG", lang);
+    EnvVar lc("LC_ALL", nullptr);
+    // Under the address sanitizer, the leaks of the system's display libraries
+    // (D-Bus, Mesa) are not this program's; its own code is leak-checked headless.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    EnvVar asan_options("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("detect_leaks=0").c_str());
+    ProcessRequest request;
+    std::vector<std::string> command = wrapper;
+    command.push_back(QUILLORA_BINARY);
+    if (under_xvfb) {
+      request.program = xvfb->string();
+      request.args = {"-a"};
+      request.args.insert(request.args.end(), command.begin(), command.end());
+    } else {
+      request.program = command.front();
+      request.args.assign(command.begin() + 1, command.end());
+    }
+    request.args.insert(request.args.end(), args.begin(), args.end());
+    request.time_limit = std::chrono::seconds(120);
+    request.working_dir = dir.path();
+    auto r = run_process(request);
+    if (!r) throw std::runtime_error(r.error().description);
+    return std::move(r).value();
+  }
+
+  void SetUp() override { xvfb = find_program("xvfb-run"); }
+
+  TempDir dir;
+  std::optional<std::filesystem::path> xvfb;
+};
+
+Rgba pixel(const CapturedImage& img, int x, int y) {
+  const uint8_t* p = img.rgba.data() + (size_t(y) * img.width + x) * 4;
+  return Rgba{p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+#define NEEDS_XVFB() \
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)"
+
+TEST_F(WindowRun, ScreenshotShowsTheThemedFrame) {
+  NEEDS_XVFB();
+  auto r = run({"--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto bytes = read_file(dir.path() / "out.png");
+  ASSERT_TRUE(bytes) << r.err;
+  auto img = decode_png_rgba8(*bytes);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 1360);
+  EXPECT_EQ(img->height, 860);
+  // The untitled font in the Font view: top bar, welcome area, status line.
+  const Palette p = palette_for_theme(Theme::Dark);
+  struct Probe { int x, y; Rgba colour; const char* where; };
+  const Probe probes[] = {
+      {680, 20, p.panel_alt, "top bar"},          {5, 45, p.panel_alt, "top bar, left"},
+      {680, 49, p.border, "line under the top bar"}, {1350, 49, p.border, "line under the top bar, right"},
+      {680, 400, p.panel, "central area"},         {20, 800, p.panel, "central area, no rail"},
+      {1300, 300, p.panel, "central area, no dock"}, {680, 836, p.border, "line over the status line"},
+      {680, 850, p.background, "status line"},
+  };
+  for (const auto& probe : probes)
+    EXPECT_EQ(pixel(*img, probe.x, probe.y), probe.colour) << probe.where << " at " << probe.x << "," << probe.y;
+  // Scripted runs write no settings.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "config" / "Quillora" / "settings.json"));
+}
+
+TEST_F(WindowRun, WindowStaysOpenUntilAskedToClose) {
+  NEEDS_XVFB();
+  auto timeout = find_program("timeout");
+  if (!timeout) GTEST_SKIP() << "timeout (coreutils) is not installed";
+  // SDL turns the termination signal into a request to close the window; the
+  // signal must come once the window is open, which takes longer when sanitized.
+#ifdef __SANITIZE_ADDRESS__
+  const int seconds = 15;
+#else
+  const int seconds = 3;
+#endif
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run({}, "fr_FR.UTF-8", true,
+               {timeout->string(), "--preserve-status", "-s", "TERM", std::to_string(seconds)});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds));
+}
+
+TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {
+  NEEDS_XVFB();
+  auto r = run({"--screenshot=missing/out.png"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("erreur : "), std::string::npos) << r.err;
+}
+
+TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
+  EnvVar display("DISPLAY", nullptr);
+  EnvVar wayland("WAYLAND_DISPLAY", nullptr);
+  struct Case { const char* lang; const char* driver; const char* message; };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "x11", "Impossible d’initialiser l’affichage (carte graphique compatible Metal, Vulkan ou DirectX 12 requise).\n\n"},
+      {"en_GB.UTF-8", "x11", "Could not initialise the display (a Metal, Vulkan or DirectX 12 capable graphics card is required).\n\n"},
+      // SDL's own choice, which falls back to drawing nowhere.
+      {"fr_FR.UTF-8", nullptr, "Impossible d’initialiser l’affichage"},
+  };
+  for (const auto& c : cases) {
+    EnvVar driver("SDL_VIDEODRIVER", c.driver);
+    EnvVar runtime("XDG_RUNTIME_DIR", nullptr);
+    // Scripted, so that no message box waits for an answer.
+    auto r = run({"--screenshot=out.png"}, c.lang, false);
+    EXPECT_EQ(r.exit_code, 1) << c.lang;
+    // Display libraries may print their own lines first.
+    const size_t at = r.err.find(c.message);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_GT(r.err.size(), at + std::string(c.message).size() + 1);  // the error's own text follows
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.png"));
+  }
+}

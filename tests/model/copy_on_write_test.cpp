@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "model/glyph_set.h"
+#include "model/location.h"
+#include "model_fixtures.h"
+
+using namespace quillora;
+using namespace quillora::testing;
+
+TEST(CopyOnWrite, CopiesShareGlyphsUntilOneIsEdited) {
+  Font font = font_with({new_glyph("a"), new_glyph("b")});
+  Font copy = font;
+  EXPECT_TRUE(copy.glyphs[0].shares_with(font.glyphs[0]));
+  edit_glyph(copy, 0).note = "changed";
+  EXPECT_FALSE(copy.glyphs[0].shares_with(font.glyphs[0]));
+  EXPECT_TRUE(copy.glyphs[1].shares_with(font.glyphs[1]));
+  EXPECT_EQ(font.glyphs[0]->note, "");
+  EXPECT_EQ(copy.glyphs[0]->note, "changed");
+  // A glyph held once is edited in place.
+  const Glyph* before = &copy.glyphs[0].get();
+  edit_glyph(copy, 0).note = "again";
+  EXPECT_EQ(&copy.glyphs[0].get(), before);
+}
+
+TEST(CopyOnWrite, OperationsLeaveTheOriginalAlone) {
+  Font font = font_with({composite("Aacute", {"A"}), new_glyph("A"), new_glyph("Z")});
+  font.masters[0].kerning["A"]["Z"] = -10;
+  Font copy = font;
+  ASSERT_TRUE(rename_glyph_and_refs(copy, "A", "Alpha"));
+  delete_glyphs(copy, {"Z"});
+  create_master(copy, "Bold", "m01");
+  EXPECT_EQ(names_of(font), (std::vector<std::string>{"Aacute", "A", "Z"}));
+  EXPECT_EQ(font.glyphs[0]->layers.at("m01").components[0].base, "A");
+  EXPECT_EQ(font.glyphs[0]->layers.size(), 1u);
+  EXPECT_EQ(font.masters.size(), 1u);
+  EXPECT_TRUE(font.masters[0].kerning.at("A").contains("Z"));
+  EXPECT_EQ(glyph_index(font, "A"), 1u);
+  EXPECT_EQ(glyph_index(copy, "Alpha"), 1u);
+}
+
+TEST(CopyOnWrite, RenameKeepsUnrelatedGlyphsShared) {
+  Font font = font_with({new_glyph("A"), composite("Aacute", {"A"}), new_glyph("B")});
+  Font copy = font;
+  ASSERT_TRUE(rename_glyph_and_refs(copy, "A", "Alpha"));
+  EXPECT_FALSE(copy.glyphs[0].shares_with(font.glyphs[0]));
+  EXPECT_FALSE(copy.glyphs[1].shares_with(font.glyphs[1]));
+  EXPECT_TRUE(copy.glyphs[2].shares_with(font.glyphs[2]));
+}
+
+TEST(CopyOnWrite, NameIndexOfACopyGrowsOnItsOwn) {
+  Font font = font_with({new_glyph("a")});
+  Font copy = font;
+  insert_glyph(copy, new_glyph("b"));
+  EXPECT_EQ(copy.name_index.size(), 2u);
+  EXPECT_EQ(font.name_index.size(), 1u);
+  EXPECT_EQ(glyph_index(font, "b"), std::nullopt);
+}
+
+TEST(CopyOnWrite, CrossSourcesAreSharedNotCopied) {
+  Font older = new_font();
+  older.cross = make_cross_source(new_font(), new_font());
+  Font font = new_font();
+  font.cross = make_cross_source(older, font_with({new_glyph("x")}));
+  EXPECT_FALSE(font.cross->a.cross);  // sources do not nest
+  Font copy = font;
+  EXPECT_EQ(copy.cross.get(), font.cross.get());
+  EXPECT_TRUE(same_saved_fields(copy, font));
+  copy.glyphs.emplace_back(new_glyph("y"));
+  EXPECT_FALSE(same_saved_fields(copy, font));
+  Font other = font;
+  other.cross = make_cross_source(new_font(), font_with({new_glyph("x")}));
+  EXPECT_TRUE(same_saved_fields(other, font));  // equal content, another pointer
+  other.cross = make_cross_source(new_font(), new_font());
+  EXPECT_FALSE(same_saved_fields(other, font));
+}
+
+TEST(CopyOnWrite, CopiesOnOtherThreadsEditIndependently) {
+  Font font = font_with({new_glyph("a"), new_glyph("b")});
+  std::vector<std::thread> workers;
+  std::vector<Font> results(4);
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&, t, copy = font]() mutable {
+      for (int i = 0; i < 200; ++i) edit_glyph(copy, i % 2).note = std::to_string(t);
+      results[t] = std::move(copy);
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(font.glyphs[0]->note, "");
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(results[t].glyphs[1]->note, std::to_string(t));
+}
+
+TEST(CopyOnWrite, EditingWhileAnotherThreadReadsAndDropsItsCopy) {
+  Font font = font_with({new_glyph("a")});
+  for (int round = 0; round < 50; ++round) {
+    Font copy = font;  // shared with the reader until it drops it
+    std::thread reader([copy = std::move(copy)]() mutable {
+      std::size_t total = 0;
+      for (int i = 0; i < 100; ++i) total += copy.glyphs[0]->note.size();
+      Font gone = std::move(copy);
+      EXPECT_GE(total, 0u);
+    });
+    for (int i = 0; i < 100; ++i) {
+      edit_glyph(font, 0).note = std::string(static_cast<std::size_t>(i % 7), 'x');
+      insert_glyph(font, new_glyph(fmt::format("n{}_{}", round, i)));
+    }
+    reader.join();
+  }
+  EXPECT_EQ(font.glyphs.size(), 1u + 50 * 100);
+  EXPECT_EQ(glyph_index(font, "n49_99"), font.glyphs.size() - 1);
+}

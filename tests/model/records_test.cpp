@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "model/align.h"
+#include "model/board.h"
+#include "model/brush.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "model/kerning.h"
+#include "model/location.h"
+#include "model/outline.h"
+
+using namespace quillora;
+
+TEST(Records, NewFontDefaults) {
+  Font font = new_font();
+  ASSERT_EQ(font.masters.size(), 1u);
+  const Master& m = font.masters[0];
+  EXPECT_EQ(m.id, "m01");
+  EXPECT_EQ(m.name, "Regular");
+  EXPECT_EQ(m.ascender, 800);
+  EXPECT_EQ(m.descender, -200);
+  EXPECT_EQ(m.x_height, 500);
+  EXPECT_EQ(m.cap_height, 700);
+  EXPECT_EQ(m.italic_angle, 0);
+  EXPECT_EQ(m.line_gap, 0);
+  EXPECT_TRUE(m.location.empty() && m.kerning.empty() && m.guides.empty());
+  EXPECT_TRUE(font.axes.empty() && font.glyphs.empty());
+  EXPECT_FALSE(font.auto_features);
+  EXPECT_EQ(font.format, "quillora/1");
+  EXPECT_EQ(font.info.family, "Sans titre");
+  EXPECT_EQ(font.info.vendor_id, "NONE");
+  EXPECT_EQ(font.info.version_major, 1);
+  EXPECT_EQ(font.info.version_minor, 0);
+  EXPECT_EQ(font.info.upm, 1000);
+  EXPECT_TRUE(font.name_index.empty());
+  EXPECT_FALSE(font.cross || font.modules || font.liquid || font.spacing);
+}
+
+TEST(Records, NewGlyphDefaults) {
+  Glyph a = new_glyph("a");
+  EXPECT_TRUE(a.unicodes.empty());
+  EXPECT_TRUE(a.layers.empty());
+  EXPECT_TRUE(a.export_);
+  EXPECT_FALSE(a.mark);
+  EXPECT_EQ(a.note, "");
+  EXPECT_EQ(new_glyph("a", 0x61).unicodes, std::vector<std::uint32_t>{0x61});
+}
+
+TEST(Records, ScanTransformNearIdentityCountsAsAbsent) {
+  EXPECT_TRUE(xform_is_identity(std::nullopt));
+  EXPECT_TRUE(xform_is_identity(Affine{1, 0, 0, 1, 0, 0.0000000001}));
+  EXPECT_FALSE(xform_is_identity(Affine{1, 0, 0, 1, 0, 0.001}));
+}
+
+TEST(Records, LiquidStyleForMaster) {
+  Font font = new_font();
+  LiquidStyle d = liquid_style_for_master(font, "m01");
+  EXPECT_EQ(d, LiquidStyle{});
+  EXPECT_EQ(d.mass, 1);
+  EXPECT_EQ(d.melt, 40);
+  EXPECT_EQ(d.smooth, 0.5);
+  EXPECT_EQ(d.step, 6);
+  EXPECT_EQ(d.radius, 60);
+  EXPECT_EQ(d.pressure_min, 0.2);
+  EXPECT_EQ(d.spacing, 0.5);
+  font.liquid = LiquidStyle{};
+  font.liquid->melt = 10;
+  EXPECT_EQ(liquid_style_for_master(font, "m01").melt, 10);
+  LiquidStyle own;
+  own.melt = 99;
+  font.liquid_masters["m01"] = own;
+  EXPECT_EQ(liquid_style_for_master(font, "m01").melt, 99);
+  EXPECT_EQ(liquid_style_for_master(font, "m02").melt, 10);
+}
+
+TEST(Records, OrderedMapsIterateInByteOrder) {
+  Glyph g = new_glyph("a");
+  g.layers["{wght=700}"];
+  g.layers["m02"];
+  g.layers["m01"];
+  std::vector<std::string> keys;
+  for (auto& [k, v] : g.layers) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"m01", "m02", "{wght=700}"}));
+  OrderedMap<int> groups{{"public.kern1.a", 1}, {"public.kern1.A", 2}, {"public.kern1.\xC3\xA9", 3}};
+  EXPECT_EQ(groups.begin()->first, "public.kern1.A");
+  EXPECT_EQ(groups.rbegin()->first, "public.kern1.\xC3\xA9");  // UTF-8 bytes above ASCII
+}
+
+TEST(Records, BrushPresets) {
+  auto presets = brush_presets();
+  ASSERT_EQ(presets.size(), 6u);
+  const char* names[] = {"Feutre", "Crayon", "Pinceau", "Pointe souple", "Plume biseautée",
+                         "Marqueur plat"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(presets[i].name, names[i]);
+  EXPECT_EQ(default_brush(), Brush{});
+  EXPECT_EQ(default_brush(), presets[2]);
+  EXPECT_EQ(presets[4].nib, Nib::Broad);
+  EXPECT_EQ(presets[4].angle, 30);
+  EXPECT_EQ(presets[4].edge, 14);
+  EXPECT_EQ(presets[5].max, 150);
+}
+
+TEST(Records, StoredRecordDefaults) {
+  // The defaults that absent keys read as.
+  Board board;
+  EXPECT_EQ(board.name, "Planche");
+  Poster poster;
+  EXPECT_EQ(poster.name, "Affiche");
+  EXPECT_EQ(poster.width, 210);
+  EXPECT_EQ(poster.margins[3], 15);
+  EXPECT_EQ(poster.grid.columns, 6u);
+  EXPECT_EQ(poster.grid.baseline, 14);
+  EXPECT_TRUE(poster.grid.show);
+  EXPECT_EQ(poster.background, (Rgb{255, 255, 255}));
+  Picture picture;
+  EXPECT_TRUE(picture.locked);
+  EXPECT_EQ(picture.image.w, 1u);
+  EXPECT_EQ(picture.image.scale, 1);
+  Staff staff;
+  EXPECT_EQ(staff.width, 1000);
+  EXPECT_EQ(staff.cap_height, 700);
+  EXPECT_EQ(staff.descender, -200);
+  EXPECT_EQ(TextLine{}.size, 1000);
+  TextFrame frame;
+  EXPECT_EQ(frame.w, 80);
+  EXPECT_EQ(frame.size, 12);
+  EXPECT_EQ(frame.color, (Rgb{17, 17, 17}));
+  ShapeItem shape;
+  EXPECT_EQ(shape.fill, (Rgb{17, 17, 17}));
+  EXPECT_FALSE(shape.stroke);
+  EXPECT_EQ(shape.stroke_width, 0.3);
+  EXPECT_EQ(ImageItem{}.w, 10);
+  ModuleGrid grid;
+  EXPECT_EQ(grid.cols, 5u);
+  EXPECT_EQ(grid.rows, 8u);
+  EXPECT_EQ(grid.below, 2u);
+  EXPECT_TRUE(grid.diagonals);
+  EXPECT_EQ(grid.style.shape[0], 2);
+  EXPECT_EQ(SpacingParams{}.space, 60);
+  EXPECT_EQ(SpacingParams{}.depth, 15);
+  EXPECT_EQ(Seam{}.parts, 1);
+  EXPECT_EQ(BoardItem{}.index(), 0u);
+}

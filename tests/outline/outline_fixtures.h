@@ -1,0 +1,24 @@
+#pragma once
+// Fonts the outline tests share.
+#include <string>
+#include <vector>
+
+#include "model/model_fixtures.h"
+
+namespace quillora::testing {
+
+// Ten levels of ten components each over a drawn square "g0": 10^10 instances
+// for the last glyph, far past what one outline draws.
+inline Font wide_component_tree() {
+  std::vector<Glyph> glyphs = {new_glyph("g0")};
+  glyphs[0].layers["m01"].contours.push_back(square(0, 0, 10));
+  for (int level = 1; level <= 10; ++level) {
+    Glyph g = new_glyph("g" + std::to_string(level));
+    for (int i = 0; i < 10; ++i)
+      g.layers["m01"].components.push_back(new_component_at("g" + std::to_string(level - 1), i, 0));
+    glyphs.push_back(g);
+  }
+  return font_with(glyphs);
+}
+
+}  // namespace quillora::testing

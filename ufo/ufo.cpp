@@ -1,0 +1,470 @@
+#include "ufo/ufo.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "platform/files.h"
+#include "ufo/names.h"
+#include "ufo/xml_detail.h"
+
+namespace quillora::ufo {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t kMaxPlistBytes = size_t{64} << 20;
+constexpr size_t kMaxGlifBytes = size_t{16} << 20;
+constexpr size_t kMaxFeatureBytes = size_t{64} << 20;
+constexpr size_t kMaxImageBytes = size_t{64} << 20;
+constexpr size_t kMaxGlyphsPerLayer = 500000;
+constexpr size_t kMaxLayers = 10000;
+constexpr size_t kMaxImages = 10000;
+
+Failure<std::string> fault(std::string_view file, std::string_view what) {
+  return fail(std::string(file) + ": " + std::string(what));
+}
+
+// A name read from a file becomes part of a path only when it is one plain,
+// visible entry of the folder.
+bool plain_entry_name(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.front() == '.') return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
+bool is_folder(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::directory;
+}
+
+bool exists_no_follow(const fs::path& p) {
+  std::error_code ec;
+  auto t = fs::symlink_status(p, ec).type();
+  return t != fs::file_type::not_found && t != fs::file_type::none;
+}
+
+// Reads an optional property list of the package; `present` tells whether it was there.
+Result<std::optional<PlistValue>> read_optional_plist(const fs::path& dir, std::string_view rel) {
+  const fs::path p = dir / fs::path(std::string(rel));
+  if (!exists_no_follow(p)) return std::optional<PlistValue>();
+  auto text = detail::read_limited(p, kMaxPlistBytes);
+  if (!text) return fault(rel, text.error());
+  auto v = read_plist(*text);
+  if (!v) return fault(rel, v.error());
+  return std::optional<PlistValue>(std::move(v).value());
+}
+
+Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel) {
+  auto v = read_optional_plist(dir, rel);
+  if (!v) return fail(v.take_error());
+  if (!*v) return PlistDict();
+  if (!(*v)->dict()) return fault(rel, "the property list is not a dictionary");
+  return std::move(*(*v)->dict());
+}
+
+Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const std::string& dir_name) {
+  UfoLayer layer;
+  layer.name = name;
+  const fs::path dir = root / dir_name;
+  if (!is_folder(dir)) return fault(dir_name, "the glyph folder is missing");
+  auto contents = read_optional_dict(dir, "contents.plist");
+  if (!contents) return fault(dir_name, contents.error());
+  if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", "too many glyphs");
+  std::set<std::string> files;
+  for (const auto& e : contents->entries) {
+    const std::string rel = dir_name + "/contents.plist";
+    const std::string* file = e.value.string();
+    if (!file) return fault(rel, "the entry of \"" + e.key + "\" is not a file name");
+    if (!plain_entry_name(*file)) return fault(rel, "the file name \"" + *file + "\" does not name a file of the folder");
+    if (!files.insert(file_name_clash_key(*file)).second)
+      return fault(rel, "the file name \"" + *file + "\" is used twice");
+    const std::string glif_rel = dir_name + "/" + *file;
+    auto text = detail::read_limited(dir / *file, kMaxGlifBytes);
+    if (!text) return fault(glif_rel, text.error());
+    auto glif = read_glif(*text);
+    if (!glif) return fault(glif_rel, glif.error());
+    glif->name = e.key;
+    layer.glyphs.insert_or_assign(e.key, std::move(glif).value());
+  }
+  auto info = read_optional_dict(dir, "layerinfo.plist");
+  if (!info) return fault(dir_name, info.error());
+  if (auto* c = info->find("color"); c && c->string()) layer.color = *c->string();
+  if (auto* l = info->find("lib"); l && l->dict()) layer.lib = *l->dict();
+  return layer;
+}
+
+Status read_images(const fs::path& root, UfoFont& font) {
+  const fs::path dir = root / "images";
+  if (!is_folder(dir)) return {};
+  std::error_code ec;
+  size_t count = 0;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!plain_entry_name(name)) continue;
+    if (it->symlink_status(ec).type() != fs::file_type::regular) continue;
+    if (++count > kMaxImages) return fault("images", "too many images");
+    auto bytes = detail::read_limited(it->path(), kMaxImageBytes);
+    if (!bytes) return fault("images/" + name, bytes.error());
+    font.images.emplace(name, std::move(bytes).value());
+  }
+  if (ec) return fault("images", ec.message());
+  return {};
+}
+
+Status read_groups(const fs::path& root, UfoFont& font) {
+  auto groups = read_optional_dict(root, "groups.plist");
+  if (!groups) return fail(groups.error());
+  for (const auto& e : groups->entries) {
+    const auto* members = e.value.array();
+    if (!members) return fault("groups.plist", "the group \"" + e.key + "\" is not a list");
+    std::vector<std::string> names;
+    for (const auto& m : *members) {
+      if (!m.string()) return fault("groups.plist", "the group \"" + e.key + "\" holds a member that is not a name");
+      names.push_back(*m.string());
+    }
+    font.groups.insert_or_assign(e.key, std::move(names));
+  }
+  return {};
+}
+
+Status read_kerning(const fs::path& root, UfoFont& font) {
+  auto kerning = read_optional_dict(root, "kerning.plist");
+  if (!kerning) return fail(kerning.error());
+  for (const auto& first : kerning->entries) {
+    const auto* seconds = first.value.dict();
+    if (!seconds) return fault("kerning.plist", "the entry of \"" + first.key + "\" is not a dictionary");
+    auto& row = font.kerning[first.key];
+    for (const auto& second : seconds->entries) {
+      auto v = second.value.number();
+      if (!v) return fault("kerning.plist", "the pair \"" + first.key + "\", \"" + second.key + "\" has no number");
+      row.insert_or_assign(second.key, *v);
+    }
+  }
+  return {};
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> read_layer_contents(const fs::path& root) {
+  auto v = read_optional_plist(root, "layercontents.plist");
+  if (!v) return fail(v.take_error());
+  if (!*v) return fault("layercontents.plist", "the file is missing");
+  const auto* list = (*v)->array();
+  if (!list) return fault("layercontents.plist", "the property list is not a list");
+  if (list->size() > kMaxLayers) return fault("layercontents.plist", "too many layers");
+  std::vector<std::pair<std::string, std::string>> out;
+  std::set<std::string> names, dirs;
+  for (const auto& entry : *list) {
+    const auto* pair = entry.array();
+    if (!pair || pair->size() != 2 || !(*pair)[0].string() || !(*pair)[1].string())
+      return fault("layercontents.plist", "an entry is not a pair of layer name and folder name");
+    const std::string& name = *(*pair)[0].string();
+    const std::string& dir = *(*pair)[1].string();
+    if (name.empty()) return fault("layercontents.plist", "a layer has an empty name");
+    if (dir != "glyphs" && (dir.rfind("glyphs.", 0) != 0 || !plain_entry_name(dir)))
+      return fault("layercontents.plist", "the folder name \"" + dir + "\" is not a glyph folder name");
+    if (name == kDefaultLayerName && dir != "glyphs")
+      return fault("layercontents.plist", "the name public.default is used by a layer that is not the default");
+    if (!names.insert(name).second) return fault("layercontents.plist", "the layer name \"" + name + "\" is used twice");
+    if (!dirs.insert(file_name_clash_key(dir)).second)
+      return fault("layercontents.plist", "the folder \"" + dir + "\" is used twice");
+    out.emplace_back(name, dir);
+  }
+  if (!dirs.count("glyphs")) return fault("layercontents.plist", "the default layer (folder glyphs) is missing");
+  return out;
+}
+
+// Whether an existing entry at the target may be replaced: an empty folder or a
+// package whose metainfo.plist names this library as its creator.
+bool replaceable(const fs::path& target) {
+  if (!is_folder(target)) return false;
+  std::error_code ec;
+  if (fs::is_empty(target, ec) && !ec) return true;
+  auto meta = read_optional_dict(target, "metainfo.plist");
+  if (!meta) return false;
+  const auto* creator = meta->find("creator");
+  return creator && creator->string() && *creator->string() == kCreator;
+}
+
+struct PackageWriter {
+  fs::path root;
+  bool durable = true;
+
+  Status file(const std::string& rel, std::string_view bytes) {
+    if (!durable) {
+      // The folder is new and this call's own: nothing else can be at `rel`.
+      std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) return fault(rel, "the file cannot be written");
+      return {};
+    }
+    auto w = write_file_safely(root / rel, bytes);
+    if (!w) return fault(rel, w.error().description);
+    return {};
+  }
+  Status plist(const std::string& rel, const PlistValue& value) {
+    auto text = write_plist(value);
+    if (!text) return fault(rel, text.error());
+    return file(rel, *text);
+  }
+  Status folder(const std::string& rel) {
+    std::error_code ec;
+    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? ec.message() : "the folder already exists");
+    return {};
+  }
+};
+
+PlistValue number_value(double d) {
+  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) return PlistValue(static_cast<int64_t>(d));
+  return PlistValue(d);
+}
+
+Status write_contents(PackageWriter& w, const UfoFont& font) {
+  PlistDict meta;
+  meta.set("creator", std::string(kCreator));
+  meta.set("formatVersion", int64_t{3});
+  if (auto s = w.plist("metainfo.plist", meta); !s) return s;
+  if (!fontinfo_empty(font.info)) {
+    auto info = fontinfo_to_plist(font.info);
+    if (!info) return fault("fontinfo.plist", info.error());
+    if (auto s = w.plist("fontinfo.plist", *info); !s) return s;
+  }
+  if (!font.groups.empty()) {
+    PlistDict groups;
+    for (const auto& [name, members] : font.groups) {
+      PlistArray a;
+      for (const auto& m : members) a.push_back(PlistValue(m));
+      groups.entries.push_back({name, std::move(a)});
+    }
+    if (auto s = w.plist("groups.plist", groups); !s) return s;
+  }
+  if (!font.kerning.empty()) {
+    PlistDict kerning;
+    for (const auto& [first, row] : font.kerning) {
+      if (row.empty()) continue;
+      PlistDict r;
+      for (const auto& [second, value] : row) r.entries.push_back({second, number_value(value)});
+      kerning.entries.push_back({first, std::move(r)});
+    }
+    if (!kerning.empty())
+      if (auto s = w.plist("kerning.plist", kerning); !s) return s;
+  }
+  if (!font.lib.empty())
+    if (auto s = w.plist("lib.plist", font.lib); !s) return s;
+  if (font.features && !font.features->empty())
+    if (auto s = w.file("features.fea", *font.features); !s) return s;
+
+  std::vector<UfoLayer> empty_default;
+  const std::vector<UfoLayer>* layers = &font.layers;
+  if (layers->empty()) {
+    empty_default.push_back({std::string(kDefaultLayerName), {}, {}, {}});
+    layers = &empty_default;
+  }
+  std::set<std::string> used_dirs{"glyphs"};
+  PlistArray layer_contents;
+  for (size_t i = 0; i < layers->size(); ++i) {
+    const UfoLayer& layer = (*layers)[i];
+    const std::string dir = i == 0 ? "glyphs" : user_name_to_file_name(layer.name, used_dirs, "glyphs.");
+    layer_contents.push_back(PlistArray{PlistValue(layer.name), PlistValue(dir)});
+    if (auto s = w.folder(dir); !s) return s;
+    std::set<std::string> used_files;
+    PlistDict contents;
+    for (const auto& [name, glif] : layer.glyphs) {
+      const std::string file = user_name_to_file_name(name, used_files, "", ".glif");
+      contents.entries.push_back({name, PlistValue(file)});
+      Glif named = glif;
+      named.name = name;
+      auto text = write_glif(named);
+      if (!text) return fault(dir + "/" + file, text.error());
+      if (auto s = w.file(dir + "/" + file, *text); !s) return s;
+    }
+    if (auto s = w.plist(dir + "/contents.plist", contents); !s) return s;
+    if (layer.color || !layer.lib.empty()) {
+      PlistDict info;
+      if (layer.color) info.set("color", *layer.color);
+      if (!layer.lib.empty()) info.set("lib", layer.lib);
+      if (auto s = w.plist(dir + "/layerinfo.plist", info); !s) return s;
+    }
+  }
+  if (auto s = w.plist("layercontents.plist", layer_contents); !s) return s;
+  if (!font.images.empty()) {
+    if (auto s = w.folder("images"); !s) return s;
+    for (const auto& [name, bytes] : font.images)
+      if (auto s = w.file("images/" + name, bytes); !s) return s;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<UfoFont> read_ufo(const fs::path& path) {
+  std::error_code ec;
+  if (fs::status(path, ec).type() != fs::file_type::directory) return fail(path.string() + ": not a UFO folder");
+  UfoFont font;
+  auto meta = read_optional_dict(path, "metainfo.plist");
+  if (!meta) return fail(meta.take_error());
+  const PlistValue* version = meta->find("formatVersion");
+  if (!version) return fault("metainfo.plist", "the file or its formatVersion is missing");
+  // Formats 1 and 2 have one glyph set and no layer list; their font-info keys
+  // that this format still knows are taken, the rest left out.
+  if (!version->integer() || *version->integer() < 1 || *version->integer() > 3)
+    return fault("metainfo.plist", "unsupported UFO format version");
+  font.meta.formatVersion = *version->integer();
+  if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
+  if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
+
+  auto info = read_optional_dict(path, "fontinfo.plist");
+  if (!info) return fail(info.take_error());
+  font.info = fontinfo_from_plist(*info);
+  if (auto s = read_groups(path, font); !s) return fail(s.error());
+  if (auto s = read_kerning(path, font); !s) return fail(s.error());
+  auto lib = read_optional_dict(path, "lib.plist");
+  if (!lib) return fail(lib.take_error());
+  font.lib = std::move(lib).value();
+  if (exists_no_follow(path / "features.fea")) {
+    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes);
+    if (!fea) return fault("features.fea", fea.error());
+    font.features = std::move(fea).value();
+  }
+
+  std::vector<std::pair<std::string, std::string>> layer_list;
+  if (font.meta.formatVersion >= 3) {
+    auto list = read_layer_contents(path);
+    if (!list) return fail(list.take_error());
+    layer_list = std::move(list).value();
+  } else {
+    layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
+  }
+  for (const auto& [name, dir] : layer_list) {
+    auto layer = read_layer(path, name, dir);
+    if (!layer) return fail(layer.take_error());
+    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
+    else font.layers.push_back(std::move(layer).value());
+  }
+  if (auto s = read_images(path, font); !s) return fail(s.error());
+  return font;
+}
+
+Status validate_ufo(const UfoFont& font) {
+  if (auto s = validate_fontinfo(font.info); !s) return fail("fontinfo.plist: " + s.error());
+  std::set<std::string> layer_names;
+  for (size_t i = 0; i < font.layers.size(); ++i) {
+    const auto& layer = font.layers[i];
+    if (!is_valid_ufo_name(layer.name)) return fail("the layer name \"" + layer.name + "\" is not allowed");
+    if (i > 0 && layer.name == kDefaultLayerName)
+      return fail("the name public.default is used by a layer that is not the default");
+    if (!layer_names.insert(layer.name).second) return fail("the layer name \"" + layer.name + "\" is used twice");
+    if (layer.color && !is_valid_ufo_color(*layer.color))
+      return fail("the colour of the layer \"" + layer.name + "\" is not r,g,b,a from 0 to 1");
+    for (const auto& [name, glif] : layer.glyphs)
+      if (!is_valid_ufo_name(name)) return fail("the glyph name \"" + name + "\" is not allowed");
+  }
+  std::map<std::string, std::string> first_side, second_side;
+  for (const auto& [name, members] : font.groups) {
+    if (!is_valid_ufo_name(name)) return fail("the group name \"" + name + "\" is not allowed");
+    const bool kern1 = name.rfind("public.kern1.", 0) == 0, kern2 = name.rfind("public.kern2.", 0) == 0;
+    if (!kern1 && !kern2) continue;
+    if (name.size() == 13) return fail("the kerning group \"" + name + "\" has no name after its prefix");
+    auto& side = kern1 ? first_side : second_side;
+    for (const auto& m : members) {
+      auto [it, fresh] = side.emplace(m, name);
+      if (!fresh && it->second != name)
+        return fail("the glyph \"" + m + "\" is in the kerning groups \"" + it->second + "\" and \"" + name + "\"");
+    }
+  }
+  if (const auto* order = font.lib.find("public.glyphOrder")) {
+    const auto* list = order->array();
+    if (!list) return fail("public.glyphOrder is not a list");
+    for (const auto& n : *list)
+      if (!n.string()) return fail("public.glyphOrder holds an entry that is not a name");
+  }
+  for (const auto& [name, bytes] : font.images)
+    if (!plain_entry_name(name)) return fail("the image file name \"" + name + "\" is not a plain file name");
+  return {};
+}
+
+Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptions& options) {
+  if (auto s = validate_ufo(font); !s) return s;
+  const fs::path path = given.filename().empty() && given.has_parent_path() ? given.parent_path() : given;
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") return fail(path.string() + ": not a package path");
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::error_code parent_ec;
+  if (fs::status(parent, parent_ec).type() != fs::file_type::directory)
+    return fail(parent.string() + ": the folder does not exist");
+  const bool existed = exists_no_follow(path);
+  if (existed && !replaceable(path))
+    return fail(path.string() + ": refusing to replace it, it is not a package written by this program");
+
+  // The sibling is created exclusively (mkdir fails on anything already there,
+  // links included), so a numbered name is as safe as a random one.
+  fs::path temp;
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    temp = parent / ("." + name + "." + std::to_string(n) + ".tmp");
+    if (fs::create_directory(temp, ec)) break;
+    if (ec || n >= 1000) return fail(temp.string() + ": " + (ec ? ec.message() : "cannot create a temporary folder"));
+  }
+  auto discard = [&](std::string message) {
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
+    return fail(std::move(message));
+  };
+  PackageWriter w{temp, options.durable};
+  if (auto s = write_contents(w, font); !s) return discard(s.error());
+
+  if (!existed) {
+    fs::rename(temp, path, ec);
+    if (ec) return discard(path.string() + ": " + ec.message());
+    return {};
+  }
+  // The old package moves to a fresh name beside it, then goes.
+  fs::path old;
+  for (int n = 1;; ++n) {
+    old = parent / ("." + name + "." + std::to_string(n) + ".old");
+    if (!exists_no_follow(old)) break;
+    if (n >= 1000) return discard(old.string() + ": cannot name the replaced package");
+  }
+  fs::rename(path, old, ec);
+  if (ec) return discard(path.string() + ": " + ec.message());
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::error_code back;
+    fs::rename(old, path, back);
+    return discard(path.string() + ": " + ec.message());
+  }
+  fs::remove_all(old, ec);
+  return {};
+}
+
+const UfoLayer* find_layer(const UfoFont& font, std::string_view name) {
+  for (const auto& l : font.layers)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
+const Glif* find_glyph(const UfoLayer& layer, std::string_view name) {
+  auto it = layer.glyphs.find(name);
+  return it == layer.glyphs.end() ? nullptr : &it->second;
+}
+
+std::optional<std::vector<std::string>> lib_string_list(const PlistDict& lib, std::string_view key) {
+  const auto* v = lib.find(key);
+  if (!v || !v->array()) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& e : *v->array())
+    if (e.string()) out.push_back(*e.string());
+  return out;
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> lib_string_map(const PlistDict& lib,
+                                                                               std::string_view key) {
+  const auto* v = lib.find(key);
+  if (!v || !v->dict()) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& e : v->dict()->entries)
+    if (e.value.string()) out.emplace_back(e.key, *e.value.string());
+  return out;
+}
+
+}  // namespace quillora::ufo

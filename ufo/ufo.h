@@ -1,0 +1,90 @@
+#pragma once
+// UFO 3 packages as plain records: reading a whole package and writing one
+// through a temporary sibling that is swapped in at the end.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "ufo/fontinfo.h"
+#include "ufo/glif.h"
+#include "ufo/plist.h"
+
+namespace quillora::ufo {
+
+// The creator this library writes into metainfo.plist; a package that names it
+// may be replaced by a later write.
+inline constexpr std::string_view kCreator = "com.brambleway.quillora";
+inline constexpr std::string_view kDefaultLayerName = "public.default";
+
+struct MetaInfo {
+  std::string creator;
+  int64_t formatVersion = 3;
+  std::optional<int64_t> formatVersionMinor;
+};
+
+// One glyph set. Glyphs are keyed by glyph name (the key is the name written;
+// the reader also fills Glif::name with it).
+struct UfoLayer {
+  std::string name;
+  std::map<std::string, Glif, std::less<>> glyphs;
+  std::optional<std::string> color;  // layerinfo.plist
+  PlistDict lib;                     // layerinfo.plist
+};
+
+using UfoGroups = std::map<std::string, std::vector<std::string>, std::less<>>;
+using UfoKerning = std::map<std::string, std::map<std::string, double, std::less<>>, std::less<>>;
+
+struct UfoFont {
+  MetaInfo meta;  // as read; the writer writes its own creator and format 3
+  FontInfo info;
+  PlistDict lib;
+  UfoGroups groups;
+  UfoKerning kerning;
+  std::optional<std::string> features;  // features.fea
+  // layercontents.plist order, except that the default layer (folder "glyphs")
+  // always comes first. A font without layers is written with an empty default layer.
+  std::vector<UfoLayer> layers;
+  std::map<std::string, std::string, std::less<>> images;  // images/ file name -> PNG bytes
+};
+
+// Reads a package whole (formats 1 to 3). Names from the files never steer a
+// path: folder and file names must be plain names inside the package, links are
+// refused, and sizes and counts are bounded. The message names the file.
+Result<UfoFont> read_ufo(const std::filesystem::path& path);
+
+struct UfoWriteOptions {
+  // Each file is flushed to the disk before the package is swapped in. Sources
+  // written into a private temporary folder for a build need no durability, and
+  // the flushes cost most of the writing time (see bench/ufo_io.cpp).
+  bool durable = true;
+};
+
+// Writes the package at `path`. Everything is written into a new hidden sibling
+// folder first, which then takes the place of `path`; on failure `path` is left
+// as it was. An existing `path` is replaced only when it is an empty folder or a
+// package this library wrote (metainfo.plist names kCreator); anything else is
+// refused. File names come from the user-name rule alone.
+Status write_ufo(const std::filesystem::path& path, const UfoFont& font, const UfoWriteOptions& options = {});
+
+// The checks the writer makes on names and kerning groups, available before
+// writing: glyph, layer and group names, one default layer name, no glyph in two
+// kerning groups of one side, public.glyphOrder a list of names.
+Status validate_ufo(const UfoFont& font);
+
+const UfoLayer* find_layer(const UfoFont& font, std::string_view name);
+const Glif* find_glyph(const UfoLayer& layer, std::string_view name);
+
+// Library values by shape, for keys such as public.glyphOrder,
+// public.skipExportGlyphs, public.postscriptNames and public.openTypeCategories:
+// absent when the key is missing or the value has another shape; entries of
+// another type are passed over.
+std::optional<std::vector<std::string>> lib_string_list(const PlistDict& lib, std::string_view key);
+std::optional<std::vector<std::pair<std::string, std::string>>> lib_string_map(const PlistDict& lib,
+                                                                               std::string_view key);
+
+}  // namespace quillora::ufo

@@ -1,0 +1,195 @@
+#include "ufo/xml_detail.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace quillora::ufo::detail {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view skip_plus(std::string_view s) {
+  if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  return s;
+}
+
+bool xml_char(UChar32 c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+template <class F>
+std::string shortest(F v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t n = 0;
+  const int32_t len = static_cast<int32_t>(text.size());
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return false;
+  while (n < len) {
+    if (s[n] < 0x80) {
+      ++n;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, n, len, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string text_position(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+Failure<std::string> node_fault(const pugi::xml_node& node, std::string_view source, std::string what) {
+  auto off = node.offset_debug();
+  if (off >= 0 && !source.empty()) what += " at " + text_position(source, static_cast<size_t>(off));
+  return fail(std::move(what));
+}
+
+Status parse_xml(pugi::xml_document& doc, std::string_view xml) {
+  if (xml.size() >= 3 && std::memcmp(xml.data(), "\xEF\xBB\xBF", 3) == 0) xml.remove_prefix(3);
+  if (!is_valid_utf8(xml)) return fail("the file is not valid UTF-8");
+  auto r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r) return fail(std::string(r.description()) + " at " + text_position(xml, static_cast<size_t>(r.offset)));
+  if (!doc.document_element()) return fail("the file holds no XML element");
+  return {};
+}
+
+std::string format_number(double v) {
+  if (v == 0) return "0";
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+    return std::to_string(static_cast<int64_t>(v));
+  return shortest(v);
+}
+
+std::string format_float(float v) {
+  if (v == 0) return "0";
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 16777216.0f)
+    return std::to_string(static_cast<int64_t>(v));
+  return shortest(v);
+}
+
+std::optional<double> parse_double(std::string_view text) {
+  text = skip_plus(trim(text));
+  double v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<float> parse_float(std::string_view text) {
+  text = skip_plus(trim(text));
+  float v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ptr != text.data() + text.size()) return std::nullopt;
+  // Out-of-range values saturate, as a single-precision reader would give them.
+  if (r.ec == std::errc::result_out_of_range) {
+    auto d = parse_double(text);
+    if (!d) return std::nullopt;
+    return static_cast<float>(std::clamp(*d, -3.4028234663852886e38, 3.4028234663852886e38));
+  }
+  if (r.ec != std::errc()) return std::nullopt;
+  return v;
+}
+
+std::optional<int64_t> parse_integer(std::string_view text) {
+  text = skip_plus(trim(text));
+  int64_t v = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+Status append_escaped(std::string& out, std::string_view text, bool attribute) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return fail("text too long");
+  const int32_t len = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < len) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, len, c);
+    if (c < 0) return fail("text is not valid UTF-8");
+    if (!xml_char(c)) return fail("text holds the control character U+" + [c] {
+      char b[8];
+      std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(c));
+      return std::string(b);
+    }() + ", which XML cannot carry");
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (attribute) out += "&quot;";
+        else out += '"';
+        break;
+      case '\n':
+        if (attribute) out += "&#10;";
+        else out += '\n';
+        break;
+      case '\t':
+        if (attribute) out += "&#9;";
+        else out += '\t';
+        break;
+      case '\r': out += "&#13;"; break;
+      default: out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    }
+  }
+  return {};
+}
+
+std::string element_text(const pugi::xml_node& node) {
+  std::string out;
+  for (auto child : node.children())
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
+  return out;
+}
+
+Result<std::string> read_limited(const std::filesystem::path& path, size_t limit) {
+  std::error_code ec;
+  auto st = std::filesystem::symlink_status(path, ec);
+  if (ec || st.type() == std::filesystem::file_type::not_found) return fail("the file is missing");
+  if (st.type() == std::filesystem::file_type::symlink) return fail("the file is a symbolic link");
+  if (st.type() != std::filesystem::file_type::regular) return fail("not a regular file");
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) return fail(ec.message());
+  if (size > limit) return fail("the file is larger than " + std::to_string(limit >> 20) + " MiB");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("the file cannot be opened");
+  std::string out(static_cast<size_t>(size), '\0');
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  out.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) return fail("the file cannot be read");
+  return out;
+}
+
+}  // namespace quillora::ufo::detail
