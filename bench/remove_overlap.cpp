@@ -22,7 +22,7 @@
 #include "outline/boolean.h"
 #include "platform/process.h"
 
-namespace quillora {
+namespace quillora::geom {
 namespace {
 
 using namespace testing_outlines;
@@ -260,4 +260,4 @@ BENCHMARK_CAPTURE(BM_RemoveOverlap, NotoSans_shifted_copy, kFonts[1], true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace quillora
+}  // namespace quillora::geom

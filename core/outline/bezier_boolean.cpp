@@ -7,7 +7,7 @@
 
 #include <polyclipping/clipper.hpp>
 
-namespace quillora {
+namespace quillora::geom {
 
 namespace {
 
@@ -382,4 +382,4 @@ Result<std::vector<Path>> bezier_boolean(const Path& a, const Path& b, std::uint
   return out;
 }
 
-}  // namespace quillora
+}  // namespace quillora::geom

@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "outline/path.h"
 
-namespace quillora {
+namespace quillora::geom {
 
 // Fill rule codes: 0 even-odd, anything else non-zero.
 inline constexpr std::uint8_t kFillEvenOdd = 0;
@@ -34,4 +34,4 @@ inline constexpr double kBooleanFlatness = 0.1;
 Result<std::vector<Path>> bezier_boolean(const Path& a, const Path& b, std::uint8_t fill_rule,
                                          std::uint8_t operation);
 
-}  // namespace quillora
+}  // namespace quillora::geom

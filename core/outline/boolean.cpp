@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-namespace quillora {
+namespace quillora::geom {
 
 namespace {
 
@@ -98,4 +98,4 @@ Path jitter_path(const Path& path, double seed) {
   return out;
 }
 
-}  // namespace quillora
+}  // namespace quillora::geom

@@ -12,7 +12,7 @@
 #include "outline/bezier_boolean.h"
 #include "outline/path.h"
 
-namespace quillora {
+namespace quillora::geom {
 
 // Result of one attempt: the closed paths of the result region, or absent.
 using BooleanResult = std::optional<std::vector<Path>>;
@@ -62,4 +62,4 @@ class InsideBooleanScope {
   bool saved_;
 };
 
-}  // namespace quillora
+}  // namespace quillora::geom

@@ -17,7 +17,7 @@
 #include <2geom/svg-path-parser.h>
 #include <fmt/format.h>
 
-namespace quillora {
+namespace quillora::geom {
 
 // lib2geom may throw objects of its own that are not std::exception, so every
 // call into it catches everything and turns it into a plain result.
@@ -618,4 +618,4 @@ Result<Path> path_from_svg(std::string_view data) {
 }
 
 
-}  // namespace quillora
+}  // namespace quillora::geom

@@ -13,7 +13,7 @@
 
 #include "common/result.h"
 
-namespace quillora {
+namespace quillora::geom {
 
 struct PathPoint {
   double x = 0;
@@ -154,4 +154,4 @@ double path_length(const Path& path, double tolerance);
 std::string path_to_svg(const Path& path);
 Result<Path> path_from_svg(std::string_view data);
 
-}  // namespace quillora
+}  // namespace quillora::geom

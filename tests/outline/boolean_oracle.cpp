@@ -8,7 +8,7 @@
 #include "outline/boolean.h"
 #include "outline/ft_outlines.h"
 
-namespace quillora {
+namespace quillora::geom {
 namespace {
 
 using namespace testing_outlines;
@@ -86,4 +86,4 @@ TEST(RemoveOverlapOracle, DejaVuSansWithShiftedCopies) {
 }
 
 }  // namespace
-}  // namespace quillora
+}  // namespace quillora::geom

@@ -9,7 +9,7 @@
 
 #include "outline/test_shapes.h"
 
-namespace quillora {
+namespace quillora::geom {
 namespace {
 
 using namespace test_shapes;
@@ -320,4 +320,4 @@ TEST(BooleanGuard, JitterMovesEachSubpathRigidly) {
 }
 
 }  // namespace
-}  // namespace quillora
+}  // namespace quillora::geom

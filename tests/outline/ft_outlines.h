@@ -16,7 +16,7 @@
 
 #include "outline/path.h"
 
-namespace quillora::testing_outlines {
+namespace quillora::geom::testing_outlines {
 
 struct GlyphOutline {
   unsigned glyph_id = 0;
@@ -182,4 +182,4 @@ inline double raster_area(const FreeTypeLibrary& lib, const Path& path, bool eve
   return total / 255.0;
 }
 
-}  // namespace quillora::testing_outlines
+}  // namespace quillora::geom::testing_outlines

@@ -8,7 +8,7 @@
 
 #include "outline/test_shapes.h"
 
-namespace quillora {
+namespace quillora::geom {
 namespace {
 
 using namespace test_shapes;
@@ -261,4 +261,4 @@ TEST(PathSegments, ClosingSegmentsAndSubpaths) {
 }
 
 }  // namespace
-}  // namespace quillora
+}  // namespace quillora::geom

@@ -2,7 +2,7 @@
 // Small closed shapes for the outline tests.
 #include "outline/path.h"
 
-namespace quillora::test_shapes {
+namespace quillora::geom::test_shapes {
 
 inline constexpr double kKappa = 0.5522847498307936;
 
@@ -53,4 +53,4 @@ inline Path bowtie() {
   return p;
 }
 
-}  // namespace quillora::test_shapes
+}  // namespace quillora::geom::test_shapes
