@@ -155,8 +155,14 @@ TEST(UfoModelWriter, DesignspaceContent) {
   EXPECT_EQ(doc->instances[1].name, "Sans titre Medium");
   EXPECT_EQ(doc->instances[1].location[0].xvalue, 80.0f);
 
-  // A rule on an axis the font lacks, and an unmapped one-point map.
+  // A rule on an axis the font lacks, an instance without a value for the
+  // axis (its default, in design space), and an unmapped one-point map.
   f.rules.push_back({.name = "x", .axis = "opsz", .min = 0, .max = 1});
+  f.instances.push_back({.name = "Default"});
+  path = write_ufo_sources(f, dir.path());
+  ASSERT_TRUE(path) << path.error();
+  doc = ufo::read_designspace(*path);
+  EXPECT_EQ(doc->instances.back().location[0].xvalue, 30.0f);
   f.axes[0].map = {{300, 30}};
   path = write_ufo_sources(f, dir.path());
   ASSERT_TRUE(path) << path.error();

@@ -2,6 +2,7 @@
 // lib keys that carry metric keys and component alignment.
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "formats/ufo/ufo_convert.h"
 #include "model/glyph_set.h"
@@ -243,9 +244,14 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
     for (const auto& [name, glif] : layer.glyphs)
       if (!listed.count(name)) order.push_back(name);
     const ufo::UfoLayer* background = ufo::find_layer(ufo, kBackgroundLayerName);
+    // The glyphs by name, first of a name winning as in glyph_index; kept here
+    // so that each new name costs one lookup instead of a scan of the font.
+    std::unordered_map<std::string, size_t> positions;
+    for (size_t i = font.glyphs.size(); i-- > 0;) positions[font.glyphs[i]->name] = i;
     for (const auto& name : order) {
       const ufo::Glif& glif = layer.glyphs.find(name)->second;
-      auto index = glyph_index(font, name);
+      std::optional<size_t> index;
+      if (auto it = positions.find(name); it != positions.end()) index = it->second;
       if (!index) {
         Glyph g = new_glyph(name);
         g.unicodes = glif.unicodes;
@@ -253,7 +259,7 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
         g.export_ = !skip.count(name);
         font.glyphs.emplace_back(std::move(g));
         index = font.glyphs.size() - 1;
-        // Keeping the index current costs one entry, not a rebuild per glyph.
+        positions.emplace(name, *index);
         font.name_index.add(name, *index);
       }
       Layer l = layer_from_glif(glif);

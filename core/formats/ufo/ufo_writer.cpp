@@ -3,12 +3,12 @@
 #include <cmath>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
 #include "formats/ufo/ufo_sources.h"
-#include "model/glyph_set.h"
 #include "model/kerning.h"
 #include "model/location.h"
 #include "ufo/names.h"
@@ -63,11 +63,20 @@ std::string refusal(const fs::path& p) {
                                  ": refusing to replace the source of the open document"}));
 }
 
-bool has_glyph(const Font& font, std::string_view name) { return glyph_index(font, name).has_value(); }
+// The font's glyph names, looked up without falling back to scans of the font
+// for the names that are missing (members and pairs of deleted glyphs).
+struct GlyphNames {
+  std::unordered_set<std::string_view> names;
+  explicit GlyphNames(const Font& font) {
+    for (const auto& g : font.glyphs) names.insert(g->name);
+  }
+};
+
+bool has_glyph(const GlyphNames& glyphs, std::string_view name) { return glyphs.names.count(name) > 0; }
 
 // Kerning groups as written: members that name existing glyphs, each glyph in
 // at most one group of each side (the first by name), empty groups left out.
-ufo::UfoGroups written_groups(const Font& font) {
+ufo::UfoGroups written_groups(const Font& font, const GlyphNames& glyphs) {
   ufo::UfoGroups out;
   std::set<std::string, std::less<>> first_side, second_side;
   for (const auto& [name, members] : font.groups) {
@@ -77,7 +86,7 @@ ufo::UfoGroups written_groups(const Font& font) {
                                                                                   : nullptr;
     std::vector<std::string> kept;
     for (const auto& m : members) {
-      if (!has_glyph(font, m)) continue;
+      if (!has_glyph(glyphs, m)) continue;
       if (std::find(kept.begin(), kept.end(), m) != kept.end()) continue;
       if (side && !side->insert(m).second) continue;
       kept.push_back(m);
@@ -87,9 +96,9 @@ ufo::UfoGroups written_groups(const Font& font) {
   return out;
 }
 
-bool kerning_side_ok(const Font& font, const ufo::UfoGroups& groups, std::string_view side) {
+bool kerning_side_ok(const GlyphNames& glyphs, const ufo::UfoGroups& groups, std::string_view side) {
   if (side.rfind("public.kern", 0) == 0) return groups.count(side) > 0;
-  return has_glyph(font, side);
+  return has_glyph(glyphs, side);
 }
 
 struct MasterUfo {
@@ -97,7 +106,8 @@ struct MasterUfo {
   std::vector<std::string> layer_keys;  // intermediate layers, in creation order
 };
 
-MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const ufo::UfoGroups& groups) {
+MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const GlyphNames& glyphs,
+                           const ufo::UfoGroups& groups) {
   MasterUfo out;
   ufo::UfoFont& u = out.ufo;
   u.info = ufo_font_info(font, master);
@@ -126,9 +136,9 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   if (!skip.empty()) u.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
   u.groups = groups;
   for (const auto& [first, seconds] : master.kerning) {
-    if (!kerning_side_ok(font, groups, first)) continue;
+    if (!kerning_side_ok(glyphs, groups, first)) continue;
     for (const auto& [second, value] : seconds)
-      if (std::isfinite(value) && kerning_side_ok(font, groups, second)) u.kerning[first][second] = value;
+      if (std::isfinite(value) && kerning_side_ok(glyphs, groups, second)) u.kerning[first][second] = value;
   }
   if (!font.features.empty()) u.features = font.features;
   if (!background.glyphs.empty()) u.layers.push_back(std::move(background));
@@ -215,7 +225,8 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   if (ec) return fail(ec.message());
   const auto keep = protected_paths(options.document_sources);
   const std::string stem = ufo_file_stem(font.info.family);
-  const ufo::UfoGroups groups = written_groups(font);
+  const GlyphNames glyphs(font);
+  const ufo::UfoGroups groups = written_groups(font, glyphs);
 
   std::vector<std::string> file_names;
   std::vector<fs::path> paths;
@@ -242,7 +253,7 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
 
   std::vector<std::vector<std::string>> layer_keys;
   for (size_t i = 0; i < font.masters.size(); ++i) {
-    MasterUfo m = build_master_ufo(font, font.masters[i], options.for_build, groups);
+    MasterUfo m = build_master_ufo(font, font.masters[i], options.for_build, glyphs, groups);
     if (auto s = ufo::write_ufo(paths[i], m.ufo, {.durable = !options.for_build}); !s) return fail(s.error());
     layer_keys.push_back(std::move(m.layer_keys));
   }
