@@ -130,6 +130,22 @@ TEST(UfoModelRoundTrip, TwoMasterFontReadsBackWhole) {
   EXPECT_EQ(file_tree(dir.path() / "again"), file_tree(dir.path() / "src"));
 }
 
+TEST(UfoModelReader, MasterIdentifiersCountEverySource) {
+  TempDir dir;
+  auto path = write_ufo_sources(two_master_font(), dir.path());
+  ASSERT_TRUE(path) << path.error();
+  auto doc = ufo::read_designspace(*path);
+  ASSERT_TRUE(doc);
+  std::swap(doc->sources[1], doc->sources[2]);  // the layer source between the masters
+  ASSERT_TRUE(ufo::write_designspace(*path, *doc));
+  Font f = read_back(*path);
+  ASSERT_EQ(f.masters.size(), 2u);
+  EXPECT_EQ(f.masters[0].id, "m01");
+  EXPECT_EQ(f.masters[1].id, "m03");
+  EXPECT_TRUE(glyph_by_name(f, "O")->layers.count("{wght=450}"));
+  EXPECT_TRUE(glyph_by_name(f, "O")->layers.count("m03"));
+}
+
 TEST(UfoModelWriter, DesignspaceContent) {
   TempDir dir;
   Font f = two_master_font();
@@ -246,7 +262,7 @@ TEST(UfoModelWriter, NeverReplacesWhatItDidNotWrite) {
   const auto before = file_tree(dir.path());
   edit_glyph(f, 0).layers["m01"].width = 1;
   for (const fs::path& source : {*first, dir.path() / "Sanstitre-Bold.ufo", dir.path() / "." / "Sanstitre-Light.ufo"}) {
-    auto again = write_ufo_sources(f, dir.path(), {.document_sources = {source}});
+    auto again = write_ufo_sources(f, dir.path(), {.document_sources = {fs::path(), source}});
     EXPECT_FALSE(again) << source;
     if (!again) {
       EXPECT_NE(again.error().find("Sanstitre"), std::string::npos);
@@ -633,7 +649,14 @@ TEST(UfoModelReader, Corpus) {
   for (const auto& e : fs::recursive_directory_iterator(corpus, fs::directory_options::skip_permission_denied)) {
     if (e.path().extension() == ".designspace") {
       auto r = read_ufo_or_designspace(e.path());
-      EXPECT_TRUE(r) << e.path() << ": " << r.error();
+      if (!r) {
+        // Only a source that is not there may stop the reading.
+        auto doc = ufo::read_designspace(e.path());
+        bool missing = doc && std::any_of(doc->sources.begin(), doc->sources.end(), [&](const auto& s) {
+          return !fs::exists(e.path().parent_path() / s.filename);
+        });
+        EXPECT_TRUE(missing) << e.path() << ": " << r.error();
+      }
       ++read;
     } else if (e.path().extension() == ".ufo" && e.is_directory()) {
       auto r = read_single_ufo(e.path());

@@ -37,6 +37,7 @@ fs::path comparable(const fs::path& p) {
 std::vector<fs::path> protected_paths(const std::vector<fs::path>& sources) {
   std::vector<fs::path> out;
   for (const auto& s : sources) {
+    if (s.empty()) continue;  // an untitled document has no source
     out.push_back(comparable(s));
     if (s.extension() != ".designspace") continue;
     auto doc = ufo::read_designspace(s);
