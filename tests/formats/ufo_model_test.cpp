@@ -545,6 +545,12 @@ TEST(UfoModelReader, DesignspaceFailures) {
   auto layers = read_ufo_or_designspace(dir.path() / "layers.designspace");
   ASSERT_FALSE(layers);
   EXPECT_EQ(layers.error(), "designspace sans source");
+  std::string many = "<designspace format=\"4.1\"><sources>";
+  for (int i = 0; i < 4097; ++i) many += "<source filename=\"a.ufo\"/>";
+  put(dir.path() / "many.designspace", many + "</sources></designspace>");
+  auto too_many = read_ufo_or_designspace(dir.path() / "many.designspace");
+  ASSERT_FALSE(too_many);
+  EXPECT_EQ(too_many.error(), "designspace : trop de sources (4097, au plus 4096)");
   auto gone = read_ufo_or_designspace(kMutator / "MutatorSans_missing.designspace");
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().find(".ufo : "), std::string::npos) << gone.error();

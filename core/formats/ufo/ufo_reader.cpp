@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "common/text.h"
 #include "formats/ufo/ufo_convert.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/align.h"
@@ -27,6 +28,15 @@ double rule_bound(const ufo::DsAxis& axis, std::optional<float> condition, std::
   return axis_bound.value_or(axis.default_value);
 }
 
+constexpr size_t kMaxDesignspaceSources = 4096;
+
+std::string too_many_sources(size_t n) {
+  std::string out(core_text({"designspace : trop de sources (", "designspace: too many sources ("}));
+  out += std::to_string(n);
+  out += core_text({", au plus 4096)", ", at most 4096)"});
+  return out;
+}
+
 }  // namespace
 
 Result<Font> read_single_ufo(const fs::path& path) {
@@ -49,6 +59,10 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
                                                            : "failed to deserialize designspace: ") +
                 e.description);
   }
+  // Every master holds a layer of every glyph: a document naming thousands of
+  // sources would make the font grow without bound.
+  if (doc->sources.size() > kMaxDesignspaceSources)
+    return fail(too_many_sources(doc->sources.size()));
   const fs::path base = path.has_parent_path() ? path.parent_path() : fs::path(".");
   Font font = new_font();
   font.masters.clear();
@@ -67,9 +81,15 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   for (size_t i = 0; i < doc->sources.size(); ++i) {
     const ufo::DsSource& source = doc->sources[i];
     if (source.layer) continue;
-    auto loaded = load(source);
-    if (!loaded) return fail(loaded.error());
-    const ufo::UfoFont& u = **loaded;
+    const ufo::UfoFont* cached = nullptr;
+    if (auto it = cache.find(source.filename); it != cache.end()) {
+      cached = &it->second;
+    } else {
+      auto loaded = load(source);
+      if (!loaded) return fail(loaded.error());
+      cached = *loaded;
+    }
+    const ufo::UfoFont& u = *cached;
     Master m = master_from_ufo(u, master_id(i + 1));
     if (source.stylename) m.name = *source.stylename;
     m.location = location_from_designspace(doc->axes, source.location);
