@@ -71,6 +71,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   // Each source package is read once, keyed by its file name as written.
   std::map<std::string, ufo::UfoFont, std::less<>> cache;
   auto load = [&](const ufo::DsSource& source) -> Result<const ufo::UfoFont*> {
+    if (auto it = cache.find(source.filename); it != cache.end()) return &it->second;
     auto u = ufo::read_ufo(base / source.filename);
     if (!u) return fail(source.filename + " : " + u.error());
     auto& slot = cache[source.filename];
@@ -81,15 +82,9 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   for (size_t i = 0; i < doc->sources.size(); ++i) {
     const ufo::DsSource& source = doc->sources[i];
     if (source.layer) continue;
-    const ufo::UfoFont* cached = nullptr;
-    if (auto it = cache.find(source.filename); it != cache.end()) {
-      cached = &it->second;
-    } else {
-      auto loaded = load(source);
-      if (!loaded) return fail(loaded.error());
-      cached = *loaded;
-    }
-    const ufo::UfoFont& u = *cached;
+    auto loaded = load(source);
+    if (!loaded) return fail(loaded.error());
+    const ufo::UfoFont& u = **loaded;
     Master m = master_from_ufo(u, master_id(i + 1));
     if (source.stylename) m.name = *source.stylename;
     m.location = location_from_designspace(doc->axes, source.location);
@@ -101,15 +96,9 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
 
   for (const auto& source : doc->sources) {
     if (!source.layer) continue;
-    const ufo::UfoFont* u = nullptr;
-    if (auto it = cache.find(source.filename); it != cache.end()) {
-      u = &it->second;
-    } else {
-      auto loaded = load(source);
-      if (!loaded) return fail(loaded.error());
-      u = *loaded;
-    }
-    const ufo::UfoLayer* layer = ufo::find_layer(*u, *source.layer);
+    auto loaded = load(source);
+    if (!loaded) return fail(loaded.error());
+    const ufo::UfoLayer* layer = ufo::find_layer(**loaded, *source.layer);
     if (!layer) continue;
     const std::string key = format_location_key(location_from_designspace(doc->axes, source.location));
     for (const auto& [name, glif] : layer->glyphs)
