@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "oracle_python.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -31,15 +32,6 @@ std::optional<std::string> fonttools_python() {
     if (r && r->succeeded()) return c;
   }
   return std::nullopt;
-}
-
-std::string run_python(const std::string& python, const std::string& script, std::vector<std::string> args) {
-  args.insert(args.begin(), "-");
-  auto r = run_process({.program = python, .args = args, .stdin_data = script, .time_limit = std::chrono::minutes(5)});
-  EXPECT_TRUE(r);
-  if (!r) return {};
-  EXPECT_TRUE(r->succeeded()) << r->err;
-  return r->out;
 }
 
 std::string g(double v) {

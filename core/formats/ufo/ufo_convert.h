@@ -1,0 +1,102 @@
+#pragma once
+// The pieces that map UFO and designspace records to the font model and back:
+// axes, locations, instances, font information, glyphs and kerning groups.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/font.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
+
+namespace quillora {
+
+// ---- designspace records ----
+
+Axis designspace_axis_to_model(const ufo::DsAxis& axis);
+std::vector<Axis> axes_from_designspace(const std::vector<ufo::DsAxis>& axes);
+ufo::DsAxis model_axis_to_designspace(const Axis& axis);
+
+// A design coordinate carried back to user space through a designspace axis
+// map (computed in single precision, as the document's numbers are); the value
+// itself when the map has fewer than two entries.
+double design_to_user(const std::vector<ufo::DsAxisMap>& map, double design_value);
+
+// Axis tag → user value for the dimensions that name an axis: the user value
+// when given, else the design value carried back through the axis map.
+Location location_from_designspace(const std::vector<ufo::DsAxis>& axes, const ufo::DsLocation& location);
+
+// Named by the style name, else the name, else the empty text.
+Instance designspace_instance_to_model(const ufo::DsInstance& instance, const std::vector<ufo::DsAxis>& axes);
+
+// One dimension per font axis, in axis order, as design values: a missing tag
+// stands for the axis default.
+ufo::DsLocation designspace_location(const std::vector<Axis>& axes, const Location& location);
+
+// The glyph lib value that tells other editors which components follow anchors.
+inline constexpr std::string_view kComponentInfoKey = "com.schriftgestaltung.Glyphs.ComponentInfo";
+ufo::PlistArray component_info_records(const std::vector<Component>& components);
+
+// (member glyph name, group suffix) of every "public.kern1." (first side) or
+// "public.kern2." (second side) group, groups in name order, members in order.
+using GroupMembers = std::vector<std::pair<std::string, std::string>>;
+GroupMembers first_side_group_members(const OrderedMap<std::vector<std::string>>& groups);
+GroupMembers second_side_group_members(const OrderedMap<std::vector<std::string>>& groups);
+
+// ---- font information ----
+
+struct StyleMapNames {
+  std::string family;
+  std::string style;  // "regular", "italic", "bold" or "bold italic"
+};
+StyleMapNames style_map_names(std::string_view family, std::string_view style);
+std::string postscript_font_name(std::string_view family, std::string_view style);
+std::uint32_t ufo_weight_class(const Master& master);
+// Four printable ASCII characters padded with spaces, or the empty text.
+std::string normalize_vendor_id(std::string_view text);
+
+// The font information of one master's UFO. Vertical metrics are clamped to
+// the ranges of the hhea and OS/2 fields that are built from them.
+ufo::FontInfo ufo_font_info(const Font& font, const Master& master);
+
+// Info and feature code from a UFO's font information (defaults for what is missing).
+void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo);
+Master master_from_ufo(const ufo::UfoFont& ufo, std::string id);
+
+// ---- glyphs ----
+
+inline constexpr std::string_view kLsbKey = "com.brambleway.quillora.lsbKey";
+inline constexpr std::string_view kRsbKey = "com.brambleway.quillora.rsbKey";
+inline constexpr std::string_view kWidthKey = "com.brambleway.quillora.widthKey";
+inline constexpr std::string_view kGlyphsLsbKey = "com.schriftgestaltung.Glyphs.glyph.leftMetricsKey";
+inline constexpr std::string_view kGlyphsRsbKey = "com.schriftgestaltung.Glyphs.glyph.rightMetricsKey";
+inline constexpr std::string_view kGlyphsWidthKey = "com.schriftgestaltung.Glyphs.glyph.widthMetricsKey";
+inline constexpr std::string_view kBackgroundLayerName = "public.background";
+
+// Contours as UFO contours. The point types follow the segments: an on-curve
+// node reached through handles is a curve point (of a line node too), a
+// segment with more than two handles keeps its first and last (the two that
+// shape it), an open contour starts with a move point after any leading
+// handles, which draw nothing. In build mode open contours and contours with
+// fewer than two on-curve nodes are left out.
+std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build);
+// The layer (inked first when it has a brush) as one UFO glyph.
+ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build);
+// The layer drawn by its brush as filled outlines; the layer unchanged when it has none.
+Layer inked_layer_for_export(const Layer& layer);
+
+Layer layer_from_glif(const ufo::Glif& glif);
+// The program's key decides when present, else the Glyphs key; a text only
+// when the deciding value is a non-empty string.
+std::optional<std::string> lib_metric_key(const ufo::Glif& glif, std::string_view own_key,
+                                          std::string_view glyphs_key);
+// The UFO's default layer into every glyph's layer under `layer_key`, creating
+// glyphs that are missing; background layer and groups too.
+void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer_key);
+// Gives every glyph an empty layer (width 0.6 × upm) under every master it lacks.
+void fill_master_layers(Font& font);
+
+}  // namespace quillora

@@ -1,0 +1,289 @@
+// Model glyph layers ↔ UFO glyphs: points, components, anchors and the glyph
+// lib keys that carry metric keys and component alignment.
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "formats/ufo/ufo_convert.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+#include "ufo/names.h"
+
+namespace quillora {
+namespace {
+
+ufo::GlifPoint glif_point(const Node& n, ufo::PointType type) {
+  ufo::GlifPoint p;
+  p.x = n.x;
+  p.y = n.y;
+  p.type = type;
+  p.smooth = type != ufo::PointType::OffCurve && n.smooth;
+  return p;
+}
+
+// The handles of one segment as written: all of them up to two, else the first
+// and the last, which are the segment's control points.
+void append_handles(std::vector<ufo::GlifPoint>& out, const std::vector<const Node*>& handles) {
+  if (handles.size() <= 2) {
+    for (const Node* h : handles) out.push_back(glif_point(*h, ufo::PointType::OffCurve));
+  } else {
+    out.push_back(glif_point(*handles.front(), ufo::PointType::OffCurve));
+    out.push_back(glif_point(*handles.back(), ufo::PointType::OffCurve));
+  }
+}
+
+ufo::PointType on_curve_type(size_t handles_before) {
+  return handles_before > 0 ? ufo::PointType::Curve : ufo::PointType::Line;
+}
+
+std::optional<ufo::GlifContour> glif_contour(const Contour& c) {
+  const auto& nodes = c.nodes;
+  size_t first_on = nodes.size();
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (is_on_curve(nodes[i].kind)) {
+      first_on = i;
+      break;
+    }
+  ufo::GlifContour out;
+  if (first_on == nodes.size()) {
+    // Handles only: a closed loop of them is kept as written; an open one
+    // cannot be written as open and draws nothing.
+    if (!c.closed) return std::nullopt;
+    for (const auto& n : nodes) out.points.push_back(glif_point(n, ufo::PointType::OffCurve));
+    return out;
+  }
+  // Handles wait for the on-curve node that ends their segment.
+  std::vector<const Node*> handles;
+  auto step = [&](const Node& n) {
+    if (!is_on_curve(n.kind)) {
+      handles.push_back(&n);
+      return;
+    }
+    append_handles(out.points, handles);
+    out.points.push_back(glif_point(n, on_curve_type(handles.size())));
+    handles.clear();
+  };
+  if (c.closed) {
+    // Start at the first on-curve node; the handles before it close the contour.
+    std::vector<const Node*> closing;
+    for (size_t k = 1; k <= nodes.size(); ++k) {
+      const Node& n = nodes[(first_on + nodes.size() - k) % nodes.size()];
+      if (is_on_curve(n.kind)) break;
+      closing.insert(closing.begin(), &n);
+    }
+    out.points.push_back(glif_point(nodes[first_on], on_curve_type(closing.size())));
+    for (size_t k = 1; k < nodes.size(); ++k) step(nodes[(first_on + k) % nodes.size()]);
+    append_handles(out.points, handles);  // the closing handles
+    return out;
+  }
+  // Open: handles before the first on-curve node belong to no segment.
+  out.points.push_back(glif_point(nodes[first_on], ufo::PointType::Move));
+  for (size_t i = first_on + 1; i < nodes.size(); ++i) step(nodes[i]);
+  // Trailing handles of an open contour draw nothing but are kept for editing.
+  for (const Node* h : handles) out.points.push_back(glif_point(*h, ufo::PointType::OffCurve));
+  return out;
+}
+
+size_t on_curve_count(const Contour& c) {
+  return size_t(std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }));
+}
+
+NodeKind node_kind(ufo::PointType t) {
+  switch (t) {
+    case ufo::PointType::Move: return NodeKind::Move;
+    case ufo::PointType::Line: return NodeKind::Line;
+    case ufo::PointType::Curve: return NodeKind::Curve;
+    default: return NodeKind::Off;
+  }
+}
+
+Path model_path(const std::vector<ufo::PathElement>& elements) {
+  Path p;
+  for (const auto& e : elements) {
+    auto pt = [&](int i) { return Point{e.pts[i].x, e.pts[i].y}; };
+    switch (e.verb) {
+      case ufo::PathVerb::Move: p.move_to(pt(0)); break;
+      case ufo::PathVerb::Line: p.line_to(pt(0)); break;
+      case ufo::PathVerb::Quad: p.quad_to(pt(0), pt(1)); break;
+      case ufo::PathVerb::Cubic: p.cubic_to(pt(0), pt(1), pt(2)); break;
+      case ufo::PathVerb::Close: p.close(); break;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build) {
+  std::vector<ufo::GlifContour> out;
+  for (const auto& c : contours) {
+    if (c.nodes.empty()) continue;
+    if (for_build && (!c.closed || on_curve_count(c) <= 1)) continue;
+    if (auto g = glif_contour(c)) out.push_back(std::move(*g));
+  }
+  return out;
+}
+
+Layer inked_layer_for_export(const Layer& layer) {
+  if (!layer.ink) return layer;
+  Layer out = layer;
+  out.contours = contours_from_path(layer_outline_path(layer));
+  out.ink.reset();
+  return out;
+}
+
+ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build) {
+  const Layer inked = source_layer.ink ? inked_layer_for_export(source_layer) : Layer{};
+  const Layer& layer = source_layer.ink ? inked : source_layer;
+  ufo::Glif g;
+  g.name = glyph.name;
+  g.width = layer.width;
+  for (std::uint32_t u : glyph.unicodes) {
+    if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) continue;
+    if (std::find(g.unicodes.begin(), g.unicodes.end(), u) == g.unicodes.end()) g.unicodes.push_back(u);
+  }
+  if (!glyph.note.empty()) g.note = glyph.note;
+  g.contours = ufo_contours(layer.contours, for_build);
+  for (const auto& c : layer.components) {
+    if (!ufo::is_valid_ufo_name(c.base)) continue;
+    const Affine& t = c.xform;
+    g.components.push_back({.base = c.base, .xScale = t.xx, .xyScale = t.xy, .yxScale = t.yx, .yScale = t.yy,
+                            .xOffset = t.dx, .yOffset = t.dy});
+  }
+  for (const auto& a : layer.anchors) {
+    if (!ufo::is_valid_ufo_name(a.name)) continue;
+    g.anchors.push_back({.name = a.name, .x = a.x, .y = a.y});
+  }
+  if (!for_build && !layer.components.empty())
+    g.lib.set(std::string(kComponentInfoKey), ufo::PlistValue(component_info_records(layer.components)));
+  auto metric = [&](const std::optional<std::string>& key, std::string_view own, std::string_view glyphs) {
+    if (!key) return;
+    g.lib.set(std::string(own), ufo::PlistValue(*key));
+    g.lib.set(std::string(glyphs), ufo::PlistValue(*key));
+  };
+  metric(layer.lsb_key, kLsbKey, kGlyphsLsbKey);
+  metric(layer.rsb_key, kRsbKey, kGlyphsRsbKey);
+  metric(layer.width_key, kWidthKey, kGlyphsWidthKey);
+  return g;
+}
+
+std::optional<std::string> lib_metric_key(const ufo::Glif& glif, std::string_view own_key,
+                                          std::string_view glyphs_key) {
+  const ufo::PlistValue* v = glif.lib.find(own_key);
+  if (!v) v = glif.lib.find(glyphs_key);
+  if (!v) return std::nullopt;
+  const std::string* s = v->string();
+  if (!s || s->empty()) return std::nullopt;
+  return *s;
+}
+
+Layer layer_from_glif(const ufo::Glif& glif) {
+  Layer layer;
+  layer.width = glif.width;
+  for (const auto& gc : glif.contours) {
+    bool quadratic = std::any_of(gc.points.begin(), gc.points.end(),
+                                 [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
+    if (quadratic) {
+      auto path = ufo::contour_to_path(gc);
+      if (!path) continue;  // not interpretable: left out
+      for (auto& c : contours_from_path(model_path(*path))) layer.contours.push_back(std::move(c));
+      continue;
+    }
+    if (gc.points.empty()) continue;
+    Contour c;
+    c.closed = gc.points.front().type != ufo::PointType::Move;
+    c.nodes.reserve(gc.points.size());
+    for (const auto& p : gc.points) c.nodes.push_back({.x = p.x, .y = p.y, .kind = node_kind(p.type), .smooth = p.smooth});
+    if (c.closed) {
+      auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); });
+      if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
+    }
+    layer.contours.push_back(std::move(c));
+  }
+  const ufo::PlistArray* info = nullptr;
+  if (const ufo::PlistValue* v = glif.lib.find(kComponentInfoKey)) info = v->array();
+  for (size_t i = 0; i < glif.components.size(); ++i) {
+    const auto& gc = glif.components[i];
+    Component c;
+    c.base = gc.base;
+    c.xform = {gc.xScale, gc.xyScale, gc.yxScale, gc.yScale, gc.xOffset, gc.yOffset};
+    if (info) {
+      c.aligned = true;  // a component that no entry names
+      for (const auto& entry : *info) {
+        const ufo::PlistDict* d = entry.dict();
+        if (!d) continue;
+        const ufo::PlistValue* index = d->find("index");
+        if (!index || !index->integer() || *index->integer() != int64_t(i)) continue;
+        const ufo::PlistValue* alignment = d->find("alignment");
+        c.aligned = !(alignment && alignment->integer() && *alignment->integer() == -1);
+        break;
+      }
+    }
+    layer.components.push_back(std::move(c));
+  }
+  for (const auto& a : glif.anchors)
+    if (a.name) layer.anchors.push_back({.name = *a.name, .x = a.x, .y = a.y});
+  layer.lsb_key = lib_metric_key(glif, kLsbKey, kGlyphsLsbKey);
+  layer.rsb_key = lib_metric_key(glif, kRsbKey, kGlyphsRsbKey);
+  layer.width_key = lib_metric_key(glif, kWidthKey, kGlyphsWidthKey);
+  return layer;
+}
+
+void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer_key) {
+  if (!ufo.layers.empty()) {
+    const ufo::UfoLayer& layer = ufo.layers.front();
+    auto skip_list = ufo::lib_string_list(ufo.lib, "public.skipExportGlyphs").value_or(std::vector<std::string>{});
+    std::set<std::string, std::less<>> skip(skip_list.begin(), skip_list.end());
+    std::vector<std::string> order;
+    std::set<std::string, std::less<>> listed;
+    for (auto& name : ufo::lib_string_list(ufo.lib, "public.glyphOrder").value_or(std::vector<std::string>{})) {
+      if (!layer.glyphs.count(name)) continue;
+      listed.insert(name);
+      order.push_back(std::move(name));
+    }
+    for (const auto& [name, glif] : layer.glyphs)
+      if (!listed.count(name)) order.push_back(name);
+    const ufo::UfoLayer* background = ufo::find_layer(ufo, kBackgroundLayerName);
+    // The glyphs by name, first of a name winning as in glyph_index; kept here
+    // so that each new name costs one lookup instead of a scan of the font.
+    std::unordered_map<std::string, size_t> positions;
+    for (size_t i = font.glyphs.size(); i-- > 0;) positions[font.glyphs[i]->name] = i;
+    for (const auto& name : order) {
+      const ufo::Glif& glif = layer.glyphs.find(name)->second;
+      std::optional<size_t> index;
+      if (auto it = positions.find(name); it != positions.end()) index = it->second;
+      if (!index) {
+        Glyph g = new_glyph(name);
+        g.unicodes = glif.unicodes;
+        g.note = glif.note.value_or("");
+        g.export_ = !skip.count(name);
+        font.glyphs.emplace_back(std::move(g));
+        index = font.glyphs.size() - 1;
+        positions.emplace(name, *index);
+        font.name_index.add(name, *index);
+      }
+      Layer l = layer_from_glif(glif);
+      if (background)
+        if (const ufo::Glif* bg = ufo::find_glyph(*background, name)) l.background = layer_from_glif(*bg).contours;
+      edit_glyph(font, *index).layers[std::string(layer_key)] = std::move(l);
+    }
+  }
+  for (const auto& [name, members] : ufo.groups)
+    if (!font.groups.count(name)) font.groups.emplace(name, members);
+}
+
+void fill_master_layers(Font& font) {
+  const double width = 0.6 * font.info.upm;
+  for (size_t i = 0; i < font.glyphs.size(); ++i) {
+    const Glyph& g = *font.glyphs[i];
+    bool missing = std::any_of(font.masters.begin(), font.masters.end(),
+                               [&](const Master& m) { return !g.layers.count(m.id); });
+    if (!missing) continue;
+    Glyph& e = edit_glyph(font, i);
+    for (const auto& m : font.masters)
+      if (!e.layers.count(m.id)) e.layers[m.id].width = width;
+  }
+  reindex_glyphs(font);
+}
+
+}  // namespace quillora

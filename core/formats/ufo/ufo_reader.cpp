@@ -1,0 +1,146 @@
+// UFO packages and designspace documents read into the font model.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "common/text.h"
+#include "formats/ufo/ufo_convert.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+#include "model/location.h"
+#include "ufo/designspace.h"
+
+namespace quillora {
+namespace fs = std::filesystem;
+namespace {
+
+std::string master_id(size_t n) {
+  char b[32];
+  std::snprintf(b, sizeof b, "m%02zu", n);
+  return b;
+}
+
+// A rule bound: the condition's design value carried back to user space, else
+// the axis's own (user) bound, else its default.
+double rule_bound(const ufo::DsAxis& axis, std::optional<float> condition, std::optional<float> axis_bound) {
+  if (condition) return design_to_user(axis.map, *condition);
+  return axis_bound.value_or(axis.default_value);
+}
+
+constexpr size_t kMaxDesignspaceSources = 4096;
+
+std::string too_many_sources(size_t n) {
+  std::string out(core_text({"designspace : trop de sources (", "designspace: too many sources ("}));
+  out += std::to_string(n);
+  out += core_text({", au plus 4096)", ", at most 4096)"});
+  return out;
+}
+
+}  // namespace
+
+Result<Font> read_single_ufo(const fs::path& path) {
+  auto ufo = ufo::read_ufo(path);
+  if (!ufo) return fail(ufo.error());
+  Font font = new_font();
+  font.masters = {master_from_ufo(*ufo, "m01")};
+  info_from_fontinfo(font, *ufo);
+  read_ufo_glyphs(font, *ufo, "m01");
+  fill_master_layers(font);
+  realign_components(font);
+  return font;
+}
+
+Result<Font> read_ufo_or_designspace(const fs::path& path) {
+  auto doc = ufo::read_designspace(path);
+  if (!doc) {
+    const auto& e = doc.error();
+    return fail((e.kind == ufo::DesignspaceError::Kind::Io ? "failed to read designspace file: "
+                                                           : "failed to deserialize designspace: ") +
+                e.description);
+  }
+  // Every master holds a layer of every glyph: a document naming thousands of
+  // sources would make the font grow without bound.
+  if (doc->sources.size() > kMaxDesignspaceSources)
+    return fail(too_many_sources(doc->sources.size()));
+  const fs::path base = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  Font font = new_font();
+  font.masters.clear();
+  font.axes = axes_from_designspace(doc->axes);
+
+  // Each source package is read once, keyed by its file name as written.
+  std::map<std::string, ufo::UfoFont, std::less<>> cache;
+  auto load = [&](const ufo::DsSource& source) -> Result<const ufo::UfoFont*> {
+    if (auto it = cache.find(source.filename); it != cache.end()) return &it->second;
+    auto u = ufo::read_ufo(base / source.filename);
+    if (!u) return fail(source.filename + " : " + u.error());
+    auto& slot = cache[source.filename];
+    slot = std::move(*u);
+    return &slot;
+  };
+
+  for (size_t i = 0; i < doc->sources.size(); ++i) {
+    const ufo::DsSource& source = doc->sources[i];
+    if (source.layer) continue;
+    auto loaded = load(source);
+    if (!loaded) return fail(loaded.error());
+    const ufo::UfoFont& u = **loaded;
+    Master m = master_from_ufo(u, master_id(i + 1));
+    if (source.stylename) m.name = *source.stylename;
+    m.location = location_from_designspace(doc->axes, source.location);
+    if (font.masters.empty()) info_from_fontinfo(font, u);
+    font.masters.push_back(std::move(m));
+    read_ufo_glyphs(font, u, font.masters.back().id);
+  }
+  if (font.masters.empty()) return fail(std::string("designspace sans source"));
+
+  for (const auto& source : doc->sources) {
+    if (!source.layer) continue;
+    auto loaded = load(source);
+    if (!loaded) return fail(loaded.error());
+    const ufo::UfoLayer* layer = ufo::find_layer(**loaded, *source.layer);
+    if (!layer) continue;
+    const std::string key = format_location_key(location_from_designspace(doc->axes, source.location));
+    for (const auto& [name, glif] : layer->glyphs)
+      if (auto index = glyph_index(font, name)) edit_glyph(font, *index).layers[key] = layer_from_glif(glif);
+  }
+
+  for (const auto& r : doc->rules) {
+    if (r.conditionsets.empty() || r.conditionsets.front().conditions.empty()) continue;
+    const ufo::DsCondition& c = r.conditionsets.front().conditions.front();
+    auto axis = std::find_if(doc->axes.begin(), doc->axes.end(), [&](const ufo::DsAxis& a) { return a.name == c.name; });
+    if (axis == doc->axes.end()) continue;
+    Rule rule;
+    rule.name = r.name.value_or("");
+    rule.axis = axis->tag;
+    // Conditions are design values; the model keeps rules in user space.
+    rule.min = rule_bound(*axis, c.minimum, axis->minimum);
+    rule.max = rule_bound(*axis, c.maximum, axis->maximum);
+    for (const auto& s : r.subs) rule.subs.emplace_back(s.name, s.with);
+    font.rules.push_back(std::move(rule));
+  }
+  for (const auto& inst : doc->instances) font.instances.push_back(designspace_instance_to_model(inst, doc->axes));
+  fill_master_layers(font);
+  realign_components(font);
+  return font;
+}
+
+Result<std::string> add_master_from_ufo(Font& font, const fs::path& path) {
+  auto ufo = ufo::read_ufo(path);
+  if (!ufo) return fail(ufo.error());
+  if (font.masters.empty()) font.masters.push_back(default_master());
+  const std::string first_id = font.masters.front().id;
+  const Location first_location = font.masters.front().location;
+  const std::string id = create_master(font, "", first_id);
+  Master m = master_from_ufo(*ufo, id);
+  m.location = first_location;
+  for (auto& master : font.masters)
+    if (master.id == id) master = m;
+  for (size_t i = 0; i < font.glyphs.size(); ++i)
+    if (font.glyphs[i]->layers.count(id)) edit_glyph(font, i).layers.erase(id);
+  read_ufo_glyphs(font, *ufo, id);
+  fill_master_layers(font);
+  return id;
+}
+
+}  // namespace quillora

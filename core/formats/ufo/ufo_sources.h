@@ -1,0 +1,34 @@
+#pragma once
+// A font as UFO 3 sources with a designspace, and such sources read back as a font.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "model/font.h"
+
+namespace quillora {
+
+struct UfoSourcesOptions {
+  // Sources for the font compiler: build-only content, written without flushes.
+  bool for_build = false;
+  // The files the open document was read from (a .ufo package or a
+  // .designspace file, whose sources count too): the writer refuses to
+  // replace any of them.
+  std::vector<std::filesystem::path> document_sources;
+};
+
+// One UFO package per master and, for two or more masters and at least one
+// axis, a designspace. Returns the designspace's path, else the first package's.
+Result<std::filesystem::path> write_ufo_sources(const Font& font, const std::filesystem::path& folder,
+                                                const UfoSourcesOptions& options = {});
+
+// One UFO package as a font with one master "m01".
+Result<Font> read_single_ufo(const std::filesystem::path& path);
+// A designspace with its sources: masters, intermediate layers, axes, rules, instances.
+Result<Font> read_ufo_or_designspace(const std::filesystem::path& path);
+// One more master from a UFO package; returns its identifier. The font is left
+// untouched on failure.
+Result<std::string> add_master_from_ufo(Font& font, const std::filesystem::path& path);
+
+}  // namespace quillora

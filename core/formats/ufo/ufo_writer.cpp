@@ -1,0 +1,272 @@
+// A font written as one UFO package per master plus a designspace.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <system_error>
+#include <unordered_set>
+
+#include "common/text.h"
+#include "formats/ufo/ascii_fold.h"
+#include "formats/ufo/ufo_convert.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/kerning.h"
+#include "model/location.h"
+#include "ufo/names.h"
+
+namespace quillora {
+namespace fs = std::filesystem;
+namespace {
+
+// An identifier read from a project file can hold anything; only plain
+// characters go into a file name.
+std::string file_safe_id(std::string_view id) {
+  bool plain = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+  return plain ? std::string(id) : ufo_file_stem(id);
+}
+
+fs::path comparable(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? fs::absolute(p).lexically_normal() : c;
+}
+
+// The open document's files: the package or designspace itself, and the
+// packages a designspace names.
+std::vector<fs::path> protected_paths(const std::vector<fs::path>& sources) {
+  std::vector<fs::path> out;
+  for (const auto& s : sources) {
+    if (s.empty()) continue;  // an untitled document has no source
+    out.push_back(comparable(s));
+    if (s.extension() != ".designspace") continue;
+    auto doc = ufo::read_designspace(s);
+    if (!doc) continue;
+    const fs::path base = s.has_parent_path() ? s.parent_path() : fs::path(".");
+    for (const auto& src : doc->sources) out.push_back(comparable(base / src.filename));
+  }
+  return out;
+}
+
+// Whether writing `target` would replace or reach into one of the protected
+// paths (the same entry, or one inside the other).
+bool touches(const fs::path& target, const std::vector<fs::path>& keep) {
+  const fs::path t = comparable(target);
+  auto within = [](const fs::path& inner, const fs::path& outer) {
+    auto [a, b] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return a == outer.end();
+  };
+  return std::any_of(keep.begin(), keep.end(), [&](const fs::path& k) { return within(k, t) || within(t, k); });
+}
+
+std::string refusal(const fs::path& p) {
+  return p.string() + std::string(core_text({": refus de remplacer la source du document ouvert",
+                                 ": refusing to replace the source of the open document"}));
+}
+
+// The font's glyph names, looked up without falling back to scans of the font
+// for the names that are missing (members and pairs of deleted glyphs).
+struct GlyphNames {
+  std::unordered_set<std::string_view> names;
+  explicit GlyphNames(const Font& font) {
+    for (const auto& g : font.glyphs) names.insert(g->name);
+  }
+};
+
+bool has_glyph(const GlyphNames& glyphs, std::string_view name) { return glyphs.names.count(name) > 0; }
+
+// Kerning groups as written: members that name existing glyphs, each glyph in
+// at most one group of each side (the first by name), empty groups left out.
+ufo::UfoGroups written_groups(const Font& font, const GlyphNames& glyphs) {
+  ufo::UfoGroups out;
+  std::set<std::string, std::less<>> first_side, second_side;
+  for (const auto& [name, members] : font.groups) {
+    if (!ufo::is_valid_ufo_name(name)) continue;
+    std::set<std::string, std::less<>>* side = name.rfind(kKern1Prefix, 0) == 0   ? &first_side
+                                               : name.rfind(kKern2Prefix, 0) == 0 ? &second_side
+                                                                                  : nullptr;
+    std::vector<std::string> kept;
+    for (const auto& m : members) {
+      if (!has_glyph(glyphs, m)) continue;
+      if (std::find(kept.begin(), kept.end(), m) != kept.end()) continue;
+      if (side && !side->insert(m).second) continue;
+      kept.push_back(m);
+    }
+    if (!kept.empty()) out.emplace(name, std::move(kept));
+  }
+  return out;
+}
+
+bool kerning_side_ok(const GlyphNames& glyphs, const ufo::UfoGroups& groups, std::string_view side) {
+  if (side.rfind("public.kern", 0) == 0) return groups.count(side) > 0;
+  return has_glyph(glyphs, side);
+}
+
+struct MasterUfo {
+  ufo::UfoFont ufo;
+  std::vector<std::string> layer_keys;  // intermediate layers, in creation order
+};
+
+MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const GlyphNames& glyphs,
+                           const ufo::UfoGroups& groups) {
+  MasterUfo out;
+  ufo::UfoFont& u = out.ufo;
+  u.info = ufo_font_info(font, master);
+  u.layers.push_back({.name = std::string(ufo::kDefaultLayerName)});
+  ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
+  ufo::PlistArray order, skip;
+  for (const auto& handle : font.glyphs) {
+    const Glyph& g = *handle;
+    if (!ufo::is_valid_ufo_name(g.name)) continue;
+    auto it = g.layers.find(master.id);
+    if (it == g.layers.end()) continue;
+    // A second glyph of the same name cannot be reached by name: the first wins.
+    if (u.layers[0].glyphs.count(g.name)) continue;
+    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build));
+    order.emplace_back(g.name);
+    if (!g.export_) skip.emplace_back(g.name);
+    if (!for_build && !it->second.background.empty()) {
+      ufo::Glif bg;
+      bg.name = g.name;
+      bg.width = it->second.width;
+      bg.contours = ufo_contours(it->second.background, false);
+      background.glyphs.emplace(g.name, std::move(bg));
+    }
+  }
+  u.lib.set("public.glyphOrder", ufo::PlistValue(std::move(order)));
+  if (!skip.empty()) u.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
+  u.groups = groups;
+  for (const auto& [first, seconds] : master.kerning) {
+    if (!kerning_side_ok(glyphs, groups, first)) continue;
+    for (const auto& [second, value] : seconds)
+      if (std::isfinite(value) && kerning_side_ok(glyphs, groups, second)) u.kerning[first][second] = value;
+  }
+  if (!font.features.empty()) u.features = font.features;
+  if (!background.glyphs.empty()) u.layers.push_back(std::move(background));
+
+  if (font.axes.empty()) return out;
+  // Intermediate layers: every location key, first occurrence in glyph order,
+  // that lies nearest to this master.
+  std::vector<std::string> keys;
+  std::set<std::string, std::less<>> seen;
+  for (const auto& handle : font.glyphs)
+    for (const auto& [key, layer] : handle->layers)
+      if (seen.insert(key).second) keys.push_back(key);
+  for (const auto& key : keys) {
+    auto location = parse_location_key(key);
+    if (!location || &nearest_master(font, *location) != &master || !ufo::is_valid_ufo_name(key)) continue;
+    ufo::UfoLayer layer{.name = key};
+    for (const auto& handle : font.glyphs) {
+      const Glyph& g = *handle;
+      auto it = g.layers.find(key);
+      if (it == g.layers.end() || !ufo::is_valid_ufo_name(g.name) || layer.glyphs.count(g.name)) continue;
+      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build));
+    }
+    u.layers.push_back(std::move(layer));
+    out.layer_keys.push_back(key);
+  }
+  return out;
+}
+
+const Axis* axis_by_tag(const Font& font, std::string_view tag) {
+  for (const auto& a : font.axes)
+    if (a.tag == tag) return &a;
+  return nullptr;
+}
+
+ufo::Designspace build_designspace(const Font& font, const std::vector<std::string>& file_names,
+                                   const std::vector<std::vector<std::string>>& layer_keys) {
+  ufo::Designspace doc;
+  doc.format = "4.1";
+  for (const auto& a : font.axes) doc.axes.push_back(model_axis_to_designspace(a));
+  for (const auto& r : font.rules) {
+    const Axis* axis = axis_by_tag(font, r.axis);
+    if (!axis) continue;
+    ufo::DsRule rule;
+    rule.name = r.name;
+    // The model keeps rule bounds as user values; designspace conditions are design values.
+    rule.conditionsets.push_back({{{.name = axis->name,
+                                    .minimum = float(axis_user_to_design(*axis, r.min)),
+                                    .maximum = float(axis_user_to_design(*axis, r.max))}}});
+    for (const auto& [from, to] : r.subs)
+      if (ufo::is_valid_ufo_name(from) && ufo::is_valid_ufo_name(to)) rule.subs.push_back({from, to});
+    doc.rules.push_back(std::move(rule));
+  }
+  const std::string& family = font.info.family;
+  for (size_t i = 0; i < font.masters.size(); ++i) {
+    const Master& m = font.masters[i];
+    doc.sources.push_back({.filename = file_names[i],
+                           .name = family + " " + m.name,
+                           .familyname = family,
+                           .stylename = m.name,
+                           .location = designspace_location(font.axes, m.location)});
+  }
+  for (size_t i = 0; i < font.masters.size(); ++i)
+    for (const auto& key : layer_keys[i])
+      doc.sources.push_back({.filename = file_names[i],
+                             .name = family + " " + key,
+                             .familyname = family,
+                             .layer = key,
+                             .location = designspace_location(font.axes, *parse_location_key(key))});
+  for (const auto& inst : font.instances)
+    doc.instances.push_back({.name = family + " " + inst.name,
+                             .familyname = family,
+                             .stylename = inst.name,
+                             .location = designspace_location(font.axes, inst.location)});
+  return doc;
+}
+
+}  // namespace
+
+Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
+  if (font.masters.empty()) return fail(std::string(core_text({"police sans master", "font without a master"})));
+  // Feature code is written as stored.
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  const auto keep = protected_paths(options.document_sources);
+  const std::string stem = ufo_file_stem(font.info.family);
+  const GlyphNames glyphs(font);
+  const ufo::UfoGroups groups = written_groups(font, glyphs);
+
+  std::vector<std::string> file_names;
+  std::vector<fs::path> paths;
+  // Names compared as a case-insensitive file system sees them.
+  std::set<std::string> used;
+  for (const Master& master : font.masters) {
+    const std::string base = stem + "-" + ufo_file_stem(master.name);
+    std::string name = base + ".ufo";
+    if (used.count(ufo::file_name_clash_key(name))) {
+      const std::string with_id = base + "-" + file_safe_id(master.id);
+      name = with_id + ".ufo";
+      for (int n = 2; used.count(ufo::file_name_clash_key(name)); ++n) name = with_id + "-" + std::to_string(n) + ".ufo";
+    }
+    used.insert(ufo::file_name_clash_key(name));
+    file_names.push_back(name);
+    paths.push_back(folder / name);
+  }
+  const bool with_designspace = font.masters.size() > 1 && !font.axes.empty();
+  const fs::path ds_path = folder / (stem + ".designspace");
+  // Checked before anything is written, so a refusal leaves the folder as it was.
+  for (const auto& p : paths)
+    if (touches(p, keep)) return fail(refusal(p));
+  if (with_designspace && touches(ds_path, keep)) return fail(refusal(ds_path));
+
+  std::vector<std::vector<std::string>> layer_keys;
+  for (size_t i = 0; i < font.masters.size(); ++i) {
+    MasterUfo m = build_master_ufo(font, font.masters[i], options.for_build, glyphs, groups);
+    if (auto s = ufo::write_ufo(paths[i], m.ufo, {.durable = !options.for_build}); !s) return fail(s.error());
+    layer_keys.push_back(std::move(m.layer_keys));
+  }
+  if (!with_designspace) return paths.front();
+  auto written = ufo::write_designspace(ds_path, build_designspace(font, file_names, layer_keys));
+  if (!written) {
+    const auto& e = written.error();
+    return fail((e.kind == ufo::DesignspaceError::Kind::Io ? "failed to open/write designspace file: "
+                                                           : "failed to serialize designspace: ") +
+                e.description);
+  }
+  return ds_path;
+}
+
+}  // namespace quillora
