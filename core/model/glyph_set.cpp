@@ -181,7 +181,10 @@ const Master& default_location_master(const Font& font) {
   return font.masters.front();
 }
 
-std::string create_master(Font& font, std::string_view name, std::string_view source_id) {
+std::string create_master(Font& font, std::string_view name_view, std::string_view source_view) {
+  // The views may point into the masters, which the push below can move.
+  const std::string name(name_view);
+  const std::string source_id(source_view);
   std::size_t n = font.masters.size() + 1;
   auto candidate = [](std::size_t k) { return fmt::format("m{:02}", k); };
   std::string id = candidate(n);
@@ -190,13 +193,12 @@ std::string create_master(Font& font, std::string_view name, std::string_view so
   const Master* source = master_by_id(font, source_id);
   Master master = source ? *source : default_master();
   master.id = id;
-  master.name = std::string(name);
+  master.name = name;
   font.masters.push_back(std::move(master));
 
-  const std::string source_key(source_id);
   for (GlyphHandle& handle : font.glyphs) {
     Glyph& glyph = handle.edit();
-    auto it = glyph.layers.find(source_key);
+    auto it = glyph.layers.find(source_id);
     Layer layer = it != glyph.layers.end() ? it->second : Layer{};
     glyph.layers.insert_or_assign(id, std::move(layer));
   }

@@ -145,6 +145,12 @@ TEST(Masters, CreateMasterCopiesTheSource) {
   EXPECT_EQ(fresh.ascender, 800);
   EXPECT_TRUE(fresh.location.empty());
   EXPECT_EQ(font.glyphs[0]->layers.at(other), Layer{});
+
+  // The source id and the name may be the font's own strings, which adding a
+  // master can move.
+  std::string again = create_master(font, font.masters[0].name, font.masters[0].id);
+  EXPECT_EQ(font.masters.back().name, "Regular");
+  EXPECT_EQ(font.glyphs[0]->layers.at(again).width, 512);
 }
 
 TEST(Masters, DefaultLocationMaster) {

@@ -253,7 +253,10 @@ std::string glyphs_file_text(const Font& font) {
       write_layer_body(out, font, m.id, it->second);
       out.line("},");
     }
-    for (const auto& [key, layer] : g.layers) {
+    for (const auto& entry : g.layers) {
+      // Named copies: lambdas cannot capture structured bindings in every compiler.
+      const std::string& key = entry.first;
+      const Layer& layer = entry.second;
       if (std::any_of(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == key; })) continue;
       auto loc = parse_location_key(key);
       if (!loc) continue;
