@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "json/mapping.h"
-#include "platform/process.h"
+#include "python_json_timing.h"
 
 namespace quillora::bench_json {
+
+using bench_support::best_rate;
+using bench_support::python_json_rates;
 
 enum class Kind { Move, Line, Curve, Off };
 constexpr JsonVariant kKinds[] = {{"Move"}, {"Line"}, {"Curve"}, {"Off"}};
@@ -206,41 +209,8 @@ void MapAndWriteFreshBuffer(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// The best of at least three runs and one second, in MB/s: on a shared
-// machine the best run is the one least disturbed.
-template <class F>
-double best_rate(size_t bytes, F&& run) {
-  double best = 1e30, total = 0;
-  for (int k = 0; k < 3 || total < 1.0; ++k) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, t);
-    total += t;
-  }
-  return double(bytes) / 1e6 / best;
-}
-
-constexpr const char* kPythonTiming = R"(import json, sys, time
-text = sys.stdin.read()
-def best(f):
-    b, total, k = 1e30, 0.0, 0
-    while k < 3 or total < 1.0:
-        t = time.perf_counter(); r = f(); t = time.perf_counter() - t
-        b, total, k = min(b, t), total + t, k + 1
-    return b, r
-tl, value = best(lambda: json.loads(text))
-td, _ = best(lambda: json.dumps(value, separators=(',', ':')))
-n = len(text.encode())
-print(n / 1e6 / tl, n / 1e6 / td)
-)";
-
 void VersusPython(benchmark::State& state) {
   const std::string& text = font_text(size_t(state.range(0)));
-  if (!find_program("python3")) {
-    state.SkipWithError("python3 is not installed");
-    return;
-  }
   for (auto _ : state) {
     double read_rate = best_rate(text.size(), [&] { benchmark::DoNotOptimize(read_json_text<Font>(text)); });
     Font font = *read_json_text<Font>(text);
@@ -250,13 +220,12 @@ void VersusPython(benchmark::State& state) {
       write_json(w, font);
       benchmark::DoNotOptimize(w.text().data());
     });
-    auto outcome = run_process({"python3", {"-c", kPythonTiming}, text, std::chrono::minutes(10), {}});
-    if (!outcome || !outcome->succeeded()) {
-      state.SkipWithError("python3 failed");
+    auto python = python_json_rates(text);
+    if (!python) {
+      state.SkipWithError("python3 is missing or failed");
       return;
     }
-    double loads_rate = 0, dumps_rate = 0;
-    std::istringstream(outcome->out) >> loads_rate >> dumps_rate;
+    auto [loads_rate, dumps_rate] = *python;
     state.counters["read_MBps"] = read_rate;
     state.counters["py_loads_MBps"] = loads_rate;
     state.counters["read_x"] = read_rate / loads_rate;

@@ -119,8 +119,8 @@ template <class T, size_t N>
 bool read_json(JsonReader& r, std::array<T, N>& v);
 template <class A, class B>
 bool read_json(JsonReader& r, std::pair<A, B>& v);
-template <class T>
-bool read_json(JsonReader& r, std::map<std::string, T>& v);
+template <class T, class C>
+bool read_json(JsonReader& r, std::map<std::string, T, C>& v);
 
 template <class T>
 void write_json(JsonWriter& w, const std::optional<T>& v);
@@ -130,8 +130,8 @@ template <class T, size_t N>
 void write_json(JsonWriter& w, const std::array<T, N>& v);
 template <class A, class B>
 void write_json(JsonWriter& w, const std::pair<A, B>& v);
-template <class T>
-void write_json(JsonWriter& w, const std::map<std::string, T>& v);
+template <class T, class C>
+void write_json(JsonWriter& w, const std::map<std::string, T, C>& v);
 
 // null gives the absent value; anything else is read as T.
 template <class T>
@@ -158,8 +158,8 @@ bool read_json_list(JsonReader& r, std::vector<T>& v, F&& element) {
 }
 
 // A key given twice keeps the later value.
-template <class T, class F>
-bool read_json_map(JsonReader& r, std::map<std::string, T>& v, F&& element) {
+template <class T, class C, class F>
+bool read_json_map(JsonReader& r, std::map<std::string, T, C>& v, F&& element) {
   v.clear();
   return r.read_map([&](std::string_view key_text) {
     std::string key(key_text);
@@ -189,8 +189,8 @@ bool read_json(JsonReader& r, std::pair<A, B>& v) {
                             [&](size_t i) { return i == 0 ? read_json(r, v.first) : read_json(r, v.second); });
 }
 
-template <class T>
-bool read_json(JsonReader& r, std::map<std::string, T>& v) {
+template <class T, class C>
+bool read_json(JsonReader& r, std::map<std::string, T, C>& v) {
   return read_json_map(r, v, [](JsonReader& r, T& e) { return read_json(r, e); });
 }
 
@@ -222,9 +222,10 @@ void write_json(JsonWriter& w, const std::pair<A, B>& v) {
   w.end_array();
 }
 
-// Keys in ascending byte order (the order of std::map over std::string).
-template <class T>
-void write_json(JsonWriter& w, const std::map<std::string, T>& v) {
+// Keys in ascending byte order (the order of std::map over std::string, with
+// std::less<std::string> or the transparent std::less<>).
+template <class T, class C>
+void write_json(JsonWriter& w, const std::map<std::string, T, C>& v) {
   w.begin_object();
   for (const auto& [key, value] : v) {
     w.key(key);

@@ -1,0 +1,39 @@
+#pragma once
+// Boards as the project file sees them: default names, untouched board lists
+// (left out of the file), the hidden glyphs through which a board's canvas
+// visits the glyph editor, and the repair of non-finite board values.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/font.h"
+
+namespace quillora {
+
+// The first 11 bytes of a canvas glyph's name: U+2063, then "planche-".
+inline constexpr std::string_view kCanvasGlyphPrefix = "\xE2\x81\xA3planche-";
+
+// After trimming white space at both ends: empty, "Board", "Planche", or one of
+// them, one space and one or more ASCII digits.
+bool is_default_board_name(std::string_view name);
+// Every board has no items, a canvas without content and a default name
+// (true for an empty list).
+bool boards_are_default(const std::vector<Board>& boards);
+
+std::string canvas_glyph_name(std::uint64_t board_index);
+// The board index a canvas glyph name carries: the prefix, an optional "+",
+// then ASCII digits within 64 bits; none for any other name.
+std::optional<std::uint64_t> canvas_glyph_board_index(std::string_view name);
+// Removes every canvas glyph; the first layer (in key order) of each whose
+// index names a board becomes that board's canvas. True when a glyph was
+// removed (the name index is then rebuilt).
+bool sync_board_canvas_glyphs(Font& font);
+
+// Replaces or removes the board's non-finite values; returns how many.
+std::uint64_t repair_board(Board& board);
+// True when repair_board would change nothing.
+bool board_values_finite(const Board& board);
+
+}  // namespace quillora

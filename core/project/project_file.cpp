@@ -1,0 +1,118 @@
+#include "project/project_file.h"
+
+#include "common/io_error_text.h"
+#include "common/text.h"
+#include "json/records/font_json.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/board_canvas.h"
+#include "project/repair.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+constexpr TextPair kNotText{"le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora",
+                            "the file is not text: not a .quillora file"};
+constexpr TextPair kEmptyFile{"fichier vide", "empty file"};
+constexpr TextPair kInvalidFile{"fichier tronqu\xC3\xA9 ou invalide (", "truncated or invalid file ("};
+constexpr TextPair kReadOnly{"fichier en lecture seule", "read-only file"};
+
+bool only_white_space(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (!unicode::is_white_space(unicode::next_utf8_char(text, i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void serialize_font(JsonWriter& writer, const Font& font) { write_json(writer, font); }
+
+bool deserialize_font(JsonReader& reader, Font& font) { return read_json(reader, font); }
+
+std::optional<std::uint32_t> format_major_version(std::string_view tag) {
+  constexpr std::string_view kProduct = "quillora/";
+  if (!tag.starts_with(kProduct)) return std::nullopt;
+  std::string_view rest = tag.substr(kProduct.size());
+  rest = rest.substr(0, rest.find('.'));
+  if (rest.starts_with('+')) rest.remove_prefix(1);
+  if (rest.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + std::uint64_t(c - '0');
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return std::uint32_t(value);
+}
+
+bool is_newer_format(std::string_view tag) {
+  auto major = format_major_version(tag);
+  auto current = format_major_version(kCurrentFormat);
+  return major && current && *major > *current;
+}
+
+Result<Font> open_project(const std::filesystem::path& path) {
+  auto text = read_file(path);
+  if (!text) return fail(io_error_text(text.error()));
+  return parse_project(*text);
+}
+
+Result<Font> parse_project(std::string_view text, std::vector<std::string>* duplicate_names) {
+  // Checked here too, so that no caller hands the reader bytes that are not text.
+  if (!unicode::is_valid_utf8(text)) return fail(std::string(core_text(kNotText)));
+  if (only_white_space(text)) return fail(std::string(core_text(kEmptyFile)));
+  Font font;
+  auto status = read_json_text_with(text, [&](JsonReader& r) { return deserialize_font(r, font); });
+  if (!status) return fail(std::string(core_text(kInvalidFile)) + status.error() + ")");
+  if (font.masters.empty()) font.masters.push_back(default_master());
+  font.repaired_count = repair_non_finite(font);
+  reindex_glyphs(font);
+  if (duplicate_names) *duplicate_names = duplicate_glyph_names(font);
+  font.broken_cycles = break_component_cycles(font);
+  realign_components(font);
+  return font;
+}
+
+Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired) {
+  const Font* source = &font;
+  std::optional<Font> copy;
+  bool has_canvas_glyph = false;
+  for (const GlyphHandle& glyph : font.glyphs) {
+    if (canvas_glyph_board_index(glyph->name)) {
+      has_canvas_glyph = true;
+      break;
+    }
+  }
+  if (has_canvas_glyph) {
+    copy.emplace(font);
+    sync_board_canvas_glyphs(*copy);
+    source = &*copy;
+  }
+  std::uint64_t count = 0;
+  if (!all_values_finite(*source)) {
+    if (!copy) copy.emplace(font);
+    count += repair_non_finite(*copy);
+    source = &*copy;
+  }
+  JsonWriter writer;
+  serialize_font(writer, *source);
+  // Values the repair does not watch are written as their field's default.
+  count += std::uint64_t(writer.repaired_count());
+  if (repaired) *repaired = count;
+  return writer.take();
+}
+
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path) {
+  std::uint64_t repaired = 0;
+  auto text = project_to_json(font, &repaired);
+  if (!text) return fail(text.error());
+  if (is_read_only_file(path)) return fail(std::string(core_text(kReadOnly)));
+  auto written = write_file_safely(path, *text);
+  if (!written) return fail(io_error_text(written.error()));
+  return repaired;
+}
+
+}  // namespace quillora

@@ -1,0 +1,52 @@
+#pragma once
+// The `.quillora` project file: the whole font as one compact JSON object,
+// opened with its repairs (non-finite values, missing masters, component
+// cycles, aligned components) and saved without ever leaving a half-written
+// file.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "model/font.h"
+
+namespace quillora {
+
+inline constexpr std::string_view kCurrentFormat = "quillora/1";
+
+// Appends the font object (compact form) to the writer.
+void serialize_font(JsonWriter& writer, const Font& font);
+// Reads one font object (or the array of its values); the name index stays empty.
+bool deserialize_font(JsonReader& reader, Font& font);
+
+// The major version of a tag "quillora/<major>[.<rest>]": an optional "+" and
+// decimal digits within 32 bits; none for anything else.
+std::optional<std::uint32_t> format_major_version(std::string_view tag);
+// Whether the tag's major version is above the current format's.
+bool is_newer_format(std::string_view tag);
+
+// Reads the file whole; bytes that are not UTF-8 are refused, then parse_project.
+Result<Font> open_project(const std::filesystem::path& path);
+// Reads the text as a font and repairs it: a font without masters gets the
+// default master, non-finite values are repaired (repaired_count), the name
+// index is rebuilt, component cycles are broken (broken_cycles) and aligned
+// components realigned. Names carried by several glyphs are listed in
+// `duplicate_names` when given.
+Result<Font> parse_project(std::string_view text, std::vector<std::string>* duplicate_names = nullptr);
+
+// The project text of the font, written from a copy when board canvases are
+// held as glyphs or a value is not finite; the font itself never changes.
+// `repaired` receives the number of values repaired on the written copy.
+Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired = nullptr);
+
+// Writes the project text to the path through a unique temporary sibling and
+// a rename; a read-only target is refused with "fichier en lecture seule".
+// Returns the number of values repaired on the written copy (0 when the font
+// held only finite values).
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path);
+
+}  // namespace quillora

@@ -1,0 +1,28 @@
+#pragma once
+// The repair of values that are not finite (NaN, infinities): run on every
+// opened font, and on a copy of a font about to be saved when it holds one.
+#include <cstdint>
+
+#include "model/font.h"
+
+namespace quillora {
+
+// Drops the nodes with a non-finite x or y, with the handles around them, and
+// turns a curve that lost a handle into a line. Returns the number of such
+// nodes; the contour is untouched when it is 0.
+std::uint64_t repair_contour_nodes(Contour& contour);
+
+// The repair of one layer: width, contours and background contours (a repaired
+// contour left with fewer than 2 nodes is removed), component transforms, and
+// anchors, guides and notes (removed). Returns the count.
+std::uint64_t repair_layer_non_finite(Layer& layer);
+bool layer_values_finite(const Layer& layer);
+
+// Layers of every glyph, masters (metrics, locations, guides, kerning, with the
+// first sides left empty removed) and boards. Returns the count.
+std::uint64_t repair_non_finite(Font& font);
+// True when repair_non_finite would find nothing; allocates nothing for glyphs
+// and masters.
+bool all_values_finite(const Font& font);
+
+}  // namespace quillora

@@ -1,0 +1,30 @@
+// Opening arbitrary text must never crash and fails only with the opening
+// messages; a text that opens saves to a text that opens again, and (unless
+// realigning components may still move them) saves to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "model/align.h"
+#include "project/project_file.h"
+
+using namespace quillora;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto font = parse_project(text);
+  if (!font) {
+    const std::string& e = font.error();
+    if (!e.starts_with("fichier vide") && !e.starts_with("fichier tronqu\xC3\xA9 ou invalide (") &&
+        !e.starts_with("le fichier n\xE2\x80\x99" "est pas du texte"))
+      std::abort();
+    return 0;
+  }
+  auto saved = project_to_json(*font);
+  if (!saved) std::abort();
+  auto again = parse_project(*saved);
+  if (!again) std::abort();
+  auto resaved = project_to_json(*again);
+  if (!resaved || (!has_aligned_components(*font) && *resaved != *saved)) std::abort();
+  return 0;
+}

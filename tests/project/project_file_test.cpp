@@ -1,0 +1,356 @@
+// Opening, repairing and saving project files, and the board tests the
+// project writer relies on.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include "../json/random_records.h"
+#include "common/text.h"
+#include "json/records/font_json.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/board_canvas.h"
+#include "project/project_file.h"
+#include "project/repair.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string open_error(std::string_view text) {
+  auto font = parse_project(text);
+  return font ? std::string("(opened)") : font.error();
+}
+
+Node n(double x, double y, NodeKind kind) { return Node{x, y, kind}; }
+
+TEST(ProjectOpen, MessagesOfUnreadableTexts) {
+  const std::string invalid = "fichier tronqu\xC3\xA9 ou invalide (";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"", "fichier vide"},
+      {" \n\t\r\n", "fichier vide"},
+      {"\xFF", "le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora"},
+      {"\xE9", "le fichier n\xE2\x80\x99" "est pas du texte : ce n\xE2\x80\x99" "est pas un .quillora"},
+      {std::string(1, '\0'), invalid + "expected value at line 1 column 1)"},
+      {"\xEF\xBB\xBF{}", invalid + "expected value at line 1 column 1)"},
+      {R"({"glyphs":[)", invalid + "EOF while parsing a list at line 1 column 11)"},
+      {R"({"features":"","features":""})", invalid + "duplicate field `features` at line 1 column 25)"},
+      {"{} x", invalid + "trailing characters at line 1 column 4)"},
+  };
+  EXPECT_EQ(cases[2].error.size(), 61u);
+  for (const Case& c : cases) EXPECT_EQ(open_error(c.text), c.error) << c.text;
+}
+
+TEST(ProjectOpen, EmptyObjectAndEmptyMastersOpenAsNewFont) {
+  for (std::string_view text : {"{}", R"({"masters":[]})", " {\n} "}) {
+    auto font = parse_project(text);
+    ASSERT_TRUE(font.ok()) << font.error();
+    EXPECT_TRUE(same_saved_fields(*font, new_font())) << text;
+    EXPECT_EQ(font->repaired_count, 0u);
+    EXPECT_TRUE(font->broken_cycles.empty());
+  }
+}
+
+// The repair table: each text holds one fault; the count and what is left.
+TEST(ProjectOpen, RepairsNonFiniteValuesAndCounts) {
+  auto open = [](std::string_view text) {
+    auto font = parse_project(text);
+    EXPECT_TRUE(font.ok()) << font.error();
+    return font ? *font : Font{};
+  };
+  auto layer_of = [](const Font& font) { return font.glyphs.at(0)->layers.at("m01"); };
+  auto glyph_text = [](std::string_view layer) {
+    return std::string(R"({"glyphs":[{"name":"a","layers":{"m01":)") + std::string(layer) + "}}]}";
+  };
+
+  Font width = open(glyph_text(R"({"width":null})"));
+  EXPECT_EQ(width.repaired_count, 1u);
+  EXPECT_EQ(layer_of(width).width, 0);
+
+  Font anchors = open(glyph_text(R"({"anchors":[{"name":"a","x":1,"y":2},{"name":"b","x":null,"y":0},{"name":"c","x":3,"y":4}]})"));
+  EXPECT_EQ(anchors.repaired_count, 1u);
+  ASSERT_EQ(layer_of(anchors).anchors.size(), 2u);
+  EXPECT_EQ(layer_of(anchors).anchors[1].name, "c");
+
+  Font kerning = open(R"({"masters":[{"ascender":null,"kerning":{"A":{"V":null},"B":{"W":-5},"T":{}}}]})");
+  EXPECT_EQ(kerning.repaired_count, 2u);
+  EXPECT_EQ(kerning.masters[0].ascender, 800);
+  EXPECT_EQ(kerning.masters[0].kerning.size(), 1u);
+  EXPECT_EQ(kerning.masters[0].kerning.at("B").at("W"), -5);
+
+  Font guides = open(R"({"masters":[{"guides":[{"x":0,"y":0,"angle":null}],"line_gap":null}]})");
+  EXPECT_EQ(guides.repaired_count, 2u);
+  EXPECT_TRUE(guides.masters[0].guides.empty());
+
+  Font component = open(glyph_text(R"({"components":[{"base":"b","xform":[1,0,0,1,5,5]}],"contours":[{"nodes":[[0,null,"Line"],[1,1,"Line"],[2,2,"Line"]],"closed":true}]})"));
+  EXPECT_EQ(component.repaired_count, 1u);
+  EXPECT_EQ(layer_of(component).contours[0].nodes.size(), 2u);
+
+  // A board canvas node is set to 0 rather than removed.
+  Font board = open(R"({"boards":[{"canvas":{"contours":[{"nodes":[[null,null,"Line"],[1,1,"Line"]],"closed":false}]}}]})");
+  EXPECT_EQ(board.repaired_count, 1u);
+  EXPECT_EQ(board.boards[0].canvas.contours[0].nodes[0].x, 0);
+  EXPECT_EQ(board.boards[0].canvas.contours[0].nodes[0].y, 0);
+}
+
+TEST(ProjectRepair, ContourNodes) {
+  struct Case {
+    Contour in;
+    std::vector<Node> out;
+    uint64_t count;
+  } cases[] = {
+      {{{n(0, 0, NodeKind::Move), n(10, kNaN, NodeKind::Off), n(20, 10, NodeKind::Off), n(30, 0, NodeKind::Curve)}, false},
+       {n(0, 0, NodeKind::Move), n(30, 0, NodeKind::Line)}, 1},
+      {{{n(0, 10, NodeKind::Off), n(0, 0, NodeKind::Line), n(5, kNaN, NodeKind::Off), n(10, 0, NodeKind::Curve)}, true},
+       {n(0, 0, NodeKind::Line), n(10, 0, NodeKind::Line), n(0, 10, NodeKind::Off)}, 1},
+      {{{n(kNaN, 0, NodeKind::Off), n(1, 1, NodeKind::Off)}, true}, {}, 1},
+      {{{n(0, 0, NodeKind::Move), n(kInf, 0, NodeKind::Line), n(1, 1, NodeKind::Off), n(2, 2, NodeKind::Off)}, false},
+       {n(0, 0, NodeKind::Move), n(1, 1, NodeKind::Off), n(2, 2, NodeKind::Off)}, 1},
+      {{{n(0, 0, NodeKind::Line)}, true}, {n(0, 0, NodeKind::Line)}, 0},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(repair_contour_nodes(c.in), c.count);
+    EXPECT_EQ(c.in.nodes, c.out);
+  }
+  Layer layer;
+  layer.contours.push_back({{n(0, 0, NodeKind::Line), n(kNaN, 1, NodeKind::Line), n(1, kNaN, NodeKind::Line)}, true});
+  layer.contours.push_back({{n(0, 0, NodeKind::Line)}, false});  // needs no repair: stays
+  EXPECT_EQ(repair_layer_non_finite(layer), 3u);
+  EXPECT_EQ(layer.contours.size(), 1u);
+}
+
+TEST(ProjectRepair, AllValuesFiniteMatchesRepair) {
+  Font font;
+  font.masters[0].line_gap = kInf;
+  EXPECT_FALSE(all_values_finite(font));
+  EXPECT_EQ(repair_non_finite(font), 1u);
+  EXPECT_TRUE(all_values_finite(font));
+  Board board;
+  board.items.push_back(Guide{0, 0, kNaN});
+  board.items.push_back(Staff{0, 0, 1000, "", kInf});
+  EXPECT_FALSE(board_values_finite(board));
+  EXPECT_EQ(repair_board(board), 2u);
+  ASSERT_EQ(board.items.size(), 1u);
+  EXPECT_EQ(std::get<Staff>(board.items[0]).ascender, 800);
+}
+
+TEST(ProjectOpen, ReportsDuplicateNamesAndBrokenCycles) {
+  std::vector<std::string> duplicates;
+  auto font = parse_project(
+      R"({"glyphs":[{"name":"a","layers":{"m01":{"components":[{"base":"b","xform":[1,0,0,1,0,0]}]}}},)"
+      R"({"name":"b","layers":{"m01":{"components":[{"base":"a","xform":[1,0,0,1,0,0]}]}}},{"name":"a"}]})",
+      &duplicates);
+  ASSERT_TRUE(font.ok()) << font.error();
+  EXPECT_EQ(duplicates, std::vector<std::string>{"a"});
+  EXPECT_EQ(font->broken_cycles.size(), 1u);
+  EXPECT_EQ(*glyph_index(*font, "a"), 0u);
+}
+
+TEST(ProjectFormat, MajorVersion) {
+  EXPECT_EQ(format_major_version("quillora/1"), 1u);
+  EXPECT_EQ(format_major_version("quillora/2.7"), 2u);
+  EXPECT_EQ(format_major_version("quillora/+3"), 3u);
+  for (std::string_view tag : {"quillora/", "quillora/-1", "quillora/x", "quillora/4294967296", "inkhollow/2"})
+    EXPECT_FALSE(format_major_version(tag)) << tag;
+  EXPECT_TRUE(is_newer_format("quillora/2"));
+  EXPECT_TRUE(is_newer_format("quillora/10.1"));
+  EXPECT_FALSE(is_newer_format("quillora/1.9"));
+  EXPECT_FALSE(is_newer_format("quillora/"));
+}
+
+TEST(ProjectBoards, DefaultNamesAndCanvasGlyphNames) {
+  for (std::string_view name : {"Planche 12", "  Board 3  ", "Board", "", "Planche", "\xC2\xA0" "Board 1\xE2\x80\x83"})
+    EXPECT_TRUE(is_default_board_name(name)) << name;
+  for (std::string_view name : {"Board 1a", "board 1", "Planche  2", "Planche -2", "Board 1 2", "Board3",
+                                "Board \xD9\xA3"})
+    EXPECT_FALSE(is_default_board_name(name)) << name;
+
+  const std::string prefix(kCanvasGlyphPrefix);
+  EXPECT_EQ(prefix.size(), 11u);
+  EXPECT_EQ(canvas_glyph_name(0), prefix + "0");
+  EXPECT_EQ(canvas_glyph_board_index(prefix + "07"), 7u);
+  EXPECT_EQ(canvas_glyph_board_index(prefix + "+3"), 3u);
+  for (std::string rest : {"", "+", "-1", "--1", "3a", "x", "99999999999999999999"})
+    EXPECT_FALSE(canvas_glyph_board_index(prefix + rest)) << rest;
+
+  std::vector<Board> boards(2);
+  boards[0].name = " Board 3 ";
+  boards[1].canvas.anchors.push_back({"a", 0, 0});  // anchors alone do not count
+  EXPECT_TRUE(boards_are_default(boards));
+  boards[1].canvas.guides.push_back({});
+  EXPECT_FALSE(boards_are_default(boards));
+}
+
+TEST(ProjectSave, CanvasGlyphsFoldedIntoBoardsOnTheWrittenCopy) {
+  Font font;
+  font.boards.resize(3);
+  Glyph canvas = new_glyph(canvas_glyph_name(2));
+  Layer drawing;
+  drawing.contours.push_back({{n(0, 0, NodeKind::Move), n(5, 5, NodeKind::Line)}, false});
+  canvas.layers["m01"] = drawing;
+  font.glyphs.emplace_back(canvas);
+  font.glyphs.emplace_back(new_glyph(canvas_glyph_name(9)));
+  font.glyphs.emplace_back(new_glyph(std::string(kCanvasGlyphPrefix) + "x"));
+  auto text = project_to_json(font);
+  ASSERT_TRUE(text.ok());
+  auto back = parse_project(*text);
+  ASSERT_TRUE(back.ok()) << back.error();
+  ASSERT_EQ(back->glyphs.size(), 1u);
+  EXPECT_EQ(back->glyphs[0]->name, std::string(kCanvasGlyphPrefix) + "x");
+  EXPECT_EQ(back->boards.at(2).canvas, drawing);
+  EXPECT_EQ(font.glyphs.size(), 3u);
+}
+
+class ProjectSaveFiles : public ::testing::Test {
+ protected:
+  void TearDown() override { set_safe_write_fault(SafeWriteFault::None); }
+  std::vector<std::string> folder_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TempDir dir;
+};
+
+TEST_F(ProjectSaveFiles, OpenSaveOpenSaveIsByteIdentical) {
+  test_records::RandomRecords random(7);
+  Font drawn = random.font();
+  for (GlyphHandle& glyph : drawn.glyphs)
+    for (auto& [key, layer] : glyph.edit().layers)
+      for (Component& component : layer.components) component.aligned = false;
+  Font kerned;
+  kerned.glyphs.emplace_back(new_glyph("A", 0x41));
+  kerned.masters[0].kerning["A"]["V"] = -40;
+  for (const Font& font : {new_font(), kerned, drawn}) {
+    fs::path path = dir.path() / "Alphabet.quillora";
+    ASSERT_TRUE(save_project(font, path).ok());
+    auto first = open_project(path);
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(save_project(*first, path).ok());
+    std::string saved = slurp(path);
+    auto second = open_project(path);
+    ASSERT_TRUE(second.ok()) << second.error();
+    ASSERT_TRUE(save_project(*second, path).ok());
+    EXPECT_EQ(slurp(path), saved);
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
+  }
+}
+
+TEST_F(ProjectSaveFiles, FailedWritesLeaveTheTargetAsItWas) {
+  fs::path path = dir.path() / "Alphabet.quillora";
+  put(path, "old text");
+  Font font;
+  for (SafeWriteFault fault : {SafeWriteFault::Create, SafeWriteFault::Write, SafeWriteFault::Sync, SafeWriteFault::Rename}) {
+    set_safe_write_fault(fault);
+    auto saved = save_project(font, path);
+    set_safe_write_fault(SafeWriteFault::None);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_FALSE(saved.error().empty());
+    EXPECT_EQ(saved.error().find("quillora"), std::string::npos) << saved.error();
+    EXPECT_EQ(slurp(path), "old text");
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
+  }
+  MessageLanguageScope french(false);
+  set_safe_write_fault(SafeWriteFault::Write);
+  EXPECT_EQ(save_project(font, path).error(), "disque plein");
+}
+
+TEST_F(ProjectSaveFiles, ReadOnlyTargetRefusedAndModeKept) {
+  fs::path path = dir.path() / "Alphabet.quillora";
+  put(path, "old text");
+  ::chmod(path.c_str(), 0444);
+  auto saved = save_project(Font{}, path);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "fichier en lecture seule");
+  EXPECT_EQ(slurp(path), "old text");
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"Alphabet.quillora"});
+
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(save_project(Font{}, path).ok());
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ProjectSaveFiles, StaleTemporaryFileIsNeitherUsedNorClobbered) {
+  fs::path path = dir.path() / "Alphabet.quillora";
+  fs::path stale = dir.path() / "Alphabet.quillora.tmp";
+  put(path, "old text");
+  put(stale, "someone else's");
+  ::chmod(stale.c_str(), 0444);
+  ASSERT_TRUE(save_project(Font{}, path).ok());
+  EXPECT_EQ(slurp(stale), "someone else's");
+  EXPECT_TRUE(parse_project(slurp(path)).ok());
+  fs::path json = dir.path() / "notes.json";
+  ASSERT_TRUE(save_project(Font{}, json).ok());
+  EXPECT_TRUE(fs::exists(json));
+}
+
+TEST_F(ProjectSaveFiles, RepairedCopyWrittenFontUnchanged) {
+  Font font;
+  font.masters[0].ascender = kInf;
+  font.axes.push_back(Axis{"wght", "Weight", 100, kNaN, 900});
+  fs::path path = dir.path() / "a.quillora";
+  auto saved = save_project(font, path);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(*saved, 2u);
+  EXPECT_TRUE(std::isinf(font.masters[0].ascender));
+  EXPECT_TRUE(std::isnan(font.axes[0].default_));
+  auto back = open_project(path);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->masters[0].ascender, 800);
+  EXPECT_EQ(back->repaired_count, 0u);
+  EXPECT_NE(slurp(path).find(R"("ascender":800.0)"), std::string::npos);
+}
+
+// Mutations of a rich project text open or fail with an opening message, never otherwise.
+TEST(ProjectOpen, MutatedTextsGiveOnlyOpeningMessages) {
+  test_records::RandomRecords random(11);
+  std::string base = *project_to_json(random.font());
+  std::mt19937_64 rng(5);
+  const std::string prefixes[] = {"fichier vide", "fichier tronqu\xC3\xA9 ou invalide (",
+                                  "le fichier n\xE2\x80\x99" "est pas du texte"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = base;
+    for (int k = int(rng() % 4); k >= 0; --k) {
+      size_t at = rng() % (text.size() + 1);
+      switch (rng() % 4) {
+        case 0: text.insert(at, 1, "{}[],:\"0n-e\\ \x80"[rng() % 15]); break;
+        case 1: if (at < text.size()) text.erase(at, 1 + rng() % 8); break;
+        case 2: if (at < text.size()) text[at] = char(rng()); break;
+        default: text.resize(at); break;
+      }
+    }
+    auto font = parse_project(text);
+    if (font) continue;
+    bool known = false;
+    for (const std::string& prefix : prefixes) known = known || font.error().starts_with(prefix);
+    ASSERT_TRUE(known) << font.error();
+  }
+}
+
+}  // namespace
+}  // namespace quillora
