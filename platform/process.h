@@ -39,4 +39,7 @@ std::optional<std::filesystem::path> find_program(const std::string& name);
 // Runs the program to its end (or its time limit). Fails only when it cannot be started.
 Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
 
+// The identifier of this process.
+uint32_t current_process_id();
+
 }  // namespace quillora
