@@ -1,6 +1,7 @@
 #pragma once
 // External programs, started with an argument list (never through a shell),
 // their standard input fed from memory and their output collected.
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <optional>
