@@ -1,6 +1,7 @@
 #include "app/ui/menus.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -166,8 +167,22 @@ void submenu(MenuCtx& ctx, std::string_view title, const std::function<void(Menu
     ctx.path.pop_back();
     return;
   }
+  // The menu button's place, taken before the popup (once open, ImGui's
+  // last item is the popup's).
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 text = ImGui::CalcTextSize(t.c_str());
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, menu_max_height(ImGui::GetIO().DisplaySize.y)));
+  // The popup takes its padding when it begins; the panels around set none.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
   const bool open = ImGui::BeginMenu(t.c_str());
-  record_menu_widget(WidgetRole::Button, title, open);
+  ImGui::PopStyleVar();
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = t;
+  w.selected = open;
+  w.rect = {{at.x, at.y}, {at.x + text.x + style.ItemSpacing.x, at.y + text.y + 2 * style.FramePadding.y}};
+  record_widget(std::move(w));
   if (!open) return;
   scrolling_menu(title, [&] {
     ctx.path.push_back(t);
@@ -180,15 +195,11 @@ void submenu(MenuCtx& ctx, std::string_view title, const std::function<void(Menu
 float menu_max_height(float screen_height) { return std::max(screen_height - 120.0f, 120.0f); }
 
 void scrolling_menu(std::string_view title, const std::function<void()>& body) {
-  const float h = menu_max_height(ImGui::GetIO().DisplaySize.y);
+  // The menu's popup is limited to menu_max_height before it opens; taller
+  // content scrolls inside it.
   ImGui::PushID("menu-defile");
   ImGui::PushID(title.data(), title.data() + title.size());
-  // Content shorter than h keeps its own height; taller content scrolls.
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, h));
-  ImGui::BeginChild("body", ImVec2(0, 0), false,
-                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NavFlattened);
   body();
-  ImGui::EndChild();
   ImGui::PopID();
   ImGui::PopID();
 }

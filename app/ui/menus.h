@@ -46,7 +46,8 @@ bool menu_checkbox(MenuCtx& ctx, std::string_view label, bool& value);
 std::string menu_action_text(const std::vector<std::string>& path, std::string_view label);
 void record_menu_action(MenuCtx& ctx, std::string_view label);
 void submenu(MenuCtx& ctx, std::string_view title, const std::function<void(MenuCtx&)>& body);
-// The body of a menu in a scroll area at most max(window height − 120, 120) high.
+// The body of a menu, whose popup is at most max(window height − 120, 120)
+// high and scrolls beyond.
 void scrolling_menu(std::string_view title, const std::function<void()>& body);
 float menu_max_height(float screen_height);
 

@@ -45,6 +45,17 @@ TEST_F(ScenarioRun, MissingTargetsAndDialogsAreReportedAndTheRunGoesOn) {
                              "click \"Open another font\"\n"
                              "waitfor \"Open…\" 60\n"
                              "click \"Open…\"\n"
+                             "wait 2\n"
+                             // The menu search fires the entry it lists: a second tab.
+                             "click \"Help\"\n"
+                             "waitfor \"Welcome screen\" 60\n"
+                             "type new font\n"
+                             "click \"File › New font\"\n"
+                             "wait 2\n"
+                             "click \"Open another font\"\n"
+                             "click \"New font\"\n"
+                             "wait 2\n"
+                             "action a11y\n"
                              "wait 2\n"),
                       "--screenshot=out.png", "--dump", "--view=preview"},
                      english);
@@ -52,7 +63,9 @@ TEST_F(ScenarioRun, MissingTargetsAndDialogsAreReportedAndTheRunGoesOn) {
   EXPECT_NE(r.err.find("cible introuvable : « Nope »\n"), std::string::npos) << r.err;
   // No modal dialog in scripted mode: a line, and the cancel answer.
   EXPECT_NE(r.err.find("« Open » n'est pas ouverte (réponse : Annuler)"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out.rfind("vue preview\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;  // a new document opens in the Font view
+  EXPECT_NE(r.err.find("button « Untitled » [non sélectionné]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button « Untitled » [sélectionné]"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.png"));
   EXPECT_EQ(fake_calls(), "");
   EXPECT_FALSE(std::filesystem::exists(config_dir() / "settings.json"));
