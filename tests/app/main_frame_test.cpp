@@ -6,6 +6,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"
 #include "app/ui/status_line.h"
+#include "app/ui/widgets.h"
 #include "imgui_fixture.h"
 
 using namespace quillora;
@@ -228,4 +229,27 @@ TEST_F(MainFrameTest, ZoomFitsTheMinimumWindowAndSizeIsKept) {
   frame_at(1360);
   EXPECT_FLOAT_EQ(state->zoom_factor, 0.5f);
   EXPECT_FLOAT_EQ(state->settings.window_w, 680);
+}
+
+TEST_F(MainFrameTest, DocumentMenuListsSixRecentFilesAndLabelsFitTheirBudget) {
+  std::vector<std::filesystem::path> recent;
+  for (int i = 0; i < 10; ++i) recent.push_back("/fonts/f" + std::to_string(i) + ".quillora");
+  frame([&] { document_menu(true, recent); });
+  EXPECT_EQ(find("New font").size(), 1u);
+  EXPECT_EQ(find("Open…").size(), 1u);
+  EXPECT_EQ(find("f5.quillora").size(), 1u);
+  EXPECT_TRUE(find("f6.quillora").empty());
+
+  frame([&] {
+    const FontId font = proportional(12.5f);
+    const std::vector<std::string> all = {"Garamond Pro Bold", "Garamond Pro Italic"};
+    // Wide enough: whole; a little short: the words the tabs share go first.
+    EXPECT_EQ(fit_document_label("Garamond Pro Bold", false, 1000, font, all), "Garamond Pro Bold");
+    EXPECT_EQ(fit_document_label("Garamond Pro Bold", false, text_size(font, "Bold").x + 44, font, all), "Bold");
+    // Shortened with "…", the modified mark kept; never below one character.
+    const std::string cut = fit_document_label("Garamond Pro Bold", true, text_size(font, "B… •").x + 44, font, all);
+    EXPECT_EQ(cut, "B… •");
+    EXPECT_EQ(fit_document_label("X", true, 0, font, {"X"}), "X •");
+    EXPECT_EQ(fit_document_label("Futura", false, 0, font, {"Futura"}), "F…");
+  });
 }
