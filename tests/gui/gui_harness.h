@@ -73,7 +73,9 @@ class GuiRun : public ::testing::Test {
     command.push_back(QUILLORA_BINARY);
     if (o.under_xvfb) {
       request.program = xvfb->string();
-      request.args = {"-a"};
+      // An authority file of the run's own: xvfb-run then keeps no temporary
+      // folder, whose removal fails now and then and replaces the exit status.
+      request.args = {"-a", "-f", (dir.path() / "Xauthority").string()};
       request.args.insert(request.args.end(), command.begin(), command.end());
     } else {
       request.program = command.front();

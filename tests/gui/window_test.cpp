@@ -69,7 +69,7 @@ TEST_F(WindowRun, WindowStaysOpenUntilAskedToClose) {
 TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {
   NEEDS_XVFB();
   auto r = run({"--screenshot=missing/out.png"});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("erreur : "), std::string::npos) << r.err;
 }
 
