@@ -6,13 +6,17 @@
 #include <iostream>
 
 #include <imgui.h>
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "app/entry.h"
 #include "app/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
+#include "app/font_facts.h"
 #include "platform/files.h"
 
 namespace quillora {
@@ -68,7 +72,9 @@ void panel(const char* id, Rect r, const PanelStyle& style, const Palette& palet
   const float h = r.height() - style.margin_top - style.margin_bottom;
   if (w > 0 && h > 0) {
     ImGui::SetCursorScreenPos(ImVec2(r.min.x + style.margin_left, r.min.y + style.margin_top));
-    ImGui::BeginChild("body", ImVec2(w, h), false, ImGuiWindowFlags_NoBackground);
+    // The panels lay out fixed rows; what scrolls has a child area of its own.
+    ImGui::BeginChild("body", ImVec2(w, h), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     content();
     ImGui::EndChild();
   }
@@ -82,11 +88,10 @@ void draw_main_panels(AppState& s) {
   const bool welcome = welcome_due(s);
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const Palette& p = s.palette;
-  panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [] {});
+  panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { main_frame(s); });
   if (layout.strip) panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [] {});
-  panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p, [&] {
-    if (!s.status_text.empty()) muted_label(p, s.status_text);
-  });
+  panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
+        [&] { glyph_status_line(s); });
   if (layout.left_rail) {
     panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [] {});
   }
@@ -108,6 +113,9 @@ void write_capture(AppState& s, const CapturedImage& image) {
   }
 }
 
+// Not ready while a scenario still has steps to play.
+bool ready_for_screenshot(const AppState& s) { return !scenario_playing(s.scenario); }
+
 void screenshot_step(AppState& s, GuiContext& ctx) {
   ScreenshotRequest& req = *s.screenshot_request;
   if (req.done) return;
@@ -115,13 +123,51 @@ void screenshot_step(AppState& s, GuiContext& ctx) {
     write_capture(s, *s.pending_capture);
     s.pending_capture.reset();
     req.done = true;
+    if (s.dump_requested) std::cout << state_report(s) << std::flush;
+    // Closed without questions: nothing counts as unsaved any more.
     s.modified = false;
+    for (auto& d : s.documents)
+      if (d) d->modified = false;
     ctx.close_window();
     return;
   }
   req.counter += 1;
   ctx.request_repaint();
-  if (req.counter == kScreenshotFrame) ctx.request_screenshot();
+  if (req.counter == kScreenshotFrame) {
+    if (ready_for_screenshot(s)) ctx.request_screenshot();
+    else req.counter = kScreenshotFrame - 1;
+  }
+}
+
+// Applies the synthetic events of a frame to ImGui's input. Keys index the
+// window layer's key codes, which its back end uses for ImGui's key array.
+void apply_input_events(const RawInput& input) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const auto& e : input.events) {
+    switch (e.kind) {
+      case InputEvent::Kind::PointerMoved: io.MousePos = ImVec2(e.x, e.y); break;
+      case InputEvent::Kind::PointerButton:
+        io.MousePos = ImVec2(e.x, e.y);
+        io.MouseDown[0] = e.pressed;
+        break;
+      case InputEvent::Kind::Key:
+        if (e.key >= 0 && e.key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[e.key] = e.pressed;
+        break;
+      case InputEvent::Kind::Text: io.AddInputCharactersUTF8(e.text.c_str()); break;
+    }
+  }
+  if (input.modifiers) {
+    io.KeyAlt = input.modifiers->alt;
+    io.KeyCtrl = input.modifiers->ctrl;
+    io.KeyShift = input.modifiers->shift;
+    io.KeySuper = input.modifiers->mac_cmd;
+  }
+}
+
+void print_slow_frame(const AppState& s, double ms) {
+  if (ms <= 20) return;
+  std::string last = s.scenario->step_label;
+  std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
 }
 
 void focus_ring(const Palette& p) {
@@ -189,9 +235,10 @@ MainPanels main_panel_layout(float width, float height, bool welcome, View view)
 }
 
 bool welcome_due(const AppState& s) {
-  // An untitled font that nothing has touched yet; the model's own test of
-  // drawn glyphs joins these once fonts are loaded.
-  return s.show_welcome && s.view == View::Font && !s.modified && !s.path;
+  // An untitled font that nothing has touched yet (the undo history joins
+  // this test when it exists).
+  if (!(s.show_welcome && s.view == View::Font && !s.modified && !s.path)) return false;
+  return !s.font || !(has_cross_sources(*s.font) || has_drawn_glyph(*s.font));
 }
 
 std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context) {
@@ -207,10 +254,13 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   s->lang = s->settings.lang;
   s->view = View::Font;
   s->edit_generation = 1;
+  make_active_document(*s, new_untitled_font(s->lang), std::nullopt);
   s->show_welcome = true;
   for (const auto& a : args) {
     if (a.size() >= 13 && begins_with(a, "--screenshot=")) s->screenshot_request = ScreenshotRequest{a.substr(13)};
+    if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang == Lang::Fr);
   }
+  apply_startup_options(*s, args);
   return s;
 }
 
@@ -221,7 +271,22 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 void input_hook(AppState& s, GuiContext& context, RawInput& input) {
   s.frame_started = Clock::now();
   try {
-    if (s.screenshot_request) set_scripted_mode();
+    if (s.screenshot_request || s.scenario) set_scripted_mode();
+    if (s.scenario) {
+      // Scenarios play on a fixed clock of 30 frames a second.
+      input.predicted_dt = 1.0f / 30;
+      scenario_step(*s.scenario, input, s.last_controls, std::cerr);
+      auto actions = std::move(s.scenario->pending_actions);
+      s.scenario->pending_actions.clear();
+      for (const auto& line : actions) run_scenario_command(s, line);
+    }
+    apply_input_events(input);
+    if (s.scenario && s.scenario->frame_count > 11) {
+      // The back end resets the pointer every frame; the scenario holds it.
+      ImGuiIO& io = ImGui::GetIO();
+      io.MousePos = ImVec2(s.scenario->pointer_pos.x, s.scenario->pointer_pos.y);
+      io.MouseDown[0] = s.scenario->button_down;
+    }
     s.keyboard_focus = ImGui::GetIO().WantTextInput;
     if (input.screenshot) s.pending_capture = std::move(input.screenshot);
     input.screenshot.reset();
@@ -234,44 +299,172 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
 }
 
 void frame_update(AppState& s, GuiContext& context) {
-  s.frame_started = Clock::now();
   begin_widget_frame();
   try {
     run_frame(s, context);
+    if (s.a11y_survey == 2) {
+      std::cerr << accessibility_survey(s);
+      s.a11y_survey = 0;
+    }
   } catch (const std::exception& e) {
     recover_after_internal_error(s, e.what());
   }
+  s.last_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - s.frame_started).count();
 }
 
 void exit_hook(AppState& s) {}
 
 void run_frame(AppState& s, GuiContext& ctx) {
   ImGuiIO& io = ImGui::GetIO();
-  // Frame timing.
-  const double ms = io.DeltaTime * 1000.0;
+  // 1. The accessibility survey asked by a scenario: the widget record is
+  // always kept, so it is armed at once.
+  if (s.a11y_survey == 1) s.a11y_survey = 2;
+  // 2. A menu entry chosen in the menu search fires now.
+  if (auto target = std::exchange(s.pending_menu_action, std::nullopt)) {
+    MenuCtx ctx_invoke;
+    ctx_invoke.mode = MenuMode::Invoke;
+    ctx_invoke.target = std::move(target);
+    ctx_invoke.last_action = &s.last_action;
+    run_menu_bar_offscreen(s, ctx_invoke);
+    if (!ctx_invoke.done) s.status_text = s.lang == Lang::En ? "Menu entry not found" : "Entrée de menu introuvable";
+  }
+  // 3. The menu search lists every entry while it holds text.
+  if (s.menu_query.find_first_not_of(" \t\r\n") != std::string::npos) {
+    MenuCtx collect;
+    collect.mode = MenuMode::Collect;
+    run_menu_bar_offscreen(s, collect);
+    s.menu_entries = std::move(collect.entries);
+  }
+  // 4. Frame timing: the measured work of the last frame (the clock the
+  // toolkit reports is fixed while a scenario plays, and counts idle waits).
+  const double ms = s.last_frame_ms;
   s.frame_window_ms += ms;
   if (s.frame_window_ms > 2000 || ms > s.frame_peak_ms) {
     s.frame_peak_ms = ms;
     s.frame_window_ms = 0;
   }
-  // A close asked by the user goes through only when nothing is unsaved.
+  if (s.screenshot_request && scenario_playing(s.scenario)) {
+    s.slowest_command_ms = std::max(s.slowest_command_ms, ms);
+    print_slow_frame(s, ms);
+  }
+  // 5. A close asked by the user goes through only when nothing is unsaved;
+  // the save question belongs to the saving dialogs, so it is refused until then.
   if (s.close_requested) {
     s.close_requested = false;
-    if (s.modified) ctx.cancel_close();
-    else ctx.close_window();
+    bool unsaved = s.modified;
+    for (const auto& d : s.documents) unsaved = unsaved || (d && d->modified);
+    if (unsaved) {
+      ctx.cancel_close();
+      modal_dialog_allowed(s.lang == Lang::En ? "Unsaved changes" : "Modifications non enregistrées");
+    } else {
+      ctx.close_window();
+    }
   }
-  // Opening dropped files needs the file opener; until then they are dropped.
+  // 6. Opening dropped files needs the file opener; until then they are dropped.
   s.dropped_files.clear();
-  if (s.view != View::Font) s.show_welcome = false;
+  // 10. View housekeeping.
+  if (s.view == View::Cross && !(s.font && has_cross_sources(*s.font))) s.view = View::Font;
+  else if (s.view != View::Font) s.show_welcome = false;
+  // 11. Panels.
   draw_main_panels(s);
+  // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
+  // 15. What a scenario's next step searches.
+  if (scenario_playing(s.scenario)) s.last_controls = collect_visible_texts();
+  // 16. Focus ring.
   focus_ring(s.palette);
-  // The window size is kept in the settings record (written with the settings).
-  const float w = io.DisplaySize.x * s.zoom_factor, h = io.DisplaySize.y * s.zoom_factor;
+  // 17. Interface zoom and window size, kept in the settings record.
+  const float w_pts = io.DisplaySize.x, h_pts = io.DisplaySize.y;
+  float z = s.zoom_factor;
+  const float fit = std::max(1.0f, std::min(w_pts * z / 1100, h_pts * z / 680));
+  if (z > fit + 0.001f) z = fit;
+  if (z < 0.499f) z = 0.5f;
+  s.zoom_factor = z;
+  if (std::fabs(z - s.settings.ui_zoom) > 0.001f) s.settings.ui_zoom = z;
+  const float w = w_pts * z, h = h_pts * z;
   if (std::fabs(w - s.settings.window_w) > 1.0f || std::fabs(h - s.settings.window_h) > 1.0f) {
     s.settings.window_w = w;
     s.settings.window_h = h;
   }
+}
+
+const char* view_name(View v) {
+  switch (v) {
+    case View::Font: return "font";
+    case View::Edit: return "edit";
+    case View::Preview: return "preview";
+    case View::Cross: return "cross";
+    case View::Collisions: return "collisions";
+    case View::Lab: return "lab";
+    case View::Poster: return "poster";
+    case View::Board: return "board";
+  }
+  return "font";
+}
+
+void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
+  // Options of later parts of the program (texts, brushes, filters,
+  // specimens, reference fonts) join as those parts land.
+  for (const auto& a : args) {
+    if (a == "--dump") s.dump_requested = true;
+    if (begins_with(a, "--view=")) {
+      const std::string name = a.substr(7);
+      const std::pair<const char*, View> views[] = {
+          {"font", View::Font},         {"edit", View::Edit}, {"preview", View::Preview}, {"cross", View::Cross},
+          {"collisions", View::Collisions}, {"lab", View::Lab},   {"poster", View::Poster},   {"board", View::Board},
+          {"planche", View::Board},
+      };
+      for (const auto& [word, view] : views)
+        if (name == word) s.view = view;
+    }
+  }
+}
+
+void run_scenario_command(AppState& s, std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line == "a11y") {
+    s.a11y_survey = 1;
+    return;
+  }
+  std::cerr << "commande de scénario inconnue : « " << line << " »\n";
+}
+
+std::vector<VisibleText> collect_visible_texts() {
+  std::vector<VisibleText> out;
+  for (const auto& w : widget_record()) {
+    if (w.label.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    out.push_back({w.label, w.rect});
+  }
+  return out;
+}
+
+std::string state_report(const AppState& s) {
+  std::string r;
+  // The view the run ended in, so that scripts can check where a scenario led.
+  r += fmt::format("vue {}\n", view_name(s.view));
+  if (s.font)
+    for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
+  if (s.slowest_command_ms > 0)
+    r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
+  return r;
+}
+
+std::string accessibility_survey(const AppState& s) {
+  const auto& record = widget_record();
+  size_t unnamed = 0;
+  for (const auto& w : record)
+    if (w.label.find_first_not_of(" \t") == std::string::npos) ++unnamed;
+  std::string out = fmt::format("relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
+                                view_name(s.view), record.size(), unnamed);
+  for (const auto& w : record) {
+    out += fmt::format("  {} « {} »", widget_role_name(w.role), w.label);
+    if (w.selected) out += *w.selected ? " [sélectionné]" : " [non sélectionné]";
+    if (!w.enabled) out += " [inactif]";
+    out += fmt::format(" {},{} {}×{}\n", std::lround(w.rect.min.x), std::lround(w.rect.min.y),
+                       std::lround(w.rect.width()), std::lround(w.rect.height()));
+  }
+  return out;
 }
 
 }  // namespace quillora

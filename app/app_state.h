@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/documents.h"
 #include "app/gui_context.h"
+#include "app/scenario.h"
 #include "app/settings_language.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
+#include "app/ui/menus.h"
 
 namespace quillora {
 
@@ -29,6 +32,7 @@ struct InterfaceSettings {
   float window_h = 860;
   float ui_zoom = 1.0f;
   bool backdrop_follows = true;
+  std::vector<std::filesystem::path> recent;  // most recent first
 };
 InterfaceSettings default_interface_settings();
 
@@ -39,11 +43,6 @@ struct ScreenshotRequest {
   int counter = 0;
 };
 
-// A text painted in the last frame, with its rectangle in window points.
-struct VisibleText {
-  std::string text;
-  Rect rect;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,6 +55,9 @@ struct AppState {
   uint64_t id = 0;
   uint64_t edit_generation = 1;
   uint64_t backed_up_generation = 0;
+  // The open documents in tab order; the active one's slot is empty.
+  std::vector<std::optional<Document>> documents;
+  size_t active = 0;
 
   // Interface.
   InterfaceSettings settings;
@@ -64,12 +66,18 @@ struct AppState {
   View view = View::Font;
   bool show_welcome = true;
   std::string status_text;
+  std::string last_action;  // where the last chosen menu entry stands
+  // The menu search.
+  std::string menu_query;
+  std::vector<MenuEntry> menu_entries;
+  std::optional<MenuTarget> pending_menu_action;
   Clock::time_point frame_started;
   Clock::time_point last_backup_tick;
   bool keyboard_focus = false;
   float zoom_factor = 1.0f;
 
   // Scripted mode.
+  std::optional<Scenario> scenario;
   std::optional<ScreenshotRequest> screenshot_request;
   bool dump_requested = false;
   int a11y_survey = 0;
@@ -79,6 +87,7 @@ struct AppState {
   // Frame timing shown by the status line.
   double frame_peak_ms = 0;
   double frame_window_ms = 0;
+  double last_frame_ms = 0;  // the work of the last frame, measured
 
   // Rescue and crash: bit 0 of crash_notice is set after a caught internal error.
   uint32_t crash_notice = 0;
@@ -102,6 +111,25 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 void input_hook(AppState& state, GuiContext& context, RawInput& input);
 void frame_update(AppState& state, GuiContext& context);
 void exit_hook(AppState& state);
+
+// Applies the start-up options of the command line, in argument order.
+void apply_startup_options(AppState& state, const std::vector<std::string>& args);
+
+// Runs one command line of a scenario's "action" step.
+void run_scenario_command(AppState& state, std::string_view line);
+
+// The plain-text state report of a screenshot run (`--dump`).
+std::string state_report(const AppState& state);
+
+// The accessibility survey of the last frame: a summary line, then one line
+// per control.
+std::string accessibility_survey(const AppState& state);
+
+// The visible texts of the frame recorded so far.
+std::vector<VisibleText> collect_visible_texts();
+
+// The name of a view in scripts and reports ("font", "edit", ...).
+const char* view_name(View view);
 
 // The body of one frame: window close, panels, screenshot run, focus ring,
 // window size.

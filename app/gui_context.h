@@ -19,6 +19,24 @@ struct CapturedImage {
   std::vector<uint8_t> rgba;
 };
 
+// Modifier keys held with an input event.
+struct Modifiers {
+  bool alt = false, ctrl = false, shift = false, mac_cmd = false, command = false;
+  friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
+// A synthetic input event added to a frame (scripted mode). Keys are the
+// window layer's key codes (USB HID usage numbers, as SDL's scancodes).
+struct InputEvent {
+  enum class Kind : uint8_t { PointerMoved, PointerButton, Key, Text };
+  Kind kind = Kind::PointerMoved;
+  float x = 0, y = 0;
+  bool pressed = false;
+  int key = 0;
+  Modifiers modifiers;
+  std::string text;
+};
+
 // The input of one frame, which the input hook may change before ImGui reads
 // it. Pointer and key state go straight to ImGui's io between the back end's
 // new frame and ImGui's.
@@ -28,6 +46,8 @@ struct RawInput {
   std::vector<std::string> dropped_files;
   std::optional<CapturedImage> screenshot;  // the capture asked for in an earlier frame
   bool close_requested = false;             // the user asked to close the window
+  std::vector<InputEvent> events;           // synthetic events, applied in order
+  std::optional<Modifiers> modifiers;       // the modifier state the frame sees
 };
 
 class GuiContext {

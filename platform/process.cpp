@@ -172,4 +172,6 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request) {
   return outcome;
 }
 
+uint32_t current_process_id() { return uint32_t(::getpid()); }
+
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #pragma once
 // External programs, started with an argument list (never through a shell),
 // their standard input fed from memory and their output collected.
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -38,5 +39,8 @@ std::optional<std::filesystem::path> find_program(const std::string& name);
 
 // Runs the program to its end (or its time limit). Fails only when it cannot be started.
 Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
+
+// The identifier of this process.
+uint32_t current_process_id();
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/entry.h"
+#include "app/font_facts.h"
 #include "app/png_image.h"
 #include "imgui_fixture.h"
 #include "platform/files.h"
@@ -72,7 +73,10 @@ TEST_F(AppStateTest, StartsOnTheUntitledFontInTheFontView) {
   EXPECT_EQ(s->view, View::Font);
   EXPECT_TRUE(s->show_welcome);
   EXPECT_TRUE(welcome_due(*s));
-  EXPECT_EQ(s->edit_generation, 1u);
+  ASSERT_TRUE(s->font);
+  EXPECT_EQ(font_family(*s->font), s->lang == Lang::En ? "Untitled" : "Sans titre");
+  EXPECT_EQ(master_count(*s->font), 1u);
+  EXPECT_EQ(s->documents.size(), 1u);
   EXPECT_EQ(s->palette, palette_for_theme(Theme::Dark));
   EXPECT_FALSE(s->screenshot_request);
   EXPECT_EQ(s->settings.window_w, 1360);

@@ -5,52 +5,14 @@
 #include "app/theme/palette.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "gui_harness.h"
 #include "test_support.h"
 
 using namespace quillora;
 
 namespace {
 
-// A run of the program with a fresh home and configuration folder.
-class WindowRun : public ::testing::Test {
- protected:
-  // `wrapper` runs the program (a command and its arguments before the program path).
-  ProcessOutcome run(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8", bool under_xvfb = true,
-                     std::vector<std::string> wrapper = {}) {
-    EnvVar home("HOME", dir.path().c_str());
-    EnvVar config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
-    EnvVar software("LIBGL_ALWAYS_SOFTWARE", "1");
-    EnvVar tz("TZ", "UTC");
-    EnvVar l("LANG", lang);
-    EnvVar lc("LC_ALL", nullptr);
-    // Under the address sanitizer, the leaks of the system's display libraries
-    // (D-Bus, Mesa) are not this program's; its own code is leak-checked headless.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    EnvVar asan_options("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("detect_leaks=0").c_str());
-    ProcessRequest request;
-    std::vector<std::string> command = wrapper;
-    command.push_back(QUILLORA_BINARY);
-    if (under_xvfb) {
-      request.program = xvfb->string();
-      request.args = {"-a"};
-      request.args.insert(request.args.end(), command.begin(), command.end());
-    } else {
-      request.program = command.front();
-      request.args.assign(command.begin() + 1, command.end());
-    }
-    request.args.insert(request.args.end(), args.begin(), args.end());
-    request.time_limit = std::chrono::seconds(120);
-    request.working_dir = dir.path();
-    auto r = run_process(request);
-    if (!r) throw std::runtime_error(r.error().description);
-    return std::move(r).value();
-  }
-
-  void SetUp() override { xvfb = find_program("xvfb-run"); }
-
-  TempDir dir;
-  std::optional<std::filesystem::path> xvfb;
-};
+using WindowRun = GuiRun;
 
 Rgba pixel(const CapturedImage& img, int x, int y) {
   const uint8_t* p = img.rgba.data() + (size_t(y) * img.width + x) * 4;
@@ -58,9 +20,6 @@ Rgba pixel(const CapturedImage& img, int x, int y) {
 }
 
 }  // namespace
-
-#define NEEDS_XVFB() \
-  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)"
 
 TEST_F(WindowRun, ScreenshotShowsTheThemedFrame) {
   NEEDS_XVFB();
@@ -100,8 +59,9 @@ TEST_F(WindowRun, WindowStaysOpenUntilAskedToClose) {
   const int seconds = 3;
 #endif
   const auto start = std::chrono::steady_clock::now();
-  auto r = run({}, "fr_FR.UTF-8", true,
-               {timeout->string(), "--preserve-status", "-s", "TERM", std::to_string(seconds)});
+  GuiRunOptions o;
+  o.wrapper = {timeout->string(), "--preserve-status", "-s", "TERM", std::to_string(seconds)};
+  auto r = run({}, o);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds));
 }
@@ -109,7 +69,7 @@ TEST_F(WindowRun, WindowStaysOpenUntilAskedToClose) {
 TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {
   NEEDS_XVFB();
   auto r = run({"--screenshot=missing/out.png"});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find("erreur : "), std::string::npos) << r.err;
 }
 
@@ -127,7 +87,10 @@ TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
     EnvVar driver("SDL_VIDEODRIVER", c.driver);
     EnvVar runtime("XDG_RUNTIME_DIR", nullptr);
     // Scripted, so that no message box waits for an answer.
-    auto r = run({"--screenshot=out.png"}, c.lang, false);
+    GuiRunOptions o;
+    o.lang = c.lang;
+    o.under_xvfb = false;
+    auto r = run({"--screenshot=out.png"}, o);
     EXPECT_EQ(r.exit_code, 1) << c.lang;
     // Display libraries may print their own lines first.
     const size_t at = r.err.find(c.message);

@@ -1,0 +1,453 @@
+#include "app/ui/main_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/app_state.h"
+#include "app/documents.h"
+#include "app/ui/menus.h"
+#include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
+#include "app/font_facts.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+constexpr const char* kNbsp = "\xC2\xA0";
+constexpr float kRowHeight = 50;
+constexpr float kViewTabHeight = 24;
+constexpr float kDocumentTabFont = 12.5f;
+constexpr float kDefaultMenuWidth = 330;
+
+ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
+Rect item_rect() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {{a.x, a.y}, {b.x, b.y}};
+}
+
+void record_control(std::string label, std::optional<bool> selected) {
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = std::move(label);
+  w.selected = selected;
+  w.rect = item_rect();
+  w.id = ImGui::GetItemID();
+  w.hovered = ImGui::IsItemHovered();
+  w.focused = ImGui::IsItemFocused();
+  record_widget(std::move(w));
+}
+
+void pointing_hand() {
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+void tooltip(std::string_view text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(text).c_str());
+}
+
+std::vector<std::string> split_words(std::string_view s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (true) {
+    const size_t sp = s.find(' ', i);
+    out.emplace_back(s.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i));
+    if (sp == std::string_view::npos) break;
+    i = sp + 1;
+  }
+  return out;
+}
+
+std::string trim_end(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+size_t char_count(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void drop_last_char(std::string& s) {
+  while (!s.empty()) {
+    const bool lead = (uint8_t(s.back()) & 0xC0) != 0x80;
+    s.pop_back();
+    if (lead) break;
+  }
+}
+
+float label_width(FontId font, std::string_view text) { return text_size(font, text).x; }
+
+struct Row {
+  float left, top, right, bottom;
+};
+
+// Draws the menu bar in a child area of the remembered width; gives the width
+// the menus used.
+float menu_bar_area(AppState& s, float x, const Row& row, float remembered) {
+  const float bar_h = ImGui::GetFrameHeight();
+  ImGui::SetCursorScreenPos(ImVec2(x, row.top + (kRowHeight - bar_h) / 2));
+  ImGui::PushStyleColor(ImGuiCol_MenuBarBg, 0);
+  ImGui::BeginChild("menus", ImVec2(remembered, bar_h), false,
+                    ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground);
+  float used = 0;
+  if (ImGui::BeginMenuBar()) {
+    const float start = ImGui::GetCursorPosX();
+    MenuCtx ctx;
+    ctx.last_action = &s.last_action;
+    menu_bar(s, ctx);
+    used = ImGui::GetCursorPosX() - start;
+    ImGui::EndMenuBar();
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  return used;
+}
+
+}  // namespace
+
+std::vector<ViewItem> view_tab_items(bool has_cross) {
+  std::vector<ViewItem> v = {
+      {"Fonte", View::Font, "Font"},          {"Édition", View::Edit, "Edit"},
+      {"Aperçu", View::Preview, "Preview"},   {"Affiche", View::Poster, "Poster"},
+      {"Planche", View::Board, "Board"},      {"Collisions", View::Collisions, "Collisions"},
+      {"Croisement", View::Cross, "Crossing"}, {"Labo", View::Lab, "Lab"},
+  };
+  if (!has_cross) std::erase_if(v, [](const ViewItem& i) { return i.view == View::Cross; });
+  return v;
+}
+
+std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, bool english, FontId font, float margin) {
+  std::vector<float> w;
+  for (const auto& i : items) w.push_back(label_width(font, english ? i.en : i.fr) + 2 * margin);
+  return w;
+}
+
+ViewTabPlan plan_view_tabs(const std::vector<float>& widths, const std::vector<float>& compact_widths,
+                           size_t n, float available, float ellipsis) {
+  ViewTabPlan plan;
+  const std::vector<float>* w = &widths;
+  size_t u = w->size();
+  auto needed = [&](size_t count) {
+    float sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += (*w)[i];
+    return sum + (count > 0 ? float(count - 1) * 2 : 0) + 10;
+  };
+  float big_w = needed(u);
+  const float d = float(std::max<size_t>(n, 1)) * 60 + 30 + 16 + float(n + 2) * 2;
+  if (d > available - big_w) {
+    plan.compact = true;
+    w = &compact_widths;
+    big_w = needed(u);
+  }
+  if (u >= 4) {
+    while (d > available - big_w && u > 3) {
+      --u;
+      float sum = 0;
+      for (size_t i = 0; i < u; ++i) sum += (*w)[i];
+      big_w = 10 + sum + float(u) * 2 + ellipsis;
+    }
+  }
+  plan.visible = u;
+  plan.width = big_w;
+  return plan;
+}
+
+std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, bool english) {
+  std::optional<View> chosen;
+  for (const auto& i : items) {
+    const char* label = english ? i.en : i.fr;
+    if (selectable_button(i.view == current, label).clicked) {
+      chosen = i.view;
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  return chosen;
+}
+
+DocumentMenuRequests document_menu(bool english, const std::vector<std::filesystem::path>& recent) {
+  DocumentMenuRequests r;
+  ImGui::Dummy(ImVec2(220, 0));
+  if (ImGui::MenuItem(english ? "New font" : "Nouvelle fonte", "Ctrl+N")) r.new_font = true;
+  record_control(english ? "New font" : "Nouvelle fonte", std::nullopt);
+  if (ImGui::MenuItem(english ? "Open…" : "Ouvrir…", "Ctrl+O")) r.open = true;
+  record_control(english ? "Open…" : "Ouvrir…", std::nullopt);
+  if (!recent.empty()) {
+    ImGui::Dummy(ImVec2(0, 2));
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0, 2));
+    for (size_t i = 0; i < recent.size() && i < 6; ++i) {
+      const auto& p = recent[i];
+      const std::string name = p.has_filename() ? p.filename().string() : p.string();
+      const std::string label = unicode::utf32_to_utf8(unicode::utf8_to_utf32(name));  // lossy text
+      ImGui::PushID(int(i));
+      if (ImGui::MenuItem(label.c_str())) r.recent = p;
+      record_control(label, std::nullopt);
+      tooltip(unicode::utf32_to_utf8(unicode::utf8_to_utf32(p.string())));
+      ImGui::PopID();
+    }
+  }
+  return r;
+}
+
+std::vector<DocumentEntry> document_entries(const AppState& s) {
+  struct Raw {
+    std::string title, extra;
+    bool modified;
+  };
+  std::vector<Raw> raw;
+  for (size_t i = 0; i < s.documents.size(); ++i) {
+    const bool active = i == s.active || !s.documents[i];
+    const Font* font = active ? s.font.get() : s.documents[i]->font.get();
+    const auto& path = active ? s.path : s.documents[i]->path;
+    Raw r;
+    r.modified = active ? s.modified : s.documents[i]->modified;
+    if (path) r.title = path->filename().string();
+    else r.title = font ? font_family(*font) : std::string();
+    if (!path && font) r.extra = only_master_name(*font);
+    raw.push_back(std::move(r));
+  }
+  std::vector<DocumentEntry> out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    std::string label = raw[i].title;
+    std::string_view extra = raw[i].extra;
+    while (!extra.empty() && extra.front() == ' ') extra.remove_prefix(1);
+    while (!extra.empty() && extra.back() == ' ') extra.remove_suffix(1);
+    if (!extra.empty()) {
+      for (size_t j = 0; j < raw.size(); ++j) {
+        if (j != i && raw[j].title == raw[i].title && raw[j].extra != raw[i].extra) {
+          label += " " + raw[i].extra;
+          break;
+        }
+      }
+    }
+    out.push_back({std::move(label), raw[i].modified});
+  }
+  return out;
+}
+
+std::string split_at_separator(std::string_view label, const std::vector<std::string>& all) {
+  const auto words = split_words(label);
+  std::vector<std::vector<std::string>> others;
+  for (const auto& other : all) {
+    if (other == label) continue;
+    auto w = split_words(other);
+    if (w.front() == words.front()) others.push_back(std::move(w));
+  }
+  if (others.empty()) return std::string(label);
+  size_t smallest = SIZE_MAX;
+  for (const auto& o : others) smallest = std::min(smallest, o.size());
+  if (smallest < 2) return std::string(label);
+  const size_t limit = std::min(words.size(), smallest);
+  if (limit == 1) return std::string(label);
+  size_t k = 0;
+  while (k < limit - 1 &&
+         std::all_of(others.begin(), others.end(), [&](const auto& o) { return o[k] == words[k]; }))
+    ++k;
+  std::string out;
+  for (size_t i = k; i < words.size(); ++i) {
+    if (i > k) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+std::string fit_document_label(std::string_view name_in, bool modified, float budget, FontId font,
+                               const std::vector<std::string>& all) {
+  const std::string mark = modified ? " \xE2\x80\xA2" : "";
+  std::string name(name_in);
+  std::string text = name + mark;
+  if (label_width(font, text) + 44 <= budget) return text;
+  name = split_at_separator(name_in, all);
+  text = name + mark;
+  while (char_count(name) >= 2 && label_width(font, text) + 44 > budget) {
+    drop_last_char(name);
+    text = trim_end(name) + kEllipsis + mark;
+  }
+  return text;
+}
+
+void main_frame(AppState& s) {
+  const Palette& p = s.palette;
+  const bool en = s.lang == Lang::En;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float avail_total = ImGui::GetContentRegionAvail().x;
+  const Row row{origin.x, origin.y, origin.x + avail_total, origin.y + kRowHeight};
+  const float g = avail_total < 1250 ? 12 : 26;
+  float x = row.left + g;
+
+  // Wordmark.
+  ImGui::SetCursorScreenPos(ImVec2(x, row.top));
+  ImGui::InvisibleButton("wordmark", ImVec2(110.027176f, kRowHeight), ImGuiButtonFlags_None);
+  {
+    const FontId wf = semibold(20);
+    const Point2 ts = text_size(wf, "Quillora");
+    paint_text(dl, wf, {x, row.top + (kRowHeight - ts.y) / 2}, p.text_strong, "Quillora");
+  }
+  x += 110.027176f + 0.6f * g;
+  dl->AddLine(ImVec2(std::floor(x) + 0.5f, row.top + 14), ImVec2(std::floor(x) + 0.5f, row.bottom - 14),
+              packed(p.metric_line), 1.0f);
+  x += g;
+
+  // Menu bar, at the width it used in the last frame.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID width_key = ImGui::GetID("menu-width");
+  const float stored = storage->GetFloat(width_key, -1.0f);
+  const float remembered = stored < 0 ? kDefaultMenuWidth : stored;
+  const float used = menu_bar_area(s, x, row, remembered);
+  if (stored < 0 || std::fabs(used - remembered) > 0.5f) {
+    storage->SetFloat(width_key, used);
+    request_repaint_from_any_thread();
+  }
+  x += remembered + g;
+
+  // View tab measures.
+  const auto items = view_tab_items(s.font && has_cross_sources(*s.font));
+  const FontId tab_font = proportional(kBodyTextSize);
+  const float pad = ImGui::GetStyle().FramePadding.x;
+  const auto widths = view_tab_widths(items, en, tab_font, pad);
+  const auto compact = view_tab_widths(items, en, tab_font, 3);
+  const float ellipsis = label_width(tab_font, kEllipsis) + 2 * pad + 8;
+  const float available = row.right - x;
+  const size_t n = s.documents.size();
+  const ViewTabPlan plan = plan_view_tabs(widths, compact, n, available, ellipsis);
+  const float tab_pad = plan.compact ? 3 : pad;
+
+  // Document tabs.
+  const auto entries = document_entries(s);
+  std::vector<std::string> labels;
+  for (const auto& e : entries) labels.push_back(e.label);
+  const float budget = std::max(available - plan.width - 30 - 16 - float(n + 2) * 2, 0.0f) / float(std::max<size_t>(n, 1));
+  const FontId doc_font = proportional(kDocumentTabFont);
+  enum class DocAction { None, Switch, Close };
+  DocAction action = DocAction::None;
+  size_t action_slot = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& e = entries[i];
+    const std::string text = fit_document_label(e.label, e.modified, budget, doc_font, labels);
+    const float w = label_width(doc_font, text) + 44;
+    const bool active = i == s.active;
+    ImGui::PushID(int(i));
+    ImGui::SetCursorScreenPos(ImVec2(x, row.top));
+    const bool clicked = ImGui::InvisibleButton("doc-tab", ImVec2(w, kRowHeight));
+    const bool hovered = ImGui::IsItemHovered();
+    const std::string described = e.label + (e.modified ? (en ? " (modified)" : " (modifiée)") : "");
+    record_control(described, active);
+    tooltip(described);
+    pointing_hand();
+    const Rect r = item_rect();
+    if (active) {
+      dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.background));
+      dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.min.y + 2), packed(p.accent));
+    } else if (hovered) {
+      dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.hover));
+    }
+    if (i == 0) dl->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), packed(p.border));
+    dl->AddLine(ImVec2(r.max.x - 0.5f, r.min.y), ImVec2(r.max.x - 0.5f, r.max.y), packed(p.border));
+    const Point2 ts = text_size(doc_font, text);
+    paint_text(dl, doc_font, {r.min.x + 14, r.centre().y - ts.y / 2},
+               active ? p.text_strong : hovered ? p.text : p.text_muted, text);
+    // Close button.
+    const Point2 cc{r.max.x - 16, r.centre().y};
+    ImGui::SetCursorScreenPos(ImVec2(cc.x - 12, cc.y - 12));
+    ImGui::PushID("doc-close");
+    const bool close = ImGui::InvisibleButton("x", ImVec2(24, 24));
+    ImGui::PopID();
+    const std::string close_label = en ? "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D"
+                                       : std::string("Fermer la fonte «") + kNbsp + e.label + kNbsp + "»";
+    record_control(close_label, std::nullopt);
+    tooltip(close_label);
+    pointing_hand();
+    draw_icon(dl, rect_from_size({cc.x - 6, cc.y - 6}, 12, 12), IconKind::Close,
+              ImGui::IsItemHovered() ? p.text_strong : p.text_muted);
+    ImGui::PopID();
+    if (close) action = DocAction::Close, action_slot = i;
+    else if (clicked && !active) action = DocAction::Switch, action_slot = i;
+    x += w;
+  }
+
+  // New-document button and its menu.
+  ImGui::SetCursorScreenPos(ImVec2(x, row.top));
+  const bool plus = ImGui::InvisibleButton("new-doc", ImVec2(30, kRowHeight));
+  const char* plus_label = en ? "Open another font" : "Ouvrir une autre fonte";
+  record_control(plus_label, std::nullopt);
+  tooltip(plus_label);
+  pointing_hand();
+  {
+    const Rect r = item_rect();
+    const bool hot = ImGui::IsItemHovered() || ImGui::IsItemFocused();
+    if (ImGui::IsItemHovered()) dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.hover));
+    dl->AddLine(ImVec2(r.max.x - 0.5f, r.min.y), ImVec2(r.max.x - 0.5f, r.max.y), packed(p.border));
+    draw_icon(dl, rect_from_size({r.centre().x - 6, r.centre().y - 6}, 12, 12), IconKind::Plus,
+              hot ? p.text_strong : p.text);
+  }
+  if (plus) ImGui::OpenPopup("new-doc-menu");
+  DocumentMenuRequests requests;
+  if (ImGui::BeginPopup("new-doc-menu")) {
+    requests = document_menu(en, s.settings.recent);
+    if (requests.new_font || requests.open || requests.recent) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  x += 30;
+
+  // What was clicked, before the view tabs are drawn.
+  if (action == DocAction::Switch) switch_document(s, action_slot);
+  if (action == DocAction::Close) {
+    switch_document(s, action_slot);
+    close_document(s);
+  }
+  if (requests.new_font) new_document(s);
+  if (requests.open || requests.recent) open_request(s, requests.recent);
+
+  // View tabs, ending about 10 points from the right edge.
+  float vx = std::max(x + 2, row.right - plan.width + 8);
+  auto view_button = [&](const char* id, const std::string& label, float min_w, float padding, bool selected) {
+    ImGui::SetCursorScreenPos(ImVec2(vx, row.top + (kRowHeight - kViewTabHeight) / 2));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding, ImGui::GetStyle().FramePadding.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_Button, selected ? packed(p.hover) : 0);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, packed(p.hover));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, packed(p.hover));
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(selected ? p.text_strong : p.text));
+    ImGui::PushFont(interface_font(tab_font));
+    const bool clicked = ImGui::Button((label + "##" + id).c_str(), ImVec2(min_w, kViewTabHeight));
+    ImGui::PopFont();
+    ImGui::PopStyleColor(4);
+    ImGui::PopStyleVar(2);
+    record_control(label, selected);
+    pointing_hand();
+    vx = ImGui::GetItemRectMax().x + 2;
+    return clicked;
+  };
+  for (size_t i = 0; i < plan.visible && i < items.size(); ++i) {
+    const auto& item = items[i];
+    const float w = (plan.compact ? compact : widths)[i];
+    if (view_button(item.en, en ? item.en : item.fr, w, tab_pad, s.view == item.view)) s.view = item.view;
+  }
+  if (plan.visible < items.size()) {
+    std::vector<ViewItem> overflow(items.begin() + std::ptrdiff_t(plan.visible), items.end());
+    bool selected = false;
+    std::string names;
+    for (const auto& o : overflow) {
+      selected = selected || o.view == s.view;
+      if (!names.empty()) names += ", ";
+      names += en ? o.en : o.fr;
+    }
+    if (view_button("more-views", kEllipsis, ellipsis - 8, pad, selected)) ImGui::OpenPopup("overflow-views");
+    const std::string more = en ? "More views: " + names : std::string("Autres vues") + kNbsp + ": " + names;
+    if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
+    tooltip(more);
+    if (ImGui::BeginPopup("overflow-views")) {
+      if (auto v = view_menu(overflow, s.view, en)) s.view = *v;
+      ImGui::EndPopup();
+    }
+  }
+}
+
+}  // namespace quillora

@@ -1,0 +1,269 @@
+#include "app/ui/menus.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "app/app_state.h"
+#include "app/documents.h"
+#include "app/entry.h"
+#include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+constexpr const char* kSeparator = " \xE2\x80\xBA ";  // " › "
+
+Rect last_item_rect() {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {{a.x, a.y}, {b.x, b.y}};
+}
+
+// Menu texts are drawn by ImGui itself; they enter the widget record so that
+// scenarios and the survey see them.
+void record_menu_widget(WidgetRole role, std::string_view label, std::optional<bool> selected = {}) {
+  RecordedWidget w;
+  w.role = role;
+  w.label = std::string(label);
+  w.selected = selected;
+  w.rect = last_item_rect();
+  w.id = ImGui::GetItemID();
+  w.hovered = ImGui::IsItemHovered();
+  w.focused = ImGui::IsItemFocused();
+  record_widget(std::move(w));
+}
+
+bool invoke_matches(MenuCtx& ctx, std::string_view label) {
+  if (ctx.done || !ctx.target) return false;
+  if (ctx.path != ctx.target->path || label != ctx.target->label) return false;
+  ctx.done = true;
+  return true;
+}
+
+void separator() { ImGui::Dummy(ImVec2(0, 1)), ImGui::Separator(), ImGui::Dummy(ImVec2(0, 1)); }
+
+bool english(const AppState& s) { return s.lang == Lang::En; }
+
+void file_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "New font" : "Nouvelle fonte", "Ctrl+N")) new_document(s);
+  if (ctx.mode == MenuMode::Show) separator();
+  if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
+}
+
+void help_search(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  ImGui::SetNextItemWidth(300);
+  if (s.menu_query.empty() && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  ImGui::InputTextWithHint("##menu-search", en ? "Search the menus…" : "Rechercher dans les menus…", &s.menu_query);
+  record_menu_widget(WidgetRole::TextField, s.menu_query);
+  std::string q = fold_for_search(s.menu_query);
+  const auto first = q.find_first_not_of(" \t\n\r");
+  if (first == std::string::npos) return;
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < q.size()) {
+    while (i < q.size() && (q[i] == ' ' || q[i] == '\t' || q[i] == '\n' || q[i] == '\r')) ++i;
+    size_t j = i;
+    while (j < q.size() && !(q[j] == ' ' || q[j] == '\t' || q[j] == '\n' || q[j] == '\r')) ++j;
+    if (j > i) words.push_back(q.substr(i, j - i));
+    i = j;
+  }
+  const auto results = menu_search_results(s.menu_entries, words);
+  if (results.empty()) {
+    muted_label(s.palette, en ? "No entry matches" : "Aucune entrée ne correspond");
+  }
+  for (size_t k = 0; k < results.size(); ++k) {
+    const std::string text = menu_action_text(results[k].path, results[k].label);
+    ImGui::PushID(int(k));
+    const bool chosen = ImGui::MenuItem(text.c_str(), results[k].shortcut.empty() ? nullptr : results[k].shortcut.c_str());
+    record_menu_widget(WidgetRole::Button, text);
+    ImGui::PopID();
+    if (chosen) {
+      s.pending_menu_action = MenuTarget{results[k].path, results[k].label};
+      s.menu_query.clear();
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  separator();
+}
+
+void help_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (ctx.mode == MenuMode::Show) help_search(s, ctx);
+  if (menu_item(ctx, en ? "Welcome screen" : "Écran d’accueil")) {
+    s.view = View::Font;
+    s.show_welcome = true;
+  }
+  if (ctx.mode == MenuMode::Show) {
+    separator();
+    muted_label(s.palette, std::string(kVersionLine) + " · Brambleway SRL");
+  }
+}
+
+}  // namespace
+
+std::string menu_action_text(const std::vector<std::string>& path, std::string_view label) {
+  std::string t;
+  for (const auto& p : path) t += p + kSeparator;
+  return t + std::string(label);
+}
+
+void record_menu_action(MenuCtx& ctx, std::string_view label) {
+  if (ctx.last_action) *ctx.last_action = menu_action_text(ctx.path, label);
+}
+
+bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut, std::string_view tooltip) {
+  switch (ctx.mode) {
+    case MenuMode::Collect:
+      ctx.entries.push_back(MenuEntry{ctx.path, std::string(label), std::string(shortcut)});
+      return false;
+    case MenuMode::Invoke:
+      if (!invoke_matches(ctx, label)) return false;
+      record_menu_action(ctx, label);
+      return true;
+    case MenuMode::Show: break;
+  }
+  const std::string text(label), keys(shortcut);
+  // ImGui's menu item closes its popup when clicked or activated.
+  const bool chosen = ImGui::MenuItem(text.c_str(), keys.empty() ? nullptr : keys.c_str());
+  record_menu_widget(WidgetRole::Button, label);
+  if (!tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tooltip).c_str());
+  if (chosen) record_menu_action(ctx, label);
+  return chosen;
+}
+
+bool menu_checkbox(MenuCtx& ctx, std::string_view label, bool& value) {
+  switch (ctx.mode) {
+    case MenuMode::Collect:
+      ctx.entries.push_back(MenuEntry{ctx.path, std::string(label), {}});
+      return false;
+    case MenuMode::Invoke:
+      if (!invoke_matches(ctx, label)) return false;
+      value = !value;
+      return true;
+    case MenuMode::Show: break;
+  }
+  const std::string text(label);
+  const bool changed = ImGui::Checkbox(text.c_str(), &value);
+  record_menu_widget(WidgetRole::CheckBox, label, value);
+  if (changed) {
+    ImGui::CloseCurrentPopup();
+    record_menu_action(ctx, label);
+  }
+  return changed;
+}
+
+void submenu(MenuCtx& ctx, std::string_view title, const std::function<void(MenuCtx&)>& body) {
+  const std::string t(title);
+  if (ctx.mode != MenuMode::Show) {
+    ctx.path.push_back(t);
+    body(ctx);
+    ctx.path.pop_back();
+    return;
+  }
+  // The menu button's place, taken before the popup (once open, ImGui's
+  // last item is the popup's).
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 text = ImGui::CalcTextSize(t.c_str());
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, menu_max_height(ImGui::GetIO().DisplaySize.y)));
+  // The popup takes its padding when it begins; the panels around set none.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+  const bool open = ImGui::BeginMenu(t.c_str());
+  ImGui::PopStyleVar();
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = t;
+  w.selected = open;
+  w.rect = {{at.x, at.y}, {at.x + text.x + style.ItemSpacing.x, at.y + text.y + 2 * style.FramePadding.y}};
+  record_widget(std::move(w));
+  if (!open) return;
+  scrolling_menu(title, [&] {
+    ctx.path.push_back(t);
+    body(ctx);
+    ctx.path.pop_back();
+  });
+  ImGui::EndMenu();
+}
+
+float menu_max_height(float screen_height) { return std::max(screen_height - 120.0f, 120.0f); }
+
+void scrolling_menu(std::string_view title, const std::function<void()>& body) {
+  // The menu's popup is limited to menu_max_height before it opens; taller
+  // content scrolls inside it.
+  ImGui::PushID("menu-defile");
+  ImGui::PushID(title.data(), title.data() + title.size());
+  body();
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void menu_bar(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
+  submenu(ctx, en ? "Help" : "Aide", [&](MenuCtx& c) { help_menu(s, c); });
+}
+
+void run_menu_bar_offscreen(AppState& s, MenuCtx& ctx) {
+  ImGui::SetNextWindowPos(ImVec2(-20000, -20000));
+  ImGui::SetNextWindowSize(ImVec2(400, 400));
+  ImGui::Begin("##menus-hors-champ", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground);
+  menu_bar(s, ctx);
+  ImGui::End();
+}
+
+std::string fold_for_search(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = unicode::next_utf8_char(text, i);
+    for (char32_t l : unicode::to_lower(c)) {
+      switch (l) {
+        case U'\'': case U'\u2019': case U'\u2026': out += ' '; break;
+        case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': out += 'a'; break;
+        case U'æ': out += "ae"; break;
+        case U'ç': out += 'c'; break;
+        case U'è': case U'é': case U'ê': case U'ë': out += 'e'; break;
+        case U'ì': case U'í': case U'î': case U'ï': out += 'i'; break;
+        case U'ñ': out += 'n'; break;
+        case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': out += 'o'; break;
+        case U'ù': case U'ú': case U'û': case U'ü': out += 'u'; break;
+        case U'ý': case U'ÿ': out += 'y'; break;
+        case U'œ': out += "oe"; break;
+        default: unicode::append_utf8(out, l);
+      }
+    }
+  }
+  return out;
+}
+
+bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& e) {
+  std::string hay;
+  for (size_t i = 0; i < e.path.size(); ++i) {
+    if (i) hay += ' ';
+    hay += e.path[i];
+  }
+  hay += ' ';
+  hay += e.label;
+  hay = fold_for_search(hay);
+  return std::all_of(words.begin(), words.end(), [&](const std::string& w) { return hay.find(w) != std::string::npos; });
+}
+
+std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words) {
+  std::vector<MenuEntry> out;
+  for (const auto& e : entries) {
+    if (out.size() >= 14) break;
+    if (menu_search_matches(words, e)) out.push_back(e);
+  }
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,64 @@
+#pragma once
+// The menus of the main window. Every menu is a plain function run again each
+// frame with a MenuCtx: it draws and reacts (Show), lists its entries for the
+// menu search (Collect), or fires the one entry the search chose (Invoke).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora {
+
+struct AppState;
+
+enum class MenuMode : uint8_t { Show, Collect, Invoke };
+
+struct MenuEntry {
+  std::vector<std::string> path;  // menu titles, the bar's first
+  std::string label;
+  std::string shortcut;
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+
+struct MenuTarget {
+  std::vector<std::string> path;
+  std::string label;
+  friend bool operator==(const MenuTarget&, const MenuTarget&) = default;
+};
+
+struct MenuCtx {
+  std::vector<std::string> path;
+  std::vector<MenuEntry> entries;
+  std::optional<MenuTarget> target;
+  bool done = false;
+  MenuMode mode = MenuMode::Show;
+  // Where the fired entry's place is recorded ("Fichier › Enregistrer").
+  std::string* last_action = nullptr;
+};
+
+// True exactly when the entry is chosen in this run; the caller then runs it.
+bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut = {}, std::string_view tooltip = {});
+// True when the entry was chosen, `value` already toggled.
+bool menu_checkbox(MenuCtx& ctx, std::string_view label, bool& value);
+// "Fichier › Enregistrer": the titles and the label joined by " › ".
+std::string menu_action_text(const std::vector<std::string>& path, std::string_view label);
+void record_menu_action(MenuCtx& ctx, std::string_view label);
+void submenu(MenuCtx& ctx, std::string_view title, const std::function<void(MenuCtx&)>& body);
+// The body of a menu, whose popup is at most max(window height − 120, 120)
+// high and scrolls beyond.
+void scrolling_menu(std::string_view title, const std::function<void()>& body);
+float menu_max_height(float screen_height);
+
+// The menus of the bar, in order, for the interface language of the state.
+void menu_bar(AppState& state, MenuCtx& ctx);
+// Runs the bar in a Collect or Invoke context, in an area far outside the window.
+void run_menu_bar_offscreen(AppState& state, MenuCtx& ctx);
+
+// The menu search.
+std::string fold_for_search(std::string_view text);
+bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& entry);
+std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words);
+
+}  // namespace quillora

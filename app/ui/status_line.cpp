@@ -1,0 +1,101 @@
+#include "app/ui/status_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/ui/widgets.h"
+#include "common/text.h"
+#include "app/font_facts.h"
+
+namespace quillora {
+namespace {
+
+constexpr float kStatusTextSize = 11;
+
+size_t char_count(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Byte offset of character `k`.
+size_t char_offset(std::string_view s, size_t k) {
+  size_t i = 0;
+  while (i < s.size() && k > 0) {
+    ++i;
+    while (i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80) ++i;
+    --k;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string shorten_middle(std::string_view text, size_t max_chars) {
+  const size_t n = char_count(text);
+  if (n <= max_chars) return std::string(text);
+  if (max_chars == 0) return {};
+  const size_t keep = max_chars - 1;  // room for the ellipsis
+  const size_t head = (keep + 1) / 2, tail = keep - head;
+  return std::string(text.substr(0, char_offset(text, head))) + "\xE2\x80\xA6" +
+         std::string(text.substr(char_offset(text, n - tail)));
+}
+
+std::string font_summary(const Font& f, size_t hidden, Lang lang) {
+  const bool en = lang == Lang::En;
+  const size_t all = glyph_count(f);
+  const size_t g = all > hidden ? all - hidden : 0;
+  return counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en) + " · " +
+         counted(master_count(f), {"master", "master"}, {"masters", "masters"}, en) +
+         fmt::format(" · UPM {}", units_per_em(f));
+}
+
+std::string slow_frame_text(double peak_ms) {
+  if (!(peak_ms > 25)) return {};
+  return fmt::format("{}{}ms", std::lround(peak_ms), kNoBreakSpace);
+}
+
+void glyph_status_line(AppState& s) {
+  const Palette& p = s.palette;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(18, ImGui::GetStyle().ItemSpacing.y));
+  const float row_h = ImGui::GetContentRegionAvail().y;
+  const float left = ImGui::GetCursorScreenPos().x;
+  const float right = left + ImGui::GetContentRegionAvail().x;
+  auto centred = [&](float text_h) {
+    ImGui::SetCursorPosY(std::max(0.0f, (row_h - text_h) / 2));
+  };
+  const float text_h = text_size(monospace(kStatusTextSize), "Ag").y;
+  bool first = true;
+  auto next_item = [&] {
+    if (!first) ImGui::SameLine();
+    first = false;
+    centred(text_h);
+  };
+  if (!s.status_text.empty()) {
+    const float w = std::max(ImGui::GetContentRegionAvail().x - 300, 80.0f);
+    const size_t max_chars = std::max<size_t>(12, size_t(std::floor(w / 6.82f)));
+    next_item();
+    small_coloured_label(shorten_middle(s.status_text, max_chars), p.text_muted);
+  }
+  const bool recording = false;  // no screencast runs in this build
+  if (const std::string slow = slow_frame_text(s.frame_peak_ms); !slow.empty() && !recording) {
+    next_item();
+    small_coloured_label(slow, p.warning);
+  }
+  if (s.font) {
+    const std::string summary = font_summary(*s.font, 0, s.lang);
+    const float w = text_size(monospace(kStatusTextSize), summary).x;
+    if (!first) ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - w - 2),
+                                     ImGui::GetCursorScreenPos().y));
+    centred(text_h);
+    small_coloured_label(summary, p.text_muted);
+  }
+  ImGui::PopStyleVar();
+}
+
+}  // namespace quillora

@@ -1,0 +1,171 @@
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/scenario.h"
+
+using namespace quillora;
+
+namespace {
+
+// What one frame of a scenario did to the input.
+struct Frame {
+  std::vector<InputEvent> events;
+  std::vector<std::string> actions;
+};
+
+// Plays the warm-up, then `count` frames, against a fixed list of visible texts.
+std::vector<Frame> play(Scenario& s, int count, const std::vector<VisibleText>& visible = {},
+                        std::ostream* err = nullptr) {
+  std::ostringstream sink;
+  std::vector<Frame> frames;
+  for (int i = 0; i < 11; ++i) {
+    RawInput in;
+    scenario_step(s, in, visible, err ? *err : sink);
+    EXPECT_TRUE(in.events.empty()) << "warm-up frame " << i;
+  }
+  for (int i = 0; i < count; ++i) {
+    RawInput in;
+    scenario_step(s, in, visible, err ? *err : sink);
+    frames.push_back({in.events, s.pending_actions});
+    s.pending_actions.clear();
+  }
+  return frames;
+}
+
+bool is_move(const Frame& f, float x, float y) {
+  return f.events.size() == 1 && f.events[0].kind == InputEvent::Kind::PointerMoved && f.events[0].x == x &&
+         f.events[0].y == y;
+}
+bool is_button(const Frame& f, bool down) {
+  return f.events.size() == 1 && f.events[0].kind == InputEvent::Kind::PointerButton && f.events[0].pressed == down;
+}
+
+VisibleText text_at(std::string text, float x, float y) { return {std::move(text), {{x - 10, y - 5}, {x + 10, y + 5}}}; }
+
+}  // namespace
+
+TEST(ScenarioParser, StepCountsOfTheCommands) {
+  struct Case {
+    const char* line;
+    size_t steps;
+  };
+  const Case cases[] = {
+      {"wait 2.9", 2},       {"wait 0", 0},          {"wait abc", 0},           {"wait", 0},
+      {"move 3 4", 1},       {"click 1 2", 3},       {"click 1 2 10", 1 + 4 + 2}, {"dbl 1 2", 5},
+      {"drag 0 0 100 50", 5}, {"type Bonjour | Hello", 7 * 3}, {"text  hé ", 1}, {"key S cmd", 2},
+      {"key Nope", 0},       {"keydown Space", 1},   {"action a11y", 1},        {"# a comment", 0},
+      {"waitfor \"Save\" 12", 1}, {"waitfor", 0},     {"click \"OK\"#2 @4,5 7", 1}, {"Click 1 2", 0},
+      {"caption ^Titre | Title", 1}, {"start now", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_scenario(c.line, true).steps.size(), c.steps) << c.line;
+  // Lines end at "\n", a "\r" before it dropped.
+  EXPECT_EQ(parse_scenario("move 1 1\r\nwait 2\r\n\nup", true).steps.size(), 4u);
+}
+
+TEST(ScenarioParser, ClickWithFramesGlidesThenWaitsThenClicks) {
+  Scenario s = parse_scenario("click 100 200 10", true);
+  auto frames = play(s, 17);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(frames[i].events.size(), 1u) << i;
+  EXPECT_TRUE(is_move(frames[9], 100, 200));
+  EXPECT_GT(frames[4].events[0].x, 0);
+  EXPECT_LT(frames[4].events[0].x, 100);
+  for (int i = 10; i < 14; ++i) EXPECT_TRUE(frames[i].events.empty()) << i;
+  EXPECT_TRUE(is_button(frames[14], true));
+  EXPECT_TRUE(is_button(frames[15], false));
+  EXPECT_TRUE(frames[16].events.empty());
+  EXPECT_TRUE(s.steps.empty());
+}
+
+TEST(ScenarioParser, DragPassesTheMidpointOnItsThirdFrame) {
+  Scenario s = parse_scenario("drag 0 0 100 50", true);
+  auto frames = play(s, 5);
+  EXPECT_TRUE(is_move(frames[0], 0, 0));
+  EXPECT_TRUE(is_button(frames[1], true));
+  EXPECT_TRUE(is_move(frames[2], 50, 25));
+  EXPECT_TRUE(is_move(frames[3], 100, 50));
+  EXPECT_TRUE(is_button(frames[4], false));
+  EXPECT_TRUE(s.steps.empty());
+}
+
+TEST(ScenarioParser, LanguagePartsMarksAndKeys) {
+  EXPECT_EQ(pick_language_part(" Bonjour | Hello ", true), "Bonjour");
+  EXPECT_EQ(pick_language_part(" Bonjour | Hello ", false), "Hello");
+  EXPECT_EQ(pick_language_part("a|b", false), "a|b");
+  Scenario s = parse_scenario("caption ^Titre | Title\ncamera zoom 2\nstart now\nkey S cmd\naction a11y", false);
+  auto frames = play(s, 3);
+  EXPECT_EQ(s.pending_marks, (std::vector<std::string>{"caption ^ Title", "camera zoom 2", "start"}));
+  ASSERT_EQ(frames[0].events.size(), 1u);
+  EXPECT_EQ(frames[0].events[0].kind, InputEvent::Kind::Key);
+  EXPECT_TRUE(frames[0].events[0].modifiers.ctrl);
+  EXPECT_TRUE(frames[0].events[0].modifiers.command);
+  EXPECT_FALSE(frames[0].events[0].modifiers.mac_cmd);
+  EXPECT_FALSE(frames[1].events[0].pressed);
+  EXPECT_EQ(s.modifiers, Modifiers{});  // nothing held afterwards
+  EXPECT_EQ(frames[2].actions, std::vector<std::string>{"a11y"});
+  EXPECT_EQ(s.step_label, "action a11y");
+}
+
+TEST(ScenarioTargets, LabelsMatchExactlyByPrefixSuffixOrPart) {
+  const std::vector<VisibleText> texts = {text_at("Save as…", 10, 10), text_at(" Save ", 20, 20),
+                                          text_at("Chargement de la fonte", 30, 30), text_at("demo.ufo", 40, 40),
+                                          text_at("Save", 50, 50), text_at("*", 60, 60)};
+  struct Case {
+    const char* label;
+    std::optional<uint32_t> index;
+    std::optional<Point2> at;
+  };
+  const Case cases[] = {
+      {"Save", {}, Point2{50, 50}},       // the topmost of the exact matches
+      {"Save", 1, Point2{20, 20}},        // trimmed texts, counted from 1
+      {"Save", 0, Point2{20, 20}},        // 0 counts as 1
+      {"Save", 3, std::nullopt},
+      {"Save*", 1, Point2{10, 10}},
+      {"*.ufo", {}, Point2{40, 40}},
+      {"*fonte*", {}, Point2{30, 30}},
+      {"Nope | *fonte*", {}, Point2{30, 30}},  // alternatives in order
+      {"*", {}, Point2{60, 60}},
+      {"save", {}, std::nullopt},              // case-sensitive
+  };
+  for (const auto& c : cases) {
+    auto p = find_target(texts, c.label, c.index);
+    ASSERT_EQ(p.has_value(), c.at.has_value()) << c.label;
+    if (p) EXPECT_EQ(*p, *c.at) << c.label;
+  }
+}
+
+TEST(ScenarioTargets, ClickOnAMissingLabelIsReportedAndSkipped) {
+  Scenario s = parse_scenario("click \"Nope\"\nmove 5 5", true);
+  std::ostringstream err;
+  auto frames = play(s, 91, {text_at("OK", 1, 1)}, &err);
+  for (int i = 0; i < 90; ++i) EXPECT_TRUE(frames[i].events.empty()) << i;
+  EXPECT_EQ(err.str(), "cible introuvable : « Nope »\n");
+  EXPECT_TRUE(is_move(frames[90], 5, 5));  // the scenario goes on in the same frame
+}
+
+TEST(ScenarioTargets, ClickOnAFoundLabelGoesToItsCentrePlusOffset) {
+  Scenario s = parse_scenario("click \"Save | Enregistrer\" @3,-2", false);
+  auto frames = play(s, 3, {text_at("Enregistrer", 100, 40)});
+  EXPECT_TRUE(is_move(frames[0], 103, 38));
+  EXPECT_TRUE(is_button(frames[1], true));
+  EXPECT_TRUE(is_button(frames[2], false));
+}
+
+TEST(ScenarioTargets, WaitsEndWhenTheTextComesOrGoesOrTheLimitIsReached) {
+  {
+    Scenario s = parse_scenario("waitgone \"Chargement*\"\nmove 1 1", true);
+    auto frames = play(s, 1, {});
+    EXPECT_TRUE(is_move(frames[0], 1, 1));  // already gone: no frame spent
+  }
+  {
+    Scenario s = parse_scenario("waitfor \"prête\" 3\nmove 1 1", true);
+    std::ostringstream err;
+    auto frames = play(s, 4, {text_at("Fonte prête à l'emploi", 200, 100), text_at("Autre", 0, 0)}, &err);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(frames[i].events.empty());
+    EXPECT_TRUE(is_move(frames[3], 1, 1));
+    EXPECT_EQ(err.str(),
+              "texte attendu introuvable : « prête »\n"
+              "  2 textes relevés, dont : [\"Autre\", \"Fonte prête à l'emploi\"]\n"
+              "  à l'écran : Fonte prête à l'emploi en 200,100\n");
+  }
+}

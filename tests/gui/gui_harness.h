@@ -1,0 +1,106 @@
+#pragma once
+// Runs the real program as a user meets it: under xvfb-run with Mesa's
+// software OpenGL, in a fresh home and configuration folder, with UTC, a set
+// language, a time limit, and stand-ins for zenity and curl on PATH that only
+// leave a mark when called. A typical run:
+//
+//   quillora [font] [options] --script=case.scn --screenshot=out.png --dump
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/process.h"
+#include "test_support.h"
+
+namespace quillora {
+
+struct GuiOutcome {
+  int exit_code = -1;
+  std::string out;  // the --dump report
+  std::string err;
+};
+
+struct GuiRunOptions {
+  std::string lang = "fr_FR.UTF-8";
+  bool under_xvfb = true;
+  std::vector<std::string> wrapper;  // a command and its arguments before the program
+  std::chrono::seconds time_limit{120};
+};
+
+class GuiRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb = find_program("xvfb-run");
+    const auto bin = dir.path() / "fake-bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(config_dir());
+    // Stand-ins that never open a dialog nor reach the network.
+    for (const char* tool : {"zenity", "curl"}) {
+      const auto path = bin / tool;
+      std::ofstream(path) << "#!/bin/sh\necho \"$0 $*\" >> \"" << (dir.path() / "fake-calls.txt").string()
+                          << "\"\nexit 1\n";
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+  }
+
+  // Writes a scenario script into the run's folder; gives the option for it.
+  std::string script(const std::string& text, const std::string& name = "case.scn") {
+    std::ofstream(dir.path() / name) << text;
+    return "--script=" + name;
+  }
+
+  GuiOutcome run(const std::vector<std::string>& args, const GuiRunOptions& o = {}) {
+    EnvVar home("HOME", dir.path().c_str());
+    EnvVar config("XDG_CONFIG_HOME", (dir.path() / "config").c_str());
+    EnvVar software("LIBGL_ALWAYS_SOFTWARE", "1");
+    EnvVar tz("TZ", "UTC");
+    EnvVar l("LANG", o.lang.c_str());
+    EnvVar lc("LC_ALL", nullptr);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    EnvVar path("PATH", ((dir.path() / "fake-bin").string() + ":" + old_path).c_str());
+    // Under the address sanitizer, the leaks of the system's display libraries
+    // (D-Bus, Mesa) are not this program's; its own code is leak-checked headless.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    EnvVar asan_options("ASAN_OPTIONS", (asan.empty() ? asan : asan + ":").append("detect_leaks=0").c_str());
+    ProcessRequest request;
+    std::vector<std::string> command = o.wrapper;
+    command.push_back(QUILLORA_BINARY);
+    if (o.under_xvfb) {
+      request.program = xvfb->string();
+      // An authority file of the run's own: xvfb-run then keeps no temporary
+      // folder, whose removal fails now and then and replaces the exit status.
+      request.args = {"-a", "-f", (dir.path() / "Xauthority").string()};
+      request.args.insert(request.args.end(), command.begin(), command.end());
+    } else {
+      request.program = command.front();
+      request.args.assign(command.begin() + 1, command.end());
+    }
+    request.args.insert(request.args.end(), args.begin(), args.end());
+    request.time_limit = o.time_limit;
+    request.working_dir = dir.path();
+    auto r = run_process(request);
+    if (!r) throw std::runtime_error(r.error().description);
+    return {r->exit_code, r->out, r->err};
+  }
+
+  std::filesystem::path config_dir() const { return dir.path() / "config" / "Quillora"; }
+  // What the stand-in tools were asked, one line per call.
+  std::string fake_calls() const {
+    std::ifstream in(dir.path() / "fake-calls.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TempDir dir;
+  std::optional<std::filesystem::path> xvfb;
+};
+
+#define NEEDS_XVFB() \
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)"
+
+}  // namespace quillora
