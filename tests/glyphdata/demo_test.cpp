@@ -3,6 +3,7 @@
 #include "glyphdata/demo.h"
 #include "model/kerning.h"
 #include "model/outline.h"
+#include "project/project_file.h"
 #include "repertoire_fixtures.h"
 
 using namespace quillora;
@@ -79,13 +80,15 @@ TEST(Demo, AccentedCompositeKerningAndFeatures) {
   EXPECT_EQ(font.features.size(), 41u);
 }
 
-TEST(Demo, TwoBuildsAreEqual) {
-  // Byte-identical project texts are checked once the project writer exists;
-  // until then the two fonts must hold the same saved fields.
+TEST(Demo, TwoBuildsSerialiseToTheSameBytes) {
   const Font a = build_demo_project();
   const Font b = build_demo_project();
-  EXPECT_TRUE(same_saved_fields(a, b));
-  EXPECT_EQ(names_of(a), names_of(b));
+  auto text_a = project_to_json(a);
+  auto text_b = project_to_json(b);
+  ASSERT_TRUE(text_a) << text_a.error();
+  ASSERT_TRUE(text_b) << text_b.error();
+  EXPECT_EQ(*text_a, *text_b);
+  EXPECT_GT(text_a->size(), 1000u);
 }
 
 }  // namespace
