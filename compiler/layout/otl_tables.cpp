@@ -23,34 +23,75 @@ void put16(Bytes& b, std::size_t at, uint32_t v) {
 
 }  // namespace
 
-std::optional<Bytes> pack(const OtTable& table) {
+namespace {
+
+// A 32-bit offset left to fill: its child is written at the very end, after
+// everything reached through 16-bit offsets, so that extension subtables
+// never push the tables before them out of reach.
+struct Deferred {
+  std::size_t holder;  // start of the table holding the offset
+  std::size_t at;      // where the offset is written
+  std::shared_ptr<const OtTable> child;
+};
+
+std::optional<Bytes> pack_near(const OtTable& table, std::vector<Deferred>& deferred) {
   Bytes out = table.data;
   std::unordered_map<Bytes, std::size_t, BytesHash> placed;
   std::unordered_map<const OtTable*, std::size_t> by_node;
   for (const auto& link : table.links) {
+    if (link.wide) {
+      deferred.push_back({0, link.at, link.child});
+      continue;
+    }
     std::size_t pos;
     if (auto it = by_node.find(link.child.get()); it != by_node.end()) {
       pos = it->second;
     } else {
-      auto child = pack(*link.child);
+      std::vector<Deferred> inner;
+      auto child = pack_near(*link.child, inner);
       if (!child) return std::nullopt;
-      if (auto p = placed.find(*child); p != placed.end()) {
+      auto p = inner.empty() ? placed.find(*child) : placed.end();
+      if (p != placed.end()) {
         pos = p->second;
       } else {
         pos = out.size();
         out.insert(out.end(), child->begin(), child->end());
-        placed.emplace(std::move(*child), pos);
+        for (auto& d : inner) deferred.push_back({d.holder + pos, d.at + pos, std::move(d.child)});
+        if (inner.empty()) placed.emplace(std::move(*child), pos);
       }
       by_node[link.child.get()] = pos;
     }
-    if (link.wide) {
-      if (pos > 0xFFFFFFFFull) return std::nullopt;
-      put16(out, link.at, static_cast<uint32_t>(pos >> 16));
-      put16(out, link.at + 2, static_cast<uint32_t>(pos & 0xFFFF));
+    if (pos > 0xFFFF) return std::nullopt;
+    put16(out, link.at, static_cast<uint32_t>(pos));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Bytes> pack(const OtTable& table) {
+  std::vector<Deferred> deferred;
+  auto out = pack_near(table, deferred);
+  if (!out) return std::nullopt;
+  std::unordered_map<const OtTable*, std::size_t> by_node;
+  for (std::size_t i = 0; i < deferred.size(); ++i) {
+    Deferred d = deferred[i];
+    std::size_t pos;
+    if (auto it = by_node.find(d.child.get()); it != by_node.end()) {
+      pos = it->second;
     } else {
-      if (pos > 0xFFFF) return std::nullopt;
-      put16(out, link.at, static_cast<uint32_t>(pos));
+      std::vector<Deferred> inner;
+      auto child = pack_near(*d.child, inner);
+      if (!child) return std::nullopt;
+      pos = out->size();
+      out->insert(out->end(), child->begin(), child->end());
+      for (auto& e : inner) deferred.push_back({e.holder + pos, e.at + pos, std::move(e.child)});
+      by_node[d.child.get()] = pos;
     }
+    uint64_t rel = static_cast<uint64_t>(pos) - d.holder;
+    if (pos < d.holder || rel > 0xFFFFFFFFull) return std::nullopt;
+    put16(*out, d.at, static_cast<uint32_t>(rel >> 16));
+    put16(*out, d.at + 2, static_cast<uint32_t>(rel & 0xFFFF));
   }
   return out;
 }
