@@ -1,6 +1,7 @@
 #include "compiler/layout/layout_build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -18,13 +19,33 @@ using FeatureKey = std::tuple<std::string, std::string, std::string>;  // script
 
 class Builder {
  public:
-  Builder(const fea::Document& doc, const fea::GlyphMap& order) : doc_(doc), order_(order) {}
+  Builder(const fea::Document& doc, const fea::GlyphMap& order, const LayoutOptions& options)
+      : doc_(doc), order_(order), options_(options), next_name_id_(options.first_name_id) {}
 
   LayoutTables run();
 
  private:
   const fea::Document& doc_;
   const fea::GlyphMap& order_;
+  const LayoutOptions& options_;
+  uint16_t next_name_id_;
+  std::vector<LayoutName> names_;
+  std::map<std::string, TablePtr> feature_params_;  // by feature tag
+
+  // One name ID for a group of names (one per platform and language).
+  uint16_t name_id(const std::vector<fea::NameString>& list) {
+    if (list.empty() || !options_.assign_name_ids) return 0;
+    uint16_t id = next_name_id_++;
+    for (const auto& n : list) names_.push_back({id, n});
+    return id;
+  }
+  // A feature that has parameters is kept even without lookups.
+  void keep_feature() {
+    for (const auto& [script, lang] : systems_) {
+      FeatureKey key{script, lang, *feature_};
+      if (features_.try_emplace(key).second) feature_order_.push_back(key);
+    }
+  }
 
   std::vector<LookupData> lookups_;  // in creation order
   std::map<std::string, int> named_;  // lookup name → builder number (-1: no rules)
@@ -38,6 +59,9 @@ class Builder {
   std::vector<std::pair<std::string, std::string>> systems_;
   std::optional<std::string> feature_, lookup_name_, script_;
   std::set<int> block_lookups_;  // registered in the current feature block
+  std::shared_ptr<OtTable> size_params_;
+  std::size_t size_name_at_ = 0;
+  std::vector<fea::NameString> size_names_;
   int current_ = -1;
   uint16_t flag_ = 0;
   std::optional<uint16_t> filter_;
@@ -416,6 +440,12 @@ void Builder::statement(const fea::Statement& st) {
           use_extension_ = n.use_extension;
           start_feature(n.tag);
           walk(n.statements);
+          if (n.tag == "size" && size_params_ && !size_names_.empty()) {
+            uint16_t id = name_id(size_names_);
+            size_params_->data[size_name_at_] = static_cast<uint8_t>(id >> 8);
+            size_params_->data[size_name_at_ + 1] = static_cast<uint8_t>(id);
+          }
+          size_names_.clear();
           end_feature();
           use_extension_ = false;
         } else if constexpr (std::is_same_v<T, fea::LookupBlock>) {
@@ -468,6 +498,51 @@ void Builder::statement(const fea::Statement& st) {
           if (it->second >= 0) register_lookup(it->second);
         } else if constexpr (std::is_same_v<T, fea::FeatureReference>) {
           if (feature_ == "aalt") aalt_features_.push_back(n.tag);
+        } else if constexpr (std::is_same_v<T, fea::SizeParameters>) {
+          if (feature_ != "size") return;
+          auto t = std::make_shared<OtTable>();
+          t->u16(static_cast<uint32_t>(std::lround(n.design_size)));
+          t->u16(static_cast<uint32_t>(n.subfamily_id));
+          size_name_at_ = t->data.size();
+          t->u16(0);
+          t->u16(n.range ? static_cast<uint32_t>(std::lround(n.range->first)) : 0);
+          t->u16(n.range ? static_cast<uint32_t>(std::lround(n.range->second)) : 0);
+          size_params_ = t;
+          feature_params_["size"] = t;
+          keep_feature();
+        } else if constexpr (std::is_same_v<T, fea::SizeMenuName>) {
+          size_names_.push_back(n.name);
+        } else if constexpr (std::is_same_v<T, fea::FeatureNames>) {
+          if (!feature_) return;
+          // Parameters that name nothing are left out.
+          uint16_t id = name_id(n.names);
+          if (id == 0) return;
+          auto t = std::make_shared<OtTable>();
+          t->u16(0);
+          t->u16(id);
+          feature_params_[*feature_] = t;
+          keep_feature();
+        } else if constexpr (std::is_same_v<T, fea::CvParameters>) {
+          if (!feature_) return;
+          auto t = std::make_shared<OtTable>();
+          t->u16(0);
+          t->u16(name_id(n.label));
+          t->u16(name_id(n.tooltip));
+          t->u16(name_id(n.sample_text));
+          t->u16(static_cast<uint32_t>(n.parameter_labels.size()));
+          uint16_t first = 0;
+          for (std::size_t i = 0; i < n.parameter_labels.size(); ++i) {
+            uint16_t id = name_id(n.parameter_labels[i]);
+            if (i == 0) first = id;
+          }
+          t->u16(first);
+          t->u16(static_cast<uint32_t>(n.characters.size()));
+          for (uint32_t c : n.characters) {
+            t->data.push_back(static_cast<uint8_t>(c >> 16));
+            t->u16(c & 0xFFFF);
+          }
+          feature_params_[*feature_] = t;
+          keep_feature();
         } else if constexpr (std::is_same_v<T, fea::SubtableBreak>) {
           subtable_break();
         } else if constexpr (std::is_same_v<T, fea::SingleSubst>) {
@@ -794,7 +869,9 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
     std::vector<uint16_t> idx;
     for (int n : features_[key])
       if (lookups_[n].index >= 0) idx.push_back(static_cast<uint16_t>(lookups_[n].index));
-    if (idx.empty()) continue;
+    auto params = feature_params_.find(tag);
+    bool has_params = params != feature_params_.end() && (tag == "size") == gpos;
+    if (idx.empty() && !has_params) continue;
     auto fk = std::make_pair(tag, idx);
     auto it = feature_ids.find(fk);
     if (it == feature_ids.end()) {
@@ -841,7 +918,8 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
   feature_list->u16(static_cast<uint32_t>(feature_records.size()));
   for (const auto& [tag, idx] : feature_records) {
     auto f = std::make_shared<OtTable>();
-    f->u16(0);
+    auto params = feature_params_.find(tag);
+    f->offset(params != feature_params_.end() ? params->second : nullptr);
     f->u16(static_cast<uint32_t>(idx.size()));
     for (auto i : idx) f->u16(i);
     feature_list->tag(tag);
@@ -984,14 +1062,16 @@ LayoutTables Builder::run() {
   out.gdef = build_gdef();
   out.gsub = build_table(false);
   out.gpos = build_table(true);
+  out.names = names_;
   return out;
 }
 
 }  // namespace
 
-Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::GlyphMap& glyph_order) {
+Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::GlyphMap& glyph_order,
+                                         const LayoutOptions& options) {
   try {
-    Builder b(doc, glyph_order);
+    Builder b(doc, glyph_order, options);
     return b.run();
   } catch (const BuildError& e) {
     return fail(e.what());

@@ -13,15 +13,32 @@
 
 namespace quillora::compiler::layout {
 
+// A name record that feature parameters refer to (size menu names, stylistic
+// set and character variant labels): the caller adds it to the name table.
+struct LayoutName {
+  uint16_t name_id = 0;
+  fea::NameString text;  // decode with decode_windows_name / decode_mac_name
+};
+
 // Each table is present only when it has content.
 struct LayoutTables {
   std::optional<std::vector<uint8_t>> gsub, gpos, gdef;
+  std::vector<LayoutName> names;
+};
+
+struct LayoutOptions {
+  // Name IDs for the names of feature parameters, from `first_name_id` up.
+  // Without, the parameters refer to name ID 0 and no name is returned (as
+  // for a font that has no name table).
+  bool assign_name_ids = true;
+  uint16_t first_name_id = 256;
 };
 
 // Compiles the layout of `doc` against the final glyph order. Fails with a
 // message on a glyph missing from the order, a conflicting rule, a reference
 // to an unknown lookup, or a table that cannot be laid out within its offsets.
-Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::GlyphMap& glyph_order);
+Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::GlyphMap& glyph_order,
+                                         const LayoutOptions& options = {});
 
 // ---- Features from the font's own data ------------------------------------
 

@@ -95,7 +95,11 @@ void write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 
 // Cases whose tables differ for a reason of their own, with that reason.
 const std::map<std::string, std::string>& known_differences() {
-  static const std::map<std::string, std::string> known = {};
+  static const std::map<std::string, std::string> known = {
+      {"useExtension",
+       "the installed feaLib writes the lookups of `useExtension` blocks as plain lookups; ours are extension "
+       "lookups, as in the case's own expected dump"},
+  };
   return known;
 }
 
@@ -127,7 +131,8 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
     if (!parsed.document || has_errors(parsed.diagnostics)) {
       o.ours_error = "parse: " + (parsed.document ? first_error(parsed.diagnostics)->message : std::string("unread"));
     } else {
-      auto tables = layout::build_layout_tables(*parsed.document, *map);
+      // The base font has no name table, so feaLib gives feature parameters name ID 0.
+      auto tables = layout::build_layout_tables(*parsed.document, *map, {.assign_name_ids = false});
       if (!tables) {
         o.ours_error = tables.error();
       } else {
