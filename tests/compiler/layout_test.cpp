@@ -430,3 +430,35 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
     if (const auto* f = std::get_if<fea::FeatureBlock>(&s.node)) mkmk_blocks += f->tag == "mkmk";
   EXPECT_EQ(mkmk_blocks, 1);
 }
+
+TEST(LayoutTables, FeatureParametersGetNameIds) {
+  auto t = build(
+      "feature size { parameters 10.0 3 80 139; sizemenuname \"Small\"; } size;\n"
+      "feature ss01 { featureNames { name \"Alt\"; name 1 \"Alt\"; }; sub A by A.alt; } ss01;\n"
+      "feature cv01 { cvParameters { FeatUILabelNameID { name \"Label\"; }; Character 0x41; }; sub B by B.alt; } cv01;\n");
+  ASSERT_TRUE(t) << t.error();
+  ASSERT_EQ(t->names.size(), 4u);
+  EXPECT_EQ(t->names[0].name_id, 256);  // size menu name, in the order of the features
+  EXPECT_EQ(t->names[1].name_id, 257);  // ss01, two platforms
+  EXPECT_EQ(t->names[2].name_id, 257);
+  EXPECT_EQ(t->names[2].text.platform_id, 1);
+  EXPECT_EQ(t->names[3].name_id, 258);  // cv01 label
+  const B& p = *t->gpos;
+  std::size_t features = u16(p, 6);
+  ASSERT_EQ(u16(p, features), 1);
+  std::size_t size = features + u16(p, features + 6);
+  std::size_t params = size + u16(p, size);
+  EXPECT_EQ(u16(p, params), 100);  // decipoints
+  EXPECT_EQ(u16(p, params + 2), 3);
+  EXPECT_EQ(u16(p, params + 4), 256);
+  EXPECT_EQ(u16(p, params + 6), 80);
+  EXPECT_EQ(u16(p, params + 8), 139);
+  const B& g = *t->gsub;
+  features = u16(g, 6);
+  ASSERT_EQ(u16(g, features), 2);  // cv01, ss01
+  std::size_t cv = features + u16(g, features + 6);
+  std::size_t cvp = cv + u16(g, cv);
+  EXPECT_EQ(u16(g, cvp + 2), 258);
+  EXPECT_EQ(u16(g, cvp + 12), 1);  // one character, 24 bits
+  EXPECT_EQ(u16(g, cvp + 15), 0x41);
+}
