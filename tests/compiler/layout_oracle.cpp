@@ -9,6 +9,7 @@
 
 #include "compiler/fea/parser.h"
 #include "compiler/layout/layout_build.h"
+#include "compiler/ttf/build_static.h"
 #include "fea_testdata.h"
 #include "layout_test_font.h"
 #include "platform/process.h"
@@ -16,6 +17,13 @@
 
 using namespace quillora;
 using namespace quillora::compiler;
+
+namespace fea_testdata {
+inline std::vector<uint8_t> read_bytes(const std::string& path) {
+  auto s = read(path);
+  return {s.begin(), s.end()};
+}
+}  // namespace fea_testdata
 
 namespace {
 
@@ -93,6 +101,20 @@ void write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
+// The tables of a font file by tag (the directory is trusted: our own output).
+std::map<std::string, std::vector<uint8_t>> sfnt_tables(const std::vector<uint8_t>& font) {
+  auto u16 = [&](std::size_t at) { return static_cast<uint32_t>(font.at(at) << 8 | font.at(at + 1)); };
+  auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (uint32_t i = 0; i < u16(4); ++i) {
+    std::size_t rec = 12 + 16 * i;
+    std::string tag(font.begin() + static_cast<long>(rec), font.begin() + static_cast<long>(rec + 4));
+    std::size_t off = u32(rec + 8), len = u32(rec + 12);
+    out[tag] = std::vector<uint8_t>(font.begin() + static_cast<long>(off), font.begin() + static_cast<long>(off + len));
+  }
+  return out;
+}
+
 // Cases whose tables differ for a reason of their own, with that reason.
 const std::map<std::string, std::string>& known_differences() {
   static const std::map<std::string, std::string> known = {
@@ -155,6 +177,34 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   for (const auto& c : cases) {
     auto ref = dir.path() / (c.name + ".fealib.ttf");
     if (std::filesystem::exists(ref)) dump_args.push_back(ref.string());
+  }
+  // Every font of ours, as a whole font (outlines, metrics, names) with
+  // the layout tables, must pass the OpenType sanitiser.
+  if (auto ots = find_program("ots-sanitize")) {
+    StaticFontInput in;
+    in.names.family = "Layout Test";
+    in.names.style = "Regular";
+    in.vendor_id = "QLRA";
+    for (const auto& n : names) in.glyphs.push_back({n, {}, 500, {}, {}});
+    InputContour box;  // a glyf table may not be empty
+    box.points = {{50, 0, PointType::Line}, {450, 0, PointType::Line}, {450, 700, PointType::Line}, {50, 700, PointType::Line}};
+    in.glyphs[0].contours.push_back(box);
+    auto base_font = build_static_ttf(in, {});
+    ASSERT_TRUE(base_font) << base_font.error();
+    auto tables = sfnt_tables(*base_font);
+    for (std::size_t i = 2; i < dump_args.size(); ++i) {
+      std::string path = dump_args[i];
+      if (path.find(".ours.ttf") == std::string::npos) continue;
+      auto layout = sfnt_tables(fea_testdata::read_bytes(path));
+      auto whole = tables;
+      for (const char* tag : {"GSUB", "GPOS", "GDEF"})
+        if (layout.count(tag)) whole[tag] = layout[tag];
+      auto full = dir.path() / "full.ttf";
+      write(full, assemble_sfnt(whole));
+      auto r = run_process({.program = ots->string(), .args = {full.string()}, .time_limit = std::chrono::seconds(60)});
+      ASSERT_TRUE(r);
+      EXPECT_TRUE(r->succeeded()) << path << ": " << r->err << r->out;
+    }
   }
   auto dumped = run_process({.program = *python, .args = dump_args, .time_limit = std::chrono::minutes(10)});
   ASSERT_TRUE(dumped && dumped->succeeded());
