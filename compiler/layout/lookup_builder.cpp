@@ -322,8 +322,18 @@ std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<L
                                         std::string& error) {
   std::vector<std::vector<ContextRule>> sets(1);
   for (const auto& r : l.rules) {
-    if (r.subtable_break) sets.emplace_back();
-    else sets.back().push_back(r);
+    if (r.subtable_break) {
+      sets.emplace_back();
+      continue;
+    }
+    bool empty_position = r.input.empty();
+    for (const auto* part : {&r.prefix, &r.input, &r.suffix})
+      for (const auto& p : *part) empty_position = empty_position || p.empty();
+    if (empty_position) {
+      error = "a contextual rule has a position without glyphs";
+      return {};
+    }
+    sets.back().push_back(r);
   }
   std::erase_if(sets, [](const auto& s) { return s.empty(); });
   // Positioning rules always take the chaining form.
@@ -532,6 +542,7 @@ std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPa
       force_break = true;
       continue;
     }
+    if (p.first.empty() || p.second.empty()) continue;  // an empty class pairs nothing
     bool fits = !force_break && c1 && c1->can_add(p.first) && c2->can_add(p.second);
     if (!fits) {
       flush();

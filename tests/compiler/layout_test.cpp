@@ -462,3 +462,26 @@ TEST(LayoutTables, FeatureParametersGetNameIds) {
   EXPECT_EQ(u16(g, cvp + 12), 1);  // one character, 24 bits
   EXPECT_EQ(u16(g, cvp + 15), 0x41);
 }
+
+TEST(LayoutTables, EmptyClassesInRulesAreRefusedOrIgnored) {
+  auto order = glyph_order();
+  auto rule = [&](fea::Statement st) {
+    fea::FeatureBlock f;
+    f.tag = "test";
+    f.statements.push_back(std::move(st));
+    fea::Document doc;
+    doc.statements.push_back({f, {}});
+    return build_layout_tables(doc, order);
+  };
+  fea::ChainContextSubst chain;
+  chain.context.input.push_back(fea::GlyphClass{});
+  chain.lookups.push_back({});
+  auto r = rule({chain, {}});
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("without glyphs"), std::string::npos);
+  fea::PairPos pair;
+  pair.first = fea::GlyphClass{};
+  pair.second = fea::GlyphName{"A", std::nullopt, {}};
+  auto p = rule({pair, {}});
+  ASSERT_TRUE(p) << p.error();
+}
