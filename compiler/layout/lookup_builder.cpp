@@ -482,12 +482,30 @@ TablePtr pair_glyphs_table(const GlyphPairs& pairs, uint16_t f1, uint16_t f2) {
   return t;
 }
 
+// A subtable too large for its 16-bit offsets is split in two by its first
+// glyphs, each half again while needed: pairs of different first glyphs never
+// compete, so the split keeps every value.
+void split_pair_glyphs(const GlyphPairs& pairs, uint16_t f1, uint16_t f2, std::vector<TablePtr>& out) {
+  auto t = pair_glyphs_table(pairs, f1, f2);
+  std::set<GlyphId> firsts;
+  for (const auto& [k, v] : pairs) firsts.insert(k.first);
+  if (firsts.size() < 2 || pack(*t)) {
+    out.push_back(t);
+    return;
+  }
+  GlyphId middle = *std::next(firsts.begin(), static_cast<long>(firsts.size() / 2));
+  GlyphPairs low, high;
+  for (const auto& [k, v] : pairs) (k.first < middle ? low : high)[k] = v;
+  split_pair_glyphs(low, f1, f2, out);
+  split_pair_glyphs(high, f1, f2, out);
+}
+
 // Pairs of glyphs, one subtable per pair of value formats.
 std::vector<TablePtr> pair_glyph_subtables(const GlyphPairs& pairs) {
   std::map<std::pair<uint16_t, uint16_t>, GlyphPairs> by_format;
   for (const auto& [k, v] : pairs) by_format[{format_of(v.first), format_of(v.second)}][k] = v;
   std::vector<TablePtr> out;
-  for (const auto& [f, m] : by_format) out.push_back(pair_glyphs_table(m, f.first, f.second));
+  for (const auto& [f, m] : by_format) split_pair_glyphs(m, f.first, f.second, out);
   return out;
 }
 

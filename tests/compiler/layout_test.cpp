@@ -485,3 +485,27 @@ TEST(LayoutTables, EmptyClassesInRulesAreRefusedOrIgnored) {
   auto p = rule({pair, {}});
   ASSERT_TRUE(p) << p.error();
 }
+
+TEST(LayoutTables, PairSubtableTooLargeIsSplitByFirstGlyph) {
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 400; ++i) names.push_back("g" + std::to_string(i));
+  auto order = *fea::make_glyph_map(names);
+  std::string text = "feature kern {\n";
+  for (int a = 0; a < 300; ++a)
+    for (int b = 0; b < 60; ++b)
+      text += "pos g" + std::to_string(a) + " g" + std::to_string(b) + " <1 2 3 " + std::to_string(-(a + b + 1)) + ">;\n";
+  text += "} kern;\n";
+  auto t = build(text, order);
+  ASSERT_TRUE(t) << t.error();
+  auto l = lookup(*t->gpos, 0);
+  // Together the halves outgrow the lookup's own offsets: it becomes an extension.
+  EXPECT_EQ(l.type, 9);
+  ASSERT_GT(l.subtables.size(), 1u);
+  std::size_t covered = 0;
+  for (auto ext : l.subtables) {
+    std::size_t st = l.type == 9 ? ext + u32(*t->gpos, ext + 4) : ext;
+    EXPECT_EQ(u16(*t->gpos, st), 1);
+    covered += coverage(*t->gpos, st + u16(*t->gpos, st + 2)).size();
+  }
+  EXPECT_EQ(covered, 300u);  // every first glyph in exactly one subtable
+}
