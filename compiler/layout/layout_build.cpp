@@ -1,0 +1,1083 @@
+#include "compiler/layout/layout_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+#include "compiler/layout/lookup_builder.h"
+
+namespace quillora::compiler::layout {
+
+namespace {
+
+struct BuildError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using FeatureKey = std::tuple<std::string, std::string, std::string>;  // script, language, feature
+
+class Builder {
+ public:
+  Builder(const fea::Document& doc, const fea::GlyphMap& order, const LayoutOptions& options)
+      : doc_(doc), order_(order), options_(options), next_name_id_(options.first_name_id) {}
+
+  LayoutTables run();
+
+ private:
+  const fea::Document& doc_;
+  const fea::GlyphMap& order_;
+  const LayoutOptions& options_;
+  uint16_t next_name_id_;
+  std::vector<LayoutName> names_;
+  std::map<std::string, TablePtr> feature_params_;  // by feature tag
+
+  // One name ID for a group of names (one per platform and language).
+  uint16_t name_id(const std::vector<fea::NameString>& list) {
+    if (list.empty() || !options_.assign_name_ids) return 0;
+    uint16_t id = next_name_id_++;
+    for (const auto& n : list) names_.push_back({id, n});
+    return id;
+  }
+  // A feature that has parameters is kept even without lookups.
+  void keep_feature() {
+    for (const auto& [script, lang] : systems_) {
+      FeatureKey key{script, lang, *feature_};
+      if (features_.try_emplace(key).second) feature_order_.push_back(key);
+    }
+  }
+
+  std::vector<LookupData> lookups_;  // in creation order
+  std::map<std::string, int> named_;  // lookup name → builder number (-1: no rules)
+  std::vector<FeatureKey> feature_order_;
+  std::map<FeatureKey, std::vector<int>> features_;
+  std::map<std::pair<std::string, std::string>, std::string> required_;
+  std::vector<std::pair<std::string, std::string>> default_systems_;
+  std::map<std::string, std::vector<std::pair<std::vector<GlyphId>, OtAnchor>>> mark_classes_;
+
+  // State while walking.
+  std::vector<std::pair<std::string, std::string>> systems_;
+  std::optional<std::string> feature_, lookup_name_, script_;
+  std::set<int> block_lookups_;  // registered in the current feature block
+  std::shared_ptr<OtTable> size_params_;
+  std::size_t size_name_at_ = 0;
+  std::vector<fea::NameString> size_names_;
+  int current_ = -1;
+  uint16_t flag_ = 0;
+  std::optional<uint16_t> filter_;
+  bool use_extension_ = false;
+
+  // aalt
+  std::vector<std::string> aalt_features_;
+  std::map<GlyphId, std::vector<GlyphId>> aalt_alternates_;
+  std::vector<GlyphId> aalt_order_;
+  bool aalt_seen_ = false;
+
+  // GDEF
+  std::map<GlyphId, uint16_t> glyph_classes_;
+  bool explicit_classes_ = false;
+  std::map<GlyphId, std::set<int>> attach_;
+  std::map<GlyphId, std::vector<int>> caret_pos_, caret_index_;
+  std::map<std::set<GlyphId>, uint16_t> attach_class_ids_;
+  std::map<GlyphId, uint16_t> mark_attach_;
+  std::map<std::set<GlyphId>, uint16_t> filter_set_ids_;
+
+  GlyphId gid(const fea::GlyphName& g) const {
+    auto it = order_.ids.find(g.name);
+    if (it == order_.ids.end()) throw BuildError("glyph \"" + g.name + "\" is not in the glyph order");
+    return it->second;
+  }
+  GlyphSeq glyphs(const fea::GlyphSet& s) const {
+    GlyphSeq out;
+    for (const auto& g : fea::glyphs_of(s, doc_)) out.push_back(gid(g));
+    return out;
+  }
+  std::vector<GlyphSeq> seq(const fea::GlyphSequence& s) const {
+    std::vector<GlyphSeq> out;
+    for (const auto& g : s) out.push_back(glyphs(g));
+    return out;
+  }
+
+  void collect_mark_classes(const fea::Statements& sts);
+  void walk(const fea::Statements& sts);
+  void statement(const fea::Statement& st);
+  void start_feature(const std::string& tag);
+  void end_feature();
+  void set_language(const std::string& lang, bool include_default, bool required);
+  void register_lookup(int n);
+  int get_lookup(LookupKind kind);
+  int new_chained(LookupKind kind);
+  LookupData& cur(LookupKind kind) { return lookups_[get_lookup(kind)]; }
+  void subtable_break();
+  void add_single(const fea::SingleSubst& s);
+  void add_pos_chained(const fea::SinglePos& s);
+  std::optional<OtValue> value(const fea::ValueRecord* v, bool pair_context) const;
+  std::optional<OtAnchor> anchor(const fea::Anchor& a) const;
+  void add_marks(LookupData& l, const std::vector<fea::MarkAttachment>& marks);
+  void gdef_statement(const fea::Statement& st);
+  void build_aalt();
+  std::optional<Bytes> build_table(bool gpos);
+  std::optional<Bytes> build_gdef();
+  uint16_t set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const fea::GlyphSet& s, uint16_t first);
+};
+
+bool is_vertical(const std::string& tag) { return tag == "vkrn" || tag == "vpal" || tag == "vhal" || tag == "valt"; }
+
+void Builder::collect_mark_classes(const fea::Statements& sts) {
+  for (const auto& st : sts) {
+    if (const auto* m = std::get_if<fea::MarkClassDefinition>(&st.node)) {
+      auto a = anchor(*m->anchor);
+      mark_classes_[m->mark_class].push_back({glyphs(m->glyphs), a.value_or(OtAnchor{})});
+    } else if (const auto* f = std::get_if<fea::FeatureBlock>(&st.node)) {
+      collect_mark_classes(f->statements);
+    } else if (const auto* l = std::get_if<fea::LookupBlock>(&st.node)) {
+      collect_mark_classes(l->statements);
+    }
+  }
+}
+
+std::optional<OtAnchor> Builder::anchor(const fea::Anchor& a) const {
+  if (a.null) return std::nullopt;
+  OtAnchor o;
+  o.x = a.x.value;
+  o.y = a.y.value;
+  o.contour_point = a.contour_point;
+  auto dev = [](const std::optional<fea::Device>& d) -> std::optional<DeviceDeltas> {
+    if (!d || d->entries.empty()) return std::nullopt;
+    DeviceDeltas out;
+    for (auto [size, delta] : d->entries) out[size] = delta;
+    return out;
+  };
+  o.x_device = dev(a.x_device);
+  o.y_device = dev(a.y_device);
+  return o;
+}
+
+std::optional<OtValue> Builder::value(const fea::ValueRecord* v, bool pair_context) const {
+  OtValue o;
+  if (v && !v->null) {
+    auto num = [](const fea::Metric& m) -> std::optional<int> {
+      if (m.value == 0) return std::nullopt;
+      return m.value;
+    };
+    auto dev = [](const std::optional<fea::Device>& d) -> std::optional<DeviceDeltas> {
+      if (!d || d->entries.empty()) return std::nullopt;
+      DeviceDeltas out;
+      for (auto [size, delta] : d->entries) out[size] = delta;
+      return out;
+    };
+    o.x_placement = num(v->x_placement);
+    o.y_placement = num(v->y_placement);
+    o.x_advance = num(v->x_advance);
+    o.y_advance = num(v->y_advance);
+    o.x_placement_device = dev(v->x_placement_device);
+    o.y_placement_device = dev(v->y_placement_device);
+    o.x_advance_device = dev(v->x_advance_device);
+    o.y_advance_device = dev(v->y_advance_device);
+  }
+  if (!v || (pair_context && v->null)) return std::nullopt;
+  if (pair_context && o.format() == 0) {
+    if (v->vertical) o.y_advance = 0;
+    else o.x_advance = 0;
+  }
+  return o;
+}
+
+void Builder::start_feature(const std::string& tag) {
+  systems_ = default_systems_;
+  feature_ = tag;
+  block_lookups_.clear();
+  script_.reset();
+  current_ = -1;
+  flag_ = 0;
+  filter_.reset();
+  if (tag == "aalt") aalt_seen_ = true;
+}
+
+void Builder::end_feature() {
+  feature_.reset();
+  systems_.clear();
+  current_ = -1;
+  flag_ = 0;
+  filter_.reset();
+}
+
+void Builder::set_language(const std::string& lang, bool include_default, bool required) {
+  if (!feature_ || !script_) return;
+  current_ = -1;
+  FeatureKey key{*script_, lang, *feature_};
+  auto dflt = features_.find({*script_, "dflt", *feature_});
+  if (!features_.count(key)) feature_order_.push_back(key);
+  if ((lang == "dflt" || include_default) && dflt != features_.end() && !dflt->second.empty()) {
+    auto copy = dflt->second;
+    features_[key] = copy;
+  } else {
+    // Without the default, the language keeps what earlier blocks of the
+    // feature gave it, but not the lookups this block has added so far.
+    std::erase_if(features_[key], [&](int n) { return block_lookups_.count(n) > 0; });
+  }
+  systems_ = {{*script_, lang}};
+  if (required) required_[{*script_, lang}] = *feature_;
+}
+
+void Builder::register_lookup(int n) {
+  if (!feature_) return;
+  for (const auto& [script, lang] : systems_) {
+    FeatureKey key{script, lang, *feature_};
+    auto [it, fresh] = features_.try_emplace(key);
+    if (fresh) feature_order_.push_back(key);
+    it->second.push_back(n);
+  }
+  block_lookups_.insert(n);
+}
+
+int Builder::get_lookup(LookupKind kind) {
+  if (current_ >= 0) {
+    const auto& c = lookups_[current_];
+    if (c.kind == kind && c.flag == flag_ && c.filter_set == filter_) return current_;
+    if (lookup_name_)
+      throw BuildError("within the named lookup " + *lookup_name_ + ", all rules must be of one type and flag");
+  }
+  LookupData l;
+  l.kind = kind;
+  l.flag = flag_;
+  l.filter_set = filter_;
+  l.extension = use_extension_;
+  lookups_.push_back(std::move(l));
+  current_ = static_cast<int>(lookups_.size()) - 1;
+  if (lookup_name_) named_[*lookup_name_] = current_;
+  register_lookup(current_);
+  return current_;
+}
+
+int Builder::new_chained(LookupKind kind) {
+  LookupData l;
+  l.kind = kind;
+  l.flag = flag_;
+  l.filter_set = filter_;
+  l.extension = use_extension_;  // inline lookups follow the lookup they serve
+  lookups_.push_back(std::move(l));
+  return static_cast<int>(lookups_.size()) - 1;
+}
+
+void Builder::subtable_break() {
+  if (current_ < 0) return;
+  auto& l = lookups_[current_];
+  switch (l.kind) {
+    case LookupKind::single_subst: l.single.emplace_back(); break;
+    case LookupKind::multiple_subst: l.multiple_segments.emplace_back(); break;
+    case LookupKind::alternate_subst: l.alternate_segments.emplace_back(); break;
+    case LookupKind::ligature_subst: l.ligature_segments.emplace_back(); break;
+    case LookupKind::chain_subst:
+    case LookupKind::chain_pos: {
+      ContextRule r;
+      r.subtable_break = true;
+      l.rules.push_back(r);
+      break;
+    }
+    case LookupKind::pair_pos: {
+      LookupData::ClassPair p;
+      p.subtable_break = true;
+      l.class_pairs.push_back(p);
+      break;
+    }
+    default: break;
+  }
+}
+
+std::vector<std::vector<int>> one_lookup(int n) { return {{n}}; }
+
+void Builder::add_single(const fea::SingleSubst& s) {
+  auto in = glyphs(s.context.input.at(0));
+  auto out = glyphs(s.replacement);
+  if (out.size() == 1 && in.size() > 1) out.assign(in.size(), out[0]);
+  if (out.size() != in.size()) throw BuildError("a single substitution needs as many replacements as glyphs");
+  std::vector<std::pair<GlyphId, GlyphId>> mapping;
+  for (std::size_t i = 0; i < in.size(); ++i) mapping.push_back({in[i], out[i]});
+  bool chained = s.chained || !s.context.prefix.empty() || !s.context.suffix.empty();
+  if (!chained && feature_ == "aalt") {
+    for (auto [a, b] : mapping) {
+      auto& alts = aalt_alternates_[a];
+      if (alts.empty()) aalt_order_.push_back(a);
+      if (std::find(alts.begin(), alts.end(), b) == alts.end()) alts.push_back(b);
+    }
+    return;
+  }
+  if (chained) {
+    int chain = get_lookup(LookupKind::chain_subst);
+    // An earlier inline lookup (since the last break) takes the rule when none of its mappings conflict.
+    int found = -1;
+    for (auto it = lookups_[chain].rules.rbegin(); it != lookups_[chain].rules.rend() && found < 0; ++it) {
+      if (it->subtable_break) break;
+      for (const auto& list : it->lookups)
+        for (int sub : list) {
+          const auto& m = lookups_[sub];
+          if (m.kind != LookupKind::single_subst) continue;
+          bool conflict = false;
+          for (auto [a, b] : mapping) {
+            auto f = m.single[0].find(a);
+            if (f != m.single[0].end() && f->second != b) conflict = true;
+          }
+          if (!conflict) found = sub;
+        }
+    }
+    if (found < 0) found = new_chained(LookupKind::single_subst);
+    for (auto [a, b] : mapping) lookups_[found].single[0][a] = b;
+    ContextRule r{seq(s.context.prefix), {in}, seq(s.context.suffix), one_lookup(found)};
+    lookups_[chain].rules.push_back(std::move(r));
+    return;
+  }
+  auto& l = cur(LookupKind::single_subst);
+  for (auto [a, b] : mapping) {
+    for (const auto& seg : l.single) {
+      auto f = seg.find(a);
+      if (f != seg.end() && f->second != b)
+        throw BuildError("already defined rule for replacing glyph \"" + order_.names[a] + "\"");
+    }
+    l.single.back()[a] = b;
+  }
+}
+
+void Builder::add_pos_chained(const fea::SinglePos& s) {
+  int chain = get_lookup(LookupKind::chain_pos);
+  std::vector<int> targets;
+  for (const auto& r : lookups_[chain].rules) {
+    if (r.subtable_break) targets.push_back(-1);
+    for (const auto& list : r.lookups) targets.insert(targets.end(), list.begin(), list.end());
+  }
+  ContextRule rule;
+  rule.prefix = seq(s.prefix);
+  rule.suffix = seq(s.suffix);
+  for (const auto& [set, v] : s.positions) {
+    auto gs = glyphs(set);
+    rule.input.push_back(gs);
+    if (!v) {
+      rule.lookups.push_back({});
+      continue;
+    }
+    auto ov = value(&*v, false);
+    int found = -1;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+      if (*it < 0) break;
+      const auto& m = lookups_[*it];
+      if (m.kind != LookupKind::single_pos) continue;
+      bool ok = std::all_of(gs.begin(), gs.end(), [&](GlyphId g) {
+        auto f = m.single_pos.find(g);
+        return f == m.single_pos.end() || f->second == *ov;
+      });
+      if (ok) found = *it;
+    }
+    if (found < 0) {
+      found = new_chained(LookupKind::single_pos);
+      targets.push_back(found);
+    }
+    for (GlyphId g : gs) lookups_[found].single_pos[g] = *ov;
+    rule.lookups.push_back({found});
+  }
+  lookups_[chain].rules.push_back(std::move(rule));
+}
+
+void Builder::add_marks(LookupData& l, const std::vector<fea::MarkAttachment>& marks) {
+  for (const auto& m : marks) {
+    if (!m.mark_class) continue;
+    auto it = mark_classes_.find(m.mark_class->name);
+    if (it == mark_classes_.end()) throw BuildError("unknown mark class @" + m.mark_class->name);
+    for (const auto& [gs, a] : it->second)
+      for (GlyphId g : gs) {
+        auto f = l.marks.find(g);
+        if (f == l.marks.end()) l.marks[g] = {m.mark_class->name, a};
+        else if (f->second.mark_class != m.mark_class->name)
+          throw BuildError("glyph " + order_.names[g] + " cannot be in both @" + f->second.mark_class + " and @" +
+                           m.mark_class->name);
+      }
+  }
+}
+
+uint16_t Builder::set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const fea::GlyphSet& s, uint16_t first) {
+  auto g = glyphs(s);
+  std::set<GlyphId> key(g.begin(), g.end());
+  auto it = ids.find(key);
+  if (it != ids.end()) return it->second;
+  uint16_t id = static_cast<uint16_t>(ids.size() + first);
+  ids[key] = id;
+  return id;
+}
+
+void Builder::gdef_statement(const fea::Statement& st) {
+  if (const auto* c = std::get_if<fea::GdefGlyphClasses>(&st.node)) {
+    explicit_classes_ = true;
+    const std::shared_ptr<const fea::GlyphSet>* slots[] = {&c->base, &c->ligature, &c->mark, &c->component};
+    for (uint16_t k = 0; k < 4; ++k)
+      if (*slots[k])
+        for (GlyphId g : glyphs(**slots[k])) {
+          auto [it, fresh] = glyph_classes_.try_emplace(g, k + 1);
+          if (!fresh && it->second != k + 1)
+            throw BuildError("glyph " + order_.names[g] + " is in two GDEF glyph classes");
+        }
+  } else if (const auto* a = std::get_if<fea::GdefAttach>(&st.node)) {
+    for (GlyphId g : glyphs(a->glyphs)) attach_[g].insert(a->contour_points.begin(), a->contour_points.end());
+  } else if (const auto* p = std::get_if<fea::GdefLigatureCaretByPos>(&st.node)) {
+    for (GlyphId g : glyphs(p->glyphs)) caret_pos_.try_emplace(g, p->carets);
+  } else if (const auto* i = std::get_if<fea::GdefLigatureCaretByIndex>(&st.node)) {
+    for (GlyphId g : glyphs(i->glyphs)) caret_index_.try_emplace(g, i->carets);
+  }
+}
+
+void Builder::walk(const fea::Statements& sts) {
+  for (const auto& st : sts) statement(st);
+}
+
+void Builder::statement(const fea::Statement& st) {
+  std::visit(
+      [&](const auto& n) {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, fea::LanguageSystem>) {
+          std::pair<std::string, std::string> ls{n.script, n.language};
+          if (std::find(default_systems_.begin(), default_systems_.end(), ls) == default_systems_.end())
+            default_systems_.push_back(ls);
+        } else if constexpr (std::is_same_v<T, fea::FeatureBlock>) {
+          if (default_systems_.empty()) default_systems_ = {{"DFLT", "dflt"}};
+          use_extension_ = n.use_extension;
+          start_feature(n.tag);
+          walk(n.statements);
+          if (n.tag == "size" && size_params_ && !size_names_.empty()) {
+            uint16_t id = name_id(size_names_);
+            size_params_->data[size_name_at_] = static_cast<uint8_t>(id >> 8);
+            size_params_->data[size_name_at_ + 1] = static_cast<uint8_t>(id);
+          }
+          size_names_.clear();
+          end_feature();
+          use_extension_ = false;
+        } else if constexpr (std::is_same_v<T, fea::LookupBlock>) {
+          if (default_systems_.empty() && feature_) default_systems_ = {{"DFLT", "dflt"}};
+          lookup_name_ = n.name;
+          named_[n.name] = -1;
+          current_ = -1;
+          bool saved_ext = use_extension_;
+          use_extension_ = n.use_extension || use_extension_;
+          if (!feature_) flag_ = 0, filter_.reset();
+          walk(n.statements);
+          lookup_name_.reset();
+          current_ = -1;
+          use_extension_ = saved_ext;
+          if (!feature_) flag_ = 0, filter_.reset();
+        } else if constexpr (std::is_same_v<T, fea::TableBlock>) {
+          if (n.tag == "GDEF")
+            for (const auto& s : n.statements) gdef_statement(s);
+        } else if constexpr (std::is_same_v<T, fea::Script>) {
+          if (!feature_) return;
+          current_ = -1;
+          script_ = n.tag;
+          flag_ = 0;
+          filter_.reset();
+          set_language("dflt", true, false);
+        } else if constexpr (std::is_same_v<T, fea::Language>) {
+          set_language(n.tag, n.include_default, n.required);
+        } else if constexpr (std::is_same_v<T, fea::LookupFlag>) {
+          uint16_t v = n.flags;
+          if (n.mark_attachment) v |= static_cast<uint16_t>(set_id(attach_class_ids_, *n.mark_attachment, 1) << 8);
+          if (n.mark_attachment) {
+            uint16_t id = static_cast<uint16_t>(v >> 8);
+            for (GlyphId g : glyphs(*n.mark_attachment)) {
+              auto [it, fresh] = mark_attach_.try_emplace(g, id);
+              if (!fresh && it->second != id)
+                throw BuildError("glyph " + order_.names[g] + " already has a mark attachment class");
+            }
+          }
+          if (n.mark_filtering) {
+            filter_ = set_id(filter_set_ids_, *n.mark_filtering, 0);
+            v |= fea::lookup_flag::use_mark_filtering_set;
+          } else {
+            filter_.reset();
+          }
+          flag_ = v;
+        } else if constexpr (std::is_same_v<T, fea::LookupReference>) {
+          auto it = named_.find(n.name);
+          if (it == named_.end()) throw BuildError("unknown lookup " + n.name);
+          current_ = -1;
+          if (it->second >= 0) register_lookup(it->second);
+        } else if constexpr (std::is_same_v<T, fea::FeatureReference>) {
+          if (feature_ == "aalt") aalt_features_.push_back(n.tag);
+        } else if constexpr (std::is_same_v<T, fea::SizeParameters>) {
+          if (feature_ != "size") return;
+          auto t = std::make_shared<OtTable>();
+          t->u16(static_cast<uint32_t>(std::lround(n.design_size)));
+          t->u16(static_cast<uint32_t>(n.subfamily_id));
+          size_name_at_ = t->data.size();
+          t->u16(0);
+          t->u16(n.range ? static_cast<uint32_t>(std::lround(n.range->first)) : 0);
+          t->u16(n.range ? static_cast<uint32_t>(std::lround(n.range->second)) : 0);
+          size_params_ = t;
+          feature_params_["size"] = t;
+          keep_feature();
+        } else if constexpr (std::is_same_v<T, fea::SizeMenuName>) {
+          size_names_.push_back(n.name);
+        } else if constexpr (std::is_same_v<T, fea::FeatureNames>) {
+          if (!feature_) return;
+          // Parameters that name nothing are left out.
+          uint16_t id = name_id(n.names);
+          if (id == 0) return;
+          auto t = std::make_shared<OtTable>();
+          t->u16(0);
+          t->u16(id);
+          feature_params_[*feature_] = t;
+          keep_feature();
+        } else if constexpr (std::is_same_v<T, fea::CvParameters>) {
+          if (!feature_) return;
+          auto t = std::make_shared<OtTable>();
+          t->u16(0);
+          t->u16(name_id(n.label));
+          t->u16(name_id(n.tooltip));
+          t->u16(name_id(n.sample_text));
+          t->u16(static_cast<uint32_t>(n.parameter_labels.size()));
+          uint16_t first = 0;
+          for (std::size_t i = 0; i < n.parameter_labels.size(); ++i) {
+            uint16_t id = name_id(n.parameter_labels[i]);
+            if (i == 0) first = id;
+          }
+          t->u16(first);
+          t->u16(static_cast<uint32_t>(n.characters.size()));
+          for (uint32_t c : n.characters) {
+            t->data.push_back(static_cast<uint8_t>(c >> 16));
+            t->u16(c & 0xFFFF);
+          }
+          feature_params_[*feature_] = t;
+          keep_feature();
+        } else if constexpr (std::is_same_v<T, fea::SubtableBreak>) {
+          subtable_break();
+        } else if constexpr (std::is_same_v<T, fea::SingleSubst>) {
+          add_single(n);
+        } else if constexpr (std::is_same_v<T, fea::MultipleSubst>) {
+          auto in = glyphs(n.context.input.at(0));
+          GlyphSeq out;
+          for (const auto& r : n.replacement) {
+            auto g = glyphs(r);
+            out.insert(out.end(), g.begin(), g.end());
+          }
+          bool chained = n.chained || !n.context.prefix.empty() || !n.context.suffix.empty();
+          for (GlyphId g : in) {
+            if (chained) {
+              int chain = get_lookup(LookupKind::chain_subst);
+              int sub = new_chained(LookupKind::multiple_subst);
+              lookups_[sub].multiple_segments[0][g] = out;
+              lookups_[chain].rules.push_back({seq(n.context.prefix), {{g}}, seq(n.context.suffix), one_lookup(sub)});
+              continue;
+            }
+            auto& l = cur(LookupKind::multiple_subst);
+            for (const auto& seg : l.multiple_segments)
+              if (auto f = seg.find(g); f != seg.end() && f->second != out)
+                throw BuildError("already defined substitution for glyph \"" + order_.names[g] + "\"");
+            l.multiple_segments.back()[g] = out;
+          }
+        } else if constexpr (std::is_same_v<T, fea::AlternateSubst>) {
+          auto in = glyphs(n.context.input.at(0));
+          auto alts = glyphs(n.alternates);
+          bool chained = n.chained || !n.context.prefix.empty() || !n.context.suffix.empty();
+          for (GlyphId g : in) {
+            if (feature_ == "aalt" && !chained) {
+              auto& list = aalt_alternates_[g];
+              if (list.empty()) aalt_order_.push_back(g);
+              for (GlyphId a : alts)
+                if (std::find(list.begin(), list.end(), a) == list.end()) list.push_back(a);
+              continue;
+            }
+            int target;
+            if (chained) {
+              int chain = get_lookup(LookupKind::chain_subst);
+              target = new_chained(LookupKind::alternate_subst);
+              lookups_[chain].rules.push_back({seq(n.context.prefix), {{g}}, seq(n.context.suffix), one_lookup(target)});
+            } else {
+              target = get_lookup(LookupKind::alternate_subst);
+            }
+            auto& l = lookups_[target];
+            for (const auto& seg : l.alternate_segments)
+              if (seg.count(g)) throw BuildError("already defined alternates for glyph \"" + order_.names[g] + "\"");
+            l.alternate_segments.back()[g] = alts;
+          }
+        } else if constexpr (std::is_same_v<T, fea::LigatureSubst>) {
+          auto parts = seq(n.context.input);
+          GlyphId lig = gid(n.ligature);
+          bool chained = n.chained || !n.context.prefix.empty() || !n.context.suffix.empty();
+          int target;
+          if (chained) {
+            int chain = get_lookup(LookupKind::chain_subst);
+            target = new_chained(LookupKind::ligature_subst);
+            lookups_[chain].rules.push_back({seq(n.context.prefix), parts, seq(n.context.suffix), one_lookup(target)});
+          } else {
+            target = get_lookup(LookupKind::ligature_subst);
+          }
+          // Every sequence the classes of the components spell.
+          std::vector<GlyphSeq> all{{}};
+          for (const auto& p : parts) {
+            std::vector<GlyphSeq> next;
+            for (const auto& prefix : all)
+              for (GlyphId g : p) {
+                auto s = prefix;
+                s.push_back(g);
+                next.push_back(std::move(s));
+              }
+            all = std::move(next);
+            if (all.size() > 1'000'000) throw BuildError("a ligature rule spells too many sequences");
+          }
+          for (auto& s : all) lookups_[target].ligature_segments.back()[s] = lig;
+        } else if constexpr (std::is_same_v<T, fea::ReverseChainSubst>) {
+          auto& l = cur(LookupKind::reverse_subst);
+          auto in = glyphs(n.context.input.at(0));
+          auto out = glyphs(n.replacement);
+          if (out.size() == 1 && in.size() > 1) out.assign(in.size(), out[0]);
+          LookupData::Reverse r{seq(n.context.prefix), seq(n.context.suffix), {}};
+          for (std::size_t i = 0; i < in.size() && i < out.size(); ++i) r.mapping[in[i]] = out[i];
+          l.reverse.push_back(std::move(r));
+        } else if constexpr (std::is_same_v<T, fea::ChainContextSubst> || std::is_same_v<T, fea::ChainContextPos>) {
+          constexpr auto kind = std::is_same_v<T, fea::ChainContextSubst> ? LookupKind::chain_subst : LookupKind::chain_pos;
+          int chain = get_lookup(kind);
+          ContextRule r{seq(n.context.prefix), seq(n.context.input), seq(n.context.suffix), {}};
+          for (const auto& list : n.lookups) {
+            std::vector<int> ids;
+            for (const auto& name : list) {
+              auto it = named_.find(name);
+              if (it == named_.end()) throw BuildError("unknown lookup " + name);
+              if (it->second >= 0) ids.push_back(it->second);
+            }
+            r.lookups.push_back(ids);
+          }
+          lookups_[chain].rules.push_back(std::move(r));
+        } else if constexpr (std::is_same_v<T, fea::IgnoreSubst> || std::is_same_v<T, fea::IgnorePos>) {
+          LookupKind kind = LookupKind::chain_pos;
+          if constexpr (std::is_same_v<T, fea::IgnoreSubst>) kind = n.reverse ? LookupKind::reverse_subst : LookupKind::chain_subst;
+          if (kind == LookupKind::reverse_subst) {
+            auto& l = cur(kind);
+            for (const auto& c : n.contexts) l.reverse.push_back({seq(c.prefix), seq(c.suffix), {}});
+            return;
+          }
+          int chain = get_lookup(kind);
+          for (const auto& c : n.contexts)
+            lookups_[chain].rules.push_back({seq(c.prefix), seq(c.input), seq(c.suffix), {}});
+        } else if constexpr (std::is_same_v<T, fea::SinglePos>) {
+          if (n.chained || !n.prefix.empty() || !n.suffix.empty()) {
+            add_pos_chained(n);
+            return;
+          }
+          auto& l = cur(LookupKind::single_pos);
+          for (const auto& [set, v] : n.positions) {
+            auto ov = value(v ? &*v : nullptr, false).value_or(OtValue{});
+            for (GlyphId g : glyphs(set)) {
+              auto f = l.single_pos.find(g);
+              if (f != l.single_pos.end() && !(f->second == ov))
+                throw BuildError("already defined different position for glyph \"" + order_.names[g] + "\"");
+              l.single_pos[g] = ov;
+            }
+          }
+        } else if constexpr (std::is_same_v<T, fea::PairPos>) {
+          auto& l = cur(LookupKind::pair_pos);
+          auto v1 = value(n.first_value.get(), true);
+          auto v2 = value(n.second_value.get(), true);
+          bool specific = std::holds_alternative<fea::GlyphName>(n.first) && std::holds_alternative<fea::GlyphName>(n.second);
+          if (n.enumerated || specific) {
+            for (GlyphId a : glyphs(n.first))
+              for (GlyphId b : glyphs(n.second)) l.glyph_pairs.try_emplace({a, b}, v1, v2);
+          } else {
+            LookupData::ClassPair p{glyphs(n.first), glyphs(n.second), v1, v2};
+            l.class_pairs.push_back(std::move(p));
+          }
+        } else if constexpr (std::is_same_v<T, fea::CursivePos>) {
+          auto& l = cur(LookupKind::cursive_pos);
+          for (GlyphId g : glyphs(n.glyphs)) l.cursive[g] = {anchor(*n.entry), anchor(*n.exit)};
+        } else if constexpr (std::is_same_v<T, fea::MarkBasePos> || std::is_same_v<T, fea::MarkMarkPos>) {
+          constexpr auto kind = std::is_same_v<T, fea::MarkBasePos> ? LookupKind::mark_base_pos : LookupKind::mark_mark_pos;
+          auto& l = cur(kind);
+          add_marks(l, n.marks);
+          const fea::GlyphSet* bases;
+          if constexpr (std::is_same_v<T, fea::MarkBasePos>) bases = &n.bases;
+          else bases = &n.base_marks;
+          for (const auto& m : n.marks) {
+            if (!m.mark_class) continue;
+            auto a = anchor(m.anchor);
+            for (GlyphId g : glyphs(*bases)) {
+              auto& row = l.bases[g];
+              if (a) row[m.mark_class->name] = *a;
+            }
+          }
+        } else if constexpr (std::is_same_v<T, fea::MarkLigaturePos>) {
+          auto& l = cur(LookupKind::mark_lig_pos);
+          std::vector<std::map<std::string, OtAnchor>> components;
+          for (const auto& comp : n.components) {
+            add_marks(l, comp);
+            std::map<std::string, OtAnchor> anchors;
+            for (const auto& m : comp)
+              if (m.mark_class)
+                if (auto a = anchor(m.anchor)) anchors[m.mark_class->name] = *a;
+            components.push_back(std::move(anchors));
+          }
+          for (GlyphId g : glyphs(n.ligatures)) l.ligatures[g] = components;
+        }
+      },
+      st.node);
+}
+
+std::map<GlyphId, GlyphSeq> alternates_of(const LookupData& l, const std::vector<LookupData>& all, int depth = 0) {
+  std::map<GlyphId, GlyphSeq> out;
+  if (l.kind == LookupKind::single_subst) {
+    for (const auto& seg : l.single)
+      for (auto [a, b] : seg) out[a].push_back(b);
+  } else if (l.kind == LookupKind::alternate_subst) {
+    for (const auto& seg : l.alternate_segments)
+      for (const auto& [a, b] : seg) out[a] = b;
+  } else if (l.kind == LookupKind::chain_subst && depth == 0) {
+    for (const auto& r : l.rules)
+      for (const auto& list : r.lookups)
+        for (int n : list)
+          for (auto& [g, alts] : alternates_of(all[n], all, 1)) {
+            auto& dst = out[g];
+            for (GlyphId a : alts)
+              if (std::find(dst.begin(), dst.end(), a) == dst.end()) dst.push_back(a);
+          }
+  }
+  return out;
+}
+
+void Builder::build_aalt() {
+  if (!aalt_seen_) return;
+  auto alternates = aalt_alternates_;
+  auto order = aalt_order_;
+  // Alternates written in aalt come first, then those of the features it
+  // names, in the order the features were defined.
+  std::set<std::string> sources(aalt_features_.begin(), aalt_features_.end());
+  sources.insert("aalt");
+  for (const auto& key : feature_order_) {
+    if (!sources.count(std::get<2>(key))) continue;
+    for (int n : features_[key])
+      for (const auto& [g, alts] : alternates_of(lookups_[n], lookups_)) {
+        auto& dst = alternates[g];
+        if (dst.empty() && std::find(order.begin(), order.end(), g) == order.end()) order.push_back(g);
+        for (GlyphId a : alts)
+          if (std::find(dst.begin(), dst.end(), a) == dst.end()) dst.push_back(a);
+      }
+  }
+  std::map<GlyphId, GlyphId> single;
+  std::map<GlyphId, GlyphSeq> multi;
+  for (const auto& [g, alts] : alternates) {
+    if (alts.size() == 1) single[g] = alts[0];
+    else if (alts.size() > 1) multi[g] = alts;
+  }
+  std::vector<FeatureKey> keep_order;
+  for (const auto& key : feature_order_)
+    if (std::get<2>(key) == "aalt") features_.erase(key);
+    else keep_order.push_back(key);
+  feature_order_ = keep_order;
+  if (single.empty() && multi.empty()) return;
+  // The aalt lookups come first; the others shift up.
+  int added = (single.empty() ? 0 : 1) + (multi.empty() ? 0 : 1);
+  for (auto& l : lookups_)
+    for (auto& r : l.rules)
+      for (auto& list : r.lookups)
+        for (int& n : list) n += added;
+  for (auto& [key, list] : features_)
+    for (int& n : list) n += added;
+  std::vector<LookupData> front;
+  if (!single.empty()) {
+    LookupData l;
+    l.kind = LookupKind::single_subst;
+    l.single[0] = single;
+    front.push_back(std::move(l));
+  }
+  if (!multi.empty()) {
+    LookupData l;
+    l.kind = LookupKind::alternate_subst;
+    l.alternate_segments[0] = multi;
+    front.push_back(std::move(l));
+  }
+  lookups_.insert(lookups_.begin(), front.begin(), front.end());
+  std::vector<FeatureKey> aalt_keys;
+  for (const auto& [script, lang] : default_systems_) {
+    FeatureKey key{script, lang, "aalt"};
+    std::vector<int> ids;
+    for (int i = 0; i < added; ++i) ids.push_back(i);
+    features_[key] = ids;
+    aalt_keys.push_back(key);
+  }
+  feature_order_.insert(feature_order_.begin(), aalt_keys.begin(), aalt_keys.end());
+}
+
+uint16_t lookup_type(LookupKind k, bool chaining_context) {
+  switch (k) {
+    case LookupKind::single_subst: return 1;
+    case LookupKind::multiple_subst: return 2;
+    case LookupKind::alternate_subst: return 3;
+    case LookupKind::ligature_subst: return 4;
+    case LookupKind::chain_subst: return chaining_context ? 6 : 5;
+    case LookupKind::reverse_subst: return 8;
+    case LookupKind::single_pos: return 1;
+    case LookupKind::pair_pos: return 2;
+    case LookupKind::cursive_pos: return 3;
+    case LookupKind::mark_base_pos: return 4;
+    case LookupKind::mark_lig_pos: return 5;
+    case LookupKind::mark_mark_pos: return 6;
+    case LookupKind::chain_pos: return chaining_context ? 8 : 7;
+  }
+  return 0;
+}
+
+bool chaining(const LookupData& l) {
+  if (l.kind == LookupKind::chain_pos) return true;
+  for (const auto& r : l.rules)
+    if (!r.prefix.empty() || !r.suffix.empty()) return true;
+  return false;
+}
+
+// A lookup table; with `extension` each subtable sits behind an extension
+// subtable with a 32-bit offset.
+TablePtr lookup_table(const LookupData& l, const std::vector<TablePtr>& subtables, bool gpos, bool extension) {
+  uint16_t type = lookup_type(l.kind, chaining(l));
+  auto t = std::make_shared<OtTable>();
+  t->u16(extension ? (gpos ? 9 : 7) : type);
+  t->u16(l.flag);
+  t->u16(static_cast<uint32_t>(subtables.size()));
+  for (const auto& s : subtables) {
+    if (extension) {
+      auto e = std::make_shared<OtTable>();
+      e->u16(1);
+      e->u16(type);
+      e->offset(s, true);
+      t->offset(e);
+    } else {
+      t->offset(s);
+    }
+  }
+  if (l.filter_set) t->u16(*l.filter_set);
+  return t;
+}
+
+std::optional<Bytes> Builder::build_table(bool gpos) {
+  std::vector<int> members;
+  for (auto& l : lookups_) l.index = -1;
+  for (std::size_t i = 0; i < lookups_.size(); ++i)
+    if (is_gpos(lookups_[i].kind) == gpos) {
+      lookups_[i].index = static_cast<int>(members.size());
+      members.push_back(static_cast<int>(i));
+    }
+  // Features, sorted by tag, then language, then script; equal lookup lists share a record.
+  std::vector<FeatureKey> keys = feature_order_;
+  std::sort(keys.begin(), keys.end(), [](const FeatureKey& a, const FeatureKey& b) {
+    return std::tie(std::get<2>(a), std::get<1>(a), std::get<0>(a)) < std::tie(std::get<2>(b), std::get<1>(b), std::get<0>(b));
+  });
+  std::map<std::pair<std::string, std::vector<uint16_t>>, uint16_t> feature_ids;
+  std::vector<std::pair<std::string, std::vector<uint16_t>>> feature_records;
+  std::map<std::string, std::map<std::string, std::pair<std::vector<uint16_t>, uint16_t>>> scripts;
+  for (const auto& key : keys) {
+    const auto& [script, lang, tag] = key;
+    std::vector<uint16_t> idx;
+    for (int n : features_[key])
+      if (lookups_[n].index >= 0) idx.push_back(static_cast<uint16_t>(lookups_[n].index));
+    auto params = feature_params_.find(tag);
+    bool has_params = params != feature_params_.end() && (tag == "size") == gpos;
+    if (idx.empty() && !has_params) continue;
+    auto fk = std::make_pair(tag, idx);
+    auto it = feature_ids.find(fk);
+    if (it == feature_ids.end()) {
+      it = feature_ids.emplace(fk, static_cast<uint16_t>(feature_records.size())).first;
+      feature_records.push_back(fk);
+    }
+    auto& ls = scripts[script].try_emplace(lang, std::vector<uint16_t>{}, uint16_t{0xFFFF}).first->second;
+    if (auto r = required_.find({script, lang}); r != required_.end() && r->second == tag) ls.second = it->second;
+    else ls.first.push_back(it->second);
+  }
+  if (scripts.empty() && feature_records.empty() && members.empty()) return std::nullopt;
+
+  std::string error;
+  std::vector<std::vector<TablePtr>> subtables;
+  for (int n : members) {
+    subtables.push_back(build_subtables(lookups_[n], lookups_, order_.names, error));
+    if (!error.empty()) throw BuildError(error);
+  }
+
+  auto script_list = std::make_shared<OtTable>();
+  script_list->u16(static_cast<uint32_t>(scripts.size()));
+  for (const auto& [tag, langs] : scripts) {
+    auto s = std::make_shared<OtTable>();
+    auto langsys = [](const std::pair<std::vector<uint16_t>, uint16_t>& ls) {
+      auto t = std::make_shared<OtTable>();
+      t->u16(0);
+      t->u16(ls.second);
+      t->u16(static_cast<uint32_t>(ls.first.size()));
+      for (auto f : ls.first) t->u16(f);
+      return t;
+    };
+    auto d = langs.find("dflt");
+    s->offset(d != langs.end() ? langsys(d->second) : nullptr);
+    s->u16(static_cast<uint32_t>(langs.size() - (d != langs.end())));
+    for (const auto& [lang, ls] : langs) {
+      if (lang == "dflt") continue;
+      s->tag(lang);
+      s->offset(langsys(ls));
+    }
+    script_list->tag(tag);
+    script_list->offset(s);
+  }
+  auto feature_list = std::make_shared<OtTable>();
+  feature_list->u16(static_cast<uint32_t>(feature_records.size()));
+  for (const auto& [tag, idx] : feature_records) {
+    auto f = std::make_shared<OtTable>();
+    auto params = feature_params_.find(tag);
+    f->offset(params != feature_params_.end() ? params->second : nullptr);
+    f->u16(static_cast<uint32_t>(idx.size()));
+    for (auto i : idx) f->u16(i);
+    feature_list->tag(tag);
+    feature_list->offset(f);
+  }
+  // Lookups asked to be extensions are; when the list does not fit in 16-bit
+  // offsets, the largest remaining lookups are promoted one by one.
+  std::vector<bool> extension(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) extension[i] = lookups_[members[i]].extension;
+  for (;;) {
+    auto lookup_list = std::make_shared<OtTable>();
+    lookup_list->u16(static_cast<uint32_t>(members.size()));
+    std::vector<std::size_t> sizes(members.size());
+    bool subtable_overflow = false;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      auto t = lookup_table(lookups_[members[i]], subtables[i], gpos, extension[i]);
+      auto packed = pack(*t);
+      if (!packed) {
+        if (extension[i]) throw BuildError("a subtable of lookup " + std::to_string(i) + " is too large");
+        extension[i] = true;
+        subtable_overflow = true;
+        break;
+      }
+      sizes[i] = packed->size();
+      lookup_list->offset(t);
+    }
+    if (subtable_overflow) continue;
+    auto head = std::make_shared<OtTable>();
+    head->u32(0x00010000);
+    head->offset(script_list);
+    head->offset(feature_list);
+    head->offset(lookup_list);
+    if (auto bytes = pack(*head)) return bytes;
+    std::size_t best = SIZE_MAX, best_size = 0;
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (!extension[i] && sizes[i] > best_size) best = i, best_size = sizes[i];
+    if (best == SIZE_MAX) throw BuildError(std::string(gpos ? "GPOS" : "GSUB") + " is too large for its offsets");
+    extension[best] = true;
+  }
+}
+
+std::optional<Bytes> Builder::build_gdef() {
+  std::map<GlyphId, uint16_t> classes = glyph_classes_;
+  if (!explicit_classes_) {
+    for (const auto& l : lookups_) {
+      if (l.kind == LookupKind::mark_base_pos)
+        for (const auto& [g, a] : l.bases) classes[g] = 1;
+      if (l.kind == LookupKind::mark_lig_pos)
+        for (const auto& [g, a] : l.ligatures) classes[g] = 2;
+      if (l.kind == LookupKind::mark_mark_pos)
+        for (const auto& [g, a] : l.bases) classes[g] = 3;
+      if (l.kind == LookupKind::mark_base_pos || l.kind == LookupKind::mark_lig_pos || l.kind == LookupKind::mark_mark_pos)
+        for (const auto& [g, m] : l.marks) classes[g] = 3;
+    }
+    for (const auto& [name, defs] : mark_classes_)
+      for (const auto& [gs, a] : defs)
+        for (GlyphId g : gs) classes[g] = 3;
+  }
+  bool any = !classes.empty() || !attach_.empty() || !caret_pos_.empty() || !caret_index_.empty() ||
+             !mark_attach_.empty() || !filter_set_ids_.empty();
+  if (!any) return std::nullopt;
+  auto t = std::make_shared<OtTable>();
+  t->u32(filter_set_ids_.empty() ? 0x00010000 : 0x00010002);
+  t->offset(classes.empty() ? nullptr : class_def_table(classes));
+  if (attach_.empty()) {
+    t->offset(nullptr);
+  } else {
+    auto a = std::make_shared<OtTable>();
+    std::vector<GlyphId> glyphs;
+    for (const auto& [g, p] : attach_) glyphs.push_back(g);
+    a->offset(coverage_table(glyphs));
+    a->u16(static_cast<uint32_t>(attach_.size()));
+    for (const auto& [g, points] : attach_) {
+      auto p = std::make_shared<OtTable>();
+      p->u16(static_cast<uint32_t>(points.size()));
+      for (int x : points) p->u16(static_cast<uint32_t>(x));
+      a->offset(p);
+    }
+    t->offset(a);
+  }
+  if (caret_pos_.empty() && caret_index_.empty()) {
+    t->offset(nullptr);
+  } else {
+    std::set<GlyphId> glyphs;
+    for (const auto& [g, c] : caret_pos_) glyphs.insert(g);
+    for (const auto& [g, c] : caret_index_) glyphs.insert(g);
+    auto list = std::make_shared<OtTable>();
+    list->offset(coverage_table({glyphs.begin(), glyphs.end()}));
+    list->u16(static_cast<uint32_t>(glyphs.size()));
+    for (GlyphId g : glyphs) {
+      auto lig = std::make_shared<OtTable>();
+      std::vector<TablePtr> carets;
+      if (auto it = caret_pos_.find(g); it != caret_pos_.end()) {
+        auto sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        for (int c : sorted) {
+          auto cv = std::make_shared<OtTable>();
+          cv->u16(1);
+          cv->i16(c);
+          carets.push_back(cv);
+        }
+      }
+      if (auto it = caret_index_.find(g); it != caret_index_.end()) {
+        auto sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        for (int c : sorted) {
+          auto cv = std::make_shared<OtTable>();
+          cv->u16(2);
+          cv->u16(static_cast<uint32_t>(c));
+          carets.push_back(cv);
+        }
+      }
+      lig->u16(static_cast<uint32_t>(carets.size()));
+      for (auto& c : carets) lig->offset(c);
+      list->offset(lig);
+    }
+    t->offset(list);
+  }
+  t->offset(mark_attach_.empty() ? nullptr : class_def_table(mark_attach_));
+  if (!filter_set_ids_.empty()) {
+    std::vector<std::pair<uint16_t, std::vector<GlyphId>>> sets;
+    for (const auto& [glyphs, id] : filter_set_ids_) sets.push_back({id, {glyphs.begin(), glyphs.end()}});
+    std::sort(sets.begin(), sets.end());
+    auto m = std::make_shared<OtTable>();
+    m->u16(1);
+    m->u16(static_cast<uint32_t>(sets.size()));
+    for (const auto& [id, glyphs] : sets) m->offset(coverage_table(glyphs), true);
+    t->offset(m);
+  }
+  auto bytes = pack(*t);
+  if (!bytes) throw BuildError("GDEF is too large for its offsets");
+  return bytes;
+}
+
+LayoutTables Builder::run() {
+  collect_mark_classes(doc_.statements);
+  walk(doc_.statements);
+  build_aalt();
+  LayoutTables out;
+  out.gdef = build_gdef();
+  out.gsub = build_table(false);
+  out.gpos = build_table(true);
+  out.names = names_;
+  return out;
+}
+
+}  // namespace
+
+Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::GlyphMap& glyph_order,
+                                         const LayoutOptions& options) {
+  try {
+    Builder b(doc, glyph_order, options);
+    return b.run();
+  } catch (const BuildError& e) {
+    return fail(e.what());
+  } catch (const std::exception& e) {
+    return fail(std::string("layout tables: ") + e.what());
+  }
+}
+
+}  // namespace quillora::compiler::layout

@@ -1,0 +1,78 @@
+#pragma once
+// GSUB, GPOS and GDEF from a parsed feature file, and the kern, mark and mkmk
+// features that a font's kerning and anchors call for.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compiler/fea/ast.h"
+#include "compiler/fea/glyph_map.h"
+#include "core/common/result.h"
+
+namespace quillora::compiler::layout {
+
+// A name record that feature parameters refer to (size menu names, stylistic
+// set and character variant labels): the caller adds it to the name table.
+struct LayoutName {
+  uint16_t name_id = 0;
+  fea::NameString text;  // decode with decode_windows_name / decode_mac_name
+};
+
+// Each table is present only when it has content.
+struct LayoutTables {
+  std::optional<std::vector<uint8_t>> gsub, gpos, gdef;
+  std::vector<LayoutName> names;
+};
+
+struct LayoutOptions {
+  // Name IDs for the names of feature parameters, from `first_name_id` up.
+  // Without, the parameters refer to name ID 0 and no name is returned (as
+  // for a font that has no name table).
+  bool assign_name_ids = true;
+  uint16_t first_name_id = 256;
+};
+
+// Compiles the layout of `doc` against the final glyph order. Fails with a
+// message on a glyph missing from the order, a conflicting rule, a reference
+// to an unknown lookup, or a table that cannot be laid out within its offsets.
+Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::GlyphMap& glyph_order,
+                                         const LayoutOptions& options = {});
+
+// ---- Features from the font's own data ------------------------------------
+
+// Kerning of a font: group name → members, first key → second key → value,
+// keys being glyph names or group names ("public.kern1.*" / "public.kern2.*").
+struct KerningInput {
+  std::map<std::string, std::vector<std::string>> groups;
+  std::map<std::string, std::map<std::string, int>> kerning;
+};
+
+// A named anchor of a glyph: "top" on a base, "_top" on a mark.
+struct GlyphAnchor {
+  std::string name;
+  int x = 0, y = 0;
+};
+struct AnchorInput {
+  std::vector<std::pair<std::string, std::vector<GlyphAnchor>>> glyphs;  // in glyph order
+};
+
+// Appends a `kern` feature to `doc`: one pair lookup in which the pairs of two
+// glyphs come first (a format 1 subtable), then the pairs involving a group
+// (class subtables), so that an exception wins over its groups' pair. Pairs
+// naming a glyph or group the order lacks are left out. Nothing is added when
+// there is no pair or when `doc` already has a `kern` feature block: the
+// feature code then decides the kerning alone.
+void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order);
+
+// Appends `mark` (marks onto bases: glyphs with "_x" onto glyphs with "x"
+// that have no "_" anchor) and `mkmk` (marks onto marks carrying "x"), one
+// mark class per anchor name. Each of the two is left out when `doc` already
+// has a feature block of that tag.
+void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
+
+// Whether `doc` has a feature block with this tag (at the top level).
+bool defines_feature(const fea::Document& doc, const std::string& tag);
+
+}  // namespace quillora::compiler::layout

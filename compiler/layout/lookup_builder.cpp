@@ -1,0 +1,701 @@
+#include "compiler/layout/lookup_builder.h"
+
+#include <algorithm>
+#include <set>
+
+namespace quillora::compiler::layout {
+
+bool is_gpos(LookupKind k) {
+  switch (k) {
+    case LookupKind::single_pos: case LookupKind::pair_pos: case LookupKind::cursive_pos:
+    case LookupKind::mark_base_pos: case LookupKind::mark_lig_pos: case LookupKind::mark_mark_pos:
+    case LookupKind::chain_pos:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<GlyphId> keys_of(const auto& map) {
+  std::vector<GlyphId> out;
+  for (const auto& [k, v] : map) out.push_back(k);
+  return out;
+}
+
+// Groups glyph sets into classes numbered by size (largest first, then by
+// their glyph names), as a class-definition table wants them. With
+// `use_class0` the largest class is class 0 and is not written.
+class ClassBuilder {
+ public:
+  ClassBuilder(bool use_class0, const Names& names) : use_class0_(use_class0), names_(&names) {}
+  bool can_add(const GlyphSeq& glyphs) const {
+    if (classes_.count(glyphs)) return true;
+    for (GlyphId g : glyphs)
+      if (owner_.count(g)) return false;
+    return true;
+  }
+  void add(const GlyphSeq& glyphs) {
+    if (classes_.count(glyphs)) return;
+    classes_.insert(glyphs);
+    for (GlyphId g : glyphs) owner_[g] = glyphs;
+  }
+  std::vector<GlyphSeq> classes() const {
+    std::vector<GlyphSeq> out(classes_.begin(), classes_.end());
+    auto key = [&](const GlyphSeq& s) {
+      std::vector<std::string> n;
+      for (GlyphId g : s) n.push_back((*names_)[g]);
+      return n;
+    };
+    std::sort(out.begin(), out.end(), [&](const GlyphSeq& a, const GlyphSeq& b) {
+      if (a.size() != b.size()) return a.size() > b.size();
+      return key(a) > key(b);
+    });
+    if (!use_class0_) out.insert(out.begin(), GlyphSeq{});
+    return out;
+  }
+  std::map<GlyphId, uint16_t> mapping() const {
+    std::map<GlyphId, uint16_t> out;
+    auto cls = classes();
+    for (std::size_t i = 1; i < cls.size(); ++i)
+      for (GlyphId g : cls[i]) out[g] = static_cast<uint16_t>(i);
+    return out;
+  }
+
+ private:
+  bool use_class0_;
+  const Names* names_;
+  std::set<GlyphSeq> classes_;
+  std::map<GlyphId, GlyphSeq> owner_;
+};
+
+// A glyph set as a sorted set of ids, keyed the way a class-definition
+// builder of sets keys it: by sorted glyph names.
+GlyphSeq as_name_sorted_set(const GlyphSeq& glyphs, const Names& names) {
+  GlyphSeq s = sorted_unique(glyphs);
+  std::sort(s.begin(), s.end(), [&](GlyphId a, GlyphId b) { return names[a] < names[b]; });
+  return s;
+}
+
+// ---- GSUB ----
+
+TablePtr single_subst(const std::map<GlyphId, GlyphId>& m) {
+  auto t = std::make_shared<OtTable>();
+  std::optional<int> delta;
+  bool same = true;
+  for (auto [a, b] : m) {
+    int d = (static_cast<int>(b) - static_cast<int>(a) + 65536) % 65536;
+    if (delta && *delta != d) same = false;
+    delta = d;
+  }
+  if (same) {
+    t->u16(1);
+    t->offset(coverage_table(keys_of(m)));
+    t->u16(static_cast<uint32_t>(*delta));
+  } else {
+    t->u16(2);
+    t->offset(coverage_table(keys_of(m)));
+    t->u16(static_cast<uint32_t>(m.size()));
+    for (auto [a, b] : m) t->u16(b);
+  }
+  return t;
+}
+
+TablePtr sequence_subst(const std::map<GlyphId, GlyphSeq>& m) {  // multiple and alternate
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(m)));
+  t->u16(static_cast<uint32_t>(m.size()));
+  for (const auto& [g, seq] : m) {
+    auto s = std::make_shared<OtTable>();
+    s->u16(static_cast<uint32_t>(seq.size()));
+    for (GlyphId x : seq) s->u16(x);
+    t->offset(s);
+  }
+  return t;
+}
+
+TablePtr ligature_subst(const std::map<GlyphSeq, GlyphId>& m, const Names& names) {
+  // Longest sequences first, then by the glyph names of the components.
+  std::vector<GlyphSeq> keys;
+  for (const auto& [k, v] : m) keys.push_back(k);
+  auto name_key = [&](const GlyphSeq& s) {
+    std::vector<std::string> n;
+    for (GlyphId g : s) n.push_back(names[g]);
+    return n;
+  };
+  std::sort(keys.begin(), keys.end(), [&](const GlyphSeq& a, const GlyphSeq& b) {
+    if (a.size() != b.size()) return a.size() > b.size();
+    return name_key(a) < name_key(b);
+  });
+  std::map<GlyphId, std::vector<GlyphSeq>> by_first;
+  for (const auto& k : keys) by_first[k[0]].push_back(k);
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(by_first)));
+  t->u16(static_cast<uint32_t>(by_first.size()));
+  for (const auto& [first, list] : by_first) {
+    auto set = std::make_shared<OtTable>();
+    set->u16(static_cast<uint32_t>(list.size()));
+    for (const auto& k : list) {
+      auto lig = std::make_shared<OtTable>();
+      lig->u16(m.at(k));
+      lig->u16(static_cast<uint32_t>(k.size()));
+      for (std::size_t i = 1; i < k.size(); ++i) lig->u16(k[i]);
+      set->offset(lig);
+    }
+    t->offset(set);
+  }
+  return t;
+}
+
+// ---- Contextual rules ----
+
+struct LookupRecord {
+  uint16_t sequence, lookup;
+};
+
+std::vector<LookupRecord> lookup_records(const ContextRule& r, const std::vector<LookupData>& all, std::string& error) {
+  std::vector<LookupRecord> out;
+  for (std::size_t i = 0; i < r.lookups.size(); ++i)
+    for (int l : r.lookups[i]) {
+      if (l < 0 || static_cast<std::size_t>(l) >= all.size() || all[l].index < 0) {
+        error = "a contextual rule refers to a lookup of the other table";
+        continue;
+      }
+      out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(all[l].index)});
+    }
+  return out;
+}
+
+void write_records(OtTable& t, const std::vector<LookupRecord>& recs) {
+  for (auto r : recs) {
+    t.u16(r.sequence);
+    t.u16(r.lookup);
+  }
+}
+
+TablePtr context_format3(const ContextRule& r, bool chaining, const std::vector<LookupData>& all, std::string& error) {
+  auto t = std::make_shared<OtTable>();
+  auto recs = lookup_records(r, all, error);
+  t->u16(3);
+  if (chaining) {
+    t->u16(static_cast<uint32_t>(r.prefix.size()));
+    for (auto it = r.prefix.rbegin(); it != r.prefix.rend(); ++it) t->offset(coverage_table(*it));
+    t->u16(static_cast<uint32_t>(r.input.size()));
+    for (const auto& s : r.input) t->offset(coverage_table(s));
+    t->u16(static_cast<uint32_t>(r.suffix.size()));
+    for (const auto& s : r.suffix) t->offset(coverage_table(s));
+    t->u16(static_cast<uint32_t>(recs.size()));
+  } else {
+    t->u16(static_cast<uint32_t>(r.input.size()));
+    t->u16(static_cast<uint32_t>(recs.size()));
+    for (const auto& s : r.input) t->offset(coverage_table(s));
+  }
+  write_records(*t, recs);
+  return t;
+}
+
+bool has_classes(const std::vector<ContextRule>& rules) {
+  for (const auto& r : rules)
+    for (const auto* part : {&r.prefix, &r.input, &r.suffix})
+      for (const auto& s : *part)
+        if (sorted_unique(s).size() > 1) return true;
+  return false;
+}
+
+TablePtr context_format1(const std::vector<ContextRule>& rules, bool chaining, const std::vector<LookupData>& all,
+                         std::string& error) {
+  std::map<GlyphId, std::vector<TablePtr>> by_first;
+  std::vector<GlyphId> order;
+  for (const auto& r : rules) {
+    auto rule = std::make_shared<OtTable>();
+    auto recs = lookup_records(r, all, error);
+    if (chaining) {
+      rule->u16(static_cast<uint32_t>(r.prefix.size()));
+      for (auto it = r.prefix.rbegin(); it != r.prefix.rend(); ++it) rule->u16((*it)[0]);
+      rule->u16(static_cast<uint32_t>(r.input.size()));
+      for (std::size_t i = 1; i < r.input.size(); ++i) rule->u16(r.input[i][0]);
+      rule->u16(static_cast<uint32_t>(r.suffix.size()));
+      for (const auto& s : r.suffix) rule->u16(s[0]);
+      rule->u16(static_cast<uint32_t>(recs.size()));
+    } else {
+      rule->u16(static_cast<uint32_t>(r.input.size()));
+      rule->u16(static_cast<uint32_t>(recs.size()));
+      for (std::size_t i = 1; i < r.input.size(); ++i) rule->u16(r.input[i][0]);
+    }
+    write_records(*rule, recs);
+    by_first[r.input[0][0]].push_back(rule);
+  }
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(by_first)));
+  t->u16(static_cast<uint32_t>(by_first.size()));
+  for (const auto& [g, list] : by_first) {
+    auto set = std::make_shared<OtTable>();
+    set->u16(static_cast<uint32_t>(list.size()));
+    for (const auto& r : list) set->offset(r);
+    t->offset(set);
+  }
+  return t;
+}
+
+std::optional<ClassBuilder> context_classes(const std::vector<ContextRule>& rules, int part, const Names& names) {
+  ClassBuilder b(false, names);
+  for (const auto& r : rules) {
+    const auto& seqs = part == 0 ? r.prefix : part == 1 ? r.input : r.suffix;
+    for (const auto& s : seqs) {
+      auto set = as_name_sorted_set(s, names);
+      if (!b.can_add(set)) return std::nullopt;
+      b.add(set);
+    }
+  }
+  return b;
+}
+
+TablePtr context_format2(const std::vector<ContextRule>& rules, bool chaining, const std::vector<ClassBuilder>& defs,
+                         const std::vector<LookupData>& all, std::string& error) {
+  std::vector<std::map<GlyphId, uint16_t>> maps;
+  for (const auto& d : defs) maps.push_back(d.mapping());
+  const auto& in = maps[1];
+  std::size_t class_count = defs[1].classes().size();
+  std::vector<std::vector<TablePtr>> sets(class_count);
+  std::vector<GlyphId> coverage;
+  for (const auto& r : rules) {
+    auto rule = std::make_shared<OtTable>();
+    auto recs = lookup_records(r, all, error);
+    auto cls = [&](const std::map<GlyphId, uint16_t>& m, const GlyphSeq& s) {
+      auto it = m.find(s[0]);
+      return it == m.end() ? 0 : it->second;
+    };
+    if (chaining) {
+      rule->u16(static_cast<uint32_t>(r.prefix.size()));
+      for (auto it = r.prefix.rbegin(); it != r.prefix.rend(); ++it) rule->u16(cls(maps[0], *it));
+      rule->u16(static_cast<uint32_t>(r.input.size()));
+      for (std::size_t i = 1; i < r.input.size(); ++i) rule->u16(cls(in, r.input[i]));
+      rule->u16(static_cast<uint32_t>(r.suffix.size()));
+      for (const auto& s : r.suffix) rule->u16(cls(maps[2], s));
+      rule->u16(static_cast<uint32_t>(recs.size()));
+    } else {
+      rule->u16(static_cast<uint32_t>(r.input.size()));
+      rule->u16(static_cast<uint32_t>(recs.size()));
+      for (std::size_t i = 1; i < r.input.size(); ++i) rule->u16(cls(in, r.input[i]));
+    }
+    write_records(*rule, recs);
+    sets[cls(in, r.input[0])].push_back(rule);
+    coverage.insert(coverage.end(), r.input[0].begin(), r.input[0].end());
+  }
+  auto t = std::make_shared<OtTable>();
+  t->u16(2);
+  t->offset(coverage_table(coverage));
+  if (chaining) {
+    for (const auto& m : maps) t->offset(class_def_table(m));
+  } else {
+    t->offset(class_def_table(in));
+  }
+  t->u16(static_cast<uint32_t>(sets.size()));
+  for (const auto& list : sets) {
+    auto set = std::make_shared<OtTable>();
+    set->u16(static_cast<uint32_t>(list.size()));
+    for (const auto& r : list) set->offset(r);
+    t->offset(set);
+  }
+  return t;
+}
+
+std::size_t packed_size(const std::vector<TablePtr>& tables) {
+  std::size_t n = 0;
+  for (const auto& t : tables) {
+    auto b = pack(*t);
+    if (!b) return SIZE_MAX;
+    n += b->size();
+  }
+  return n;
+}
+
+// The rules of a contextual lookup in the smallest of the three formats, one
+// choice per stretch between subtable breaks.
+std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<LookupData>& all, const Names& names,
+                                        std::string& error) {
+  std::vector<std::vector<ContextRule>> sets(1);
+  for (const auto& r : l.rules) {
+    if (r.subtable_break) {
+      sets.emplace_back();
+      continue;
+    }
+    bool empty_position = r.input.empty();
+    for (const auto* part : {&r.prefix, &r.input, &r.suffix})
+      for (const auto& p : *part) empty_position = empty_position || p.empty();
+    if (empty_position) {
+      error = "a contextual rule has a position without glyphs";
+      return {};
+    }
+    sets.back().push_back(r);
+  }
+  std::erase_if(sets, [](const auto& s) { return s.empty(); });
+  // Positioning rules always take the chaining form.
+  bool chaining = l.kind == LookupKind::chain_pos;
+  for (const auto& s : sets)
+    for (const auto& r : s) chaining = chaining || !r.prefix.empty() || !r.suffix.empty();
+  std::vector<TablePtr> out;
+  for (const auto& rules : sets) {
+    std::vector<std::vector<TablePtr>> candidates;
+    if (!has_classes(rules)) candidates.push_back({context_format1(rules, chaining, all, error)});
+    std::vector<ClassBuilder> defs;
+    for (int part = 0; part < 3; ++part)
+      if (auto b = context_classes(rules, part, names)) defs.push_back(*b);
+    if (defs.size() == 3) candidates.push_back({context_format2(rules, chaining, defs, all, error)});
+    std::vector<TablePtr> f3;
+    for (const auto& r : rules) f3.push_back(context_format3(r, chaining, all, error));
+    candidates.push_back(f3);
+    std::size_t best = 0, best_size = SIZE_MAX;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      std::size_t s = packed_size(candidates[i]);
+      if (s < best_size) best = i, best_size = s;
+    }
+    out.insert(out.end(), candidates[best].begin(), candidates[best].end());
+  }
+  return out;
+}
+
+TablePtr reverse_subst(const LookupData::Reverse& r) {
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(r.mapping)));
+  t->u16(static_cast<uint32_t>(r.prefix.size()));
+  for (auto it = r.prefix.rbegin(); it != r.prefix.rend(); ++it) t->offset(coverage_table(*it));
+  t->u16(static_cast<uint32_t>(r.suffix.size()));
+  for (const auto& s : r.suffix) t->offset(coverage_table(s));
+  t->u16(static_cast<uint32_t>(r.mapping.size()));
+  for (auto [a, b] : r.mapping) t->u16(b);
+  return t;
+}
+
+// ---- GPOS ----
+
+TablePtr single_pos_table(const std::map<GlyphId, OtValue>& m) {
+  uint16_t format = 0;
+  for (const auto& [g, v] : m) format |= v.format();
+  bool same = std::all_of(m.begin(), m.end(), [&](const auto& e) { return e.second == m.begin()->second; });
+  auto t = std::make_shared<OtTable>();
+  t->u16(same ? 1 : 2);
+  t->offset(coverage_table(keys_of(m)));
+  t->u16(format);
+  if (same) {
+    write_value(*t, m.begin()->second, format);
+  } else {
+    t->u16(static_cast<uint32_t>(m.size()));
+    for (const auto& [g, v] : m) write_value(*t, v, format);
+  }
+  return t;
+}
+
+// Glyphs sharing one value record go into one format 1 subtable when that
+// saves room; records of one shape into format 2; the rest one by one.
+std::vector<TablePtr> single_pos_subtables(const std::map<GlyphId, OtValue>& mapping) {
+  std::map<OtValue, std::vector<GlyphId>> by_value;
+  std::vector<OtValue> value_order;
+  for (const auto& [g, v] : mapping) {
+    auto [it, fresh] = by_value.try_emplace(v);
+    if (fresh) value_order.push_back(v);
+    it->second.push_back(g);
+  }
+  auto words = [](const OtValue& v) {
+    std::size_t n = 0;
+    for (const auto* f : {&v.x_placement, &v.y_placement, &v.x_advance, &v.y_advance}) n += f->has_value();
+    for (const auto* d : {&v.x_placement_device, &v.y_placement_device, &v.x_advance_device, &v.y_advance_device})
+      if (*d) n += 3 + (*d)->size();  // an estimate of the device's size
+    return n;
+  };
+  std::vector<std::map<GlyphId, OtValue>> subtables;
+  std::set<OtValue> handled;
+  for (const auto& v : value_order) {
+    const auto& glyphs = by_value[v];
+    if (glyphs.size() * words(v) > 5) {
+      std::map<GlyphId, OtValue> m;
+      for (GlyphId g : glyphs) m[g] = v;
+      subtables.push_back(std::move(m));
+      handled.insert(v);
+    }
+  }
+  std::map<uint16_t, std::vector<OtValue>> by_format;
+  std::vector<uint16_t> format_order;
+  for (const auto& v : value_order) {
+    auto [it, fresh] = by_format.try_emplace(v.format());
+    if (fresh) format_order.push_back(v.format());
+    it->second.push_back(v);
+  }
+  for (uint16_t f : format_order) {
+    std::vector<OtValue> rest;
+    for (const auto& v : by_format[f])
+      if (!handled.count(v)) rest.push_back(v);
+    if (rest.size() > 1) {
+      std::map<GlyphId, OtValue> m;
+      for (const auto& v : rest) {
+        for (GlyphId g : by_value[v]) m[g] = v;
+        handled.insert(v);
+      }
+      subtables.push_back(std::move(m));
+    }
+  }
+  for (const auto& v : value_order)
+    if (!handled.count(v)) {
+      std::map<GlyphId, OtValue> m;
+      for (GlyphId g : by_value[v]) m[g] = v;
+      subtables.push_back(std::move(m));
+    }
+  std::stable_sort(subtables.begin(), subtables.end(), [](const auto& a, const auto& b) {
+    if (a.size() != b.size()) return a.size() > b.size();
+    return a.begin()->first < b.begin()->first;
+  });
+  std::vector<TablePtr> out;
+  for (const auto& m : subtables) out.push_back(single_pos_table(m));
+  return out;
+}
+
+uint16_t format_of(const std::optional<OtValue>& v) { return v ? v->format() : 0; }
+
+using GlyphPairs = std::map<std::pair<GlyphId, GlyphId>, std::pair<std::optional<OtValue>, std::optional<OtValue>>>;
+
+TablePtr pair_glyphs_table(const GlyphPairs& pairs, uint16_t f1, uint16_t f2) {
+  std::map<GlyphId, std::vector<std::pair<GlyphId, const std::pair<std::optional<OtValue>, std::optional<OtValue>>*>>> sets;
+  for (const auto& [k, v] : pairs) sets[k.first].push_back({k.second, &v});
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(sets)));
+  t->u16(f1);
+  t->u16(f2);
+  t->u16(static_cast<uint32_t>(sets.size()));
+  for (const auto& [first, list] : sets) {
+    auto s = std::make_shared<OtTable>();
+    s->u16(static_cast<uint32_t>(list.size()));
+    for (const auto& [second, v] : list) {
+      s->u16(second);
+      write_value(*s, v->first.value_or(OtValue{}), f1);
+      write_value(*s, v->second.value_or(OtValue{}), f2);
+    }
+    t->offset(s);
+  }
+  return t;
+}
+
+// A subtable too large for its 16-bit offsets is split in two by its first
+// glyphs, each half again while needed: pairs of different first glyphs never
+// compete, so the split keeps every value.
+void split_pair_glyphs(const GlyphPairs& pairs, uint16_t f1, uint16_t f2, std::vector<TablePtr>& out) {
+  auto t = pair_glyphs_table(pairs, f1, f2);
+  std::set<GlyphId> firsts;
+  for (const auto& [k, v] : pairs) firsts.insert(k.first);
+  if (firsts.size() < 2 || pack(*t)) {
+    out.push_back(t);
+    return;
+  }
+  GlyphId middle = *std::next(firsts.begin(), static_cast<long>(firsts.size() / 2));
+  GlyphPairs low, high;
+  for (const auto& [k, v] : pairs) (k.first < middle ? low : high)[k] = v;
+  split_pair_glyphs(low, f1, f2, out);
+  split_pair_glyphs(high, f1, f2, out);
+}
+
+// Pairs of glyphs, one subtable per pair of value formats.
+std::vector<TablePtr> pair_glyph_subtables(const GlyphPairs& pairs) {
+  std::map<std::pair<uint16_t, uint16_t>, GlyphPairs> by_format;
+  for (const auto& [k, v] : pairs) by_format[{format_of(v.first), format_of(v.second)}][k] = v;
+  std::vector<TablePtr> out;
+  for (const auto& [f, m] : by_format) split_pair_glyphs(m, f.first, f.second, out);
+  return out;
+}
+
+TablePtr pair_class_table(const std::vector<LookupData::ClassPair>& pairs, const Names& names) {
+  ClassBuilder c1(true, names), c2(false, names);
+  std::vector<GlyphId> coverage;
+  std::map<std::pair<GlyphSeq, GlyphSeq>, const LookupData::ClassPair*> values;
+  uint16_t f1 = 0, f2 = 0;
+  for (const auto& p : pairs) {
+    coverage.insert(coverage.end(), p.first.begin(), p.first.end());
+    c1.add(p.first);
+    c2.add(p.second);
+    values[{p.first, p.second}] = &p;
+  }
+  for (const auto& [k, p] : values) f1 |= format_of(p->v1), f2 |= format_of(p->v2);
+  auto classes1 = c1.classes(), classes2 = c2.classes();
+  auto t = std::make_shared<OtTable>();
+  t->u16(2);
+  t->offset(coverage_table(coverage));
+  t->u16(f1);
+  t->u16(f2);
+  t->offset(class_def_table(c1.mapping()));
+  t->offset(class_def_table(c2.mapping()));
+  t->u16(static_cast<uint32_t>(classes1.size()));
+  t->u16(static_cast<uint32_t>(classes2.size()));
+  for (const auto& a : classes1)
+    for (const auto& b : classes2) {
+      auto it = values.find({a, b});
+      OtValue none;
+      write_value(*t, it != values.end() && it->second->v1 ? *it->second->v1 : none, f1);
+      write_value(*t, it != values.end() && it->second->v2 ? *it->second->v2 : none, f2);
+    }
+  return t;
+}
+
+// Class pairs go into one subtable for as long as their classes fit its two
+// class definitions; a break or a class overlapping another starts a new one.
+std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPair>& pairs, const Names& names) {
+  std::vector<TablePtr> out;
+  std::vector<LookupData::ClassPair> current;
+  std::optional<ClassBuilder> c1, c2;
+  bool force_break = false;
+  auto flush = [&] {
+    if (!current.empty()) {
+      out.push_back(pair_class_table(current, names));
+      force_break = false;
+    }
+    current.clear();
+  };
+  for (const auto& p : pairs) {
+    if (p.subtable_break) {
+      force_break = true;
+      continue;
+    }
+    if (p.first.empty() || p.second.empty()) continue;  // an empty class pairs nothing
+    bool fits = !force_break && c1 && c1->can_add(p.first) && c2->can_add(p.second);
+    if (!fits) {
+      flush();
+      c1.emplace(true, names);
+      c2.emplace(false, names);
+    }
+    c1->add(p.first);
+    c2->add(p.second);
+    current.push_back(p);
+  }
+  flush();
+  return out;
+}
+
+TablePtr cursive_table(const LookupData& l) {
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(l.cursive)));
+  t->u16(static_cast<uint32_t>(l.cursive.size()));
+  for (const auto& [g, ee] : l.cursive) {
+    t->offset(ee.first ? anchor_table(*ee.first) : nullptr);
+    t->offset(ee.second ? anchor_table(*ee.second) : nullptr);
+  }
+  return t;
+}
+
+// Mark classes numbered in the order their first mark comes in the glyph order.
+std::map<std::string, uint16_t> mark_class_ids(const LookupData& l) {
+  std::map<std::string, uint16_t> ids;
+  for (const auto& [g, m] : l.marks)
+    if (!ids.count(m.mark_class)) ids.emplace(m.mark_class, static_cast<uint16_t>(ids.size()));
+  return ids;
+}
+
+TablePtr mark_array(const LookupData& l, const std::map<std::string, uint16_t>& ids) {
+  auto t = std::make_shared<OtTable>();
+  t->u16(static_cast<uint32_t>(l.marks.size()));
+  for (const auto& [g, m] : l.marks) {
+    t->u16(ids.at(m.mark_class));
+    t->offset(anchor_table(m.anchor));
+  }
+  return t;
+}
+
+TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>& bases,
+                       const std::map<std::string, uint16_t>& ids, std::string& error) {
+  auto t = std::make_shared<OtTable>();
+  t->u16(static_cast<uint32_t>(bases.size()));
+  for (const auto& [g, anchors] : bases) {
+    std::vector<TablePtr> row(ids.size());
+    for (const auto& [cls, a] : anchors) {
+      auto it = ids.find(cls);
+      if (it == ids.end()) {
+        error = "mark class @" + cls + " has no mark in this lookup";
+        continue;
+      }
+      row[it->second] = anchor_table(a);
+    }
+    for (auto& a : row) t->offset(a);
+  }
+  return t;
+}
+
+TablePtr mark_attach_table(const LookupData& l, std::string& error) {
+  auto ids = mark_class_ids(l);
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->offset(coverage_table(keys_of(l.marks)));
+  if (l.kind == LookupKind::mark_lig_pos) t->offset(coverage_table(keys_of(l.ligatures)));
+  else t->offset(coverage_table(keys_of(l.bases)));
+  t->u16(static_cast<uint32_t>(ids.size()));
+  t->offset(mark_array(l, ids));
+  if (l.kind == LookupKind::mark_lig_pos) {
+    auto arr = std::make_shared<OtTable>();
+    arr->u16(static_cast<uint32_t>(l.ligatures.size()));
+    for (const auto& [g, components] : l.ligatures) {
+      std::map<GlyphId, std::map<std::string, OtAnchor>> rows;
+      for (std::size_t i = 0; i < components.size(); ++i) rows[static_cast<GlyphId>(i)] = components[i];
+      arr->offset(anchor_matrix(rows, ids, error));
+    }
+    t->offset(arr);
+  } else {
+    t->offset(anchor_matrix(l.bases, ids, error));
+  }
+  return t;
+}
+
+}  // namespace
+
+std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<LookupData>& all, const Names& names,
+                                      std::string& error) {
+  std::vector<TablePtr> out;
+  switch (l.kind) {
+    case LookupKind::single_subst:
+      for (const auto& m : l.single)
+        if (!m.empty()) out.push_back(single_subst(m));
+      break;
+    case LookupKind::multiple_subst:
+      for (const auto& m : l.multiple_segments)
+        if (!m.empty()) out.push_back(sequence_subst(m));
+      break;
+    case LookupKind::alternate_subst:
+      for (const auto& m : l.alternate_segments)
+        if (!m.empty()) out.push_back(sequence_subst(m));
+      break;
+    case LookupKind::ligature_subst:
+      for (const auto& m : l.ligature_segments)
+        if (!m.empty()) out.push_back(ligature_subst(m, names));
+      break;
+    case LookupKind::chain_subst:
+    case LookupKind::chain_pos:
+      out = context_subtables(l, all, names, error);
+      break;
+    case LookupKind::reverse_subst:
+      for (const auto& r : l.reverse) out.push_back(reverse_subst(r));
+      break;
+    case LookupKind::single_pos:
+      if (!l.single_pos.empty()) out = single_pos_subtables(l.single_pos);
+      break;
+    case LookupKind::pair_pos: {
+      if (!l.glyph_pairs.empty()) out = pair_glyph_subtables(l.glyph_pairs);
+      auto classes = pair_class_subtables(l.class_pairs, names);
+      out.insert(out.end(), classes.begin(), classes.end());
+      break;
+    }
+    case LookupKind::cursive_pos:
+      if (!l.cursive.empty()) out.push_back(cursive_table(l));
+      break;
+    case LookupKind::mark_base_pos:
+    case LookupKind::mark_lig_pos:
+    case LookupKind::mark_mark_pos:
+      if (!l.marks.empty()) out.push_back(mark_attach_table(l, error));
+      break;
+  }
+  return out;
+}
+
+}  // namespace quillora::compiler::layout

@@ -1,0 +1,247 @@
+// Our GSUB, GPOS and GDEF against those the installed fontTools feaLib builds
+// from the same feature files, both dumped by the installed ttx.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "compiler/fea/parser.h"
+#include "compiler/layout/layout_build.h"
+#include "compiler/ttf/build_static.h"
+#include "fea_testdata.h"
+#include "layout_test_font.h"
+#include "platform/process.h"
+#include "test_support.h"
+
+using namespace quillora;
+using namespace quillora::compiler;
+
+namespace fea_testdata {
+inline std::vector<uint8_t> read_bytes(const std::string& path) {
+  auto s = read(path);
+  return {s.begin(), s.end()};
+}
+}  // namespace fea_testdata
+
+namespace {
+
+// argv: base font, then pairs of feature file and output font. A failure of
+// feaLib is written next to the output as OUT.error.
+constexpr const char* kBuildScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeatures
+base = sys.argv[1]
+args = sys.argv[2:]
+for fea, out in zip(args[0::2], args[1::2]):
+    try:
+        font = TTFont(base)
+        addOpenTypeFeatures(font, fea, tables=['GSUB', 'GPOS', 'GDEF'])
+        font.save(out)
+    except Exception as e:
+        open(out + '.error', 'w', encoding='utf-8').write(repr(e))
+)";
+
+// argv: fonts; each is dumped to FONT.ttx with its layout tables only.
+constexpr const char* kDumpScript = R"(
+import sys
+from fontTools.ttLib import TTFont
+for path in sys.argv[1:]:
+    try:
+        font = TTFont(path)
+        tables = [t for t in ('GDEF', 'GSUB', 'GPOS') if t in font]
+        if tables:
+            font.saveXML(path + '.ttx', tables=tables)
+        else:
+            open(path + '.ttx', 'w').write('no layout tables')
+    except Exception as e:
+        open(path + '.ttx', 'w', encoding='utf-8').write('dump failed: ' + repr(e))
+)";
+
+std::optional<std::string> python_with_fonttools() {
+  std::vector<std::string> candidates;
+  if (auto p = find_program("python3")) candidates.push_back(p->string());
+  candidates.push_back("/usr/bin/python3");
+  for (const auto& c : candidates) {
+    auto r = run_process({.program = c, .args = {"-c", "import fontTools.feaLib.builder"},
+                          .time_limit = std::chrono::seconds(60)});
+    if (r && r->succeeded()) return c;
+  }
+  return std::nullopt;
+}
+
+// The dump without what differs between two files of the same tables: the
+// tool's version line and trailing spaces.
+std::string normalise(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<ttFont") != std::string::npos) continue;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream ia(a), ib(b);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    bool ga = static_cast<bool>(std::getline(ia, la)), gb = static_cast<bool>(std::getline(ib, lb));
+    if (!ga && !gb) return "";
+    if (!ga || !gb || la != lb)
+      return "line " + std::to_string(n) + ": ours «" + (ga ? la : "<end>") + "» feaLib «" + (gb ? lb : "<end>") + "»";
+  }
+}
+
+void write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The tables of a font file by tag (the directory is trusted: our own output).
+std::map<std::string, std::vector<uint8_t>> sfnt_tables(const std::vector<uint8_t>& font) {
+  auto u16 = [&](std::size_t at) { return static_cast<uint32_t>(font.at(at) << 8 | font.at(at + 1)); };
+  auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (uint32_t i = 0; i < u16(4); ++i) {
+    std::size_t rec = 12 + 16 * i;
+    std::string tag(font.begin() + static_cast<long>(rec), font.begin() + static_cast<long>(rec + 4));
+    std::size_t off = u32(rec + 8), len = u32(rec + 12);
+    out[tag] = std::vector<uint8_t>(font.begin() + static_cast<long>(off), font.begin() + static_cast<long>(off + len));
+  }
+  return out;
+}
+
+// Cases whose tables differ for a reason of their own, with that reason.
+const std::map<std::string, std::string>& known_differences() {
+  static const std::map<std::string, std::string> known = {
+      {"useExtension",
+       "the installed feaLib writes the lookups of `useExtension` blocks as plain lookups; ours are extension "
+       "lookups, as in the case's own expected dump"},
+  };
+  return known;
+}
+
+}  // namespace
+
+TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
+  auto python = python_with_fonttools();
+  if (!python) GTEST_SKIP() << "python3 with fontTools is not installed";
+  std::string folder = fea_testdata::folder();
+  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env) folder = env;
+  auto names = fea_testdata::words(folder + "/glyph-order.txt");
+  auto map = fea::make_glyph_map(names);
+  ASSERT_TRUE(map);
+  TempDir dir;
+  auto base = dir.path() / "base.ttf";
+  write(base, layout_test::font_with(names, {}));
+
+  struct Outcome {
+    std::string name, ours_error;
+  };
+  std::vector<Outcome> cases;
+  std::vector<std::string> build_args = {"-c", kBuildScript, base.string()};
+  std::vector<std::string> dump_args = {"-c", kDumpScript};
+  for (const auto& name : fea_testdata::words(folder + "/cases.txt")) {
+    Outcome o{name, ""};
+    fea::ParseOptions options;
+    options.glyph_map = &*map;
+    auto parsed = fea::parse_feature_file(name + ".fea", fea::folder_resolver(folder), options);
+    if (!parsed.document || has_errors(parsed.diagnostics)) {
+      o.ours_error = "parse: " + (parsed.document ? first_error(parsed.diagnostics)->message : std::string("unread"));
+    } else {
+      // The base font has no name table, so feaLib gives feature parameters name ID 0.
+      auto tables = layout::build_layout_tables(*parsed.document, *map, {.assign_name_ids = false});
+      if (!tables) {
+        o.ours_error = tables.error();
+      } else {
+        std::map<std::string, std::vector<uint8_t>> t;
+        if (tables->gsub) t["GSUB"] = *tables->gsub;
+        if (tables->gpos) t["GPOS"] = *tables->gpos;
+        if (tables->gdef) t["GDEF"] = *tables->gdef;
+        auto ours = dir.path() / (name + ".ours.ttf");
+        write(ours, layout_test::font_with(names, t));
+        dump_args.push_back(ours.string());
+      }
+    }
+    auto ref = dir.path() / (name + ".fealib.ttf");
+    build_args.push_back(folder + "/" + name + ".fea");
+    build_args.push_back(ref.string());
+    cases.push_back(o);
+  }
+  auto built = run_process({.program = *python, .args = build_args, .time_limit = std::chrono::minutes(10)});
+  ASSERT_TRUE(built && built->succeeded());
+  for (const auto& c : cases) {
+    auto ref = dir.path() / (c.name + ".fealib.ttf");
+    if (std::filesystem::exists(ref)) dump_args.push_back(ref.string());
+  }
+  // Every font of ours, as a whole font (outlines, metrics, names) with
+  // the layout tables, must pass the OpenType sanitiser.
+  if (auto ots = find_program("ots-sanitize")) {
+    StaticFontInput in;
+    in.names.family = "Layout Test";
+    in.names.style = "Regular";
+    in.vendor_id = "QLRA";
+    for (const auto& n : names) in.glyphs.push_back({n, {}, 500, {}, {}});
+    InputContour box;  // a glyf table may not be empty
+    box.points = {{50, 0, PointType::Line}, {450, 0, PointType::Line}, {450, 700, PointType::Line}, {50, 700, PointType::Line}};
+    in.glyphs[0].contours.push_back(box);
+    auto base_font = build_static_ttf(in, {});
+    ASSERT_TRUE(base_font) << base_font.error();
+    auto tables = sfnt_tables(*base_font);
+    for (std::size_t i = 2; i < dump_args.size(); ++i) {
+      std::string path = dump_args[i];
+      if (path.find(".ours.ttf") == std::string::npos) continue;
+      auto layout = sfnt_tables(fea_testdata::read_bytes(path));
+      auto whole = tables;
+      for (const char* tag : {"GSUB", "GPOS", "GDEF"})
+        if (layout.count(tag)) whole[tag] = layout[tag];
+      auto full = dir.path() / "full.ttf";
+      write(full, assemble_sfnt(whole));
+      auto r = run_process({.program = ots->string(), .args = {full.string()}, .time_limit = std::chrono::seconds(60)});
+      ASSERT_TRUE(r);
+      EXPECT_TRUE(r->succeeded()) << path << ": " << r->err << r->out;
+    }
+  }
+  auto dumped = run_process({.program = *python, .args = dump_args, .time_limit = std::chrono::minutes(10)});
+  ASSERT_TRUE(dumped && dumped->succeeded());
+
+  int passed = 0, skipped = 0;
+  std::string report;
+  for (const auto& c : cases) {
+    auto ref = dir.path() / (c.name + ".fealib.ttf");
+    std::string verdict;
+    if (std::filesystem::exists(ref.string() + ".error")) {
+      ++skipped;
+      report += "  skipped " + c.name + ": feaLib cannot build it: " + fea_testdata::read(ref.string() + ".error") + "\n";
+      continue;
+    }
+    if (!c.ours_error.empty()) {
+      verdict = "we fail: " + c.ours_error;
+    } else {
+      auto ours = normalise(fea_testdata::read((dir.path() / (c.name + ".ours.ttf")).string() + ".ttx"));
+      auto theirs = normalise(fea_testdata::read(ref.string() + ".ttx"));
+      verdict = first_difference(ours, theirs);
+      if (std::getenv("QUILLORA_LAYOUT_KEEP")) {
+        std::filesystem::path keep = std::getenv("QUILLORA_LAYOUT_KEEP");
+        std::ofstream(keep / (c.name + ".ours.ttx")) << ours;
+        std::ofstream(keep / (c.name + ".fealib.ttx")) << theirs;
+      }
+    }
+    if (verdict.empty()) {
+      ++passed;
+      continue;
+    }
+    auto known = known_differences().find(c.name);
+    if (known != known_differences().end()) {
+      report += "  differs " + c.name + " (known: " + known->second + "): " + verdict + "\n";
+      continue;
+    }
+    ADD_FAILURE() << c.name << ": " << verdict;
+  }
+  std::cout << passed << " of " << cases.size() << " cases equal, " << skipped << " skipped\n" << report;
+  EXPECT_GT(passed, 0);
+}

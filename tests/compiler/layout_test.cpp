@@ -1,0 +1,511 @@
+// Bytes of the layout tables: coverage and class formats, each lookup type,
+// language systems, GDEF, extension lookups and overflow, and the features
+// made from kerning and anchors.
+#include <gtest/gtest.h>
+
+#include "compiler/fea/parser.h"
+#include "compiler/layout/layout_build.h"
+#include "compiler/layout/otl_tables.h"
+
+using namespace quillora;
+using namespace quillora::compiler;
+using namespace quillora::compiler::layout;
+
+namespace {
+
+using B = std::vector<uint8_t>;
+
+uint16_t u16(const B& b, std::size_t at) { return static_cast<uint16_t>(b.at(at) << 8 | b.at(at + 1)); }
+uint32_t u32(const B& b, std::size_t at) { return static_cast<uint32_t>(u16(b, at)) << 16 | u16(b, at + 2); }
+
+// 40 glyphs: .notdef, A-Z (1-26), then marks and ligatures.
+fea::GlyphMap glyph_order() {
+  std::vector<std::string> names{".notdef"};
+  for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c));
+  for (const char* n : {"f_i", "f_f_i", "acute", "grave", "dotbelow", "A.alt", "B.alt", "C.alt", "f", "i", "l",
+                        "T_h", "space"})
+    names.push_back(n);
+  return *fea::make_glyph_map(names);
+}
+
+Result<LayoutTables> build(const std::string& text, const fea::GlyphMap& order = glyph_order()) {
+  fea::ParseOptions options;
+  options.glyph_map = &order;
+  auto parsed = fea::parse_feature_text(text, "test.fea", options);
+  EXPECT_TRUE(parsed.document);
+  EXPECT_FALSE(has_errors(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
+  return build_layout_tables(*parsed.document, order);
+}
+
+struct Lookup {
+  uint16_t type = 0, flag = 0;
+  std::vector<std::size_t> subtables;  // offsets into the table
+};
+
+Lookup lookup(const B& t, std::size_t index) {
+  std::size_t list = u16(t, 8);
+  std::size_t at = list + u16(t, list + 2 + 2 * index);
+  Lookup l{u16(t, at), u16(t, at + 2), {}};
+  for (std::size_t i = 0; i < u16(t, at + 4); ++i) l.subtables.push_back(at + u16(t, at + 6 + 2 * i));
+  return l;
+}
+std::size_t lookup_count(const B& t) { return u16(t, u16(t, 8)); }
+
+// The glyphs of the coverage table at `at`.
+std::vector<uint16_t> coverage(const B& t, std::size_t at) {
+  std::vector<uint16_t> out;
+  if (u16(t, at) == 1) {
+    for (std::size_t i = 0; i < u16(t, at + 2); ++i) out.push_back(u16(t, at + 4 + 2 * i));
+  } else {
+    for (std::size_t i = 0; i < u16(t, at + 2); ++i)
+      for (uint32_t g = u16(t, at + 4 + 6 * i); g <= u16(t, at + 6 + 6 * i); ++g) out.push_back(static_cast<uint16_t>(g));
+  }
+  return out;
+}
+
+B packed(const TablePtr& t) { return *pack(*t); }
+
+}  // namespace
+
+TEST(LayoutCoverage, FormatFollowsTheSmallerSize) {
+  struct Case {
+    std::vector<GlyphId> glyphs;
+    B bytes;
+  } cases[] = {
+      {{5, 3, 4}, {0, 1, 0, 3, 0, 3, 0, 4, 0, 5}},            // one run of three: a list is as small
+      {{1, 2, 3, 4}, {0, 2, 0, 1, 0, 1, 0, 4, 0, 0}},         // one run of four: a range
+      {{1, 2, 3, 4, 9}, {0, 1, 0, 5, 0, 1, 0, 2, 0, 3, 0, 4, 0, 9}},
+      {{}, {0, 1, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(packed(coverage_table(c.glyphs)), c.bytes);
+  // Range start indices count the glyphs of the runs before.
+  B two_runs = packed(coverage_table({1, 2, 3, 4, 10, 11, 12, 13}));
+  EXPECT_EQ(two_runs, (B{0, 2, 0, 2, 0, 1, 0, 4, 0, 0, 0, 10, 0, 13, 0, 4}));
+}
+
+TEST(LayoutClassDef, FormatFollowsTheSmallerSize) {
+  // Dense classes: an array; long runs of one class: ranges; class 0 never written.
+  EXPECT_EQ(packed(class_def_table({{3, 1}, {4, 2}, {5, 1}})), (B{0, 1, 0, 3, 0, 3, 0, 1, 0, 2, 0, 1}));
+  EXPECT_EQ(packed(class_def_table({{3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 0}})), (B{0, 2, 0, 1, 0, 3, 0, 6, 0, 1}));
+  EXPECT_EQ(packed(class_def_table({})), (B{0, 2, 0, 0}));
+}
+
+TEST(LayoutDevice, DeltasPackedInTheirSmallestWidth) {
+  EXPECT_EQ(packed(device_table({{11, -1}, {12, 1}})), (B{0, 11, 0, 12, 0, 1, 0xD0, 0}));
+  EXPECT_EQ(packed(device_table({{10, 7}, {12, -8}})), (B{0, 10, 0, 12, 0, 2, 0x70, 0x80}));
+  EXPECT_EQ(packed(device_table({{9, 100}})), (B{0, 9, 0, 9, 0, 3, 100, 0}));
+}
+
+TEST(LayoutPack, SharedChildrenWrittenOnceAndOverflowDetected) {
+  auto child = std::make_shared<OtTable>();
+  child->u16(7);
+  OtTable parent;
+  parent.offset(child);
+  parent.offset(child);
+  EXPECT_EQ(*pack(parent), (B{0, 4, 0, 4, 0, 7}));
+  auto big = std::make_shared<OtTable>();
+  big->data.resize(70000);
+  OtTable far;
+  far.offset(big);
+  far.offset(child);  // lies beyond 64 KiB
+  EXPECT_FALSE(pack(far));
+  OtTable wide;
+  wide.offset(big, true);
+  wide.offset(child, true);
+  EXPECT_EQ(u32(*pack(wide), 4), 8u + 70000u);
+}
+
+TEST(LayoutGsub, SingleSubstitutionFormats) {
+  auto t = build("feature test { sub A by B; sub C by D; } test;\nfeature tst2 { sub A by C; sub B by Z; } tst2;");
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gsub;
+  auto same_delta = lookup(g, 0);
+  EXPECT_EQ(same_delta.type, 1);
+  EXPECT_EQ(u16(g, same_delta.subtables[0]), 1);
+  EXPECT_EQ(u16(g, same_delta.subtables[0] + 4), 1);  // delta
+  auto mixed = lookup(g, 1);
+  std::size_t st = mixed.subtables[0];
+  EXPECT_EQ(u16(g, st), 2);
+  EXPECT_EQ(u16(g, st + 4), 2);
+  EXPECT_EQ(u16(g, st + 6), 3);   // A → C
+  EXPECT_EQ(u16(g, st + 8), 26);  // B → Z
+  EXPECT_FALSE(t->gpos);
+  EXPECT_FALSE(t->gdef);
+}
+
+TEST(LayoutGsub, MultipleAlternateLigatureAndReverse) {
+  auto t = build(
+      "feature test {\n"
+      "  sub f_i by f i; sub A by NULL;\n"
+      "} test;\n"
+      "feature salt { sub A from [A.alt B C]; } salt;\n"
+      "feature liga { sub f i by f_i; sub f f i by f_f_i; sub [T] H by T_h; } liga;\n"
+      "feature rtst { rsub A [B C]' D by [B.alt C.alt]; } rtst;\n");
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gsub;
+  ASSERT_EQ(lookup_count(g), 4u);
+  // Multiple: coverage A, f_i; A's sequence is empty.
+  auto m = lookup(g, 0);
+  EXPECT_EQ(m.type, 2);
+  std::size_t st = m.subtables[0];
+  EXPECT_EQ(coverage(g, st + u16(g, st + 2)), (std::vector<uint16_t>{1, 27}));
+  EXPECT_EQ(u16(g, st + u16(g, st + 6)), 0);
+  std::size_t fi = st + u16(g, st + 8);
+  EXPECT_EQ(u16(g, fi), 2);
+  EXPECT_EQ(u16(g, fi + 2), 35);
+  EXPECT_EQ(u16(g, fi + 4), 36);
+  // Alternates keep the order written.
+  auto a = lookup(g, 1);
+  st = a.subtables[0];
+  std::size_t set = st + u16(g, st + 6);
+  EXPECT_EQ(u16(g, set), 3);
+  EXPECT_EQ(u16(g, set + 2), 32);
+  EXPECT_EQ(u16(g, set + 4), 2);
+  // Ligatures: the longest sequence first in the set of f.
+  auto l = lookup(g, 2);
+  st = l.subtables[0];
+  EXPECT_EQ(coverage(g, st + u16(g, st + 2)), (std::vector<uint16_t>{20, 35}));
+  std::size_t fset = st + u16(g, st + 8);  // second glyph in coverage: f
+  ASSERT_EQ(u16(g, fset), 2);
+  std::size_t first = fset + u16(g, fset + 2);
+  EXPECT_EQ(u16(g, first), 28);     // f_f_i
+  EXPECT_EQ(u16(g, first + 2), 3);  // three components
+  // Reverse chaining: backtrack A, lookahead D, substitutes in coverage order.
+  auto r = lookup(g, 3);
+  EXPECT_EQ(r.type, 8);
+  st = r.subtables[0];
+  EXPECT_EQ(u16(g, st + 4), 1);
+  EXPECT_EQ(u16(g, st + 8), 1);
+  EXPECT_EQ(u16(g, st + 12), 2);
+  EXPECT_EQ(u16(g, st + 14), 33);
+  EXPECT_EQ(u16(g, st + 16), 34);
+}
+
+TEST(LayoutGsub, ContextualFormatsAndInlineLookups) {
+  // Single glyphs: format 1, the smallest here; the second inline rule
+  // reuses the inline lookup of the first, their mappings agreeing.
+  auto t = build(
+      "feature calt { sub A' B by A.alt; sub A' C by A.alt; } calt;\n"
+      "feature test { ignore sub A B'; sub B' by B.alt; } test;\n");
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gsub;
+  auto chain = lookup(g, 0);
+  EXPECT_EQ(chain.type, 6);
+  ASSERT_EQ(chain.subtables.size(), 1u);
+  std::size_t st = chain.subtables[0];
+  EXPECT_EQ(u16(g, st), 1);  // single glyphs: by first glyph
+  EXPECT_EQ(lookup(g, 1).type, 1);
+  EXPECT_EQ(lookup_count(g), 4u);  // calt, its inline lookup, test, its inline lookup
+  auto ignore = lookup(g, 2);
+  st = ignore.subtables[0];
+  EXPECT_EQ(u16(g, st), 1);  // glyphs only
+}
+
+TEST(LayoutGpos, SingleAndPairPositioning) {
+  auto t = build(
+      "feature kern {\n"
+      "  pos A 10; pos B 10; pos C 10; pos D <1 2 3 4>;\n"
+      "} kern;\n"
+      "feature dist { pos [A B] [C D] -20; pos A C -30; pos E <NULL> F 5; } dist;\n");
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gpos;
+  auto single = lookup(g, 0);
+  ASSERT_EQ(single.subtables.size(), 2u);
+  std::size_t st = single.subtables[0];
+  EXPECT_EQ(u16(g, st), 1);       // A B C share one record
+  EXPECT_EQ(u16(g, st + 4), 4);   // x advance only
+  EXPECT_EQ(u16(g, st + 6), 10);
+  EXPECT_EQ(u16(g, single.subtables[1] + 4), 15);
+  // Pairs of glyphs in format 1 before the class pairs; a NULL first value
+  // leaves its format empty.
+  auto pair = lookup(g, 1);
+  ASSERT_EQ(pair.subtables.size(), 3u);
+  EXPECT_EQ(u16(g, pair.subtables[0]), 1);
+  EXPECT_EQ(u16(g, pair.subtables[1]), 1);
+  EXPECT_EQ(u16(g, pair.subtables[2]), 2);
+  std::size_t empty_first = pair.subtables[0];
+  EXPECT_EQ(u16(g, empty_first + 4), 0);
+  EXPECT_EQ(u16(g, empty_first + 6), 4);
+}
+
+TEST(LayoutGpos, CursiveAndMarkAttachment) {
+  auto t = build(
+      "markClass [acute grave] <anchor 100 500> @TOP;\n"
+      "markClass dotbelow <anchor 100 -20> @BOTTOM;\n"
+      "feature curs { pos cursive A <anchor 0 0> <anchor 500 20>; pos cursive B <anchor NULL> <anchor 300 0>; } curs;\n"
+      "feature mark { pos base [A B] <anchor 250 700> mark @TOP <anchor 250 0> mark @BOTTOM; } mark;\n"
+      "feature mkmk { pos mark acute <anchor 100 800> mark @TOP; } mkmk;\n"
+      "feature liga { pos ligature f_i <anchor 100 700> mark @TOP ligComponent <anchor NULL>; } liga;\n");
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gpos;
+  auto curs = lookup(g, 0);
+  EXPECT_EQ(curs.type, 3);
+  std::size_t st = curs.subtables[0];
+  EXPECT_EQ(u16(g, st + 4), 2);
+  EXPECT_EQ(u16(g, st + 10), 0);  // B has no entry anchor
+  auto base = lookup(g, 1);
+  EXPECT_EQ(base.type, 4);
+  st = base.subtables[0];
+  EXPECT_EQ(u16(g, st + 6), 2);  // two mark classes; TOP first (acute comes first)
+  std::size_t marks = st + u16(g, st + 8);
+  EXPECT_EQ(u16(g, marks), 3);
+  EXPECT_EQ(u16(g, marks + 2), 0);  // acute: TOP
+  EXPECT_EQ(u16(g, marks + 10), 1);  // dotbelow: BOTTOM
+  std::size_t bases = st + u16(g, st + 10);
+  std::size_t a_top = bases + u16(g, bases + 2);
+  EXPECT_EQ(u16(g, a_top), 1);
+  EXPECT_EQ(u16(g, a_top + 2), 250);
+  EXPECT_EQ(u16(g, a_top + 4), 700);
+  EXPECT_EQ(lookup(g, 2).type, 6);
+  auto lig = lookup(g, 3);
+  EXPECT_EQ(lig.type, 5);
+  st = lig.subtables[0];
+  std::size_t array = st + u16(g, st + 10);
+  std::size_t attach = array + u16(g, array + 2);
+  ASSERT_EQ(u16(g, attach), 2);     // two components
+  EXPECT_EQ(u16(g, attach + 4), 0);  // the second has no anchor
+  // GDEF classes inferred: bases 1, ligature 2, marks 3.
+  ASSERT_TRUE(t->gdef);
+  const B& d = *t->gdef;
+  std::size_t cd = u16(d, 4);
+  ASSERT_NE(cd, 0u);
+  std::map<uint16_t, uint16_t> classes;
+  if (u16(d, cd) == 1) {
+    for (std::size_t i = 0; i < u16(d, cd + 4); ++i) classes[u16(d, cd + 2) + i] = u16(d, cd + 6 + 2 * i);
+  } else {
+    for (std::size_t i = 0; i < u16(d, cd + 2); ++i)
+      for (uint32_t x = u16(d, cd + 4 + 6 * i); x <= u16(d, cd + 6 + 6 * i); ++x) classes[x] = u16(d, cd + 8 + 6 * i);
+  }
+  EXPECT_EQ(classes[1], 1);
+  EXPECT_EQ(classes[27], 2);
+  EXPECT_EQ(classes[29], 3);
+  EXPECT_EQ(classes[31], 3);
+}
+
+TEST(LayoutTables, LanguageSystemsFlagsAndGdefStatements) {
+  auto t = build(
+      "languagesystem DFLT dflt; languagesystem latn dflt; languagesystem latn TRK;\n"
+      "feature liga { sub f i by f_i; script latn; language TRK exclude_dflt; sub f f i by f_f_i; } liga;\n"
+      "feature test { lookupflag UseMarkFilteringSet [acute]; sub A by B; lookupflag MarkAttachmentType [grave dotbelow]; sub C by D; } test;\n"
+      "table GDEF { LigatureCaretByPos f_i 300; } GDEF;\n");
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gsub;
+  std::size_t scripts = u16(g, 4);
+  ASSERT_EQ(u16(g, scripts), 2);  // DFLT, latn
+  std::size_t latn = scripts + u16(g, scripts + 2 + 6 + 4);
+  EXPECT_EQ(u16(g, latn + 2), 1);  // TRK
+  auto filtered = lookup(g, 2);
+  EXPECT_EQ(filtered.flag, 0x10);
+  auto attach = lookup(g, 3);
+  EXPECT_EQ(attach.flag, 0x100);
+  const B& d = *t->gdef;
+  EXPECT_EQ(u32(d, 0), 0x00010002u);  // with mark glyph sets
+  EXPECT_NE(u16(d, 8), 0);           // ligature carets
+  EXPECT_NE(u16(d, 10), 0);          // mark attachment classes
+  EXPECT_NE(u16(d, 12), 0);          // mark glyph sets
+}
+
+TEST(LayoutTables, ExtensionLookupsAndOverflow) {
+  auto t = build("lookup L useExtension { sub A by B; } L;\nfeature test { lookup L; } test;\n");
+  ASSERT_TRUE(t) << t.error();
+  auto l = lookup(*t->gsub, 0);
+  EXPECT_EQ(l.type, 7);
+  std::size_t ext = l.subtables[0];
+  EXPECT_EQ(u16(*t->gsub, ext + 2), 1);
+  std::size_t inner = ext + u32(*t->gsub, ext + 4);
+  EXPECT_EQ(u16(*t->gsub, inner), 1);
+
+  // Pair lookups over many glyphs: too large for one LookupList with 16-bit
+  // offsets, so lookups are promoted to extensions until it fits.
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 500; ++i) names.push_back("g" + std::to_string(i));
+  auto big = *fea::make_glyph_map(names);
+  std::string text;
+  std::string refs;
+  for (int k = 0; k < 8; ++k) {
+    refs += " lookup K" + std::to_string(k) + ";";
+    text += "lookup K" + std::to_string(k) + " {\n";
+    for (int a = 0; a < 120; ++a)
+      for (int b = 0; b < 30; ++b)
+        text += "pos g" + std::to_string(a + 40 * k) + " g" + std::to_string(b * 3 + k) + " " +
+                std::to_string(-(a + b + k + 1)) + ";\n";
+    text += "} K" + std::to_string(k) + ";\n";
+  }
+  text += "feature kern {" + refs + " } kern;\n";
+  auto o = build(text, big);
+  ASSERT_TRUE(o) << o.error();
+  int extensions = 0;
+  for (std::size_t i = 0; i < lookup_count(*o->gpos); ++i) extensions += lookup(*o->gpos, i).type == 9;
+  EXPECT_GT(extensions, 0);
+  EXPECT_LT(extensions, 8);
+}
+
+TEST(LayoutTables, ErrorsAreReported) {
+  auto order = glyph_order();
+  fea::Document doc;
+  fea::SingleSubst s;
+  s.context.input.push_back(fea::GlyphName{"missing", std::nullopt, {}});
+  s.replacement = fea::GlyphName{"A", std::nullopt, {}};
+  fea::FeatureBlock f;
+  f.tag = "test";
+  f.statements.push_back({s, {}});
+  doc.statements.push_back({f, {}});
+  auto r = build_layout_tables(doc, order);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("missing"), std::string::npos);
+  auto conflict = build("feature test { sub A by B; sub A by C; } test;");
+  EXPECT_FALSE(conflict);
+  auto nothing = build("languagesystem DFLT dflt;");
+  ASSERT_TRUE(nothing);
+  EXPECT_FALSE(nothing->gsub || nothing->gpos || nothing->gdef);
+}
+
+TEST(LayoutUfoFeatures, KernExceptionsComeBeforeGroupPairs) {
+  auto order = glyph_order();
+  KerningInput k;
+  k.groups["public.kern1.A"] = {"A", "B", "nothere"};
+  k.groups["public.kern2.V"] = {"V", "W"};
+  k.kerning["public.kern1.A"]["public.kern2.V"] = -80;
+  k.kerning["A"]["V"] = -100;
+  k.kerning["A"]["public.kern2.V"] = -90;
+  k.kerning["Q"]["gone"] = 5;
+  fea::Document doc;
+  add_kern_feature(doc, k, order);
+  ASSERT_TRUE(defines_feature(doc, "kern"));
+  auto t = build_layout_tables(doc, order);
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gpos;
+  ASSERT_EQ(lookup_count(g), 1u);
+  auto l = lookup(g, 0);
+  ASSERT_EQ(l.subtables.size(), 3u);
+  EXPECT_EQ(u16(g, l.subtables[0]), 1);  // A V
+  EXPECT_EQ(u16(g, l.subtables[1]), 2);  // [A] public.kern2.V
+  EXPECT_EQ(u16(g, l.subtables[2]), 2);  // the groups
+  EXPECT_EQ(coverage(g, l.subtables[2] + u16(g, l.subtables[2] + 2)), (std::vector<uint16_t>{1, 2}));
+
+  // Feature code with its own kern keeps it alone.
+  fea::FeatureBlock own;
+  own.tag = "kern";
+  fea::Document with_kern;
+  with_kern.statements.push_back({own, {}});
+  add_kern_feature(with_kern, k, order);
+  EXPECT_EQ(with_kern.statements.size(), 1u);
+}
+
+TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
+  auto order = glyph_order();
+  AnchorInput a;
+  a.glyphs = {{"A", {{"top", 250, 700}, {"bottom", 250, 0}}},
+              {"acute", {{"_top", 100, 500}, {"top", 100, 800}}},
+              {"grave", {{"_top", 90, 500}}},
+              {"dotbelow", {{"_bottom", 50, -10}}},
+              {"B", {{"middle", 1, 1}}}};
+  fea::Document doc;
+  add_mark_features(doc, a, order);
+  EXPECT_TRUE(defines_feature(doc, "mark"));
+  EXPECT_TRUE(defines_feature(doc, "mkmk"));
+  auto t = build_layout_tables(doc, order);
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gpos;
+  ASSERT_EQ(lookup_count(g), 2u);
+  auto mark = lookup(g, 0);
+  EXPECT_EQ(mark.type, 4);
+  std::size_t st = mark.subtables[0];
+  EXPECT_EQ(coverage(g, st + u16(g, st + 4)), (std::vector<uint16_t>{1}));  // only A is a base
+  EXPECT_EQ(u16(g, st + 6), 2);
+  auto mkmk = lookup(g, 1);
+  EXPECT_EQ(mkmk.type, 6);
+  st = mkmk.subtables[0];
+  EXPECT_EQ(coverage(g, st + u16(g, st + 4)), (std::vector<uint16_t>{29}));  // acute carries top
+
+  // A mkmk of the feature code's own leaves only mark to be generated.
+  fea::FeatureBlock own;
+  own.tag = "mkmk";
+  fea::Document partial;
+  partial.statements.push_back({own, {}});
+  add_mark_features(partial, a, order);
+  EXPECT_TRUE(defines_feature(partial, "mark"));
+  int mkmk_blocks = 0;
+  for (const auto& s : partial.statements)
+    if (const auto* f = std::get_if<fea::FeatureBlock>(&s.node)) mkmk_blocks += f->tag == "mkmk";
+  EXPECT_EQ(mkmk_blocks, 1);
+}
+
+TEST(LayoutTables, FeatureParametersGetNameIds) {
+  auto t = build(
+      "feature size { parameters 10.0 3 80 139; sizemenuname \"Small\"; } size;\n"
+      "feature ss01 { featureNames { name \"Alt\"; name 1 \"Alt\"; }; sub A by A.alt; } ss01;\n"
+      "feature cv01 { cvParameters { FeatUILabelNameID { name \"Label\"; }; Character 0x41; }; sub B by B.alt; } cv01;\n");
+  ASSERT_TRUE(t) << t.error();
+  ASSERT_EQ(t->names.size(), 4u);
+  EXPECT_EQ(t->names[0].name_id, 256);  // size menu name, in the order of the features
+  EXPECT_EQ(t->names[1].name_id, 257);  // ss01, two platforms
+  EXPECT_EQ(t->names[2].name_id, 257);
+  EXPECT_EQ(t->names[2].text.platform_id, 1);
+  EXPECT_EQ(t->names[3].name_id, 258);  // cv01 label
+  const B& p = *t->gpos;
+  std::size_t features = u16(p, 6);
+  ASSERT_EQ(u16(p, features), 1);
+  std::size_t size = features + u16(p, features + 6);
+  std::size_t params = size + u16(p, size);
+  EXPECT_EQ(u16(p, params), 100);  // decipoints
+  EXPECT_EQ(u16(p, params + 2), 3);
+  EXPECT_EQ(u16(p, params + 4), 256);
+  EXPECT_EQ(u16(p, params + 6), 80);
+  EXPECT_EQ(u16(p, params + 8), 139);
+  const B& g = *t->gsub;
+  features = u16(g, 6);
+  ASSERT_EQ(u16(g, features), 2);  // cv01, ss01
+  std::size_t cv = features + u16(g, features + 6);
+  std::size_t cvp = cv + u16(g, cv);
+  EXPECT_EQ(u16(g, cvp + 2), 258);
+  EXPECT_EQ(u16(g, cvp + 12), 1);  // one character, 24 bits
+  EXPECT_EQ(u16(g, cvp + 15), 0x41);
+}
+
+TEST(LayoutTables, EmptyClassesInRulesAreRefusedOrIgnored) {
+  auto order = glyph_order();
+  auto rule = [&](fea::Statement st) {
+    fea::FeatureBlock f;
+    f.tag = "test";
+    f.statements.push_back(std::move(st));
+    fea::Document doc;
+    doc.statements.push_back({f, {}});
+    return build_layout_tables(doc, order);
+  };
+  fea::ChainContextSubst chain;
+  chain.context.input.push_back(fea::GlyphClass{});
+  chain.lookups.push_back({});
+  auto r = rule({chain, {}});
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("without glyphs"), std::string::npos);
+  fea::PairPos pair;
+  pair.first = fea::GlyphClass{};
+  pair.second = fea::GlyphName{"A", std::nullopt, {}};
+  auto p = rule({pair, {}});
+  ASSERT_TRUE(p) << p.error();
+}
+
+TEST(LayoutTables, PairSubtableTooLargeIsSplitByFirstGlyph) {
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 400; ++i) names.push_back("g" + std::to_string(i));
+  auto order = *fea::make_glyph_map(names);
+  std::string text = "feature kern {\n";
+  for (int a = 0; a < 300; ++a)
+    for (int b = 0; b < 60; ++b)
+      text += "pos g" + std::to_string(a) + " g" + std::to_string(b) + " <1 2 3 " + std::to_string(-(a + b + 1)) + ">;\n";
+  text += "} kern;\n";
+  auto t = build(text, order);
+  ASSERT_TRUE(t) << t.error();
+  auto l = lookup(*t->gpos, 0);
+  // Together the halves outgrow the lookup's own offsets: it becomes an extension.
+  EXPECT_EQ(l.type, 9);
+  ASSERT_GT(l.subtables.size(), 1u);
+  std::size_t covered = 0;
+  for (auto ext : l.subtables) {
+    std::size_t st = l.type == 9 ? ext + u32(*t->gpos, ext + 4) : ext;
+    EXPECT_EQ(u16(*t->gpos, st), 1);
+    covered += coverage(*t->gpos, st + u16(*t->gpos, st + 2)).size();
+  }
+  EXPECT_EQ(covered, 300u);  // every first glyph in exactly one subtable
+}
