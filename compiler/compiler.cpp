@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "compiler/fea/parser.h"
+#include "compiler/fea/validator.h"
+#include "compiler/layout/layout_build.h"
 #include "compiler/ttf/build_static.h"
 #include "compiler/ufo_input.h"
 #include "ufo/designspace.h"
@@ -65,6 +68,62 @@ double design_default(const ufo::DsAxis& axis) {
   return user;
 }
 
+// The layout tables of the master: its feature code, then kern, mark and mkmk
+// made from its kerning and anchors unless the feature code defines them.
+Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const std::vector<std::string>& order,
+                                                std::optional<CompileError>& error) {
+  auto map = fea::make_glyph_map(order);
+  if (!map) return fail("ordre des glyphes invalide");
+  fea::ParseOptions po;
+  po.glyph_map = &*map;
+  auto parsed = fea::parse_feature_text(font.features.value_or(""), "features.fea", po);
+  auto diagnostic_error = [&](const fea::Diagnostic& d) {
+    error = CompileError{CompileError::Kind::FeatureCode,
+                         fmt::format("{} (octet {})", d.message, d.range.begin)};
+    return fail(error->display());
+  };
+  if (const fea::Diagnostic* d = fea::first_error(parsed.diagnostics)) return diagnostic_error(*d);
+  if (!parsed.document) return diagnostic_error({});
+  fea::Diagnostics checked = fea::validate_document(*parsed.document, *map);
+  if (const fea::Diagnostic* d = fea::first_error(checked)) return diagnostic_error(*d);
+
+  layout::KerningInput kerning;
+  for (const auto& [group, members] : font.groups) kerning.groups[group] = members;
+  for (const auto& [first, seconds] : font.kerning)
+    for (const auto& [second, value] : seconds) kerning.kerning[first][second] = static_cast<int>(std::floor(value + 0.5));
+  layout::add_kern_feature(*parsed.document, kerning, *map);
+  layout::AnchorInput anchors;
+  if (!font.layers.empty()) {
+    for (const auto& name : order) {
+      auto it = font.layers.front().glyphs.find(name);
+      if (it == font.layers.front().glyphs.end() || it->second.anchors.empty()) continue;
+      std::vector<layout::GlyphAnchor> list;
+      for (const auto& a : it->second.anchors)
+        if (a.name)
+          list.push_back({*a.name, static_cast<int>(std::floor(a.x + 0.5)), static_cast<int>(std::floor(a.y + 0.5))});
+      if (!list.empty()) anchors.glyphs.emplace_back(name, std::move(list));
+    }
+  }
+  layout::add_mark_features(*parsed.document, anchors, *map);
+  auto built = layout::build_layout_tables(*parsed.document, *map);
+  if (!built) return fail(built.error());
+  BuildOptions::ExtraTables extra;
+  if (built->gsub) extra.tables["GSUB"] = std::move(*built->gsub);
+  if (built->gpos) extra.tables["GPOS"] = std::move(*built->gpos);
+  if (built->gdef) extra.tables["GDEF"] = std::move(*built->gdef);
+  for (const auto& n : built->names) {
+    const std::u16string text = fea::decode_windows_name(n.text);
+    std::string utf8;
+    for (char16_t c : text) {  // the BMP is enough for feature parameter names
+      if (c < 0x80) utf8 += static_cast<char>(c);
+      else if (c < 0x800) { utf8 += static_cast<char>(0xC0 | (c >> 6)); utf8 += static_cast<char>(0x80 | (c & 0x3F)); }
+      else { utf8 += static_cast<char>(0xE0 | (c >> 12)); utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); utf8 += static_cast<char>(0x80 | (c & 0x3F)); }
+    }
+    extra.names.emplace_back(n.name_id, std::move(utf8));
+  }
+  return extra;
+}
+
 Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
   auto doc = ufo::read_designspace(path);
   if (!doc) return source_error(doc.error().description);
@@ -115,9 +174,16 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     b.decompose_transformed = options.decompose_transformed;
     b.keep_direction = options.keep_direction;
     b.decompose_components = options.decompose_components;
+    std::optional<CompileError> feature_error;
+    b.extra_tables = [&](const std::vector<std::string>& order) {
+      return layout_tables(input.state().master, order, feature_error);
+    };
     BuildReport report;
     auto bytes = build_static_ttf(in, b, &report);
-    if (!bytes) return source_error(bytes.error());
+    if (!bytes) {
+      if (feature_error) return fail_with(*feature_error);
+      return source_error(bytes.error());
+    }
     CompiledFont out;
     out.bytes = std::move(bytes).value();
     for (size_t i = 0; i < report.glyph_order.size(); ++i)

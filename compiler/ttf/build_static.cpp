@@ -37,7 +37,16 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
   tables["hhea"] = build_hhea(input, hm);
   tables["maxp"] = build_maxp(glyphs);
   tables["OS/2"] = build_os2(input, glyphs, cmap, box);
-  tables["name"] = build_name(font_name_records(input));
+  NameRecords name_records = font_name_records(input);
+  if (options.extra_tables) {
+    std::vector<std::string> order;
+    for (const auto& g : glyphs) order.push_back(g.name);
+    auto extra = options.extra_tables(order);
+    if (!extra) return fail(extra.error());
+    for (auto& [tag, bytes] : extra->tables) tables[tag] = std::move(bytes);
+    for (auto& n : extra->names) name_records.entries.push_back(std::move(n));
+  }
+  tables["name"] = build_name(name_records);
   tables["cmap"] = build_cmap(cmap);
   std::vector<std::string> names = post_glyph_names(glyphs, input, options.production_names);
   tables["post"] = build_post(input, names);

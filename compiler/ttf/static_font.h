@@ -3,9 +3,13 @@
 // their outlines in font units (cubic or quadratic, as UFO glyphs carry them)
 // and the font-wide values of the name, OS/2, hhea, head and post tables.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/result.h"
 
 namespace quillora::compiler {
 
@@ -88,6 +92,13 @@ struct BuildOptions {
   bool decompose_components = false;    // every component is decomposed
   // head.created and head.modified, in seconds since 1970; SOURCE_DATE_EPOCH when unset, else 0.
   std::optional<int64_t> timestamp;
+  // Further tables (the layout tables) made once the final glyph order is
+  // known, with names to add to the name table; a failure ends the build.
+  struct ExtraTables {
+    std::map<std::string, std::vector<uint8_t>> tables;
+    std::vector<std::pair<uint16_t, std::string>> names;
+  };
+  std::function<Result<ExtraTables>(const std::vector<std::string>& glyph_order)> extra_tables;
 };
 
 }  // namespace quillora::compiler

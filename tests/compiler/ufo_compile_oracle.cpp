@@ -100,6 +100,15 @@ TEST(UfoCompileOracle, MastersAgreeWithFontmake) {
       ASSERT_TRUE(o);
       EXPECT_TRUE(o->succeeded()) << master << ": " << o->out << o->err;
     }
+    // Kerning reaches the font as fontmake puts it there: the same shaping.
+    if (auto hb = find_program("hb-shape")) {
+      for (const char* text : {"TA", "TAT", "ATA", "AV", "T,A", "VAT"}) {
+        auto a = run_process({.program = hb->string(), .args = {ours_path.string(), text}});
+        auto b = run_process({.program = hb->string(), .args = {theirs_path.string(), text}});
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->out, b->out) << master << " " << text;
+      }
+    }
     auto ours = dump(*python, ours_path.string());
     auto theirs = dump(*python, theirs_path.string());
     ASSERT_FALSE(ours.empty());
