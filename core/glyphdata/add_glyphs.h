@@ -11,11 +11,11 @@
 
 namespace quillora {
 
-// Adds the glyphs of the specs whose name and code point the font does not
+// Adds the glyphs of the entries whose name and code point the font does not
 // have yet, after the combining marks their recipes need (made from spacing
 // accents), and builds the composites among everything appended. Returns the
 // indices of all appended glyphs, in order.
-std::vector<std::size_t> add_glyphs_from_specs(Font& font, std::span<const GlyphSpec> specs);
+std::vector<std::size_t> add_glyphs_from_specs(Font& font, std::span<const GlyphSpec> entries);
 
 // Adds what the language still lacks: a missing character whose production
 // name is already a glyph's is attached to that glyph; the others are added

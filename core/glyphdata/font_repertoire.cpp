@@ -42,10 +42,10 @@ std::optional<std::string> resolve_glyph_name(const Font& font, std::string_view
 }
 
 std::size_t add_glyphs_for_code_points(Font& font, std::span<const uint32_t> code_points) {
-  const std::vector<GlyphSpec> specs = new_glyphs_for_code_points(glyph_facts(font), code_points);
-  for (const GlyphSpec& spec : specs) insert_glyph(font, new_glyph(spec.name, spec.code_point));
+  const std::vector<GlyphSpec> entries = new_glyphs_for_code_points(glyph_facts(font), code_points);
+  for (const GlyphSpec& entry : entries) insert_glyph(font, new_glyph(entry.name, entry.code_point));
   reindex_glyphs(font);
-  return specs.size();
+  return entries.size();
 }
 
 std::vector<uint32_t> font_missing_language_chars(const Font& font, const Language& language) {

@@ -11,9 +11,9 @@ namespace {
 
 bool is_control(uint32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
 
-// A spec list under construction, with the names and code points it holds so
+// A glyph list under construction, with the names and code points it holds so
 // that long lists (a range gives up to 2,001 entries) stay linear.
-class SpecBuilder {
+class GlyphListBuilder {
  public:
   void push(std::string name, std::optional<uint32_t> cp) {
     if (names_.count(name) || (cp && code_points_.count(*cp))) return;
@@ -44,7 +44,7 @@ std::optional<uint32_t> read_code(std::string_view token) {
   return std::nullopt;
 }
 
-void read_token(SpecBuilder& out, const std::u32string& chars) {
+void read_token(GlyphListBuilder& out, const std::u32string& chars) {
   if (chars.size() == 3 && chars[1] == U'-' && chars[0] != U'-' && chars[2] != U'-') {
     const uint32_t low = std::min(chars[0], chars[2]), high = std::max(chars[0], chars[2]);
     const uint32_t last = std::min(low + 2000, high);
@@ -68,14 +68,14 @@ void read_token(SpecBuilder& out, const std::u32string& chars) {
 
 }  // namespace
 
-void push_glyph_spec(std::vector<GlyphSpec>& specs, std::string name, std::optional<uint32_t> code_point) {
-  for (const GlyphSpec& s : specs)
+void push_glyph_spec(std::vector<GlyphSpec>& list, std::string name, std::optional<uint32_t> code_point) {
+  for (const GlyphSpec& s : list)
     if (s.name == name || (code_point && s.code_point == code_point)) return;
-  specs.push_back({std::move(name), code_point});
+  list.push_back({std::move(name), code_point});
 }
 
 std::vector<GlyphSpec> parse_glyph_list(std::string_view text) {
-  SpecBuilder out;
+  GlyphListBuilder out;
   std::u32string token;
   for (char32_t c : unicode::utf8_to_utf32(text)) {
     if (!unicode::is_white_space(c)) {

@@ -21,8 +21,8 @@ TEST(AddGlyphs, AccentedLetterBringsItsMarkFromTheSpacingAccent) {
   Glyph a = drawn_box("A", 0x41, 0, 0, 600, 700, 600);
   a.layers["m01"].anchors = {{"top", 300, 700}};
   Font font = font_with({a, drawn_box("acute", 0xB4, 100, 560, 200, 720, 300)});
-  const std::vector<GlyphSpec> specs = {{"Aacute", 0xC1}, {"A", 0x41}, {"B", std::nullopt}};
-  const auto added = add_glyphs_from_specs(font, specs);
+  const std::vector<GlyphSpec> entries = {{"Aacute", 0xC1}, {"A", 0x41}, {"B", std::nullopt}};
+  const auto added = add_glyphs_from_specs(font, entries);
   EXPECT_EQ(added, (std::vector<std::size_t>{2, 3, 4}));
   EXPECT_EQ(names_of(font), (std::vector<std::string>{"A", "acute", "acutecomb", "Aacute", "B"}));
   const Layer& aacute = layer_of(font, "Aacute");
@@ -33,10 +33,10 @@ TEST(AddGlyphs, AccentedLetterBringsItsMarkFromTheSpacingAccent) {
   EXPECT_TRUE(layer_of(font, "B").components.empty());
 }
 
-TEST(AddGlyphs, SpecsAlreadyInTheFontAreSkipped) {
+TEST(AddGlyphs, EntriesAlreadyInTheFontAreSkipped) {
   Font font = font_with({new_glyph("A", 0x41), new_glyph("x")});
-  const std::vector<GlyphSpec> specs = {{"x", std::nullopt}, {"Alpha-latin", 0x41}};
-  EXPECT_TRUE(add_glyphs_from_specs(font, specs).empty());
+  const std::vector<GlyphSpec> entries = {{"x", std::nullopt}, {"Alpha-latin", 0x41}};
+  EXPECT_TRUE(add_glyphs_from_specs(font, entries).empty());
   EXPECT_EQ(font.glyphs.size(), 2u);
 }
 

@@ -207,11 +207,11 @@ Font latin_fixture() {
 
 TEST(Composites, EveryBuiltMarkSitsOnAnAnchorOfWhatCameBefore) {
   Font font = latin_fixture();
-  std::vector<GlyphSpec> specs;
+  std::vector<GlyphSpec> entries;
   for (uint32_t cp : charset_chars("latin"))
-    if (composite_recipe(cp)) specs.push_back({glyph_name_for_char(cp), cp});
-  for (uint32_t stacked : {0x01FA, 0x01DE, 0x1E08, 0x1E4E}) specs.push_back({glyph_name_for_char(stacked), stacked});
-  add_glyphs_from_specs(font, specs);
+    if (composite_recipe(cp)) entries.push_back({glyph_name_for_char(cp), cp});
+  for (uint32_t stacked : {0x01FA, 0x01DE, 0x1E08, 0x1E4E}) entries.push_back({glyph_name_for_char(stacked), stacked});
+  add_glyphs_from_specs(font, entries);
 
   std::size_t composites = 0, marks = 0;
   for (const GlyphHandle& handle : font.glyphs) {

@@ -7,12 +7,12 @@
 using namespace quillora;
 
 namespace {
-using Specs = std::vector<GlyphSpec>;
+using Entries = std::vector<GlyphSpec>;
 GlyphSpec S(const char* name, std::optional<uint32_t> cp = std::nullopt) { return {name, cp}; }
 }  // namespace
 
 TEST(ParseGlyphList, Rules) {
-  const std::pair<const char*, Specs> cases[] = {
+  const std::pair<const char*, Entries> cases[] = {
       {"a-c", {S("a", 0x61), S("b", 0x62), S("c", 0x63)}},
       {"c-a", {S("a", 0x61), S("b", 0x62), S("c", 0x63)}},
       {"-a-", {S("hyphen", 0x2D), S("a", 0x61)}},
@@ -67,15 +67,15 @@ TEST(ParseGlyphList, RangesAreBounded) {
 }
 
 TEST(PushGlyphSpec, DropsSameNameOrSameCodePoint) {
-  Specs specs;
-  push_glyph_spec(specs, "A", 0x41);
-  push_glyph_spec(specs, "A", 0x42);           // same name
-  push_glyph_spec(specs, "A.alt", 0x41);       // same code point
-  push_glyph_spec(specs, "A", std::nullopt);   // same name
-  push_glyph_spec(specs, "A.sc", std::nullopt);
-  push_glyph_spec(specs, "B", std::nullopt);
-  push_glyph_spec(specs, "B.alt", std::nullopt);
-  EXPECT_EQ(specs, (Specs{S("A", 0x41), S("A.sc"), S("B"), S("B.alt")}));
+  Entries entries;
+  push_glyph_spec(entries, "A", 0x41);
+  push_glyph_spec(entries, "A", 0x42);           // same name
+  push_glyph_spec(entries, "A.alt", 0x41);       // same code point
+  push_glyph_spec(entries, "A", std::nullopt);   // same name
+  push_glyph_spec(entries, "A.sc", std::nullopt);
+  push_glyph_spec(entries, "B", std::nullopt);
+  push_glyph_spec(entries, "B.alt", std::nullopt);
+  EXPECT_EQ(entries, (Entries{S("A", 0x41), S("A.sc"), S("B"), S("B.alt")}));
 }
 
 TEST(NewGlyphsForCodePoints, SkipsCarriedCodePointsAndUsedNames) {
@@ -83,7 +83,7 @@ TEST(NewGlyphsForCodePoints, SkipsCarriedCodePointsAndUsedNames) {
   std::vector<GlyphFacts> font = {{"A", a}, {"Adieresis", other}};
   const std::vector<uint32_t> wanted = {0x41, 0xC4, 0x42, 0x42, 0xD800, 0x1F600, 0x110000, 0xC5};
   const auto added = new_glyphs_for_code_points(font, wanted);
-  EXPECT_EQ(added, (Specs{S("B", 0x42), S("u1F600", 0x1F600), S("Aring", 0xC5)}));
+  EXPECT_EQ(added, (Entries{S("B", 0x42), S("u1F600", 0x1F600), S("Aring", 0xC5)}));
 
   // Adding the same again adds nothing.
   std::vector<std::vector<uint32_t>> codes;
