@@ -926,18 +926,23 @@ class Parser {
     Token start = take();
     FeatureBlock f;
     f.tag = expect_tag("a feature tag");
+    parse_feature_body(f.tag, f.use_extension, f.statements);
+    return {std::move(f), span_from(start)};
+  }
+
+  // [useExtension] { ... } TAG;  — what feature and variation blocks share.
+  void parse_feature_body(const std::string& tag, bool& use_extension, Statements& statements) {
     if (next_is_word("useExtension")) {
       take();
-      f.use_extension = true;
+      use_extension = true;
     }
     expect_symbol('{');
     BlockContext ctx;
     ctx.kind = BlockKind::feature;
-    ctx.feature_tag = f.tag;
-    ctx.vertical = is_vertical_feature(f.tag);
-    parse_block_body(f.statements, ctx);
-    close_block_name(f.tag);
-    return {std::move(f), span_from(start)};
+    ctx.feature_tag = tag;
+    ctx.vertical = is_vertical_feature(tag);
+    parse_block_body(statements, ctx);
+    close_block_name(tag);
   }
 
   Statement parse_variation_block() {
@@ -947,17 +952,7 @@ class Parser {
     Token cs = expect_name("a condition set name");
     if (!condition_sets_.count(cs.text)) fail(cs, "Unknown condition set \"" + cs.text + "\"");
     v.condition_set = cs.text;
-    if (next_is_word("useExtension")) {
-      take();
-      v.use_extension = true;
-    }
-    expect_symbol('{');
-    BlockContext ctx;
-    ctx.kind = BlockKind::feature;
-    ctx.feature_tag = v.tag;
-    ctx.vertical = is_vertical_feature(v.tag);
-    parse_block_body(v.statements, ctx);
-    close_block_name(v.tag);
+    parse_feature_body(v.tag, v.use_extension, v.statements);
     return {std::move(v), span_from(start)};
   }
 

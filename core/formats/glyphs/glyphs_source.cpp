@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <set>
 
@@ -37,10 +38,9 @@ std::vector<double> numbers_in_text(std::string_view text) {
   std::string cur;
   auto flush = [&] {
     if (cur.empty()) return;
-    PlistValue t;
-    t.kind = PlistValue::Kind::Token;
-    t.text = cur;
-    out.push_back(t.as_number().value_or(0.0));
+    char* end = nullptr;
+    const double v = std::strtod(cur.c_str(), &end);
+    out.push_back(end == cur.c_str() + cur.size() && std::isfinite(v) ? v : 0.0);
     cur.clear();
   };
   for (char c : text) {
