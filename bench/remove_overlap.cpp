@@ -88,8 +88,8 @@ print(failures)
 std::string peer_line(const Path& path) {
   std::string out;
   std::vector<std::string> contours;
-  std::vector<std::pair<PathPoint, char>> points;
-  std::optional<PathPoint> start;
+  std::vector<std::pair<Point, char>> points;
+  std::optional<Point> start;
   auto finish = [&]() {
     if (!start) return;
     // The start point takes the kind of the closing segment: a drawn segment
@@ -111,17 +111,17 @@ std::string peer_line(const Path& path) {
     switch (e.verb) {
       case PathVerb::Move:
         finish();
-        start = e.pts[0];
-        points.push_back({e.pts[0], 'l'});
+        start = e.pt(0);
+        points.push_back({e.pt(0), 'l'});
         break;
       case PathVerb::Line:
-        points.push_back({e.pts[0], 'l'});
+        points.push_back({e.pt(0), 'l'});
         break;
       case PathVerb::Quad:  // the fonts' quadratics arrive here raised to cubics
       case PathVerb::Cubic:
-        points.push_back({e.pts[0], 'o'});
-        points.push_back({e.pts[1], 'o'});
-        points.push_back({e.pts[2], 'c'});
+        points.push_back({e.pt(0), 'o'});
+        points.push_back({e.pt(1), 'o'});
+        points.push_back({e.pt(2), 'c'});
         break;
       case PathVerb::Close:
         finish();
@@ -194,9 +194,9 @@ const std::vector<Path>& glyph_set(const FontSet& font, bool shifted) {
       if (shifted) {
         const auto box = path_bounds(g.path);
         if (!box) continue;
-        const double dx = (box->max_x - box->min_x) * 0.21 + 5;
-        const double dy = (box->max_y - box->min_y) * 0.13 + 3;
-        append_path(g.path, transform_path(g.path, {1, 0, 0, 1, dx, dy}));
+        const double dx = (box->x_max - box->x_min) * 0.21 + 5;
+        const double dy = (box->y_max - box->y_min) * 0.13 + 3;
+        append_path(g.path, transformed_path(g.path, {1, 0, 0, 1, dx, dy}));
       }
       set.push_back(std::move(g.path));
     }

@@ -7,20 +7,8 @@ namespace quillora {
 
 namespace {
 
-int point_count(PathVerb verb) {
-  switch (verb) {
-    case PathVerb::Move:
-    case PathVerb::Line: return 1;
-    case PathVerb::Quad: return 2;
-    case PathVerb::Cubic: return 3;
-    case PathVerb::Close: return 0;
-  }
-  return 0;
-}
-
 void map_element(PathElement& e, const Affine& t) {
-  Point* points[] = {&e.p1, &e.p2, &e.p3};
-  for (int i = 0; i < point_count(e.verb); ++i) *points[i] = apply(t, *points[i]);
+  for (int i = 0; i < verb_point_count(e.verb); ++i) e.pt(i) = apply(t, e.pt(i));
 }
 
 struct BoundsBuilder {
@@ -89,6 +77,22 @@ double swept_area2(At&& at, Tangent&& tangent) {
 
 }  // namespace
 
+int verb_point_count(PathVerb verb) {
+  switch (verb) {
+    case PathVerb::Move:
+    case PathVerb::Line: return 1;
+    case PathVerb::Quad: return 2;
+    case PathVerb::Cubic: return 3;
+    case PathVerb::Close: return 0;
+  }
+  return 0;
+}
+
+Path transformed_path(Path path, const Affine& t) {
+  transform_path(path, t);
+  return path;
+}
+
 void transform_path(Path& path, const Affine& t) {
   for (PathElement& e : path.elements) map_element(e, t);
 }
@@ -134,12 +138,15 @@ std::optional<Rect> path_bounds(const Path& path) {
   return bounds.box;
 }
 
-double path_area(const Path& path) {
+double path_area(const Path& path, bool close_open_subpaths) {
   double twice = 0;
   Point start, current;
+  bool open = false;  // a subpath is drawing and has not been closed
   auto line = [&](Point a, Point b) { twice += a.x * b.y - a.y * b.x; };
   for (const PathElement& e : path.elements) {
     const Point p0 = current;
+    if (e.verb == PathVerb::Move && open && close_open_subpaths) line(p0, start);
+    open = e.verb != PathVerb::Close;
     switch (e.verb) {
       case PathVerb::Move: start = e.p1; break;
       case PathVerb::Line: line(p0, e.p1); break;
@@ -168,6 +175,7 @@ double path_area(const Path& path) {
     }
     current = e.end();
   }
+  if (open && close_open_subpaths) line(current, start);
   return twice / 2;
 }
 

@@ -21,6 +21,10 @@ struct PathElement {
   Point p3;
   bool operator==(const PathElement&) const = default;
 
+  // Point i of the element (0 to 2), in the order p1, p2, p3.
+  Point& pt(int i) { return i == 0 ? p1 : i == 1 ? p2 : p3; }
+  const Point& pt(int i) const { return i == 0 ? p1 : i == 1 ? p2 : p3; }
+
   // The point the element ends at (Close: none; callers track the subpath start).
   Point end() const {
     switch (verb) {
@@ -43,17 +47,24 @@ struct Path {
   void close() { elements.push_back({PathVerb::Close, {}, {}, {}}); }
 };
 
+// How many points an element of this verb carries (0 for Close).
+int verb_point_count(PathVerb verb);
+
 // Maps every point of the path through t.
 void transform_path(Path& path, const Affine& t);
-// Appends `from` mapped through t.
-void append_path(Path& to, const Path& from, const Affine& t);
+// A copy of the path with every point mapped through t.
+Path transformed_path(Path path, const Affine& t);
+// Appends `from`, mapped through t when one is given.
+void append_path(Path& to, const Path& from, const Affine& t = Affine{});
 
 // The exact bounding box: curves contribute their extreme points, not their
 // control points. None for a path without points.
 std::optional<Rect> path_bounds(const Path& path);
 
 // The signed area (counter-clockwise positive, y up), curves counted exactly.
-// A subpath without a close element gets no closing line.
-double path_area(const Path& path);
+// A subpath without a close element gets a closing line only when
+// `close_open_subpaths` is on; otherwise it adds its own segments' area about
+// the origin.
+double path_area(const Path& path, bool close_open_subpaths = false);
 
 }  // namespace quillora

@@ -21,7 +21,7 @@ constexpr double kMaxCoordinate = 1e9;
 // units): crossings are rounded to the integer plane, at most √½ away.
 constexpr double kOnChord = 1.5;
 
-cl::IntPoint to_int(PathPoint p) {
+cl::IntPoint to_int(Point p) {
   return {static_cast<cl::cInt>(std::llround(p.x * kScale)),
           static_cast<cl::cInt>(std::llround(p.y * kScale))};
 }
@@ -31,7 +31,7 @@ struct Chord {
   std::uint32_t segment;
   double t0, t1;
   cl::IntPoint a, b;
-  PathPoint exact_a, exact_b;  // the curve's own points at t0 and t1
+  Point exact_a, exact_b;  // the curve's own points at t0 and t1
 };
 
 // Where a result vertex lies on the source: which chord, which segment, which parameter.
@@ -66,11 +66,11 @@ void flatten_operand(const Path& path, Flattened& f, cl::Paths& polygons) {
     const auto index = static_cast<std::uint32_t>(f.segments.size());
     f.segments.push_back(s);
     const int n = segment_flatten_steps(s, kBooleanFlatness);
-    PathPoint prev = s.p[0];
+    Point prev = s.p[0];
     cl::IntPoint prev_int = to_int(prev);
     for (int i = 1; i <= n; ++i) {
       const double t = i == n ? 1.0 : double(i) / n;
-      const PathPoint next = i == n ? segment_end(s) : segment_point(s, t);
+      const Point next = i == n ? segment_end(s) : segment_point(s, t);
       const cl::IntPoint next_int = to_int(next);
       polygons.back().push_back(prev_int);
       if (!(next_int == prev_int))
@@ -85,15 +85,15 @@ void flatten_operand(const Path& path, Flattened& f, cl::Paths& polygons) {
 // method on the projection from the chord's linear estimate, kept within the chord.
 double project_on_curve(const PathSegment& s, const Chord& c, const cl::IntPoint& v, double t) {
   if (s.verb == PathVerb::Line) return t;
-  const PathPoint target{double(v.X) / kScale, double(v.Y) / kScale};
+  const Point target{double(v.X) / kScale, double(v.Y) / kScale};
   const double lo = std::min(c.t0, c.t1), hi = std::max(c.t0, c.t1);
   for (int iteration = 0; iteration < 4; ++iteration) {
-    const PathPoint p = segment_point(s, t), d = segment_derivative(s, t);
+    const Point p = segment_point(s, t), d = segment_derivative(s, t);
     const double h = 1e-4;
-    const PathPoint d2a = segment_derivative(s, std::min(t + h, 1.0));
-    const PathPoint d2b = segment_derivative(s, std::max(t - h, 0.0));
+    const Point d2a = segment_derivative(s, std::min(t + h, 1.0));
+    const Point d2b = segment_derivative(s, std::max(t - h, 0.0));
     const double span = std::min(t + h, 1.0) - std::max(t - h, 0.0);
-    const PathPoint dd{(d2a.x - d2b.x) / span, (d2a.y - d2b.y) / span};
+    const Point dd{(d2a.x - d2b.x) / span, (d2a.y - d2b.y) / span};
     const double ex = p.x - target.x, ey = p.y - target.y;
     const double g = ex * d.x + ey * d.y;
     const double gp = d.x * d.x + d.y * d.y + ex * dd.x + ey * dd.y;
@@ -193,13 +193,13 @@ class ChordGrid {
 // shallow angles the true crossing lies well away from the chords' crossing).
 // The exact crossing then replaces the rounded one, `at`.
 bool refine_crossing(const PathSegment& a, const PathSegment& b, double& t1, double& t2,
-                     PathPoint& at) {
+                     Point& at) {
   double u = t1, v = t2;
   for (int iteration = 0; iteration < 8; ++iteration) {
-    const PathPoint pa = segment_point(a, u), pb = segment_point(b, v);
+    const Point pa = segment_point(a, u), pb = segment_point(b, v);
     const double fx = pa.x - pb.x, fy = pa.y - pb.y;
     if (fx == 0 && fy == 0) break;
-    const PathPoint da = segment_derivative(a, u), db = segment_derivative(b, v);
+    const Point da = segment_derivative(a, u), db = segment_derivative(b, v);
     // Solve [da, −db]·(du, dv) = −(fx, fy).
     const double det = -da.x * db.y + db.x * da.y;
     const double scale = std::hypot(da.x, da.y) * std::hypot(db.x, db.y);
@@ -209,7 +209,7 @@ bool refine_crossing(const PathSegment& a, const PathSegment& b, double& t1, dou
     u = std::clamp(u + du, 0.0, 1.0);
     v = std::clamp(v + dv, 0.0, 1.0);
   }
-  const PathPoint pa = segment_point(a, u), pb = segment_point(b, v);
+  const Point pa = segment_point(a, u), pb = segment_point(b, v);
   if (std::hypot(pa.x - pb.x, pa.y - pb.y) > 1e-7) return false;
   const double reach_a = 2.0 / segment_flatten_steps(a, kBooleanFlatness);
   const double reach_b = 2.0 / segment_flatten_steps(b, kBooleanFlatness);
@@ -244,7 +244,7 @@ Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGri
     return std::span<const OnSource>(found.data() + found_start[i],
                                      found_start[i + 1] - found_start[i]);
   };
-  std::vector<PathPoint> points(m);
+  std::vector<Point> points(m);
   for (std::size_t i = 0; i < m; ++i) {
     points[i] = {double(polygon[i].X) / kScale, double(polygon[i].Y) / kScale};
     // A vertex that is a flattening point keeps the curve's exact position.
@@ -310,7 +310,7 @@ Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGri
   }
 
   Path out;
-  move_to(out, points[start]);
+  out.move_to(points[start]);
   std::size_t k = 0;
   while (k < m) {
     const std::size_t first = (start + k) % m;
@@ -319,27 +319,28 @@ Path rebuild_polygon(const cl::Path& polygon, const Flattened& f, const ChordGri
       ++count;
     const EdgeSource& e0 = edges[first];
     const EdgeSource& e1 = edges[(first + count - 1) % m];
-    const PathPoint end = points[(first + count) % m];
+    const Point end = points[(first + count) % m];
     const PathSegment* source = e0.known ? &f.segments[e0.segment] : nullptr;
     if (!source || source->verb == PathVerb::Line) {
-      line_to(out, end);
+      out.line_to(end);
     } else {
       const PathSegment piece = segment_portion(*source, e0.ta, e1.tb);
       if (piece.verb == PathVerb::Quad)
-        quad_to(out, piece.p[1], end);
+        out.quad_to(piece.p[1], end);
       else
-        cube_to(out, piece.p[1], piece.p[2], end);
+        out.cubic_to(piece.p[1], piece.p[2], end);
     }
     k += count;
   }
-  close_path(out);
+  out.close();
   return out;
 }
 
 double max_coordinate(const Path& path) {
   double m = 0;
   for (const PathElement& e : path.elements)
-    for (const PathPoint& p : e.pts) m = std::max({m, std::fabs(p.x), std::fabs(p.y)});
+    for (int i = 0; i < verb_point_count(e.verb); ++i)
+      m = std::max({m, std::fabs(e.pt(i).x), std::fabs(e.pt(i).y)});
   return m;
 }
 

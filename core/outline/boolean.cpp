@@ -62,20 +62,20 @@ BooleanResult boolean_with_retry(const Path& a, const Path& b, std::uint8_t fill
 Path snap_path_to_grid(const Path& path) {
   Path out;
   out.elements.reserve(path.elements.size());
-  std::optional<PathPoint> current;
+  std::optional<Point> current;
   for (const PathElement& e : path.elements) {
     PathElement s = e;
     const int n = verb_point_count(e.verb);
-    for (int i = 0; i < n; ++i) s.pts[i] = {snap(e.pts[i].x), snap(e.pts[i].y)};
+    for (int i = 0; i < n; ++i) s.pt(i) = {snap(e.pt(i).x), snap(e.pt(i).y)};
     bool keep = true;
     if (current && e.verb != PathVerb::Move && e.verb != PathVerb::Close) {
       keep = false;
       for (int i = 0; i < n; ++i)
-        if (!(s.pts[i] == *current)) keep = true;
+        if (!(s.pt(i) == *current)) keep = true;
     }
     if (!keep) continue;
     out.elements.push_back(s);
-    if (n > 0) current = s.pts[n - 1];
+    if (n > 0) current = s.pt(n - 1);
   }
   return out;
 }
@@ -83,7 +83,7 @@ Path snap_path_to_grid(const Path& path) {
 Path jitter_path(const Path& path, double seed) {
   Path out = path;
   int subpath = 0;
-  PathPoint offset{frac(seed) * 0.002, frac(seed) * 0.002};
+  Point offset{frac(seed) * 0.002, frac(seed) * 0.002};
   for (PathElement& e : out.elements) {
     if (e.verb == PathVerb::Move) {
       ++subpath;
@@ -91,8 +91,8 @@ Path jitter_path(const Path& path, double seed) {
     }
     const int n = verb_point_count(e.verb);
     for (int i = 0; i < n; ++i) {
-      e.pts[i].x += offset.x;
-      e.pts[i].y += offset.y;
+      e.pt(i).x += offset.x;
+      e.pt(i).y += offset.y;
     }
   }
   return out;

@@ -26,8 +26,8 @@ namespace quillora::geom {
 namespace geom_bridge {
 namespace {
 
-Geom::Point to_geom(PathPoint p) { return {p.x, p.y}; }
-PathPoint from_geom(const Geom::Point& p) { return {p[Geom::X], p[Geom::Y]}; }
+Geom::Point to_geom(Point p) { return {p.x, p.y}; }
+Point from_geom(const Geom::Point& p) { return {p[Geom::X], p[Geom::Y]}; }
 
 // The segment as a lib2geom curve.
 std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
@@ -65,13 +65,13 @@ Geom::PathVector to_closed_pathvector(const Path& path) {
 
 namespace {
 
-PathPoint lerp(PathPoint a, PathPoint b, double t) {
+Point lerp(Point a, Point b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-double cross(PathPoint a, PathPoint b) { return a.x * b.y - a.y * b.x; }
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 
-bool finite(PathPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Real roots of a·t² + b·t + c = 0 (a linear or constant equation when a is ~0).
 void quadratic_roots(double a, double b, double c, std::vector<double>& out) {
@@ -92,42 +92,13 @@ void quadratic_roots(double a, double b, double c, std::vector<double>& out) {
 
 }  // namespace
 
-int verb_point_count(PathVerb verb) {
-  switch (verb) {
-    case PathVerb::Move:
-    case PathVerb::Line:
-      return 1;
-    case PathVerb::Quad:
-      return 2;
-    case PathVerb::Cubic:
-      return 3;
-    case PathVerb::Close:
-      return 0;
-  }
-  return 0;
-}
-
-void move_to(Path& path, PathPoint p) { path.elements.push_back({PathVerb::Move, {p, {}, {}}}); }
-void line_to(Path& path, PathPoint p) { path.elements.push_back({PathVerb::Line, {p, {}, {}}}); }
-void quad_to(Path& path, PathPoint c, PathPoint p) {
-  path.elements.push_back({PathVerb::Quad, {c, p, {}}});
-}
-void cube_to(Path& path, PathPoint c1, PathPoint c2, PathPoint p) {
-  path.elements.push_back({PathVerb::Cubic, {c1, c2, p}});
-}
-void close_path(Path& path) { path.elements.push_back({PathVerb::Close, {}}); }
-
-void append_path(Path& path, const Path& extra) {
-  path.elements.insert(path.elements.end(), extra.elements.begin(), extra.elements.end());
-}
-
-std::optional<PathPoint> element_end(const PathElement& element) {
+std::optional<Point> element_end(const PathElement& element) {
   const int n = verb_point_count(element.verb);
   if (n == 0) return std::nullopt;
-  return element.pts[n - 1];
+  return element.pt(n - 1);
 }
 
-PathPoint segment_end(const PathSegment& segment) {
+Point segment_end(const PathSegment& segment) {
   switch (segment.verb) {
     case PathVerb::Quad:
       return segment.p[2];
@@ -140,8 +111,8 @@ PathPoint segment_end(const PathSegment& segment) {
 
 std::vector<PathSegment> path_segments(const Path& path, bool close_all) {
   std::vector<PathSegment> out;
-  std::optional<PathPoint> start;
-  PathPoint current;
+  std::optional<Point> start;
+  Point current;
   std::size_t subpath = 0;
   bool any_subpath = false;
   auto close_current = [&](bool explicit_close) {
@@ -156,8 +127,8 @@ std::vector<PathSegment> path_segments(const Path& path, bool close_all) {
         close_current(false);
         if (any_subpath) ++subpath;
         any_subpath = true;
-        start = e.pts[0];
-        current = e.pts[0];
+        start = e.pt(0);
+        current = e.pt(0);
         break;
       case PathVerb::Close:
         close_current(true);
@@ -177,8 +148,8 @@ std::vector<PathSegment> path_segments(const Path& path, bool close_all) {
         s.subpath = subpath;
         s.p[0] = current;
         const int n = verb_point_count(e.verb);
-        for (int i = 0; i < n; ++i) s.p[i + 1] = e.pts[i];
-        current = e.pts[n - 1];
+        for (int i = 0; i < n; ++i) s.p[i + 1] = e.pt(i);
+        current = e.pt(n - 1);
         out.push_back(s);
         break;
       }
@@ -192,25 +163,12 @@ bool path_is_finite(const Path& path) {
   for (const PathElement& e : path.elements) {
     const int n = verb_point_count(e.verb);
     for (int i = 0; i < n; ++i)
-      if (!finite(e.pts[i])) return false;
+      if (!finite(e.pt(i))) return false;
   }
   return true;
 }
 
-PathPoint transform_point(PathPoint p, const Affine& m) {
-  return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
-}
-
-Path transform_path(const Path& path, const Affine& m) {
-  Path out = path;
-  for (PathElement& e : out.elements) {
-    const int n = verb_point_count(e.verb);
-    for (int i = 0; i < n; ++i) e.pts[i] = transform_point(e.pts[i], m);
-  }
-  return out;
-}
-
-PathPoint segment_point(const PathSegment& s, double t) {
+Point segment_point(const PathSegment& s, double t) {
   const double u = 1 - t;
   switch (s.verb) {
     case PathVerb::Quad:
@@ -226,7 +184,7 @@ PathPoint segment_point(const PathSegment& s, double t) {
   }
 }
 
-PathPoint segment_derivative(const PathSegment& s, double t) {
+Point segment_derivative(const PathSegment& s, double t) {
   const double u = 1 - t;
   switch (s.verb) {
     case PathVerb::Quad:
@@ -249,7 +207,7 @@ PathSegment segment_portion(const PathSegment& s, double t0, double t1) {
     case PathVerb::Quad: {
       // Blossoming: the control point of the piece is B(t0, t1).
       auto blossom = [&](double a, double b) {
-        const PathPoint q0 = lerp(s.p[0], s.p[1], a), q1 = lerp(s.p[1], s.p[2], a);
+        const Point q0 = lerp(s.p[0], s.p[1], a), q1 = lerp(s.p[1], s.p[2], a);
         return lerp(q0, q1, b);
       };
       out.p[0] = segment_point(s, t0);
@@ -259,9 +217,9 @@ PathSegment segment_portion(const PathSegment& s, double t0, double t1) {
     }
     case PathVerb::Cubic: {
       auto blossom = [&](double a, double b, double c) {
-        const PathPoint q0 = lerp(s.p[0], s.p[1], a), q1 = lerp(s.p[1], s.p[2], a),
+        const Point q0 = lerp(s.p[0], s.p[1], a), q1 = lerp(s.p[1], s.p[2], a),
                         q2 = lerp(s.p[2], s.p[3], a);
-        const PathPoint r0 = lerp(q0, q1, b), r1 = lerp(q1, q2, b);
+        const Point r0 = lerp(q0, q1, b), r1 = lerp(q1, q2, b);
         return lerp(r0, r1, c);
       };
       out.p[0] = segment_point(s, t0);
@@ -299,56 +257,6 @@ std::vector<double> segment_extrema(const PathSegment& s) {
   return out;
 }
 
-std::optional<PathRect> path_bounds(const Path& path) {
-  std::optional<PathRect> box;
-  auto add = [&](PathPoint p) {
-    if (!box) {
-      box = PathRect{p.x, p.y, p.x, p.y};
-      return;
-    }
-    box->min_x = std::min(box->min_x, p.x);
-    box->min_y = std::min(box->min_y, p.y);
-    box->max_x = std::max(box->max_x, p.x);
-    box->max_y = std::max(box->max_y, p.y);
-  };
-  // A lone move-to still marks a point of the path.
-  for (const PathElement& e : path.elements)
-    if (e.verb == PathVerb::Move) add(e.pts[0]);
-  for (const PathSegment& s : path_segments(path, false)) {
-    add(s.p[0]);
-    add(segment_end(s));
-    for (double t : segment_extrema(s)) add(segment_point(s, t));
-  }
-  return box;
-}
-
-namespace {
-
-// Twice the signed area swept from the origin by one segment (Green's theorem,
-// exact for polynomial curves).
-double segment_double_area(const PathSegment& s) {
-  const auto& p = s.p;
-  switch (s.verb) {
-    case PathVerb::Quad:
-      return (2 * cross(p[0], p[1]) + cross(p[0], p[2]) + 2 * cross(p[1], p[2])) / 3.0;
-    case PathVerb::Cubic:
-      return (6 * cross(p[0], p[1]) + 3 * cross(p[0], p[2]) + cross(p[0], p[3]) +
-              3 * cross(p[1], p[2]) + 3 * cross(p[1], p[3]) + 6 * cross(p[2], p[3])) /
-             10.0;
-    default:
-      return cross(p[0], p[1]);
-  }
-}
-
-}  // namespace
-
-double path_signed_area(const Path& path, bool close_open_subpaths) {
-  double twice = 0;
-  for (const PathSegment& s : path_segments(path, close_open_subpaths))
-    twice += segment_double_area(s);
-  return twice / 2;
-}
-
 int segment_flatten_steps(const PathSegment& s, double tolerance) {
   double dd = 0;  // bound of the second derivative's length
   if (s.verb == PathVerb::Quad) {
@@ -379,7 +287,7 @@ std::vector<Polyline> flatten_path(const Path& path, double tolerance) {
       if (e.verb == PathVerb::Move || (!open_subpath && e.verb != PathVerb::Close)) {
         out.emplace_back();
         open_subpath = true;
-        if (e.verb == PathVerb::Move) out.back().points.push_back(e.pts[0]);
+        if (e.verb == PathVerb::Move) out.back().points.push_back(e.pt(0));
       } else if (e.verb == PathVerb::Close && open_subpath) {
         out.back().closed = true;
         open_subpath = false;
@@ -420,20 +328,20 @@ double segment_time_at_length(const PathSegment& s, double length, double tolera
     else
       hi = mid;
     // Stop once the piece between lo and hi is shorter than the tolerance.
-    const PathPoint a = segment_point(s, lo), b = segment_point(s, hi);
+    const Point a = segment_point(s, lo), b = segment_point(s, hi);
     if (std::hypot(b.x - a.x, b.y - a.y) < tolerance / 4) break;
   }
   return (lo + hi) / 2;
 }
 
-std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, PathPoint a,
-                                                    PathPoint b) {
+std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, Point a,
+                                                    Point b) {
   // In a frame where a–b lies on the x axis, the crossings are the roots of y(t).
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   std::vector<SegmentCrossing> out;
   if (!(len2 > 0)) return out;
-  auto height = [&](PathPoint p) { return (p.y - a.y) * dx - (p.x - a.x) * dy; };
+  auto height = [&](Point p) { return (p.y - a.y) * dx - (p.x - a.x) * dy; };
   std::vector<double> roots;
   switch (s.verb) {
     case PathVerb::Line: {
@@ -462,7 +370,7 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, PathPo
   for (double t : roots) {
     if (t < -1e-12 || t > 1 + 1e-12) continue;
     t = std::clamp(t, 0.0, 1.0);
-    const PathPoint p = segment_point(s, t);
+    const Point p = segment_point(s, t);
     const double u = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
     if (u < -1e-9 || u > 1 + 1e-9) continue;
     out.push_back({t, std::clamp(u, 0.0, 1.0), p});
@@ -477,7 +385,7 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, PathPo
   return out;
 }
 
-std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, PathPoint p) {
+std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, Point p) {
   double t = 0;
   if (s.verb == PathVerb::Line) {
     const double dx = s.p[1].x - s.p[0].x, dy = s.p[1].y - s.p[0].y;
@@ -491,11 +399,11 @@ std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, PathP
       return std::nullopt;
     }
   }
-  const PathPoint q = segment_point(s, t);
+  const Point q = segment_point(s, t);
   return NearestPoint{0, t, q, std::hypot(q.x - p.x, q.y - p.y)};
 }
 
-std::optional<NearestPoint> nearest_point(const Path& path, PathPoint p) {
+std::optional<NearestPoint> nearest_point(const Path& path, Point p) {
   std::optional<NearestPoint> best;
   const std::vector<PathSegment> segments = path_segments(path, true);
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -508,7 +416,7 @@ std::optional<NearestPoint> nearest_point(const Path& path, PathPoint p) {
   return best;
 }
 
-int path_winding(const Path& path, PathPoint p) {
+int path_winding(const Path& path, Point p) {
   try {
     return geom_bridge::to_closed_pathvector(path).winding(geom_bridge::to_geom(p));
   } catch (...) {
@@ -532,7 +440,7 @@ std::string number_text(double v) {
   return text;
 }
 
-void append_point(std::string& out, PathPoint p) {
+void append_point(std::string& out, Point p) {
   out += number_text(p.x);
   out += ' ';
   out += number_text(p.y);
@@ -547,7 +455,7 @@ std::string path_to_svg(const Path& path) {
     out += "MLQCZ"[static_cast<int>(e.verb)];
     for (int i = 0; i < verb_point_count(e.verb); ++i) {
       if (i > 0) out += ' ';
-      append_point(out, e.pts[i]);
+      append_point(out, e.pt(i));
     }
   }
   return out;
@@ -560,20 +468,20 @@ class PathRecordSink : public Geom::PathSink {
  public:
   explicit PathRecordSink(Path& out) : out_(out) {}
   void moveTo(Geom::Point const& p) override {
-    move_to(out_, geom_bridge::from_geom(p));
+    out_.move_to(geom_bridge::from_geom(p));
     current_ = p;
   }
   void lineTo(Geom::Point const& p) override {
-    line_to(out_, geom_bridge::from_geom(p));
+    out_.line_to(geom_bridge::from_geom(p));
     current_ = p;
   }
   void curveTo(Geom::Point const& c0, Geom::Point const& c1, Geom::Point const& p) override {
-    cube_to(out_, geom_bridge::from_geom(c0), geom_bridge::from_geom(c1),
+    out_.cubic_to(geom_bridge::from_geom(c0), geom_bridge::from_geom(c1),
             geom_bridge::from_geom(p));
     current_ = p;
   }
   void quadTo(Geom::Point const& c, Geom::Point const& p) override {
-    quad_to(out_, geom_bridge::from_geom(c), geom_bridge::from_geom(p));
+    out_.quad_to(geom_bridge::from_geom(c), geom_bridge::from_geom(p));
     current_ = p;
   }
   void arcTo(Geom::Coord rx, Geom::Coord ry, Geom::Coord angle, bool large_arc, bool sweep,
@@ -582,19 +490,19 @@ class PathRecordSink : public Geom::PathSink {
     const Geom::Path cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), 0.01);
     for (const Geom::Curve& c : cubics) {
       if (const auto* b = dynamic_cast<const Geom::CubicBezier*>(&c))
-        cube_to(out_, geom_bridge::from_geom((*b)[1]), geom_bridge::from_geom((*b)[2]),
+        out_.cubic_to(geom_bridge::from_geom((*b)[1]), geom_bridge::from_geom((*b)[2]),
                 geom_bridge::from_geom((*b)[3]));
       else
-        line_to(out_, geom_bridge::from_geom(c.finalPoint()));
+        out_.line_to(geom_bridge::from_geom(c.finalPoint()));
     }
     // The last piece ends exactly at the arc's end point.
     if (!out_.elements.empty()) {
       PathElement& last = out_.elements.back();
-      last.pts[verb_point_count(last.verb) - 1] = geom_bridge::from_geom(p);
+      last.pt(verb_point_count(last.verb) - 1) = geom_bridge::from_geom(p);
     }
     current_ = p;
   }
-  void closePath() override { close_path(out_); }
+  void closePath() override { out_.close(); }
   void flush() override {}
 
  private:

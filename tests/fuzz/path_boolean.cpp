@@ -14,16 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto path = quillora::geom::path_from_svg(text);
   if (!path) return 0;
-  (void)quillora::geom::path_bounds(*path);
-  (void)quillora::geom::path_signed_area(*path);
+  (void)quillora::path_bounds(*path);
+  (void)quillora::path_area(*path, true);
   (void)quillora::geom::flatten_path(*path, 0.5);
   // The second operand is the first moved, so the operation has crossings to resolve.
-  const quillora::geom::Path other = quillora::geom::transform_path(*path, {1, 0, 0, 1, 7.5, 3.25});
+  const quillora::Path other = quillora::transformed_path(*path, {1, 0, 0, 1, 7.5, 3.25});
   const auto result = quillora::geom::boolean_with_retry(*path, other, rule, op);
   if (result) {
-    for (const quillora::geom::Path& p : *result) {
+    for (const quillora::Path& p : *result) {
       if (!quillora::geom::path_is_finite(p)) std::abort();
-      if (p.elements.empty() || p.elements.back().verb != quillora::geom::PathVerb::Close) std::abort();
+      if (p.elements.empty() || p.elements.back().verb != quillora::PathVerb::Close) std::abort();
     }
   }
   return 0;

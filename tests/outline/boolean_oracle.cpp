@@ -41,10 +41,10 @@ TEST(RemoveOverlapOracle, DejaVuSansWithShiftedCopies) {
     if (!box) continue;
     // Shifted along both axes by an uneven fraction of the glyph's size, so
     // edges cross at arbitrary angles and places.
-    const double dx = (box->max_x - box->min_x) * 0.21 + 5;
-    const double dy = (box->max_y - box->min_y) * 0.13 + 3;
+    const double dx = (box->x_max - box->x_min) * 0.21 + 5;
+    const double dy = (box->y_max - box->y_min) * 0.13 + 3;
     Path both = g.path;
-    append_path(both, transform_path(g.path, {1, 0, 0, 1, dx, dy}));
+    append_path(both, transformed_path(g.path, {1, 0, 0, 1, dx, dy}));
     const double expected = raster_area(lib, both, false);
     if (expected <= 0) continue;
     ++tested;
@@ -57,7 +57,7 @@ TEST(RemoveOverlapOracle, DejaVuSansWithShiftedCopies) {
     }
     Path merged;
     for (const Path& p : *result) append_path(merged, p);
-    const double area = path_signed_area(merged);
+    const double area = path_area(merged, true);
     EXPECT_NEAR(area, expected, 0.005 * expected) << "glyph " << g.glyph_id;
 
     // No self-overlap: every point is covered once, so the even-odd and the

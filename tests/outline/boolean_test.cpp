@@ -16,7 +16,7 @@ using namespace test_shapes;
 
 double total_area(const std::vector<Path>& paths) {
   double a = 0;
-  for (const Path& p : paths) a += path_signed_area(p);
+  for (const Path& p : paths) a += path_area(p, true);
   return a;
 }
 
@@ -81,7 +81,7 @@ TEST(BezierBoolean, LetterOKeepsItsCounterOnlyWhenTheInnerContourRunsTheOtherWay
              inner_ccw = circle(0, 0, 200);
   const auto o = remove_overlap_of(joined({outer, inner_cw}));
   ASSERT_EQ(o.size(), 2u);
-  EXPECT_NEAR(total_area(o), path_signed_area(outer) + path_signed_area(inner_cw), 1e-6);
+  EXPECT_NEAR(total_area(o), path_area(outer, true) + path_area(inner_cw, true), 1e-6);
   // The result is made of the source curves, not of a polygon.
   EXPECT_EQ(count_verb(o, PathVerb::Cubic), 8u);
   EXPECT_EQ(count_verb(o, PathVerb::Line), 0u);
@@ -89,7 +89,7 @@ TEST(BezierBoolean, LetterOKeepsItsCounterOnlyWhenTheInnerContourRunsTheOtherWay
 
   const auto filled = remove_overlap_of(joined({outer, inner_ccw}));
   ASSERT_EQ(filled.size(), 1u);
-  EXPECT_NEAR(total_area(filled), path_signed_area(outer), 1e-6);
+  EXPECT_NEAR(total_area(filled), path_area(outer, true), 1e-6);
 }
 
 TEST(BezierBoolean, NestedContoursOfBothDirections) {
@@ -125,13 +125,13 @@ TEST(BezierBoolean, SelfOverlappingContours) {
   Path star;
   for (int i = 0; i < 5; ++i) {
     const double a = std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
-    const PathPoint p{1000 * std::cos(a), 1000 * std::sin(a)};
+    const Point p{1000 * std::cos(a), 1000 * std::sin(a)};
     if (i == 0)
-      move_to(star, p);
+      star.move_to(p);
     else
-      line_to(star, p);
+      star.line_to(p);
   }
-  close_path(star);
+  star.close();
   const auto nonzero = remove_overlap_of(star);
   ASSERT_EQ(nonzero.size(), 1u);
   EXPECT_EQ(nonzero[0].elements.size(), 1u + 10u + 1u);
@@ -142,16 +142,16 @@ TEST(BezierBoolean, SelfOverlappingContours) {
   // A curved loop that crosses itself twice around: the result keeps the
   // source curves, split at the crossings.
   Path loop;
-  move_to(loop, {0, 0});
-  cube_to(loop, {600, 0}, {600, 400}, {300, 400});
-  cube_to(loop, {0, 400}, {0, 100}, {400, 100});
-  cube_to(loop, {800, 100}, {700, -200}, {0, 0});
-  close_path(loop);
+  loop.move_to({0, 0});
+  loop.cubic_to({600, 0}, {600, 400}, {300, 400});
+  loop.cubic_to({0, 400}, {0, 100}, {400, 100});
+  loop.cubic_to({800, 100}, {700, -200}, {0, 0});
+  loop.close();
   const auto l = remove_overlap_of(loop);
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(count_verb(l, PathVerb::Line), 0u);
   EXPECT_LT(farthest_from(l, loop), 0.05);
-  for (const Path& p : l) EXPECT_GT(path_signed_area(p), 0);
+  for (const Path& p : l) EXPECT_GT(path_area(p, true), 0);
 
   // Two overlapping circles: the union is the source arcs, cut where they meet.
   const Path two = joined({circle(0, 0, 100), circle(120, 0, 100)});
@@ -167,10 +167,10 @@ TEST(BezierBoolean, QuadraticPiecesStayQuadraticAndEvenOddDropsDoubleCover) {
   // Two overlapping lenses of quadratic arcs, drawn clockwise.
   auto lens = [](double dx) {
     Path p;
-    move_to(p, {dx, 0});
-    quad_to(p, {dx + 50, 80}, {dx + 100, 0});
-    quad_to(p, {dx + 50, -80}, {dx, 0});
-    close_path(p);
+    p.move_to({dx, 0});
+    p.quad_to({dx + 50, 80}, {dx + 100, 0});
+    p.quad_to({dx + 50, -80}, {dx, 0});
+    p.close();
     return p;
   };
   const Path both = joined({lens(0), lens(60)});
@@ -186,7 +186,7 @@ TEST(BezierBoolean, QuadraticPiecesStayQuadraticAndEvenOddDropsDoubleCover) {
   ASSERT_TRUE(overlap);
   EXPECT_NEAR(total_area(*evenodd), total_area(nonzero) - total_area(*overlap), 1e-6);
   EXPECT_NEAR(total_area(nonzero),
-              2 * std::fabs(path_signed_area(lens(0))) - total_area(*overlap), 1e-6);
+              2 * std::fabs(path_area(lens(0), true)) - total_area(*overlap), 1e-6);
 }
 
 TEST(BezierBoolean, EmptyOperandsAndBadInput) {
@@ -221,7 +221,7 @@ TEST(BooleanGuard, NonFiniteOperandFailsOnceWithoutReachingTheFacility) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double bad : {std::nan(""), inf, -inf}) {
     Path p = rect(0, 0, 10, 10);
-    p.elements[2].pts[0].x = bad;
+    p.elements[2].pt(0).x = bad;
     const std::uint64_t before = boolean_failures();
     g_calls = 0;
     EXPECT_FALSE(boolean_with_retry(&throwing_facility, p, Path{}, kFillNonZero, kBooleanUnion));
@@ -270,7 +270,7 @@ TEST(BooleanGuard, RetriesUntilAnAttemptSucceedsAndCountsNothingThen) {
 
 TEST(BooleanGuard, CountersBelongToTheirThread) {
   Path bad = rect(0, 0, 1, 1);
-  bad.elements[1].pts[0].y = std::nan("");
+  bad.elements[1].pt(0).y = std::nan("");
   const std::uint64_t here = boolean_failures();
   std::uint64_t there_before = 99, there_after = 99;
   std::thread t([&] {
@@ -286,17 +286,17 @@ TEST(BooleanGuard, CountersBelongToTheirThread) {
 
 TEST(BooleanGuard, SnapToGridDropsElementsThatNoLongerMove) {
   Path p;
-  move_to(p, {10, 10});
-  line_to(p, {10.0001, 10});                  // snaps onto the current point
-  cube_to(p, {10, 10}, {10.0002, 10}, {10, 9.9999});  // all three snap onto it
-  cube_to(p, {20, 20}, {30, 20}, {10, 10});   // only the end point on it: kept
-  line_to(p, {0.5 / 1024, -0.5 / 1024});      // halves away from zero
-  close_path(p);
+  p.move_to({10, 10});
+  p.line_to({10.0001, 10});                  // snaps onto the current point
+  p.cubic_to({10, 10}, {10.0002, 10}, {10, 9.9999});  // all three snap onto it
+  p.cubic_to({20, 20}, {30, 20}, {10, 10});   // only the end point on it: kept
+  p.line_to({0.5 / 1024, -0.5 / 1024});      // halves away from zero
+  p.close();
   const Path s = snap_path_to_grid(p);
   ASSERT_EQ(s.elements.size(), 4u);
   EXPECT_EQ(s.elements[0].verb, PathVerb::Move);
   EXPECT_EQ(s.elements[1].verb, PathVerb::Cubic);
-  EXPECT_EQ(s.elements[2].pts[0], (PathPoint{1.0 / 1024, -1.0 / 1024}));
+  EXPECT_EQ(s.elements[2].pt(0), (Point{1.0 / 1024, -1.0 / 1024}));
   EXPECT_EQ(s.elements[3].verb, PathVerb::Close);
   EXPECT_EQ(snap_path_to_grid(s), s);
 }
@@ -305,8 +305,8 @@ TEST(BooleanGuard, JitterMovesEachSubpathRigidly) {
   const Path p = joined({rect(0, 0, 10, 10), rect(20, 20, 30, 30)});
   const Path j = jitter_path(p, 0.13);
   auto offset = [&](std::size_t i) {
-    return PathPoint{j.elements[i].pts[0].x - p.elements[i].pts[0].x,
-                     j.elements[i].pts[0].y - p.elements[i].pts[0].y};
+    return Point{j.elements[i].pt(0).x - p.elements[i].pt(0).x,
+                     j.elements[i].pt(0).y - p.elements[i].pt(0).y};
   };
   for (std::size_t i : {0u, 1u, 3u}) {
     EXPECT_NEAR(offset(i).x, 0.001496, 1e-12);

@@ -41,30 +41,30 @@ namespace detail {
 
 struct DecomposeState {
   Path* path;
-  PathPoint current;
+  Point current;
   bool open = false;
 };
 
-inline PathPoint ft_point(const FT_Vector* v) { return {double(v->x), double(v->y)}; }
+inline Point ft_point(const FT_Vector* v) { return {double(v->x), double(v->y)}; }
 
 inline int ft_move(const FT_Vector* to, void* user) {
   auto* s = static_cast<DecomposeState*>(user);
-  if (s->open) close_path(*s->path);
+  if (s->open) s->path->close();
   s->current = ft_point(to);
-  move_to(*s->path, s->current);
+  s->path->move_to(s->current);
   s->open = true;
   return 0;
 }
 inline int ft_line(const FT_Vector* to, void* user) {
   auto* s = static_cast<DecomposeState*>(user);
   s->current = ft_point(to);
-  line_to(*s->path, s->current);
+  s->path->line_to(s->current);
   return 0;
 }
 inline int ft_conic(const FT_Vector* control, const FT_Vector* to, void* user) {
   auto* s = static_cast<DecomposeState*>(user);
-  const PathPoint c = ft_point(control), p = ft_point(to), p0 = s->current;
-  cube_to(*s->path, {p0.x + 2.0 / 3.0 * (c.x - p0.x), p0.y + 2.0 / 3.0 * (c.y - p0.y)},
+  const Point c = ft_point(control), p = ft_point(to), p0 = s->current;
+  s->path->cubic_to({p0.x + 2.0 / 3.0 * (c.x - p0.x), p0.y + 2.0 / 3.0 * (c.y - p0.y)},
           {p.x + 2.0 / 3.0 * (c.x - p.x), p.y + 2.0 / 3.0 * (c.y - p.y)}, p);
   s->current = p;
   return 0;
@@ -72,7 +72,7 @@ inline int ft_conic(const FT_Vector* control, const FT_Vector* to, void* user) {
 inline int ft_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto* s = static_cast<DecomposeState*>(user);
   s->current = ft_point(to);
-  cube_to(*s->path, ft_point(c1), ft_point(c2), s->current);
+  s->path->cubic_to(ft_point(c1), ft_point(c2), s->current);
   return 0;
 }
 
@@ -103,7 +103,7 @@ inline std::vector<GlyphOutline> load_font_outlines(const FreeTypeLibrary& lib,
     g.glyph_id = unsigned(gid);
     detail::DecomposeState state{&g.path};
     if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &state) != 0) continue;
-    if (state.open) close_path(g.path);
+    if (state.open) g.path.close();
     out.push_back(std::move(g));
   }
   FT_Done_Face(face);
@@ -132,7 +132,7 @@ inline double raster_area(const FreeTypeLibrary& lib, const Path& path, bool eve
   points.reserve(total_points);
   for (const Polyline& l : lines) {
     if (l.points.empty()) continue;
-    for (const PathPoint& p : l.points) {
+    for (const Point& p : l.points) {
       points.push_back({FT_Pos(std::llround(p.x * 64)), FT_Pos(std::llround(p.y * 64))});
       tags.push_back(FT_CURVE_TAG_ON);
     }

@@ -17,64 +17,64 @@ double polygon_area(const std::vector<Polyline>& lines) {
   double twice = 0;
   for (const Polyline& l : lines)
     for (std::size_t i = 0; i < l.points.size(); ++i) {
-      const PathPoint a = l.points[i], b = l.points[(i + 1) % l.points.size()];
+      const Point a = l.points[i], b = l.points[(i + 1) % l.points.size()];
       twice += a.x * b.y - a.y * b.x;
     }
   return twice / 2;
 }
 
-PathSegment cubic(PathPoint a, PathPoint b, PathPoint c, PathPoint d) {
+PathSegment cubic(Point a, Point b, Point c, Point d) {
   return {PathVerb::Cubic, {a, b, c, d}};
 }
 
 TEST(PathGeometry, SignedAreaIsExactForLinesQuadsAndCubicsAndFollowsDirection) {
-  EXPECT_DOUBLE_EQ(path_signed_area(rect(0, 0, 10, 20)), 200);
-  EXPECT_DOUBLE_EQ(path_signed_area(rect(0, 0, 10, 20, false)), -200);
+  EXPECT_DOUBLE_EQ(path_area(rect(0, 0, 10, 20), true), 200);
+  EXPECT_DOUBLE_EQ(path_area(rect(0, 0, 10, 20, false), true), -200);
   // An unclosed subpath counts as closed.
   Path open;
-  move_to(open, {0, 0});
-  line_to(open, {10, 0});
-  line_to(open, {10, 10});
-  EXPECT_DOUBLE_EQ(path_signed_area(open), 50);
+  open.move_to({0, 0});
+  open.line_to({10, 0});
+  open.line_to({10, 10});
+  EXPECT_DOUBLE_EQ(path_area(open, true), 50);
   // Left open, only the drawn segments count, about the origin: 0 + 10·10/2.
-  EXPECT_DOUBLE_EQ(path_signed_area(open, false), 50);
+  EXPECT_DOUBLE_EQ(path_area(open, false), 50);
   Path shifted_open;
-  move_to(shifted_open, {10, 0});
-  line_to(shifted_open, {10, 10});
-  EXPECT_DOUBLE_EQ(path_signed_area(shifted_open, false), 50);
-  EXPECT_DOUBLE_EQ(path_signed_area(shifted_open), 0);
+  shifted_open.move_to({10, 0});
+  shifted_open.line_to({10, 10});
+  EXPECT_DOUBLE_EQ(path_area(shifted_open, false), 50);
+  EXPECT_DOUBLE_EQ(path_area(shifted_open, true), 0);
   // Parabola y = x² on [−1, 1] closed by its chord: area 4/3.
   Path parabola;
-  move_to(parabola, {1, 1});
-  quad_to(parabola, {0, -1}, {-1, 1});
-  close_path(parabola);
-  EXPECT_NEAR(path_signed_area(parabola), -4.0 / 3.0, 1e-12);
+  parabola.move_to({1, 1});
+  parabola.quad_to({0, -1}, {-1, 1});
+  parabola.close();
+  EXPECT_NEAR(path_area(parabola, true), -4.0 / 3.0, 1e-12);
   // Cubics: compared with a very fine polygon of the same curves.
   for (bool ccw : {true, false}) {
     const Path c = circle(30, -40, 100, ccw);
-    EXPECT_NEAR(path_signed_area(c), polygon_area(flatten_path(c, 1e-5)), 1e-2);
-    EXPECT_NEAR(std::fabs(path_signed_area(c)), std::numbers::pi * 100 * 100, 0.001 * 31416);
+    EXPECT_NEAR(path_area(c, true), polygon_area(flatten_path(c, 1e-5)), 1e-2);
+    EXPECT_NEAR(std::fabs(path_area(c, true)), std::numbers::pi * 100 * 100, 0.001 * 31416);
   }
 }
 
 TEST(PathGeometry, BoundsFollowTheCurvesNotTheirControlPoints) {
   Path p;
-  move_to(p, {0, 0});
-  cube_to(p, {0, 100}, {100, 100}, {100, 0});
+  p.move_to({0, 0});
+  p.cubic_to({0, 100}, {100, 100}, {100, 0});
   const auto box = path_bounds(p);
   ASSERT_TRUE(box);
-  EXPECT_DOUBLE_EQ(box->min_x, 0);
-  EXPECT_DOUBLE_EQ(box->max_x, 100);
-  EXPECT_DOUBLE_EQ(box->min_y, 0);
-  EXPECT_DOUBLE_EQ(box->max_y, 75);
+  EXPECT_DOUBLE_EQ(box->x_min, 0);
+  EXPECT_DOUBLE_EQ(box->x_max, 100);
+  EXPECT_DOUBLE_EQ(box->y_min, 0);
+  EXPECT_DOUBLE_EQ(box->y_max, 75);
   const auto c = path_bounds(circle(0, 0, 50));
   ASSERT_TRUE(c);
-  EXPECT_NEAR(c->max_y, 50, 1e-9);
-  EXPECT_NEAR(c->min_x, -50, 1e-9);
+  EXPECT_NEAR(c->y_max, 50, 1e-9);
+  EXPECT_NEAR(c->x_min, -50, 1e-9);
   EXPECT_FALSE(path_bounds(Path{}));
   Path lone;
-  move_to(lone, {3, 4});
-  EXPECT_EQ(path_bounds(lone), (PathRect{3, 4, 3, 4}));
+  lone.move_to({3, 4});
+  EXPECT_EQ(path_bounds(lone), (Rect{3, 4, 3, 4}));
 }
 
 TEST(PathGeometry, WindingCountsDirectionAndNesting) {
@@ -85,7 +85,7 @@ TEST(PathGeometry, WindingCountsDirectionAndNesting) {
   const Path tie = bowtie();
   struct Case {
     const Path* path;
-    PathPoint at;
+    Point at;
     int winding;
   };
   const Path ccw = rect(0, 0, 10, 10), cw = rect(0, 0, 10, 10, false);
@@ -105,8 +105,8 @@ TEST(PathGeometry, WindingCountsDirectionAndNesting) {
 TEST(PathGeometry, FlatteningStaysWithinTolerance) {
   const PathSegment s = cubic({0, 0}, {0, 300}, {400, -200}, {400, 100});
   Path p;
-  move_to(p, s.p[0]);
-  cube_to(p, s.p[1], s.p[2], s.p[3]);
+  p.move_to(s.p[0]);
+  p.cubic_to(s.p[1], s.p[2], s.p[3]);
   for (double tol : {1.0, 0.1, 0.01}) {
     const auto lines = flatten_path(p, tol);
     ASSERT_EQ(lines.size(), 1u);
@@ -118,8 +118,8 @@ TEST(PathGeometry, FlatteningStaysWithinTolerance) {
     const int n = int(pts.size()) - 1;
     for (int i = 0; i < n; ++i) {
       for (double f : {0.25, 0.5, 0.75}) {
-        const PathPoint c = segment_point(s, (i + f) / n);
-        const PathPoint a = pts[i], b = pts[i + 1];
+        const Point c = segment_point(s, (i + f) / n);
+        const Point a = pts[i], b = pts[i + 1];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double d = std::fabs((c.x - a.x) * dy - (c.y - a.y) * dx) / std::hypot(dx, dy);
         EXPECT_LE(d, tol * 1.0001);
@@ -137,7 +137,7 @@ TEST(PathGeometry, PortionExtremaAndCrossings) {
   const PathSegment s = cubic({0, 0}, {0, 100}, {100, 100}, {100, 0});
   const PathSegment piece = segment_portion(s, 0.25, 0.75);
   for (double u : {0.0, 0.3, 1.0}) {
-    const PathPoint a = segment_point(piece, u), b = segment_point(s, 0.25 + 0.5 * u);
+    const Point a = segment_point(piece, u), b = segment_point(s, 0.25 + 0.5 * u);
     EXPECT_NEAR(a.x, b.x, 1e-9);
     EXPECT_NEAR(a.y, b.y, 1e-9);
   }
@@ -155,7 +155,7 @@ TEST(PathGeometry, PortionExtremaAndCrossings) {
   EXPECT_LT(hits[0].t, hits[1].t);
   EXPECT_TRUE(segment_line_crossings(s, {-10, 80}, {110, 80}).empty());
   // A line against a short line segment that it does not reach.
-  const PathSegment line{PathVerb::Line, {PathPoint{0, 0}, PathPoint{10, 10}}};
+  const PathSegment line{PathVerb::Line, {Point{0, 0}, Point{10, 10}}};
   EXPECT_TRUE(segment_line_crossings(line, {20, 0}, {20, 5}).empty());
   const auto x = segment_line_crossings(line, {0, 10}, {10, 0});
   ASSERT_EQ(x.size(), 1u);
@@ -164,7 +164,7 @@ TEST(PathGeometry, PortionExtremaAndCrossings) {
 }
 
 TEST(PathGeometry, ArcLengthAndNearestPoint) {
-  const PathSegment line{PathVerb::Line, {PathPoint{0, 0}, PathPoint{3, 4}}};
+  const PathSegment line{PathVerb::Line, {Point{0, 0}, Point{3, 4}}};
   EXPECT_DOUBLE_EQ(segment_length(line, 0.01), 5);
   EXPECT_DOUBLE_EQ(segment_time_at_length(line, 2.5, 0.01), 0.5);
   // A quarter of the cubic circle is within 0.03 % of a true quarter circle.
@@ -194,31 +194,31 @@ TEST(PathGeometry, ArcLengthAndNearestPoint) {
 
 TEST(PathGeometry, AffineTransformsAndFiniteness) {
   Path p;
-  move_to(p, {1, 2});
-  cube_to(p, {3, 4}, {5, 6}, {7, 8});
-  close_path(p);
+  p.move_to({1, 2});
+  p.cubic_to({3, 4}, {5, 6}, {7, 8});
+  p.close();
   // [xx, xy, yx, yy, dx, dy]: a quarter turn then a move.
-  const Path q = transform_path(p, {0, 1, -1, 0, 10, 20});
-  EXPECT_EQ(q.elements[0].pts[0], (PathPoint{8, 21}));
-  EXPECT_EQ(q.elements[1].pts[2], (PathPoint{2, 27}));
+  const Path q = transformed_path(p, {0, 1, -1, 0, 10, 20});
+  EXPECT_EQ(q.elements[0].pt(0), (Point{8, 21}));
+  EXPECT_EQ(q.elements[1].pt(2), (Point{2, 27}));
   EXPECT_EQ(q.elements[2].verb, PathVerb::Close);
   // A mirror turns the direction and so the sign of the area.
-  EXPECT_DOUBLE_EQ(path_signed_area(transform_path(rect(0, 0, 2, 3), {-1, 0, 0, 1, 0, 0})), -6);
+  EXPECT_DOUBLE_EQ(path_area(transformed_path(rect(0, 0, 2, 3), {-1, 0, 0, 1, 0, 0}), true), -6);
   EXPECT_TRUE(path_is_finite(p));
   Path bad = p;
-  bad.elements[1].pts[1].y = std::nan("");
+  bad.elements[1].pt(1).y = std::nan("");
   EXPECT_FALSE(path_is_finite(bad));
-  bad.elements[1].pts[1].y = std::numeric_limits<double>::infinity();
+  bad.elements[1].pt(1).y = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(path_is_finite(bad));
 }
 
 TEST(PathSvg, WritesAbsoluteCommandsAndReadsTheFullGrammar) {
   Path p;
-  move_to(p, {0, 0});
-  line_to(p, {10.5, -3});
-  quad_to(p, {1, 2}, {3, 4});
-  cube_to(p, {0.1, 1e-7}, {123456.75, 2}, {0, 0});
-  close_path(p);
+  p.move_to({0, 0});
+  p.line_to({10.5, -3});
+  p.quad_to({1, 2}, {3, 4});
+  p.cubic_to({0.1, 1e-7}, {123456.75, 2}, {0, 0});
+  p.close();
   const std::string svg = path_to_svg(p);
   EXPECT_EQ(svg, "M0 0 L10.5 -3 Q1 2 3 4 C0.1 1e-07 123456.75 2 0 0 Z");
   auto back = path_from_svg(svg);
@@ -228,15 +228,15 @@ TEST(PathSvg, WritesAbsoluteCommandsAndReadsTheFullGrammar) {
   // Relative commands and shorthands.
   auto rel = path_from_svg("m10 10 h20 v20 h-20 z");
   ASSERT_TRUE(rel) << rel.error();
-  EXPECT_DOUBLE_EQ(path_signed_area(*rel), 400);
+  EXPECT_DOUBLE_EQ(path_area(*rel, true), 400);
   // An arc becomes cubics that end exactly at the arc's end point.
   auto arc = path_from_svg("M100 0 A100 100 0 0 1 -100 0 Z");
   ASSERT_TRUE(arc) << arc.error();
   ASSERT_GE(arc->elements.size(), 3u);
   const auto end = element_end(arc->elements[arc->elements.size() - 2]);
   ASSERT_TRUE(end);
-  EXPECT_EQ(*end, (PathPoint{-100, 0}));
-  EXPECT_NEAR(std::fabs(path_signed_area(*arc)), std::numbers::pi * 100 * 100 / 2, 20);
+  EXPECT_EQ(*end, (Point{-100, 0}));
+  EXPECT_NEAR(std::fabs(path_area(*arc, true)), std::numbers::pi * 100 * 100 / 2, 20);
 
   EXPECT_FALSE(path_from_svg("M 10 L"));
   EXPECT_FALSE(path_from_svg("M 1 2 X 3"));
@@ -244,20 +244,20 @@ TEST(PathSvg, WritesAbsoluteCommandsAndReadsTheFullGrammar) {
 
 TEST(PathSegments, ClosingSegmentsAndSubpaths) {
   Path p;
-  move_to(p, {0, 0});
-  line_to(p, {10, 0});
-  line_to(p, {10, 10});  // open, no close-path
-  move_to(p, {20, 0});
-  line_to(p, {30, 0});
-  line_to(p, {20, 0});  // ends on its start: no closing segment needed
-  close_path(p);
+  p.move_to({0, 0});
+  p.line_to({10, 0});
+  p.line_to({10, 10});  // open, no close-path
+  p.move_to({20, 0});
+  p.line_to({30, 0});
+  p.line_to({20, 0});  // ends on its start: no closing segment needed
+  p.close();
   const auto open = path_segments(p, false);
   ASSERT_EQ(open.size(), 4u);
   EXPECT_EQ(open[2].subpath, 1u);
   const auto all = path_segments(p, true);
   ASSERT_EQ(all.size(), 5u);
   EXPECT_TRUE(all[2].closing);
-  EXPECT_EQ(all[2].p[1], (PathPoint{0, 0}));
+  EXPECT_EQ(all[2].p[1], (Point{0, 0}));
 }
 
 }  // namespace
