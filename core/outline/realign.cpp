@@ -44,21 +44,6 @@ struct Params {
   double tx = 0, ty = 0, shear = 0, sx = 1, sy = 1;
 };
 
-geom::Path to_geom_path(const Path& path) {
-  geom::Path out;
-  auto gp = [](Point p) { return geom::PathPoint{p.x, p.y}; };
-  for (const PathElement& e : path.elements) {
-    switch (e.verb) {
-      case PathVerb::Move: geom::move_to(out, gp(e.p1)); break;
-      case PathVerb::Line: geom::line_to(out, gp(e.p1)); break;
-      case PathVerb::Quad: geom::quad_to(out, gp(e.p1), gp(e.p2)); break;
-      case PathVerb::Cubic: geom::cube_to(out, gp(e.p1), gp(e.p2), gp(e.p3)); break;
-      case PathVerb::Close: geom::close_path(out); break;
-    }
-  }
-  return out;
-}
-
 std::optional<Raster> outline_raster(const Path& outline, const Rect& box) {
   const double w = box.x_max - box.x_min, h = box.y_max - box.y_min;
   Raster r;
@@ -71,7 +56,7 @@ std::optional<Raster> outline_raster(const Path& outline, const Rect& box) {
   r.inside.assign(r.cols * r.rows, 0);
   // Every subpath counts as closed for the winding number; the polygons keep
   // within a tenth of a cell of the curves.
-  const auto polylines = geom::flatten_path(to_geom_path(outline), r.cell / 10);
+  const auto polylines = geom::flatten_path(outline, r.cell / 10);
   std::vector<std::pair<double, int>> crossings;
   std::size_t count = 0;
   double sum_x = 0, sum_y = 0;
@@ -81,7 +66,7 @@ std::optional<Raster> outline_raster(const Path& outline, const Rect& box) {
     for (const geom::Polyline& line : polylines) {
       const auto& pts = line.points;
       for (std::size_t k = 0; k < pts.size(); ++k) {
-        const geom::PathPoint a = pts[k], b = pts[(k + 1) % pts.size()];
+        const Point a = pts[k], b = pts[(k + 1) % pts.size()];
         const bool up = a.y <= yc && yc < b.y, down = b.y <= yc && yc < a.y;
         if (!up && !down) continue;
         const double x = a.x + (yc - a.y) / (b.y - a.y) * (b.x - a.x);

@@ -67,22 +67,8 @@ std::vector<std::vector<Point>> trace_boundaries(const Bitmap& bm) {
   return loops;
 }
 
-geom::Path to_geom(const Path& path) {
-  geom::Path out;
-  for (const PathElement& e : path.elements) {
-    switch (e.verb) {
-      case PathVerb::Move: geom::move_to(out, {e.p1.x, e.p1.y}); break;
-      case PathVerb::Line: geom::line_to(out, {e.p1.x, e.p1.y}); break;
-      case PathVerb::Quad: geom::quad_to(out, {e.p1.x, e.p1.y}, {e.p2.x, e.p2.y}); break;
-      case PathVerb::Cubic: geom::cube_to(out, {e.p1.x, e.p1.y}, {e.p2.x, e.p2.y}, {e.p3.x, e.p3.y}); break;
-      case PathVerb::Close: geom::close_path(out); break;
-    }
-  }
-  return out;
-}
-
 // The largest distance from points along `from` to the path `to`.
-double farthest(const geom::Path& from, const geom::Path& to) {
+double farthest(const Path& from, const Path& to) {
   double worst = 0;
   for (const geom::PathSegment& s : geom::path_segments(from, true))
     for (int k = 0; k < 16; ++k) {
@@ -108,10 +94,10 @@ TEST(PreciseFitOracle, DejaVuSansAt200PixelsPerEm) {
   for (const char ch : std::string("aoegsSRQ8&@%kwxz")) {
     SCOPED_TRACE(std::string("glyph ") + ch);
     ASSERT_EQ(FT_Load_Char(face, FT_ULong(ch), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
-    geom::Path outline26;
+    Path outline26;
     detail::DecomposeState state{&outline26};
     ASSERT_EQ(FT_Outline_Decompose(&face->glyph->outline, &funcs, &state), 0);
-    if (state.open) geom::close_path(outline26);
+    if (state.open) outline26.close();
     ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
     const FT_Bitmap& ft = face->glyph->bitmap;
     Bitmap bm{int(ft.width), int(ft.rows), {}};
@@ -119,15 +105,16 @@ TEST(PreciseFitOracle, DejaVuSansAt200PixelsPerEm) {
       for (int c = 0; c < bm.width; ++c) bm.ink.push_back(ft.buffer[r * ft.pitch + c] >= 128);
     // The outline in the pixels of the trace: 26.6 units, bitmap origin at its top left.
     const double left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
-    const geom::Path outline = geom::transform_path(outline26, {1.0 / 64, 0, 0, 1.0 / 64, -left, -top});
+    Path outline = outline26;
+    transform_path(outline, Affine{1.0 / 64, 0, 0, 1.0 / 64, -left, -top});
 
-    geom::Path fitted;
+    Path fitted;
     std::size_t boundaries = 0;
     for (const auto& loop : trace_boundaries(bm)) {
       if (loop.size() < 16) continue;  // specks of the anti-aliasing threshold
       const auto path = precise_fit_driver(loop, 1.0);
       ASSERT_TRUE(path) << "boundary of " << loop.size() << " points";
-      geom::append_path(fitted, to_geom(*path));
+      append_path(fitted, *path, Affine{});
       ++boundaries;
     }
     ASSERT_GT(boundaries, 0u);
