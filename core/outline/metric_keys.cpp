@@ -65,6 +65,13 @@ double apply_operation(const MetricKey& key, double base) {
   return base;
 }
 
+// A key whose arithmetic overflows yields nothing rather than an advance or a
+// sidebearing that no outline can take.
+std::optional<double> finite_or_none(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 const Layer* layer_for(const Glyph& glyph, std::string_view master_id) {
   auto it = glyph.layers.find(master_id);
   return it == glyph.layers.end() ? nullptr : &it->second;
@@ -90,7 +97,7 @@ std::optional<double> width_key_value(const Font& font, std::string_view master_
   if (!ref) return std::nullopt;
   const Layer* layer = layer_for(*ref, master_id);
   if (!layer) return std::nullopt;
-  return std::round(apply_operation(key, layer->width));
+  return finite_or_none(std::round(apply_operation(key, layer->width)));
 }
 
 }  // namespace
@@ -149,7 +156,7 @@ std::optional<double> metric_key_value(const Font& font, std::string_view master
     if (key.opposite) take_left = !left;
   }
   if (!sides) return std::nullopt;
-  return std::round(apply_operation(key, take_left ? sides->first : sides->second));
+  return finite_or_none(std::round(apply_operation(key, take_left ? sides->first : sides->second)));
 }
 
 std::vector<MetricKeyMismatch> evaluate_metric_keys(const Font& font, std::string_view master_id,

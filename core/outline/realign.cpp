@@ -146,7 +146,9 @@ std::optional<BackgroundCorrection> find_background_correction(const ScanImage& 
   const auto samples = ink_samples(picture, *grey, extra);
   if (!samples) return std::nullopt;
   const auto box = path_bounds(outline);
-  if (!box || !(box->x_max > box->x_min) || !(box->y_max > box->y_min)) return std::nullopt;
+  if (!box || !std::isfinite(box->x_max - box->x_min) || !std::isfinite(box->y_max - box->y_min) ||
+      !(box->x_max > box->x_min) || !(box->y_max > box->y_min))
+    return std::nullopt;
   const auto raster = outline_raster(outline, *box);
   if (!raster) return std::nullopt;
 

@@ -78,6 +78,7 @@ TEST(MetricKeys, ValueOfSideKeys) {
   EXPECT_EQ(value("=H+10", true), 60);
   EXPECT_EQ(value("=o*1.25", true), 38);  // 37.5 rounds away from zero
   EXPECT_EQ(value("=o*-1.25", true), -38);
+  EXPECT_EQ(value("=o*1e308", true), std::nullopt);  // 30 × 1e308 overflows
   EXPECT_EQ(value("=nothing", true), std::nullopt);
   EXPECT_EQ(value("=empty", true), std::nullopt);
   EXPECT_EQ(metric_key_value(font, "m02", n, *parse_metric_key("=H"), true), std::nullopt);
@@ -106,6 +107,7 @@ TEST(MetricKeys, KeysThatYieldNothingAreNeverReported) {
   layer_of(font, "a").rsb_key = "=space";  // no outline
   layer_of(font, "a").width_key = "=auto";
   layer_of(font, "b").lsb_key = "=H+ten";  // not a key
+  layer_of(font, "b").width_key = "=H*1e308";  // overflows
   // An empty glyph's side key is skipped; its width key still counts.
   layer_of(font, "space").lsb_key = "=H";
   layer_of(font, "space").width_key = "=H*0.5";
