@@ -1,0 +1,286 @@
+#include "outline/precise_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace quillora {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Nearest integer, halves away from zero, saturating to the 64-bit range; not
+// a number becomes 0.
+double round_saturating(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double kLimit = 9223372036854775807.0;
+  return std::clamp(std::round(v), -kLimit, kLimit);
+}
+
+double cross(Point u, Point v) { return u.x * v.y - u.y * v.x; }
+Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point mid(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+Point at(const PreciseBoundary& b, std::size_t k) { return b.points[k % b.points.size()]; }
+
+struct RangeSums {
+  double count = 0, x = 0, y = 0, xx = 0, xy = 0, yy = 0;
+};
+
+// The sums over the points at positions i … j, read from the doubled prefix
+// sums starting at i mod n.
+RangeSums range_sums(const PreciseBoundary& b, std::size_t i, std::size_t j) {
+  const std::size_t n = b.points.size();
+  const std::size_t i0 = i % n;
+  const std::size_t j0 = j - (i - i0);
+  auto diff = [&](const std::vector<double>& s) { return s[j0 + 1] - s[i0]; };
+  return {double(j - i + 1), diff(b.sum_x), diff(b.sum_y), diff(b.sum_xx), diff(b.sum_xy), diff(b.sum_yy)};
+}
+
+// The corners of the square d ± (1, 1) lying most clockwise and most
+// counter-clockwise as seen from the origin, which lies outside it.
+void square_extremes(Point d, Point& lower, Point& upper) {
+  const Point corners[4] = {{d.x - 1, d.y - 1}, {d.x + 1, d.y - 1}, {d.x + 1, d.y + 1}, {d.x - 1, d.y + 1}};
+  lower = upper = corners[0];
+  for (const Point& c : corners) {
+    if (cross(lower, c) < 0) lower = c;
+    if (cross(upper, c) > 0) upper = c;
+  }
+}
+
+double energy(Point p, Point w, const EdgeLine& a, const EdgeLine& b) {
+  const double da = a.nx * p.x + a.ny * p.y - a.c;
+  const double db = b.nx * p.x + b.ny * p.y - b.c;
+  const double dx = p.x - w.x, dy = p.y - w.y;
+  return da * da + db * db + 0.001 * (dx * dx + dy * dy);
+}
+
+double turning_angle(Point prev, Point v, Point next) {
+  const Point a = sub(v, prev), b = sub(next, v);
+  return std::abs(std::atan2(cross(a, b), a.x * b.x + a.y * b.y));
+}
+
+}  // namespace
+
+PreciseBoundary prepare_precise_boundary(std::span<const Point> points) {
+  PreciseBoundary b;
+  const std::size_t n = points.size();
+  b.points.reserve(n);
+  for (const Point& p : points) b.points.push_back({round_saturating(p.x), round_saturating(p.y)});
+  for (auto* s : {&b.sum_x, &b.sum_y, &b.sum_xx, &b.sum_xy, &b.sum_yy}) s->assign(2 * n + 2, 0.0);
+  if (n == 0) return b;
+  for (std::size_t k = 0; k <= 2 * n; ++k) {
+    const Point p = at(b, k);
+    b.sum_x[k + 1] = b.sum_x[k] + p.x;
+    b.sum_y[k + 1] = b.sum_y[k] + p.y;
+    b.sum_xx[k + 1] = b.sum_xx[k] + p.x * p.x;
+    b.sum_xy[k + 1] = b.sum_xy[k] + p.x * p.y;
+    b.sum_yy[k + 1] = b.sum_yy[k] + p.y * p.y;
+  }
+  b.reach.resize(n);
+  for (std::size_t k = 0; k < n; ++k) b.reach[k] = straight_reach(b, k);
+  return b;
+}
+
+std::size_t straight_reach(const PreciseBoundary& b, std::size_t k) {
+  const std::size_t n = b.points.size();
+  bool seen[4] = {false, false, false, false};
+  bool bounded = false;
+  Point lower, upper;
+  const Point origin = at(b, k);
+  std::size_t accepted = 0;
+  for (std::size_t q = 1; q + 2 <= n; ++q) {
+    const Point step = sub(at(b, k + q), at(b, k + q - 1));
+    const int flag = step.x == 1 && step.y == 0    ? 0
+                     : step.x == 0 && step.y == 1  ? 1
+                     : step.x == -1 && step.y == 0 ? 2
+                                                   : 3;
+    seen[flag] = true;
+    if (seen[0] && seen[1] && seen[2] && seen[3]) return q - 1;
+    const Point d = sub(at(b, k + q), origin);
+    if (bounded && (cross(lower, d) < -1e-12 || cross(upper, d) > 1e-12)) return q - 1;
+    if (std::max(std::abs(d.x), std::abs(d.y)) > 1) {
+      Point lo, hi;
+      square_extremes(d, lo, hi);
+      if (bounded) {
+        if (cross(lower, lo) > 0) lower = lo;
+        if (cross(upper, hi) < 0) upper = hi;
+      } else {
+        lower = lo;
+        upper = hi;
+        bounded = true;
+      }
+      if (cross(lower, upper) < 0) return q;
+    }
+    accepted = q;
+  }
+  return accepted;
+}
+
+double edge_penalty(const PreciseBoundary& b, std::size_t i, std::size_t j) {
+  const Point pi = at(b, i), pj = at(b, j);
+  const Point chord = sub(pj, pi);
+  const double length = std::hypot(chord.x, chord.y);
+  if (length < 1e-9) return 0;
+  const double ax = -chord.y / length, ay = chord.x / length;
+  const RangeSums s = range_sums(b, i, j);
+  // Σ (a·(P − Pi))², expanded about Pi.
+  const double sxx = s.xx - 2 * pi.x * s.x + s.count * pi.x * pi.x;
+  const double sxy = s.xy - pi.x * s.y - pi.y * s.x + s.count * pi.x * pi.y;
+  const double syy = s.yy - 2 * pi.y * s.y + s.count * pi.y * pi.y;
+  return std::max(0.0, ax * ax * sxx + 2 * ax * ay * sxy + ay * ay * syy);
+}
+
+std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& b, std::size_t s) {
+  const std::size_t n = b.points.size();
+  if (n == 0 || s >= n) return std::nullopt;
+  constexpr std::size_t kUnreached = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> count(n + 1, kUnreached), pred(n + 1, 0);
+  std::vector<double> penalty(n + 1, kInfinity);
+  count[0] = 0;
+  penalty[0] = 0;
+  const std::size_t longest = *std::max_element(b.reach.begin(), b.reach.end());
+  for (std::size_t j = 1; j <= n; ++j) {
+    // Only starts within the longest reach can cover the edge.
+    const std::size_t first = j > longest ? j - longest : 0;
+    for (std::size_t i = j; i-- > first;) {
+      if (count[i] == kUnreached || b.reach[(s + i) % n] < j - i || (i == 0 && j == n)) continue;
+      const std::size_t c = count[i] + 1;
+      const double p = penalty[i] + edge_penalty(b, s + i, s + j);
+      if (c < count[j] || (c == count[j] && p < penalty[j])) {
+        count[j] = c;
+        penalty[j] = p;
+        pred[j] = i;
+      }
+    }
+  }
+  if (count[n] == kUnreached) return std::nullopt;
+  PrecisePolygon polygon{s, {}, penalty[n]};
+  for (std::size_t t = pred[n];; t = pred[t]) {
+    polygon.vertices.push_back(s + t);
+    if (t == 0) break;
+  }
+  std::reverse(polygon.vertices.begin(), polygon.vertices.end());
+  return polygon;
+}
+
+std::optional<PrecisePolygon> choose_precise_polygon(const PreciseBoundary& b) {
+  if (b.points.empty()) return std::nullopt;
+  const std::size_t s0 = std::size_t(std::min_element(b.reach.begin(), b.reach.end()) - b.reach.begin());
+  auto best = best_polygon_from(b, s0);
+  if (!best) return std::nullopt;
+  const auto& v = best->vertices;
+  const std::size_t m = v.size();
+  std::vector<double> angle(m);
+  for (std::size_t i = 0; i < m; ++i)
+    angle[i] = turning_angle(at(b, v[(i + m - 1) % m]), at(b, v[i]), at(b, v[(i + 1) % m]));
+  std::vector<std::size_t> ranked(m);
+  std::iota(ranked.begin(), ranked.end(), 0);
+  std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t x, std::size_t y) { return angle[x] > angle[y]; });
+  std::vector<std::size_t> starts;
+  for (std::size_t r = 0; r < std::min<std::size_t>(4, m); ++r) starts.push_back(v[ranked[r]] % b.points.size());
+  for (std::size_t start : starts) {
+    auto other = best_polygon_from(b, start);
+    if (!other) continue;
+    if (other->vertices.size() < best->vertices.size() ||
+        (other->vertices.size() == best->vertices.size() && other->penalty < best->penalty))
+      best = std::move(other);
+  }
+  return best;
+}
+
+EdgeLine fit_edge_line(const PreciseBoundary& b, std::size_t first, std::size_t last) {
+  const RangeSums s = range_sums(b, first, last);
+  const double mx = s.x / s.count, my = s.y / s.count;
+  const double cxx = s.xx / s.count - mx * mx;
+  const double cxy = s.xy / s.count - mx * my;
+  const double cyy = s.yy / s.count - my * my;
+  const double theta = std::atan2(2 * cxy, cxx - cyy) / 2;
+  const double sn = std::sin(theta), cs = std::cos(theta);
+  return {-sn, cs, my * cs - mx * sn};
+}
+
+Point place_vertex(Point w, const EdgeLine& a, const EdgeLine& b) {
+  constexpr double kPull = 0.001;
+  const double m00 = a.nx * a.nx + b.nx * b.nx + kPull;
+  const double m01 = a.nx * a.ny + b.nx * b.ny;
+  const double m11 = a.ny * a.ny + b.ny * b.ny + kPull;
+  const double r0 = a.c * a.nx + b.c * b.nx + kPull * w.x;
+  const double r1 = a.c * a.ny + b.c * b.ny + kPull * w.y;
+  const double det = m00 * m11 - m01 * m01;
+  if (std::abs(det) > 1e-12) {
+    const Point p{(r0 * m11 - r1 * m01) / det, (m00 * r1 - m01 * r0) / det};
+    if (std::abs(p.x - w.x) <= 0.5 && std::abs(p.y - w.y) <= 0.5) return p;
+  }
+  // The minimum lies on the square's border: search each side.
+  auto on_side = [&](bool vertical, double fixed) {
+    auto point = [&](double t) { return vertical ? Point{fixed, w.y + t} : Point{w.x + t, fixed}; };
+    double lo = -0.5, hi = 0.5;
+    for (int it = 0; it < 40; ++it) {
+      const double t1 = lo + (hi - lo) / 3, t2 = hi - (hi - lo) / 3;
+      if (energy(point(t1), w, a, b) <= energy(point(t2), w, a, b))
+        hi = t2;
+      else
+        lo = t1;
+    }
+    return point((lo + hi) / 2);
+  };
+  const Point candidates[5] = {w, on_side(true, w.x - 0.5), on_side(true, w.x + 0.5), on_side(false, w.y - 0.5),
+                               on_side(false, w.y + 0.5)};
+  Point best = candidates[0];
+  double best_energy = energy(best, w, a, b);
+  for (const Point& c : candidates) {
+    const double e = energy(c, w, a, b);
+    if (e < best_energy) {
+      best = c;
+      best_energy = e;
+    }
+  }
+  return best;
+}
+
+std::optional<Path> precise_fit_driver(std::span<const Point> points, double alpha_max) {
+  if (points.size() <= 3) return std::nullopt;
+  const PreciseBoundary b = prepare_precise_boundary(points);
+  const auto polygon = choose_precise_polygon(b);
+  if (!polygon || polygon->vertices.size() < 3) return std::nullopt;
+  const auto& pos = polygon->vertices;
+  const std::size_t m = pos.size();
+  std::vector<EdgeLine> lines(m);
+  for (std::size_t i = 0; i < m; ++i)
+    lines[i] = fit_edge_line(b, pos[i], i + 1 < m ? pos[i + 1] : pos[0] + b.points.size());
+  std::vector<Point> v(m);
+  for (std::size_t i = 0; i < m; ++i) v[i] = place_vertex(at(b, pos[i]), lines[(i + m - 1) % m], lines[i]);
+
+  Path path;
+  path.move_to(mid(v[m - 1], v[0]));
+  for (std::size_t i = 0; i < m; ++i) {
+    const Point vi = v[i];
+    const Point z = mid(v[(i + m - 1) % m], vi);
+    const Point y = mid(vi, v[(i + 1) % m]);
+    const Point chord = sub(y, z);
+    const double length = std::hypot(chord.x, chord.y);
+    double alpha = kInfinity;
+    if (length >= 1e-9) {
+      const Point normal{-chord.y / length, chord.x / length};
+      const Point off = sub(vi, z);
+      const double delta = std::abs(off.x * normal.x + off.y * normal.y);
+      const double u = (std::abs(normal.x) + std::abs(normal.y)) / 2;
+      alpha = u >= delta ? 0 : (1 - u / delta) / 0.75;
+    }
+    if (alpha > alpha_max) {
+      path.line_to(vi);
+      path.line_to(y);
+    } else {
+      const double a = std::clamp(alpha, 0.55, 1.0);
+      path.cubic_to({z.x + a * (vi.x - z.x), z.y + a * (vi.y - z.y)}, {y.x + a * (vi.x - y.x), y.y + a * (vi.y - y.y)},
+                    y);
+    }
+  }
+  path.close();
+  return path;
+}
+
+}  // namespace quillora

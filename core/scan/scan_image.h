@@ -1,0 +1,38 @@
+#pragma once
+// Pictures as 8-bit grey rasters: decoding image files into grey, encoding
+// grey as PNG, and turning a picture kept in the font back into pixels.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/result.h"
+#include "model/layer.h"
+
+namespace quillora {
+
+// width × height bytes, row-major, top row first; 0 black, 255 white.
+struct GreyImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+  bool operator==(const GreyImage&) const = default;
+};
+
+// Decoded pictures may take at most this many bytes.
+inline constexpr std::uint64_t kImageMemoryLimit = 512ull << 20;
+
+// Decodes an image file, recognised from its bytes, into grey: colour weighs
+// R, G, B by 0.2126, 0.7152, 0.0722; a picture with alpha is laid over white,
+// so a transparent pixel is paper. PNG is read; any other format fails with
+// the decoder's message.
+Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes);
+
+// An 8-bit greyscale PNG file of the picture.
+Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image);
+
+// The picture's pixels when its PNG decodes to exactly w × h; none otherwise.
+std::optional<GreyImage> decode_scan_image(const ScanImage& image);
+
+}  // namespace quillora
