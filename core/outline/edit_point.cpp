@@ -48,6 +48,27 @@ const Node* selected_node(const Layer& layer, NodeRef ref) {
   return ref.node < nodes.size() ? &nodes[ref.node] : nullptr;
 }
 
+NodeSelection selection_with_handles(const Layer& layer, const NodeSelection& selection) {
+  NodeSelection moved;
+  for (NodeRef ref : selection) {
+    const Node* n = selected_node(layer, ref);
+    if (!n) continue;
+    moved.insert(ref);
+    if (!is_on_curve(n->kind)) continue;
+    const Contour& c = layer.contours[ref.contour];
+    const std::size_t count = c.nodes.size();
+    const bool wraps = c.closed && count >= 2;
+    auto add_if_handle = [&](std::size_t i) {
+      if (!is_on_curve(c.nodes[i].kind)) moved.insert({ref.contour, i});
+    };
+    if (ref.node > 0) add_if_handle(ref.node - 1);
+    else if (wraps) add_if_handle(count - 1);
+    if (ref.node + 1 < count) add_if_handle(ref.node + 1);
+    else if (wraps) add_if_handle(0);
+  }
+  return moved;
+}
+
 std::vector<EditPoint> contour_points(const Contour& contour) {
   std::vector<EditPoint> points;
   // Index of the point made from each node; -1 for handles.
@@ -112,23 +133,7 @@ void transform_selection(Layer& layer, const NodeSelection& selection, const Aff
   if (backdrop_follows_enabled() && has_nodes && covers_whole_outline(layer, selection))
     transform_layer_backdrop(layer, t);
 
-  NodeSelection moved;
-  for (NodeRef ref : selection) {
-    const Node* n = selected_node(layer, ref);
-    if (!n) continue;
-    moved.insert(ref);
-    if (!is_on_curve(n->kind)) continue;
-    const Contour& c = layer.contours[ref.contour];
-    const std::size_t count = c.nodes.size();
-    const bool wraps = c.closed && count >= 2;
-    auto add_if_handle = [&](std::size_t i) {
-      if (!is_on_curve(c.nodes[i].kind)) moved.insert({ref.contour, i});
-    };
-    if (ref.node > 0) add_if_handle(ref.node - 1);
-    else if (wraps) add_if_handle(count - 1);
-    if (ref.node + 1 < count) add_if_handle(ref.node + 1);
-    else if (wraps) add_if_handle(0);
-  }
+  const NodeSelection moved = selection_with_handles(layer, selection);
   for (NodeRef ref : moved) {
     Node& n = layer.contours[ref.contour].nodes[ref.node];
     const Point p = apply(t, {n.x, n.y});

@@ -37,6 +37,11 @@ using NodeSelection = std::set<NodeRef>;
 // The node a pair names, or null when there is none.
 const Node* selected_node(const Layer& layer, NodeRef ref);
 
+// The selection's existing nodes plus the handles standing right before and
+// after each selected on-curve node (wrapping in a closed contour of two or
+// more nodes): the nodes that travel when the selection moves.
+NodeSelection selection_with_handles(const Layer& layer, const NodeSelection& selection);
+
 // One point per on-curve node, with the first and last handle of each cubic
 // segment; quadratic segments come out straight.
 std::vector<EditPoint> contour_points(const Contour& contour);

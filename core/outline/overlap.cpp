@@ -1,0 +1,192 @@
+#include "outline/overlap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/outline.h"
+#include "outline/boolean.h"
+#include "outline/edit_point.h"
+#include "outline/path.h"
+#include "outline/tidy.h"
+
+namespace quillora {
+
+namespace {
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+Point pos(const Node& n) { return {n.x, n.y}; }
+
+bool within_half(const std::optional<Point>& handle, Point node) {
+  return !handle || distance(*handle, node) < 0.5;
+}
+
+// Points closer than half a unit to the one before them, with no real handle
+// between the two, are folded into it; so is a last point that returns onto
+// the first.
+std::vector<EditPoint> merge_close_points(const std::vector<EditPoint>& pts) {
+  std::vector<EditPoint> out;
+  out.reserve(pts.size());
+  for (const EditPoint& p : pts) {
+    if (!out.empty()) {
+      EditPoint& q = out.back();
+      if (distance(pos(p.node), pos(q.node)) < 0.5 && within_half(q.out_handle, pos(q.node)) &&
+          within_half(p.in_handle, pos(p.node))) {
+        q.out_handle = p.out_handle;
+        continue;
+      }
+    }
+    out.push_back(p);
+  }
+  if (out.size() > 2 && distance(pos(out.front().node), pos(out.back().node)) < 0.5 &&
+      !out.back().out_handle && !out.front().in_handle) {
+    out.front().in_handle = out.back().in_handle;
+    out.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Contour> clean_boolean_result(const std::vector<Path>& result) {
+  std::vector<Contour> cleaned;
+  for (const Path& subpath : result) {
+    for (Contour& c : contours_from_path(subpath)) {
+      for (Node& n : c.nodes) {
+        n.x = std::round(n.x);
+        n.y = std::round(n.y);
+      }
+      Contour rebuilt = contour_from_points(merge_close_points(contour_points(c)), true);
+      tidy_contours(rebuilt, true);
+      cleaned.push_back(std::move(rebuilt));
+    }
+  }
+  drop_tiny_contours(cleaned);
+  return cleaned;
+}
+
+bool remove_overlap(Layer& layer) {
+  Path closed;
+  std::vector<Contour> open;
+  bool any_closed = false;
+  for (const Contour& c : layer.contours) {
+    if (c.closed) {
+      append_contour_path(c, closed);
+      any_closed = true;
+    } else {
+      open.push_back(c);
+    }
+  }
+  if (!any_closed) return true;
+  const geom::BooleanResult result =
+      geom::boolean_with_retry(closed, Path{}, geom::kFillNonZero, geom::kBooleanUnion);
+  if (!result) return false;
+  replace_with_boolean_result(layer, *result, std::move(open));
+  return true;
+}
+
+void replace_with_boolean_result(Layer& layer, const std::vector<Path>& result,
+                                 std::vector<Contour> open) {
+  std::vector<Contour> contours = clean_boolean_result(result);
+  for (Contour& c : open) contours.push_back(std::move(c));
+  layer.contours = std::move(contours);
+  correct_contour_direction(layer);
+}
+
+namespace {
+
+// Points of a contour to test its nesting with: its on-curve nodes in order,
+// then the middles of its segments.
+std::vector<Point> nesting_probes(const Contour& c) {
+  std::vector<Point> probes;
+  for (const Node& n : c.nodes)
+    if (is_on_curve(n.kind)) probes.push_back(pos(n));
+  for (const Segment& s : contour_segments(c)) {
+    geom::PathSegment seg;
+    seg.p[0] = s.start;
+    if (s.kind == SegmentKind::Line) {
+      seg.p[1] = s.p1;
+    } else if (s.kind == SegmentKind::Quad) {
+      seg.verb = PathVerb::Quad;
+      seg.p[1] = s.p1;
+      seg.p[2] = s.p2;
+    } else {
+      seg.verb = PathVerb::Cubic;
+      seg.p[1] = s.p1;
+      seg.p[2] = s.p2;
+      seg.p[3] = s.p3;
+    }
+    probes.push_back(geom::segment_point(seg, 0.5));
+  }
+  return probes;
+}
+
+// Closer than this to another contour, a point cannot tell inside from outside.
+constexpr double kOnBoundary = 0.01;
+
+bool in_box(const std::optional<Rect>& box, Point p, double margin) {
+  return box && p.x >= box->x_min - margin && p.x <= box->x_max + margin &&
+         p.y >= box->y_min - margin && p.y <= box->y_max + margin;
+}
+
+// Whether the contour with these probes lies inside `other`: tested at its
+// first on-curve node, or, where that node lies on the other contour (two
+// pieces of a boolean result touching at a corner), at the first probe clear
+// of it. A contour lying wholly on the other one is not inside it.
+bool nested_in(const std::vector<Point>& probes, const Path& other,
+               const std::optional<Rect>& other_box) {
+  for (const Point& p : probes) {
+    if (!in_box(other_box, p, kOnBoundary)) return false;
+    const auto near = geom::nearest_point(other, p);
+    if (near && near->distance < kOnBoundary) continue;
+    return geom::path_winding(other, p) != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+void correct_contour_direction(Layer& layer) {
+  std::vector<Contour>& contours = layer.contours;
+  std::vector<Path> paths;
+  std::vector<std::optional<Rect>> boxes;
+  paths.reserve(contours.size());
+  boxes.reserve(contours.size());
+  for (const Contour& c : contours) {
+    paths.push_back(contour_path(c));
+    boxes.push_back(path_bounds(paths.back()));
+  }
+
+  std::vector<bool> reverse(contours.size(), false);
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    const Contour& c = contours[i];
+    if (!c.closed || c.nodes.empty()) continue;
+    if (std::none_of(c.nodes.begin(), c.nodes.end(),
+                     [](const Node& n) { return is_on_curve(n.kind); }))
+      continue;
+    const std::vector<Point> probes = nesting_probes(c);
+    int depth = 0;
+    for (std::size_t j = 0; j < contours.size(); ++j)
+      if (j != i && contours[j].closed && nested_in(probes, paths[j], boxes[j])) ++depth;
+    const double area = contour_area(c);
+    reverse[i] = depth % 2 == 1 ? area > 0 : !(area > 0);
+  }
+  for (std::size_t i = 0; i < contours.size(); ++i)
+    if (reverse[i]) reverse_contour(contours[i]);
+
+  if (contours.size() < 2) return;
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(contours.size());
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    // A contour with a non-finite coordinate sorts as if it had no area.
+    const double area = std::abs(contour_area(contours[i]));
+    order.push_back({std::isnan(area) ? 0.0 : area, i});
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<Contour> sorted;
+  sorted.reserve(contours.size());
+  for (const auto& [area, i] : order) sorted.push_back(std::move(contours[i]));
+  contours = std::move(sorted);
+}
+
+}  // namespace quillora
