@@ -8,7 +8,7 @@
 
 #include "model/outline.h"
 #include "outline/path.h"
-#include "outline/stroke_joins.h"
+#include "outline/node_edit.h"
 
 namespace quillora {
 namespace {
@@ -70,10 +70,8 @@ bool round_contour(Contour& contour, std::size_t index, const NodeSelection& sel
   const std::size_t n = points.size();
   if (n <= 2) return false;
   const bool closed = contour.closed;
-  const std::vector<std::size_t> on = on_curve_indices(contour);
-  auto selected = [&](std::size_t k) {
-    return selection.empty() || selection.count(NodeRef{index, on[k]}) > 0;
-  };
+  const std::vector<bool> flags = selected_point_flags(contour, index, selection);
+  auto selected = [&](std::size_t k) { return k < flags.size() && flags[k]; };
   const std::size_t nseg = closed ? n : n - 1;
   std::vector<PathSegment> segs(nseg);
   std::vector<double> lengths(nseg);

@@ -38,20 +38,34 @@ void emit_polygon(Path& out, std::vector<Point> poly) {
   out.close();
 }
 
-// Appends the points of a circular arc after its start point: centre c,
-// radius r, from angle a0 turning by `sweep` (counter-clockwise positive).
-// Inner points sit slightly outside the circle so that the polygon's chords
-// straddle the true arc and the area stays close to the circle's.
-void append_arc(std::vector<Point>& poly, Point c, double r, double a0, double sweep,
-                double tolerance) {
-  const double tol = std::clamp(tolerance, 1e-4, r);
-  const double max_step = 2 * std::acos(std::clamp(1 - tol / r, -1.0, 1.0));
-  int n = int(std::ceil(std::abs(sweep) / std::max(max_step, 1e-3)));
-  n = std::clamp(n, 1, 1024);
+// Appends a circular arc from the current point: centre c, radius r, from
+// angle a0 turning by `sweep` (counter-clockwise positive), as cubics of at
+// most a quarter turn each.
+void arc_to(Path& out, Point c, double r, double a0, double sweep) {
+  const int n = std::max(1, int(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
   const double step = sweep / n;
-  const double inner = 2 * r / (1 + std::cos(step / 2));
-  for (int i = 1; i < n; ++i) poly.push_back(add(c, polar(a0 + step * i, inner)));
-  poly.push_back(add(c, polar(a0 + sweep, r)));
+  const double k = 4.0 / 3.0 * std::tan(step / 4) * r;
+  for (int i = 0; i < n; ++i) {
+    const double t0 = a0 + step * i, t1 = t0 + step;
+    const Point p0 = add(c, polar(t0, r)), p1 = add(c, polar(t1, r));
+    const Point h0 = add(p0, mul({-std::sin(t0), std::cos(t0)}, k));
+    const Point h1 = sub(p1, mul({-std::sin(t1), std::cos(t1)}, k));
+    out.cubic_to(h0, h1, p1);
+  }
+}
+
+// Appends the sector of the circle round c from angle a0 turning by `sweep`,
+// counter-clockwise whichever way the sweep turns.
+void emit_sector(Path& out, Point c, double r, double a0, double sweep) {
+  if (std::abs(sweep) < 1e-12 || !(r > 0)) return;
+  if (sweep < 0) {
+    a0 += sweep;
+    sweep = -sweep;
+  }
+  out.move_to(c);
+  out.line_to(add(c, polar(a0, r)));
+  arc_to(out, c, r, a0, sweep);
+  out.close();
 }
 
 double angle_of(Point v) { return std::atan2(v.y, v.x); }
@@ -63,10 +77,8 @@ void emit_join(Path& out, Point v, Point d0, Point d1, double h, const StrokeSty
   if (std::abs(c) < 1e-12 && dt > 0) return;  // straight on
   if (std::abs(c) < 1e-12) {
     // The path turns back on itself: only a round join has something to add.
-    if (style.join != StrokeJoin::Round) return;
-    std::vector<Point> poly{v, add(v, mul(left_normal(d0), h))};
-    append_arc(poly, v, h, angle_of(left_normal(d0)), -std::numbers::pi, style.tolerance);
-    emit_polygon(out, std::move(poly));
+    if (style.join == StrokeJoin::Round)
+      emit_sector(out, v, h, angle_of(left_normal(d0)), -std::numbers::pi);
     return;
   }
   const Point n0 = c > 0 ? right_normal(d0) : left_normal(d0);
@@ -75,9 +87,13 @@ void emit_join(Path& out, Point v, Point d0, Point d1, double h, const StrokeSty
   const Point b = add(v, mul(n1, h));
   const double turn = std::atan2(c, dt);
   if (style.join == StrokeJoin::Round) {
-    std::vector<Point> poly{v, a};
-    append_arc(poly, v, h, angle_of(n0), turn, style.tolerance);
-    emit_polygon(out, std::move(poly));
+    // Between the pieces of a flattened curve the arc would stray less than
+    // the tolerance from its chord: the chord serves and keeps the outline lean.
+    if (h * (1 - std::cos(turn / 2)) > style.tolerance) {
+      emit_sector(out, v, h, angle_of(n0), turn);
+      return;
+    }
+    emit_polygon(out, {v, a, b});
     return;
   }
   const double ratio = 1 / std::cos(turn / 2);
@@ -98,9 +114,7 @@ void emit_cap(Path& out, Point e, Point d, double h, const StrokeStyle& style) {
     const Point f = mul(d, h);
     emit_polygon(out, {sub(e, l), add(sub(e, l), f), add(add(e, l), f), add(e, l)});
   } else if (style.cap == StrokeCap::Round) {
-    std::vector<Point> poly{add(e, mul(right_normal(d), h))};
-    append_arc(poly, e, h, angle_of(right_normal(d)), std::numbers::pi, style.tolerance);
-    emit_polygon(out, std::move(poly));
+    emit_sector(out, e, h, angle_of(right_normal(d)), std::numbers::pi);
   }
 }
 
@@ -118,9 +132,9 @@ void stroke_polyline(Path& out, const Polyline& line, double h, const StrokeStyl
   if (pts.size() == 1) {
     const Point p = pts[0];
     if (style.cap == StrokeCap::Round) {
-      std::vector<Point> poly{add(p, {h, 0})};
-      append_arc(poly, p, h, 0, 2 * std::numbers::pi, style.tolerance);
-      emit_polygon(out, std::move(poly));
+      out.move_to(add(p, {h, 0}));
+      arc_to(out, p, h, 0, 2 * std::numbers::pi);
+      out.close();
     } else if (style.cap == StrokeCap::Square) {
       emit_polygon(out, {{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h},
                          {p.x - h, p.y + h}});

@@ -2,8 +2,8 @@
 // Stroking: the region a round or square-cornered pen of a given width covers
 // when it is drawn along a path, with mitre, round or bevel joins between
 // segments and butt, square or round caps at the ends of open subpaths.
-// Curves are followed within the tolerance; the band's own edges come out as
-// straight pieces.
+// Curves of the path are followed by straight pieces within the tolerance;
+// round joins and caps are circular arcs drawn as cubics.
 #include <cstdint>
 #include <optional>
 

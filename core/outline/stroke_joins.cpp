@@ -6,6 +6,8 @@
 #include <set>
 
 #include "model/outline.h"
+#include "outline/hit_test.h"
+#include "outline/node_edit.h"
 
 namespace quillora {
 namespace {
@@ -29,6 +31,10 @@ std::optional<std::size_t> point_index(const std::vector<std::size_t>& on, std::
   return std::size_t(it - on.begin());
 }
 
+std::vector<std::size_t> all_on_curve(const Contour& c) {
+  return on_curve_indices(c, 0, c.nodes.size());
+}
+
 Contour rebuilt(const std::vector<EditPoint>& points, const Contour& from, bool closed) {
   Contour c = contour_from_points(points, closed);
   c.ink = from.ink;
@@ -43,13 +49,6 @@ EditPoint plain_point(Point p) {
 }
 
 }  // namespace
-
-std::vector<std::size_t> on_curve_indices(const Contour& contour) {
-  std::vector<std::size_t> on;
-  for (std::size_t i = 0; i < contour.nodes.size(); ++i)
-    if (is_on_curve(contour.nodes[i].kind)) on.push_back(i);
-  return on;
-}
 
 PointTangents point_tangents(const std::vector<EditPoint>& points, std::size_t k, bool closed) {
   PointTangents t;
@@ -72,6 +71,55 @@ PointTangents point_tangents(const std::vector<EditPoint>& points, std::size_t k
     t.out = unit_if_long(sub(to, e));
   }
   return t;
+}
+
+std::uint64_t join_touching_ends(Layer& layer, double tolerance) {
+  const std::uint64_t limit = layer.contours.size() + 1;
+  std::uint64_t count = 0;
+  while (count < limit) {
+    const std::vector<std::pair<NodeRef, NodeRef>> pairs = touching_open_ends(layer, tolerance);
+    if (pairs.empty()) break;
+    const auto [end_a, end_b] = pairs.front();
+    if (end_a.contour == end_b.contour) {
+      // The stroke becomes a loop: its last node takes the place of its first.
+      Contour& c = layer.contours[end_a.contour];
+      const std::vector<std::size_t> on = all_on_curve(c);
+      c.nodes[on.back()].x = c.nodes[on.front()].x;
+      c.nodes[on.back()].y = c.nodes[on.front()].y;
+    } else {
+      Contour a = layer.contours[end_a.contour], b = layer.contours[end_b.contour];
+      if (end_a.node == all_on_curve(a).front()) reverse_contour(a);
+      if (end_b.node != all_on_curve(b).front()) reverse_contour(b);
+      std::vector<EditPoint> pa = contour_points(a), pb = contour_points(b);
+      const EditPoint p = pa.back(), q = pb.front();
+      pa.pop_back();
+      pb.erase(pb.begin());
+      EditPoint joint;
+      joint.node.x = std::round((p.node.x + q.node.x) / 2);
+      joint.node.y = std::round((p.node.y + q.node.y) / 2);
+      joint.in_handle = p.in_handle;
+      joint.out_handle = q.out_handle;
+      if (p.node.w && q.node.w) joint.node.w = (*p.node.w + *q.node.w) / 2;
+      else joint.node.w = p.node.w ? p.node.w : q.node.w;
+      const Point s = p.in_handle ? sub(position(p.node), *p.in_handle)
+                      : !pa.empty() ? sub(position(p.node), position(pa.back().node))
+                                    : Point{};
+      const Point v = q.out_handle ? sub(*q.out_handle, position(q.node))
+                      : !pb.empty() ? sub(position(pb.front().node), position(q.node))
+                                    : Point{};
+      const double ls = length(s), lv = length(v);
+      joint.node.smooth = ls > 1e-9 && lv > 1e-9 && (s.x * v.x + s.y * v.y) / (ls * lv) > 0.866;
+      std::vector<EditPoint> joined = std::move(pa);
+      joined.push_back(joint);
+      joined.insert(joined.end(), pb.begin(), pb.end());
+      Contour result = contour_from_points(joined, false);
+      result.ink = a.ink;
+      layer.contours[end_a.contour] = std::move(result);
+      layer.contours.erase(layer.contours.begin() + std::ptrdiff_t(end_b.contour));
+    }
+    ++count;
+  }
+  return count;
 }
 
 bool join_ends_with_line(Layer& layer, std::size_t contour_a, std::size_t node_a,
@@ -109,7 +157,7 @@ void open_contour_at_node(Layer& layer, std::size_t contour, std::size_t node) {
   if (contour >= layer.contours.size()) return;
   const Contour original = layer.contours[contour];
   if (node >= original.nodes.size() || !is_on_curve(original.nodes[node].kind)) return;
-  const std::optional<std::size_t> i = point_index(on_curve_indices(original), node);
+  const std::optional<std::size_t> i = point_index(all_on_curve(original), node);
   if (!i) return;
   const std::vector<EditPoint> points = contour_points(original);
   if (original.closed) {
@@ -133,7 +181,7 @@ std::uint64_t open_corners(Layer& layer, const NodeSelection& selection, double 
   std::uint64_t total = 0;
   for (const auto& [index, nodes] : by_contour) {
     Contour& contour = layer.contours[index];
-    const std::vector<std::size_t> on = on_curve_indices(contour);
+    const std::vector<std::size_t> on = all_on_curve(contour);
     std::set<std::size_t> selected;
     for (std::size_t node : nodes)
       if (auto k = point_index(on, node)) selected.insert(*k);
@@ -181,7 +229,7 @@ bool reconnect_corner(Layer& layer, std::size_t contour_a, std::size_t node_a,
                       std::size_t contour_b, std::size_t node_b) {
   if (contour_a != contour_b || contour_a >= layer.contours.size()) return false;
   Contour& contour = layer.contours[contour_a];
-  const std::vector<std::size_t> on = on_curve_indices(contour);
+  const std::vector<std::size_t> on = all_on_curve(contour);
   const std::optional<std::size_t> pa = point_index(on, node_a), pb = point_index(on, node_b);
   if (!pa || !pb) return false;
   std::vector<EditPoint> points = contour_points(contour);

@@ -24,8 +24,11 @@ struct PointTangents {
 PointTangents point_tangents(const std::vector<EditPoint>& points, std::size_t index,
                              bool closed);
 
-// The indices of the contour's on-curve nodes, ascending: the node behind each point.
-std::vector<std::size_t> on_curve_indices(const Contour& contour);
+// Joins strokes whose ends lie within the tolerance: two strokes become one
+// (the joint at the rounded midpoint of the two ends, at the first stroke's
+// place), and a stroke whose two ends touch becomes a loop whose last node
+// sits on its first. Returns the number of joins made.
+std::uint64_t join_touching_ends(Layer& layer, double tolerance);
 
 // Joins the end node_a of open contour a to the end node_b of open contour b
 // with a straight segment (the result takes the lower index), or, given both

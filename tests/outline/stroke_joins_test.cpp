@@ -2,24 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "node_text.h"
+#include "layer_text.h"
 
 namespace quillora {
 namespace {
 
 using testing::contour_of;
+using testing::layer_of;
 using testing::text_of;
+using testing::texts;
 
-Layer layer_of(std::initializer_list<std::pair<const char*, bool>> contours) {
-  Layer layer;
-  for (const auto& [text, closed] : contours) layer.contours.push_back(contour_of(text, closed));
-  return layer;
+TEST(JoinTouchingEnds, StrokesMeetAtTheRoundedMidpoint) {
+  // B runs towards A's end: it is reversed so that A's end meets B's start.
+  Layer layer = layer_of({{"l0,0 l9,0 l9,9", true}, {"m0,0 l100,0", false}, {"m200,0 l103,0", false}});
+  layer.contours[1].nodes[1].w = 10;
+  layer.contours[2].nodes[1].w = 20;
+  EXPECT_EQ(join_touching_ends(layer, 4), 1u);
+  EXPECT_EQ(texts(layer), (std::vector<std::string>{"l0,0 l9,0 l9,9 Z", "m0,0 l102,0s l200,0"}));
+  EXPECT_EQ(layer.contours[1].nodes[1].w, 15);
+  // A sharp meeting is not smooth.
+  Layer corner = layer_of({{"m0,0 l100,0", false}, {"m101,1 l101,100", false}});
+  EXPECT_EQ(join_touching_ends(corner, 4), 1u);
+  EXPECT_EQ(texts(corner), (std::vector<std::string>{"m0,0 l101,1 l101,100"}));
 }
 
-std::vector<std::string> texts(const Layer& layer) {
-  std::vector<std::string> out;
-  for (const Contour& c : layer.contours) out.push_back(text_of(c) + (c.closed ? " Z" : ""));
-  return out;
+TEST(JoinTouchingEnds, AStrokeWhoseEndsTouchBecomesALoop) {
+  Layer layer = layer_of({{"m0,0 l100,0 l100,100 l2,0", false}});
+  EXPECT_EQ(join_touching_ends(layer, 4), 1u);
+  EXPECT_EQ(texts(layer), (std::vector<std::string>{"m0,0 l100,0 l100,100 l0,0"}));
+  EXPECT_EQ(join_touching_ends(layer, 4), 0u);
+  Layer apart = layer_of({{"m0,0 l100,0", false}, {"m110,0 l200,0", false}});
+  EXPECT_EQ(join_touching_ends(apart, 4), 0u);
 }
 
 TEST(JoinEndsWithLine, TwoStartsReverseTheFirstAndKeepTheLowerIndex) {
