@@ -83,6 +83,39 @@ bool split_at(Contour& c, std::size_t index, double t) {
   return true;
 }
 
+// The parameter near t0 where the segment meets the knife's line, found by
+// bisection on the side of the line: the crossing search may place a
+// crossing where the curve only grazes the line, with a point off the knife.
+// None when the curve does not reach the line near t0.
+std::optional<double> refined_crossing(const geom::PathSegment& s, double t0, Point a, Point d) {
+  auto side = [&](double t) {
+    const Point p = geom::segment_point(s, t);
+    return d.x * (p.y - a.y) - d.y * (p.x - a.x);
+  };
+  const double f0 = side(t0);
+  if (f0 == 0) return t0;
+  auto bisect = [&](double lo, double hi) {
+    double flo = side(lo);
+    for (int i = 0; i < 60; ++i) {
+      const double mid = (lo + hi) / 2, fm = side(mid);
+      if ((flo <= 0) == (fm <= 0)) {
+        lo = mid;
+        flo = fm;
+      } else {
+        hi = mid;
+      }
+    }
+    return (lo + hi) / 2;
+  };
+  for (double step = 1e-6; step < 2; step *= 2) {
+    const double lo = std::max(0.0, t0 - step), hi = std::min(1.0, t0 + step);
+    if ((side(lo) <= 0) != (f0 <= 0)) return bisect(lo, t0);
+    if ((side(hi) <= 0) != (f0 <= 0)) return bisect(t0, hi);
+    if (lo == 0 && hi == 1) break;
+  }
+  return std::nullopt;
+}
+
 // The hits of the knife A + t·D on a closed contour, sorted and merged.
 std::vector<Hit> knife_hits(const Contour& c, Point a, Point d) {
   std::vector<Hit> hits;
@@ -98,10 +131,15 @@ std::vector<Hit> knife_hits(const Contour& c, Point a, Point d) {
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const geom::PathSegment s = path_segment(segments[i]);
     for (const geom::SegmentCrossing& x : geom::segment_line_crossings(s, a, b)) {
-      if (!(x.u > 1e-9 && x.u < 0.999999999)) continue;
-      const Point at = geom::segment_point(s, x.t);
+      const std::optional<double> t = s.verb == PathVerb::Line
+                                          ? std::optional<double>(x.t)
+                                          : refined_crossing(s, x.t, a, d);
+      if (!t) continue;
+      const Point at = geom::segment_point(s, *t);
+      const double u = ((at.x - a.x) * d.x + (at.y - a.y) * d.y) / dd;
+      if (!(u > 1e-9 && u < 0.999999999)) continue;
       if (dist(at, s.p[0]) < kNodeSnap || dist(at, geom::segment_end(s)) < kNodeSnap) continue;
-      hits.push_back({at, x.u, false, i, x.t});
+      hits.push_back({at, u, false, i, *t});
     }
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.t < y.t; });

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 
 #include "ft_outlines.h"
 
@@ -40,13 +39,6 @@ Path char_outline(const FreeTypeLibrary& lib, const std::vector<geom::testing_ou
 // alone. Those glyphs (where the even-odd and the non-zero area differ) are
 // counted and left out; on every other glyph the pieces must fill what the
 // glyph filled.
-//
-// On three glyphs of DejaVu Sans 2.37 the pieces are right (their even-odd
-// area equals the glyph's) but the direction pass misjudges which piece lies
-// inside which, because the pieces meet along the cut line: it turns hole
-// pieces into filled ones. Those glyphs are checked for the even-odd area
-// only until the direction pass handles contours that touch along an edge.
-const std::set<unsigned> kDirectionPassMisjudges = {3968, 3999, 4015};
 
 TEST(KnifeOracle, HalfXHeightCutOfEveryGlyphKeepsItsFilledArea) {
   if (!std::filesystem::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -73,8 +65,7 @@ TEST(KnifeOracle, HalfXHeightCutOfEveryGlyphKeepsItsFilledArea) {
     if (cuts == 0) continue;
     ++cut;
     for (const Contour& c : layer.contours) ASSERT_TRUE(c.closed) << "glyph " << g.glyph_id;
-    const bool even_odd_only = kDirectionPassMisjudges.count(g.glyph_id) > 0;
-    const double after = raster_area(lib, contours_path(layer), even_odd_only);
+    const double after = raster_area(lib, contours_path(layer), false);
     EXPECT_NEAR(after, before, 0.005 * before) << "glyph " << g.glyph_id;
   }
   EXPECT_GT(glyphs, 3000u);
