@@ -17,6 +17,7 @@
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
 #include "app/font_facts.h"
+#include "model/outline.h"
 #include "platform/files.h"
 
 namespace quillora {
@@ -38,7 +39,7 @@ bool begins_with(const std::string& s, std::string_view prefix) {
 enum class Edge { Top, Bottom, Left, Right };
 
 struct PanelStyle {
-  Rgba fill;
+  ui::Rgba fill;
   float margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
   std::optional<Edge> line;  // a 1-point line 0.5 point inside this edge
 };
@@ -46,13 +47,13 @@ struct PanelStyle {
 // One docked panel: a fixed, undecorated window with its fill and edge line,
 // whose content is laid out in a child area inside its margins.
 template <class Content>
-void panel(const char* id, Rect r, const PanelStyle& style, const Palette& palette, Content&& content) {
+void panel(const char* id, ui::Rect r, const PanelStyle& style, const ui::Palette& palette, Content&& content) {
   ImGui::SetNextWindowPos(ImVec2(r.min.x, r.min.y));
   ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(style.fill));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui::packed(style.fill));
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                      ImGuiWindowFlags_NoFocusOnAppearing;
@@ -66,7 +67,7 @@ void panel(const char* id, Rect r, const PanelStyle& style, const Palette& palet
       case Edge::Left: a = ImVec2(r.min.x, r.min.y), b = ImVec2(r.min.x + 1, r.max.y); break;
       case Edge::Right: a = ImVec2(r.max.x - 1, r.min.y), b = ImVec2(r.max.x, r.max.y); break;
     }
-    dl->AddRectFilled(a, b, packed(palette.border));
+    dl->AddRectFilled(a, b, ui::packed(palette.border));
   }
   const float w = r.width() - style.margin_left - style.margin_right;
   const float h = r.height() - style.margin_top - style.margin_bottom;
@@ -87,11 +88,11 @@ void draw_main_panels(AppState& s) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const bool welcome = welcome_due(s);
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
-  const Palette& p = s.palette;
-  panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { main_frame(s); });
+  const ui::Palette& p = s.palette;
+  panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { ui::main_frame(s); });
   if (layout.strip) panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [] {});
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
-        [&] { glyph_status_line(s); });
+        [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
     panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [] {});
   }
@@ -170,11 +171,11 @@ void print_slow_frame(const AppState& s, double ms) {
   std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
 }
 
-void focus_ring(const Palette& p) {
-  for (const auto& w : widget_record()) {
+void focus_ring(const ui::Palette& p) {
+  for (const auto& w : ui::widget_record()) {
     if (!w.focused || w.rect.empty()) continue;
     ImGui::GetForegroundDrawList()->AddRect(ImVec2(w.rect.min.x - 1, w.rect.min.y - 1),
-                                            ImVec2(w.rect.max.x + 1, w.rect.max.y + 1), packed(p.accent), 3.0f, 0,
+                                            ImVec2(w.rect.max.x + 1, w.rect.max.y + 1), ui::packed(p.accent), 3.0f, 0,
                                             2.0f);
     break;
   }
@@ -195,7 +196,7 @@ class AppObject final : public Application {
   void exit_hook() override { quillora::exit_hook(*state_); }
   int exit_status() const override { return state_->exit_status; }
   std::array<float, 4> clear_colour() const override {
-    const Rgba c = state_->palette.background;
+    const ui::Rgba c = state_->palette.background;
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
   }
 
@@ -205,18 +206,12 @@ class AppObject final : public Application {
 
 }  // namespace
 
-InterfaceSettings default_interface_settings() {
-  InterfaceSettings s;
-  s.lang = default_language();
-  return s;
-}
-
 MainPanels main_panel_layout(float width, float height, bool welcome, View view) {
   MainPanels m;
   m.top_bar = {{0, 0}, {width, kTopBarHeight}};
   float top = kTopBarHeight;
   if (!welcome) {
-    m.strip = Rect{{0, top}, {width, top + kStripHeight}};
+    m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
     top += kStripHeight;
   }
   m.status_line = {{0, height - kStatusHeight}, {width, height}};
@@ -224,10 +219,10 @@ MainPanels main_panel_layout(float width, float height, bool welcome, View view)
   float left = 0, right = width;
   if (!welcome) {
     if (view == View::Font || view == View::Edit) {
-      m.left_rail = Rect{{0, top}, {kRailWidth, bottom}};
+      m.left_rail = ui::Rect{{0, top}, {kRailWidth, bottom}};
       left = kRailWidth;
     }
-    m.right_dock = Rect{{width - kDockWidth, top}, {width, bottom}};
+    m.right_dock = ui::Rect{{width - kDockWidth, top}, {width, bottom}};
     right = width - kDockWidth;
   }
   m.central = {{left, top}, {std::max(left, right), std::max(top, bottom)}};
@@ -243,14 +238,14 @@ bool welcome_due(const AppState& s) {
 
 std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context) {
   auto s = std::make_unique<AppState>();
-  s->settings = default_interface_settings();
+  s->settings = load_settings();
   register_repaint_context(&context);
-  setup_theme_and_fonts(ImGui::GetCurrentContext());
-  build_theme_visuals(ImGui::GetCurrentContext(), s->settings.theme);
+  ui::setup_theme_and_fonts(ImGui::GetCurrentContext());
+  ui::build_theme_visuals(ImGui::GetCurrentContext(), s->settings.theme);
   if (!(std::isfinite(s->settings.ui_zoom) && s->settings.ui_zoom > 0)) s->settings.ui_zoom = 1.0f;
   s->zoom_factor = std::clamp(s->settings.ui_zoom, 0.5f, 3.0f);
   s->frame_started = s->last_backup_tick = Clock::now();
-  s->palette = palette_for_theme(s->settings.theme);
+  s->palette = ui::palette_for_theme(s->settings.theme);
   s->lang = s->settings.lang;
   s->view = View::Font;
   s->edit_generation = 1;
@@ -270,6 +265,8 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 
 void input_hook(AppState& s, GuiContext& context, RawInput& input) {
   s.frame_started = Clock::now();
+  // The outline transforms read the backdrop switch from the process-wide copy.
+  set_backdrop_follows(s.settings.backdrop_follows);
   try {
     if (s.screenshot_request || s.scenario) set_scripted_mode();
     if (s.scenario) {
@@ -299,7 +296,7 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
 }
 
 void frame_update(AppState& s, GuiContext& context) {
-  begin_widget_frame();
+  ui::begin_widget_frame();
   try {
     run_frame(s, context);
     if (s.a11y_survey == 2) {
@@ -312,7 +309,7 @@ void frame_update(AppState& s, GuiContext& context) {
   s.last_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - s.frame_started).count();
 }
 
-void exit_hook(AppState& s) {}
+void exit_hook(AppState& s) { save_settings(s.settings); }
 
 void run_frame(AppState& s, GuiContext& ctx) {
   ImGuiIO& io = ImGui::GetIO();
@@ -321,18 +318,18 @@ void run_frame(AppState& s, GuiContext& ctx) {
   if (s.a11y_survey == 1) s.a11y_survey = 2;
   // 2. A menu entry chosen in the menu search fires now.
   if (auto target = std::exchange(s.pending_menu_action, std::nullopt)) {
-    MenuCtx ctx_invoke;
-    ctx_invoke.mode = MenuMode::Invoke;
+    ui::MenuCtx ctx_invoke;
+    ctx_invoke.mode = ui::MenuMode::Invoke;
     ctx_invoke.target = std::move(target);
     ctx_invoke.last_action = &s.last_action;
-    run_menu_bar_offscreen(s, ctx_invoke);
+    ui::run_menu_bar_offscreen(s, ctx_invoke);
     if (!ctx_invoke.done) s.status_text = s.lang == Lang::En ? "Menu entry not found" : "Entrée de menu introuvable";
   }
   // 3. The menu search lists every entry while it holds text.
   if (s.menu_query.find_first_not_of(" \t\r\n") != std::string::npos) {
-    MenuCtx collect;
-    collect.mode = MenuMode::Collect;
-    run_menu_bar_offscreen(s, collect);
+    ui::MenuCtx collect;
+    collect.mode = ui::MenuMode::Collect;
+    ui::run_menu_bar_offscreen(s, collect);
     s.menu_entries = std::move(collect.entries);
   }
   // 4. Frame timing: the measured work of the last frame (the clock the
@@ -373,14 +370,18 @@ void run_frame(AppState& s, GuiContext& ctx) {
   if (scenario_playing(s.scenario)) s.last_controls = collect_visible_texts();
   // 16. Focus ring.
   focus_ring(s.palette);
-  // 17. Interface zoom and window size, kept in the settings record.
+  // 17. Interface zoom and window size, kept in the settings record: a new
+  // zoom is saved at once, a new size with the next save.
   const float w_pts = io.DisplaySize.x, h_pts = io.DisplaySize.y;
   float z = s.zoom_factor;
   const float fit = std::max(1.0f, std::min(w_pts * z / 1100, h_pts * z / 680));
   if (z > fit + 0.001f) z = fit;
   if (z < 0.499f) z = 0.5f;
   s.zoom_factor = z;
-  if (std::fabs(z - s.settings.ui_zoom) > 0.001f) s.settings.ui_zoom = z;
+  if (std::fabs(z - s.settings.ui_zoom) > 0.001f) {
+    s.settings.ui_zoom = z;
+    save_settings(s.settings);
+  }
   const float w = w_pts * z, h = h_pts * z;
   if (std::fabs(w - s.settings.window_w) > 1.0f || std::fabs(h - s.settings.window_h) > 1.0f) {
     s.settings.window_w = w;
@@ -432,7 +433,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
 
 std::vector<VisibleText> collect_visible_texts() {
   std::vector<VisibleText> out;
-  for (const auto& w : widget_record()) {
+  for (const auto& w : ui::widget_record()) {
     if (w.label.find_first_not_of(" \t\r\n") == std::string::npos) continue;
     out.push_back({w.label, w.rect});
   }
@@ -451,14 +452,14 @@ std::string state_report(const AppState& s) {
 }
 
 std::string accessibility_survey(const AppState& s) {
-  const auto& record = widget_record();
+  const auto& record = ui::widget_record();
   size_t unnamed = 0;
   for (const auto& w : record)
     if (w.label.find_first_not_of(" \t") == std::string::npos) ++unnamed;
   std::string out = fmt::format("relevé a11y ({}) : {} contrôles, {} sans nom, 0 éléments internes écartés\n",
                                 view_name(s.view), record.size(), unnamed);
   for (const auto& w : record) {
-    out += fmt::format("  {} « {} »", widget_role_name(w.role), w.label);
+    out += fmt::format("  {} « {} »", ui::widget_role_name(w.role), w.label);
     if (w.selected) out += *w.selected ? " [sélectionné]" : " [non sélectionné]";
     if (!w.enabled) out += " [inactif]";
     out += fmt::format(" {},{} {}×{}\n", std::lround(w.rect.min.x), std::lround(w.rect.min.y),

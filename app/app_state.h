@@ -12,7 +12,7 @@
 #include "app/documents.h"
 #include "app/gui_context.h"
 #include "app/scenario.h"
-#include "app/settings_language.h"
+#include "app/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
 #include "app/ui/menus.h"
@@ -22,19 +22,6 @@ namespace quillora {
 struct Font;  // the font model
 
 enum class View : uint8_t { Font, Edit, Preview, Cross, Collisions, Lab, Poster, Board };
-
-// The preferences the shell reads, with their built-in defaults, until the
-// settings file is read and written.
-struct InterfaceSettings {
-  Lang lang = Lang::Fr;
-  Theme theme = Theme::Dark;
-  float window_w = 1360;
-  float window_h = 860;
-  float ui_zoom = 1.0f;
-  bool backdrop_follows = true;
-  std::vector<std::filesystem::path> recent;  // most recent first
-};
-InterfaceSettings default_interface_settings();
 
 // A `--screenshot=` run: the image goes to `path` once the interface settled.
 struct ScreenshotRequest {
@@ -60,17 +47,17 @@ struct AppState {
   size_t active = 0;
 
   // Interface.
-  InterfaceSettings settings;
+  Settings settings;  // as loaded at start, saved after each change
   Lang lang = Lang::Fr;
-  Palette palette;
+  ui::Palette palette;
   View view = View::Font;
   bool show_welcome = true;
   std::string status_text;
   std::string last_action;  // where the last chosen menu entry stands
   // The menu search.
   std::string menu_query;
-  std::vector<MenuEntry> menu_entries;
-  std::optional<MenuTarget> pending_menu_action;
+  std::vector<ui::MenuEntry> menu_entries;
+  std::optional<ui::MenuTarget> pending_menu_action;
   Clock::time_point frame_started;
   Clock::time_point last_backup_tick;
   bool keyboard_focus = false;
@@ -137,12 +124,12 @@ void run_frame(AppState& state, GuiContext& context);
 
 // The panels of the main window around the central area, in window points.
 struct MainPanels {
-  Rect top_bar;
-  std::optional<Rect> strip;  // boards and posters
-  Rect status_line;
-  std::optional<Rect> left_rail;
-  std::optional<Rect> right_dock;
-  Rect central;
+  ui::Rect top_bar;
+  std::optional<ui::Rect> strip;  // boards and posters
+  ui::Rect status_line;
+  std::optional<ui::Rect> left_rail;
+  std::optional<ui::Rect> right_dock;
+  ui::Rect central;
 };
 MainPanels main_panel_layout(float width, float height, bool welcome_due, View view);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_language.h"
+#include "app/settings.h"
 
 namespace quillora {
 

@@ -85,7 +85,7 @@ namespace {
 // Opens the window on the application state; a window that cannot start is
 // reported in a native box (a line on standard error in scripted mode).
 int run_window(const std::vector<std::string>& args, std::ostream& err, const WindowLayer& window) {
-  const InterfaceSettings settings = default_interface_settings();
+  const Settings settings = load_settings();
   const WindowOptions options = window_options(settings, is_scripted_mode());
   auto outcome = window.run(options, [&args](GuiContext& context) { return new_application(args, context); });
   if (outcome) return *outcome;

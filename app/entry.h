@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_language.h"
+#include "app/settings.h"
 
 namespace quillora {
 

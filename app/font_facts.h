@@ -1,13 +1,12 @@
 #pragma once
-// What the shell reads of and does to the font model. The model's records
-// share names with the interface's geometry and colours (Rect, Rgba,
-// Palette), so only this module's source includes the model headers.
+// What the shell reads of and does to the font model, behind small functions
+// so that the shell's headers need not include the model's.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/settings_language.h"
+#include "app/settings.h"
 
 namespace quillora {
 

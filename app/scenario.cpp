@@ -292,7 +292,7 @@ void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visib
     if (lines >= 6) break;
     for (auto word : words) {
       if (v.text.find(word) == std::string::npos) continue;
-      const Point2 c = v.rect.centre();
+      const ui::Point2 c = v.rect.centre();
       err << "  à l'écran : " << first_chars(v.text, 120) << " en " << round_text(c.x) << "," << round_text(c.y) << '\n';
       ++lines;
       break;
@@ -305,7 +305,7 @@ void put_front(std::deque<ScenarioStep>& steps, std::vector<ScenarioStep> front)
 }
 
 // The n pointer positions of a glide from `from` to `to` along a smoothstep.
-std::vector<ScenarioStep> glide_steps(Point2 from, float x, float y, uint32_t n) {
+std::vector<ScenarioStep> glide_steps(ui::Point2 from, float x, float y, uint32_t n) {
   std::vector<ScenarioStep> out;
   n = std::max<uint32_t>(n, 1);
   out.reserve(n);
@@ -374,7 +374,7 @@ std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool fr
   return parse_scenario(text, french);
 }
 
-std::optional<Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
+std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
                                   std::optional<uint32_t> index) {
   size_t start = 0;
   while (start <= label.size()) {

@@ -19,7 +19,7 @@ namespace quillora {
 // A text painted in the last frame, with its rectangle in window points.
 struct VisibleText {
   std::string text;
-  Rect rect;
+  ui::Rect rect;
 };
 
 namespace step {
@@ -57,7 +57,7 @@ struct Scenario {
   std::vector<std::string> pending_actions;
   std::string step_label;
   std::vector<std::string> pending_marks;
-  Point2 pointer_pos{0, 0};
+  ui::Point2 pointer_pos{0, 0};
   uint32_t frame_count = 0;
   Modifiers modifiers;
   bool button_down = false;
@@ -74,7 +74,7 @@ std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool fr
 void scenario_step(Scenario& scenario, RawInput& input, const std::vector<VisibleText>& visible, std::ostream& err);
 
 // The centre of the visible text the label names, or nothing.
-std::optional<Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
+std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
                                   std::optional<uint32_t> index);
 
 // The part of "français | English" for the interface language, trimmed.

@@ -1,14 +1,18 @@
 #include "app/window_layer.h"
 
+#include <cmath>
+
 #include "app/png_image.h"
 #include "app/resources/embedded.h"
 
 namespace quillora {
 
-WindowOptions window_options(const InterfaceSettings& settings, bool scripted) {
+WindowOptions window_options(const Settings& settings, bool scripted) {
   WindowOptions o;
-  o.inner_w = settings.window_w;
-  o.inner_h = settings.window_h;
+  if (std::isfinite(settings.window_w) && std::isfinite(settings.window_h)) {
+    o.inner_w = settings.window_w;
+    o.inner_h = settings.window_h;
+  }
   // An icon that does not decode as 8-bit RGBA is left out without a word.
   o.icon = decode_png_rgba8(resources::window_icon_png.bytes());
   o.scripted = scripted;

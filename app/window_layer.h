@@ -29,7 +29,8 @@ struct WindowLayer {
   std::function<void(const std::string& title, const std::string& text)> show_error_box;
 };
 
-WindowOptions window_options(const InterfaceSettings& settings, bool scripted);
+// A size that is not finite gives the default size.
+WindowOptions window_options(const Settings& settings, bool scripted);
 
 // The first paragraph of the message shown when the display cannot start.
 std::string display_failure_message(Lang lang);

@@ -1,7 +1,8 @@
-// Overlap removal (guarded non-zero union of a glyph's contours) over every
-// glyph of DejaVu Sans and Noto Sans, as drawn and united with a shifted copy
-// of itself, beside Python's booleanOperations on the same outlines in the
-// same run. Reports median and p99 time per glyph and the failure rate. Times
+// Overlap removal of a glyph layer (the guarded non-zero union of its
+// contours, the result cleaned to whole units and its directions corrected)
+// over every glyph of DejaVu Sans and Noto Sans, as drawn and united with a
+// shifted copy of itself, beside Python's booleanOperations on the same
+// outlines in the same run. The bare guarded union is timed too. Reports median and p99 time per glyph and the failure rate. Times
 // are processor time of the process (both sides), so that other work on a
 // shared machine does not blur the comparison.
 #include <benchmark/benchmark.h>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "../tests/outline/ft_outlines.h"
+#include "model/outline.h"
 #include "outline/boolean.h"
+#include "outline/overlap.h"
 #include "platform/process.h"
 
 namespace quillora::geom {
@@ -210,20 +213,34 @@ void BM_RemoveOverlap(benchmark::State& state, FontSet font, bool shifted) {
     state.SkipWithError(fmt::format("{} is not installed", font.file).c_str());
     return;
   }
+  std::vector<Layer> layers;
+  layers.reserve(glyphs.size());
+  for (const Path& g : glyphs) {
+    Layer l;
+    l.contours = contours_from_path(g);
+    layers.push_back(std::move(l));
+  }
   Timings ours;
+  std::vector<double> union_seconds;
   for (auto _ : state) {
     ours = {};
-    const std::uint64_t before = boolean_failures();
+    union_seconds.clear();
+    std::vector<Layer> work = layers;  // copied before timing: each run starts from the drawing
     double total = 0;
-    for (const Path& g : glyphs) {
-      const std::clock_t start = std::clock();
-      auto result = boolean_with_retry(g, Path{}, kFillNonZero, kBooleanUnion);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      std::clock_t start = std::clock();
+      const bool merged = remove_overlap(work[i]);
       const double s = double(std::clock() - start) / CLOCKS_PER_SEC;
-      benchmark::DoNotOptimize(result);
+      benchmark::DoNotOptimize(work[i]);
       ours.seconds.push_back(s);
+      ours.failures += merged ? 0 : 1;
       total += s;
+
+      start = std::clock();
+      auto result = boolean_with_retry(glyphs[i], Path{}, kFillNonZero, kBooleanUnion);
+      union_seconds.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
+      benchmark::DoNotOptimize(result);
     }
-    ours.failures = std::size_t(boolean_failures() - before);
     state.SetIterationTime(total);
   }
   const double n = double(glyphs.size());
@@ -231,6 +248,8 @@ void BM_RemoveOverlap(benchmark::State& state, FontSet font, bool shifted) {
   state.counters["median_us"] = percentile(ours.seconds, 0.5) * 1e6;
   state.counters["p99_us"] = percentile(ours.seconds, 0.99) * 1e6;
   state.counters["failure_pct"] = 100.0 * double(ours.failures) / n;
+  state.counters["union_median_us"] = percentile(union_seconds, 0.5) * 1e6;
+  state.counters["union_p99_us"] = percentile(union_seconds, 0.99) * 1e6;
 
   const std::optional<Timings> peer = run_peer(glyphs);
   if (!peer || peer->seconds.size() != glyphs.size()) {

@@ -19,7 +19,9 @@ PACKAGES=(
   curl ttfautohint
   # test oracles and speed peers (never linked)
   python3-fonttools fontmake python3-glyphslib python3-booleanoperations
-  opentype-sanitizer woff2 libharfbuzz-bin
+  opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin
+  # SVG drawings for the import tests
+  adwaita-icon-theme
 )
 
 missing=()

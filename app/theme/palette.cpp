@@ -1,6 +1,6 @@
 #include "app/theme/palette.h"
 
-namespace quillora {
+namespace quillora::ui {
 
 const Rgba& palette_colour(const Palette& palette, int n) {
   static_assert(sizeof(Palette) == kPaletteSize * sizeof(Rgba));
@@ -30,4 +30,4 @@ Palette palette_for_theme(Theme theme) {
   };
 }
 
-}  // namespace quillora
+}  // namespace quillora::ui

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace quillora {
+#include "app/settings.h"
 
-enum class Theme : uint8_t { Dark, Light };
+namespace quillora::ui {
 
 // An unmultiplied 8-bit RGBA colour.
 struct Rgba {
@@ -55,4 +55,4 @@ const Rgba& palette_colour(const Palette& palette, int n);
 
 Palette palette_for_theme(Theme theme);
 
-}  // namespace quillora
+}  // namespace quillora::ui

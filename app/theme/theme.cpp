@@ -9,7 +9,7 @@
 
 #include "app/resources/embedded.h"
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 // The scripts the interface texts and glyph names can hold: Latin with its
@@ -202,4 +202,4 @@ void build_theme_visuals(ImGuiContext* context, Theme theme) {
 
 Theme current_look() { return g_look; }
 
-}  // namespace quillora
+}  // namespace quillora::ui

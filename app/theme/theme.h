@@ -8,7 +8,7 @@
 struct ImGuiContext;
 struct ImFont;
 
-namespace quillora {
+namespace quillora::ui {
 
 enum class FontFamily : uint8_t { Proportional, Monospace, Semibold, MonoMedium, MonoBold };
 
@@ -50,4 +50,4 @@ Theme current_look();
 // Text drawn at `id.size` with it scales the nearest size.
 ImFont* interface_font(FontId id);
 
-}  // namespace quillora
+}  // namespace quillora::ui

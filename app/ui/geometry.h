@@ -1,7 +1,7 @@
 #pragma once
 // Screen geometry of the widget kit, in points (y grows downwards).
 
-namespace quillora {
+namespace quillora::ui {
 
 struct Point2 {
   float x = 0, y = 0;
@@ -19,4 +19,4 @@ struct Rect {
 
 inline Rect rect_from_size(Point2 min, float w, float h) { return {min, {min.x + w, min.y + h}}; }
 
-}  // namespace quillora
+}  // namespace quillora::ui

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 using Kind = IconShape::Kind;
@@ -174,4 +174,4 @@ void draw_icon(ImDrawList* painter, Rect rect, IconKind kind, Rgba colour) {
   }
 }
 
-}  // namespace quillora
+}  // namespace quillora::ui

@@ -9,7 +9,7 @@
 
 struct ImDrawList;
 
-namespace quillora {
+namespace quillora::ui {
 
 enum class IconKind : uint8_t {
   Select, Pen, Brush, Knife, Seam, Spiro, Pencil, Smooth, Rotate, RotateLeft,
@@ -42,4 +42,4 @@ std::vector<IconShape> icon_shapes(Rect rect, IconKind kind);
 // Strokes the icon into the draw list; a fully transparent colour draws nothing.
 void draw_icon(ImDrawList* painter, Rect rect, IconKind kind, Rgba colour);
 
-}  // namespace quillora
+}  // namespace quillora::ui

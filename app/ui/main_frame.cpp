@@ -14,7 +14,7 @@
 #include "app/font_facts.h"
 #include "unicode/unicode.h"
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
@@ -170,7 +170,7 @@ std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, 
   return chosen;
 }
 
-DocumentMenuRequests document_menu(bool english, const std::vector<std::filesystem::path>& recent) {
+DocumentMenuRequests document_menu(bool english, const std::vector<std::string>& recent) {
   DocumentMenuRequests r;
   ImGui::Dummy(ImVec2(220, 0));
   if (ImGui::MenuItem(english ? "New font" : "Nouvelle fonte", "Ctrl+N")) r.new_font = true;
@@ -182,7 +182,7 @@ DocumentMenuRequests document_menu(bool english, const std::vector<std::filesyst
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0, 2));
     for (size_t i = 0; i < recent.size() && i < 6; ++i) {
-      const auto& p = recent[i];
+      const std::filesystem::path p(recent[i]);
       const std::string name = p.has_filename() ? p.filename().string() : p.string();
       const std::string label = unicode::utf32_to_utf8(unicode::utf8_to_utf32(name));  // lossy text
       ImGui::PushID(int(i));
@@ -450,4 +450,4 @@ void main_frame(AppState& s) {
   }
 }
 
-}  // namespace quillora
+}  // namespace quillora::ui

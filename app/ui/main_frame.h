@@ -10,9 +10,11 @@
 #include "app/theme/theme.h"
 
 namespace quillora {
-
 struct AppState;
 enum class View : uint8_t;
+}  // namespace quillora
+
+namespace quillora::ui {
 
 struct ViewItem {
   const char* fr;
@@ -43,7 +45,7 @@ struct DocumentMenuRequests {
   bool open = false;
   std::optional<std::filesystem::path> recent;
 };
-DocumentMenuRequests document_menu(bool english, const std::vector<std::filesystem::path>& recent);
+DocumentMenuRequests document_menu(bool english, const std::vector<std::string>& recent);
 
 struct DocumentEntry {
   std::string label;
@@ -62,4 +64,4 @@ std::string fit_document_label(std::string_view name, bool modified, float budge
 
 void main_frame(AppState& state);
 
-}  // namespace quillora
+}  // namespace quillora::ui

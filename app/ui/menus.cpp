@@ -14,7 +14,7 @@
 #include "app/ui/widgets.h"
 #include "unicode/unicode.h"
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 constexpr const char* kSeparator = " \xE2\x80\xBA ";  // " › "
@@ -266,4 +266,4 @@ std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries
   return out;
 }
 
-}  // namespace quillora
+}  // namespace quillora::ui

@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace quillora {
-
 struct AppState;
+}  // namespace quillora
+
+namespace quillora::ui {
 
 enum class MenuMode : uint8_t { Show, Collect, Invoke };
 
@@ -61,4 +63,4 @@ std::string fold_for_search(std::string_view text);
 bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& entry);
 std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words);
 
-}  // namespace quillora
+}  // namespace quillora::ui

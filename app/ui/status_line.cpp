@@ -11,7 +11,7 @@
 #include "common/text.h"
 #include "app/font_facts.h"
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 constexpr float kStatusTextSize = 11;
@@ -98,4 +98,4 @@ void glyph_status_line(AppState& s) {
   ImGui::PopStyleVar();
 }
 
-}  // namespace quillora
+}  // namespace quillora::ui

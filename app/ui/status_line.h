@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings_language.h"
+#include "app/settings.h"
 
 namespace quillora {
-
 struct AppState;
 struct Font;
+}  // namespace quillora
+
+namespace quillora::ui {
 
 // The text cut in the middle to at most `max_chars` characters, with "…".
 std::string shorten_middle(std::string_view text, size_t max_chars);
@@ -23,4 +25,4 @@ std::string slow_frame_text(double peak_ms);
 
 void glyph_status_line(AppState& state);
 
-}  // namespace quillora
+}  // namespace quillora::ui

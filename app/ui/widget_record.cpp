@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 struct Records {
@@ -55,4 +55,4 @@ RecordedWidget* recorded_widget(int index) {
 
 bool had_focus_last_frame(uint32_t id) { return id != 0 && id == records().focused_last; }
 
-}  // namespace quillora
+}  // namespace quillora::ui

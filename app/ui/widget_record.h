@@ -9,7 +9,7 @@
 
 #include "app/ui/geometry.h"
 
-namespace quillora {
+namespace quillora::ui {
 
 enum class WidgetRole : uint8_t {
   Label,             // a text label
@@ -52,4 +52,4 @@ RecordedWidget* recorded_widget(int index);
 // widget gains it).
 bool had_focus_last_frame(uint32_t id);
 
-}  // namespace quillora
+}  // namespace quillora::ui

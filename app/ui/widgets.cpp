@@ -9,7 +9,7 @@
 #include <imgui_stdlib.h>
 
 
-namespace quillora {
+namespace quillora::ui {
 namespace {
 
 constexpr float kRowHeight = 26.0f;
@@ -401,4 +401,4 @@ Response describe_response(Response response, std::optional<bool> selected, std:
   return response;
 }
 
-}  // namespace quillora
+}  // namespace quillora::ui

@@ -16,7 +16,7 @@
 
 struct ImDrawList;
 
-namespace quillora {
+namespace quillora::ui {
 
 // What a widget did this frame.
 struct Response {
@@ -103,4 +103,4 @@ ElidedText elide_to_width(FontId font, std::string_view text, float max_width);
 Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text);
 Point2 text_size(FontId font, std::string_view text);
 
-}  // namespace quillora
+}  // namespace quillora::ui

@@ -416,12 +416,35 @@ std::optional<NearestPoint> nearest_point(const Path& path, Point p) {
   return best;
 }
 
+// Each segment is cut at its extrema into pieces monotonic in y. A piece
+// counts when the point's y lies in its half-open range [low, high) and the
+// piece passes to the right of the point: +1 going up, −1 going down. The
+// half-open ranges count a curve that only touches the point's level (at an
+// extremum, or where two pieces meet) exactly once or not at all, which a
+// ray cast through such a node gets wrong.
 int path_winding(const Path& path, Point p) {
-  try {
-    return geom_bridge::to_closed_pathvector(path).winding(geom_bridge::to_geom(p));
-  } catch (...) {
-    return 0;
+  int winding = 0;
+  for (const PathSegment& s : path_segments(path, true)) {
+    std::vector<double> cuts = {0.0};
+    if (s.verb != PathVerb::Line)
+      for (double t : segment_extrema(s)) cuts.push_back(t);
+    cuts.push_back(1.0);
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      double t0 = cuts[i], t1 = cuts[i + 1];
+      const double y0 = segment_point(s, t0).y, y1 = segment_point(s, t1).y;
+      if (!(y0 != y1)) continue;  // flat, or not a number
+      const bool up = y1 > y0;
+      if (!(p.y >= std::min(y0, y1) && p.y < std::max(y0, y1))) continue;
+      // Bisection for the parameter at the point's level: y is monotonic here.
+      for (int k = 0; k < 64 && t1 - t0 > 1e-15; ++k) {
+        const double mid = 0.5 * (t0 + t1);
+        if ((segment_point(s, mid).y < p.y) == up) t0 = mid;
+        else t1 = mid;
+      }
+      if (segment_point(s, 0.5 * (t0 + t1)).x > p.x) winding += up ? 1 : -1;
+    }
   }
+  return winding;
 }
 
 double path_length(const Path& path, double tolerance) {

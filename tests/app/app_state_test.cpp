@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "test_support.h"
 
@@ -7,7 +8,11 @@ using namespace quillora;
 
 namespace {
 
-ProcessOutcome run_quillora(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8") {
+// The program's settings folder is a fresh one for every run.
+ProcessOutcome run_quillora(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8",
+                            const std::filesystem::path& config = {}) {
+  TempDir fresh;
+  EnvVar home("XDG_CONFIG_HOME", (config.empty() ? fresh.path() : config).c_str());
   EnvVar l("LANG", lang);
   EnvVar lc("LC_ALL", nullptr);
   auto r = run_process({.program = QUILLORA_BINARY, .args = std::move(args), .time_limit = std::chrono::seconds(30)});
@@ -64,6 +69,8 @@ TEST(Entry, LanguageRule) {
   const Case cases[] = {{"en_GB.UTF-8", nullptr, true}, {"fr_FR", "en_US", false}, {nullptr, "en", true},
                         {"EN", nullptr, false},         {nullptr, nullptr, false},  {"english", nullptr, true}};
   for (const auto& c : cases) {
+    TempDir config;
+    EnvVar home("XDG_CONFIG_HOME", config.path().c_str());
     EnvVar l("LANG", c.lang);
     EnvVar lc("LC_ALL", c.lc_all);
     auto r = run_process({.program = QUILLORA_BINARY, .args = {"--help"}});
@@ -71,4 +78,19 @@ TEST(Entry, LanguageRule) {
     EXPECT_EQ(r->out.rfind("Quillora, a font editor", 0) == 0, c.english)
         << (c.lang ? c.lang : "-") << " " << (c.lc_all ? c.lc_all : "-");
   }
+}
+
+TEST(Entry, HelpFollowsTheSavedLanguage) {
+  TempDir config;
+  std::filesystem::create_directories(config.path() / "Quillora");
+  const auto file = config.path() / "Quillora" / "settings.json";
+  ASSERT_TRUE(write_file_safely(file, R"({"lang": "En"})"));
+  EXPECT_EQ(run_quillora({"--help"}, "fr_FR.UTF-8", config.path()).out.rfind("Quillora, a font editor", 0), 0u);
+  // A damaged file gives the environment's language, and is kept aside.
+  ASSERT_TRUE(write_file_safely(file, R"({"lang": "En", "lang": "En"})"));
+  auto r = run_quillora({"--help"}, "fr_FR.UTF-8", config.path());
+  EXPECT_EQ(r.out.rfind("Quillora, éditeur", 0), 0u);
+  auto kept = read_file(config.path() / "Quillora" / "settings.json.bad");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, R"({"lang": "En", "lang": "En"})");
 }

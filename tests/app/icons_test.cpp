@@ -7,6 +7,7 @@
 #include "app/ui/icons.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 using Kind = IconShape::Kind;
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // A bare ImGui context (no window) with the interface fonts, and one frame
 // inside a window, for the headless tests of the widget kit and the state.
+// The settings folder is a fresh one per test, never the user's.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
+#include "test_support.h"
 
 namespace quillora {
 
@@ -19,8 +21,8 @@ class ImGuiTest : public ::testing::Test {
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1360, 860);
     io.DeltaTime = 1.0f / 60;
-    setup_theme_and_fonts(context_);
-    build_theme_visuals(context_, Theme::Dark);
+    ui::setup_theme_and_fonts(context_);
+    ui::build_theme_visuals(context_, Theme::Dark);
     unsigned char* pixels;
     int w, h;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -29,7 +31,7 @@ class ImGuiTest : public ::testing::Test {
 
   // Runs one frame whose body is drawn in a window of the given size at (0, 0).
   void frame(const std::function<void()>& body, ImVec2 size = ImVec2(400, 600)) {
-    begin_widget_frame();
+    ui::begin_widget_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(size);
@@ -39,6 +41,11 @@ class ImGuiTest : public ::testing::Test {
     ImGui::Render();
   }
 
+  // The folder settings_dir() gives during the test.
+  std::filesystem::path settings_folder() const { return config_.path() / "Quillora"; }
+
+  TempDir config_;
+  EnvVar config_home_{"XDG_CONFIG_HOME", config_.path().c_str()};
   ImGuiContext* context_ = nullptr;
 };
 

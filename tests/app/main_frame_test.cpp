@@ -10,6 +10,7 @@
 #include "imgui_fixture.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST_F(MainFrameTest, ZoomFitsTheMinimumWindowAndSizeIsKept) {
 }
 
 TEST_F(MainFrameTest, DocumentMenuListsSixRecentFilesAndLabelsFitTheirBudget) {
-  std::vector<std::filesystem::path> recent;
+  std::vector<std::string> recent;
   for (int i = 0; i < 10; ++i) recent.push_back("/fonts/f" + std::to_string(i) + ".quillora");
   frame([&] { document_menu(true, recent); });
   EXPECT_EQ(find("New font").size(), 1u);

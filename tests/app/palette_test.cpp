@@ -8,6 +8,7 @@
 #include "imgui_fixture.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 TEST(Palette, ColoursOfBothThemesAsListed) {
   struct Row { const char* field; uint32_t light, dark; };

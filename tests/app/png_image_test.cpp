@@ -8,6 +8,7 @@
 #include "app/window_layer.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(PngImage, EmbeddedIconIs512SquareRgba) {
   EXPECT_EQ(icon->height, 512);
   EXPECT_EQ(icon->rgba[3], 0);                                // transparent corner
   EXPECT_EQ(icon->rgba[(256 * 512 + 256) * 4 + 3], 255);      // opaque middle
-  auto options = window_options(default_interface_settings(), false);
+  auto options = window_options(Settings{}, false);
   ASSERT_TRUE(options.icon);
   EXPECT_EQ(options.title, "Quillora");
   EXPECT_EQ(options.inner_w, 1360);

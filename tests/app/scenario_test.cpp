@@ -5,6 +5,7 @@
 #include "app/scenario.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 namespace {
 

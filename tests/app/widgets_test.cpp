@@ -8,6 +8,7 @@
 #include "imgui_fixture.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 namespace {
 

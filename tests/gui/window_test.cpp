@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/png_image.h"
+#include "app/settings.h"
 #include "app/theme/palette.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -9,6 +10,7 @@
 #include "test_support.h"
 
 using namespace quillora;
+using namespace quillora::ui;
 
 namespace {
 
@@ -64,6 +66,29 @@ TEST_F(WindowRun, WindowStaysOpenUntilAskedToClose) {
   auto r = run({}, o);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds));
+  // An ordinary run saves its settings on the way out.
+  auto saved = read_file(config_dir() / "settings.json");
+  ASSERT_TRUE(saved);
+  auto settings = settings_from_json(*saved);
+  ASSERT_TRUE(settings) << settings.error();
+  EXPECT_EQ(settings->window_w, 1360);
+  EXPECT_EQ(settings->window_h, 860);
+}
+
+TEST_F(WindowRun, WindowOpensWithTheSavedSizeAndTheme) {
+  NEEDS_XVFB();
+  const std::string text = R"({"theme": "Light", "window_w": 1500, "window_h": 900})";
+  ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", text));
+  auto r = run({"--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto bytes = read_file(dir.path() / "out.png");
+  ASSERT_TRUE(bytes);
+  auto img = decode_png_rgba8(*bytes);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 1500);
+  EXPECT_EQ(img->height, 900);
+  EXPECT_EQ(pixel(*img, 750, 450), palette_for_theme(Theme::Light).panel);
+  EXPECT_EQ(*read_file(config_dir() / "settings.json"), text);  // untouched by the scripted run
 }
 
 TEST_F(WindowRun, UnwritableScreenshotEndsWithAnError) {

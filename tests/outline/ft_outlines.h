@@ -110,41 +110,64 @@ inline std::vector<GlyphOutline> load_font_outlines(const FreeTypeLibrary& lib,
   return out;
 }
 
-// The filled area of a path (every subpath closed) under the non-zero or the
-// even-odd rule, in square font units, measured by FreeType's anti-aliased
-// rasteriser at one pixel per font unit. The curves are handed over as fine
-// polygons (within `flatness` units) so that the rasteriser's own, much
-// coarser curve flattening does not blur the figure; -1 when it cannot render.
-inline double raster_area(const FreeTypeLibrary& lib, const Path& path, bool even_odd,
-                          double flatness = 0.01) {
+// A path flattened into an FT_Outline of straight edges at 26.6 fixed point;
+// the arrays live as long as the object.
+struct FtPolygon {
+  std::vector<FT_Vector> points;
+  std::vector<char> tags;
+  std::vector<short> contour_ends;
+  FT_Outline outline{};
+};
+
+// Fine polygons (within `flatness` units) so that the rasteriser's own, much
+// coarser curve flattening does not blur the figure, coarsened until the
+// point count fits FreeType's shorts.
+inline void flatten_for_freetype(const Path& path, double flatness, FtPolygon& out) {
   std::vector<Polyline> lines;
   std::size_t total_points = 0;
-  // FreeType counts points in a short: coarsen the polygons until they fit.
   for (;; flatness *= 2) {
     lines = flatten_path(path, flatness);
     total_points = 0;
     for (const Polyline& l : lines) total_points += l.points.size();
     if (total_points <= 32000) break;
   }
-  std::vector<FT_Vector> points;
-  std::vector<char> tags;
-  std::vector<short> contour_ends;
-  points.reserve(total_points);
+  out.points.clear();
+  out.tags.clear();
+  out.contour_ends.clear();
+  out.points.reserve(total_points);
   for (const Polyline& l : lines) {
     if (l.points.empty()) continue;
     for (const Point& p : l.points) {
-      points.push_back({FT_Pos(std::llround(p.x * 64)), FT_Pos(std::llround(p.y * 64))});
-      tags.push_back(FT_CURVE_TAG_ON);
+      out.points.push_back({FT_Pos(std::llround(p.x * 64)), FT_Pos(std::llround(p.y * 64))});
+      out.tags.push_back(FT_CURVE_TAG_ON);
     }
-    contour_ends.push_back(short(points.size() - 1));
+    out.contour_ends.push_back(short(out.points.size() - 1));
   }
-  if (points.empty()) return 0;
-  FT_Outline outline{};
-  outline.n_points = short(points.size());
-  outline.n_contours = short(contour_ends.size());
-  outline.points = points.data();
-  outline.tags = tags.data();
-  outline.contours = contour_ends.data();
+  out.outline = {};
+  out.outline.n_points = short(out.points.size());
+  out.outline.n_contours = short(out.contour_ends.size());
+  out.outline.points = out.points.data();
+  out.outline.tags = out.tags.data();
+  out.outline.contours = out.contour_ends.data();
+}
+
+// FreeType's view of a path's orientation (FT_ORIENTATION_POSTSCRIPT:
+// counter-clockwise with y up; FT_ORIENTATION_TRUETYPE: clockwise).
+inline FT_Orientation ft_orientation(const Path& path) {
+  FtPolygon poly;
+  flatten_for_freetype(path, 0.1, poly);
+  return FT_Outline_Get_Orientation(&poly.outline);
+}
+
+// The filled area of a path (every subpath closed) under the non-zero or the
+// even-odd rule, in square font units, measured by FreeType's anti-aliased
+// rasteriser at one pixel per font unit; -1 when it cannot render.
+inline double raster_area(const FreeTypeLibrary& lib, const Path& path, bool even_odd,
+                          double flatness = 0.01) {
+  FtPolygon poly;
+  flatten_for_freetype(path, flatness, poly);
+  if (poly.points.empty()) return 0;
+  FT_Outline& outline = poly.outline;
   outline.flags = even_odd ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;
   double total = 0;
   FT_Raster_Params params{};

@@ -8,6 +8,7 @@
 #include "model/outline.h"
 #include "node_text.h"
 #include "outline/boolean.h"
+#include "outline/ellipse.h"
 #include "outline/tidy.h"
 
 namespace quillora {
@@ -171,6 +172,19 @@ TEST(RemoveOverlap, SquaresLetterOAndCounters) {
   ASSERT_TRUE(remove_overlap(filled));
   ASSERT_EQ(filled.contours.size(), 1u);
   EXPECT_DOUBLE_EQ(contour_area(filled.contours[0]), 10000);
+
+  // A round O: the counter drawn the other way stays, drawn the same way it goes.
+  Contour inner = ellipse_contour(100, 100, 400, 600);
+  reverse_contour(inner);
+  Layer round_o = layer_of({ellipse_contour(0, 0, 500, 700), inner});
+  ASSERT_TRUE(remove_overlap(round_o));
+  ASSERT_EQ(round_o.contours.size(), 2u);
+  EXPECT_GT(contour_area(round_o.contours[0]), 0);
+  EXPECT_LT(contour_area(round_o.contours[1]), 0);
+  EXPECT_EQ(round_o.contours[1].nodes.size(), 12u);  // four arcs, still curves
+  Layer filled_o = layer_of({ellipse_contour(0, 0, 500, 700), ellipse_contour(100, 100, 400, 600)});
+  ASSERT_TRUE(remove_overlap(filled_o));
+  EXPECT_EQ(filled_o.contours.size(), 1u);
 
   // Curves survive as curves, at whole coordinates.
   Layer round = layer_of({closed("l0,0 o50,-40 o100,-40 c150,0 l150,100 l0,100"),

@@ -97,7 +97,11 @@ TEST(PathGeometry, WindingCountsDirectionAndNesting) {
                                                    {&same, {0, 0}, 2},
                                                    {&tie, {10, 50}, 1},
                                                    {&tie, {90, 50}, -1},
-                                                   {&tie, {50, 80}, 0}}) {
+                                                   {&tie, {50, 80}, 0},
+                                                   // Level with a curve's extreme node, outside.
+                                                   {&nested, {-150, -100}, 0},
+                                                   {&nested, {-150, 100}, 0},
+                                                   {&nested, {-75, -50}, 1}}) {
     EXPECT_EQ(path_winding(*c.path, c.at), c.winding) << c.at.x << "," << c.at.y;
   }
 }
