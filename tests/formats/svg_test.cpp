@@ -213,3 +213,63 @@ TEST(SvgDocument, LooksLikeSvg) {
   EXPECT_FALSE(looks_like_svg("<SVG>"));
   EXPECT_FALSE(looks_like_svg("<g/>"));
 }
+
+namespace {
+
+Contour open_line(Point a, Point b) {
+  Contour c;
+  c.nodes = {{a.x, a.y, NodeKind::Move}, {b.x, b.y, NodeKind::Line}};
+  return c;
+}
+
+SvgDocument document_of(std::vector<Contour> contours, Rect bounds) {
+  SvgDocument doc;
+  doc.contours = std::move(contours);
+  doc.bounds = bounds;
+  return doc;
+}
+
+}  // namespace
+
+TEST(SvgToLayer, ScalesPlacesAndDropsWhatCannotFormAnOutline) {
+  for (SvgScaleMode mode : {SvgScaleMode::Units, SvgScaleMode::Cap, SvgScaleMode::X, SvgScaleMode::Factor}) {
+    const auto none = svg_to_layer(SvgDocument{}, mode, 700);
+    EXPECT_TRUE(none.contours.empty());
+    EXPECT_EQ(none.dropped, 0u);
+  }
+  // Cap 700 on bounds (10, -20, 110, 180): scale 3.5, lower corner to the origin.
+  const auto cap = svg_to_layer(document_of({open_line({10, -20}, {110, 180})}, {10, -20, 110, 180}),
+                                SvgScaleMode::Cap, 700);
+  ASSERT_EQ(cap.contours.size(), 1u);
+  EXPECT_EQ(cap.contours[0].nodes[0].x, 0);
+  EXPECT_EQ(cap.contours[0].nodes[0].y, 0);
+  EXPECT_DOUBLE_EQ(cap.contours[0].nodes[1].x, 350);
+  EXPECT_DOUBLE_EQ(cap.contours[0].nodes[1].y, 700);
+  // A flat drawing keeps scale 1 under Cap and still moves to the origin.
+  const auto flat = svg_to_layer(document_of({open_line({5, 7}, {105, 7})}, {5, 7, 105, 7}), SvgScaleMode::X, 500);
+  ASSERT_EQ(flat.contours.size(), 1u);
+  EXPECT_EQ(flat.contours[0].nodes[1].x, 100);
+  EXPECT_EQ(flat.contours[0].nodes[1].y, 0);
+  // A 100-unit line scaled by 0.001 merges into one node and is dropped; a
+  // 1-unit line survives unchanged.
+  const auto tiny = svg_to_layer(document_of({open_line({0, 0}, {100, 0})}, {0, 0, 100, 0}), SvgScaleMode::Factor,
+                                 0.001);
+  EXPECT_TRUE(tiny.contours.empty());
+  EXPECT_EQ(tiny.dropped, 1u);
+  const auto unit = svg_to_layer(document_of({open_line({0, 0}, {1, 0})}, {0, 0, 1, 0}), SvgScaleMode::Units, 0);
+  ASSERT_EQ(unit.contours.size(), 1u);
+  EXPECT_EQ(unit.contours[0], open_line({0, 0}, {1, 0}));
+  // A closed contour of two on-curve nodes cannot enclose anything.
+  Contour sliver = open_line({0, 0}, {10, 10});
+  sliver.closed = true;
+  EXPECT_EQ(svg_to_layer(document_of({sliver}, {0, 0, 10, 10}), SvgScaleMode::Units, 0).dropped, 1u);
+}
+
+TEST(SvgToLayer, NestedSquaresInOneDirectionComeBackOpposite) {
+  auto doc = parse_ok(svg("<path d='M0 0 H100 V100 H0 Z M25 25 H75 V75 H25 Z'/>"));
+  const auto layer = svg_to_layer(doc, SvgScaleMode::Units, 0);
+  ASSERT_EQ(layer.contours.size(), 2u);
+  EXPECT_GT(contour_area(layer.contours[0]), 0);
+  EXPECT_LT(contour_area(layer.contours[1]), 0);
+  EXPECT_EQ(layer.dropped, 0u);
+}

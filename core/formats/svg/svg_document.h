@@ -61,6 +61,20 @@ inline constexpr size_t kMaxSvgContours = 100000;
 std::variant<SvgDocument, SvgError> parse_svg(std::string_view text);
 std::variant<SvgDocument, SvgError> parse_svg_file(const std::filesystem::path& path);
 
+// How svg_to_layer sizes the drawing: one SVG unit per font unit, its height
+// made the given size (a cap height or x-height), or scaled by the size itself.
+enum class SvgScaleMode { Units, Cap, X, Factor };
+
+struct SvgLayerContours {
+  std::vector<Contour> contours;  // in order, directions corrected
+  std::size_t dropped = 0;        // contours that could not form an outline
+};
+
+// The document's contours scaled, moved so their bounds start at the origin,
+// cleaned of nodes closer than half a unit, with the ones that cannot form an
+// outline left out and counted. The document is not changed.
+SvgLayerContours svg_to_layer(const SvgDocument& doc, SvgScaleMode mode, double size);
+
 // The SVG path grammar read into a path in the element's user space, or the
 // French reason it cannot be read.
 std::variant<Path, std::string> parse_path_data(std::string_view d);
