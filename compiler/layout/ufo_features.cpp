@@ -36,22 +36,29 @@ bool defines_feature(const fea::Document& doc, const std::string& tag) {
 
 void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order) {
   if (defines_feature(doc, "kern")) return;
-  // A key's glyphs that the font has, in glyph order.
-  auto members = [&](const std::string& key) -> std::optional<std::vector<std::string>> {
-    std::vector<std::string> out;
+  // A key's glyphs that the font has, in glyph order; each key worked out once.
+  std::map<std::string, std::optional<std::vector<std::string>>> known;
+  auto members = [&](const std::string& key) -> const std::optional<std::vector<std::string>>& {
+    auto [slot, fresh] = known.try_emplace(key);
+    if (!fresh) return slot->second;
     if (!is_group(key)) {
-      if (!contains(glyph_order, key)) return std::nullopt;
-      return std::vector<std::string>{key};
+      if (contains(glyph_order, key)) slot->second = std::vector<std::string>{key};
+      return slot->second;
     }
     auto it = kerning.groups.find(key);
-    if (it == kerning.groups.end()) return std::nullopt;
-    std::set<std::string> seen;
+    if (it == kerning.groups.end()) return slot->second;
+    std::vector<std::pair<uint16_t, const std::string*>> found;
     for (const auto& g : it->second)
-      if (contains(glyph_order, g) && seen.insert(g).second) out.push_back(g);
-    if (out.empty()) return std::nullopt;
-    std::sort(out.begin(), out.end(),
-              [&](const std::string& a, const std::string& b) { return glyph_order.ids.at(a) < glyph_order.ids.at(b); });
-    return out;
+      if (auto id = glyph_order.ids.find(g); id != glyph_order.ids.end()) found.emplace_back(id->second, &g);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                found.end());
+    if (found.empty()) return slot->second;
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(*f.second);
+    slot->second = std::move(out);
+    return slot->second;
   };
   // Pairs of two glyphs first; then the pairs of a glyph and a group, spelt
   // out glyph by glyph where no pair of the same two glyphs came before (so an
@@ -70,8 +77,8 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     for (const auto& [first, seconds] : kerning.kerning) {
       for (const auto& [second, value] : seconds) {
         if (is_group(first) + is_group(second) != tier) continue;
-        auto a = members(first);
-        auto b = members(second);
+        const auto& a = members(first);
+        const auto& b = members(second);
         if (!a || !b) continue;
         if (tier == 2) {
           class_pairs.push_back({{*a, *b}, value});
