@@ -225,7 +225,8 @@ void TtBox::add(const TtBox& b) {
   add(b.x_max, b.y_max);
 }
 
-Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, const BuildOptions& options) {
+Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, const BuildOptions& options,
+                                               const std::function<void(const std::vector<std::string>&)>& on_order) {
   // .notdef comes first; one is drawn when the sources have none. The order is
   // kept as pointers so that the input is not copied.
   const InputGlyph drawn_notdef = notdef_glyph(input);
@@ -255,6 +256,12 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     t.advance = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g->advance), 0, 65535));
     out.push_back(std::move(t));
     sources.push_back(g);
+  }
+  if (on_order) {
+    std::vector<std::string> order;
+    order.reserve(out.size());
+    for (const auto& t : out) order.push_back(t.name);
+    on_order(order);
   }
   // Each glyph's outline on its own: spread over a few threads.
   ufo::for_each_index(out.size(), 64, [&](size_t k) {
