@@ -8,6 +8,7 @@
 #include "compiler/fea/parser.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/layout/otl_tables.h"
+#include "split_cases.h"
 
 using namespace quillora;
 using namespace quillora::compiler;
@@ -556,12 +557,7 @@ TEST(LayoutTables, ClassPairSubtableTooLargeIsSplitByFirstClass) {
   std::vector<std::string> names{".notdef"};
   for (int i = 0; i < 400; ++i) names.push_back("g" + std::to_string(i));
   auto order = *fea::make_glyph_map(names);
-  std::string text = "feature kern {\n";
-  auto cls = [](int a) { return "[g" + std::to_string(a) + " g" + std::to_string(a + 1) + "]"; };
-  for (int a = 0; a < 100; ++a)
-    for (int b = 0; b < 100; ++b)
-      text += "pos " + cls(2 * a) + " " + cls(200 + 2 * b) + " <1 2 3 " + std::to_string(-(a * 100 + b + 1)) + ">;\n";
-  text += "} kern;\n";
+  const std::string text = split_cases::class_pairs();
   auto t = build(text, order);
   ASSERT_TRUE(t) << t.error();
   uint16_t type = 0;
@@ -585,17 +581,7 @@ TEST(LayoutTables, MarkBaseSubtableTooLargeIsSplitByMarkClass) {
   for (int i = 0; i < 1100; ++i) names.push_back("b" + std::to_string(i));
   for (int i = 0; i < 8; ++i) names.push_back("m" + std::to_string(i));
   auto order = *fea::make_glyph_map(names);
-  std::string text;
-  for (int c = 0; c < 8; ++c)
-    text += "markClass m" + std::to_string(c) + " <anchor 0 " + std::to_string(c) + "> @C" + std::to_string(c) + ";\n";
-  text += "feature mark {\n";
-  for (int b = 0; b < 1100; ++b) {
-    text += "pos base b" + std::to_string(b);
-    for (int c = 0; c < 8; ++c)
-      text += " <anchor " + std::to_string(b) + " " + std::to_string(c * 1000 + b) + "> mark @C" + std::to_string(c);
-    text += ";\n";
-  }
-  text += "} mark;\n";
+  const std::string text = split_cases::mark_bases();
   auto t = build(text, order);
   ASSERT_TRUE(t) << t.error();
   uint16_t type = 0;
