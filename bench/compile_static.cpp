@@ -1,6 +1,8 @@
 // Static TrueType builds of the test family's masters and of a 3 000-glyph
-// synthetic UFO, beside fontmake on the same sources in the same run (the
-// whole fontmake process, as our figure is the whole build).
+// synthetic UFO, without and with layout tables (kerning and marks), beside
+// fontmake on the same sources in the same run (the whole fontmake process,
+// as our figure is the whole build from the UFO path). read_only and
+// compile_only show where the time goes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -146,12 +148,13 @@ BENCHMARK(read_only)->Unit(benchmark::kMillisecond);
 
 namespace {
 // The compile alone, the sources read once, for the same reason.
-void compile_only(benchmark::State& state) {
-  auto input = quillora::compiler::open_compiler_input(synthetic_ufo());
+void compile_only(benchmark::State& state, fs::path ufo) {
+  auto input = quillora::compiler::open_compiler_input(ufo);
   for (auto _ : state) {
     auto font = quillora::compiler::compile_font(*input, quillora::compiler::CompileOptions::from_word(132));
     benchmark::DoNotOptimize(font->bytes.data());
   }
 }
-BENCHMARK(compile_only)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compile_only, plain, synthetic_ufo())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compile_only, layout, synthetic_layout_ufo())->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -72,7 +72,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   };
   std::vector<Pair> glyph_pairs;
   std::set<std::pair<std::string, std::string>> taken;
-  std::vector<std::pair<std::pair<std::vector<std::string>, std::vector<std::string>>, int>> class_pairs;
+  std::vector<std::pair<std::pair<std::string, std::string>, int>> class_pairs;  // group keys
   for (int tier = 0; tier < 3; ++tier)
     for (const auto& [first, seconds] : kerning.kerning) {
       for (const auto& [second, value] : seconds) {
@@ -81,7 +81,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
         const auto& b = members(second);
         if (!a || !b) continue;
         if (tier == 2) {
-          class_pairs.push_back({{*a, *b}, value});
+          class_pairs.push_back({{first, second}, value});
           continue;
         }
         for (const auto& x : *a)
@@ -99,6 +99,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     return any(a) || any(b);
   };
   fea::Statements plain, with_marks;
+  plain.reserve(glyph_pairs.size() + class_pairs.size());
   auto value_of = [](int value) {
     auto v = std::make_shared<fea::ValueRecord>();
     v->short_form = true;
@@ -112,14 +113,34 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     pos.first_value = value_of(p.value);
     (names_mark({p.first}, {p.second}) ? with_marks : plain).push_back(make(std::move(pos)));
   }
-  for (const auto& [classes, value] : class_pairs) {
+  // Each group of a class pair is defined once as a named class, which the
+  // pairs refer to: thousands of pairs need not each spell their groups out.
+  std::map<std::string, std::uint32_t> class_index;
+  fea::Statements definitions;
+  auto group_class = [&](const std::string& key) -> fea::GlyphSet {
+    auto [it, fresh] = class_index.try_emplace(key, static_cast<std::uint32_t>(doc.classes.size()));
+    if (fresh) {
+      const auto& glyphs = *members(key);
+      fea::NamedClass c;
+      c.name = key;
+      for (const auto& g : glyphs) c.glyphs.push_back(glyph(g));
+      doc.classes.push_back(std::move(c));
+      fea::GlyphClassDefinition def;
+      def.name = key;
+      def.glyphs = glyph_class(glyphs);
+      definitions.push_back(make(std::move(def)));
+    }
+    return fea::ClassReference{key, false, it->second, {}};
+  };
+  for (const auto& [keys, value] : class_pairs) {
     fea::PairPos pos;
-    pos.first = glyph_class(classes.first);
-    pos.second = glyph_class(classes.second);
+    pos.first = group_class(keys.first);
+    pos.second = group_class(keys.second);
     pos.first_value = value_of(value);
-    (names_mark(classes.first, classes.second) ? with_marks : plain).push_back(make(std::move(pos)));
+    (names_mark(*members(keys.first), *members(keys.second)) ? with_marks : plain).push_back(make(std::move(pos)));
   }
   if (plain.empty() && with_marks.empty()) return;
+  for (auto& d : definitions) doc.statements.push_back(std::move(d));
   fea::FeatureBlock kern;
   kern.tag = "kern";
   if (kerning.marks.empty()) {
