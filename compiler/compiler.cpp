@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 struct CompilerInput::State {
   ufo::UfoFont master;  // the one master of a static build
+  fs::path include_root;  // the folder that holds the master's .ufo
 };
 
 CompilerInput::CompilerInput(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -70,13 +71,29 @@ double design_default(const ufo::DsAxis& axis) {
 
 // The layout tables of the master: its feature code, then kern, mark and mkmk
 // made from its kerning and anchors unless the feature code defines them.
-Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const std::vector<std::string>& order,
+// The feature code is the file "features.fea" of the package; what it includes
+// is read from the folder that holds the package, as other compilers of UFO
+// sources do. Only names relative to that folder, with no "..", reach files:
+// regular files below the folder, even through links.
+fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& include_root) {
+  fea::SourceResolver main = fea::single_text_resolver("features.fea", std::move(text));
+  fea::SourceResolver folder =
+      include_root.empty() ? fea::SourceResolver() : fea::folder_resolver(include_root.string());
+  return [main, folder](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
+    if (from.empty()) return main(wanted, from);
+    if (!folder) return {false, {}, "the sources lie in no folder to include from"};
+    return folder(wanted, from);
+  };
+}
+
+Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
+                                                const std::vector<std::string>& order,
                                                 std::optional<CompileError>& error) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail("ordre des glyphes invalide");
   fea::ParseOptions po;
   po.glyph_map = &*map;
-  auto parsed = fea::parse_feature_text(font.features.value_or(""), "features.fea", po);
+  auto parsed = fea::parse_feature_file("features.fea", ufo_feature_resolver(font.features.value_or(""), include_root), po);
   auto diagnostic_error = [&](const fea::Diagnostic& d) {
     error = CompileError{CompileError::Kind::FeatureCode,
                          fmt::format("{} (octet {})", d.message, d.range.begin)};
@@ -87,11 +104,6 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   fea::Diagnostics checked = fea::validate_document(*parsed.document, *map);
   if (const fea::Diagnostic* d = fea::first_error(checked)) return diagnostic_error(*d);
 
-  layout::KerningInput kerning;
-  for (const auto& [group, members] : font.groups) kerning.groups[group] = members;
-  for (const auto& [first, seconds] : font.kerning)
-    for (const auto& [second, value] : seconds) kerning.kerning[first][second] = static_cast<int>(std::floor(value + 0.5));
-  layout::add_kern_feature(*parsed.document, kerning, *map);
   layout::AnchorInput anchors;
   if (!font.layers.empty()) {
     for (const auto& name : order) {
@@ -104,6 +116,14 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
       if (!list.empty()) anchors.glyphs.emplace_back(name, std::move(list));
     }
   }
+  layout::KerningInput kerning;
+  for (const auto& [group, members] : font.groups) kerning.groups[group] = members;
+  for (const auto& [first, seconds] : font.kerning)
+    for (const auto& [second, value] : seconds) kerning.kerning[first][second] = static_cast<int>(std::floor(value + 0.5));
+  for (const auto& [name, list] : anchors.glyphs)
+    for (const auto& anchor : list)
+      if (anchor.name.size() > 1 && anchor.name[0] == '_') kerning.marks.insert(name);
+  layout::add_kern_feature(*parsed.document, kerning, *map);
   layout::add_mark_features(*parsed.document, anchors, *map);
   auto built = layout::build_layout_tables(*parsed.document, *map);
   if (!built) return fail(built.error());
@@ -142,6 +162,7 @@ Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
   if (!font) return source_error(font.error());
   auto state = std::make_unique<CompilerInput::State>();
   state->master = std::move(font).value();
+  state->include_root = ufo_path.parent_path();
   return CompilerInput(std::move(state));
 }
 
@@ -156,6 +177,7 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path) {
       if (!font) return source_error(font.error());
       auto state = std::make_unique<CompilerInput::State>();
       state->master = std::move(font).value();
+      state->include_root = fs::absolute(path).parent_path();
       return CompilerInput(std::move(state));
     }
     return source_error(fmt::format("{} : ni .designspace ni .ufo", path.string()));
@@ -176,7 +198,7 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     b.decompose_components = options.decompose_components;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
-      return layout_tables(input.state().master, order, feature_error);
+      return layout_tables(input.state().master, input.state().include_root, order, feature_error);
     };
     BuildReport report;
     auto bytes = build_static_ttf(in, b, &report);

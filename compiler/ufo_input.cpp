@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "ufo/fontinfo.h"
+#include "ufo/parallel.h"
 
 namespace quillora::compiler {
 namespace {
@@ -27,6 +29,7 @@ InputGlyph glyph_of(const ufo::Glif& g) {
   out.advance = g.width;
   for (const auto& c : g.contours) {
     InputContour contour;
+    contour.points.reserve(c.points.size());
     for (const auto& p : c.points) contour.points.push_back({p.x, p.y, point_type(p.type)});
     if (!contour.points.empty()) out.contours.push_back(std::move(contour));
   }
@@ -87,16 +90,20 @@ StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
 
   if (!font.layers.empty()) {
     const ufo::UfoLayer& layer = font.layers.front();
-    std::set<std::string> placed;
-    if (auto order = ufo::lib_string_list(font.lib, "public.glyphOrder")) {
-      for (const auto& name : *order) {
+    std::vector<const ufo::Glif*> order;
+    order.reserve(layer.glyphs.size());
+    std::unordered_set<std::string_view> placed;
+    if (auto listed = ufo::lib_string_list(font.lib, "public.glyphOrder")) {
+      for (const auto& name : *listed) {
         auto it = layer.glyphs.find(name);
-        if (it == layer.glyphs.end() || !placed.insert(name).second) continue;
-        in.glyphs.push_back(glyph_of(it->second));
+        if (it == layer.glyphs.end() || !placed.insert(it->first).second) continue;
+        order.push_back(&it->second);
       }
     }
     for (const auto& [name, glif] : layer.glyphs)  // the rest by name
-      if (!placed.count(name)) in.glyphs.push_back(glyph_of(glif));
+      if (!placed.count(name)) order.push_back(&glif);
+    in.glyphs.resize(order.size());
+    ufo::for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = glyph_of(*order[i]); });
   }
   if (auto skip = ufo::lib_string_list(font.lib, "public.skipExportGlyphs")) in.skip_export = *skip;
   if (auto names = ufo::lib_string_map(font.lib, "public.postscriptNames")) in.production_names = *names;

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "ufo/names.h"
+#include "ufo/parallel.h"
 #include "ufo/xml_detail.h"
 
 namespace quillora::ufo {
@@ -71,21 +72,42 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   auto contents = read_optional_dict(dir, "contents.plist");
   if (!contents) return fault(dir_name, contents.error());
   if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", "too many glyphs");
+  // The names are checked first, in the order of the file; then the glyph files
+  // are read and parsed on a few threads; the first failure in that order is the one told.
+  const std::string rel = dir_name + "/contents.plist";
   std::set<std::string> files;
+  std::vector<const std::string*> file_of;
+  file_of.reserve(contents->entries.size());
   for (const auto& e : contents->entries) {
-    const std::string rel = dir_name + "/contents.plist";
     const std::string* file = e.value.string();
     if (!file) return fault(rel, "the entry of \"" + e.key + "\" is not a file name");
     if (!plain_entry_name(*file)) return fault(rel, "the file name \"" + *file + "\" does not name a file of the folder");
     if (!files.insert(file_name_clash_key(*file)).second)
       return fault(rel, "the file name \"" + *file + "\" is used twice");
-    const std::string glif_rel = dir_name + "/" + *file;
-    auto text = detail::read_limited(dir / *file, kMaxGlifBytes);
-    if (!text) return fault(glif_rel, text.error());
+    file_of.push_back(file);
+  }
+  std::vector<std::optional<Result<Glif>>> read(file_of.size());
+  for_each_index(file_of.size(), 32, [&](size_t i) {
+    const std::string& file = *file_of[i];
+    auto text = detail::read_limited(dir / file, kMaxGlifBytes);
+    if (!text) {
+      read[i].emplace(fault(dir_name + "/" + file, text.error()));
+      return;
+    }
     auto glif = read_glif(*text);
-    if (!glif) return fault(glif_rel, glif.error());
-    glif->name = e.key;
-    layer.glyphs.insert_or_assign(e.key, std::move(glif).value());
+    if (!glif) {
+      read[i].emplace(fault(dir_name + "/" + file, glif.error()));
+      return;
+    }
+    read[i].emplace(std::move(glif));
+  });
+  for (size_t i = 0; i < read.size(); ++i) {
+    Result<Glif>& glif = *read[i];
+    if (!glif) return fail(glif.take_error());
+    const std::string& key = contents->entries[i].key;
+    glif->name = key;
+    // contents.plist is usually sorted: the hint makes each insertion constant time.
+    layer.glyphs.insert_or_assign(layer.glyphs.end(), key, std::move(glif).value());
   }
   auto info = read_optional_dict(dir, "layerinfo.plist");
   if (!info) return fault(dir_name, info.error());

@@ -180,11 +180,13 @@ Result<std::string> read_limited(const std::filesystem::path& path, size_t limit
   if (ec || st.type() == std::filesystem::file_type::not_found) return fail("the file is missing");
   if (st.type() == std::filesystem::file_type::symlink) return fail("the file is a symbolic link");
   if (st.type() != std::filesystem::file_type::regular) return fail("not a regular file");
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec) return fail(ec.message());
-  if (size > limit) return fail("the file is larger than " + std::to_string(limit >> 20) + " MiB");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return fail("the file cannot be opened");
+  const auto end = in.tellg();
+  if (end < 0) return fail("the file cannot be read");
+  const auto size = static_cast<uint64_t>(end);
+  if (size > limit) return fail("the file is larger than " + std::to_string(limit >> 20) + " MiB");
+  in.seekg(0);
   std::string out(static_cast<size_t>(size), '\0');
   in.read(out.data(), static_cast<std::streamsize>(size));
   out.resize(static_cast<size_t>(in.gcount()));

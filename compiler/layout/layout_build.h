@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::Gl
 struct KerningInput {
   std::map<std::string, std::vector<std::string>> groups;
   std::map<std::string, std::map<std::string, int>> kerning;
+  std::set<std::string> marks;  // the font's mark glyphs (those with an "_x" anchor)
 };
 
 // A named anchor of a glyph: "top" on a base, "_top" on a mark.
@@ -59,9 +61,12 @@ struct AnchorInput {
 };
 
 // Appends a `kern` feature to `doc`: one pair lookup in which the pairs of two
-// glyphs come first (a format 1 subtable), then the pairs involving a group
-// (class subtables), so that an exception wins over its groups' pair. Pairs
-// naming a glyph or group the order lacks are left out. Nothing is added when
+// glyphs come first, then the pairs of a glyph and a group spelt out as glyph
+// pairs (format 1 subtables; a pair of two glyphs met before wins), then the
+// pairs of two groups (class subtables), so that an exception wins over its
+// groups' pair. When the font has marks, the pairs that name none skip marks
+// (IgnoreMarks) and those that name one form a second lookup. Pairs naming a
+// glyph or group the order lacks are left out. Nothing is added when
 // there is no pair or when `doc` already has a `kern` feature block: the
 // feature code then decides the kerning alone.
 void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order);

@@ -541,6 +541,25 @@ TablePtr pair_class_table(const std::vector<LookupData::ClassPair>& pairs, const
   return t;
 }
 
+// A class-pair subtable too large for its 16-bit offsets is split in two by
+// its first classes, each half again while needed. Every first glyph belongs
+// to one first class, so each keeps its whole row in exactly one subtable and
+// the split changes no value.
+void split_pair_classes(const std::vector<LookupData::ClassPair>& pairs, const Names& names, std::vector<TablePtr>& out) {
+  auto t = pair_class_table(pairs, names);
+  std::map<GlyphId, const GlyphSeq*> firsts;  // the first classes, by their lowest glyph
+  for (const auto& p : pairs) firsts.emplace(*std::min_element(p.first.begin(), p.first.end()), &p.first);
+  if (firsts.size() < 2 || pack(*t)) {
+    out.push_back(t);
+    return;
+  }
+  const GlyphId middle = std::next(firsts.begin(), static_cast<long>(firsts.size() / 2))->first;
+  std::vector<LookupData::ClassPair> low, high;
+  for (const auto& p : pairs) (*std::min_element(p.first.begin(), p.first.end()) < middle ? low : high).push_back(p);
+  split_pair_classes(low, names, out);
+  split_pair_classes(high, names, out);
+}
+
 // Class pairs go into one subtable for as long as their classes fit its two
 // class definitions; a break or a class overlapping another starts a new one.
 std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPair>& pairs, const Names& names) {
@@ -550,7 +569,7 @@ std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPa
   bool force_break = false;
   auto flush = [&] {
     if (!current.empty()) {
-      out.push_back(pair_class_table(current, names));
+      split_pair_classes(current, names, out);
       force_break = false;
     }
     current.clear();
@@ -648,6 +667,62 @@ TablePtr mark_attach_table(const LookupData& l, std::string& error) {
   return t;
 }
 
+// A mark attachment subtable too large for its 16-bit offsets is split in two,
+// each half again while needed: by mark classes while there are two or more
+// (a mark belongs to one class, so it finds its whole set of bases in one
+// subtable), else by bases (a base that one half does not cover is looked
+// up in the next). Either way every attachment stays as it was.
+void split_mark_attach(const LookupData& l, std::vector<TablePtr>& out, std::string& error) {
+  auto t = mark_attach_table(l, error);
+  const bool ligatures = l.kind == LookupKind::mark_lig_pos;
+  const std::size_t bases = ligatures ? l.ligatures.size() : l.bases.size();
+  auto ids = mark_class_ids(l);
+  if ((ids.size() < 2 && bases < 2) || pack(*t)) {
+    out.push_back(t);
+    return;
+  }
+  LookupData low = l, high = l;
+  low.marks.clear(), low.bases.clear(), low.ligatures.clear();
+  high.marks.clear(), high.bases.clear(), high.ligatures.clear();
+  if (ids.size() >= 2) {
+    std::set<std::string> low_classes;
+    for (const auto& [cls, id] : ids)
+      if (id < ids.size() / 2) low_classes.insert(cls);
+    for (const auto& [g, m] : l.marks) (low_classes.count(m.mark_class) ? low : high).marks.emplace(g, m);
+    // Each half keeps the anchors of its own classes, and the bases that have one.
+    auto keep = [](const std::map<std::string, OtAnchor>& anchors, const std::set<std::string>& classes, bool inside) {
+      std::map<std::string, OtAnchor> kept;
+      for (const auto& [cls, a] : anchors)
+        if (classes.count(cls) == static_cast<std::size_t>(inside)) kept.emplace(cls, a);
+      return kept;
+    };
+    for (LookupData* half : {&low, &high}) {
+      const bool inside = half == &low;
+      for (const auto& [g, anchors] : l.bases)
+        if (auto kept = keep(anchors, low_classes, inside); !kept.empty()) half->bases.emplace(g, std::move(kept));
+      for (const auto& [g, components] : l.ligatures) {
+        std::vector<std::map<std::string, OtAnchor>> rows;
+        bool any = false;
+        for (const auto& c : components) {
+          rows.push_back(keep(c, low_classes, inside));
+          any |= !rows.back().empty();
+        }
+        if (any) half->ligatures.emplace(g, std::move(rows));
+      }
+    }
+  } else {
+    low.marks = high.marks = l.marks;
+    std::size_t i = 0;
+    if (ligatures)
+      for (const auto& [g, c] : l.ligatures) (i++ < bases / 2 ? low : high).ligatures.emplace(g, c);
+    else
+      for (const auto& [g, a] : l.bases) (i++ < bases / 2 ? low : high).bases.emplace(g, a);
+  }
+  for (const LookupData* half : {&low, &high})
+    if (!half->marks.empty() && !(ligatures ? half->ligatures.empty() : half->bases.empty()))
+      split_mark_attach(*half, out, error);
+}
+
 }  // namespace
 
 std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<LookupData>& all, const Names& names,
@@ -692,7 +767,7 @@ std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<Loo
     case LookupKind::mark_base_pos:
     case LookupKind::mark_lig_pos:
     case LookupKind::mark_mark_pos:
-      if (!l.marks.empty()) out.push_back(mark_attach_table(l, error));
+      if (!l.marks.empty()) split_mark_attach(l, out, error);
       break;
   }
   return out;

@@ -36,54 +36,130 @@ bool defines_feature(const fea::Document& doc, const std::string& tag) {
 
 void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order) {
   if (defines_feature(doc, "kern")) return;
-  // A key's glyphs that the font has, in glyph order.
-  auto members = [&](const std::string& key) -> std::optional<std::vector<std::string>> {
-    std::vector<std::string> out;
+  // A key's glyphs that the font has, in glyph order; each key worked out once.
+  std::map<std::string, std::optional<std::vector<std::string>>> known;
+  auto members = [&](const std::string& key) -> const std::optional<std::vector<std::string>>& {
+    auto [slot, fresh] = known.try_emplace(key);
+    if (!fresh) return slot->second;
     if (!is_group(key)) {
-      if (!contains(glyph_order, key)) return std::nullopt;
-      return std::vector<std::string>{key};
+      if (contains(glyph_order, key)) slot->second = std::vector<std::string>{key};
+      return slot->second;
     }
     auto it = kerning.groups.find(key);
-    if (it == kerning.groups.end()) return std::nullopt;
-    std::set<std::string> seen;
+    if (it == kerning.groups.end()) return slot->second;
+    std::vector<std::pair<uint16_t, const std::string*>> found;
     for (const auto& g : it->second)
-      if (contains(glyph_order, g) && seen.insert(g).second) out.push_back(g);
-    if (out.empty()) return std::nullopt;
-    std::sort(out.begin(), out.end(),
-              [&](const std::string& a, const std::string& b) { return glyph_order.ids.at(a) < glyph_order.ids.at(b); });
-    return out;
+      if (auto id = glyph_order.ids.find(g); id != glyph_order.ids.end()) found.emplace_back(id->second, &g);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                found.end());
+    if (found.empty()) return slot->second;
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(*f.second);
+    slot->second = std::move(out);
+    return slot->second;
   };
-  // Glyph pairs first, then pairs of a glyph and a group, then of two
-  // groups: within the lookup the first subtable that matches decides.
-  std::vector<fea::Statement> tiers[3];
-  for (const auto& [first, seconds] : kerning.kerning) {
-    auto a = members(first);
-    if (!a) continue;
-    for (const auto& [second, value] : seconds) {
-      auto b = members(second);
-      if (!b) continue;
-      auto v = std::make_shared<fea::ValueRecord>();
-      v->short_form = true;
-      v->x_advance.value = value;
-      fea::PairPos p;
-      int groups = is_group(first) + is_group(second);
-      if (groups == 0) {
-        p.first = glyph(first);
-        p.second = glyph(second);
-      } else {
-        p.first = glyph_class(*a);
-        p.second = glyph_class(*b);
+  // Pairs of two glyphs first; then the pairs of a glyph and a group, spelt
+  // out glyph by glyph where no pair of the same two glyphs came before (so an
+  // exception wins); all of them go into glyph-pair subtables. Pairs of two
+  // groups come last, in class subtables. A glyph-and-group pair kept as a
+  // class pair would cover its glyph in a class subtable and so hide the pairs
+  // of that glyph's own group from the subtables after it.
+  struct Pair {
+    std::string first, second;
+    int value;
+  };
+  std::vector<Pair> glyph_pairs;
+  std::set<std::pair<std::string, std::string>> taken;
+  std::vector<std::pair<std::pair<std::string, std::string>, int>> class_pairs;  // group keys
+  for (int tier = 0; tier < 3; ++tier)
+    for (const auto& [first, seconds] : kerning.kerning) {
+      for (const auto& [second, value] : seconds) {
+        if (is_group(first) + is_group(second) != tier) continue;
+        const auto& a = members(first);
+        const auto& b = members(second);
+        if (!a || !b) continue;
+        if (tier == 2) {
+          class_pairs.push_back({{first, second}, value});
+          continue;
+        }
+        for (const auto& x : *a)
+          for (const auto& y : *b)
+            if (taken.insert({x, y}).second) glyph_pairs.push_back({x, y, value});
       }
-      p.first_value = v;
-      tiers[groups].push_back(make(std::move(p)));
     }
+  // With marks in the font, pairs of two non-marks skip the marks between them
+  // (a mark above a letter does not break its kerning); pairs that name a mark
+  // go into a lookup of their own that sees the marks.
+  auto names_mark = [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    auto any = [&](const std::vector<std::string>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const std::string& g) { return kerning.marks.count(g) > 0; });
+    };
+    return any(a) || any(b);
+  };
+  fea::Statements plain, with_marks;
+  plain.reserve(glyph_pairs.size() + class_pairs.size());
+  auto value_of = [](int value) {
+    auto v = std::make_shared<fea::ValueRecord>();
+    v->short_form = true;
+    v->x_advance.value = value;
+    return v;
+  };
+  for (const auto& p : glyph_pairs) {
+    fea::PairPos pos;
+    pos.first = glyph(p.first);
+    pos.second = glyph(p.second);
+    pos.first_value = value_of(p.value);
+    (names_mark({p.first}, {p.second}) ? with_marks : plain).push_back(make(std::move(pos)));
   }
+  // Each group of a class pair is defined once as a named class, which the
+  // pairs refer to: thousands of pairs need not each spell their groups out.
+  std::map<std::string, std::uint32_t> class_index;
+  fea::Statements definitions;
+  auto group_class = [&](const std::string& key) -> fea::GlyphSet {
+    auto [it, fresh] = class_index.try_emplace(key, static_cast<std::uint32_t>(doc.classes.size()));
+    if (fresh) {
+      const auto& glyphs = *members(key);
+      fea::NamedClass c;
+      c.name = key;
+      for (const auto& g : glyphs) c.glyphs.push_back(glyph(g));
+      doc.classes.push_back(std::move(c));
+      fea::GlyphClassDefinition def;
+      def.name = key;
+      def.glyphs = glyph_class(glyphs);
+      definitions.push_back(make(std::move(def)));
+    }
+    return fea::ClassReference{key, false, it->second, {}};
+  };
+  for (const auto& [keys, value] : class_pairs) {
+    fea::PairPos pos;
+    pos.first = group_class(keys.first);
+    pos.second = group_class(keys.second);
+    pos.first_value = value_of(value);
+    (names_mark(*members(keys.first), *members(keys.second)) ? with_marks : plain).push_back(make(std::move(pos)));
+  }
+  if (plain.empty() && with_marks.empty()) return;
+  for (auto& d : definitions) doc.statements.push_back(std::move(d));
   fea::FeatureBlock kern;
   kern.tag = "kern";
-  for (auto& tier : tiers)
-    for (auto& s : tier) kern.statements.push_back(std::move(s));
-  if (kern.statements.empty()) return;
-  // One lookup: the statements stay in the feature block itself.
+  if (kerning.marks.empty()) {
+    // One lookup: the statements stay in the feature block itself.
+    kern.statements = std::move(plain);
+  } else {
+    auto lookup = [&](const char* name, fea::Statements rules, bool ignore_marks) {
+      if (rules.empty()) return;
+      fea::LookupBlock block;
+      block.name = name;
+      fea::LookupFlag flag;
+      flag.flags = ignore_marks ? 8 : 0;  // IgnoreMarks
+      block.statements.push_back(make(flag));
+      for (auto& r : rules) block.statements.push_back(std::move(r));
+      kern.statements.push_back(make(std::move(block)));
+    };
+    lookup("kern_skipping_marks", std::move(plain), true);
+    lookup("kern_of_marks", std::move(with_marks), false);
+  }
   doc.statements.push_back(make(std::move(kern)));
 }
 

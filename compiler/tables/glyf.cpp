@@ -2,6 +2,7 @@
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
+#include "ufo/parallel.h"
 
 namespace quillora::compiler {
 namespace {
@@ -113,13 +114,21 @@ void composite_glyph(ByteWriter& w, const TtGlyph& g) {
 }  // namespace
 
 GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs) {
+  // Each glyph is encoded on its own, on a few threads, and padded to four
+  // bytes, so the pieces join with every glyph starting on a four-byte boundary.
+  std::vector<ByteWriter> pieces(glyphs.size());
+  ufo::for_each_index(glyphs.size(), 256, [&](size_t i) {
+    const TtGlyph& g = glyphs[i];
+    if (!g.components.empty()) composite_glyph(pieces[i], g);
+    else if (!g.contours.empty()) simple_glyph(pieces[i], g);
+    pieces[i].pad4();
+  });
   ByteWriter glyf;
   std::vector<uint32_t> offsets;
-  for (const auto& g : glyphs) {
+  offsets.reserve(glyphs.size() + 1);
+  for (const auto& piece : pieces) {
     offsets.push_back(static_cast<uint32_t>(glyf.size()));
-    if (!g.components.empty()) composite_glyph(glyf, g);
-    else if (!g.contours.empty()) simple_glyph(glyf, g);
-    glyf.pad4();
+    glyf.bytes(piece.data());
   }
   offsets.push_back(static_cast<uint32_t>(glyf.size()));
   GlyfLoca out;

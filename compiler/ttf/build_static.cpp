@@ -1,9 +1,11 @@
 #include "compiler/ttf/build_static.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/tt_glyph.h"
+#include "platform/thread.h"
 
 namespace quillora::compiler {
 namespace {
@@ -25,8 +27,22 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
                                               BuildReport* report) {
   if (input.units_per_em < 16 || input.units_per_em > 16384)
     return fail("unités par cadratin hors de l'intervalle 16 à 16384");
-  auto prepared = prepare_tt_glyphs(input, options);
+  // The layout tables need only the glyph order: they are built on a thread of
+  // their own while the outlines are converted.
+  std::optional<Result<BuildOptions::ExtraTables>> extra;
+  std::optional<Thread> layout;
+  std::optional<std::string> layout_failure;
+  std::function<void(const std::vector<std::string>&)> start_layout;
+  if (options.extra_tables) start_layout = [&](const std::vector<std::string>& order) {
+    auto run = [&extra, &options, order] { extra.emplace(options.extra_tables(order)); };
+    auto t = Thread::spawn("font-layout", kFontThreadStack, run);
+    if (t) layout.emplace(std::move(t).value());
+    else run();  // no thread to be had: build them here
+  };
+  auto prepared = prepare_tt_glyphs(input, options, start_layout);
+  if (layout) layout_failure = layout->join();
   if (!prepared) return fail(prepared.error());
+  if (layout_failure) return fail(*layout_failure);
   const std::vector<TtGlyph>& glyphs = *prepared;
   const TtBox box = font_box(glyphs);
   const auto cmap = character_map(glyphs);
@@ -38,13 +54,10 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
   tables["maxp"] = build_maxp(glyphs);
   tables["OS/2"] = build_os2(input, glyphs, cmap, box);
   NameRecords name_records = font_name_records(input);
-  if (options.extra_tables) {
-    std::vector<std::string> order;
-    for (const auto& g : glyphs) order.push_back(g.name);
-    auto extra = options.extra_tables(order);
-    if (!extra) return fail(extra.error());
-    for (auto& [tag, bytes] : extra->tables) tables[tag] = std::move(bytes);
-    for (auto& n : extra->names) name_records.entries.push_back(std::move(n));
+  if (extra) {
+    if (!*extra) return fail(extra->error());
+    for (auto& [tag, bytes] : (*extra)->tables) tables[tag] = std::move(bytes);
+    for (auto& n : (*extra)->names) name_records.entries.push_back(std::move(n));
   }
   tables["name"] = build_name(name_records);
   tables["cmap"] = build_cmap(cmap);

@@ -41,6 +41,7 @@ class ByteWriter {
   }
   size_t size() const { return b_.size(); }
   std::vector<uint8_t>& data() { return b_; }
+  const std::vector<uint8_t>& data() const { return b_; }
   std::vector<uint8_t> take() { return std::move(b_); }
 
  private:

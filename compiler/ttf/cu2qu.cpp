@@ -8,7 +8,14 @@ namespace {
 Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
 Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
 Pt operator*(double k, Pt a) { return {k * a.x, k * a.y}; }
-double norm(Pt a) { return std::hypot(a.x, a.y); }
+// Whether |a| <= tol, decided as std::hypot decides it: the squared length
+// settles every case but those within a hair of the tolerance, which go to hypot.
+bool within(Pt a, double tol) {
+  const double sq = a.x * a.x + a.y * a.y, t2 = tol * tol;
+  if (sq < t2 * (1 - 1e-9)) return true;
+  if (sq > t2 * (1 + 1e-9)) return false;
+  return std::hypot(a.x, a.y) <= tol;
+}
 
 // The piece of the cubic between parameters t0 and t1.
 Cubic sub_cubic(const Cubic& c, double t0, double t1) {
@@ -28,9 +35,9 @@ Cubic sub_cubic(const Cubic& c, double t0, double t1) {
 // Whether the cubic (a difference curve) stays within the tolerance of the
 // origin: its control polygon bounds it; otherwise halve it and look again.
 bool fits_inside(Pt d0, Pt d1, Pt d2, Pt d3, double tol, int depth) {
-  if (norm(d1) <= tol && norm(d2) <= tol) return true;
+  if (within(d1, tol) && within(d2, tol)) return true;
   Pt mid = 0.125 * (d0 + 3 * (d1 + d2) + d3);
-  if (norm(mid) > tol) return false;
+  if (!within(mid, tol)) return false;
   if (depth > 16) return false;
   Pt d01 = 0.5 * (d0 + d1), d12 = 0.5 * (d1 + d2), d23 = 0.5 * (d2 + d3);
   Pt d012 = 0.5 * (d01 + d12), d123 = 0.5 * (d12 + d23);
@@ -39,12 +46,12 @@ bool fits_inside(Pt d0, Pt d1, Pt d2, Pt d3, double tol, int depth) {
 
 // The spline of n segments for the cubic, or nothing when it strays too far.
 bool spline_of(const Cubic& c, int n, double tol, std::vector<Pt>& controls) {
-  controls.clear();
-  std::vector<Cubic> parts;
+  controls.resize(static_cast<size_t>(n));
+  std::array<Cubic, kMaxQuadraticSegments> parts;
   for (int i = 0; i < n; ++i) {
-    parts.push_back(sub_cubic(c, static_cast<double>(i) / n, static_cast<double>(i + 1) / n));
-    const Cubic& p = parts.back();
-    controls.push_back(0.25 * (3 * (p[1] + p[2]) - p[0] - p[3]));
+    parts[i] = sub_cubic(c, static_cast<double>(i) / n, static_cast<double>(i + 1) / n);
+    const Cubic& p = parts[i];
+    controls[i] = 0.25 * (3 * (p[1] + p[2]) - p[0] - p[3]);
   }
   for (int i = 0; i < n; ++i) {
     const Cubic& p = parts[i];
@@ -53,7 +60,7 @@ bool spline_of(const Cubic& c, int n, double tol, std::vector<Pt>& controls) {
     const Pt& q = controls[i];
     Pt e1 = a + (2.0 / 3.0) * (q - a), e2 = b + (2.0 / 3.0) * (q - b);
     Pt d0 = p[0] - a, d3 = p[3] - b;
-    if (norm(d0) > tol || norm(d3) > tol) return false;
+    if (!within(d0, tol) || !within(d3, tol)) return false;
     if (!fits_inside(d0, p[1] - e1, p[2] - e2, d3, tol, 0)) return false;
   }
   return true;
@@ -70,7 +77,9 @@ int segments_needed(const Cubic& c, double tol) {
 
 std::vector<Pt> cubic_to_quadratic(const Cubic& cubic, double tolerance) {
   std::vector<Pt> controls;
-  spline_of(cubic, segments_needed(cubic, tolerance), tolerance, controls);
+  for (int n = 1; n < kMaxQuadraticSegments; ++n)
+    if (spline_of(cubic, n, tolerance, controls)) return controls;
+  spline_of(cubic, kMaxQuadraticSegments, tolerance, controls);
   return controls;
 }
 

@@ -5,11 +5,16 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/cu2qu.h"
+#include "ufo/parallel.h"
 
 namespace quillora::compiler {
 namespace {
@@ -102,21 +107,25 @@ struct Prepared {
 
 class Preparer {
  public:
-  Preparer(const StaticFontInput& in, const BuildOptions& o) : in_(in), opt_(o) {
-    for (size_t i = 0; i < in.glyphs.size(); ++i) by_name_.emplace(in.glyphs[i].name, i);
-    skipped_.insert(in.skip_export.begin(), in.skip_export.end());
+  // `glyphs` in the font's order; the preparer only reads them, so glyphs may be
+  // prepared on several threads at once.
+  Preparer(const std::vector<const InputGlyph*>& glyphs, const StaticFontInput& in, const BuildOptions& o)
+      : glyphs_(glyphs), opt_(o) {
+    by_name_.reserve(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) by_name_.emplace(glyphs[i]->name, i);
+    for (const auto& name : in.skip_export) skipped_.insert(name);
   }
 
-  bool kept(const std::string& name) const { return by_name_.count(name) && !skipped_.count(name); }
+  bool kept(std::string_view name) const { return by_name_.count(name) && !skipped_.count(name); }
 
   // The glyph's outline with every component decomposed, mapped through t.
-  void decompose_into(const InputGlyph& g, const Affine2& t, int depth, std::vector<std::vector<QPoint>>& out) {
+  void decompose_into(const InputGlyph& g, const Affine2& t, int depth, std::vector<std::vector<QPoint>>& out) const {
     for (const auto& c : g.contours) out.push_back(quadratic_contour(c, t));
     if (depth >= kMaxDepth) return;
     for (const auto& comp : g.components) {
       auto it = by_name_.find(comp.base);
       if (it == by_name_.end()) continue;
-      decompose_into(in_.glyphs[it->second], affine_of(comp).then(t), depth + 1, out);
+      decompose_into(*glyphs_[it->second], affine_of(comp).then(t), depth + 1, out);
     }
   }
 
@@ -129,7 +138,7 @@ class Preparer {
     return false;
   }
 
-  Prepared prepare(const InputGlyph& g) {
+  Prepared prepare(const InputGlyph& g) const {
     Prepared p;
     bool mixed = !g.contours.empty() && !g.components.empty();
     bool any_decomposed = false;
@@ -150,10 +159,10 @@ class Preparer {
 
  private:
   // Replaces a reference to a composite by references to the simple glyphs below it.
-  void flatten(const std::string& base, const Affine2& t, int depth, Prepared& p) {
+  void flatten(const std::string& base, const Affine2& t, int depth, Prepared& p) const {
     auto it = by_name_.find(base);
     if (it == by_name_.end()) return;
-    const InputGlyph& g = in_.glyphs[it->second];
+    const InputGlyph& g = *glyphs_[it->second];
     if (g.components.empty() || depth >= kMaxDepth || !g.contours.empty()) {
       p.components.emplace_back(base, t);
       return;
@@ -161,10 +170,10 @@ class Preparer {
     for (const auto& c : g.components) flatten(c.base, affine_of(c).then(t), depth + 1, p);
   }
 
-  const StaticFontInput& in_;
+  const std::vector<const InputGlyph*>& glyphs_;
   const BuildOptions& opt_;
-  std::map<std::string, size_t> by_name_;
-  std::set<std::string> skipped_;
+  std::unordered_map<std::string_view, size_t> by_name_;
+  std::unordered_set<std::string_view> skipped_;
 };
 
 std::vector<TtPoint> rounded(const std::vector<QPoint>& c, bool reverse) {
@@ -216,41 +225,57 @@ void TtBox::add(const TtBox& b) {
   add(b.x_max, b.y_max);
 }
 
-Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, const BuildOptions& options) {
-  StaticFontInput in = input;
-  // .notdef comes first; one is drawn when the sources have none.
-  auto notdef = std::find_if(in.glyphs.begin(), in.glyphs.end(), [](const InputGlyph& g) { return g.name == ".notdef"; });
-  if (notdef == in.glyphs.end()) in.glyphs.insert(in.glyphs.begin(), notdef_glyph(in));
-  else std::rotate(in.glyphs.begin(), notdef, notdef + 1);
-  std::set<std::string> seen;
-  for (const auto& g : in.glyphs)
-    if (!seen.insert(g.name).second) return fail(fmt::format("glyphe en double : {}", g.name));
+Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, const BuildOptions& options,
+                                               const std::function<void(const std::vector<std::string>&)>& on_order) {
+  // .notdef comes first; one is drawn when the sources have none. The order is
+  // kept as pointers so that the input is not copied.
+  const InputGlyph drawn_notdef = notdef_glyph(input);
+  std::vector<const InputGlyph*> glyphs;
+  glyphs.reserve(input.glyphs.size() + 1);
+  auto notdef = std::find_if(input.glyphs.begin(), input.glyphs.end(), [](const InputGlyph& g) { return g.name == ".notdef"; });
+  glyphs.push_back(notdef == input.glyphs.end() ? &drawn_notdef : &*notdef);
+  for (const auto& g : input.glyphs)
+    if (&g != glyphs.front()) glyphs.push_back(&g);
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(glyphs.size());
+  for (const InputGlyph* g : glyphs)
+    if (!seen.insert(g->name).second) return fail(fmt::format("glyphe en double : {}", g->name));
 
-  Preparer prep(in, options);
+  Preparer prep(glyphs, input, options);
   std::vector<TtGlyph> out;
-  std::map<std::string, uint16_t> index;
-  for (const auto& g : in.glyphs) {
-    if (!prep.kept(g.name)) continue;
+  std::vector<const InputGlyph*> sources;  // the glyph each entry of `out` is made from
+  std::unordered_map<std::string_view, uint16_t> index;
+  index.reserve(glyphs.size());
+  for (const InputGlyph* g : glyphs) {
+    if (!prep.kept(g->name)) continue;
     if (out.size() >= 65535) return fail("trop de glyphes : 65 535 au plus");
-    index.emplace(g.name, static_cast<uint16_t>(out.size()));
+    index.emplace(g->name, static_cast<uint16_t>(out.size()));
     TtGlyph t;
-    t.name = g.name;
-    t.unicodes = g.unicodes;
-    t.advance = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g.advance), 0, 65535));
+    t.name = g->name;
+    t.unicodes = g->unicodes;
+    t.advance = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g->advance), 0, 65535));
     out.push_back(std::move(t));
+    sources.push_back(g);
   }
-  size_t k = 0;
-  for (const auto& g : in.glyphs) {
-    if (!prep.kept(g.name)) continue;
-    TtGlyph& t = out[k++];
-    Prepared p = prep.prepare(g);
+  if (on_order) {
+    std::vector<std::string> order;
+    order.reserve(out.size());
+    for (const auto& t : out) order.push_back(t.name);
+    on_order(order);
+  }
+  // Each glyph's outline on its own: spread over a few threads.
+  ufo::for_each_index(out.size(), 64, [&](size_t k) {
+    TtGlyph& t = out[k];
+    Prepared p = prep.prepare(*sources[k]);
     for (const auto& c : p.contours) {
       if (c.empty()) continue;
       t.contours.push_back(rounded(c, !options.keep_direction));
     }
     for (const auto& [base, a] : p.components) {
       TtComponent c;
-      c.glyph = index.at(base);
+      auto it = index.find(base);
+      if (it == index.end()) throw std::out_of_range("composant sans glyphe : " + base);
+      c.glyph = it->second;
       c.dx = static_cast<int32_t>(ot_round(a.dx));
       c.dy = static_cast<int32_t>(ot_round(a.dy));
       c.xx = a.xx;
@@ -259,7 +284,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
       c.yy = a.yy;
       t.components.push_back(c);
     }
-  }
+  });
   // Boxes and point counts with components resolved (depth first, bounded;
   // a cycle through components is cut where it closes).
   std::vector<int> state(out.size(), 0);  // 0 new, 1 in progress, 2 done

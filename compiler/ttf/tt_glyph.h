@@ -2,6 +2,7 @@
 // Glyphs as TrueType stores them: quadratic contours of on- and off-curve
 // points in whole units, or references to other glyphs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,11 @@ struct TtGlyph {
 
 // Prepares every glyph of the input for TrueType: .notdef first, skipped
 // glyphs left out, components kept or decomposed as the options say, cubic
-// curves converted within one unit, outer contours clockwise.
-Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, const BuildOptions& options);
+// curves converted within one unit, outer contours clockwise. `on_order`, when
+// given, is called with the final glyph order (source names) as soon as it is
+// known, before the outlines are converted.
+Result<std::vector<TtGlyph>> prepare_tt_glyphs(
+    const StaticFontInput& input, const BuildOptions& options,
+    const std::function<void(const std::vector<std::string>&)>& on_order = nullptr);
 
 }  // namespace quillora::compiler

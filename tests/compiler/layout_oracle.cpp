@@ -12,6 +12,7 @@
 #include "compiler/ttf/build_static.h"
 #include "fea_testdata.h"
 #include "layout_test_font.h"
+#include "split_cases.h"
 #include "platform/process.h"
 #include "test_support.h"
 
@@ -244,4 +245,94 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   }
   std::cout << passed << " of " << cases.size() << " cases equal, " << skipped << " skipped\n" << report;
   EXPECT_GT(passed, 0);
+}
+
+// Lookups too large for one subtable, split by us and by feaLib in their own
+// ways: the two fonts position every sampled pair and mark alike.
+TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
+  auto python = python_with_fonttools();
+  auto hb = find_program("hb-shape");
+  if (!python || !hb) GTEST_SKIP() << "python3 with fontTools or hb-shape is not installed";
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<std::string> glyphs;
+    std::string fea;
+    std::vector<std::vector<int>> samples;  // glyph indexes into `glyphs`, one string each
+  } cases[] = {
+      {"class-pairs",
+       [] {
+         std::vector<std::string> n;
+         for (int i = 0; i < 400; ++i) n.push_back("g" + std::to_string(i));
+         return n;
+       }(),
+       split_cases::class_pairs(),
+       {{0, 200}, {1, 399}, {198, 201}, {199, 398}, {100, 300}, {101, 250}, {150, 151}, {0, 0}}},
+      {"mark-bases",
+       [] {
+         std::vector<std::string> n;
+         for (int i = 0; i < 1100; ++i) n.push_back("b" + std::to_string(i));
+         for (int i = 0; i < 8; ++i) n.push_back("m" + std::to_string(i));
+         return n;
+       }(),
+       split_cases::mark_bases(),
+       {{0, 1100}, {0, 1107}, {549, 1103}, {550, 1104}, {1099, 1107}, {1099, 1100}, {777, 1101, 1102}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names{".notdef"};
+    names.insert(names.end(), c.glyphs.begin(), c.glyphs.end());
+    StaticFontInput in;
+    in.names.family = "Split";
+    in.vendor_id = "QLRA";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      in.glyphs.push_back({names[i], i ? std::vector<uint32_t>{static_cast<uint32_t>(0xE000 + i)} : std::vector<uint32_t>{},
+                           i > 1100 ? 0.0 : 500.0, {}, {}});
+    InputContour box;
+    box.points = {{50, 0, PointType::Line}, {450, 0, PointType::Line}, {450, 700, PointType::Line}, {50, 700, PointType::Line}};
+    in.glyphs[0].contours.push_back(box);
+    auto base = build_static_ttf(in, {});
+    ASSERT_TRUE(base) << base.error();
+    const auto base_path = dir.path() / (std::string(c.name) + ".base.ttf");
+    write(base_path, *base);
+    // Ours: the base font's tables with our layout tables.
+    auto order = *fea::make_glyph_map(names);
+    fea::ParseOptions po;
+    po.glyph_map = &order;
+    auto parsed = fea::parse_feature_text(c.fea, "split.fea", po);
+    ASSERT_TRUE(parsed.document);
+    auto layout = layout::build_layout_tables(*parsed.document, order);
+    ASSERT_TRUE(layout) << layout.error();
+    auto tables = sfnt_tables(*base);
+    if (layout->gpos) tables["GPOS"] = *layout->gpos;
+    if (layout->gdef) tables["GDEF"] = *layout->gdef;
+    const auto ours = dir.path() / (std::string(c.name) + ".ours.ttf");
+    write(ours, assemble_sfnt(tables));
+    const auto fea_path = dir.path() / (std::string(c.name) + ".fea");
+    std::ofstream(fea_path) << c.fea;
+    const auto theirs = dir.path() / (std::string(c.name) + ".fealib.ttf");
+    auto built = run_process({.program = *python,
+                              .args = {"-c", kBuildScript, base_path.string(), fea_path.string(), theirs.string()},
+                              .time_limit = std::chrono::minutes(5)});
+    ASSERT_TRUE(built && built->succeeded());
+    ASSERT_TRUE(std::filesystem::exists(theirs)) << fea_testdata::read(theirs.string() + ".error");
+    if (auto ots = find_program("ots-sanitize")) {
+      auto r = run_process({.program = ots->string(), .args = {ours.string()}, .time_limit = std::chrono::seconds(60)});
+      ASSERT_TRUE(r);
+      EXPECT_TRUE(r->succeeded()) << r->err << r->out;
+    }
+    for (const auto& sample : c.samples) {
+      std::string text;  // UTF-8 of the private-use code points
+      for (int g : sample) {
+        const uint32_t u = 0xE000 + static_cast<uint32_t>(g) + 1;
+        text += static_cast<char>(0xE0 | (u >> 12));
+        text += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (u & 0x3F));
+      }
+      auto a = run_process({.program = hb->string(), .args = {ours.string(), text}});
+      auto b = run_process({.program = hb->string(), .args = {theirs.string(), text}});
+      ASSERT_TRUE(a && b && a->succeeded() && b->succeeded());
+      EXPECT_EQ(a->out, b->out);
+    }
+  }
 }

@@ -3,9 +3,12 @@
 // made from kerning and anchors.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "compiler/fea/parser.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/layout/otl_tables.h"
+#include "split_cases.h"
 
 using namespace quillora;
 using namespace quillora::compiler;
@@ -377,11 +380,32 @@ TEST(LayoutUfoFeatures, KernExceptionsComeBeforeGroupPairs) {
   const B& g = *t->gpos;
   ASSERT_EQ(lookup_count(g), 1u);
   auto l = lookup(g, 0);
-  ASSERT_EQ(l.subtables.size(), 3u);
-  EXPECT_EQ(u16(g, l.subtables[0]), 1);  // A V
-  EXPECT_EQ(u16(g, l.subtables[1]), 2);  // [A] public.kern2.V
-  EXPECT_EQ(u16(g, l.subtables[2]), 2);  // the groups
-  EXPECT_EQ(coverage(g, l.subtables[2] + u16(g, l.subtables[2] + 2)), (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(l.flag, 0);
+  ASSERT_EQ(l.subtables.size(), 2u);
+  // A V, then A W spelt out from A's pair with the group (A V is taken).
+  const std::size_t st0 = l.subtables[0];
+  EXPECT_EQ(u16(g, st0), 1);
+  EXPECT_EQ(coverage(g, st0 + u16(g, st0 + 2)), (std::vector<uint16_t>{1}));
+  const std::size_t set = st0 + u16(g, st0 + 10);
+  ASSERT_EQ(u16(g, set), 2);
+  EXPECT_EQ(u16(g, set + 2), 22);  // V
+  EXPECT_EQ(static_cast<int16_t>(u16(g, set + 4)), -100);
+  EXPECT_EQ(u16(g, set + 6), 23);  // W
+  EXPECT_EQ(static_cast<int16_t>(u16(g, set + 8)), -90);
+  EXPECT_EQ(u16(g, l.subtables[1]), 2);  // the groups
+  EXPECT_EQ(coverage(g, l.subtables[1] + u16(g, l.subtables[1] + 2)), (std::vector<uint16_t>{1, 2}));
+
+  // With marks in the font: the letters' pairs skip marks, a mark's pair has a lookup of its own.
+  k.marks = {"acute"};
+  k.kerning["acute"]["V"] = 15;
+  fea::Document marked;
+  add_kern_feature(marked, k, order);
+  auto tm = build_layout_tables(marked, order);
+  ASSERT_TRUE(tm) << tm.error();
+  ASSERT_EQ(lookup_count(*tm->gpos), 2u);
+  EXPECT_EQ(lookup(*tm->gpos, 0).flag, 8);
+  EXPECT_EQ(lookup(*tm->gpos, 1).flag, 0);
+  EXPECT_EQ(lookup(*tm->gpos, 1).subtables.size(), 1u);
 
   // Feature code with its own kern keeps it alone.
   fea::FeatureBlock own;
@@ -508,4 +532,68 @@ TEST(LayoutTables, PairSubtableTooLargeIsSplitByFirstGlyph) {
     covered += coverage(*t->gpos, st + u16(*t->gpos, st + 2)).size();
   }
   EXPECT_EQ(covered, 300u);  // every first glyph in exactly one subtable
+}
+
+namespace {
+// The subtables of lookup 0, followed through extension subtables.
+std::vector<std::size_t> real_subtables(const B& t, uint16_t& type) {
+  auto l = lookup(t, 0);
+  type = l.type;
+  std::vector<std::size_t> out;
+  for (auto st : l.subtables) {
+    if (l.type == 9) {
+      type = u16(t, st + 2);
+      st += u32(t, st + 4);
+    }
+    out.push_back(st);
+  }
+  return out;
+}
+}  // namespace
+
+// 100 × 100 classes of eight-byte values outgrow one subtable: it is split by
+// first classes, every first glyph in exactly one half.
+TEST(LayoutTables, ClassPairSubtableTooLargeIsSplitByFirstClass) {
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 400; ++i) names.push_back("g" + std::to_string(i));
+  auto order = *fea::make_glyph_map(names);
+  const std::string text = split_cases::class_pairs();
+  auto t = build(text, order);
+  ASSERT_TRUE(t) << t.error();
+  uint16_t type = 0;
+  auto subtables = real_subtables(*t->gpos, type);
+  EXPECT_EQ(type, 2);
+  ASSERT_GT(subtables.size(), 1u);
+  std::set<uint16_t> covered;
+  std::size_t total = 0;
+  for (auto st : subtables) {
+    EXPECT_EQ(u16(*t->gpos, st), 2);
+    for (auto g : coverage(*t->gpos, st + u16(*t->gpos, st + 2))) covered.insert(g), ++total;
+  }
+  EXPECT_EQ(covered.size(), 200u);
+  EXPECT_EQ(total, 200u);
+}
+
+// 1 100 bases with eight anchors each, all different, outgrow one mark-to-base
+// subtable: it is split by mark classes, each mark in one subtable.
+TEST(LayoutTables, MarkBaseSubtableTooLargeIsSplitByMarkClass) {
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 1100; ++i) names.push_back("b" + std::to_string(i));
+  for (int i = 0; i < 8; ++i) names.push_back("m" + std::to_string(i));
+  auto order = *fea::make_glyph_map(names);
+  const std::string text = split_cases::mark_bases();
+  auto t = build(text, order);
+  ASSERT_TRUE(t) << t.error();
+  uint16_t type = 0;
+  auto subtables = real_subtables(*t->gpos, type);
+  EXPECT_EQ(type, 4);
+  ASSERT_GT(subtables.size(), 1u);
+  std::set<uint16_t> marks;
+  std::size_t total = 0;
+  for (auto st : subtables) {
+    for (auto g : coverage(*t->gpos, st + u16(*t->gpos, st + 2))) marks.insert(g), ++total;
+    EXPECT_EQ(coverage(*t->gpos, st + u16(*t->gpos, st + 4)).size(), 1100u);  // every base in each
+  }
+  EXPECT_EQ(marks.size(), 8u);
+  EXPECT_EQ(total, 8u);
 }

@@ -133,3 +133,63 @@ TEST(UfoCompileOracle, MastersAgreeWithFontmake) {
     }
   }
 }
+
+// A fixture with stacked marks, kerning groups on both sides and exceptions,
+// a composite in a group, and feature code that includes a file from the
+// folder holding the package: our font shapes every string of the table as
+// fontmake's does.
+TEST(UfoCompileOracle, MarksAndKerningShapeAsFontmake) {
+  auto fontmake = find_program("fontmake");
+  auto hb = find_program("hb-shape");
+  if (!fontmake || !hb) GTEST_SKIP() << "fontmake or hb-shape is not installed";
+  const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo";
+  TempDir dir;
+  auto input = open_compiler_input(ufo);
+  ASSERT_TRUE(input) << input.error().display();
+  auto compiled = compile_font(*input, CompileOptions::from_word(132));
+  ASSERT_TRUE(compiled) << compiled.error().display();
+  const auto ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
+  ASSERT_TRUE(write_file_safely(ours, std::string(compiled->bytes.begin(), compiled->bytes.end())));
+  auto fm = run_process({.program = fontmake->string(),
+                         .args = {"-u", ufo, "-o", "ttf", "--keep-overlaps", "--output-path", theirs.string()},
+                         .time_limit = std::chrono::minutes(5),
+                         .working_dir = dir.path()});
+  ASSERT_TRUE(fm && fm->succeeded()) << (fm ? fm->err : "fontmake did not start");
+  if (auto ots = find_program("ots-sanitize")) {
+    auto o = run_process({.program = ots->string(), .args = {ours.string()}, .time_limit = std::chrono::minutes(1)});
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->succeeded()) << o->out << o->err;
+  }
+  const struct {
+    const char* label;
+    const char* text;
+  } cases[] = {
+      {"glyph exception over group pair", "AV"},
+      {"group pair through a composite", "\u00C1V"},
+      {"glyph exception over group-glyph pair", "\u00C1T"},
+      {"group-glyph pair", "AT"},
+      {"glyph-group pair", "To"},
+      {"exception inside a glyph-group pair", "Te"},
+      {"glyph-group pair, third member", "Ta"},
+      {"glyph exception inside two groups", "oV"},
+      {"group pair, other member", "eV"},
+      {"glyph-group pair onto a composite", "T\u00C1"},
+      {"pairs in a row", "ToVA"},
+      {"mark between a kerned pair", "T\u0301o"},
+      {"mark below between a kerned pair", "V\u0323A"},
+      {"mark below before a group pair", "A\u0323T"},
+      {"two marks stacked above", "a\u0301\u0300"},
+      {"three marks stacked above", "e\u0301\u0304\u0300"},
+      {"below and above", "o\u0323\u0301"},
+      {"below between two above", "a\u0304\u0323\u0301"},
+      {"mark onto a composite", "\u00C1\u0300"},
+      {"ligature from the included file", "fi"},
+      {"no pair", "oo"},
+  };
+  for (const auto& c : cases) {
+    auto a = run_process({.program = hb->string(), .args = {ours.string(), c.text}});
+    auto b = run_process({.program = hb->string(), .args = {theirs.string(), c.text}});
+    ASSERT_TRUE(a && b && a->succeeded() && b->succeeded());
+    EXPECT_EQ(a->out, b->out) << c.label << ": " << c.text;
+  }
+}
