@@ -217,6 +217,9 @@ std::optional<Bytes> transformed_glyf(const std::vector<SfntTable>& tables) {
   if (!glyf || !loca || !head || !maxp || head->data.size() < 54 || maxp->data.size() < 6) return std::nullopt;
   const uint16_t index_format = load_u16(head->data.data() + 50);
   const uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
+  // Decoders size the rebuilt loca by numGlyphs and check it against its
+  // declared length, so a loca of any other length is stored as it is.
+  if (loca->data.size() != (index_format == 0 ? 2 : 4) * (uint64_t{num_glyphs} + 1)) return std::nullopt;
   // A decoder pads every glyph to 4 bytes; short offsets must still reach the end.
   if (index_format == 0 && glyf->data.size() + 3 * uint64_t{num_glyphs} > 2 * uint64_t{0xFFFF}) return std::nullopt;
   auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format);

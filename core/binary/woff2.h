@@ -18,8 +18,10 @@ enum class Woff2Glyf { Transformed, AsStored };
 
 // Packs one sfnt font as WOFF2, its tables in tag order in one Brotli stream.
 // Transformed glyf and loca fall back to being stored as they are when the
-// font lacks head or maxp, a glyph cannot be taken apart, or short loca
-// offsets might not hold the decoder's 4-byte-aligned glyphs.
+// font lacks head or maxp, loca does not hold numGlyphs + 1 offsets, a glyph
+// cannot be taken apart, or short loca offsets might not hold the decoder's
+// 4-byte-aligned glyphs. head is kept as it is (flags bit 11 is not set), so
+// a decoder gives every table but glyf and loca back byte for byte.
 Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf = Woff2Glyf::Transformed);
 
 // A UIntBase128 at `pos`, advancing it. Fails with "UIntBase128 tronqué" or
