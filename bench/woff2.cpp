@@ -128,7 +128,13 @@ void register_font(const fs::path& font) {
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
   benchmark::RegisterBenchmark(("write/ours/" + name).c_str(), [font, name](benchmark::State& state) {
-    run_ours(state, read_bytes(font), write_woff2, tool_rows["write/" + name]);
+    run_ours(state, read_bytes(font), [](ByteView b) { return write_woff2(b); }, tool_rows["write/" + name]);
+  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+  // glyf and loca stored as they are: what the transform saves.
+  benchmark::RegisterBenchmark(("write/ours-untransformed/" + name).c_str(), [font, name](benchmark::State& state) {
+    run_ours(state, read_bytes(font), [](ByteView b) { return write_woff2(b, Woff2Glyf::AsStored); },
+             tool_rows["write/" + name]);
   })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
   benchmark::RegisterBenchmark(("read/woff2_decompress/" + name).c_str(), [font, name](benchmark::State& state) {

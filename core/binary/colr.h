@@ -7,10 +7,9 @@
 
 #include "binary/byte_io.h"
 #include "common/result.h"
+#include "model/glyph.h"  // kTextColorEntry, the same entry in the model and the table
 
 namespace quillora {
-
-inline constexpr uint16_t kTextColorEntry = 0xFFFF;  // the colour of the surrounding text
 
 struct ColrLayer {
   uint16_t glyph_id = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <optional>
 
 #include "binary/codecs.h"
 #include "binary/sfnt.h"
@@ -198,10 +199,42 @@ Result<Bytes> read_woff2(ByteView bytes) {
   return write_sfnt(flavor, tables);
 }
 
-Result<Bytes> write_woff2(ByteView sfnt) {
+namespace {
+
+const SfntTable* find_table(const std::vector<SfntTable>& tables, const std::array<uint8_t, 4>& tag) {
+  for (const auto& t : tables) {
+    if (t.tag == tag) return &t;
+  }
+  return nullptr;
+}
+
+// The transformed glyf table of a font, or nothing when it cannot be made.
+std::optional<Bytes> transformed_glyf(const std::vector<SfntTable>& tables) {
+  const SfntTable* glyf = find_table(tables, kGlyf);
+  const SfntTable* loca = find_table(tables, kLoca);
+  const SfntTable* head = find_table(tables, kHead);
+  const SfntTable* maxp = find_table(tables, kMaxp);
+  if (!glyf || !loca || !head || !maxp || head->data.size() < 54 || maxp->data.size() < 6) return std::nullopt;
+  const uint16_t index_format = load_u16(head->data.data() + 50);
+  const uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
+  // Decoders size the rebuilt loca by numGlyphs and check it against its
+  // declared length, so a loca of any other length is stored as it is.
+  if (loca->data.size() != (index_format == 0 ? 2 : 4) * (uint64_t{num_glyphs} + 1)) return std::nullopt;
+  // A decoder pads every glyph to 4 bytes; short offsets must still reach the end.
+  if (index_format == 0 && glyf->data.size() + 3 * uint64_t{num_glyphs} > 2 * uint64_t{0xFFFF}) return std::nullopt;
+  auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format);
+  if (!transformed) return std::nullopt;
+  return std::move(*transformed);
+}
+
+}  // namespace
+
+Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf_form) {
   auto font = read_sfnt_tables(sfnt);
   if (!font) return fail(font.error());
   const auto order = tables_in_tag_order(font->tables);
+  std::optional<Bytes> glyf;
+  if (glyf_form == Woff2Glyf::Transformed) glyf = transformed_glyf(font->tables);
 
   Bytes directory;
   Bytes raw;
@@ -214,14 +247,23 @@ Result<Bytes> write_woff2(ByteView sfnt) {
   raw.reserve(raw_size);
   for (const SfntTable* t : order) {
     const uint8_t index = woff2_known_tag_index(t->tag);
-    // glyf and loca carry version 3, the null transform: stored as they are.
-    const uint8_t version = (t->tag == kGlyf || t->tag == kLoca) ? 3 : 0;
+    const bool glyf_or_loca = t->tag == kGlyf || t->tag == kLoca;
+    // Version 0 of glyf and loca is their transform, version 3 stores them as
+    // they are; every other table has version 0, stored as it is.
+    const uint8_t version = glyf_or_loca && !glyf ? 3 : 0;
     directory.push_back(static_cast<uint8_t>(version << 6 | index));
     if (index == kUnknownTagIndex) directory.insert(directory.end(), t->tag.begin(), t->tag.end());
     write_uint_base128(directory, static_cast<uint32_t>(t->data.size()));
+    if (glyf_or_loca && glyf) {
+      // The transformed loca is empty: the decoder rebuilds it with glyf.
+      const bool is_glyf = t->tag == kGlyf;
+      write_uint_base128(directory, is_glyf ? static_cast<uint32_t>(glyf->size()) : 0);
+      if (is_glyf) put_bytes(raw, *glyf);
+      continue;
+    }
     put_bytes(raw, t->data);
   }
-  auto compressed = brotli_compress(raw);
+  auto compressed = brotli_compress(raw, BrotliContent::Font);
   if (!compressed) return fail(compressed.error());
 
   const uint64_t length = round_up_4(kHeaderSize + directory.size() + compressed->size());

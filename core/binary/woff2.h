@@ -1,6 +1,6 @@
 #pragma once
-// WOFF2: the tables of one sfnt font in a single Brotli stream, with the
-// glyf/loca and hmtx transforms undone on reading.
+// WOFF2: the tables of one sfnt font in a single Brotli stream, glyf and loca
+// transformed on writing, the glyf/loca and hmtx transforms undone on reading.
 #include <cstdint>
 
 #include "binary/byte_io.h"
@@ -12,9 +12,17 @@ namespace quillora {
 // bytes of the sfnt font. Metadata and private blocks are ignored.
 Result<Bytes> read_woff2(ByteView bytes);
 
-// Packs one sfnt font as WOFF2 with every table stored as it is (glyf and loca
-// under the null transform) in one Brotli stream.
-Result<Bytes> write_woff2(ByteView sfnt);
+// How write_woff2 stores glyf and loca: transformed (the smaller file), or as
+// they are under the null transform.
+enum class Woff2Glyf { Transformed, AsStored };
+
+// Packs one sfnt font as WOFF2, its tables in tag order in one Brotli stream.
+// Transformed glyf and loca fall back to being stored as they are when the
+// font lacks head or maxp, loca does not hold numGlyphs + 1 offsets, a glyph
+// cannot be taken apart, or short loca offsets might not hold the decoder's
+// 4-byte-aligned glyphs. head is kept as it is (flags bit 11 is not set), so
+// a decoder gives every table but glyf and loca back byte for byte.
+Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf = Woff2Glyf::Transformed);
 
 // A UIntBase128 at `pos`, advancing it. Fails with "UIntBase128 tronqué" or
 // "UIntBase128 trop long".

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fmt/format.h>
 #include <limits>
 
 namespace quillora {
@@ -19,6 +21,25 @@ constexpr uint16_t kMoreComponents = 0x0020;
 constexpr uint16_t kWeHaveAnXAndYScale = 0x0040;
 constexpr uint16_t kWeHaveATwoByTwo = 0x0080;
 constexpr uint16_t kWeHaveInstructions = 0x0100;
+
+// Simple glyph point flags.
+constexpr uint8_t kOnCurve = 0x01;
+constexpr uint8_t kXShort = 0x02;
+constexpr uint8_t kYShort = 0x04;
+constexpr uint8_t kRepeat = 0x08;
+constexpr uint8_t kXSameOrPositive = 0x10;
+constexpr uint8_t kYSameOrPositive = 0x20;
+constexpr uint8_t kOverlapSimple = 0x40;
+
+// The byte length of the arguments and transform after a component record's
+// flags and glyph index.
+uint64_t component_tail_size(uint16_t component_flags) {
+  uint64_t size = (component_flags & kArg1And2AreWords) ? 4 : 2;
+  if (component_flags & kWeHaveAScale) size += 2;
+  else if (component_flags & kWeHaveAnXAndYScale) size += 4;
+  else if (component_flags & kWeHaveATwoByTwo) size += 8;
+  return size;
+}
 
 bool bit_set(ByteView bitmap, uint32_t i) { return (bitmap[i / 8] >> (7 - i % 8)) & 1; }
 
@@ -79,7 +100,229 @@ struct Point {
   bool on_curve;
 };
 
+// A point delta as a flag byte (with the off-curve bit) and one to four
+// bytes: the inverse of read_triplet, choosing the shortest form.
+void write_triplet(int32_t dx, int32_t dy, bool on_curve, Bytes& flags, Bytes& glyphs) {
+  const uint32_t ax = static_cast<uint32_t>(dx < 0 ? -dx : dx);
+  const uint32_t ay = static_cast<uint32_t>(dy < 0 ? -dy : dy);
+  const uint8_t off = on_curve ? 0 : 0x80;
+  const uint32_t x_sign = dx < 0 ? 0 : 1, y_sign = dy < 0 ? 0 : 1;
+  const uint32_t signs = x_sign + 2 * y_sign;
+  uint32_t flag;
+  if (dx == 0 && ay < 1280) {
+    flag = ((ay & 0xF00) >> 7) + y_sign;
+    glyphs.push_back(static_cast<uint8_t>(ay));
+  } else if (dy == 0 && ax < 1280) {
+    flag = 10 + ((ax & 0xF00) >> 7) + x_sign;
+    glyphs.push_back(static_cast<uint8_t>(ax));
+  } else if (ax <= 64 && ay <= 64) {
+    flag = 20 + ((ax - 1) & 0x30) + (((ay - 1) & 0x30) >> 2) + signs;
+    glyphs.push_back(static_cast<uint8_t>((((ax - 1) & 0x0F) << 4) | ((ay - 1) & 0x0F)));
+  } else if (ax <= 768 && ay <= 768) {
+    flag = 84 + 12 * (((ax - 1) & 0x300) >> 8) + (((ay - 1) & 0x300) >> 6) + signs;
+    glyphs.push_back(static_cast<uint8_t>(ax - 1));
+    glyphs.push_back(static_cast<uint8_t>(ay - 1));
+  } else if (ax < 4096 && ay < 4096) {
+    flag = 120 + signs;
+    glyphs.push_back(static_cast<uint8_t>(ax >> 4));
+    glyphs.push_back(static_cast<uint8_t>(((ax & 0x0F) << 4) | (ay >> 8)));
+    glyphs.push_back(static_cast<uint8_t>(ay));
+  } else {
+    flag = 124 + signs;
+    put_u16(glyphs, static_cast<uint16_t>(ax));
+    put_u16(glyphs, static_cast<uint16_t>(ay));
+  }
+  flags.push_back(static_cast<uint8_t>(flag | off));
+}
+
+// One coordinate of a simple glyph as glyf stores it, added to `value`.
+bool read_coordinate(ByteReader& in, uint8_t flag, uint8_t short_bit, uint8_t same_bit, int32_t& value) {
+  if (flag & short_bit) {
+    uint8_t b;
+    if (!in.u8(b)) return false;
+    value += (flag & same_bit) ? b : -int32_t{b};
+  } else if (!(flag & same_bit)) {
+    int16_t d;
+    if (!in.i16(d)) return false;
+    value += d;
+  }
+  return true;
+}
+
+// The streams of the transformed glyf table, in their order in it.
+struct GlyfStreams {
+  Bytes contours, points, flags, glyphs, composites, boxes, instructions;
+  Bytes box_bitmap, overlap_bitmap;
+};
+
+// Takes one simple glyph apart into the streams; false when it runs past its
+// bytes or its contour ends go backwards.
+bool transform_simple_glyph(ByteView glyph, uint32_t g, int16_t n_contours, GlyfStreams& out,
+                            bool& has_overlap) {
+  ByteReader in{glyph, 10};
+  uint32_t previous_end = 0;  // one past the last point so far
+  for (int c = 0; c < n_contours; ++c) {
+    uint16_t end;
+    if (!in.u16(end) || uint32_t{end} + 1 < previous_end) return false;
+    write_255_uint16(out.points, static_cast<uint16_t>(uint32_t{end} + 1 - previous_end));
+    previous_end = uint32_t{end} + 1;
+  }
+  const uint32_t total = previous_end;
+  uint16_t instruction_length;
+  ByteView code;
+  if (!in.u16(instruction_length) || !in.take(instruction_length, code)) return false;
+
+  Bytes point_flags;
+  point_flags.reserve(total);
+  while (point_flags.size() < total) {
+    uint8_t flag;
+    if (!in.u8(flag)) return false;
+    point_flags.push_back(flag);
+    if (flag & kRepeat) {
+      uint8_t repeat;
+      if (!in.u8(repeat)) return false;
+      for (uint32_t k = 0; k < repeat && point_flags.size() < total; ++k) point_flags.push_back(flag);
+    }
+  }
+  std::vector<int32_t> xs(total), ys(total);
+  int32_t v = 0;
+  for (uint32_t i = 0; i < total; ++i) {
+    if (!read_coordinate(in, point_flags[i], kXShort, kXSameOrPositive, v)) return false;
+    xs[i] = v;
+  }
+  v = 0;
+  for (uint32_t i = 0; i < total; ++i) {
+    if (!read_coordinate(in, point_flags[i], kYShort, kYSameOrPositive, v)) return false;
+    ys[i] = v;
+  }
+
+  int32_t prev_x = 0, prev_y = 0;
+  int32_t box[4] = {0, 0, 0, 0};
+  for (uint32_t i = 0; i < total; ++i) {
+    // Deltas of coordinates that stayed in 16 bits fit the widest triplet.
+    if (std::abs(xs[i] - prev_x) > 0xFFFF || std::abs(ys[i] - prev_y) > 0xFFFF) return false;
+    write_triplet(xs[i] - prev_x, ys[i] - prev_y, point_flags[i] & kOnCurve, out.flags, out.glyphs);
+    prev_x = xs[i];
+    prev_y = ys[i];
+    if (i == 0) {
+      box[0] = box[2] = xs[i];
+      box[1] = box[3] = ys[i];
+    } else {
+      box[0] = std::min(box[0], xs[i]);
+      box[1] = std::min(box[1], ys[i]);
+      box[2] = std::max(box[2], xs[i]);
+      box[3] = std::max(box[3], ys[i]);
+    }
+  }
+  write_255_uint16(out.glyphs, instruction_length);
+  put_bytes(out.instructions, code);
+  if (total > 0 && (point_flags[0] & kOverlapSimple)) {
+    out.overlap_bitmap[g / 8] |= static_cast<uint8_t>(0x80 >> (g % 8));
+    has_overlap = true;
+  }
+  // The box is stored only when it is not the points' own.
+  for (int k = 0; k < 4; ++k) {
+    if (static_cast<int16_t>(load_u16(glyph.data() + 2 + 2 * k)) != box[k]) {
+      out.box_bitmap[g / 8] |= static_cast<uint8_t>(0x80 >> (g % 8));
+      put_bytes(out.boxes, glyph.subspan(2, 8));
+      break;
+    }
+  }
+  return true;
+}
+
+bool transform_composite_glyph(ByteView glyph, uint32_t g, GlyfStreams& out) {
+  ByteReader in{glyph, 10};
+  bool have_instructions = false;
+  uint16_t component_flags;
+  do {
+    uint16_t glyph_index;
+    ByteView rest;
+    if (!in.u16(component_flags) || !in.u16(glyph_index) || !in.take(component_tail_size(component_flags), rest)) {
+      return false;
+    }
+    if (component_flags & kWeHaveInstructions) have_instructions = true;
+  } while (component_flags & kMoreComponents);
+  put_bytes(out.composites, glyph.subspan(10, in.pos - 10));
+  if (have_instructions) {
+    uint16_t length;
+    ByteView code;
+    if (!in.u16(length) || !in.take(length, code)) return false;
+    write_255_uint16(out.glyphs, length);
+    put_bytes(out.instructions, code);
+  }
+  out.box_bitmap[g / 8] |= static_cast<uint8_t>(0x80 >> (g % 8));
+  put_bytes(out.boxes, glyph.subspan(2, 8));
+  return true;
+}
+
 }  // namespace
+
+void write_255_uint16(Bytes& out, uint16_t value) {
+  if (value < 253) {
+    out.push_back(static_cast<uint8_t>(value));
+  } else if (value < 506) {
+    out.push_back(255);
+    out.push_back(static_cast<uint8_t>(value - 253));
+  } else if (value < 762) {
+    out.push_back(254);
+    out.push_back(static_cast<uint8_t>(value - 506));
+  } else {
+    out.push_back(253);
+    put_u16(out, value);
+  }
+}
+
+Result<Bytes> transform_glyf_loca(ByteView glyf, ByteView loca, uint16_t num_glyphs, uint16_t index_format) {
+  const uint64_t entry = index_format == 0 ? 2 : 4;
+  if (index_format > 1 || loca.size() < entry * (uint64_t{num_glyphs} + 1)) return fail(std::string("loca invalide"));
+  auto offset = [&](uint32_t i) -> uint64_t {
+    return index_format == 0 ? 2 * uint64_t{load_u16(loca.data() + 2 * i)} : load_u32(loca.data() + 4 * i);
+  };
+  GlyfStreams s;
+  s.box_bitmap.assign(4 * ((size_t{num_glyphs} + 31) / 32), 0);
+  s.overlap_bitmap.assign((size_t{num_glyphs} + 7) / 8, 0);
+  s.contours.reserve(2 * size_t{num_glyphs});
+  s.glyphs.reserve(glyf.size());
+  s.flags.reserve(glyf.size() / 2);
+  bool has_overlap = false;
+  for (uint32_t g = 0; g < num_glyphs; ++g) {
+    const uint64_t start = offset(g), end = offset(g + 1);
+    if (end < start || end > glyf.size()) return fail(std::string("loca invalide"));
+    const ByteView glyph = glyf.subspan(start, end - start);
+    if (!glyph.empty() && glyph.size() < 10) return fail(fmt::format("glyphe {} illisible", g));
+    const int16_t n_contours = glyph.empty() ? 0 : static_cast<int16_t>(load_u16(glyph.data()));
+    // A glyph of no contours is stored as an empty one, whatever its bytes.
+    if (n_contours == 0) {
+      put_u16(s.contours, 0);
+      continue;
+    }
+    put_u16(s.contours, static_cast<uint16_t>(n_contours));
+    const bool ok = n_contours >= 0 ? transform_simple_glyph(glyph, g, n_contours, s, has_overlap)
+                                    : transform_composite_glyph(glyph, g, s);
+    if (!ok) return fail(fmt::format("glyphe {} illisible", g));
+  }
+
+  Bytes out;
+  const Bytes* streams[] = {&s.contours, &s.points, &s.flags, &s.glyphs, &s.composites, &s.boxes, &s.instructions};
+  uint64_t size = 36 + s.box_bitmap.size() + (has_overlap ? s.overlap_bitmap.size() : 0);
+  for (const Bytes* b : streams) size += b->size();
+  if (size > std::numeric_limits<uint32_t>::max()) return fail(std::string("table glyf trop grande"));
+  out.reserve(size);
+  put_u16(out, 0);
+  put_u16(out, has_overlap ? 1 : 0);
+  put_u16(out, num_glyphs);
+  put_u16(out, index_format);
+  for (const Bytes* b : streams) {
+    put_u32(out, static_cast<uint32_t>(b == &s.boxes ? b->size() + s.box_bitmap.size() : b->size()));
+  }
+  for (const Bytes* b : streams) {
+    if (b == &s.boxes) put_bytes(out, s.box_bitmap);
+    put_bytes(out, *b);
+  }
+  if (has_overlap) put_bytes(out, s.overlap_bitmap);
+  return out;
+}
 
 bool read_255_uint16_into(ByteReader& stream, uint16_t& value) {
   uint8_t b;
@@ -162,12 +405,8 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
         if (!composites.u16(component_flags) || !composites.u16(glyph_index)) {
           return fail(std::string(kTruncated));
         }
-        uint64_t skip = (component_flags & kArg1And2AreWords) ? 4 : 2;
-        if (component_flags & kWeHaveAScale) skip += 2;
-        else if (component_flags & kWeHaveAnXAndYScale) skip += 4;
-        else if (component_flags & kWeHaveATwoByTwo) skip += 8;
         ByteView rest;
-        if (!composites.take(skip, rest)) return fail(std::string(kTruncated));
+        if (!composites.take(component_tail_size(component_flags), rest)) return fail(std::string(kTruncated));
         if (component_flags & kWeHaveInstructions) have_instructions = true;
       } while (component_flags & kMoreComponents);
       put_u16(glyf, 0xFFFF);

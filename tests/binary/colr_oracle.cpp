@@ -7,12 +7,15 @@
 #include FT_FREETYPE_H
 #include FT_COLOR_H
 
+#include "binary/color_tables.h"
 #include "binary/colr.h"
 #include "binary/colr_paint.h"
 #include "binary/cpal.h"
 #include "binary/sfnt.h"
 #include "binary_fixtures.h"
 #include "font_corpus.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
 #include "test_support.h"
 
 using namespace quillora;
@@ -93,6 +96,30 @@ void expect_fill(const ColorFill& f, uint16_t glyph, const Affine6& m, uint16_t 
 
 }  // namespace
 
+namespace {
+
+// A font whose colour glyph "A" has a base in the text colour, an accent in
+// entry 1 and a layer the compiled font lacks; "B" has one layer in entry 0.
+// Two palettes of different lengths.
+Font fixture_colour_font() {
+  Font font = new_font();
+  Glyph a = new_glyph("A", 'A');
+  a.color_layers = {{"Aring", kTextColorEntry}, {"nosuchglyph", 0}, {"C", 1}};
+  insert_glyph(font, std::move(a));
+  Glyph b = new_glyph("B", 'B');
+  b.color_layers = {{"D", 0}};
+  insert_glyph(font, std::move(b));
+  font.palettes = {{{0x4A, 0xDE, 0x80, 255}, {255, 0, 0, 128}}, {{0, 0, 255, 255}}};
+  return font;
+}
+
+Bytes dejavu_with_colour_tables() {
+  auto built = build_color_tables(read_bytes(kDejaVu), fixture_colour_font());
+  return built ? built->font : Bytes{};
+}
+
+}  // namespace
+
 TEST(ColrOracle, FontToolsReadsOurColourTables) {
   if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
   if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -102,17 +129,56 @@ TEST(ColrOracle, FontToolsReadsOurColourTables) {
   auto r = run_fonttools(kPrintColourScript, {file.string()});
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
   EXPECT_EQ(r->out, "36 40:0\n38 37:65535 39:1\n4ade80ff 0a141e80\nc86432ff c86432ff\n");
+
+  // The tables built from a font's colour glyphs, as ttx shows them.
+  const fs::path built = tmp.path() / "built.ttf";
+  ASSERT_TRUE(write_bytes(built, dejavu_with_colour_tables()));
+  const fs::path dump = tmp.path() / "built.ttx";
+  auto dumped = run_tool(*fonttools_python(), {"-m", "fontTools.ttx", "-q", "-t", "COLR", "-t", "CPAL", "-o",
+                                               dump.string(), built.string()});
+  ASSERT_TRUE(dumped && dumped->succeeded()) << (dumped ? dumped->err : "python did not start");
+  std::string text = *read_file(dump);
+  text = text.substr(text.find("<COLR>"));
+  EXPECT_EQ(text, R"(<COLR>
+    <version value="0"/>
+    <ColorGlyph name="A">
+      <layer colorID="65535" name="Aring"/>
+      <layer colorID="1" name="C"/>
+    </ColorGlyph>
+    <ColorGlyph name="B">
+      <layer colorID="0" name="D"/>
+    </ColorGlyph>
+  </COLR>
+
+  <CPAL>
+    <version value="0"/>
+    <numPaletteEntries value="2"/>
+    <palette index="0">
+      <color index="0" value="#4ADE80FF"/>
+      <color index="1" value="#FF000080"/>
+    </palette>
+    <palette index="1">
+      <color index="0" value="#0000FFFF"/>
+      <color index="1" value="#0000FFFF"/>
+    </palette>
+  </CPAL>
+
+</ttFont>
+)");
 }
 
 TEST(ColrOracle, OtsAcceptsOurColourTables) {
   if (!find_program("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
   if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
   TempDir tmp;
-  const fs::path file = tmp.path() / "colour.ttf";
-  ASSERT_TRUE(write_bytes(file, colour_font(read_bytes(kDejaVu))));
-  auto r = run_tool("ots-sanitize", {file.string()});
-  ASSERT_TRUE(r);
-  EXPECT_TRUE(r->succeeded()) << r->out << r->err;
+  // Tables from the writers, and tables built from a font's colour glyphs.
+  for (const Bytes& font : {colour_font(read_bytes(kDejaVu)), dejavu_with_colour_tables()}) {
+    const fs::path file = tmp.path() / "colour.ttf";
+    ASSERT_TRUE(write_bytes(file, font));
+    auto r = run_tool("ots-sanitize", {file.string()});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded()) << r->out << r->err;
+  }
 }
 
 TEST(ColrOracle, FreeTypeListsTheSameLayers) {
@@ -187,4 +253,32 @@ TEST(ColrOracle, WalksVersionZeroLayers) {
   ASSERT_TRUE(fills && fills->size() == 2);
   expect_fill((*fills)[0], 37, kIdentity, kTextColorEntry, 1);
   expect_fill((*fills)[1], 39, kIdentity, 1, 1);
+}
+
+
+TEST(ColrOracle, FreeTypeListsTheBuiltLayers) {
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const Bytes font = dejavu_with_colour_tables();
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face), 0);
+  // FreeType's own names for the glyph ids of each layer.
+  auto layers_of = [&](const char* name) {
+    std::vector<std::pair<std::string, FT_UInt>> out;
+    FT_LayerIterator it{};
+    FT_UInt glyph, colour;
+    char buffer[64];
+    while (FT_Get_Color_Glyph_Layer(face, FT_Get_Name_Index(face, name), &glyph, &colour, &it)) {
+      FT_Get_Glyph_Name(face, glyph, buffer, sizeof buffer);
+      out.emplace_back(buffer, colour);
+    }
+    return out;
+  };
+  using Layers = std::vector<std::pair<std::string, FT_UInt>>;
+  EXPECT_EQ(layers_of("A"), (Layers{{"Aring", 0xFFFF}, {"C", 1}}));
+  EXPECT_EQ(layers_of("B"), (Layers{{"D", 0}}));
+  EXPECT_EQ(layers_of("C"), Layers{});
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }

@@ -156,7 +156,45 @@ TEST(Woff2Oracle, FontToolsTransformedWoff2ReadsAsTheSourceFont) {
   expect_same_ttx(tmp.path(), pairs);
 }
 
+// Our files with glyf and loca transformed: woff2_decompress and our reader
+// give every other table back byte for byte, and the same glyphs and metrics
+// as the source by ttx (the decoders lay glyf and loca out their own way).
 TEST(Woff2Oracle, Woff2DecompressGivesOurTablesBack) {
+  if (!find_program("woff2_decompress")) GTEST_SKIP() << "woff2_decompress is not installed";
+  if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools (for ttx)";
+  auto fonts = woff2_sample();
+  if (fonts.empty()) GTEST_SKIP() << "no .ttf or .otf font in the font folders";
+  TempDir tmp;
+  std::vector<std::pair<fs::path, fs::path>> pairs;
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    SCOPED_TRACE(fonts[i].string());
+    const std::string n = std::to_string(i);
+    Bytes original = read_bytes(fonts[i]);
+    auto woff2 = write_woff2(original);
+    ASSERT_TRUE(woff2) << woff2.error();
+    const fs::path file = tmp.path() / ("theirs-" + n + ".woff2");
+    ASSERT_TRUE(write_bytes(file, *woff2));
+    auto r = run_tool("woff2_decompress", {file.string()});
+    ASSERT_TRUE(r && r->succeeded()) << (r ? r->out + r->err : "");
+    const Bytes theirs = read_bytes(fs::path(file).replace_extension(".ttf"));
+    auto ours = read_woff2(*woff2);
+    ASSERT_TRUE(ours) << ours.error();
+    EXPECT_EQ(sfnt_checksum(*ours), kSfntChecksumMagic);
+    ASSERT_TRUE(write_bytes(tmp.path() / ("ours-" + n + ".ttf"), *ours));
+    // ttx writes one text per input file name, so each comparison has its own copy of the source.
+    ASSERT_TRUE(write_bytes(tmp.path() / ("source-" + n + ".ttf"), original));
+    ASSERT_TRUE(write_bytes(tmp.path() / ("source-again-" + n + ".ttf"), original));
+    const Bytes source = write_sfnt(read_sfnt_tables(original)->sfnt_version, read_sfnt_tables(original)->tables);
+    expect_same_apart_from_rebuilt_tables(theirs, source);
+    expect_same_apart_from_rebuilt_tables(*ours, source);
+    pairs.emplace_back(tmp.path() / ("theirs-" + n + ".ttf"), tmp.path() / ("source-" + n + ".ttf"));
+    pairs.emplace_back(tmp.path() / ("ours-" + n + ".ttf"), tmp.path() / ("source-again-" + n + ".ttf"));
+  }
+  expect_same_ttx(tmp.path(), pairs);
+}
+
+// Stored as they are, every table comes back byte for byte.
+TEST(Woff2Oracle, Woff2DecompressGivesUntransformedTablesBack) {
   if (!find_program("woff2_decompress")) GTEST_SKIP() << "woff2_decompress is not installed";
   auto fonts = woff2_sample();
   if (fonts.empty()) GTEST_SKIP() << "no .ttf or .otf font in the font folders";
@@ -164,7 +202,7 @@ TEST(Woff2Oracle, Woff2DecompressGivesOurTablesBack) {
   for (size_t i = 0; i < fonts.size(); ++i) {
     SCOPED_TRACE(fonts[i].string());
     Bytes original = read_bytes(fonts[i]);
-    auto woff2 = write_woff2(original);
+    auto woff2 = write_woff2(original, Woff2Glyf::AsStored);
     ASSERT_TRUE(woff2) << woff2.error();
     const fs::path file = tmp.path() / (std::to_string(i) + ".woff2");
     ASSERT_TRUE(write_bytes(file, *woff2));
@@ -175,8 +213,6 @@ TEST(Woff2Oracle, Woff2DecompressGivesOurTablesBack) {
     auto source = read_sfnt_tables(original);
     ASSERT_TRUE(source);
     EXPECT_EQ(table_difference(sorted_tables(theirs->tables), sorted_tables(source->tables)), "");
-
-    // And our own reader gives the same font.
     auto ours = read_woff2(*woff2);
     ASSERT_TRUE(ours) << ours.error();
     EXPECT_EQ(table_difference(read_sfnt_tables(*ours)->tables, sorted_tables(source->tables)), "");

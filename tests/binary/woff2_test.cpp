@@ -5,6 +5,7 @@
 #include "binary/woff2.h"
 #include "binary/woff2_glyf.h"
 #include "binary_fixtures.h"
+#include "font_corpus.h"
 
 using namespace quillora;
 using namespace quillora::testing;
@@ -310,4 +311,295 @@ TEST(Woff2Read, DecodingIsBoundedByTheDeclaredSizes) {
   add_entry(huge, 3, 0xFFFFFFFFu);
   add_entry(huge, 5, 0xFFFFFFFFu);
   EXPECT_EQ(message_of(read_woff2(woff2_file(2, huge, {}, 0xFFFFFFFFu))), "fonte WOFF2 trop grande");
+}
+
+namespace {
+
+struct GlyphPoint {
+  int32_t x, y;
+  bool on_curve;
+  bool operator==(const GlyphPoint&) const = default;
+};
+
+// A simple glyph in the plainest glyf form: 16-bit deltas, flags repeated
+// with the repeat bit where they can be, the given box.
+Bytes long_form_glyph(const std::vector<std::vector<GlyphPoint>>& contours, const Bytes& instructions,
+                      std::array<int16_t, 4> box, bool overlap = false) {
+  Bytes out;
+  put_u16(out, static_cast<uint16_t>(contours.size()));
+  for (int16_t v : box) put_u16(out, static_cast<uint16_t>(v));
+  std::vector<GlyphPoint> points;
+  for (const auto& c : contours) {
+    points.insert(points.end(), c.begin(), c.end());
+    put_u16(out, static_cast<uint16_t>(points.size() - 1));
+  }
+  put_u16(out, static_cast<uint16_t>(instructions.size()));
+  put_bytes(out, instructions);
+  for (size_t i = 0; i < points.size();) {
+    size_t run = 1;
+    while (i + run < points.size() && run < 256 && points[i + run].on_curve == points[i].on_curve && i + run != 0) ++run;
+    const uint8_t flag = (points[i].on_curve ? 1 : 0) | (i == 0 && overlap ? 0x40 : 0);
+    if (i == 0 && overlap) run = 1;
+    if (run > 1) {
+      out.push_back(flag | 0x08);
+      out.push_back(static_cast<uint8_t>(run - 1));
+    } else {
+      out.push_back(flag);
+    }
+    i += run;
+  }
+  int32_t prev = 0;
+  for (const auto& p : points) put_u16(out, static_cast<uint16_t>(p.x - std::exchange(prev, p.x)));
+  prev = 0;
+  for (const auto& p : points) put_u16(out, static_cast<uint16_t>(p.y - std::exchange(prev, p.y)));
+  return out;
+}
+
+// The points, box and instructions of a simple glyph in any glyf encoding.
+struct DecodedGlyph {
+  std::array<int16_t, 4> box{};
+  std::vector<uint16_t> end_points;
+  Bytes instructions;
+  std::vector<GlyphPoint> points;
+  bool overlap = false;
+  bool operator==(const DecodedGlyph&) const = default;
+};
+
+DecodedGlyph decode_simple_glyph(ByteView g) {
+  DecodedGlyph d;
+  ByteReader in{g, 2};
+  for (int16_t& v : d.box) in.i16(v);
+  const uint16_t n = load_u16(g.data());
+  d.end_points.resize(n);
+  for (uint16_t& e : d.end_points) in.u16(e);
+  uint16_t length = 0;
+  in.u16(length);
+  ByteView code;
+  in.take(length, code);
+  d.instructions.assign(code.begin(), code.end());
+  const size_t total = n ? d.end_points.back() + 1u : 0;
+  Bytes flags;
+  while (flags.size() < total) {
+    uint8_t f = 0, repeat = 0;
+    in.u8(f);
+    if (f & 0x08) in.u8(repeat);
+    for (int k = 0; k <= repeat; ++k) flags.push_back(f);
+  }
+  d.overlap = total > 0 && (flags[0] & 0x40);
+  d.points.resize(total);
+  for (int axis = 0; axis < 2; ++axis) {
+    const uint8_t short_bit = axis ? 0x04 : 0x02, same_bit = axis ? 0x20 : 0x10;
+    int32_t v = 0;
+    for (size_t i = 0; i < total; ++i) {
+      uint8_t b = 0;
+      int16_t w = 0;
+      if (flags[i] & short_bit) v += in.u8(b) && (flags[i] & same_bit) ? b : -b;
+      else if (!(flags[i] & same_bit)) v += in.i16(w) ? w : 0;
+      (axis ? d.points[i].y : d.points[i].x) = v;
+      d.points[i].on_curve = flags[i] & 1;
+    }
+  }
+  return d;
+}
+
+Bytes long_loca(const std::vector<Bytes>& glyphs, Bytes& glyf) {
+  Bytes loca;
+  for (const Bytes& g : glyphs) {
+    put_u32(loca, static_cast<uint32_t>(glyf.size()));
+    put_bytes(glyf, g);
+  }
+  put_u32(loca, static_cast<uint32_t>(glyf.size()));
+  return loca;
+}
+
+}  // namespace
+
+TEST(Woff2Numbers, Write255UInt16ReadsBack) {
+  for (uint32_t v = 0; v <= 0xFFFF; ++v) {
+    Bytes b;
+    write_255_uint16(b, static_cast<uint16_t>(v));
+    const size_t expected_size = v < 253 ? 1 : v < 762 ? 2 : 3;
+    ASSERT_EQ(b.size(), expected_size) << v;
+    ByteReader r{b};
+    uint16_t back;
+    ASSERT_TRUE(read_255_uint16_into(r, back));
+    ASSERT_EQ(back, v);
+  }
+}
+
+// Deltas at both sides of every edge of the triplet encoding, in every sign,
+// come back through the transform and its undoing; so do the box (stored only
+// when it is not the points'), instructions, the overlap flag, composites with
+// and without instructions, and empty glyphs.
+TEST(Woff2Glyf, TransformComesBackThroughTheReader) {
+  std::vector<GlyphPoint> walk;
+  int32_t x = 0, y = 0;
+  const int32_t edges[] = {0, 1, 63, 64, 65, 255, 256, 767, 768, 769, 1279, 1280, 4095, 4096, 30000};
+  bool on = true;
+  for (int32_t dx : edges) {
+    for (int32_t dy : edges) {
+      for (int sign = 0; sign < 4; ++sign) {
+        const int32_t sx = sign & 1 ? -dx : dx, sy = sign & 2 ? -dy : dy;
+        // Stay within 16 bits: step back towards the origin when a step would leave it.
+        const int32_t nx = std::abs(x + sx) > 32767 ? x - sx : x + sx;
+        const int32_t ny = std::abs(y + sy) > 32767 ? y - sy : y + sy;
+        x = nx;
+        y = ny;
+        walk.push_back({x, y, on});
+        on = !on || dx % 2 == 0;
+      }
+    }
+  }
+  walk.push_back({-32768, 32767, true});
+  walk.push_back({32767, -32768, false});  // deltas of 65535
+  const std::vector<std::vector<GlyphPoint>> contours = {
+      std::vector<GlyphPoint>(walk.begin(), walk.begin() + 300), std::vector<GlyphPoint>(walk.begin() + 300, walk.end()),
+      {{5, 5, true}}};
+  auto own_box = [](const std::vector<std::vector<GlyphPoint>>& cs) {
+    std::array<int16_t, 4> b = {32767, 32767, -32768, -32768};
+    for (const auto& c : cs)
+      for (const auto& p : c) {
+        b[0] = static_cast<int16_t>(std::min<int32_t>(b[0], p.x));
+        b[1] = static_cast<int16_t>(std::min<int32_t>(b[1], p.y));
+        b[2] = static_cast<int16_t>(std::max<int32_t>(b[2], p.x));
+        b[3] = static_cast<int16_t>(std::max<int32_t>(b[3], p.y));
+      }
+    return b;
+  };
+  const Bytes code(300, 0xB0);  // a 255UInt16 length of two bytes
+  const std::vector<std::vector<GlyphPoint>> small = {{{0, 0, true}, {10, 700, false}, {-20, 5, true}}};
+
+  // Composite: two components, the second with instructions; and one without.
+  Bytes composite = {0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0, 100, 0, 200};
+  const Bytes records = {0x00, 0x20, 0x00, 0x00, 10, 20, 0x01, 0x09, 0x00, 0x01, 0x00, 1, 0x00, 2, 0x40, 0x00};
+  put_bytes(composite, records);
+  put_bytes(composite, Bytes{0, 3, 0xB0, 0x01, 0x2C});
+  Bytes plain_composite = {0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0x00, 0x02, 0x00, 0x01, 7, 9};
+
+  const std::vector<Bytes> glyphs = {
+      long_form_glyph(contours, code, own_box(contours)),
+      {},                                                            // empty
+      long_form_glyph(small, {}, {-30, -1, 10, 700}, true),          // box not the points', overlap
+      composite,
+      long_form_glyph(small, {1, 2}, own_box(small)),
+      Bytes{0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0},                     // no contours: stored empty
+      plain_composite,
+  };
+  Bytes glyf;
+  const Bytes loca = long_loca(glyphs, glyf);
+  auto transformed = transform_glyf_loca(glyf, loca, static_cast<uint16_t>(glyphs.size()), 1);
+  ASSERT_TRUE(transformed) << transformed.error();
+  EXPECT_EQ(load_u16(transformed->data() + 2), 1);  // overlap bitmap present
+  auto rebuilt = rebuild_glyf_loca(*transformed);
+  ASSERT_TRUE(rebuilt) << rebuilt.error();
+  auto glyph_at = [&](size_t i) {
+    const uint32_t a = load_u32(rebuilt->loca.data() + 4 * i), b = load_u32(rebuilt->loca.data() + 4 * i + 4);
+    return ByteView(rebuilt->glyf).subspan(a, b - a);
+  };
+  for (size_t i : {0, 2, 4}) {
+    EXPECT_EQ(decode_simple_glyph(glyph_at(i)), decode_simple_glyph(glyphs[i])) << "glyph " << i;
+  }
+  EXPECT_TRUE(glyph_at(1).empty());
+  EXPECT_TRUE(glyph_at(5).empty());
+  EXPECT_EQ(Bytes(glyph_at(3).begin(), glyph_at(3).begin() + composite.size()), composite);
+  EXPECT_EQ(Bytes(glyph_at(6).begin(), glyph_at(6).begin() + plain_composite.size()), plain_composite);
+  EXPECT_EQ(rebuilt->x_min[2], -30);
+
+  // Short offsets read the same glyphs; a transformed font is a fixed point.
+  Bytes short_loca;
+  for (size_t i = 0; i <= glyphs.size(); ++i) put_u16(short_loca, static_cast<uint16_t>(load_u32(loca.data() + 4 * i) / 2));
+  Bytes even_glyf;
+  std::vector<Bytes> padded = glyphs;
+  for (Bytes& g : padded) g.resize(round_up_4(g.size()));
+  const Bytes padded_loca = long_loca(padded, even_glyf);
+  Bytes padded_short;
+  for (size_t i = 0; i <= padded.size(); ++i)
+    put_u16(padded_short, static_cast<uint16_t>(load_u32(padded_loca.data() + 4 * i) / 2));
+  auto from_short = transform_glyf_loca(even_glyf, padded_short, static_cast<uint16_t>(glyphs.size()), 0);
+  ASSERT_TRUE(from_short) << from_short.error();
+  auto again = transform_glyf_loca(rebuilt->glyf, rebuilt->loca, static_cast<uint16_t>(glyphs.size()), 1);
+  ASSERT_TRUE(again);
+  Bytes long_format = *from_short;
+  store_u16(long_format.data() + 6, 1);
+  EXPECT_EQ(*again, long_format);
+  EXPECT_EQ(*again, *transformed);
+}
+
+TEST(Woff2Glyf, TransformRefusesGlyphsItCannotTakeApart) {
+  const Bytes simple = long_form_glyph({{{0, 0, true}, {100, 0, true}}}, {}, {0, 0, 100, 0});
+  Bytes glyf;
+  const Bytes loca = long_loca({simple}, glyf);
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf, loca, 2, 1)), "loca invalide");
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf, loca, 1, 2)), "loca invalide");
+  Bytes cut = glyf;
+  cut.pop_back();
+  EXPECT_EQ(message_of(transform_glyf_loca(cut, loca, 1, 1)), "loca invalide");
+  Bytes short_loca = loca;
+  store_u32(short_loca.data() + 4, static_cast<uint32_t>(glyf.size() - 1));
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf, short_loca, 1, 1)), "glyphe 0 illisible");
+  Bytes backwards = long_form_glyph({{{0, 0, true}, {1, 1, true}}, {{2, 2, true}}}, {}, {0, 0, 2, 2});
+  store_u16(backwards.data() + 12, 0);  // second contour ends before the first
+  Bytes glyf2;
+  const Bytes loca2 = long_loca({backwards}, glyf2);
+  EXPECT_EQ(message_of(transform_glyf_loca(glyf2, loca2, 1, 1)), "glyphe 0 illisible");
+
+  // A font whose glyf cannot be transformed is still written, stored as it is.
+  std::vector<SfntTable> tables = {table("glyf", cut), table("loca", loca), head_table(), counting_table("maxp", 6)};
+  store_u16(tables[2].data.data() + 50, 1);
+  store_u16(tables[3].data.data() + 4, 1);
+  auto woff2 = write_woff2(write_sfnt(kSfntVersionTrueType, tables));
+  ASSERT_TRUE(woff2) << woff2.error();
+  EXPECT_EQ((*woff2)[48], 0xC0 | 10);  // glyf under version 3
+}
+
+// Every font of the font folders with glyf: each glyph comes back from the
+// transform through our reader with the same points, box and instructions, or
+// the same composite records; a glyph of no contours comes back empty.
+TEST(Woff2Glyf, EveryFontsGlyphsComeBackThroughTheTransform) {
+  size_t fonts_seen = 0;
+  for (const fs::path& path : all_fonts()) {
+    const Bytes bytes = read_bytes(path);
+    auto font = read_sfnt_tables(bytes);
+    if (!font) continue;
+    const SfntTable *glyf = nullptr, *loca = nullptr, *head = nullptr, *maxp = nullptr;
+    for (const auto& t : font->tables) {
+      if (t.tag == make_tag("glyf")) glyf = &t;
+      if (t.tag == make_tag("loca")) loca = &t;
+      if (t.tag == make_tag("head")) head = &t;
+      if (t.tag == make_tag("maxp")) maxp = &t;
+    }
+    if (!glyf || !loca || !head || !maxp || head->data.size() < 54 || maxp->data.size() < 6) continue;
+    SCOPED_TRACE(path.string());
+    ++fonts_seen;
+    const uint16_t index_format = load_u16(head->data.data() + 50);
+    const uint16_t num_glyphs = load_u16(maxp->data.data() + 4);
+    auto transformed = transform_glyf_loca(glyf->data, loca->data, num_glyphs, index_format);
+    ASSERT_TRUE(transformed) << transformed.error();
+    auto rebuilt = rebuild_glyf_loca(*transformed);
+    ASSERT_TRUE(rebuilt) << rebuilt.error();
+    auto source_glyph = [&](uint32_t i) {
+      auto at = [&](uint32_t k) -> uint64_t {
+        return index_format ? load_u32(loca->data.data() + 4 * k) : 2u * load_u16(loca->data.data() + 2 * k);
+      };
+      return ByteView(glyf->data).subspan(at(i), at(i + 1) - at(i));
+    };
+    for (uint32_t g = 0; g < num_glyphs; ++g) {
+      const uint32_t a = load_u32(rebuilt->loca.data() + 4 * g), b = load_u32(rebuilt->loca.data() + 4 * g + 4);
+      const ByteView ours = ByteView(rebuilt->glyf).subspan(a, b - a);
+      const ByteView theirs = source_glyph(g);
+      const int16_t contours = theirs.size() >= 10 ? static_cast<int16_t>(load_u16(theirs.data())) : 0;
+      if (contours == 0) {
+        ASSERT_TRUE(ours.empty()) << "glyph " << g;
+      } else if (contours > 0) {
+        ASSERT_EQ(decode_simple_glyph(ours), decode_simple_glyph(theirs)) << "glyph " << g;
+      } else {
+        // The rebuilt glyph is padded with zeros; the source starts with the rest.
+        size_t n = ours.size();
+        while (n > 0 && ours[n - 1] == 0 && ours.size() - n < 3) --n;
+        ASSERT_LE(n, theirs.size()) << "glyph " << g;
+        ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + n, theirs.begin())) << "glyph " << g;
+      }
+    }
+  }
+  if (fonts_seen == 0) GTEST_SKIP() << "no TrueType font in the font folders";
 }
