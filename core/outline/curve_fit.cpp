@@ -202,7 +202,19 @@ void fit_run(const std::vector<Point>& run, Point t1, Point t2, bool tangents_gi
       }
     }
   }
-  for (const Bezier& c : f.out) path.cubic_to(c.p1, c.p2, c.p3);
+  // A cubic whose handles stay close to its chord is drawn as the line it nearly is.
+  const double flat = std::min(accuracy / 2, 1.0);
+  for (const Bezier& c : f.out) {
+    const Point d = c.p3 - c.p0;
+    const double len = length(d);
+    const bool straight = len > 1e-9 && std::fabs(cross(d, c.p1 - c.p0)) / len <= flat &&
+                          std::fabs(cross(d, c.p2 - c.p0)) / len <= flat &&
+                          dot(c.p1 - c.p0, d) >= 0 && dot(c.p3 - c.p2, d) >= 0;
+    if (straight)
+      path.line_to(c.p3);
+    else
+      path.cubic_to(c.p1, c.p2, c.p3);
+  }
 }
 
 void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double angle,
