@@ -76,6 +76,23 @@ TEST(PencilStroke, GentleTurnsBecomeSmoothSharpOnesStayCorners) {
   EXPECT_EQ(text_of(*c), "m0,0 l400,0 l400,400");
 }
 
+TEST(PencilStroke, PreciseRefitKeepsTheNodesAndRoundsTheHandles) {
+  std::vector<Point> trace;  // a quarter of an ellipse, densely traced
+  for (int i = 0; i <= 300; ++i)
+    trace.push_back({400 * std::cos(M_PI / 2 * i / 300), 150 * std::sin(M_PI / 2 * i / 300)});
+  const auto plain = fit_pencil_stroke(trace, 3, false, false);
+  const auto precise = fit_pencil_stroke(trace, 3, false, true);
+  ASSERT_TRUE(plain && precise);
+  EXPECT_EQ(on_curve(*precise), on_curve(*plain));
+  Path traced;
+  traced.move_to(trace[0]);
+  for (Point p : trace) traced.line_to(p);
+  EXPECT_LE(path_deviation(traced, contour_path(*plain)), 1.5 * 3 + 1);
+  // The refit changed the handles from the trace's own points.
+  EXPECT_NE(text_of(*precise), text_of(*plain));
+  for (const Node& n : precise->nodes) EXPECT_EQ(n.x, std::round(n.x));
+}
+
 TEST(PencilStroke, GlyphTracesAreFittedWithinToleranceWithFewerNodes) {
   const auto layers = dejavu_layers(17);
   if (layers.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
