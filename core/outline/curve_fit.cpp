@@ -32,9 +32,20 @@ Point bez_d2(const Bezier& c, double t) {
 // One fitting job: the samples of a run and the tolerance.
 struct Fitter {
   const std::vector<Point>& pts;
+  const std::vector<bool>& vertex;  // which samples are polyline vertices
   double accuracy;
   FitLevel level;
   std::vector<Bezier> out;
+
+  // The polyline vertex strictly inside (first, last) nearest to sample i,
+  // or i itself when there is none: the polyline turns only at its vertices.
+  std::size_t nearest_vertex(std::size_t i, std::size_t first, std::size_t last) const {
+    for (std::size_t d = 0; d < last - first; ++d) {
+      if (i >= first + 1 + d && vertex[i - d]) return i - d;
+      if (i + d + 1 <= last && vertex[i + d]) return i + d;
+    }
+    return i;
+  }
 
   // Unit tangent at sample i estimated over a few samples on both sides.
   Point tangent_at(std::size_t i) const {
@@ -139,7 +150,7 @@ struct Fitter {
       out.push_back(c);
       return;
     }
-    const std::size_t split = std::clamp(worst, first + 1, last - 1);
+    const std::size_t split = nearest_vertex(std::clamp(worst, first + 1, last - 1), first, last);
     const Point ts = tangent_at(split);
     fit(first, split, t1, ts, depth + 1);
     fit(split, last, ts, t2, depth + 1);
@@ -148,12 +159,16 @@ struct Fitter {
 
 // The samples a run's fitting works on: its vertices and points on its edges
 // no farther apart than `step`.
-std::vector<Point> densify(const std::vector<Point>& run, double step) {
+std::vector<Point> densify(const std::vector<Point>& run, double step, std::vector<bool>& vertex) {
   std::vector<Point> out{run.front()};
+  vertex.assign(1, true);
   for (std::size_t i = 1; i < run.size(); ++i) {
     const double len = distance(run[i - 1], run[i]);
     const int pieces = std::max(1, int(std::min(std::ceil(len / step), 4096.0)));
-    for (int k = 1; k <= pieces; ++k) out.push_back(lerp(run[i - 1], run[i], double(k) / pieces));
+    for (int k = 1; k <= pieces; ++k) {
+      out.push_back(lerp(run[i - 1], run[i], double(k) / pieces));
+      vertex.push_back(k == pieces);
+    }
   }
   return out;
 }
@@ -165,8 +180,9 @@ void fit_run(const std::vector<Point>& run, Point t1, Point t2, bool tangents_gi
     path.line_to(run[1]);
     return;
   }
-  const std::vector<Point> samples = densify(run, std::max(accuracy / 2, 0.05));
-  Fitter f{samples, accuracy, level, {}};
+  std::vector<bool> vertex;
+  const std::vector<Point> samples = densify(run, std::max(accuracy / 2, 0.05), vertex);
+  Fitter f{samples, vertex, accuracy, level, {}};
   if (!tangents_given) {
     t1 = unit_or_zero(run[1] - run[0]);
     t2 = unit_or_zero(run[run.size() - 1] - run[run.size() - 2]);
@@ -202,7 +218,19 @@ void fit_run(const std::vector<Point>& run, Point t1, Point t2, bool tangents_gi
       }
     }
   }
-  for (const Bezier& c : f.out) path.cubic_to(c.p1, c.p2, c.p3);
+  // A cubic whose handles stay close to its chord is drawn as the line it nearly is.
+  const double flat = std::min(accuracy / 2, 1.0);
+  for (const Bezier& c : f.out) {
+    const Point d = c.p3 - c.p0;
+    const double len = length(d);
+    const bool straight = len > 1e-9 && std::fabs(cross(d, c.p1 - c.p0)) / len <= flat &&
+                          std::fabs(cross(d, c.p2 - c.p0)) / len <= flat &&
+                          dot(c.p1 - c.p0, d) >= 0 && dot(c.p3 - c.p2, d) >= 0;
+    if (straight)
+      path.line_to(c.p3);
+    else
+      path.cubic_to(c.p1, c.p2, c.p3);
+  }
 }
 
 void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double angle,
