@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "model/outline.h"
+#include "outline/bezier_boolean.h"
+#include "outline/combine.h"
 
 namespace quillora {
 
@@ -145,6 +150,25 @@ bool collision_rule_order(const std::pair<std::string, std::string>& a, const st
   if (la != lb) return la > lb;
   if (a.first != b.first) return a.first < b.first;
   return a.second < b.second;
+}
+
+bool contour_touches_ink(const Contour& contour, const std::vector<Contour>& silhouette) {
+  const auto common = boolean_contours({contour}, silhouette, geom::kBooleanIntersection);
+  return common && !common->empty();
+}
+
+std::optional<std::size_t> first_touched_contour(const std::vector<Contour>& contours,
+                                                 const std::vector<Contour>& silhouette,
+                                                 const Rect& silhouette_box) {
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    if (!contours[i].closed) continue;
+    const auto box = path_bounds(contour_path(contours[i]));
+    if (!box || box->x_max < silhouette_box.x_min || box->x_min > silhouette_box.x_max ||
+        box->y_max < silhouette_box.y_min || box->y_min > silhouette_box.y_max)
+      continue;
+    if (contour_touches_ink(contours[i], silhouette)) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillora

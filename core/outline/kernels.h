@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,5 +81,16 @@ std::vector<AxisSupport> axis_support_triple(const OrderedMap<double>& location,
 // names, then of the second names.
 bool collision_rule_order(const std::pair<std::string, std::string>& a,
                           const std::pair<std::string, std::string>& b);
+
+// Whether the contour meets the silhouette: their intersection under the
+// guarded boolean has at least one contour (a failed boolean says no).
+bool contour_touches_ink(const Contour& contour, const std::vector<Contour>& silhouette);
+
+// The index of the first closed contour whose box overlaps the silhouette's
+// box (touching counts) and which touches the silhouette; the box test spares
+// the boolean for contours far from it.
+std::optional<std::size_t> first_touched_contour(const std::vector<Contour>& contours,
+                                                 const std::vector<Contour>& silhouette,
+                                                 const Rect& silhouette_box);
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "outline/kernels.h"
+#include "node_text.h"
 
 using namespace quillora;
 
@@ -107,3 +108,22 @@ TEST(Kernels, CollisionRulesSortLongestFirstInCharacters) {
 }
 
 }  // namespace
+
+namespace quillora {
+namespace {
+
+TEST(Kernels, FirstTouchedContourNeedsTheOutlinesToMeet) {
+  const Contour triangle = testing::contour_of("l0,0 l100,0 l0,100", true);
+  Contour open_stroke = testing::contour_of("m80,80 l95,95", false);
+  const Contour square = testing::contour_of("l70,70 l90,70 l90,90 l70,90", true);
+  const std::vector<Contour> silhouette = {testing::contour_of("l80,80 l95,80 l95,95 l80,95", true)};
+  const Rect box{80, 80, 95, 95};
+  // The triangle's box holds the silhouette's, but its hypotenuse stays clear of it.
+  EXPECT_FALSE(contour_touches_ink(triangle, silhouette));
+  EXPECT_EQ(first_touched_contour({open_stroke, triangle, square}, silhouette, box), 2u);
+  EXPECT_EQ(first_touched_contour({triangle}, silhouette, box), std::nullopt);
+  EXPECT_TRUE(contour_touches_ink(square, silhouette));
+}
+
+}  // namespace
+}  // namespace quillora
