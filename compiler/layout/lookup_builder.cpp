@@ -482,22 +482,38 @@ TablePtr pair_glyphs_table(const GlyphPairs& pairs, uint16_t f1, uint16_t f2) {
   return t;
 }
 
-// A subtable too large for its 16-bit offsets is split in two by its first
-// glyphs, each half again while needed: pairs of different first glyphs never
-// compete, so the split keeps every value.
-void split_pair_glyphs(const GlyphPairs& pairs, uint16_t f1, uint16_t f2, std::vector<TablePtr>& out) {
-  auto t = pair_glyphs_table(pairs, f1, f2);
+// A subtable too large for its 16-bit offsets is split in two by the first
+// glyphs of its entries, each half again while needed. Entries of different
+// first glyphs never compete (pairs of one first glyph share a pair set, the
+// ligatures of one glyph a ligature set), so the split keeps every value.
+template <class Entries, class FirstOf, class Make>
+void split_by_first_glyph(const Entries& entries, FirstOf first_of, Make make,
+                          std::vector<TablePtr>& out) {
+  auto t = make(entries);
   std::set<GlyphId> firsts;
-  for (const auto& [k, v] : pairs) firsts.insert(k.first);
+  for (const auto& [k, v] : entries) firsts.insert(first_of(k));
   if (firsts.size() < 2 || pack(*t)) {
     out.push_back(t);
     return;
   }
   GlyphId middle = *std::next(firsts.begin(), static_cast<long>(firsts.size() / 2));
-  GlyphPairs low, high;
-  for (const auto& [k, v] : pairs) (k.first < middle ? low : high)[k] = v;
-  split_pair_glyphs(low, f1, f2, out);
-  split_pair_glyphs(high, f1, f2, out);
+  Entries low, high;
+  for (const auto& [k, v] : entries) (first_of(k) < middle ? low : high).emplace(k, v);
+  split_by_first_glyph(low, first_of, make, out);
+  split_by_first_glyph(high, first_of, make, out);
+}
+
+void split_pair_glyphs(const GlyphPairs& pairs, uint16_t f1, uint16_t f2, std::vector<TablePtr>& out) {
+  split_by_first_glyph(
+      pairs, [](const auto& k) { return k.first; },
+      [&](const GlyphPairs& p) { return pair_glyphs_table(p, f1, f2); }, out);
+}
+
+void split_ligature_subst(const std::map<GlyphSeq, GlyphId>& m, const Names& names,
+                          std::vector<TablePtr>& out) {
+  split_by_first_glyph(
+      m, [](const GlyphSeq& k) { return k[0]; },
+      [&](const std::map<GlyphSeq, GlyphId>& part) { return ligature_subst(part, names); }, out);
 }
 
 // Pairs of glyphs, one subtable per pair of value formats.
@@ -743,7 +759,7 @@ std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<Loo
       break;
     case LookupKind::ligature_subst:
       for (const auto& m : l.ligature_segments)
-        if (!m.empty()) out.push_back(ligature_subst(m, names));
+        if (!m.empty()) split_ligature_subst(m, names, out);
       break;
     case LookupKind::chain_subst:
     case LookupKind::chain_pos:

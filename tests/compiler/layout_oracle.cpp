@@ -268,6 +268,14 @@ TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
        }(),
        split_cases::class_pairs(),
        {{0, 200}, {1, 399}, {198, 201}, {199, 398}, {100, 300}, {101, 250}, {150, 151}, {0, 0}}},
+      {"ligatures",
+       [] {
+         std::vector<std::string> n;
+         for (int i = 0; i < 400; ++i) n.push_back("g" + std::to_string(i));
+         return n;
+       }(),
+       split_cases::ligatures(),
+       {{0, 0, 0}, {5, 3, 8}, {199, 29, 228}, {200, 0, 200}, {399, 29, 28}, {300, 15, 315}, {12, 30, 42}}},
       {"mark-bases",
        [] {
          std::vector<std::string> n;
@@ -304,6 +312,7 @@ TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
     auto layout = layout::build_layout_tables(*parsed.document, order);
     ASSERT_TRUE(layout) << layout.error();
     auto tables = sfnt_tables(*base);
+    if (layout->gsub) tables["GSUB"] = *layout->gsub;
     if (layout->gpos) tables["GPOS"] = *layout->gpos;
     if (layout->gdef) tables["GDEF"] = *layout->gdef;
     const auto ours = dir.path() / (std::string(c.name) + ".ours.ttf");

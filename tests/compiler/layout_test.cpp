@@ -549,29 +549,46 @@ std::vector<std::size_t> real_subtables(const B& t, uint16_t& type) {
   }
   return out;
 }
-}  // namespace
 
-// 100 × 100 classes of eight-byte values outgrow one subtable: it is split by
-// first classes, every first glyph in exactly one half.
-TEST(LayoutTables, ClassPairSubtableTooLargeIsSplitByFirstClass) {
-  std::vector<std::string> names{".notdef"};
-  for (int i = 0; i < 400; ++i) names.push_back("g" + std::to_string(i));
-  auto order = *fea::make_glyph_map(names);
-  const std::string text = split_cases::class_pairs();
-  auto t = build(text, order);
-  ASSERT_TRUE(t) << t.error();
-  uint16_t type = 0;
-  auto subtables = real_subtables(*t->gpos, type);
-  EXPECT_EQ(type, 2);
-  ASSERT_GT(subtables.size(), 1u);
+// The glyphs of the first coverage of each subtable (checked to be of the
+// given format), and how many entries they had together.
+std::pair<std::set<uint16_t>, std::size_t> first_coverages(const B& t, const std::vector<std::size_t>& subtables,
+                                                           uint16_t format) {
   std::set<uint16_t> covered;
   std::size_t total = 0;
   for (auto st : subtables) {
-    EXPECT_EQ(u16(*t->gpos, st), 2);
-    for (auto g : coverage(*t->gpos, st + u16(*t->gpos, st + 2))) covered.insert(g), ++total;
+    EXPECT_EQ(u16(t, st), format);
+    for (auto g : coverage(t, st + u16(t, st + 2))) covered.insert(g), ++total;
   }
-  EXPECT_EQ(covered.size(), 200u);
-  EXPECT_EQ(total, 200u);
+  return {covered, total};
+}
+}  // namespace
+
+// Subtables that outgrow their 16-bit offsets are split by first glyphs or
+// first classes, every first glyph in exactly one part: 100 × 100 classes of
+// eight-byte values, and 400 first glyphs with 30 three-glyph ligatures each.
+TEST(LayoutTables, OversizedClassPairAndLigatureSubtablesAreSplitByFirsts) {
+  std::vector<std::string> names{".notdef"};
+  for (int i = 0; i < 400; ++i) names.push_back("g" + std::to_string(i));
+  auto order = *fea::make_glyph_map(names);
+  struct Case {
+    std::string text;
+    bool gsub;
+    uint16_t type, format;
+    std::size_t firsts;
+  } cases[] = {{split_cases::class_pairs(), false, 2, 2, 200}, {split_cases::ligatures(), true, 4, 1, 400}};
+  for (const Case& c : cases) {
+    auto t = build(c.text, order);
+    ASSERT_TRUE(t) << t.error();
+    const B& table = c.gsub ? *t->gsub : *t->gpos;
+    uint16_t type = 0;
+    auto subtables = real_subtables(table, type);
+    EXPECT_EQ(type, c.type);
+    ASSERT_GT(subtables.size(), 1u);
+    const auto [covered, total] = first_coverages(table, subtables, c.format);
+    EXPECT_EQ(covered.size(), c.firsts);
+    EXPECT_EQ(total, c.firsts);
+  }
 }
 
 // 1 100 bases with eight anchors each, all different, outgrow one mark-to-base
