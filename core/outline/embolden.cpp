@@ -1,4 +1,5 @@
 #include "outline/embolden.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,8 @@
 namespace quillora {
 namespace {
 
-Point position(const Node& n) { return {n.x, n.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-double length(Point v) { return std::hypot(v.x, v.y); }
-Point scaled(Point v, double k) { return {v.x * k, v.y * k}; }
+using namespace point_ops;
+
 
 }  // namespace
 
@@ -28,7 +27,7 @@ std::uint64_t embolden_layer(Layer& layer, double dx, double dy) {
     std::vector<EditPoint> points = original;
     for (std::size_t i = 0; i < n; ++i) {
       const EditPoint& p = original[i];
-      const Point e = position(p.node);
+      const Point e = pos(p.node);
       const bool has_prev = contour.closed || i > 0;
       const bool has_next = contour.closed || i + 1 < n;
       std::optional<Point> l, h;
@@ -36,32 +35,32 @@ std::uint64_t embolden_layer(Layer& layer, double dx, double dy) {
         const EditPoint& prev = original[(i + n - 1) % n];
         const Point c_in = p.in_handle ? *p.in_handle
                            : prev.out_handle ? *prev.out_handle
-                                             : position(prev.node);
-        Point v = sub(e, c_in);
-        if (length(v) < 1e-6) v = sub(e, position(prev.node));
+                                             : pos(prev.node);
+        Point v = (e - c_in);
+        if (length(v) < 1e-6) v = (e - pos(prev.node));
         l = v;
       }
       if (has_next) {
         const EditPoint& next = original[(i + 1) % n];
         const Point c_out = p.out_handle ? *p.out_handle
                             : next.in_handle ? *next.in_handle
-                                             : position(next.node);
-        Point v = sub(c_out, e);
-        if (length(v) < 1e-6) v = sub(position(next.node), e);
+                                             : pos(next.node);
+        Point v = (c_out - e);
+        if (length(v) < 1e-6) v = (pos(next.node) - e);
         h = v;
       }
       const bool l_ok = l && length(*l) > 1e-9;
       const bool h_ok = h && length(*h) > 1e-9;
       if (!l_ok && !h_ok) continue;
-      const Point lu = l_ok ? scaled(*l, 1 / length(*l)) : Point{};
-      const Point hu = h_ok ? scaled(*h, 1 / length(*h)) : Point{};
+      const Point lu = l_ok ? (*l * (1 / length(*l))) : Point{};
+      const Point hu = h_ok ? (*h * (1 / length(*h))) : Point{};
       const Point g = l_ok ? lu : hu;
       const Point second = h_ok ? hu : lu;
       const Point b{second.x + g.x, second.y + g.y};
       Point normal;
       double k = 1;
       if (length(b) >= 1e-6) {
-        const Point t = scaled(b, 1 / length(b));
+        const Point t = (b * (1 / length(b)));
         normal = {t.y, -t.x};
         k = std::min(1 / std::clamp(g.x * t.x + g.y * t.y, 0.2, 1.0), 3.0);
       } else {

@@ -1,4 +1,5 @@
 #include "outline/kernels.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,8 @@ namespace quillora {
 
 namespace {
 
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-double length(Point v) { return std::hypot(v.x, v.y); }
+using namespace point_ops;
+
 // The point one third of the way from a to b.
 Point third_towards(Point a, Point b) { return {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3}; }
 
@@ -70,7 +71,7 @@ std::vector<Point> polygon_normals(const std::vector<Point>& polygon, std::size_
   const std::size_t n = polygon.size();
   if (n == 0) return out;
   for (std::size_t j = first; j < last; ++j) {
-    const Point d = sub(polygon[(j + 1) % n], polygon[(j + n - 1) % n]);
+    const Point d = (polygon[(j + 1) % n] - polygon[(j + n - 1) % n]);
     const double l = std::max(length(d), 1e-9);
     out.push_back({-d.y / l, d.x / l});
   }
@@ -102,8 +103,8 @@ std::vector<NodeSignature> node_signature(const std::vector<EditPoint>& points, 
     const Point out_far = next.in_handle ? *next.in_handle : node.out_handle ? pn : third_towards(pn, p);
     NodeSignature s;
     s.position = {(p.x - box.x_min) / w, (p.y - box.y_min) / h};
-    s.incoming = unit_scaled(first_long({sub(p, in_near), sub(p, in_far), sub(p, pp)}), scale_x, scale_y);
-    s.outgoing = unit_scaled(first_long({sub(out_near, p), sub(out_far, p), sub(pn, p)}), scale_x, scale_y);
+    s.incoming = unit_scaled(first_long({(p - in_near), (p - in_far), (p - pp)}), scale_x, scale_y);
+    s.outgoing = unit_scaled(first_long({(out_near - p), (out_far - p), (pn - p)}), scale_x, scale_y);
     s.corner = s.incoming.x * s.outgoing.x + s.incoming.y * s.outgoing.y < 0.94;
     out.push_back(s);
   }

@@ -1,4 +1,5 @@
 #include "outline/parametric.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,8 @@
 
 namespace quillora {
 namespace {
+
+using namespace point_ops;
 
 constexpr TextPair kRadiiNotPositive{"les rayons doivent être positifs", "radii must be positive"};
 constexpr TextPair kTensionOutOfRange{"tension hors bornes (0,1 à 1,2)",
@@ -49,13 +52,10 @@ std::string pieces_message(std::string_view fr_head, std::string_view fr_tail,
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point mul(Point a, double k) { return {a.x * k, a.y * k}; }
 double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 Point unit_or_x(Point v, double eps) {
   const double len = std::hypot(v.x, v.y);
-  return len < eps ? Point{1, 0} : mul(v, 1 / len);
+  return len < eps ? Point{1, 0} : (v * (1 / len));
 }
 
 Point quarter_unit(std::int64_t q) {
@@ -71,7 +71,7 @@ geom::PathSegment unit_quarter(std::int64_t q, double k) {
   const Point a = quarter_unit(q), b = quarter_unit(q + 1);
   geom::PathSegment s;
   s.verb = PathVerb::Cubic;
-  s.p = {a, add(a, mul(b, k)), add(b, mul(a, k)), b};
+  s.p = {a, (a + (b * k)), (b + (a * k)), b};
   return s;
 }
 
@@ -212,7 +212,7 @@ Contour pieces_to_contour(const std::vector<ShapePiece>& pieces) {
     const Node& next = c.nodes[(i + 1) % n];
     if (prev.kind != NodeKind::Off && next.kind != NodeKind::Off) continue;
     const Point p{cur.x, cur.y};
-    const Point a = sub(p, {prev.x, prev.y}), b = sub({next.x, next.y}, p);
+    const Point a = (p - (Point{prev.x, prev.y})), b = (Point{next.x, next.y} - p);
     const double la = std::hypot(a.x, a.y), lb = std::hypot(b.x, b.y);
     if (la > 1e-6 && lb > 1e-6 && (a.x * b.x + a.y * b.y) / (la * lb) > 0.9995) cur.smooth = true;
   }
@@ -254,7 +254,7 @@ std::optional<TangentOvals> build_tangent_ovals(double cx1, double cy1, double r
   auto p1_at = [&](double phi) { return oval_point(cx1, cy1, rx1, ry1, s1, phi); };
   auto p2_at = [&](double phi) { return oval_point(cx2, cy2, rx2, ry2, s2, phi); };
   auto f = [&](double phi) {
-    const Point d = sub(p2_at(phi), p1_at(phi));
+    const Point d = (p2_at(phi) - p1_at(phi));
     return d.x * std::cos(phi) + d.y * std::sin(phi);
   };
   for (int deg = 0; deg < 360; ++deg) {
@@ -290,13 +290,13 @@ Result<Point> cut_line_end(Point p, Point e, Point s, double g) {
   const double d = e.x * c - e.y * sn;
   if (!(std::abs(d) >= 0.05)) return fail(message(kCutParallel));
   const double m = ((s.x - p.x) * c - (s.y - p.y) * sn) / d;
-  return add(p, mul(e, m));
+  return (p + (e * m));
 }
 
 Result<double> cut_arc_end(const OvalSpec& o, double theta, Point s, double g) {
   const double c = std::cos(g * kDeg), sn = std::sin(g * kDeg);
   auto f = [&](double phi) {
-    const Point d = sub(oval_point_at_angle(o, phi), s);
+    const Point d = (oval_point_at_angle(o, phi) - s);
     return d.x * c - d.y * sn;
   };
   std::optional<std::array<double, 2>> found;
@@ -341,9 +341,9 @@ std::array<Point, 2> skeleton_piece_tangents(const SkeletonPiece& p, double k) {
   }
   const OvalSpec o = skeleton_oval(p, k);
   const double eps = p.a1 >= p.a0 ? 0.02 : -0.02;
-  const Point s = unit_or_x(sub(oval_point_at_angle(o, p.a0 + eps), oval_point_at_angle(o, p.a0)),
+  const Point s = unit_or_x((oval_point_at_angle(o, p.a0 + eps) - oval_point_at_angle(o, p.a0)),
                             0);
-  const Point e = unit_or_x(sub(oval_point_at_angle(o, p.a1), oval_point_at_angle(o, p.a1 - eps)),
+  const Point e = unit_or_x((oval_point_at_angle(o, p.a1) - oval_point_at_angle(o, p.a1 - eps)),
                             0);
   return {s, e};
 }
@@ -359,20 +359,20 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
     const bool first = i == 0, last = i + 1 == pieces.size();
     if (p.kind == SkeletonPieceKind::Line) {
       const Point u = unit_or_x({p.x1 - p.x0, p.y1 - p.y0}, 1e-12);
-      const Point n = mul({-u.y, u.x}, side * width / 2);
+      const Point n = (Point{-u.y, u.x} * (side * width / 2));
       if (first) {
         const Point start{p.x0, p.y0};
         if (cut_start) {
-          Result<Point> c = cut_line_end(add(start, n), u, start, *cut_start);
+          Result<Point> c = cut_line_end((start + n), u, start, *cut_start);
           if (!c) return fail(c.error());
           pen = *c;
         } else {
-          pen = add(start, n);
+          pen = (start + n);
         }
       }
       if (last) {
         const Point end{p.x1, p.y1};
-        Point to = add(end, n);
+        Point to = (end + n);
         if (cut_end) {
           Result<Point> c = cut_line_end(to, u, end, *cut_end);
           if (!c) return fail(c.error());
@@ -413,15 +413,15 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
 
 Result<Contour> build_band_shape(Point a, Point b, double wa, double wb, StrokeCut cut_a,
                                  StrokeCut cut_b) {
-  const Point d = sub(b, a);
+  const Point d = (b - a);
   const double len = std::hypot(d.x, d.y);
   if (!(len >= 1e-6)) return fail(message(kBandLength));
   if (!(wa > 0) || !(wb > 0)) return fail(message(kBandWidth));
-  const Point u = mul(d, 1 / len);
+  const Point u = (d * (1 / len));
   const Point n{-u.y, u.x};
-  Point am = sub(a, mul(n, wa / 2)), ap = add(a, mul(n, wa / 2));
-  Point bm = sub(b, mul(n, wb / 2)), bp = add(b, mul(n, wb / 2));
-  const Point ep = unit_or_x(sub(bp, ap), 1e-12), em = unit_or_x(sub(bm, am), 1e-12);
+  Point am = (a - (n * (wa / 2))), ap = (a + (n * (wa / 2)));
+  Point bm = (b - (n * (wb / 2))), bp = (b + (n * (wb / 2)));
+  const Point ep = unit_or_x((bp - ap), 1e-12), em = unit_or_x((bm - am), 1e-12);
   auto cut = [](Point& corner, Point e, Point at, StrokeCut g) -> Status {
     if (!g) return {};
     Result<Point> c = cut_line_end(corner, e, at, *g);

@@ -1,4 +1,5 @@
 #include "outline/precise_fit.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,8 @@
 namespace quillora {
 
 namespace {
+
+using namespace point_ops;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -19,8 +22,6 @@ double round_saturating(double v) {
   return std::clamp(std::round(v), -kLimit, kLimit);
 }
 
-double cross(Point u, Point v) { return u.x * v.y - u.y * v.x; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 Point mid(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 Point at(const PreciseBoundary& b, std::size_t k) { return b.points[k % b.points.size()]; }
@@ -58,7 +59,7 @@ double energy(Point p, Point w, const EdgeLine& a, const EdgeLine& b) {
 }
 
 double turning_angle(Point prev, Point v, Point next) {
-  const Point a = sub(v, prev), b = sub(next, v);
+  const Point a = (v - prev), b = (next - v);
   return std::abs(std::atan2(cross(a, b), a.x * b.x + a.y * b.y));
 }
 
@@ -92,14 +93,14 @@ std::size_t straight_reach(const PreciseBoundary& b, std::size_t k) {
   const Point origin = at(b, k);
   std::size_t accepted = 0;
   for (std::size_t q = 1; q + 2 <= n; ++q) {
-    const Point step = sub(at(b, k + q), at(b, k + q - 1));
+    const Point step = (at(b, k + q) - at(b, k + q - 1));
     const int flag = step.x == 1 && step.y == 0    ? 0
                      : step.x == 0 && step.y == 1  ? 1
                      : step.x == -1 && step.y == 0 ? 2
                                                    : 3;
     seen[flag] = true;
     if (seen[0] && seen[1] && seen[2] && seen[3]) return q - 1;
-    const Point d = sub(at(b, k + q), origin);
+    const Point d = (at(b, k + q) - origin);
     if (bounded && (cross(lower, d) < -1e-12 || cross(upper, d) > 1e-12)) return q - 1;
     if (std::max(std::abs(d.x), std::abs(d.y)) > 1) {
       Point lo, hi;
@@ -121,7 +122,7 @@ std::size_t straight_reach(const PreciseBoundary& b, std::size_t k) {
 
 double edge_penalty(const PreciseBoundary& b, std::size_t i, std::size_t j) {
   const Point pi = at(b, i), pj = at(b, j);
-  const Point chord = sub(pj, pi);
+  const Point chord = (pj - pi);
   const double length = std::hypot(chord.x, chord.y);
   if (length < 1e-9) return 0;
   const double ax = -chord.y / length, ay = chord.x / length;
@@ -260,12 +261,12 @@ std::optional<Path> precise_fit_driver(std::span<const Point> points, double alp
     const Point vi = v[i];
     const Point z = mid(v[(i + m - 1) % m], vi);
     const Point y = mid(vi, v[(i + 1) % m]);
-    const Point chord = sub(y, z);
+    const Point chord = (y - z);
     const double length = std::hypot(chord.x, chord.y);
     double alpha = kInfinity;
     if (length >= 1e-9) {
       const Point normal{-chord.y / length, chord.x / length};
-      const Point off = sub(vi, z);
+      const Point off = (vi - z);
       const double delta = std::abs(off.x * normal.x + off.y * normal.y);
       const double u = (std::abs(normal.x) + std::abs(normal.y)) / 2;
       alpha = u >= delta ? 0 : (1 - u / delta) / 0.75;

@@ -1,4 +1,5 @@
 #include "outline/round_corners.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +14,20 @@
 namespace quillora {
 namespace {
 
+using namespace point_ops;
+
 using geom::PathSegment;
 
-Point position(const Node& n) { return {n.x, n.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point scaled(Point v, double k) { return {v.x * k, v.y * k}; }
-double length(Point v) { return std::hypot(v.x, v.y); }
 Point unit_or_x(Point v) {
   const double len = length(v);
-  return len < 1e-9 ? Point{1, 0} : scaled(v, 1 / len);
+  return len < 1e-9 ? Point{1, 0} : (v * (1 / len));
 }
 
 // The segment from point a to point b: a cubic when either side has a handle
 // (a missing one lies on its node), a line otherwise.
 PathSegment segment_between(const EditPoint& a, const EditPoint& b) {
   PathSegment s;
-  const Point pa = position(a.node), pb = position(b.node);
+  const Point pa = pos(a.node), pb = pos(b.node);
   if (a.out_handle || b.in_handle) {
     s.verb = PathVerb::Cubic;
     s.p = {pa, a.out_handle.value_or(pa), b.in_handle.value_or(pb), pb};
@@ -86,9 +84,9 @@ bool round_contour(Contour& contour, std::size_t index, const NodeSelection& sel
     if (!closed && (k == 0 || k + 1 == n)) continue;
     if (!selected(k) || points[k].node.smooth) continue;
     const std::size_t in = (k + nseg - 1) % nseg, out = k % nseg;
-    const Point p = position(points[k].node);
-    const Point din = unit_or_x(sub(p, geom::segment_point(segs[in], 0.999)));
-    const Point dout = unit_or_x(sub(geom::segment_point(segs[out], 0.001), p));
+    const Point p = pos(points[k].node);
+    const Point din = unit_or_x((p - (geom::segment_point(segs[in], 0.999))));
+    const Point dout = unit_or_x(((geom::segment_point(segs[out], 0.001)) - p));
     const double alpha = std::acos(std::clamp(-din.x * dout.x - din.y * dout.y, -1.0, 1.0));
     if (alpha > kMaxAngle || alpha < kMinAngle) continue;
     const double m = std::min(lengths[in], lengths[out]) * 0.5 - 0.01;
@@ -128,18 +126,18 @@ bool round_contour(Contour& contour, std::size_t index, const NodeSelection& sel
     const PathSegment* out = has_out ? &trimmed[k % nseg] : nullptr;
     const Corner& c = corners[k];
     if (!c.rounded) {
-      result.push_back(point_at(node, position(points[k].node), in ? end_handle(*in) : std::nullopt,
+      result.push_back(point_at(node, pos(points[k].node), in ? end_handle(*in) : std::nullopt,
                                 out ? start_handle(*out) : std::nullopt));
       return;
     }
     const double h = 4.0 / 3.0 * std::tan(c.turn / 4) * c.radius;
     const Point a = end_of(*in), b = start_of(*out);
-    const Point u_in = unit_or_x(sub(a, geom::segment_point(*in, 0.999)));
-    const Point u_out = unit_or_x(sub(geom::segment_point(*out, 0.001), b));
+    const Point u_in = unit_or_x((a - (geom::segment_point(*in, 0.999))));
+    const Point u_out = unit_or_x(((geom::segment_point(*out, 0.001)) - b));
     Node smooth = node;
     smooth.smooth = true;
-    result.push_back(point_at(smooth, a, end_handle(*in), add(a, scaled(u_in, h))));
-    result.push_back(point_at(smooth, b, sub(b, scaled(u_out, h)), start_handle(*out)));
+    result.push_back(point_at(smooth, a, end_handle(*in), (a + (u_in * h))));
+    result.push_back(point_at(smooth, b, (b - (u_out * h)), start_handle(*out)));
   };
   if (closed) {
     for (std::size_t k = 1; k < n; ++k) emit(k);

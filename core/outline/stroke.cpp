@@ -1,4 +1,5 @@
 #include "outline/stroke.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,8 @@
 namespace quillora::geom {
 namespace {
 
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point mul(Point a, double k) { return {a.x * k, a.y * k}; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+using namespace point_ops;
+
 Point left_normal(Point d) { return {-d.y, d.x}; }
 Point right_normal(Point d) { return {d.y, -d.x}; }
 Point polar(double angle, double r) { return {r * std::cos(angle), r * std::sin(angle)}; }
@@ -47,9 +45,9 @@ void arc_to(Path& out, Point c, double r, double a0, double sweep) {
   const double k = 4.0 / 3.0 * std::tan(step / 4) * r;
   for (int i = 0; i < n; ++i) {
     const double t0 = a0 + step * i, t1 = t0 + step;
-    const Point p0 = add(c, polar(t0, r)), p1 = add(c, polar(t1, r));
-    const Point h0 = add(p0, mul({-std::sin(t0), std::cos(t0)}, k));
-    const Point h1 = sub(p1, mul({-std::sin(t1), std::cos(t1)}, k));
+    const Point p0 = (c + polar(t0, r)), p1 = (c + polar(t1, r));
+    const Point h0 = (p0 + ((Point{-std::sin(t0), std::cos(t0)} * k)));
+    const Point h1 = (p1 - ((Point{-std::sin(t1), std::cos(t1)} * k)));
     out.cubic_to(h0, h1, p1);
   }
 }
@@ -63,7 +61,7 @@ void emit_sector(Path& out, Point c, double r, double a0, double sweep) {
     sweep = -sweep;
   }
   out.move_to(c);
-  out.line_to(add(c, polar(a0, r)));
+  out.line_to(c + polar(a0, r));
   arc_to(out, c, r, a0, sweep);
   out.close();
 }
@@ -83,8 +81,8 @@ void emit_join(Path& out, Point v, Point d0, Point d1, double h, const StrokeSty
   }
   const Point n0 = c > 0 ? right_normal(d0) : left_normal(d0);
   const Point n1 = c > 0 ? right_normal(d1) : left_normal(d1);
-  const Point a = add(v, mul(n0, h));
-  const Point b = add(v, mul(n1, h));
+  const Point a = (v + (n0 * h));
+  const Point b = (v + (n1 * h));
   const double turn = std::atan2(c, dt);
   if (style.join == StrokeJoin::Round) {
     // Between the pieces of a flattened curve the arc would stray less than
@@ -98,9 +96,9 @@ void emit_join(Path& out, Point v, Point d0, Point d1, double h, const StrokeSty
   }
   const double ratio = 1 / std::cos(turn / 2);
   if (style.join == StrokeJoin::Miter && ratio <= style.miter_limit) {
-    Point bis = add(n0, n1);
+    Point bis = (n0 + n1);
     const double len = std::hypot(bis.x, bis.y);
-    const Point m = add(v, mul(bis, h * ratio / len));
+    const Point m = (v + (bis * (h * ratio / len)));
     emit_polygon(out, {v, a, m, b});
     return;
   }
@@ -109,10 +107,10 @@ void emit_join(Path& out, Point v, Point d0, Point d1, double h, const StrokeSty
 
 // The cap at end point e of an open stroke; d points away from the stroke.
 void emit_cap(Path& out, Point e, Point d, double h, const StrokeStyle& style) {
-  const Point l = mul(left_normal(d), h);
+  const Point l = (left_normal(d) * h);
   if (style.cap == StrokeCap::Square) {
-    const Point f = mul(d, h);
-    emit_polygon(out, {sub(e, l), add(sub(e, l), f), add(add(e, l), f), add(e, l)});
+    const Point f = (d * h);
+    emit_polygon(out, {(e - l), ((e - l) + f), ((e + l) + f), (e + l)});
   } else if (style.cap == StrokeCap::Round) {
     emit_sector(out, e, h, angle_of(right_normal(d)), std::numbers::pi);
   }
@@ -132,7 +130,7 @@ void stroke_polyline(Path& out, const Polyline& line, double h, const StrokeStyl
   if (pts.size() == 1) {
     const Point p = pts[0];
     if (style.cap == StrokeCap::Round) {
-      out.move_to(add(p, {h, 0}));
+      out.move_to(p + (Point{h, 0}));
       arc_to(out, p, h, 0, 2 * std::numbers::pi);
       out.close();
     } else if (style.cap == StrokeCap::Square) {
@@ -146,18 +144,18 @@ void stroke_polyline(Path& out, const Polyline& line, double h, const StrokeStyl
   std::vector<Point> dirs(edges);
   for (std::size_t i = 0; i < edges; ++i) {
     const Point p = pts[i], q = pts[(i + 1) % n];
-    const Point d = sub(q, p);
+    const Point d = (q - p);
     const double len = std::hypot(d.x, d.y);
-    dirs[i] = mul(d, 1 / len);
-    const Point l = mul(left_normal(dirs[i]), h);
-    emit_polygon(out, {sub(p, l), sub(q, l), add(q, l), add(p, l)});
+    dirs[i] = (d * (1 / len));
+    const Point l = (left_normal(dirs[i]) * h);
+    emit_polygon(out, {(p - l), (q - l), (q + l), (p + l)});
   }
   for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
     const std::size_t before = (i + edges - 1) % edges;
     emit_join(out, pts[i], dirs[before], dirs[i], h, style);
   }
   if (!closed) {
-    emit_cap(out, pts[0], mul(dirs[0], -1), h, style);
+    emit_cap(out, pts[0], (dirs[0] * (-1)), h, style);
     emit_cap(out, pts[n - 1], dirs[edges - 1], h, style);
   }
 }

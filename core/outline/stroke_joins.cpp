@@ -1,4 +1,5 @@
 #include "outline/stroke_joins.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,13 @@
 namespace quillora {
 namespace {
 
-Point position(const Node& n) { return {n.x, n.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point scaled(Point v, double k) { return {v.x * k, v.y * k}; }
-double length(Point v) { return std::hypot(v.x, v.y); }
+using namespace point_ops;
+
 
 std::optional<Point> unit_if_long(Point v) {
   const double len = length(v);
   if (!(len > 1e-9)) return std::nullopt;
-  return scaled(v, 1 / len);
+  return (v * (1 / len));
 }
 
 // The point index of a node index, or none for a handle or an index out of range.
@@ -55,20 +53,20 @@ PointTangents point_tangents(const std::vector<EditPoint>& points, std::size_t k
   const std::size_t n = points.size();
   if (k >= n) return t;
   const EditPoint& p = points[k];
-  const Point e = position(p.node);
+  const Point e = pos(p.node);
   if (closed || k > 0) {
     const EditPoint& prev = points[(k + n - 1) % n];
     const Point from = p.in_handle ? *p.in_handle
                        : prev.out_handle ? *prev.out_handle
-                                         : position(prev.node);
-    t.in = unit_if_long(sub(e, from));
+                                         : pos(prev.node);
+    t.in = unit_if_long(e - from);
   }
   if (closed || k + 1 < n) {
     const EditPoint& next = points[(k + 1) % n];
     const Point to = p.out_handle ? *p.out_handle
                      : next.in_handle ? *next.in_handle
-                                      : position(next.node);
-    t.out = unit_if_long(sub(to, e));
+                                      : pos(next.node);
+    t.out = unit_if_long(to - e);
   }
   return t;
 }
@@ -101,11 +99,11 @@ std::uint64_t join_touching_ends(Layer& layer, double tolerance) {
       joint.out_handle = q.out_handle;
       if (p.node.w && q.node.w) joint.node.w = (*p.node.w + *q.node.w) / 2;
       else joint.node.w = p.node.w ? p.node.w : q.node.w;
-      const Point s = p.in_handle ? sub(position(p.node), *p.in_handle)
-                      : !pa.empty() ? sub(position(p.node), position(pa.back().node))
+      const Point s = p.in_handle ? (pos(p.node) - (*p.in_handle))
+                      : !pa.empty() ? (pos(p.node) - (pos(pa.back().node)))
                                     : Point{};
-      const Point v = q.out_handle ? sub(*q.out_handle, position(q.node))
-                      : !pb.empty() ? sub(position(pb.front().node), position(q.node))
+      const Point v = q.out_handle ? (*q.out_handle - pos(q.node))
+                      : !pb.empty() ? ((pos(pb.front().node)) - pos(q.node))
                                     : Point{};
       const double ls = length(s), lv = length(v);
       joint.node.smooth = ls > 1e-9 && lv > 1e-9 && (s.x * v.x + s.y * v.y) / (ls * lv) > 0.866;
@@ -202,15 +200,15 @@ std::uint64_t open_corners(Layer& layer, const NodeSelection& selection, double 
       const bool has_next = contour.closed || k + 1 < n;
       const bool curved_in = p.in_handle || (has_prev && points[(k + n - 1) % n].out_handle);
       const bool curved_out = p.out_handle || (has_next && points[(k + 1) % n].in_handle);
-      const Point c = position(p.node);
+      const Point c = pos(p.node);
       if (curved_in) {
         EditPoint copy = p;
         copy.out_handle.reset();
         copy.node.smooth = false;
         out.push_back(copy);
       }
-      out.push_back(plain_point(add(c, scaled(*t.in, distance))));
-      out.push_back(plain_point(sub(c, scaled(*t.out, distance))));
+      out.push_back(plain_point((c + (*t.in * distance))));
+      out.push_back(plain_point((c - (*t.out * distance))));
       if (curved_out) {
         EditPoint copy = p;
         copy.in_handle.reset();
@@ -254,18 +252,18 @@ bool reconnect_corner(Layer& layer, std::size_t contour_a, std::size_t node_a,
   if (!h || !l) return false;
   const double k = h->x * l->y - h->y * l->x;
   if (std::abs(k) < 1e-9) return false;
-  const Point pd = position(points[d].node), pe = position(points[e].node);
-  const Point gap = sub(pe, pd);
+  const Point pd = pos(points[d].node), pe = pos(points[e].node);
+  const Point gap = (pe - pd);
   const double t = (gap.x * l->y - gap.y * l->x) / k;
-  const Point x = add(pd, scaled(*h, t));
+  const Point x = (pd + (*h * t));
   EditPoint r;
   r.node.x = std::round(x.x);
   r.node.y = std::round(x.y);
   r.node.w = points[d].node.w;
   r.node.a = points[d].node.a;
-  if (points[d].in_handle) r.in_handle = sub(x, scaled(*h, length(sub(pd, *points[d].in_handle))));
+  if (points[d].in_handle) r.in_handle = (x - ((*h * (length(pd - (*points[d].in_handle))))));
   if (points[e].out_handle)
-    r.out_handle = add(x, scaled(*l, length(sub(*points[e].out_handle, pe))));
+    r.out_handle = (x + ((*l * (length((*points[e].out_handle) - pe)))));
   points[d] = r;
   points.erase(points.begin() + std::ptrdiff_t(e));
   contour = rebuilt(points, contour, contour.closed);

@@ -1,4 +1,5 @@
 #include "outline/tidy.h"
+#include "outline/point_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,8 @@ namespace quillora {
 
 namespace {
 
-Point pos(const Node& n) { return {n.x, n.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+using namespace point_ops;
+
 double len(Point a) { return std::hypot(a.x, a.y); }
 
 // Straight and cubic segments only: a quadratic or a longer run of handles
@@ -28,11 +27,11 @@ bool working_form_holds(const Contour& contour) {
 // node, or lying along the chord.
 bool negligible(const std::optional<Point>& handle, Point node, Point p0, Point p3) {
   if (!handle) return true;
-  if (len(sub(*handle, node)) < 0.5) return true;
-  const Point g = sub(p3, p0);
+  if (len(*handle - node) < 0.5) return true;
+  const Point g = (p3 - p0);
   const double h = len(g);
   if (h < 1e-9) return false;
-  const Point d = sub(*handle, p0);
+  const Point d = (*handle - p0);
   const double t = dot(d, g) / (h * h);
   return t >= -0.01 && t <= 1.01 && std::abs(cross(d, g)) / h < 0.75;
 }
@@ -41,7 +40,7 @@ bool negligible(const std::optional<Point>& handle, Point node, Point p0, Point 
 // from `direction` (the way the segment leaves its node).
 bool points_backwards(const std::optional<Point>& handle, Point node, Point direction) {
   if (!handle) return false;
-  const Point v = sub(*handle, node);
+  const Point v = (*handle - node);
   const double m = len(v), h = len(direction);
   return m > 1e-9 && dot(v, direction) / (m * h) < -0.5;
 }
@@ -53,7 +52,7 @@ void straighten_segments(std::vector<EditPoint>& pts, bool closed, bool drop_bac
     EditPoint& s = pts[k];
     EditPoint& e = pts[(k + 1) % n];
     const Point p0 = pos(s.node), p3 = pos(e.node);
-    const Point g = sub(p3, p0);
+    const Point g = (p3 - p0);
     if (drop_backward && len(g) > 1e-9) {
       if (points_backwards(s.out_handle, p0, g)) s.out_handle.reset();
       if (points_backwards(e.in_handle, p3, {-g.x, -g.y})) e.in_handle.reset();
@@ -71,10 +70,10 @@ void straighten_segments(std::vector<EditPoint>& pts, bool closed, bool drop_bac
 bool straight_interior(const EditPoint& prev, const EditPoint& p, const EditPoint& next) {
   if (p.in_handle || p.out_handle || prev.out_handle || next.in_handle) return false;
   const Point a = pos(prev.node), b = pos(next.node), q = pos(p.node);
-  const Point t = sub(b, a);
-  if (!(dot(sub(q, a), t) > 0 && dot(sub(q, b), t) < 0)) return false;
+  const Point t = (b - a);
+  if (!(dot((q - a), t) > 0 && dot((q - b), t) < 0)) return false;
   const double h = len(t);
-  const double distance = h < 1e-9 ? len(sub(q, a)) : std::abs(cross(sub(q, a), t)) / h;
+  const double distance = h < 1e-9 ? len(q - a) : std::abs(cross((q - a), t)) / h;
   return distance < 0.5;
 }
 
@@ -83,7 +82,7 @@ bool remove_one_redundant(std::vector<EditPoint>& pts, bool closed) {
   const std::size_t n = pts.size();
   if (closed) {
     EditPoint& last = pts[n - 1];
-    if (len(sub(pos(pts[0].node), pos(last.node))) < 1.5) {
+    if (len((pos(pts[0].node) - pos(last.node))) < 1.5) {
       last.out_handle = pts[0].out_handle;
       pts.erase(pts.begin());
       return true;
@@ -96,7 +95,7 @@ bool remove_one_redundant(std::vector<EditPoint>& pts, bool closed) {
   const std::size_t end = closed ? n : n - 1;
   for (std::size_t k = 1; k < end; ++k) {
     EditPoint& prev = pts[k - 1];
-    if (len(sub(pos(pts[k].node), pos(prev.node))) < 1.5) {
+    if (len((pos(pts[k].node) - pos(prev.node))) < 1.5) {
       prev.out_handle = pts[k].out_handle;
       pts.erase(pts.begin() + std::ptrdiff_t(k));
       return true;
