@@ -7,6 +7,7 @@
 #include "fea_testdata.h"
 #include "platform/process.h"
 #include "test_support.h"
+#include "python_oracle.h"
 
 using namespace quillora;
 using namespace quillora::compiler::fea;
@@ -26,19 +27,6 @@ for path in sys.argv[2:]:
     except Exception as e:
         open(path + '.fealib-error', 'w', encoding='utf-8').write(repr(e))
 )";
-
-// A python3 that has fontTools: the first on PATH may be a private one without it.
-std::optional<std::string> python_with_fonttools() {
-  std::vector<std::string> candidates;
-  if (auto p = find_program("python3")) candidates.push_back(p->string());
-  candidates.push_back("/usr/bin/python3");
-  for (const auto& c : candidates) {
-    auto r = run_process({.program = c, .args = {"-c", "import fontTools.feaLib.parser"},
-                          .time_limit = std::chrono::seconds(60)});
-    if (r && r->succeeded()) return c;
-  }
-  return std::nullopt;
-}
 
 bool run_fealib(const std::string& python, const std::string& glyph_order, const std::vector<std::string>& paths) {
   std::vector<std::string> args = {"-c", kFeaLibScript, glyph_order};
@@ -80,7 +68,7 @@ struct Case {
 // wrote must agree: the two trees hold the same rules.
 void compare_round_trip(const std::vector<Case>& cases, const std::string& glyph_order, const GlyphMap* map,
                         const TempDir& dir) {
-  auto python = python_with_fonttools();
+  auto python = python_with("fontTools.feaLib.parser");
   if (!python) GTEST_SKIP() << "python3 with fontTools is not installed";
   std::vector<std::string> paths;
   for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include "split_cases.h"
 #include "platform/process.h"
 #include "test_support.h"
+#include "python_oracle.h"
 
 using namespace quillora;
 using namespace quillora::compiler;
@@ -60,18 +61,6 @@ for path in sys.argv[1:]:
     except Exception as e:
         open(path + '.ttx', 'w', encoding='utf-8').write('dump failed: ' + repr(e))
 )";
-
-std::optional<std::string> python_with_fonttools() {
-  std::vector<std::string> candidates;
-  if (auto p = find_program("python3")) candidates.push_back(p->string());
-  candidates.push_back("/usr/bin/python3");
-  for (const auto& c : candidates) {
-    auto r = run_process({.program = c, .args = {"-c", "import fontTools.feaLib.builder"},
-                          .time_limit = std::chrono::seconds(60)});
-    if (r && r->succeeded()) return c;
-  }
-  return std::nullopt;
-}
 
 // The dump without what differs between two files of the same tables: the
 // tool's version line and trailing spaces.
@@ -129,7 +118,7 @@ const std::map<std::string, std::string>& known_differences() {
 }  // namespace
 
 TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
-  auto python = python_with_fonttools();
+  auto python = python_with("fontTools.feaLib.builder");
   if (!python) GTEST_SKIP() << "python3 with fontTools is not installed";
   std::string folder = fea_testdata::folder();
   if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env) folder = env;
@@ -250,7 +239,7 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
 // Lookups too large for one subtable, split by us and by feaLib in their own
 // ways: the two fonts position every sampled pair and mark alike.
 TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
-  auto python = python_with_fonttools();
+  auto python = python_with("fontTools.feaLib.builder");
   auto hb = find_program("hb-shape");
   if (!python || !hb) GTEST_SKIP() << "python3 with fontTools or hb-shape is not installed";
   TempDir dir;

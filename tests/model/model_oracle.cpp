@@ -12,22 +12,12 @@
 #include "model/outline.h"
 #include "model_fixtures.h"
 #include "platform/process.h"
+#include "python_oracle.h"
 
 using namespace quillora;
 using namespace quillora::testing;
 
 namespace {
-
-// The first Python that has fontTools: Debian's, or whatever PATH offers.
-std::optional<std::string> python_with_fonttools() {
-  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-    auto r = run_process({.program = candidate,
-                          .args = {"-c", "import fontTools"},
-                          .time_limit = std::chrono::seconds(60)});
-    if (r && r->succeeded()) return std::string(candidate);
-  }
-  return std::nullopt;
-}
 
 std::vector<double> run_python(const std::string& python, const std::string& script,
                                const std::string& input) {
@@ -106,7 +96,7 @@ for line in sys.stdin:
 }  // namespace
 
 TEST(ModelOracle, AreaAndDecomposedBoundsAgreeWithFontTools) {
-  auto python = python_with_fonttools();
+  auto python = python_with("fontTools");
   if (!python) GTEST_SKIP() << "python3-fonttools is not installed";
   std::mt19937_64 rng(20261215);
   std::uniform_real_distribution<double> unit(-2, 2), shift(-500, 500);
@@ -165,7 +155,7 @@ for line in sys.stdin:
 }  // namespace
 
 TEST(ModelOracle, AxisNormalisationAgreesWithFontTools) {
-  auto python = python_with_fonttools();
+  auto python = python_with("fontTools");
   if (!python) GTEST_SKIP() << "python3-fonttools is not installed";
   std::mt19937_64 rng(4242);
   std::uniform_real_distribution<double> uniform(0, 1);
