@@ -88,6 +88,37 @@ Result<std::string, IoError> read_file(const fs::path& path) {
   return out;
 }
 
+Result<std::string, BoundedReadFault> read_regular_file(const fs::path& path, size_t limit) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR: return fail_with(BoundedReadFault::Missing);
+      case ELOOP: return fail_with(BoundedReadFault::SymbolicLink);
+      case ENXIO:  // a socket
+      case EISDIR: return fail_with(BoundedReadFault::NotRegular);
+      default: return fail_with(BoundedReadFault::CannotOpen);
+    }
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail_with(BoundedReadFault::CannotRead);
+  if (!S_ISREG(st.st_mode)) return fail_with(BoundedReadFault::NotRegular);
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit) return fail_with(BoundedReadFault::TooLarge);
+  std::string out(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail_with(BoundedReadFault::CannotRead);
+    }
+    if (n == 0) break;  // the file shrank while being read
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
 Result<void, IoError> write_file_safely(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string name = path.filename().string();

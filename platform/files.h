@@ -12,6 +12,14 @@ namespace quillora {
 
 Result<std::string, IoError> read_file(const std::filesystem::path& path);
 
+// A regular file read whole, as readers of outside files need it: a symbolic
+// link (as the last part of the path), anything but a regular file, and a file
+// larger than `limit` bytes are refused before a byte is read. Opening never
+// waits (a named pipe is refused, not read). Four system calls in all, since
+// sources with thousands of small files are read this way.
+enum class BoundedReadFault { Missing, SymbolicLink, NotRegular, CannotOpen, TooLarge, CannotRead };
+Result<std::string, BoundedReadFault> read_regular_file(const std::filesystem::path& path, size_t limit);
+
 // Writes `bytes` to `path` without ever leaving a half-written target: the bytes
 // go to a unique new sibling (created exclusively, never through a symbolic
 // link), are flushed to disk and renamed over the target, then the folder is

@@ -21,13 +21,18 @@ struct Reader {
     return detail::node_fault(node, source, std::move(what));
   }
 
-  // An optional number attribute; a present attribute that is not a number is an error.
-  Result<std::optional<double>> number(const pugi::xml_node& node, const char* attr) const {
-    auto a = node.attribute(attr);
-    if (!a) return std::optional<double>();
-    auto v = detail::parse_double(a.value());
+  // An optional number attribute (`value` null when absent); a present
+  // attribute that is not a number is an error.
+  Result<std::optional<double>> number_value(const pugi::xml_node& node, const char* value, const char* attr) const {
+    if (!value) return std::optional<double>();
+    auto v = detail::parse_double(value);
     if (!v) return fault(node, std::string("<") + node.name() + "> attribute " + attr + " is not a number");
     return std::optional<double>(*v);
+  }
+
+  Result<std::optional<double>> number(const pugi::xml_node& node, const char* attr) const {
+    auto a = node.attribute(attr);
+    return number_value(node, a ? a.value() : nullptr, attr);
   }
 
   Status number_or(const pugi::xml_node& node, const char* attr, double& out) const {
@@ -37,11 +42,16 @@ struct Reader {
     return {};
   }
 
-  Result<double> required(const pugi::xml_node& node, const char* attr) const {
-    auto v = number(node, attr);
+  Result<double> required_value(const pugi::xml_node& node, const char* value, const char* attr) const {
+    auto v = number_value(node, value, attr);
     if (!v) return fail(v.take_error());
     if (!*v) return fault(node, std::string("<") + node.name() + "> has no " + attr);
     return **v;
+  }
+
+  Result<double> required(const pugi::xml_node& node, const char* attr) const {
+    auto a = node.attribute(attr);
+    return required_value(node, a ? a.value() : nullptr, attr);
   }
 
   static std::optional<std::string> text_attr(const pugi::xml_node& node, const char* attr) {
@@ -58,24 +68,39 @@ struct Reader {
     return {};
   }
 
+  // Points are most of a glyph file: their attributes are gathered in one pass
+  // (the first of a repeated name counts, as a lookup by name would find it).
   Result<GlifPoint> point(const pugi::xml_node& node) const {
+    const char *x_text = nullptr, *y_text = nullptr, *type_text = nullptr, *smooth_text = nullptr;
+    const char *name_text = nullptr, *id_text = nullptr;
+    for (auto a = node.first_attribute(); a; a = a.next_attribute()) {
+      const std::string_view key = a.name();
+      const char** slot = key == "x"            ? &x_text
+                          : key == "y"          ? &y_text
+                          : key == "type"       ? &type_text
+                          : key == "smooth"     ? &smooth_text
+                          : key == "name"       ? &name_text
+                          : key == "identifier" ? &id_text
+                                                : nullptr;
+      if (slot && !*slot) *slot = a.value();
+    }
     GlifPoint p;
-    auto x = required(node, "x");
+    auto x = required_value(node, x_text, "x");
     if (!x) return fail(x.take_error());
-    auto y = required(node, "y");
+    auto y = required_value(node, y_text, "y");
     if (!y) return fail(y.take_error());
     p.x = *x;
     p.y = *y;
-    std::string_view type = node.attribute("type").value();
+    const std::string_view type = type_text ? type_text : "";
     if (type.empty() || type == "offcurve") p.type = PointType::OffCurve;
     else if (type == "move") p.type = PointType::Move;
     else if (type == "line") p.type = PointType::Line;
     else if (type == "curve") p.type = PointType::Curve;
     else if (type == "qcurve") p.type = PointType::QCurve;
     else return fault(node, "unknown point type \"" + std::string(type) + "\"");
-    p.smooth = std::string_view(node.attribute("smooth").value()) == "yes";
-    p.name = text_attr(node, "name");
-    p.identifier = text_attr(node, "identifier");
+    p.smooth = smooth_text && std::string_view(smooth_text) == "yes";
+    if (name_text) p.name = std::string(name_text);
+    if (id_text) p.identifier = std::string(id_text);
     return p;
   }
 
@@ -92,6 +117,9 @@ struct Reader {
       } else if (name == "contour") {
         GlifContour c;
         c.identifier = text_attr(child, "identifier");
+        size_t count = 0;
+        for (auto pt = child.child("point"); pt; pt = pt.next_sibling("point")) ++count;
+        c.points.reserve(count);
         for (auto pt : child.children("point")) {
           auto p = point(pt);
           if (!p) return fail(p.take_error());

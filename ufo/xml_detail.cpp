@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+
+#include "platform/files.h"
 
 namespace quillora::ufo::detail {
 namespace {
@@ -29,6 +30,35 @@ bool xml_char(UChar32 c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Coordinates are nearly always plain decimals ("-12", "340.5"). One of at most
+// 15 digits is the quotient of two doubles that hold their values exactly, so
+// one division rounds it correctly, to the value from_chars gives. Anything
+// else is left to from_chars.
+std::optional<double> plain_decimal(std::string_view s) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  auto digit = [&] { return p != end && static_cast<unsigned>(*p - '0') < 10; };
+  uint64_t mantissa = 0;
+  const char* const first = p;
+  while (digit()) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+  const ptrdiff_t whole = p - first;
+  ptrdiff_t fraction = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction_start = ++p;
+    while (digit()) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    fraction = p - fraction_start;
+    if (fraction == 0) return std::nullopt;
+  }
+  // 15 digits at most: the mantissa never overflows nor loses a unit.
+  if (p != end || whole == 0 || whole + fraction > 15) return std::nullopt;
+  const double v = static_cast<double>(mantissa) / kPow10[fraction];
+  return negative ? -v : v;
+}
+
 template <class F>
 std::string shortest(F v) {
   char buf[64];
@@ -44,6 +74,15 @@ bool is_valid_utf8(std::string_view text) {
   const int32_t len = static_cast<int32_t>(text.size());
   if (text.size() > static_cast<size_t>(INT32_MAX)) return false;
   while (n < len) {
+    // Source files are mostly ASCII: skip eight such bytes at a time.
+    if (len - n >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s + n, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        n += 8;
+        continue;
+      }
+    }
     if (s[n] < 0x80) {
       ++n;
       continue;
@@ -100,6 +139,7 @@ std::string format_float(float v) {
 
 std::optional<double> parse_double(std::string_view text) {
   text = skip_plus(trim(text));
+  if (auto v = plain_decimal(text)) return v;
   double v = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
@@ -175,23 +215,17 @@ std::string element_text(const pugi::xml_node& node) {
 }
 
 Result<std::string> read_limited(const std::filesystem::path& path, size_t limit) {
-  std::error_code ec;
-  auto st = std::filesystem::symlink_status(path, ec);
-  if (ec || st.type() == std::filesystem::file_type::not_found) return fail("the file is missing");
-  if (st.type() == std::filesystem::file_type::symlink) return fail("the file is a symbolic link");
-  if (st.type() != std::filesystem::file_type::regular) return fail("not a regular file");
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return fail("the file cannot be opened");
-  const auto end = in.tellg();
-  if (end < 0) return fail("the file cannot be read");
-  const auto size = static_cast<uint64_t>(end);
-  if (size > limit) return fail("the file is larger than " + std::to_string(limit >> 20) + " MiB");
-  in.seekg(0);
-  std::string out(static_cast<size_t>(size), '\0');
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  out.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) return fail("the file cannot be read");
-  return out;
+  auto text = read_regular_file(path, limit);
+  if (text) return std::move(text).value();
+  switch (text.error()) {
+    case BoundedReadFault::Missing: return fail("the file is missing");
+    case BoundedReadFault::SymbolicLink: return fail("the file is a symbolic link");
+    case BoundedReadFault::NotRegular: return fail("not a regular file");
+    case BoundedReadFault::CannotOpen: return fail("the file cannot be opened");
+    case BoundedReadFault::TooLarge: return fail("the file is larger than " + std::to_string(limit >> 20) + " MiB");
+    case BoundedReadFault::CannotRead: break;
+  }
+  return fail("the file cannot be read");
 }
 
 }  // namespace quillora::ufo::detail

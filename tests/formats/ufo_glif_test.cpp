@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ufo/glif.h"
+#include "ufo/xml_detail.h"
+
+#include <bit>
+#include <charconv>
+#include <random>
 
 using namespace quillora::ufo;
 
@@ -231,4 +236,53 @@ TEST(UfoGlif, QuadraticsRaiseToTheCubicsTheyEqual) {
   auto path = contour_to_path(contour({{0, 0, PointType::Move}, {30, 30, PointType::OffCurve}, {60, 0, PointType::QCurve}}));
   ASSERT_TRUE(path);
   EXPECT_EQ(describe(cubic_path(*path)), "M0,0 C20,20,40,20,60,0 ");
+}
+
+// Numbers read from source files must be the doubles from_chars gives, bit for
+// bit, whatever path the reader takes; text that is not a number stays refused.
+TEST(UfoNumbers, ReadExactlyAsFromChars) {
+  auto expected = [](std::string_view t) -> std::optional<double> {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (t.size() > 1 && t[0] == '+' && t[1] != '-' && t[1] != '+') t.remove_prefix(1);
+    double v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+  };
+  std::vector<std::string> cases = {"0", "-0", "12", "-12", "340.5", " 4 ", "+3", "0.1", "-0.000001", "1e5", "1.",
+                                    ".5", "-", "", ".", "1.2.3", "12a", "0x10", "inf", "nan", "123456789012345",
+                                    "1234567890123456", "9007199254740993", "0.1234567890123456789012",
+                                    "0.00000000000000000000001", "00000000000000000000012.50", "1.7976931348623157",
+                                    "-99999.999999999"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string s = (rng() % 3 == 0) ? "-" : "";
+    const int digits = 1 + static_cast<int>(rng() % 19), point = static_cast<int>(rng() % (digits + 2));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) s += '.';
+      s += static_cast<char>('0' + rng() % 10);
+    }
+    cases.push_back(s);
+  }
+  for (const auto& c : cases) {
+    const auto got = quillora::ufo::detail::parse_double(c), want = expected(c);
+    ASSERT_EQ(got.has_value(), want.has_value()) << c;
+    if (got) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(*got), std::bit_cast<uint64_t>(*want)) << c;
+    }
+  }
+}
+
+TEST(UfoText, Utf8CheckFindsABadByteAnywhere) {
+  const std::string ascii(40, 'a');
+  EXPECT_TRUE(quillora::ufo::detail::is_valid_utf8(ascii));
+  EXPECT_TRUE(quillora::ufo::detail::is_valid_utf8(ascii + "\xC3\xA9" + ascii));
+  for (size_t at = 0; at < 20; ++at) {
+    for (const char* bad : {"\xFF", "\xC3", "\xED\xA0\x80"}) {  // stray byte, cut sequence, surrogate
+      std::string s = ascii;
+      s.insert(at, bad);
+      EXPECT_FALSE(quillora::ufo::detail::is_valid_utf8(s)) << at;
+    }
+  }
 }

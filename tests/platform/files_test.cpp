@@ -76,6 +76,33 @@ TEST(Files, ReadErrorsHaveKinds) {
   EXPECT_EQ(folder.error().kind, IoErrorKind::IsADirectory);
 }
 
+// Reading outside files: what is refused is refused before reading, a named
+// pipe without waiting for a writer.
+TEST(Files, BoundedReadRefusesWhatIsNotASmallRegularFile) {
+  TempDir dir;
+  const fs::path file = dir.path() / "a.glif", link = dir.path() / "link", pipe = dir.path() / "pipe";
+  ASSERT_TRUE(write_file_safely(file, "12345"));
+  fs::create_symlink(file, link);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto whole = read_regular_file(file, 5);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, "12345");
+  ASSERT_TRUE(write_file_safely(file, ""));
+  ASSERT_TRUE(read_regular_file(file, 5));
+  EXPECT_EQ(read_regular_file(file, 5)->size(), 0u);
+  ASSERT_TRUE(write_file_safely(file, "123456"));
+  const std::pair<fs::path, BoundedReadFault> refused[] = {
+      {file, BoundedReadFault::TooLarge},         {dir.path() / "missing", BoundedReadFault::Missing},
+      {file / "x", BoundedReadFault::Missing},    {link, BoundedReadFault::SymbolicLink},
+      {dir.path(), BoundedReadFault::NotRegular}, {pipe, BoundedReadFault::NotRegular},
+  };
+  for (const auto& [path, fault] : refused) {
+    auto r = read_regular_file(path, 5);
+    ASSERT_FALSE(r) << path;
+    EXPECT_EQ(r.error(), fault) << path;
+  }
+}
+
 TEST(Files, PrivateTempDirIsOwnerOnly) {
   auto d = make_private_temp_dir("quillora-test-");
   ASSERT_TRUE(d);
