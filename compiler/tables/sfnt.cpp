@@ -4,13 +4,13 @@
 namespace quillora::compiler {
 namespace {
 
-uint32_t checksum(const Bytes& b, size_t from, size_t length) {
+// The sum of the big-endian words of the bytes, the last word padded with zeros.
+uint32_t checksum(const Bytes& b) {
   uint32_t sum = 0;
-  for (size_t i = 0; i < length; i += 4) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; ++k) v = v << 8 | (from + i + k < b.size() && i + k < length ? b[from + i + k] : 0);
-    sum += v;
-  }
+  const size_t whole = b.size() / 4 * 4;
+  for (size_t i = 0; i < whole; i += 4)
+    sum += uint32_t{b[i]} << 24 | uint32_t{b[i + 1]} << 16 | uint32_t{b[i + 2]} << 8 | uint32_t{b[i + 3]};
+  for (size_t i = whole; i < b.size(); ++i) sum += uint32_t{b[i]} << (24 - 8 * (i - whole));
   return sum;
 }
 
@@ -34,7 +34,7 @@ Bytes assemble_sfnt(const std::map<std::string, Bytes>& tables) {
   size_t head_offset = 0;
   for (const auto& [tag, data] : tables) {
     w.tag(tag);
-    w.u32(checksum(data, 0, data.size()));
+    w.u32(checksum(data));
     w.u32(static_cast<uint32_t>(offset));
     w.u32(static_cast<uint32_t>(data.size()));
     if (tag == "head") head_offset = offset;
@@ -46,7 +46,7 @@ Bytes assemble_sfnt(const std::map<std::string, Bytes>& tables) {
   }
   Bytes out = w.take();
   if (tables.count("head")) {
-    const uint32_t adjustment = 0xB1B0AFBA - checksum(out, 0, out.size());
+    const uint32_t adjustment = 0xB1B0AFBA - checksum(out);
     for (int k = 0; k < 4; ++k) out[head_offset + 8 + k] = static_cast<uint8_t>(adjustment >> (24 - 8 * k));
   }
   return out;
