@@ -17,19 +17,14 @@ bool within(Pt a, double tol) {
   return std::hypot(a.x, a.y) <= tol;
 }
 
-// The piece of the cubic between parameters t0 and t1.
-Cubic sub_cubic(const Cubic& c, double t0, double t1) {
-  auto point = [&](double t) {
-    double u = 1 - t;
-    return u * u * u * c[0] + 3 * u * u * t * c[1] + 3 * u * t * t * c[2] + t * t * t * c[3];
-  };
-  auto deriv = [&](double t) {
-    double u = 1 - t;
-    return 3 * u * u * (c[1] - c[0]) + 6 * u * t * (c[2] - c[1]) + 3 * t * t * (c[3] - c[2]);
-  };
-  const double h = (t1 - t0) / 3;
-  Pt a = point(t0), b = point(t1);
-  return {a, a + h * deriv(t0), b - h * deriv(t1), b};
+Pt point_at(const Cubic& c, double t) {
+  double u = 1 - t;
+  return u * u * u * c[0] + 3 * u * u * t * c[1] + 3 * u * t * t * c[2] + t * t * t * c[3];
+}
+
+Pt derivative_at(const Cubic& c, double t) {
+  double u = 1 - t;
+  return 3 * u * u * (c[1] - c[0]) + 6 * u * t * (c[2] - c[1]) + 3 * t * t * (c[3] - c[2]);
 }
 
 // Whether the cubic (a difference curve) stays within the tolerance of the
@@ -47,14 +42,31 @@ bool fits_inside(Pt d0, Pt d1, Pt d2, Pt d3, double tol, int depth) {
 // The spline of n segments for the cubic, or nothing when it strays too far.
 bool spline_of(const Cubic& c, int n, double tol, std::vector<Pt>& controls) {
   controls.resize(static_cast<size_t>(n));
-  std::array<Cubic, kMaxQuadraticSegments> parts;
+  // The pieces between parameters i/n and (i+1)/n; neighbours share the point
+  // and derivative at their common end, so each is worked out once. The slots
+  // are filled before use and left uninitialised, as most splines are short.
+  struct Slot {
+    double x, y;
+  };
+  std::array<Slot, kMaxQuadraticSegments + 1> at_slots, slope_slots;
+  for (int i = 0; i <= n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    const Pt a = point_at(c, t), d = derivative_at(c, t);
+    at_slots[i] = {a.x, a.y};
+    slope_slots[i] = {d.x, d.y};
+  }
+  auto at = [&](int i) { return Pt{at_slots[i].x, at_slots[i].y}; };
+  auto slope = [&](int i) { return Pt{slope_slots[i].x, slope_slots[i].y}; };
+  auto piece = [&](int i) {
+    const double h = (static_cast<double>(i + 1) / n - static_cast<double>(i) / n) / 3;
+    return Cubic{at(i), at(i) + h * slope(i), at(i + 1) - h * slope(i + 1), at(i + 1)};
+  };
   for (int i = 0; i < n; ++i) {
-    parts[i] = sub_cubic(c, static_cast<double>(i) / n, static_cast<double>(i + 1) / n);
-    const Cubic& p = parts[i];
+    const Cubic p = piece(i);
     controls[i] = 0.25 * (3 * (p[1] + p[2]) - p[0] - p[3]);
   }
   for (int i = 0; i < n; ++i) {
-    const Cubic& p = parts[i];
+    const Cubic p = piece(i);
     Pt a = i == 0 ? c[0] : 0.5 * (controls[i - 1] + controls[i]);
     Pt b = i == n - 1 ? c[3] : 0.5 * (controls[i] + controls[i + 1]);
     const Pt& q = controls[i];
