@@ -1,11 +1,16 @@
 // WOFF2 writing and reading of large Noto fonts beside Debian's woff2_compress
-// and woff2_decompress, run in the same program on the same files. Each of our
-// rows carries its time and size relative to the tool's row before it
-// (time_vs_tool, size_vs_tool). The tools' times include starting the process
-// and their file reads and writes; ours are in memory.
+// and woff2_decompress, run in the same program on the same files. Every
+// iteration runs the tool and our routine back to back, the one first and then
+// the other, so that both meet the same load on a shared machine. Each row
+// reports both CPU times (the tool's is its process's user and system time,
+// start-up and file reads and writes included; ours is in memory), both wall
+// times, the ratios ours / tool (cpu_vs_tool, wall_vs_tool), both output
+// sizes with size_vs_tool, and the 1-minute load average when the row began
+// (load). The main time column is our CPU time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,11 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRow {
-  double seconds = 0;
-  double size = 0;
-};
-std::map<std::string, ToolRow> tool_rows;  // by benchmark name without its prefix
+constexpr int kWriteIterations = 3;
 
 Bytes read_bytes(const fs::path& p) {
   auto r = read_file(p);
@@ -60,60 +61,125 @@ std::vector<fs::path> large_noto_fonts() {
   return out;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double load_average() {
+  auto text = read_file("/proc/loadavg");
+  if (!text) return -1;
+  try {
+    return std::stod(std::string(text->begin(), text->end()));
+  } catch (...) {
+    return -1;
+  }
 }
 
-// Runs a tool on a copy of `source` in a folder of its own; returns the output file.
-fs::path run_tool(benchmark::State& state, const std::string& tool, const fs::path& source, const std::string& out_ext,
-                  ToolRow& row) {
+// Time and output size of one side, summed over the iterations.
+struct Side {
+  double cpu = 0, wall = 0, size = 0;
+};
+
+// The tool's figures per iteration of each paired row, for the rows of ours
+// that have no tool run of their own.
+std::map<std::string, Side> tool_rows;
+
+struct Clock {
+  std::clock_t cpu = std::clock();
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  void add_to(Side& side) const {
+    side.cpu += static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    side.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+  }
+};
+
+using Operation = Result<Bytes> (*)(ByteView);
+
+// Runs the tool on a copy of `source` in a folder of its own; false on failure.
+bool run_tool(const std::string& tool, const fs::path& source, const std::string& out_ext, Side& side) {
   const fs::path dir = work_dir() / (tool + "-" + source.stem().string());
   fs::create_directories(dir);
   const fs::path input = dir / source.filename();
   const fs::path output = fs::path(input).replace_extension(out_ext);
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(output);
-    fs::copy_file(source, input, fs::copy_options::overwrite_existing);
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    auto r = run_process({.program = tool, .args = {input.string()}});
-    total += seconds_since(start);
-    if (!r || !r->succeeded()) {
-      state.SkipWithError((tool + " failed").c_str());
-      return {};
-    }
-  }
-  row.seconds = total / static_cast<double>(state.iterations());
-  row.size = static_cast<double>(fs::file_size(output));
-  state.counters["size"] = row.size;
-  return output;
+  fs::remove(output);
+  fs::copy_file(source, input, fs::copy_options::overwrite_existing);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_process({.program = tool, .args = {input.string()}});
+  side.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!r || !r->succeeded()) return false;
+  side.cpu += r->cpu_seconds;
+  side.size = static_cast<double>(fs::file_size(output));
+  return true;
 }
 
-// Times one of our routines on `input` and sets its counters beside the tool's row.
-void run_ours(benchmark::State& state, const Bytes& input, Result<Bytes> (*operation)(ByteView), const ToolRow& tool) {
+bool run_ours(const Bytes& input, Operation operation, Side& side, std::string& error) {
+  const Clock clock;
+  auto out = operation(input);
+  clock.add_to(side);
+  if (!out) {
+    error = out.error();
+    return false;
+  }
+  side.size = static_cast<double>(out->size());
+  return true;
+}
+
+void report(benchmark::State& state, const Side& ours, const Side& tool) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ours_s"] = ours.cpu / n;
+  state.counters["size"] = ours.size;
+  if (tool.cpu <= 0) return;
+  state.counters["cpu_tool_s"] = tool.cpu / n;
+  state.counters["cpu_vs_tool"] = ours.cpu / tool.cpu;
+  state.counters["wall_vs_tool"] = ours.wall / tool.wall;
+  state.counters["size_tool"] = tool.size;
+  state.counters["size_vs_tool"] = ours.size / tool.size;
+}
+
+// One row: the tool and our routine in turn each iteration.
+void paired(benchmark::State& state, const std::string& row, const std::string& tool, const fs::path& tool_input,
+            const std::string& out_ext, const Bytes& input, Operation operation) {
   if (input.empty()) {
     state.SkipWithError("input missing");
     return;
   }
-  size_t size = 0;
-  double total = 0;
+  state.counters["load"] = load_average();
+  Side ours, theirs;
+  std::string error;
+  bool tool_first = true;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto out = operation(input);
-    total += seconds_since(start);
-    if (!out) {
-      state.SkipWithError(out.error().c_str());
+    const double cpu_before = ours.cpu;
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == tool_first) {
+        if (!run_tool(tool, tool_input, out_ext, theirs)) {
+          state.SkipWithError((tool + " failed").c_str());
+          return;
+        }
+      } else if (!run_ours(input, operation, ours, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+    }
+    state.SetIterationTime(ours.cpu - cpu_before);
+    tool_first = !tool_first;
+  }
+  const double n = static_cast<double>(state.iterations());
+  tool_rows[row] = {theirs.cpu / n, theirs.wall / n, theirs.size};
+  report(state, ours, theirs);
+}
+
+// A row of ours alone, set beside the tool's figures of another row.
+void alone(benchmark::State& state, const std::string& tool_row, const Bytes& input, Operation operation) {
+  state.counters["load"] = load_average();
+  Side ours;
+  std::string error;
+  for (auto _ : state) {
+    const double cpu_before = ours.cpu;
+    if (!run_ours(input, operation, ours, error)) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    size = out->size();
+    state.SetIterationTime(ours.cpu - cpu_before);
   }
-  state.counters["size"] = static_cast<double>(size);
-  if (tool.size > 0) {
-    state.counters["size_vs_tool"] = static_cast<double>(size) / tool.size;
-    state.counters["time_vs_tool"] = total / static_cast<double>(state.iterations()) / tool.seconds;
-  }
+  const Side per_run = tool_rows[tool_row];
+  const double n = static_cast<double>(state.iterations());
+  report(state, ours, {per_run.cpu * n, per_run.wall * n, per_run.size});
 }
 
 fs::path tool_woff2_of(const fs::path& font) {
@@ -123,34 +189,26 @@ fs::path tool_woff2_of(const fs::path& font) {
 void register_font(const fs::path& font) {
   const std::string name = font.stem().string();
 
-  benchmark::RegisterBenchmark(("write/woff2_compress/" + name).c_str(), [font, name](benchmark::State& state) {
-    run_tool(state, "woff2_compress", font, ".woff2", tool_rows["write/" + name]);
-  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-  benchmark::RegisterBenchmark(("write/ours/" + name).c_str(), [font, name](benchmark::State& state) {
-    run_ours(state, read_bytes(font), [](ByteView b) { return write_woff2(b); }, tool_rows["write/" + name]);
-  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(("write/" + name).c_str(), [font, name](benchmark::State& state) {
+    paired(state, "write/" + name, "woff2_compress", font, ".woff2", read_bytes(font),
+           [](ByteView b) { return write_woff2(b); });
+  })->Iterations(kWriteIterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 
   // glyf and loca stored as they are: what the transform saves.
-  benchmark::RegisterBenchmark(("write/ours-untransformed/" + name).c_str(), [font, name](benchmark::State& state) {
-    run_ours(state, read_bytes(font), [](ByteView b) { return write_woff2(b, Woff2Glyf::AsStored); },
-             tool_rows["write/" + name]);
-  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(("write-untransformed/" + name).c_str(), [font, name](benchmark::State& state) {
+    alone(state, "write/" + name, read_bytes(font), [](ByteView b) { return write_woff2(b, Woff2Glyf::AsStored); });
+  })->Iterations(kWriteIterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-  benchmark::RegisterBenchmark(("read/woff2_decompress/" + name).c_str(), [font, name](benchmark::State& state) {
+  // Reads the file woff2_compress wrote: the same input as woff2_decompress,
+  // with glyf and loca transformed.
+  benchmark::RegisterBenchmark(("read/" + name).c_str(), [font, name](benchmark::State& state) {
     const fs::path woff2 = tool_woff2_of(font);
     if (!fs::exists(woff2)) {
       state.SkipWithError("woff2_compress output missing");
       return;
     }
-    run_tool(state, "woff2_decompress", woff2, ".ttf", tool_rows["read/" + name]);
-  })->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-  // Reads the file woff2_compress wrote: the same input as woff2_decompress,
-  // with glyf and loca transformed.
-  benchmark::RegisterBenchmark(("read/ours/" + name).c_str(), [font, name](benchmark::State& state) {
-    run_ours(state, read_bytes(tool_woff2_of(font)), read_woff2, tool_rows["read/" + name]);
-  })->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+    paired(state, "read/" + name, "woff2_decompress", woff2, ".ttf", read_bytes(woff2), read_woff2);
+  })->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 const bool registered = [] {

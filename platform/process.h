@@ -29,6 +29,7 @@ struct ProcessOutcome {
   bool timed_out = false;
   std::string out;
   std::string err;
+  double cpu_seconds = 0;  // user and system time the program used
 
   bool succeeded() const { return !timed_out && signal == 0 && exit_code == 0; }
 };

@@ -1,27 +1,19 @@
 #include "binary/color_tables.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <fmt/format.h>
-#include <memory>
 #include <set>
 #include <unordered_map>
 
 #include "binary/colr.h"
 #include "binary/cpal.h"
+#include "binary/freetype_face.h"
 #include "binary/sfnt.h"
 #include "model/font.h"
 
 namespace quillora {
 
 namespace {
-
-std::string freetype_error_text(FT_Error code) {
-  const char* text = FT_Error_String(code);
-  return text ? fmt::format("fonte illisible : {}", text) : fmt::format("fonte illisible (FreeType, erreur {})", code);
-}
 
 struct NameMap {
   std::unordered_map<std::string, uint16_t> ids;
@@ -31,14 +23,9 @@ struct NameMap {
 // Glyph name → id from the names the compiled font carries (post table or CFF
 // charset, as FreeType reads them), the first id of a name kept.
 Result<NameMap> font_glyph_names(ByteView compiled) {
-  FT_Library library = nullptr;
-  if (FT_Error e = FT_Init_FreeType(&library)) return fail(freetype_error_text(e));
-  std::unique_ptr<FT_LibraryRec_, FT_Error (*)(FT_Library)> library_guard(library, FT_Done_FreeType);
-  FT_Face face = nullptr;
-  if (FT_Error e = FT_New_Memory_Face(library, compiled.data(), static_cast<FT_Long>(compiled.size()), 0, &face)) {
-    return fail(freetype_error_text(e));
-  }
-  std::unique_ptr<FT_FaceRec_, FT_Error (*)(FT_Face)> face_guard(face, FT_Done_Face);
+  auto opened = FreeTypeFace::open(compiled);
+  if (!opened) return fail(opened.error());
+  FT_Face face = opened->face();
   NameMap map;
   map.num_glyphs = static_cast<uint32_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000));
   if (!FT_HAS_GLYPH_NAMES(face)) return map;

@@ -12,17 +12,17 @@ namespace quillora {
 
 namespace {
 
-using Affine = std::array<double, 6>;  // xx, yx, xy, yy, dx, dy
+using Matrix = std::array<double, 6>;  // xx, yx, xy, yy, dx, dy
 
 // a · b: b is applied first.
-Affine multiply(const Affine& a, const Affine& b) {
+Matrix multiply(const Matrix& a, const Matrix& b) {
   return {a[0] * b[0] + a[2] * b[1],        a[1] * b[0] + a[3] * b[1],
           a[0] * b[2] + a[2] * b[3],        a[1] * b[2] + a[3] * b[3],
           a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5]};
 }
 
 // m applied around the centre (cx, cy).
-Affine around(const Affine& m, double cx, double cy) {
+Matrix around(const Matrix& m, double cx, double cy) {
   return multiply(multiply({1, 0, 0, 1, cx, cy}, m), {1, 0, 0, 1, -cx, -cy});
 }
 
@@ -68,7 +68,7 @@ class PaintWalk {
  private:
   struct Clip {
     uint16_t glyph_id;
-    Affine transform;
+    Matrix transform;
   };
 
   // Checked field reads at `at` + `field` inside the table.
@@ -124,10 +124,10 @@ class PaintWalk {
     return ok;
   }
 
-  bool transformed(uint64_t at, const Affine& m, int depth) {
+  bool transformed(uint64_t at, const Matrix& m, int depth) {
     uint64_t next;
     if (!child(at, 1, next)) return false;
-    const Affine saved = transform_;
+    const Matrix saved = transform_;
     transform_ = multiply(transform_, m);
     const bool ok = paint(next, depth + 1);
     transform_ = saved;
@@ -197,7 +197,7 @@ class PaintWalk {
       }
       case 12: {  // PaintTransform, an Affine2x3 of 16.16 values
         uint64_t m;
-        Affine affine;
+        Matrix affine;
         if (!child(at, 4, m)) return false;
         for (int i = 0; i < 6; ++i) {
           if (!fixed(m + 4 * i, affine[i])) return false;
@@ -246,7 +246,7 @@ class PaintWalk {
   ColorWalkLimits limits_;
   uint64_t base_list_ = 0, layer_list_ = 0;
   int visited_ = 0;
-  Affine transform_{1, 0, 0, 1, 0, 0};
+  Matrix transform_{1, 0, 0, 1, 0, 0};
   std::vector<Clip> clips_;
   std::set<uint64_t> active_paints_;
   std::set<uint16_t> active_glyphs_;
@@ -287,6 +287,30 @@ std::optional<CpalColor> fill_color(const ColorFill& fill, const CpalPalette& pa
   const double a = std::round(c.alpha * std::clamp(fill.alpha, 0.0, 1.0));
   c.alpha = static_cast<uint8_t>(std::clamp(a, 0.0, 255.0));
   return c;
+}
+
+std::optional<std::vector<ColorOutline>> color_glyph_outlines(ByteView font, uint16_t glyph_id,
+                                                              const std::vector<AxisSetting>& location) {
+  auto fills = walk_color_glyph(font, glyph_id);
+  if (!fills) return std::nullopt;
+  auto cpal = find_sfnt_table(font, make_tag("CPAL"));
+  const CpalPalette palette = cpal ? read_cpal_paint_palette(*cpal) : CpalPalette{};
+  // Each glyph is loaded once, however many fills clip to it.
+  std::vector<uint32_t> ids;
+  ids.reserve(fills->size());
+  for (const ColorFill& f : *fills) ids.push_back(f.glyph_id);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  const std::vector<Path> paths = compiled_glyph_paths(font, ids, location);
+  std::vector<ColorOutline> out;
+  out.reserve(fills->size());
+  for (const ColorFill& f : *fills) {
+    const size_t at = static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), f.glyph_id) - ids.begin());
+    const auto& m = f.transform;  // xx, yx, xy, yy, dx, dy: the model's order
+    out.push_back({transformed_path(paths[at], quillora::Affine{m[0], m[1], m[2], m[3], m[4], m[5]}),
+                   fill_color(f, palette)});
+  }
+  return out;
 }
 
 }  // namespace quillora

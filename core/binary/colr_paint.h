@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "binary/compiled_glyph.h"
 #include "binary/cpal.h"
+#include "model/path.h"
 
 namespace quillora {
 
@@ -42,5 +44,20 @@ CpalPalette read_cpal_paint_palette(ByteView cpal);
 // The colour of a fill: none for the text colour; an entry past the palette
 // is opaque black; the fill's alpha scales the colour's.
 std::optional<CpalColor> fill_color(const ColorFill& fill, const CpalPalette& palette);
+
+// One painted outline of a colour glyph: the clip glyph's outline mapped
+// through its transform, and its colour (none: the text colour).
+struct ColorOutline {
+  Path outline;
+  std::optional<CpalColor> color;
+  bool operator==(const ColorOutline&) const = default;
+};
+
+// The painted outlines of one colour glyph of a compiled font at a location,
+// in painting order, coloured from palette 0 (an absent or unusable palette
+// leaves every entry past its end: opaque black). Nothing when the glyph is
+// not a colour glyph or its walk is refused, as walk_color_glyph says.
+std::optional<std::vector<ColorOutline>> color_glyph_outlines(ByteView font, uint16_t glyph_id,
+                                                              const std::vector<AxisSetting>& location);
 
 }  // namespace quillora

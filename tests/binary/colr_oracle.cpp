@@ -10,6 +10,7 @@
 #include "binary/color_tables.h"
 #include "binary/colr.h"
 #include "binary/colr_paint.h"
+#include "binary/compiled_glyph.h"
 #include "binary/cpal.h"
 #include "binary/sfnt.h"
 #include "binary_fixtures.h"
@@ -86,6 +87,16 @@ font["COLR"] = buildCOLR(paints)
 font["CPAL"] = buildCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0)]])
 font.save(dst)
 )PY";
+
+// DejaVu Sans with the paint graphs of kBuildColrV1Script; empty, with a
+// failure reported, when the script fails.
+Bytes colr_v1_font() {
+  TempDir tmp;
+  const fs::path file = tmp.path() / "v1.ttf";
+  auto r = run_fonttools(kBuildColrV1Script, {kDejaVu.string(), file.string()});
+  EXPECT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
+  return r && r->succeeded() ? read_bytes(file) : Bytes{};
+}
 
 void expect_fill(const ColorFill& f, uint16_t glyph, const Affine6& m, uint16_t entry, double alpha) {
   EXPECT_EQ(f.glyph_id, glyph);
@@ -204,11 +215,8 @@ TEST(ColrOracle, FreeTypeListsTheSameLayers) {
 TEST(ColrOracle, WalksPaintGraphsThatFontToolsBuilds) {
   if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
   if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
-  TempDir tmp;
-  const fs::path file = tmp.path() / "v1.ttf";
-  auto r = run_fonttools(kBuildColrV1Script, {kDejaVu.string(), file.string()});
-  ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
-  const Bytes font = read_bytes(file);
+  const Bytes font = colr_v1_font();
+  ASSERT_FALSE(font.empty());
 
   // A: layers of a half-transparent fill, a translated fill in the text
   // colour, a gradient taking its first stop, and colour glyph E scaled.
@@ -245,6 +253,42 @@ TEST(ColrOracle, WalksPaintGraphsThatFontToolsBuilds) {
   EXPECT_EQ(*fill_color((*a)[0], palette), (CpalColor{0, 255, 0, 128}));
   EXPECT_FALSE(fill_color((*a)[1], palette));
   EXPECT_EQ(*fill_color((*i)[0], palette), (CpalColor{0, 0, 0, 255}));
+}
+
+TEST(ColrOracle, PaintsOutlinesThroughTheirTransforms) {
+  if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
+  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const Bytes font = colr_v1_font();
+  ASSERT_FALSE(font.empty());
+
+  // I: glyph J after a shear and translation and a quarter turn, (x, y) to
+  // (0.5·x − y + 10, x + 20), in an entry past the palette: opaque black.
+  auto i = color_glyph_outlines(font, 44, {});
+  ASSERT_TRUE(i && i->size() == 1);
+  const Path j = compiled_glyph_path(font, 45, {});
+  ASSERT_FALSE(j.empty());
+  ASSERT_EQ((*i)[0].outline.elements.size(), j.elements.size());
+  for (size_t e = 0; e < j.elements.size(); ++e) {
+    for (int k = 0; k < verb_point_count(j.elements[e].verb); ++k) {
+      const Point p = j.elements[e].pt(k), q = (*i)[0].outline.elements[e].pt(k);
+      EXPECT_NEAR(q.x, 0.5 * p.x - p.y + 10, 1e-9);
+      EXPECT_NEAR(q.y, p.x + 20, 1e-9);
+    }
+  }
+  EXPECT_EQ((*i)[0].color, (CpalColor{0, 0, 0, 255}));
+
+  // A: its four fills in painting order with their colours from palette 0.
+  auto a = color_glyph_outlines(font, 36, {});
+  ASSERT_TRUE(a && a->size() == 4);
+  EXPECT_EQ((*a)[0].outline, compiled_glyph_path(font, 37, {}));
+  EXPECT_EQ((*a)[0].color, (CpalColor{0, 255, 0, 128}));
+  EXPECT_EQ((*a)[1].outline, transformed_path(compiled_glyph_path(font, 38, {}), translation(100, -50)));
+  EXPECT_FALSE((*a)[1].color);
+  EXPECT_EQ((*a)[2].color, (CpalColor{0, 0, 255, 255}));
+  EXPECT_EQ((*a)[3].outline, transformed_path(compiled_glyph_path(font, 41, {}), Affine{1.5, 0, 0, 0.5, 0, 0}));
+  EXPECT_EQ((*a)[3].color, (CpalColor{255, 0, 0, 255}));
+
+  EXPECT_FALSE(color_glyph_outlines(font, 42, {}));  // a cycle: refused
 }
 
 TEST(ColrOracle, WalksVersionZeroLayers) {

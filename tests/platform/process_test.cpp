@@ -40,6 +40,16 @@ TEST(Process, ReportsExitStatusStderrAndTimeLimit) {
   EXPECT_EQ(slow->signal, SIGKILL);
 }
 
+TEST(Process, ReportsTheProgramsOwnCpuTime) {
+  // A busy program uses CPU time; a sleeping one almost none of its wall time.
+  auto busy = run_process({.program = "sh", .args = {"-c", "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done"}});
+  ASSERT_TRUE(busy && busy->succeeded());
+  EXPECT_GT(busy->cpu_seconds, 0.02);
+  auto idle = run_process({.program = "sleep", .args = {"0.5"}});
+  ASSERT_TRUE(idle && idle->succeeded());
+  EXPECT_LT(idle->cpu_seconds, 0.25);
+}
+
 TEST(Process, UnknownProgramIsNotFound) {
   auto r = run_process({.program = "quillora-no-such-program"});
   ASSERT_FALSE(r);

@@ -1,0 +1,32 @@
+#pragma once
+// A FreeType face over font bytes, for the sources of this folder only: the
+// FreeType headers stay out of every public header.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+#include <string>
+
+#include "binary/byte_io.h"
+#include "common/result.h"
+
+namespace quillora {
+
+// "fonte illisible : <FreeType's text>", or the error number when FreeType has no text for it.
+std::string freetype_error_text(FT_Error code);
+
+// The first font of a font file or collection, opened over bytes that must
+// outlive it; the face is closed before its library.
+class FreeTypeFace {
+ public:
+  static Result<FreeTypeFace> open(ByteView bytes);
+  FT_Library library() const { return library_.get(); }
+  FT_Face face() const { return face_.get(); }
+
+ private:
+  FreeTypeFace() = default;
+  std::unique_ptr<FT_LibraryRec_, FT_Error (*)(FT_Library)> library_{nullptr, FT_Done_FreeType};
+  std::unique_ptr<FT_FaceRec_, FT_Error (*)(FT_Face)> face_{nullptr, FT_Done_Face};
+};
+
+}  // namespace quillora
