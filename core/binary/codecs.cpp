@@ -66,12 +66,11 @@ Result<Bytes> zlib_decompress(ByteView input, size_t limit) {
   return out;
 }
 
-Result<Bytes> brotli_compress(ByteView input, BrotliContent content) {
+Result<Bytes> brotli_compress(ByteView input) {
   size_t size = BrotliEncoderMaxCompressedSize(input.size());
   if (size == 0) size = input.size() + 1024;
   Bytes out(size);
-  if (!BrotliEncoderCompress(11, 24, content == BrotliContent::Font ? BROTLI_MODE_FONT : BROTLI_MODE_GENERIC, input.size(), input.data(), &size,
-                             out.data())) {
+  if (!BrotliEncoderCompress(11, 24, BROTLI_MODE_GENERIC, input.size(), input.data(), &size, out.data())) {
     return fail(std::string("échec de l'encodeur Brotli"));
   }
   out.resize(size);

@@ -17,11 +17,8 @@ Result<Bytes> zlib_compress(ByteView input);
 // without being produced whole. Fails with zlib's error text.
 Result<Bytes> zlib_decompress(ByteView input, size_t limit);
 
-// What a Brotli stream holds, which tunes the encoder's context modelling.
-enum class BrotliContent { Generic, Font };
-
-// One Brotli stream at quality 11, window 24 bits.
-Result<Bytes> brotli_compress(ByteView input, BrotliContent content = BrotliContent::Generic);
+// One Brotli stream at quality 11, window 24 bits, generic mode.
+Result<Bytes> brotli_compress(ByteView input);
 
 // Decodes a Brotli stream into at most `limit` bytes; what the stream holds
 // beyond the limit is not decoded. Fails with the decoder's error text.

@@ -263,7 +263,7 @@ Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf_form) {
     }
     put_bytes(raw, t->data);
   }
-  auto compressed = brotli_compress(raw, BrotliContent::Font);
+  auto compressed = brotli_compress(raw);
   if (!compressed) return fail(compressed.error());
 
   const uint64_t length = round_up_4(kHeaderSize + directory.size() + compressed->size());
