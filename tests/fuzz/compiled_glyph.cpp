@@ -1,0 +1,19 @@
+// Arbitrary bytes as a compiled font: glyph outlines at a location and the
+// painted outlines of colour glyphs are empty or nothing, never a crash.
+#include <cstdint>
+
+#include "binary/colr_paint.h"
+#include "binary/compiled_glyph.h"
+
+using namespace quillora;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ByteView font(data, size);
+  const std::vector<AxisSetting> location = {{"wght", 700}, {"wdth", -1e30f}};
+  for (uint16_t glyph = 0; glyph < 4; ++glyph) {
+    (void)compiled_glyph_path(font, glyph, location);
+    (void)color_glyph_outlines(font, glyph, location);
+  }
+  (void)compiled_glyph_path(font, 0xFFFF, {});
+  return 0;
+}
