@@ -140,6 +140,18 @@ class Builder {
   void add_single(const fea::SingleSubst& s);
   void add_pos_chained(const fea::SinglePos& s);
   std::optional<OtValue> value(const fea::ValueRecord* v, bool pair_context) const;
+  // The index of a pair's value record in the values of its lookup; a record
+  // that many pairs share (as those made from kerning do) is kept once.
+  std::map<std::pair<int, const fea::ValueRecord*>, uint32_t> pair_value_ids_;
+  uint32_t pair_value(int lookup, const fea::ValueRecord* record) {
+    auto [it, fresh] = pair_value_ids_.try_emplace({lookup, record});
+    if (fresh) {
+      auto& values = lookups_[lookup].pair_values;
+      it->second = static_cast<uint32_t>(values.size());
+      values.push_back(value(record, true));
+    }
+    return it->second;
+  }
   std::optional<OtAnchor> anchor(const fea::Anchor& a) const;
   void add_marks(int lookup, const std::vector<fea::MarkAttachment>& marks);
   // The mark classes already merged into each lookup (by builder number): a
@@ -704,16 +716,16 @@ void Builder::statement(const fea::Statement& st) {
             }
           }
         } else if constexpr (std::is_same_v<T, fea::PairPos>) {
-          auto& l = cur(LookupKind::pair_pos);
-          auto v1 = value(n.first_value.get(), true);
-          auto v2 = value(n.second_value.get(), true);
+          const int number = get_lookup(LookupKind::pair_pos);
+          const LookupData::PairValues values{pair_value(number, n.first_value.get()),
+                                              pair_value(number, n.second_value.get())};
+          auto& l = lookups_[number];
           bool specific = std::holds_alternative<fea::GlyphName>(n.first) && std::holds_alternative<fea::GlyphName>(n.second);
           if (n.enumerated || specific) {
             for (GlyphId a : glyphs(n.first))
-              for (GlyphId b : glyphs(n.second)) l.glyph_pairs.try_emplace({a, b}, v1, v2);
+              for (GlyphId b : glyphs(n.second)) l.glyph_pairs.try_emplace({a, b}, values);
           } else {
-            LookupData::ClassPair p{glyphs(n.first), glyphs(n.second), v1, v2};
-            l.class_pairs.push_back(std::move(p));
+            l.class_pairs.push_back({glyphs(n.first), glyphs(n.second), values});
           }
         } else if constexpr (std::is_same_v<T, fea::CursivePos>) {
           auto& l = cur(LookupKind::cursive_pos);

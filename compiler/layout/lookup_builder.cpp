@@ -37,12 +37,14 @@ class ClassBuilder {
     if (classes_.count(glyphs)) return true;
     return std::none_of(glyphs.begin(), glyphs.end(), [&](GlyphId g) { return g < owned_.size() && owned_[g]; });
   }
-  void add(const GlyphSeq& glyphs) {
-    if (!classes_.insert(glyphs).second) return;
+  // Whether the class is new.
+  bool add(const GlyphSeq& glyphs) {
+    if (!classes_.insert(glyphs).second) return false;
     for (GlyphId g : glyphs) {
       if (g >= owned_.size()) owned_.resize(g + 1u);
       owned_[g] = 1;
     }
+    return true;
   }
   // The classes in their numbering; without class 0 an empty class takes its place.
   std::vector<GlyphSeq> classes() const {
@@ -473,9 +475,16 @@ std::vector<TablePtr> single_pos_subtables(const std::map<GlyphId, OtValue>& map
 
 uint16_t format_of(const std::optional<OtValue>& v) { return v ? v->format() : 0; }
 
-using GlyphPairs = std::map<std::pair<GlyphId, GlyphId>, std::pair<std::optional<OtValue>, std::optional<OtValue>>>;
+using GlyphPairs = std::map<std::pair<GlyphId, GlyphId>, LookupData::PairValues>;
+using PairValueList = std::vector<std::optional<OtValue>>;
 
-TablePtr pair_glyphs_table(const EntryList<GlyphPairs>& pairs, uint16_t f1, uint16_t f2) {
+void write_pair_value(OtTable& t, const PairValueList& values, uint32_t index, uint16_t format) {
+  static const OtValue none;
+  const auto& v = values[index];
+  write_value(t, v ? *v : none, format);
+}
+
+TablePtr pair_glyphs_table(const EntryList<GlyphPairs>& pairs, const PairValueList& values, uint16_t f1, uint16_t f2) {
   std::map<GlyphId, std::vector<const GlyphPairs::value_type*>> sets;
   for (const auto* e : pairs) sets[e->first.first].push_back(e);
   auto t = std::make_shared<OtTable>();
@@ -484,14 +493,13 @@ TablePtr pair_glyphs_table(const EntryList<GlyphPairs>& pairs, uint16_t f1, uint
   t->u16(f1);
   t->u16(f2);
   t->u16(static_cast<uint32_t>(sets.size()));
-  const OtValue none;
   for (const auto& [first, list] : sets) {
     auto s = std::make_shared<OtTable>();
     s->u16(static_cast<uint32_t>(list.size()));
     for (const auto* e : list) {
       s->u16(e->first.second);
-      write_value(*s, e->second.first ? *e->second.first : none, f1);
-      write_value(*s, e->second.second ? *e->second.second : none, f2);
+      write_pair_value(*s, values, e->second.first, f1);
+      write_pair_value(*s, values, e->second.second, f2);
     }
     t->offset(s);
   }
@@ -523,10 +531,11 @@ void split_by_first_glyph(const std::vector<const Entry*>& entries, FirstOf firs
   split_by_first_glyph(high, first_of, make, out);
 }
 
-void split_pair_glyphs(const EntryList<GlyphPairs>& pairs, uint16_t f1, uint16_t f2, std::vector<TablePtr>& out) {
+void split_pair_glyphs(const EntryList<GlyphPairs>& pairs, const PairValueList& values, uint16_t f1, uint16_t f2,
+                       std::vector<TablePtr>& out) {
   split_by_first_glyph(
       pairs, [](const auto& k) { return k.first; },
-      [&](const EntryList<GlyphPairs>& p) { return pair_glyphs_table(p, f1, f2); }, out);
+      [&](const EntryList<GlyphPairs>& p) { return pair_glyphs_table(p, values, f1, f2); }, out);
 }
 
 void split_ligature_subst(const Ligatures& m, const Names& names, std::vector<TablePtr>& out) {
@@ -536,22 +545,22 @@ void split_ligature_subst(const Ligatures& m, const Names& names, std::vector<Ta
 }
 
 // Pairs of glyphs, one subtable per pair of value formats.
-std::vector<TablePtr> pair_glyph_subtables(const GlyphPairs& pairs) {
+std::vector<TablePtr> pair_glyph_subtables(const GlyphPairs& pairs, const PairValueList& values) {
   std::map<std::pair<uint16_t, uint16_t>, EntryList<GlyphPairs>> by_format;
-  for (const auto& e : pairs) by_format[{format_of(e.second.first), format_of(e.second.second)}].push_back(&e);
+  for (const auto& e : pairs)
+    by_format[{format_of(values[e.second.first]), format_of(values[e.second.second])}].push_back(&e);
   std::vector<TablePtr> out;
-  for (const auto& [f, list] : by_format) split_pair_glyphs(list, f.first, f.second, out);
+  for (const auto& [f, list] : by_format) split_pair_glyphs(list, values, f.first, f.second, out);
   return out;
 }
 
 using ClassPairs = std::vector<const LookupData::ClassPair*>;
 
-TablePtr pair_class_table(const ClassPairs& pairs, const Names& names) {
+TablePtr pair_class_table(const ClassPairs& pairs, const PairValueList& values, const Names& names) {
   ClassBuilder c1(true, names), c2(false, names);
   std::vector<GlyphId> coverage;
   for (const auto* p : pairs) {
-    coverage.insert(coverage.end(), p->first.begin(), p->first.end());
-    c1.add(p->first);
+    if (c1.add(p->first)) coverage.insert(coverage.end(), p->first.begin(), p->first.end());
     c2.add(p->second);
   }
   const auto classes1 = c1.classes(), classes2 = c2.classes();
@@ -566,7 +575,7 @@ TablePtr pair_class_table(const ClassPairs& pairs, const Names& names) {
   for (const auto* p : pairs) cells[row.at(p->first) * classes2.size() + column.at(p->second)] = p;
   uint16_t f1 = 0, f2 = 0;
   for (const auto* p : cells)
-    if (p) f1 |= format_of(p->v1), f2 |= format_of(p->v2);
+    if (p) f1 |= format_of(values[p->values.first]), f2 |= format_of(values[p->values.second]);
   auto t = std::make_shared<OtTable>();
   t->u16(2);
   t->offset(coverage_table(coverage));
@@ -578,8 +587,13 @@ TablePtr pair_class_table(const ClassPairs& pairs, const Names& names) {
   t->u16(static_cast<uint32_t>(classes2.size()));
   const OtValue none;
   for (const auto* p : cells) {
-    write_value(*t, p && p->v1 ? *p->v1 : none, f1);
-    write_value(*t, p && p->v2 ? *p->v2 : none, f2);
+    if (p) {
+      write_pair_value(*t, values, p->values.first, f1);
+      write_pair_value(*t, values, p->values.second, f2);
+    } else {
+      write_value(*t, none, f1);
+      write_value(*t, none, f2);
+    }
   }
   return t;
 }
@@ -588,8 +602,9 @@ TablePtr pair_class_table(const ClassPairs& pairs, const Names& names) {
 // its first classes, each half again while needed. Every first glyph belongs
 // to one first class, so each keeps its whole row in exactly one subtable and
 // the split changes no value.
-void split_pair_classes(const ClassPairs& pairs, const Names& names, std::vector<TablePtr>& out) {
-  auto t = pair_class_table(pairs, names);
+void split_pair_classes(const ClassPairs& pairs, const PairValueList& values, const Names& names,
+                        std::vector<TablePtr>& out) {
+  auto t = pair_class_table(pairs, values, names);
   if (auto packed = pack_once(t)) {
     out.push_back(std::move(packed->table));
     return;
@@ -604,20 +619,21 @@ void split_pair_classes(const ClassPairs& pairs, const Names& names, std::vector
   const GlyphId middle = *std::next(firsts.begin(), static_cast<long>(firsts.size() / 2));
   ClassPairs low, high;
   for (const auto* p : pairs) (lowest(p) < middle ? low : high).push_back(p);
-  split_pair_classes(low, names, out);
-  split_pair_classes(high, names, out);
+  split_pair_classes(low, values, names, out);
+  split_pair_classes(high, values, names, out);
 }
 
 // Class pairs go into one subtable for as long as their classes fit its two
 // class definitions; a break or a class overlapping another starts a new one.
-std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPair>& pairs, const Names& names) {
+std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPair>& pairs, const PairValueList& values,
+                                           const Names& names) {
   std::vector<TablePtr> out;
   ClassPairs current;
   std::optional<ClassBuilder> c1, c2;
   bool force_break = false;
   auto flush = [&] {
     if (!current.empty()) {
-      split_pair_classes(current, names, out);
+      split_pair_classes(current, values, names, out);
       force_break = false;
     }
     current.clear();
@@ -808,8 +824,8 @@ std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<Loo
       if (!l.single_pos.empty()) out = single_pos_subtables(l.single_pos);
       break;
     case LookupKind::pair_pos: {
-      if (!l.glyph_pairs.empty()) out = pair_glyph_subtables(l.glyph_pairs);
-      auto classes = pair_class_subtables(l.class_pairs, names);
+      if (!l.glyph_pairs.empty()) out = pair_glyph_subtables(l.glyph_pairs, l.pair_values);
+      auto classes = pair_class_subtables(l.class_pairs, l.pair_values, names);
       out.insert(out.end(), classes.begin(), classes.end());
       break;
     }

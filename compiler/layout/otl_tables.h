@@ -27,6 +27,7 @@ struct OtTable {
   std::vector<Link> links;
 
   void u16(uint32_t v) {
+    if (data.capacity() == 0) data.reserve(16);  // most tables are small: one allocation
     data.push_back(static_cast<uint8_t>(v >> 8));
     data.push_back(static_cast<uint8_t>(v));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "compiler/layout/layout_build.h"
 
@@ -46,7 +47,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     std::vector<uint16_t> ids;
     bool any_mark = false;
   };
-  std::map<std::string_view, std::optional<Members>> known;
+  std::unordered_map<std::string_view, std::optional<Members>> known;
   auto members = [&](const std::string& key) -> const std::optional<Members>& {
     auto [slot, fresh] = known.try_emplace(key);
     if (!fresh) return slot->second;
@@ -120,7 +121,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   }
   // Each group of a class pair is defined once as a named class, which the
   // pairs refer to: thousands of pairs need not each spell their groups out.
-  std::map<std::string_view, std::uint32_t> class_index;
+  std::unordered_map<std::string_view, std::uint32_t> class_index;
   fea::Statements definitions;
   auto group_class = [&](const std::string& key, const Members& m) -> fea::GlyphSet {
     auto [it, fresh] = class_index.try_emplace(key, static_cast<std::uint32_t>(doc.classes.size()));
