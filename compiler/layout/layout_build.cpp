@@ -738,10 +738,12 @@ void Builder::statement(const fea::Statement& st) {
           const fea::GlyphSet* bases;
           if constexpr (std::is_same_v<T, fea::MarkBasePos>) bases = &n.bases;
           else bases = &n.base_marks;
+          std::optional<GlyphSeq> base_ids;
           for (const auto& m : n.marks) {
             if (!m.mark_class) continue;
             auto a = anchor(m.anchor);
-            for (GlyphId g : glyphs(*bases)) {
+            if (!base_ids) base_ids = glyphs(*bases);
+            for (GlyphId g : *base_ids) {
               auto& row = l.bases[g];
               if (a) row[m.mark_class->name] = *a;
             }

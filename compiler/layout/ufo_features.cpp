@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/layout/layout_build.h"
 
@@ -89,17 +90,27 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     int value;
   };
   std::vector<GlyphPair> glyph_pairs;
-  std::set<std::pair<uint16_t, uint16_t>> taken;
+  std::unordered_set<uint32_t> taken;  // first << 16 | second
   for (int tier = 0; tier < 2; ++tier)
     for (const auto& p : tiers[tier])
       for (uint16_t x : p.first->ids)
         for (uint16_t y : p.second->ids)
-          if (taken.insert({x, y}).second) glyph_pairs.push_back({x, y, p.value});
+          if (taken.insert(static_cast<uint32_t>(x) << 16 | y).second) glyph_pairs.push_back({x, y, p.value});
   // With marks in the font, pairs of two non-marks skip the marks between them
   // (a mark above a letter does not break its kerning); pairs that name a mark
   // go into a lookup of their own that sees the marks.
+  // The rules are written straight into the statements of their lookups,
+  // each led by its flag when there are two.
+  const bool two_lookups = !kerning.marks.empty();
+  const std::size_t first_rule = two_lookups ? 1 : 0;
   fea::Statements plain, with_marks;
-  plain.reserve(glyph_pairs.size() + tiers[2].size());
+  plain.reserve(first_rule + glyph_pairs.size() + tiers[2].size());
+  if (two_lookups) {
+    fea::LookupFlag skip, see;
+    skip.flags = 8;  // IgnoreMarks
+    plain.push_back(make(skip));
+    with_marks.push_back(make(see));
+  }
   // Pairs of one value share its record.
   std::map<int, std::shared_ptr<const fea::ValueRecord>> values;
   auto value_of = [&](int value) {
@@ -148,27 +159,24 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     pos.first_value = value_of(p.value);
     (p.first->any_mark || p.second->any_mark ? with_marks : plain).push_back(make(std::move(pos)));
   }
-  if (plain.empty() && with_marks.empty()) return;
+  if (plain.size() == first_rule && with_marks.size() == first_rule) return;
+  doc.statements.reserve(doc.statements.size() + definitions.size() + 1);
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
   fea::FeatureBlock kern;
   kern.tag = "kern";
-  if (kerning.marks.empty()) {
+  if (!two_lookups) {
     // One lookup: the statements stay in the feature block itself.
     kern.statements = std::move(plain);
   } else {
-    auto lookup = [&](const char* name, fea::Statements rules, bool ignore_marks) {
-      if (rules.empty()) return;
+    auto lookup = [&](const char* name, fea::Statements& rules) {
+      if (rules.size() == first_rule) return;  // the flag alone
       fea::LookupBlock block;
       block.name = name;
-      fea::LookupFlag flag;
-      flag.flags = ignore_marks ? 8 : 0;  // IgnoreMarks
-      block.statements.reserve(rules.size() + 1);
-      block.statements.push_back(make(flag));
-      for (auto& r : rules) block.statements.push_back(std::move(r));
+      block.statements = std::move(rules);
       kern.statements.push_back(make(std::move(block)));
     };
-    lookup("kern_skipping_marks", std::move(plain), true);
-    lookup("kern_of_marks", std::move(with_marks), false);
+    lookup("kern_skipping_marks", plain);
+    lookup("kern_of_marks", with_marks);
   }
   doc.statements.push_back(make(std::move(kern)));
 }
@@ -176,17 +184,23 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {
   bool want_mark = !defines_feature(doc, "mark"), want_mkmk = !defines_feature(doc, "mkmk");
   if (!want_mark && !want_mkmk) return;
-  std::set<std::string> marks;      // glyphs with an "_x" anchor
-  std::set<std::string> classes;    // anchor names with a mark
+  // Each name of a glyph's list counts once, the first anchor of that name.
+  auto first_of_name = [](const std::vector<GlyphAnchor>& list, std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (list[j].name == list[i].name) return false;
+    return true;
+  };
+  std::vector<uint8_t> is_mark(glyph_order.names.size());  // by glyph id: has an "_x" anchor
+  std::set<std::string> classes;                           // anchor names with a mark
   std::vector<fea::Statement> definitions;
   for (const auto& [name, list] : anchors.glyphs) {
-    if (!contains(glyph_order, name)) continue;
-    std::set<std::string> seen;
-    for (const auto& a : list) {
-      if (a.name.size() < 2 || a.name[0] != '_' || !seen.insert(a.name).second) continue;
-      marks.insert(name);
+    auto id = glyph_order.ids.find(name);
+    if (id == glyph_order.ids.end()) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& a = list[i];
+      if (a.name.size() < 2 || a.name[0] != '_' || !first_of_name(list, i)) continue;
+      is_mark[id->second] = 1;
       std::string base_name = a.name.substr(1);
-      classes.insert(base_name);
       auto anchor = std::make_shared<fea::Anchor>();
       anchor->x.value = a.x;
       anchor->y.value = a.y;
@@ -195,6 +209,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       def.anchor = anchor;
       def.mark_class = "MC_" + base_name;
       definitions.push_back(make(std::move(def)));
+      classes.insert(std::move(base_name));
     }
   }
   if (classes.empty()) return;
@@ -202,11 +217,12 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   mark.tag = "mark";
   mkmk.tag = "mkmk";
   for (const auto& [name, list] : anchors.glyphs) {
-    if (!contains(glyph_order, name)) continue;
+    auto id = glyph_order.ids.find(name);
+    if (id == glyph_order.ids.end()) continue;
     std::vector<fea::MarkAttachment> attachments;
-    std::set<std::string> seen;
-    for (const auto& a : list) {
-      if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !seen.insert(a.name).second) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& a = list[i];
+      if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !first_of_name(list, i)) continue;
       fea::MarkAttachment m;
       m.anchor.x.value = a.x;
       m.anchor.y.value = a.y;
@@ -214,7 +230,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       attachments.push_back(std::move(m));
     }
     if (attachments.empty()) continue;
-    if (marks.count(name)) {
+    if (is_mark[id->second]) {
       fea::MarkMarkPos p;
       p.base_marks = glyph(name);
       p.marks = std::move(attachments);
@@ -228,6 +244,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   }
   bool add_mark = want_mark && !mark.statements.empty(), add_mkmk = want_mkmk && !mkmk.statements.empty();
   if (!add_mark && !add_mkmk) return;
+  doc.statements.reserve(doc.statements.size() + definitions.size() + 2);
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
   if (add_mark) doc.statements.push_back(make(std::move(mark)));
   if (add_mkmk) doc.statements.push_back(make(std::move(mkmk)));
