@@ -678,12 +678,27 @@ std::map<std::string, uint16_t> mark_class_ids(const LookupData& l) {
   return ids;
 }
 
+// Anchor tables of one parent table: equal anchors are one table, which
+// the parent then holds once, as it would hold equal bytes once.
+class AnchorTables {
+ public:
+  const TablePtr& operator()(const OtAnchor& a) {
+    auto [it, fresh] = made_.try_emplace(a);
+    if (fresh) it->second = anchor_table(a);
+    return it->second;
+  }
+
+ private:
+  std::map<OtAnchor, TablePtr> made_;
+};
+
 TablePtr mark_array(const LookupData& l, const std::map<std::string, uint16_t>& ids) {
   auto t = std::make_shared<OtTable>();
+  AnchorTables anchors;
   t->u16(static_cast<uint32_t>(l.marks.size()));
   for (const auto& [g, m] : l.marks) {
     t->u16(ids.at(m.mark_class));
-    t->offset(anchor_table(m.anchor));
+    t->offset(anchors(m.anchor));
   }
   return t;
 }
@@ -691,18 +706,20 @@ TablePtr mark_array(const LookupData& l, const std::map<std::string, uint16_t>& 
 TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>& bases,
                        const std::map<std::string, uint16_t>& ids, std::string& error) {
   auto t = std::make_shared<OtTable>();
+  AnchorTables tables;
   t->u16(static_cast<uint32_t>(bases.size()));
+  std::vector<TablePtr> row(ids.size());
   for (const auto& [g, anchors] : bases) {
-    std::vector<TablePtr> row(ids.size());
+    std::fill(row.begin(), row.end(), nullptr);
     for (const auto& [cls, a] : anchors) {
       auto it = ids.find(cls);
       if (it == ids.end()) {
         error = "mark class @" + cls + " has no mark in this lookup";
         continue;
       }
-      row[it->second] = anchor_table(a);
+      row[it->second] = tables(a);
     }
-    for (auto& a : row) t->offset(a);
+    for (const auto& a : row) t->offset(a);
   }
   return t;
 }
