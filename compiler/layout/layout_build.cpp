@@ -140,15 +140,15 @@ class Builder {
   void add_single(const fea::SingleSubst& s);
   void add_pos_chained(const fea::SinglePos& s);
   std::optional<OtValue> value(const fea::ValueRecord* v, bool pair_context) const;
-  // The index of a pair's value record in the values of its lookup; a record
-  // that many pairs share (as those made from kerning do) is kept once.
-  std::map<std::pair<int, const fea::ValueRecord*>, uint32_t> pair_value_ids_;
+  // The index of a pair's value record in the values of its lookup; equal
+  // records are kept once, as kerning has thousands of pairs and few values.
+  std::map<std::pair<int, std::optional<OtValue>>, uint32_t> pair_value_ids_;
   uint32_t pair_value(int lookup, const fea::ValueRecord* record) {
-    auto [it, fresh] = pair_value_ids_.try_emplace({lookup, record});
+    auto [it, fresh] = pair_value_ids_.try_emplace({lookup, value(record, true)});
     if (fresh) {
       auto& values = lookups_[lookup].pair_values;
       it->second = static_cast<uint32_t>(values.size());
-      values.push_back(value(record, true));
+      values.push_back(it->first.second);
     }
     return it->second;
   }
