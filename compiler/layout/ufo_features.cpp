@@ -142,6 +142,8 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
       fea::GlyphClassDefinition def;
       def.name = key;
       fea::GlyphClass items;
+      c.glyphs.reserve(m.ids.size());
+      items.items.reserve(m.ids.size());
       for (uint16_t g : m.ids) {
         c.glyphs.push_back(glyph(glyph_order.names[g]));
         items.items.emplace_back(c.glyphs.back());
