@@ -20,6 +20,24 @@ using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_SHARED_TESTDATA) / "mutatorsans";
 
+// A folder of this run's own for the synthetic sources and fontmake's output:
+// other runs on the same machine write theirs at the same time. Removed at exit.
+struct RunFolder {
+  fs::path path;
+  RunFolder() {
+    auto dir = make_private_temp_dir("quillora-bench-");
+    path = dir ? *dir : fs::temp_directory_path();
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    if (path != fs::temp_directory_path()) fs::remove_all(path, ec);
+  }
+};
+const fs::path& run_folder() {
+  static RunFolder folder;
+  return folder.path;
+}
+
 // 3 000 glyphs of three cubic rings each. With `layout`, as a font with
 // kerning and marks has them: the last 200 glyphs are marks ("_top" and
 // "top"), the others bases with "top"; groups of 20 glyphs on both sides,
@@ -68,7 +86,7 @@ fs::path synthetic_ufo(bool layout) {
       font.kerning["g" + std::to_string((e * 37) % bases)]["g" + std::to_string((e * 101) % bases)] = e % 40 - 20;
   }
   font.layers.push_back(std::move(layer));
-  fs::path p = fs::temp_directory_path() / (layout ? "quillora-bench-3000-layout.ufo" : "quillora-bench-3000.ufo");
+  fs::path p = run_folder() / (layout ? "synthetic-3000-layout.ufo" : "synthetic-3000.ufo");
   fs::remove_all(p);
   (void)ufo::write_ufo(p, font, {.durable = false});
   return p;
@@ -87,6 +105,10 @@ fs::path synthetic_layout_ufo() {
 void compile_ours(benchmark::State& state, fs::path ufo) {
   for (auto _ : state) {
     auto input = compiler::open_compiler_input(ufo);
+    if (!input) {
+      state.SkipWithError(input.error().display().c_str());
+      return;
+    }
     auto font = compiler::compile_font(*input, compiler::CompileOptions::from_word(132));
     if (!font) {
       state.SkipWithError(font.error().display().c_str());
@@ -102,7 +124,7 @@ void compile_fontmake(benchmark::State& state, fs::path ufo) {
     state.SkipWithError("fontmake is not installed");
     return;
   }
-  const fs::path out = fs::temp_directory_path() / "quillora-bench-fontmake.ttf";
+  const fs::path out = run_folder() / "fontmake.ttf";
   for (auto _ : state) {
     auto r = run_process({.program = fontmake->string(),
                           .args = {"-u", ufo.string(), "-o", "ttf", "--keep-overlaps", "--output-path", out.string()},
@@ -150,8 +172,16 @@ namespace {
 // The compile alone, the sources read once, for the same reason.
 void compile_only(benchmark::State& state, fs::path ufo) {
   auto input = quillora::compiler::open_compiler_input(ufo);
+  if (!input) {
+    state.SkipWithError(input.error().display().c_str());
+    return;
+  }
   for (auto _ : state) {
     auto font = quillora::compiler::compile_font(*input, quillora::compiler::CompileOptions::from_word(132));
+    if (!font) {
+      state.SkipWithError(font.error().display().c_str());
+      return;
+    }
     benchmark::DoNotOptimize(font->bytes.data());
   }
 }

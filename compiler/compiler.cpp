@@ -106,25 +106,36 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
 
   layout::AnchorInput anchors;
   if (!font.layers.empty()) {
-    for (const auto& name : order) {
-      auto it = font.layers.front().glyphs.find(name);
-      if (it == font.layers.front().glyphs.end() || it->second.anchors.empty()) continue;
+    // The layer's glyphs by glyph id, to take the anchors in glyph order.
+    std::vector<const ufo::Glif*> by_id(order.size());
+    for (const auto& [name, glif] : font.layers.front().glyphs)
+      if (auto id = map->ids.find(name); id != map->ids.end()) by_id[id->second] = &glif;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::string& name = order[i];
+      if (!by_id[i] || by_id[i]->anchors.empty()) continue;
       std::vector<layout::GlyphAnchor> list;
-      for (const auto& a : it->second.anchors)
+      for (const auto& a : by_id[i]->anchors)
         if (a.name)
           list.push_back({*a.name, static_cast<int>(std::floor(a.x + 0.5)), static_cast<int>(std::floor(a.y + 0.5))});
       if (!list.empty()) anchors.glyphs.emplace_back(name, std::move(list));
     }
   }
   layout::KerningInput kerning;
-  for (const auto& [group, members] : font.groups) kerning.groups[group] = members;
-  for (const auto& [first, seconds] : font.kerning)
-    for (const auto& [second, value] : seconds) kerning.kerning[first][second] = static_cast<int>(std::floor(value + 0.5));
+  // Both come in the order of their keys: each entry goes at the end.
+  for (const auto& [group, members] : font.groups) kerning.groups.emplace_hint(kerning.groups.end(), group, members);
+  for (const auto& [first, seconds] : font.kerning) {
+    auto& row = kerning.kerning.emplace_hint(kerning.kerning.end(), first, std::map<std::string, int>{})->second;
+    for (const auto& [second, value] : seconds)
+      row.emplace_hint(row.end(), second, static_cast<int>(std::floor(value + 0.5)));
+  }
   for (const auto& [name, list] : anchors.glyphs)
     for (const auto& anchor : list)
       if (anchor.name.size() > 1 && anchor.name[0] == '_') kerning.marks.insert(name);
   layout::add_kern_feature(*parsed.document, kerning, *map);
   layout::add_mark_features(*parsed.document, anchors, *map);
+  // Released now, their memory serves the building of the tables.
+  kerning = {};
+  anchors = {};
   auto built = layout::build_layout_tables(*parsed.document, *map);
   if (!built) return fail(built.error());
   BuildOptions::ExtraTables extra;

@@ -87,9 +87,37 @@ class Builder {
     if (it == order_.ids.end()) throw BuildError("glyph \"" + g.name + "\" is not in the glyph order");
     return it->second;
   }
+  // The glyphs of a named class, by its index in the document; worked out
+  // once, as thousands of rules may name one class.
+  mutable std::vector<std::optional<GlyphSeq>> class_glyphs_;
+  const GlyphSeq* class_ids(const fea::ClassReference& c) const {
+    if (c.index >= doc_.classes.size()) return nullptr;
+    if (class_glyphs_.size() < doc_.classes.size()) class_glyphs_.resize(doc_.classes.size());
+    auto& slot = class_glyphs_[c.index];
+    if (!slot) {
+      GlyphSeq ids;
+      for (const auto& g : doc_.classes[c.index].glyphs) ids.push_back(gid(g));
+      slot = std::move(ids);
+    }
+    return &*slot;
+  }
   GlyphSeq glyphs(const fea::GlyphSet& s) const {
     GlyphSeq out;
-    for (const auto& g : fea::glyphs_of(s, doc_)) out.push_back(gid(g));
+    auto add_class = [&](const fea::ClassReference& c) {
+      if (const GlyphSeq* ids = class_ids(c)) out.insert(out.end(), ids->begin(), ids->end());
+    };
+    if (const auto* g = std::get_if<fea::GlyphName>(&s)) {
+      out.push_back(gid(*g));
+    } else if (const auto* c = std::get_if<fea::ClassReference>(&s)) {
+      add_class(*c);
+    } else if (const auto* cls = std::get_if<fea::GlyphClass>(&s)) {
+      for (const auto& item : cls->items) {
+        if (const auto* name = std::get_if<fea::GlyphName>(&item)) out.push_back(gid(*name));
+        else if (const auto* ref = std::get_if<fea::ClassReference>(&item)) add_class(*ref);
+        else
+          for (const auto& g : fea::glyphs_of(fea::GlyphClass{{item}, {}}, doc_)) out.push_back(gid(g));
+      }
+    }
     return out;
   }
   std::vector<GlyphSeq> seq(const fea::GlyphSequence& s) const {
@@ -112,8 +140,23 @@ class Builder {
   void add_single(const fea::SingleSubst& s);
   void add_pos_chained(const fea::SinglePos& s);
   std::optional<OtValue> value(const fea::ValueRecord* v, bool pair_context) const;
+  // The index of a pair's value record in the values of its lookup; equal
+  // records are kept once, as kerning has thousands of pairs and few values.
+  std::map<std::pair<int, std::optional<OtValue>>, uint32_t> pair_value_ids_;
+  uint32_t pair_value(int lookup, const fea::ValueRecord* record) {
+    auto [it, fresh] = pair_value_ids_.try_emplace({lookup, value(record, true)});
+    if (fresh) {
+      auto& values = lookups_[lookup].pair_values;
+      it->second = static_cast<uint32_t>(values.size());
+      values.push_back(it->first.second);
+    }
+    return it->second;
+  }
   std::optional<OtAnchor> anchor(const fea::Anchor& a) const;
-  void add_marks(LookupData& l, const std::vector<fea::MarkAttachment>& marks);
+  void add_marks(int lookup, const std::vector<fea::MarkAttachment>& marks);
+  // The mark classes already merged into each lookup (by builder number): a
+  // class is merged once, however many bases name it.
+  std::set<std::pair<int, std::string>> merged_mark_classes_;
   void gdef_statement(const fea::Statement& st);
   void build_aalt();
   std::optional<Bytes> build_table(bool gpos);
@@ -377,9 +420,12 @@ void Builder::add_pos_chained(const fea::SinglePos& s) {
   lookups_[chain].rules.push_back(std::move(rule));
 }
 
-void Builder::add_marks(LookupData& l, const std::vector<fea::MarkAttachment>& marks) {
+void Builder::add_marks(int lookup, const std::vector<fea::MarkAttachment>& marks) {
+  LookupData& l = lookups_[lookup];
   for (const auto& m : marks) {
     if (!m.mark_class) continue;
+    // Once merged, every glyph of the class is in the lookup under it.
+    if (merged_mark_classes_.count({lookup, m.mark_class->name})) continue;
     auto it = mark_classes_.find(m.mark_class->name);
     if (it == mark_classes_.end()) throw BuildError("unknown mark class @" + m.mark_class->name);
     for (const auto& [gs, a] : it->second)
@@ -390,6 +436,7 @@ void Builder::add_marks(LookupData& l, const std::vector<fea::MarkAttachment>& m
           throw BuildError("glyph " + order_.names[g] + " cannot be in both @" + f->second.mark_class + " and @" +
                            m.mark_class->name);
       }
+    merged_mark_classes_.emplace(lookup, m.mark_class->name);
   }
 }
 
@@ -669,40 +716,44 @@ void Builder::statement(const fea::Statement& st) {
             }
           }
         } else if constexpr (std::is_same_v<T, fea::PairPos>) {
-          auto& l = cur(LookupKind::pair_pos);
-          auto v1 = value(n.first_value.get(), true);
-          auto v2 = value(n.second_value.get(), true);
+          const int number = get_lookup(LookupKind::pair_pos);
+          const LookupData::PairValues values{pair_value(number, n.first_value.get()),
+                                              pair_value(number, n.second_value.get())};
+          auto& l = lookups_[number];
           bool specific = std::holds_alternative<fea::GlyphName>(n.first) && std::holds_alternative<fea::GlyphName>(n.second);
           if (n.enumerated || specific) {
             for (GlyphId a : glyphs(n.first))
-              for (GlyphId b : glyphs(n.second)) l.glyph_pairs.try_emplace({a, b}, v1, v2);
+              for (GlyphId b : glyphs(n.second)) l.glyph_pairs.try_emplace({a, b}, values);
           } else {
-            LookupData::ClassPair p{glyphs(n.first), glyphs(n.second), v1, v2};
-            l.class_pairs.push_back(std::move(p));
+            l.class_pairs.push_back({glyphs(n.first), glyphs(n.second), values});
           }
         } else if constexpr (std::is_same_v<T, fea::CursivePos>) {
           auto& l = cur(LookupKind::cursive_pos);
           for (GlyphId g : glyphs(n.glyphs)) l.cursive[g] = {anchor(*n.entry), anchor(*n.exit)};
         } else if constexpr (std::is_same_v<T, fea::MarkBasePos> || std::is_same_v<T, fea::MarkMarkPos>) {
           constexpr auto kind = std::is_same_v<T, fea::MarkBasePos> ? LookupKind::mark_base_pos : LookupKind::mark_mark_pos;
-          auto& l = cur(kind);
-          add_marks(l, n.marks);
+          const int number = get_lookup(kind);
+          add_marks(number, n.marks);
+          auto& l = lookups_[number];
           const fea::GlyphSet* bases;
           if constexpr (std::is_same_v<T, fea::MarkBasePos>) bases = &n.bases;
           else bases = &n.base_marks;
+          std::optional<GlyphSeq> base_ids;
           for (const auto& m : n.marks) {
             if (!m.mark_class) continue;
             auto a = anchor(m.anchor);
-            for (GlyphId g : glyphs(*bases)) {
+            if (!base_ids) base_ids = glyphs(*bases);
+            for (GlyphId g : *base_ids) {
               auto& row = l.bases[g];
               if (a) row[m.mark_class->name] = *a;
             }
           }
         } else if constexpr (std::is_same_v<T, fea::MarkLigaturePos>) {
-          auto& l = cur(LookupKind::mark_lig_pos);
+          const int number = get_lookup(LookupKind::mark_lig_pos);
+          auto& l = lookups_[number];
           std::vector<std::map<std::string, OtAnchor>> components;
           for (const auto& comp : n.components) {
-            add_marks(l, comp);
+            add_marks(number, comp);
             std::map<std::string, OtAnchor> anchors;
             for (const auto& m : comp)
               if (m.mark_class)
@@ -929,6 +980,23 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
   // offsets, the largest remaining lookups are promoted one by one.
   std::vector<bool> extension(members.size());
   for (std::size_t i = 0; i < members.size(); ++i) extension[i] = lookups_[members[i]].extension;
+  auto head_table = [&](const std::shared_ptr<OtTable>& lookup_list) {
+    auto head = std::make_shared<OtTable>();
+    head->u32(0x00010000);
+    head->offset(script_list);
+    head->offset(feature_list);
+    head->offset(lookup_list);
+    return head;
+  };
+  {
+    // Usually everything fits as asked: the table is packed once. Only on an
+    // overflow are the lookups measured one by one below.
+    auto lookup_list = std::make_shared<OtTable>();
+    lookup_list->u16(static_cast<uint32_t>(members.size()));
+    for (std::size_t i = 0; i < members.size(); ++i)
+      lookup_list->offset(lookup_table(lookups_[members[i]], subtables[i], gpos, extension[i]));
+    if (auto bytes = pack(*head_table(lookup_list))) return bytes;
+  }
   for (;;) {
     auto lookup_list = std::make_shared<OtTable>();
     lookup_list->u16(static_cast<uint32_t>(members.size()));
@@ -947,12 +1015,7 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
       lookup_list->offset(t);
     }
     if (subtable_overflow) continue;
-    auto head = std::make_shared<OtTable>();
-    head->u32(0x00010000);
-    head->offset(script_list);
-    head->offset(feature_list);
-    head->offset(lookup_list);
-    if (auto bytes = pack(*head)) return bytes;
+    if (auto bytes = pack(*head_table(lookup_list))) return bytes;
     std::size_t best = SIZE_MAX, best_size = 0;
     for (std::size_t i = 0; i < members.size(); ++i)
       if (!extension[i] && sizes[i] > best_size) best = i, best_size = sizes[i];

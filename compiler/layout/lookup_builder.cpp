@@ -31,37 +31,38 @@ std::vector<GlyphId> keys_of(const auto& map) {
 // `use_class0` the largest class is class 0 and is not written.
 class ClassBuilder {
  public:
-  ClassBuilder(bool use_class0, const Names& names) : use_class0_(use_class0), names_(&names) {}
+  ClassBuilder(bool use_class0, const Names& names)
+      : use_class0_(use_class0), names_(&names), owned_(names.size()) {}
   bool can_add(const GlyphSeq& glyphs) const {
     if (classes_.count(glyphs)) return true;
-    for (GlyphId g : glyphs)
-      if (owner_.count(g)) return false;
+    return std::none_of(glyphs.begin(), glyphs.end(), [&](GlyphId g) { return g < owned_.size() && owned_[g]; });
+  }
+  // Whether the class is new.
+  bool add(const GlyphSeq& glyphs) {
+    if (!classes_.insert(glyphs).second) return false;
+    for (GlyphId g : glyphs) {
+      if (g >= owned_.size()) owned_.resize(g + 1u);
+      owned_[g] = 1;
+    }
     return true;
   }
-  void add(const GlyphSeq& glyphs) {
-    if (classes_.count(glyphs)) return;
-    classes_.insert(glyphs);
-    for (GlyphId g : glyphs) owner_[g] = glyphs;
-  }
+  // The classes in their numbering; without class 0 an empty class takes its place.
   std::vector<GlyphSeq> classes() const {
     std::vector<GlyphSeq> out(classes_.begin(), classes_.end());
-    auto key = [&](const GlyphSeq& s) {
-      std::vector<std::string> n;
-      for (GlyphId g : s) n.push_back((*names_)[g]);
-      return n;
-    };
+    const Names& names = *names_;
+    auto by_name = [&](GlyphId a, GlyphId b) { return names[a] < names[b]; };
     std::sort(out.begin(), out.end(), [&](const GlyphSeq& a, const GlyphSeq& b) {
       if (a.size() != b.size()) return a.size() > b.size();
-      return key(a) > key(b);
+      return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), by_name);
     });
     if (!use_class0_) out.insert(out.begin(), GlyphSeq{});
     return out;
   }
-  std::map<GlyphId, uint16_t> mapping() const {
+  // Glyph → class number, for `classes()` as returned.
+  static std::map<GlyphId, uint16_t> mapping(const std::vector<GlyphSeq>& classes) {
     std::map<GlyphId, uint16_t> out;
-    auto cls = classes();
-    for (std::size_t i = 1; i < cls.size(); ++i)
-      for (GlyphId g : cls[i]) out[g] = static_cast<uint16_t>(i);
+    for (std::size_t i = 1; i < classes.size(); ++i)
+      for (GlyphId g : classes[i]) out[g] = static_cast<uint16_t>(i);
     return out;
   }
 
@@ -69,7 +70,7 @@ class ClassBuilder {
   bool use_class0_;
   const Names* names_;
   std::set<GlyphSeq> classes_;
-  std::map<GlyphId, GlyphSeq> owner_;
+  std::vector<uint8_t> owned_;  // by glyph id: in one of the classes
 };
 
 // A glyph set as a sorted set of ids, keyed the way a class-definition
@@ -118,21 +119,29 @@ TablePtr sequence_subst(const std::map<GlyphId, GlyphSeq>& m) {  // multiple and
   return t;
 }
 
-TablePtr ligature_subst(const std::map<GlyphSeq, GlyphId>& m, const Names& names) {
+using Ligatures = std::map<GlyphSeq, GlyphId>;
+// Entries of a map, in its order, for the parts of a subtable being split.
+template <class Map>
+using EntryList = std::vector<const typename Map::value_type*>;
+
+template <class Map>
+EntryList<Map> entries_of(const Map& m) {
+  EntryList<Map> out;
+  out.reserve(m.size());
+  for (const auto& e : m) out.push_back(&e);
+  return out;
+}
+
+TablePtr ligature_subst(const EntryList<Ligatures>& entries, const Names& names) {
   // Longest sequences first, then by the glyph names of the components.
-  std::vector<GlyphSeq> keys;
-  for (const auto& [k, v] : m) keys.push_back(k);
-  auto name_key = [&](const GlyphSeq& s) {
-    std::vector<std::string> n;
-    for (GlyphId g : s) n.push_back(names[g]);
-    return n;
-  };
-  std::sort(keys.begin(), keys.end(), [&](const GlyphSeq& a, const GlyphSeq& b) {
-    if (a.size() != b.size()) return a.size() > b.size();
-    return name_key(a) < name_key(b);
+  auto keys = entries;
+  auto by_name = [&](GlyphId a, GlyphId b) { return names[a] < names[b]; };
+  std::sort(keys.begin(), keys.end(), [&](const Ligatures::value_type* a, const Ligatures::value_type* b) {
+    if (a->first.size() != b->first.size()) return a->first.size() > b->first.size();
+    return std::lexicographical_compare(a->first.begin(), a->first.end(), b->first.begin(), b->first.end(), by_name);
   });
-  std::map<GlyphId, std::vector<GlyphSeq>> by_first;
-  for (const auto& k : keys) by_first[k[0]].push_back(k);
+  std::map<GlyphId, EntryList<Ligatures>> by_first;
+  for (const auto* k : keys) by_first[k->first[0]].push_back(k);
   auto t = std::make_shared<OtTable>();
   t->u16(1);
   t->offset(coverage_table(keys_of(by_first)));
@@ -140,9 +149,10 @@ TablePtr ligature_subst(const std::map<GlyphSeq, GlyphId>& m, const Names& names
   for (const auto& [first, list] : by_first) {
     auto set = std::make_shared<OtTable>();
     set->u16(static_cast<uint32_t>(list.size()));
-    for (const auto& k : list) {
+    for (const auto* e : list) {
+      const GlyphSeq& k = e->first;
       auto lig = std::make_shared<OtTable>();
-      lig->u16(m.at(k));
+      lig->u16(e->second);
       lig->u16(static_cast<uint32_t>(k.size()));
       for (std::size_t i = 1; i < k.size(); ++i) lig->u16(k[i]);
       set->offset(lig);
@@ -259,9 +269,13 @@ std::optional<ClassBuilder> context_classes(const std::vector<ContextRule>& rule
 TablePtr context_format2(const std::vector<ContextRule>& rules, bool chaining, const std::vector<ClassBuilder>& defs,
                          const std::vector<LookupData>& all, std::string& error) {
   std::vector<std::map<GlyphId, uint16_t>> maps;
-  for (const auto& d : defs) maps.push_back(d.mapping());
+  std::size_t class_count = 0;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    auto classes = defs[i].classes();
+    if (i == 1) class_count = classes.size();
+    maps.push_back(ClassBuilder::mapping(classes));
+  }
   const auto& in = maps[1];
-  std::size_t class_count = defs[1].classes().size();
   std::vector<std::vector<TablePtr>> sets(class_count);
   std::vector<GlyphId> coverage;
   for (const auto& r : rules) {
@@ -306,12 +320,15 @@ TablePtr context_format2(const std::vector<ContextRule>& rules, bool chaining, c
   return t;
 }
 
-std::size_t packed_size(const std::vector<TablePtr>& tables) {
+// The size of the tables packed, each replaced by its packed form; SIZE_MAX
+// when one does not fit its offsets (it is then left as it was).
+std::size_t pack_all(std::vector<TablePtr>& tables) {
   std::size_t n = 0;
-  for (const auto& t : tables) {
-    auto b = pack(*t);
-    if (!b) return SIZE_MAX;
-    n += b->size();
+  for (auto& t : tables) {
+    auto packed = pack_once(t);
+    if (!packed) return SIZE_MAX;
+    n += packed->size;
+    t = std::move(packed->table);
   }
   return n;
 }
@@ -353,7 +370,7 @@ std::vector<TablePtr> context_subtables(const LookupData& l, const std::vector<L
     candidates.push_back(f3);
     std::size_t best = 0, best_size = SIZE_MAX;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-      std::size_t s = packed_size(candidates[i]);
+      std::size_t s = pack_all(candidates[i]);
       if (s < best_size) best = i, best_size = s;
     }
     out.insert(out.end(), candidates[best].begin(), candidates[best].end());
@@ -458,11 +475,18 @@ std::vector<TablePtr> single_pos_subtables(const std::map<GlyphId, OtValue>& map
 
 uint16_t format_of(const std::optional<OtValue>& v) { return v ? v->format() : 0; }
 
-using GlyphPairs = std::map<std::pair<GlyphId, GlyphId>, std::pair<std::optional<OtValue>, std::optional<OtValue>>>;
+using GlyphPairs = std::map<std::pair<GlyphId, GlyphId>, LookupData::PairValues>;
+using PairValueList = std::vector<std::optional<OtValue>>;
 
-TablePtr pair_glyphs_table(const GlyphPairs& pairs, uint16_t f1, uint16_t f2) {
-  std::map<GlyphId, std::vector<std::pair<GlyphId, const std::pair<std::optional<OtValue>, std::optional<OtValue>>*>>> sets;
-  for (const auto& [k, v] : pairs) sets[k.first].push_back({k.second, &v});
+void write_pair_value(OtTable& t, const PairValueList& values, uint32_t index, uint16_t format) {
+  static const OtValue none;
+  const auto& v = values[index];
+  write_value(t, v ? *v : none, format);
+}
+
+TablePtr pair_glyphs_table(const EntryList<GlyphPairs>& pairs, const PairValueList& values, uint16_t f1, uint16_t f2) {
+  std::map<GlyphId, std::vector<const GlyphPairs::value_type*>> sets;
+  for (const auto* e : pairs) sets[e->first.first].push_back(e);
   auto t = std::make_shared<OtTable>();
   t->u16(1);
   t->offset(coverage_table(keys_of(sets)));
@@ -472,10 +496,10 @@ TablePtr pair_glyphs_table(const GlyphPairs& pairs, uint16_t f1, uint16_t f2) {
   for (const auto& [first, list] : sets) {
     auto s = std::make_shared<OtTable>();
     s->u16(static_cast<uint32_t>(list.size()));
-    for (const auto& [second, v] : list) {
-      s->u16(second);
-      write_value(*s, v->first.value_or(OtValue{}), f1);
-      write_value(*s, v->second.value_or(OtValue{}), f2);
+    for (const auto* e : list) {
+      s->u16(e->first.second);
+      write_pair_value(*s, values, e->second.first, f1);
+      write_pair_value(*s, values, e->second.second, f2);
     }
     t->offset(s);
   }
@@ -486,74 +510,91 @@ TablePtr pair_glyphs_table(const GlyphPairs& pairs, uint16_t f1, uint16_t f2) {
 // glyphs of its entries, each half again while needed. Entries of different
 // first glyphs never compete (pairs of one first glyph share a pair set, the
 // ligatures of one glyph a ligature set), so the split keeps every value.
-template <class Entries, class FirstOf, class Make>
-void split_by_first_glyph(const Entries& entries, FirstOf first_of, Make make,
+template <class Entry, class FirstOf, class Make>
+void split_by_first_glyph(const std::vector<const Entry*>& entries, FirstOf first_of, Make make,
                           std::vector<TablePtr>& out) {
   auto t = make(entries);
+  if (auto packed = pack_once(t)) {
+    out.push_back(std::move(packed->table));
+    return;
+  }
   std::set<GlyphId> firsts;
-  for (const auto& [k, v] : entries) firsts.insert(first_of(k));
-  if (firsts.size() < 2 || pack(*t)) {
+  for (const auto* e : entries) firsts.insert(first_of(e->first));
+  if (firsts.size() < 2) {
     out.push_back(t);
     return;
   }
   GlyphId middle = *std::next(firsts.begin(), static_cast<long>(firsts.size() / 2));
-  Entries low, high;
-  for (const auto& [k, v] : entries) (first_of(k) < middle ? low : high).emplace(k, v);
+  std::vector<const Entry*> low, high;
+  for (const auto* e : entries) (first_of(e->first) < middle ? low : high).push_back(e);
   split_by_first_glyph(low, first_of, make, out);
   split_by_first_glyph(high, first_of, make, out);
 }
 
-void split_pair_glyphs(const GlyphPairs& pairs, uint16_t f1, uint16_t f2, std::vector<TablePtr>& out) {
+void split_pair_glyphs(const EntryList<GlyphPairs>& pairs, const PairValueList& values, uint16_t f1, uint16_t f2,
+                       std::vector<TablePtr>& out) {
   split_by_first_glyph(
       pairs, [](const auto& k) { return k.first; },
-      [&](const GlyphPairs& p) { return pair_glyphs_table(p, f1, f2); }, out);
+      [&](const EntryList<GlyphPairs>& p) { return pair_glyphs_table(p, values, f1, f2); }, out);
 }
 
-void split_ligature_subst(const std::map<GlyphSeq, GlyphId>& m, const Names& names,
-                          std::vector<TablePtr>& out) {
+void split_ligature_subst(const Ligatures& m, const Names& names, std::vector<TablePtr>& out) {
   split_by_first_glyph(
-      m, [](const GlyphSeq& k) { return k[0]; },
-      [&](const std::map<GlyphSeq, GlyphId>& part) { return ligature_subst(part, names); }, out);
+      entries_of(m), [](const GlyphSeq& k) { return k[0]; },
+      [&](const EntryList<Ligatures>& part) { return ligature_subst(part, names); }, out);
 }
 
 // Pairs of glyphs, one subtable per pair of value formats.
-std::vector<TablePtr> pair_glyph_subtables(const GlyphPairs& pairs) {
-  std::map<std::pair<uint16_t, uint16_t>, GlyphPairs> by_format;
-  for (const auto& [k, v] : pairs) by_format[{format_of(v.first), format_of(v.second)}][k] = v;
+std::vector<TablePtr> pair_glyph_subtables(const GlyphPairs& pairs, const PairValueList& values) {
+  std::map<std::pair<uint16_t, uint16_t>, EntryList<GlyphPairs>> by_format;
+  for (const auto& e : pairs)
+    by_format[{format_of(values[e.second.first]), format_of(values[e.second.second])}].push_back(&e);
   std::vector<TablePtr> out;
-  for (const auto& [f, m] : by_format) split_pair_glyphs(m, f.first, f.second, out);
+  for (const auto& [f, list] : by_format) split_pair_glyphs(list, values, f.first, f.second, out);
   return out;
 }
 
-TablePtr pair_class_table(const std::vector<LookupData::ClassPair>& pairs, const Names& names) {
+using ClassPairs = std::vector<const LookupData::ClassPair*>;
+
+TablePtr pair_class_table(const ClassPairs& pairs, const PairValueList& values, const Names& names) {
   ClassBuilder c1(true, names), c2(false, names);
   std::vector<GlyphId> coverage;
-  std::map<std::pair<GlyphSeq, GlyphSeq>, const LookupData::ClassPair*> values;
-  uint16_t f1 = 0, f2 = 0;
-  for (const auto& p : pairs) {
-    coverage.insert(coverage.end(), p.first.begin(), p.first.end());
-    c1.add(p.first);
-    c2.add(p.second);
-    values[{p.first, p.second}] = &p;
+  for (const auto* p : pairs) {
+    if (c1.add(p->first)) coverage.insert(coverage.end(), p->first.begin(), p->first.end());
+    c2.add(p->second);
   }
-  for (const auto& [k, p] : values) f1 |= format_of(p->v1), f2 |= format_of(p->v2);
-  auto classes1 = c1.classes(), classes2 = c2.classes();
+  const auto classes1 = c1.classes(), classes2 = c2.classes();
+  auto numbers = [](const std::vector<GlyphSeq>& classes) {
+    std::map<GlyphSeq, std::size_t> out;
+    for (std::size_t i = 0; i < classes.size(); ++i) out.emplace(classes[i], i);
+    return out;
+  };
+  const auto row = numbers(classes1), column = numbers(classes2);
+  // The value of each pair of classes; of two pairs of the same classes the later holds.
+  std::vector<const LookupData::ClassPair*> cells(classes1.size() * classes2.size());
+  for (const auto* p : pairs) cells[row.at(p->first) * classes2.size() + column.at(p->second)] = p;
+  uint16_t f1 = 0, f2 = 0;
+  for (const auto* p : cells)
+    if (p) f1 |= format_of(values[p->values.first]), f2 |= format_of(values[p->values.second]);
   auto t = std::make_shared<OtTable>();
   t->u16(2);
   t->offset(coverage_table(coverage));
   t->u16(f1);
   t->u16(f2);
-  t->offset(class_def_table(c1.mapping()));
-  t->offset(class_def_table(c2.mapping()));
+  t->offset(class_def_table(ClassBuilder::mapping(classes1)));
+  t->offset(class_def_table(ClassBuilder::mapping(classes2)));
   t->u16(static_cast<uint32_t>(classes1.size()));
   t->u16(static_cast<uint32_t>(classes2.size()));
-  for (const auto& a : classes1)
-    for (const auto& b : classes2) {
-      auto it = values.find({a, b});
-      OtValue none;
-      write_value(*t, it != values.end() && it->second->v1 ? *it->second->v1 : none, f1);
-      write_value(*t, it != values.end() && it->second->v2 ? *it->second->v2 : none, f2);
+  const OtValue none;
+  for (const auto* p : cells) {
+    if (p) {
+      write_pair_value(*t, values, p->values.first, f1);
+      write_pair_value(*t, values, p->values.second, f2);
+    } else {
+      write_value(*t, none, f1);
+      write_value(*t, none, f2);
     }
+  }
   return t;
 }
 
@@ -561,31 +602,38 @@ TablePtr pair_class_table(const std::vector<LookupData::ClassPair>& pairs, const
 // its first classes, each half again while needed. Every first glyph belongs
 // to one first class, so each keeps its whole row in exactly one subtable and
 // the split changes no value.
-void split_pair_classes(const std::vector<LookupData::ClassPair>& pairs, const Names& names, std::vector<TablePtr>& out) {
-  auto t = pair_class_table(pairs, names);
-  std::map<GlyphId, const GlyphSeq*> firsts;  // the first classes, by their lowest glyph
-  for (const auto& p : pairs) firsts.emplace(*std::min_element(p.first.begin(), p.first.end()), &p.first);
-  if (firsts.size() < 2 || pack(*t)) {
+void split_pair_classes(const ClassPairs& pairs, const PairValueList& values, const Names& names,
+                        std::vector<TablePtr>& out) {
+  auto t = pair_class_table(pairs, values, names);
+  if (auto packed = pack_once(t)) {
+    out.push_back(std::move(packed->table));
+    return;
+  }
+  auto lowest = [](const LookupData::ClassPair* p) { return *std::min_element(p->first.begin(), p->first.end()); };
+  std::set<GlyphId> firsts;  // the first classes, by their lowest glyph
+  for (const auto* p : pairs) firsts.insert(lowest(p));
+  if (firsts.size() < 2) {
     out.push_back(t);
     return;
   }
-  const GlyphId middle = std::next(firsts.begin(), static_cast<long>(firsts.size() / 2))->first;
-  std::vector<LookupData::ClassPair> low, high;
-  for (const auto& p : pairs) (*std::min_element(p.first.begin(), p.first.end()) < middle ? low : high).push_back(p);
-  split_pair_classes(low, names, out);
-  split_pair_classes(high, names, out);
+  const GlyphId middle = *std::next(firsts.begin(), static_cast<long>(firsts.size() / 2));
+  ClassPairs low, high;
+  for (const auto* p : pairs) (lowest(p) < middle ? low : high).push_back(p);
+  split_pair_classes(low, values, names, out);
+  split_pair_classes(high, values, names, out);
 }
 
 // Class pairs go into one subtable for as long as their classes fit its two
 // class definitions; a break or a class overlapping another starts a new one.
-std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPair>& pairs, const Names& names) {
+std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPair>& pairs, const PairValueList& values,
+                                           const Names& names) {
   std::vector<TablePtr> out;
-  std::vector<LookupData::ClassPair> current;
+  ClassPairs current;
   std::optional<ClassBuilder> c1, c2;
   bool force_break = false;
   auto flush = [&] {
     if (!current.empty()) {
-      split_pair_classes(current, names, out);
+      split_pair_classes(current, values, names, out);
       force_break = false;
     }
     current.clear();
@@ -604,7 +652,7 @@ std::vector<TablePtr> pair_class_subtables(const std::vector<LookupData::ClassPa
     }
     c1->add(p.first);
     c2->add(p.second);
-    current.push_back(p);
+    current.push_back(&p);
   }
   flush();
   return out;
@@ -630,12 +678,27 @@ std::map<std::string, uint16_t> mark_class_ids(const LookupData& l) {
   return ids;
 }
 
+// Anchor tables of one parent table: equal anchors are one table, which
+// the parent then holds once, as it would hold equal bytes once.
+class AnchorTables {
+ public:
+  const TablePtr& operator()(const OtAnchor& a) {
+    auto [it, fresh] = made_.try_emplace(a);
+    if (fresh) it->second = anchor_table(a);
+    return it->second;
+  }
+
+ private:
+  std::map<OtAnchor, TablePtr> made_;
+};
+
 TablePtr mark_array(const LookupData& l, const std::map<std::string, uint16_t>& ids) {
   auto t = std::make_shared<OtTable>();
+  AnchorTables anchors;
   t->u16(static_cast<uint32_t>(l.marks.size()));
   for (const auto& [g, m] : l.marks) {
     t->u16(ids.at(m.mark_class));
-    t->offset(anchor_table(m.anchor));
+    t->offset(anchors(m.anchor));
   }
   return t;
 }
@@ -643,18 +706,20 @@ TablePtr mark_array(const LookupData& l, const std::map<std::string, uint16_t>& 
 TablePtr anchor_matrix(const std::map<GlyphId, std::map<std::string, OtAnchor>>& bases,
                        const std::map<std::string, uint16_t>& ids, std::string& error) {
   auto t = std::make_shared<OtTable>();
+  AnchorTables tables;
   t->u16(static_cast<uint32_t>(bases.size()));
+  std::vector<TablePtr> row(ids.size());
   for (const auto& [g, anchors] : bases) {
-    std::vector<TablePtr> row(ids.size());
+    std::fill(row.begin(), row.end(), nullptr);
     for (const auto& [cls, a] : anchors) {
       auto it = ids.find(cls);
       if (it == ids.end()) {
         error = "mark class @" + cls + " has no mark in this lookup";
         continue;
       }
-      row[it->second] = anchor_table(a);
+      row[it->second] = tables(a);
     }
-    for (auto& a : row) t->offset(a);
+    for (const auto& a : row) t->offset(a);
   }
   return t;
 }
@@ -690,10 +755,14 @@ TablePtr mark_attach_table(const LookupData& l, std::string& error) {
 // up in the next). Either way every attachment stays as it was.
 void split_mark_attach(const LookupData& l, std::vector<TablePtr>& out, std::string& error) {
   auto t = mark_attach_table(l, error);
+  if (auto packed = pack_once(t)) {
+    out.push_back(std::move(packed->table));
+    return;
+  }
   const bool ligatures = l.kind == LookupKind::mark_lig_pos;
   const std::size_t bases = ligatures ? l.ligatures.size() : l.bases.size();
   auto ids = mark_class_ids(l);
-  if ((ids.size() < 2 && bases < 2) || pack(*t)) {
+  if (ids.size() < 2 && bases < 2) {
     out.push_back(t);
     return;
   }
@@ -772,8 +841,8 @@ std::vector<TablePtr> build_subtables(const LookupData& l, const std::vector<Loo
       if (!l.single_pos.empty()) out = single_pos_subtables(l.single_pos);
       break;
     case LookupKind::pair_pos: {
-      if (!l.glyph_pairs.empty()) out = pair_glyph_subtables(l.glyph_pairs);
-      auto classes = pair_class_subtables(l.class_pairs, names);
+      if (!l.glyph_pairs.empty()) out = pair_glyph_subtables(l.glyph_pairs, l.pair_values);
+      auto classes = pair_class_subtables(l.class_pairs, l.pair_values, names);
       out.insert(out.end(), classes.begin(), classes.end());
       break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The lookups of a feature file as they are gathered, before they are written.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -50,12 +51,16 @@ struct LookupData {
   std::vector<Reverse> reverse;
 
   std::map<GlyphId, OtValue> single_pos;
+  // The value records of pairs, each kept once however many pairs it serves;
+  // a pair holds the indices of its two records.
+  std::vector<std::optional<OtValue>> pair_values;
+  using PairValues = std::pair<uint32_t, uint32_t>;
   struct ClassPair {
     GlyphSeq first, second;
-    std::optional<OtValue> v1, v2;
+    PairValues values{};
     bool subtable_break = false;
   };
-  std::map<std::pair<GlyphId, GlyphId>, std::pair<std::optional<OtValue>, std::optional<OtValue>>> glyph_pairs;
+  std::map<std::pair<GlyphId, GlyphId>, PairValues> glyph_pairs;
   std::vector<ClassPair> class_pairs;
   std::map<GlyphId, std::pair<std::optional<OtAnchor>, std::optional<OtAnchor>>> cursive;
   std::map<GlyphId, MarkRecordIn> marks;

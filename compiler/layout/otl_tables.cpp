@@ -2,98 +2,120 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 
 namespace quillora::compiler::layout {
 
 namespace {
 
-struct BytesHash {
-  std::size_t operator()(const Bytes& b) const {
-    std::size_t h = 1469598103934665603ull;
-    for (uint8_t c : b) h = (h ^ c) * 1099511628211ull;
-    return h;
-  }
-};
-
 void put16(Bytes& b, std::size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v >> 8);
   b[at + 1] = static_cast<uint8_t>(v);
 }
 
-}  // namespace
-
-namespace {
-
 // A 32-bit offset left to fill: its child is written at the very end, after
 // everything reached through 16-bit offsets, so that extension subtables
-// never push the tables before them out of reach.
+// never push the tables before them out of reach. Positions are in the
+// output.
 struct Deferred {
   std::size_t holder;  // start of the table holding the offset
   std::size_t at;      // where the offset is written
-  std::shared_ptr<const OtTable> child;
+  const OtTable* child;
 };
 
-std::optional<Bytes> pack_near(const OtTable& table, std::vector<Deferred>& deferred) {
-  Bytes out = table.data;
-  std::unordered_map<Bytes, std::size_t, BytesHash> placed;
-  std::unordered_map<const OtTable*, std::size_t> by_node;
+std::size_t hash_bytes(const Bytes& out, std::size_t start, std::size_t size) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(out.data()) + start, size));
+}
+
+// Writes `table` at the end of `out`, then each child it reaches through a
+// 16-bit offset, each with what lies below it, in the order of the links. A
+// child linked twice is written once; so is a child whose bytes equal those
+// of a sibling written before (unless it holds a 32-bit offset, still to be
+// filled). False when a 16-bit offset does not reach its child: the packing
+// stops there, as the caller gives up the bytes.
+bool pack_near(const OtTable& table, Bytes& out, std::vector<Deferred>& deferred) {
+  const std::size_t base = out.size();
+  out.insert(out.end(), table.data.begin(), table.data.end());
+  if (table.links.empty()) return true;
+  std::unordered_map<const OtTable*, std::size_t> by_node;  // child → position from `base`
+  struct Placed {
+    std::size_t start, size;
+  };
+  std::unordered_multimap<std::size_t, Placed> placed;  // by hash of the bytes
   for (const auto& link : table.links) {
     if (link.wide) {
-      deferred.push_back({0, link.at, link.child});
+      deferred.push_back({base, base + link.at, link.child.get()});
       continue;
     }
     std::size_t pos;
     if (auto it = by_node.find(link.child.get()); it != by_node.end()) {
       pos = it->second;
     } else {
-      std::vector<Deferred> inner;
-      auto child = pack_near(*link.child, inner);
-      if (!child) return std::nullopt;
-      auto p = inner.empty() ? placed.find(*child) : placed.end();
-      if (p != placed.end()) {
-        pos = p->second;
-      } else {
-        pos = out.size();
-        out.insert(out.end(), child->begin(), child->end());
-        for (auto& d : inner) deferred.push_back({d.holder + pos, d.at + pos, std::move(d.child)});
-        if (inner.empty()) placed.emplace(std::move(*child), pos);
+      const std::size_t start = out.size(), deferred_before = deferred.size();
+      if (!pack_near(*link.child, out, deferred)) return false;
+      pos = start - base;
+      if (deferred.size() == deferred_before) {
+        const std::size_t size = out.size() - start, h = hash_bytes(out, start, size);
+        bool found = false;
+        for (auto [it, end] = placed.equal_range(h); it != end && !found; ++it)
+          if (it->second.size == size && std::equal(out.begin() + static_cast<long>(it->second.start),
+                                                    out.begin() + static_cast<long>(it->second.start + size),
+                                                    out.begin() + static_cast<long>(start))) {
+            pos = it->second.start - base;
+            out.resize(start);
+            found = true;
+          }
+        if (!found) placed.emplace(h, Placed{start, size});
       }
-      by_node[link.child.get()] = pos;
+      by_node.emplace(link.child.get(), pos);
     }
-    if (pos > 0xFFFF) return std::nullopt;
-    put16(out, link.at, static_cast<uint32_t>(pos));
+    if (pos > 0xFFFF) return false;
+    put16(out, base + link.at, static_cast<uint32_t>(pos));
   }
-  return out;
+  return true;
 }
 
 }  // namespace
 
 std::optional<Bytes> pack(const OtTable& table) {
+  Bytes out;
   std::vector<Deferred> deferred;
-  auto out = pack_near(table, deferred);
-  if (!out) return std::nullopt;
+  if (!pack_near(table, out, deferred)) return std::nullopt;
   std::unordered_map<const OtTable*, std::size_t> by_node;
   for (std::size_t i = 0; i < deferred.size(); ++i) {
-    Deferred d = deferred[i];
+    const Deferred d = deferred[i];  // packing below appends to the list
     std::size_t pos;
-    if (auto it = by_node.find(d.child.get()); it != by_node.end()) {
+    if (auto it = by_node.find(d.child); it != by_node.end()) {
       pos = it->second;
     } else {
-      std::vector<Deferred> inner;
-      auto child = pack_near(*d.child, inner);
-      if (!child) return std::nullopt;
-      pos = out->size();
-      out->insert(out->end(), child->begin(), child->end());
-      for (auto& e : inner) deferred.push_back({e.holder + pos, e.at + pos, std::move(e.child)});
-      by_node[d.child.get()] = pos;
+      pos = out.size();
+      if (!pack_near(*d.child, out, deferred)) return std::nullopt;
+      by_node.emplace(d.child, pos);
     }
     uint64_t rel = static_cast<uint64_t>(pos) - d.holder;
     if (pos < d.holder || rel > 0xFFFFFFFFull) return std::nullopt;
-    put16(*out, d.at, static_cast<uint32_t>(rel >> 16));
-    put16(*out, d.at + 2, static_cast<uint32_t>(rel & 0xFFFF));
+    put16(out, d.at, static_cast<uint32_t>(rel >> 16));
+    put16(out, d.at + 2, static_cast<uint32_t>(rel & 0xFFFF));
   }
   return out;
+}
+
+std::optional<PackedTable> pack_once(const TablePtr& table) {
+  Bytes out;
+  std::vector<Deferred> deferred;
+  if (!pack_near(*table, out, deferred)) return std::nullopt;
+  if (!deferred.empty()) {
+    // What a 32-bit offset reaches goes to the end of the whole table, so
+    // the table stays as it is; its size on its own is measured all the same.
+    auto alone = pack(*table);
+    if (!alone) return std::nullopt;
+    return PackedTable{table, alone->size()};
+  }
+  auto leaf = std::make_shared<OtTable>();
+  leaf->data = std::move(out);
+  const std::size_t size = leaf->data.size();
+  return PackedTable{std::move(leaf), size};
 }
 
 std::vector<GlyphId> sorted_unique(std::vector<GlyphId> glyphs) {

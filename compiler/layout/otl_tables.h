@@ -27,6 +27,7 @@ struct OtTable {
   std::vector<Link> links;
 
   void u16(uint32_t v) {
+    if (data.capacity() == 0) data.reserve(16);  // most tables are small: one allocation
     data.push_back(static_cast<uint8_t>(v >> 8));
     data.push_back(static_cast<uint8_t>(v));
   }
@@ -49,6 +50,17 @@ using TablePtr = std::shared_ptr<const OtTable>;
 // The bytes of a table and everything below it, or nullopt when a 16-bit
 // offset does not reach its child.
 std::optional<Bytes> pack(const OtTable& table);
+
+// A table packed once, to learn whether it fits and how large it is, without
+// packing it again inside the table that holds it: `table` is then a table
+// of those bytes alone (it packs to the same bytes anywhere), or the table
+// itself when it holds a 32-bit offset, whose child goes to the end of the
+// whole table. nullopt when a 16-bit offset does not reach its child.
+struct PackedTable {
+  TablePtr table;
+  std::size_t size = 0;
+};
+std::optional<PackedTable> pack_once(const TablePtr& table);
 
 // Glyph ids, sorted and without duplicates.
 std::vector<GlyphId> sorted_unique(std::vector<GlyphId> glyphs);

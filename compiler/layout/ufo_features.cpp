@@ -2,6 +2,9 @@
 // for, written as feature-file statements so that they compile with the rest.
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/layout/layout_build.h"
 
@@ -36,28 +39,31 @@ bool defines_feature(const fea::Document& doc, const std::string& tag) {
 
 void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order) {
   if (defines_feature(doc, "kern")) return;
-  // A key's glyphs that the font has, in glyph order; each key worked out once.
-  std::map<std::string, std::optional<std::vector<std::string>>> known;
-  auto members = [&](const std::string& key) -> const std::optional<std::vector<std::string>>& {
+  std::vector<uint8_t> is_mark(glyph_order.names.size());
+  for (const auto& m : kerning.marks)
+    if (auto id = glyph_order.ids.find(m); id != glyph_order.ids.end()) is_mark[id->second] = 1;
+  // A key's glyphs that the font has, in glyph order, and whether one is a
+  // mark; each key worked out once.
+  struct Members {
+    std::vector<uint16_t> ids;
+    bool any_mark = false;
+  };
+  std::unordered_map<std::string_view, std::optional<Members>> known;
+  auto members = [&](const std::string& key) -> const std::optional<Members>& {
     auto [slot, fresh] = known.try_emplace(key);
     if (!fresh) return slot->second;
+    std::vector<uint16_t> ids;
     if (!is_group(key)) {
-      if (contains(glyph_order, key)) slot->second = std::vector<std::string>{key};
-      return slot->second;
+      if (auto id = glyph_order.ids.find(key); id != glyph_order.ids.end()) ids.push_back(id->second);
+    } else if (auto it = kerning.groups.find(key); it != kerning.groups.end()) {
+      for (const auto& g : it->second)
+        if (auto id = glyph_order.ids.find(g); id != glyph_order.ids.end()) ids.push_back(id->second);
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
-    auto it = kerning.groups.find(key);
-    if (it == kerning.groups.end()) return slot->second;
-    std::vector<std::pair<uint16_t, const std::string*>> found;
-    for (const auto& g : it->second)
-      if (auto id = glyph_order.ids.find(g); id != glyph_order.ids.end()) found.emplace_back(id->second, &g);
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
-                found.end());
-    if (found.empty()) return slot->second;
-    std::vector<std::string> out;
-    out.reserve(found.size());
-    for (const auto& f : found) out.push_back(*f.second);
-    slot->second = std::move(out);
+    if (ids.empty()) return slot->second;
+    const bool any_mark = std::any_of(ids.begin(), ids.end(), [&](uint16_t g) { return is_mark[g] != 0; });
+    slot->second = Members{std::move(ids), any_mark};
     return slot->second;
   };
   // Pairs of two glyphs first; then the pairs of a glyph and a group, spelt
@@ -67,98 +73,112 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   // class pair would cover its glyph in a class subtable and so hide the pairs
   // of that glyph's own group from the subtables after it.
   struct Pair {
-    std::string first, second;
+    const Members *first, *second;
+    const std::string *first_key, *second_key;
     int value;
   };
-  std::vector<Pair> glyph_pairs;
-  std::set<std::pair<std::string, std::string>> taken;
-  std::vector<std::pair<std::pair<std::string, std::string>, int>> class_pairs;  // group keys
-  for (int tier = 0; tier < 3; ++tier)
-    for (const auto& [first, seconds] : kerning.kerning) {
-      for (const auto& [second, value] : seconds) {
-        if (is_group(first) + is_group(second) != tier) continue;
-        const auto& a = members(first);
-        const auto& b = members(second);
-        if (!a || !b) continue;
-        if (tier == 2) {
-          class_pairs.push_back({{first, second}, value});
-          continue;
-        }
-        for (const auto& x : *a)
-          for (const auto& y : *b)
-            if (taken.insert({x, y}).second) glyph_pairs.push_back({x, y, value});
-      }
-    }
+  std::vector<Pair> tiers[3];  // by the number of groups the pair names
+  for (const auto& [first, seconds] : kerning.kerning) {
+    const auto& a = members(first);
+    if (!a) continue;
+    for (const auto& [second, value] : seconds)
+      if (const auto& b = members(second))
+        tiers[is_group(first) + is_group(second)].push_back({&*a, &*b, &first, &second, value});
+  }
+  struct GlyphPair {
+    uint16_t first, second;
+    int value;
+  };
+  std::vector<GlyphPair> glyph_pairs;
+  std::unordered_set<uint32_t> taken;  // first << 16 | second
+  for (int tier = 0; tier < 2; ++tier)
+    for (const auto& p : tiers[tier])
+      for (uint16_t x : p.first->ids)
+        for (uint16_t y : p.second->ids)
+          if (taken.insert(static_cast<uint32_t>(x) << 16 | y).second) glyph_pairs.push_back({x, y, p.value});
   // With marks in the font, pairs of two non-marks skip the marks between them
   // (a mark above a letter does not break its kerning); pairs that name a mark
   // go into a lookup of their own that sees the marks.
-  auto names_mark = [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    auto any = [&](const std::vector<std::string>& v) {
-      return std::any_of(v.begin(), v.end(), [&](const std::string& g) { return kerning.marks.count(g) > 0; });
-    };
-    return any(a) || any(b);
-  };
+  // The rules are written straight into the statements of their lookups,
+  // each led by its flag when there are two.
+  const bool two_lookups = !kerning.marks.empty();
+  const std::size_t first_rule = two_lookups ? 1 : 0;
   fea::Statements plain, with_marks;
-  plain.reserve(glyph_pairs.size() + class_pairs.size());
-  auto value_of = [](int value) {
-    auto v = std::make_shared<fea::ValueRecord>();
-    v->short_form = true;
-    v->x_advance.value = value;
+  plain.reserve(first_rule + glyph_pairs.size() + tiers[2].size());
+  if (two_lookups) {
+    fea::LookupFlag skip, see;
+    skip.flags = 8;  // IgnoreMarks
+    plain.push_back(make(skip));
+    with_marks.push_back(make(see));
+  }
+  // Pairs of one value share its record.
+  std::map<int, std::shared_ptr<const fea::ValueRecord>> values;
+  auto value_of = [&](int value) {
+    auto& v = values[value];
+    if (!v) {
+      auto record = std::make_shared<fea::ValueRecord>();
+      record->short_form = true;
+      record->x_advance.value = value;
+      v = std::move(record);
+    }
     return v;
   };
   for (const auto& p : glyph_pairs) {
     fea::PairPos pos;
-    pos.first = glyph(p.first);
-    pos.second = glyph(p.second);
+    pos.first = glyph(glyph_order.names[p.first]);
+    pos.second = glyph(glyph_order.names[p.second]);
     pos.first_value = value_of(p.value);
-    (names_mark({p.first}, {p.second}) ? with_marks : plain).push_back(make(std::move(pos)));
+    (is_mark[p.first] || is_mark[p.second] ? with_marks : plain).push_back(make(std::move(pos)));
   }
   // Each group of a class pair is defined once as a named class, which the
   // pairs refer to: thousands of pairs need not each spell their groups out.
-  std::map<std::string, std::uint32_t> class_index;
+  std::unordered_map<std::string_view, std::uint32_t> class_index;
   fea::Statements definitions;
-  auto group_class = [&](const std::string& key) -> fea::GlyphSet {
+  auto group_class = [&](const std::string& key, const Members& m) -> fea::GlyphSet {
     auto [it, fresh] = class_index.try_emplace(key, static_cast<std::uint32_t>(doc.classes.size()));
     if (fresh) {
-      const auto& glyphs = *members(key);
       fea::NamedClass c;
       c.name = key;
-      for (const auto& g : glyphs) c.glyphs.push_back(glyph(g));
-      doc.classes.push_back(std::move(c));
       fea::GlyphClassDefinition def;
       def.name = key;
-      def.glyphs = glyph_class(glyphs);
+      fea::GlyphClass items;
+      c.glyphs.reserve(m.ids.size());
+      items.items.reserve(m.ids.size());
+      for (uint16_t g : m.ids) {
+        c.glyphs.push_back(glyph(glyph_order.names[g]));
+        items.items.emplace_back(c.glyphs.back());
+      }
+      def.glyphs = std::move(items);
+      doc.classes.push_back(std::move(c));
       definitions.push_back(make(std::move(def)));
     }
     return fea::ClassReference{key, false, it->second, {}};
   };
-  for (const auto& [keys, value] : class_pairs) {
+  for (const auto& p : tiers[2]) {
     fea::PairPos pos;
-    pos.first = group_class(keys.first);
-    pos.second = group_class(keys.second);
-    pos.first_value = value_of(value);
-    (names_mark(*members(keys.first), *members(keys.second)) ? with_marks : plain).push_back(make(std::move(pos)));
+    pos.first = group_class(*p.first_key, *p.first);
+    pos.second = group_class(*p.second_key, *p.second);
+    pos.first_value = value_of(p.value);
+    (p.first->any_mark || p.second->any_mark ? with_marks : plain).push_back(make(std::move(pos)));
   }
-  if (plain.empty() && with_marks.empty()) return;
+  if (plain.size() == first_rule && with_marks.size() == first_rule) return;
+  doc.statements.reserve(doc.statements.size() + definitions.size() + 1);
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
   fea::FeatureBlock kern;
   kern.tag = "kern";
-  if (kerning.marks.empty()) {
+  if (!two_lookups) {
     // One lookup: the statements stay in the feature block itself.
     kern.statements = std::move(plain);
   } else {
-    auto lookup = [&](const char* name, fea::Statements rules, bool ignore_marks) {
-      if (rules.empty()) return;
+    auto lookup = [&](const char* name, fea::Statements& rules) {
+      if (rules.size() == first_rule) return;  // the flag alone
       fea::LookupBlock block;
       block.name = name;
-      fea::LookupFlag flag;
-      flag.flags = ignore_marks ? 8 : 0;  // IgnoreMarks
-      block.statements.push_back(make(flag));
-      for (auto& r : rules) block.statements.push_back(std::move(r));
+      block.statements = std::move(rules);
       kern.statements.push_back(make(std::move(block)));
     };
-    lookup("kern_skipping_marks", std::move(plain), true);
-    lookup("kern_of_marks", std::move(with_marks), false);
+    lookup("kern_skipping_marks", plain);
+    lookup("kern_of_marks", with_marks);
   }
   doc.statements.push_back(make(std::move(kern)));
 }
@@ -166,17 +186,23 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {
   bool want_mark = !defines_feature(doc, "mark"), want_mkmk = !defines_feature(doc, "mkmk");
   if (!want_mark && !want_mkmk) return;
-  std::set<std::string> marks;      // glyphs with an "_x" anchor
-  std::set<std::string> classes;    // anchor names with a mark
+  // Each name of a glyph's list counts once, the first anchor of that name.
+  auto first_of_name = [](const std::vector<GlyphAnchor>& list, std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (list[j].name == list[i].name) return false;
+    return true;
+  };
+  std::vector<uint8_t> is_mark(glyph_order.names.size());  // by glyph id: has an "_x" anchor
+  std::set<std::string> classes;                           // anchor names with a mark
   std::vector<fea::Statement> definitions;
   for (const auto& [name, list] : anchors.glyphs) {
-    if (!contains(glyph_order, name)) continue;
-    std::set<std::string> seen;
-    for (const auto& a : list) {
-      if (a.name.size() < 2 || a.name[0] != '_' || !seen.insert(a.name).second) continue;
-      marks.insert(name);
+    auto id = glyph_order.ids.find(name);
+    if (id == glyph_order.ids.end()) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& a = list[i];
+      if (a.name.size() < 2 || a.name[0] != '_' || !first_of_name(list, i)) continue;
+      is_mark[id->second] = 1;
       std::string base_name = a.name.substr(1);
-      classes.insert(base_name);
       auto anchor = std::make_shared<fea::Anchor>();
       anchor->x.value = a.x;
       anchor->y.value = a.y;
@@ -185,6 +211,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       def.anchor = anchor;
       def.mark_class = "MC_" + base_name;
       definitions.push_back(make(std::move(def)));
+      classes.insert(std::move(base_name));
     }
   }
   if (classes.empty()) return;
@@ -192,11 +219,12 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   mark.tag = "mark";
   mkmk.tag = "mkmk";
   for (const auto& [name, list] : anchors.glyphs) {
-    if (!contains(glyph_order, name)) continue;
+    auto id = glyph_order.ids.find(name);
+    if (id == glyph_order.ids.end()) continue;
     std::vector<fea::MarkAttachment> attachments;
-    std::set<std::string> seen;
-    for (const auto& a : list) {
-      if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !seen.insert(a.name).second) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& a = list[i];
+      if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !first_of_name(list, i)) continue;
       fea::MarkAttachment m;
       m.anchor.x.value = a.x;
       m.anchor.y.value = a.y;
@@ -204,7 +232,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       attachments.push_back(std::move(m));
     }
     if (attachments.empty()) continue;
-    if (marks.count(name)) {
+    if (is_mark[id->second]) {
       fea::MarkMarkPos p;
       p.base_marks = glyph(name);
       p.marks = std::move(attachments);
@@ -218,6 +246,7 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   }
   bool add_mark = want_mark && !mark.statements.empty(), add_mkmk = want_mkmk && !mkmk.statements.empty();
   if (!add_mark && !add_mkmk) return;
+  doc.statements.reserve(doc.statements.size() + definitions.size() + 2);
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
   if (add_mark) doc.statements.push_back(make(std::move(mark)));
   if (add_mkmk) doc.statements.push_back(make(std::move(mkmk)));

@@ -118,6 +118,67 @@ TEST(LayoutPack, SharedChildrenWrittenOnceAndOverflowDetected) {
   EXPECT_EQ(u32(*pack(wide), 4), 8u + 70000u);
 }
 
+TEST(LayoutPack, EqualSiblingsMergedAndPackedOnceTablesKeepTheirBytes) {
+  auto leaf = [](uint32_t v) {
+    auto t = std::make_shared<OtTable>();
+    t->u16(v);
+    return t;
+  };
+  // Two children of equal bytes are written once; a third differs.
+  OtTable parent;
+  parent.offset(leaf(7));
+  parent.offset(leaf(7));
+  parent.offset(leaf(8));
+  EXPECT_EQ(*pack(parent), (B{0, 6, 0, 6, 0, 8, 0, 7, 0, 8}));
+
+  // Children that hold a 32-bit offset are not merged, even when equal: the
+  // offset is still to be written, from each of them to the one child.
+  auto far = leaf(9);
+  auto holder = [&] {
+    auto t = std::make_shared<OtTable>();
+    t->u16(1);
+    t->offset(far, true);
+    return t;
+  };
+  OtTable two;
+  two.offset(holder());
+  two.offset(holder());
+  const B bytes = *pack(two);
+  ASSERT_EQ(bytes.size(), 18u);
+  EXPECT_EQ(u16(bytes, 0), 4);
+  EXPECT_EQ(u16(bytes, 2), 10);
+  EXPECT_EQ(u32(bytes, 6), 12u);  // from 4 to the child at 16
+  EXPECT_EQ(u32(bytes, 12), 6u);  // from 10
+  EXPECT_EQ(u16(bytes, 16), 9);
+
+  // Packed once, a table becomes its bytes and packs the same inside another;
+  // one with a 32-bit offset stays as it is, as its child goes to the very end.
+  auto sub = std::make_shared<OtTable>();
+  sub->u16(3);
+  sub->offset(leaf(5));
+  sub->offset(leaf(5));
+  auto once = pack_once(sub);
+  ASSERT_TRUE(once);
+  EXPECT_TRUE(once->table->links.empty());
+  EXPECT_EQ(once->table->data, *pack(*sub));
+  EXPECT_EQ(once->size, 8u);  // three words and one child, written once
+  OtTable a, b;
+  a.offset(sub);
+  b.offset(once->table);
+  EXPECT_EQ(*pack(a), *pack(b));
+  auto kept = pack_once(holder());
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->table->links.empty());
+  EXPECT_EQ(kept->size, 8u);
+
+  auto big = std::make_shared<OtTable>();
+  big->data.resize(70000);
+  auto over = std::make_shared<OtTable>();
+  over->offset(big);
+  over->offset(leaf(1));
+  EXPECT_FALSE(pack_once(over));
+}
+
 TEST(LayoutGsub, SingleSubstitutionFormats) {
   auto t = build("feature test { sub A by B; sub C by D; } test;\nfeature tst2 { sub A by C; sub B by Z; } tst2;");
   ASSERT_TRUE(t) << t.error();
@@ -358,6 +419,12 @@ TEST(LayoutTables, ErrorsAreReported) {
   EXPECT_NE(r.error().find("missing"), std::string::npos);
   auto conflict = build("feature test { sub A by B; sub A by C; } test;");
   EXPECT_FALSE(conflict);
+  // A mark in two classes of one lookup: refused however many bases came before.
+  const std::string marks = "markClass acute <anchor 0 500> @TOP;\nmarkClass acute <anchor 0 -9> @LOW;\n";
+  auto two_classes = build(marks + "feature mark { pos base A <anchor 0 0> mark @TOP; pos base B <anchor 0 0> mark @TOP;"
+                                   " pos base C <anchor 0 0> mark @LOW; } mark;");
+  ASSERT_FALSE(two_classes);
+  EXPECT_NE(two_classes.error().find("cannot be in both"), std::string::npos);
   auto nothing = build("languagesystem DFLT dflt;");
   ASSERT_TRUE(nothing);
   EXPECT_FALSE(nothing->gsub || nothing->gpos || nothing->gdef);
