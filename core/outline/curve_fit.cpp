@@ -62,21 +62,28 @@ struct Fitter {
   std::vector<Bezier> out;
 
   // The polyline vertex strictly inside (first, last) nearest to sample i,
-  // or i itself when there is none: the polyline turns only at its vertices.
+  // or 0 when there is none: the polyline turns only at its vertices.
   std::size_t nearest_vertex(std::size_t i, std::size_t first, std::size_t last) const {
     for (std::size_t d = 0; d < last - first; ++d) {
       if (i >= first + 1 + d && vertex[i - d]) return i - d;
       if (i + d + 1 <= last && vertex[i + d]) return i + d;
     }
-    return i;
+    return 0;
   }
 
-  // Unit tangent at sample i estimated over a few samples on both sides.
+  // Unit tangent at sample i estimated over a few samples on both sides; a
+  // coordinate in which the samples on the two sides do not go the same way
+  // is level there.
   Point tangent_at(std::size_t i) const {
     const std::size_t k = 3;
     const std::size_t a = i >= k ? i - k : 0, b = std::min(i + k, pts.size() - 1);
-    Point t = unit_or_zero(pts[b] - pts[a]);
-    if (t == Point{}) t = unit_or_zero(pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0]);
+    const Point in = pts[i] - pts[i > 0 ? i - 1 : 0];
+    const Point out = pts[std::min(i + 1, pts.size() - 1)] - pts[i];
+    Point t = pts[b] - pts[a];
+    if (!(in.x * out.x > 0)) t.x = 0;
+    if (!(in.y * out.y > 0)) t.y = 0;
+    t = unit_or_zero(t);
+    if (t == Point{}) t = unit_or_zero(pts[b] - pts[a]);
     return t;
   }
 
@@ -152,24 +159,73 @@ struct Fitter {
   // farthest from it.
   Bezier fit_one(std::size_t first, std::size_t last, Point t1, Point t2, double& err,
                  std::size_t& worst) const {
-    std::vector<double> u = chord_parameters(first, last);
-    Bezier best = solve(first, last, u, t1, t2);
-    err = error(best, first, last, u, worst);
-    Bezier c = best;
-    const int rounds = level == FitLevel::Optimising ? 12 : 6;
-    for (int round = 0; round < rounds && err > accuracy; ++round) {
-      newton_step(c, first, u);
-      c = solve(first, last, u, t1, t2);
+    // Chord-length parameters are a poor start for a round piece (the passes
+    // below then crawl along a valley); where the end directions meet in
+    // front, the parameters of the round arc they describe serve better.
+    Bezier best;
+    err = 1e300;
+    // The least-squares cubic for parameters u, kept when it is the best yet.
+    auto consider = [&](const std::vector<double>& u) {
+      const Bezier c = solve(first, last, u, t1, t2);
       std::size_t w = 0;
       const double e = error(c, first, last, u, w);
-      if (e < err) {
+      const bool better = e < err;
+      if (better) {
         err = e;
         best = c;
         worst = w;
       }
+      return std::pair{c, better};
+    };
+    std::vector<double> u = chord_parameters(first, last);
+    Bezier c = consider(u).first;
+    const Point p0 = pts[first], p3 = pts[last];
+    const double den = cross(t1, t2);
+    if (err > accuracy && std::fabs(den) > 1e-9) {
+      const double s = cross(p3 - p0, t2) / den, r = cross(t1, p3 - p0) / den;
+      if (s > 0 && r > 0) {
+        std::vector<double> v = projected({p0, p0 + 0.5523 * s * t1, p3 - 0.5523 * r * t2, p3},
+                                          first, last);
+        const auto [arc, better] = consider(v);
+        if (better) {
+          c = arc;
+          u = std::move(v);
+        }
+      }
+    }
+    const int rounds = level == FitLevel::Optimising ? 12 : 6;
+    for (int round = 0; round < rounds && err > accuracy; ++round) {
+      newton_step(c, first, u);
+      c = consider(u).first;
     }
     return best;
   }
+
+  // The parameter of every sample's nearest point on the cubic: the nearest
+  // of a coarse table, then Newton steps.
+  std::vector<double> projected(const Bezier& c, std::size_t first, std::size_t last) const {
+    constexpr int kSteps = 32;
+    Point table[kSteps + 1];
+    for (int k = 0; k <= kSteps; ++k) table[k] = bez_point(c, double(k) / kSteps);
+    std::vector<double> u(last - first + 1, 0.0);
+    for (std::size_t i = first; i <= last; ++i) {
+      int best = 0;
+      double best_d = 1e300;
+      for (int k = 0; k <= kSteps; ++k) {
+        const Point d = table[k] - pts[i];
+        const double dd = dot(d, d);
+        if (dd < best_d) {
+          best_d = dd;
+          best = k;
+        }
+      }
+      u[i - first] = double(best) / kSteps;
+    }
+    u.back() = 1;
+    for (int round = 0; round < 3; ++round) newton_step(c, first, u);
+    return u;
+  }
+
 
   // fit_one without turning points the samples do not have, with the error
   // measured again when that changed the cubic.
@@ -182,13 +238,10 @@ struct Fitter {
     return m;
   }
 
-  // Largest distance of a sample to the cubic (each sample's nearest
-  // parameter found by Newton steps from its chord-length one), and where.
+  // Largest distance of a sample to the cubic, and where.
   double distance_to(const Bezier& c, std::size_t first, std::size_t last,
                      std::size_t& worst) const {
-    std::vector<double> u = chord_parameters(first, last);
-    for (int round = 0; round < 4; ++round) newton_step(c, first, u);
-    return error(c, first, last, u, worst);
+    return error(c, first, last, projected(c, first, last), worst);
   }
 
   void fit(std::size_t first, std::size_t last, Point t1, Point t2, int depth) {
@@ -207,8 +260,29 @@ struct Fitter {
       out.push_back(c);
       return;
     }
-    const std::size_t split = nearest_vertex(std::clamp(worst, first + 1, last - 1), first, last);
-    const Point ts = tangent_at(split);
+    std::size_t split = nearest_vertex(std::clamp(worst, first + 1, last - 1), first, last);
+    if (split == 0) {
+      // One straight edge: a node inside it would split the line, unless the
+      // end directions leave no other way.
+      const Bezier third = without_false_turns(
+          {pts[first], pts[first] + chord / 3 * t1, pts[last] - chord / 3 * t2, pts[last]}, pts,
+          first, last);
+      std::size_t w = 0;
+      if (distance_to(third, first, last, w) <= accuracy) {
+        out.push_back(third);
+        return;
+      }
+      split = std::clamp(worst, first + 1, last - 1);
+    }
+    Point ts = tangent_at(split);
+    // A side that is one straight edge nearly along ts will come out as a
+    // line; the other side then meets it along the edge.
+    const double flat = std::min(accuracy / 2, 1.0);
+    for (const auto [a, b] : {std::pair{first, split}, std::pair{split, last}}) {
+      if (nearest_vertex(a + 1, a, b) != 0) continue;
+      const Point e = unit_or_zero(pts[b] - pts[a]);
+      if (distance(pts[a], pts[b]) / 3 * std::fabs(cross(ts, e)) <= flat) ts = e;
+    }
     fit(first, split, t1, ts, depth + 1);
     fit(split, last, ts, t2, depth + 1);
   }
@@ -304,13 +378,32 @@ struct Joins {
   std::vector<bool> line;    // edge i (vertex i to the next) stays a line
   std::vector<bool> join;
   std::vector<Point> tangent;  // for joins that are not corners
-  // Joins of two straight stretches that turn by less than a corner: smooth,
-  // with the turn drawn within `reach` of the node.
+  // Joins where a straight stretch meets the node's direction at an angle:
+  // the stretch is drawn as a cubic that turns within `reach` of the node.
   std::vector<bool> bend;
   std::vector<double> reach;
+  std::vector<double> turn;  // how far the polyline turns at each vertex (radians)
 };
 
 int sign(double v) { return (v > 0) - (v < 0); }
+
+// The direction in which a curve through a, b and c leaves a: the chord ab
+// turned back by the share of the turn at b that belongs to the arc ab (arcs
+// taken in proportion to their chords), but not back across x or y nor off
+// a level or upright chord.
+Point end_direction(Point a, Point b, Point c) {
+  const Point u = unit_or_zero(b - a);
+  const Point w = c - b;
+  const double l1 = distance(a, b), l2 = length(w);
+  if (u == Point{} || !(l2 > 1e-9)) return u;
+  const double turn = std::atan2(cross(u, w), dot(u, w));
+  const double back = -turn * l1 / (l1 + l2);
+  const double cs = std::cos(back), sn = std::sin(back);
+  Point t{u.x * cs - u.y * sn, u.x * sn + u.y * cs};
+  if (!(t.x * u.x > 0)) t.x = 0;
+  if (!(t.y * u.y > 0)) t.y = 0;
+  return unit_or_zero(t);
+}
 
 Joins find_joins(const std::vector<Point>& v, bool closed, double accuracy, double angle) {
   const std::size_t n = v.size();
@@ -335,16 +428,29 @@ Joins find_joins(const std::vector<Point>& v, bool closed, double accuracy, doub
     turn[i] = std::fabs(std::atan2(cross(in, out), dot(in, out)));
     j.corner[i] = turn[i] > angle;
   }
-  // A smooth curve cut into chords that stay within half the accuracy turns
-  // at a vertex by at most about 2·accuracy / (longer chord); a vertex turning
-  // by far more is where a straight stretch ends.
-  auto kink = [&](std::size_t i) {
-    if (j.corner[i]) return true;
-    const double longer = std::max(len[(i + n - 1) % n], len[i % edges]);
-    return turn[i] * longer > 8 * accuracy;
+  // A smooth curve cut into chords that stay within half the accuracy leaves
+  // the line of a chord of length l slowly: a point x beyond its end lies at
+  // most about 2·accuracy·x / l off that line. The outline leaving an edge's
+  // line four times as fast within the next two vertices is where a straight
+  // stretch ends.
+  auto leaves = [&](std::size_t e, bool forward) {
+    const std::size_t end = forward ? (e + 1) % n : e;
+    if (j.corner[end]) return true;
+    const Point a = v[forward ? e : (e + 1) % n], b = v[end];
+    const Point d = unit_or_zero(b - a);
+    std::size_t k = end;
+    for (int step = 0; step < 2; ++step) {
+      if (!closed && (forward ? k + 1 >= n : k == 0)) break;
+      k = forward ? (k + 1) % n : (k + n - 1) % n;
+      const double x = dot(v[k] - b, d), off = std::fabs(cross(d, v[k] - b));
+      if (x > 0 && off > 8 * accuracy * x / len[e]) return true;
+      if (j.corner[k]) break;
+    }
+    return false;
   };
   for (std::size_t e = 0; e < edges; ++e)
-    j.line[e] = len[e] >= 2 * accuracy && kink(e) && kink((e + 1) % n);
+    j.line[e] = len[e] >= 2 * accuracy && leaves(e, true) && leaves(e, false);
+  j.turn = turn;
   for (std::size_t i = 0; i < n; ++i) {
     if (j.corner[i]) {
       j.join[i] = true;
@@ -353,20 +459,33 @@ Joins find_joins(const std::vector<Point>& v, bool closed, double accuracy, doub
     const std::size_t before = (i + n - 1) % n, after = i % edges;
     if (j.line[before] || j.line[after]) {
       // Two straight stretches meet in a bend along the mean of their ways. A
-      // curve running into a stretch leaves along it; one meeting it at a
-      // wider angle keeps its own way, and the stretch bends to it. A way
-      // that would turn back along x or y is kept level with that axis, so
-      // that no bend makes a turning point of its own.
+      // curve meeting a stretch keeps the way it has at the vertex (which
+      // lies on the curve, a little past the end of the straight part), and
+      // the stretch bends to it. A way that would turn back along x or y is
+      // kept level with that axis, so that no bend makes a turning point of
+      // its own.
       const Point in_way = unit_or_zero(edge(before)), out_way = unit_or_zero(edge(after));
+      auto at = [&](std::size_t k) { return v[k % n]; };
+      auto has = [&](std::size_t k) { return closed || k < n; };
       Point t;
       if (j.line[before] && j.line[after])
         t = in_way + out_way;
+      else if (j.line[before])
+        t = end_direction(v[i], at(i + 1), has(i + 2) ? at(i + 2) : at(i + 1));
       else
-        t = turn[i] > 0.25 ? (j.line[after] ? in_way : out_way) : (j.line[after] ? out_way : in_way);
-      if (!(in_way.x * out_way.x > 0)) t.x = 0;
-      if (!(in_way.y * out_way.y > 0)) t.y = 0;
+        t = -end_direction(v[i], at(i + n - 1), (closed || i >= 2) ? at(i + n - 2) : at(i + n - 1));
+      // A stretch that is all but level (or upright) counts as level.
+      auto level = [&](double a, double b, bool line_a, bool line_b) {
+        return !(a * b > 0) || (line_a && std::fabs(a) < 0.05) || (line_b && std::fabs(b) < 0.05);
+      };
+      if (level(in_way.x, out_way.x, j.line[before], j.line[after])) t.x = 0;
+      if (level(in_way.y, out_way.y, j.line[before], j.line[after])) t.y = 0;
       t = unit_or_zero(t);
-      if (t == Point{}) t = j.line[after] ? out_way : in_way;
+      const Point line_way = j.line[after] ? out_way : in_way;
+      if (t == Point{}) t = line_way;
+      // A curve that meets a stretch almost along it leaves along it: a bend
+      // that small would not outlast rounding.
+      if (!(j.line[before] && j.line[after]) && std::fabs(cross(t, line_way)) < 0.1) t = line_way;
       j.join[i] = true;
       j.tangent[i] = t;
       // The stretches bend within `reach` of the node, by at most about half
@@ -418,8 +537,9 @@ Joins find_joins(const std::vector<Point>& v, bool closed, double accuracy, doub
 }
 
 // Polylines cut a curve's turning points of x and y short: where a vertex
-// is the highest (lowest, leftmost, rightmost) of its neighbours, the
-// parabola through the three marks where the curve turns. That point joins
+// is the highest (lowest, leftmost, rightmost) of its neighbours, or starts
+// a level edge at the top, the parabola through it and its neighbours marks
+// where the curve turns. That point joins
 // the polyline when it lies within half the accuracy of it, so that the
 // fitted node lands on the turning point rather than on the nearest vertex.
 std::vector<Point> with_turning_points(const std::vector<Point>& v, bool closed, double accuracy,
@@ -436,7 +556,11 @@ std::vector<Point> with_turning_points(const std::vector<Point>& v, bool closed,
         // u runs along the curve, w across it (w turns at b).
         auto u = [&](Point p) { return axis == 0 ? p.x : p.y; };
         auto w = [&](Point p) { return axis == 0 ? p.y : p.x; };
-        if (!((w(b) - w(a)) * (w(c) - w(b)) < 0)) continue;
+        // Either w turns at b, or a level edge from b to c lies at the top
+        // (the turning point is then its middle).
+        const Point d = v[(i + 2) % n];
+        const bool level = w(c) == w(b) && (closed || i + 2 < n) && (w(b) - w(a)) * (w(d) - w(c)) < 0;
+        if (!((w(b) - w(a)) * (w(c) - w(b)) < 0) && !level) continue;
         if (!((u(b) - u(a)) * (u(c) - u(b)) > 0)) continue;
         // w = w(b) + s·(u − u(b)) + q·(u − u(b))², through a and c.
         const double ua = u(a) - u(b), uc = u(c) - u(b);
@@ -468,23 +592,6 @@ std::vector<Point> with_turning_points(const std::vector<Point>& v, bool closed,
   return out;
 }
 
-// The direction in which a curve through a, b and c leaves a: the chord ab
-// turned back by the share of the turn at b that belongs to the arc ab (arcs
-// taken in proportion to their chords), but not back across x or y.
-Point end_direction(Point a, Point b, Point c) {
-  const Point u = unit_or_zero(b - a);
-  const Point w = c - b;
-  const double l1 = distance(a, b), l2 = length(w);
-  if (u == Point{} || !(l2 > 1e-9)) return u;
-  const double turn = std::atan2(cross(u, w), dot(u, w));
-  const double back = -turn * l1 / (l1 + l2);
-  const double cs = std::cos(back), sn = std::sin(back);
-  Point t{u.x * cs - u.y * sn, u.x * sn + u.y * cs};
-  if (t.x * u.x < 0) t.x = 0;
-  if (t.y * u.y < 0) t.y = 0;
-  return unit_or_zero(t);
-}
-
 void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double angle,
                   FitLevel level, Path& path) {
   // Repeated points have no direction.
@@ -500,22 +607,33 @@ void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double a
     return;
   }
   clean = with_turning_points(clean, closed, accuracy, angle);
+  Joins joins = find_joins(clean, closed, accuracy, angle);
   const std::size_t n = clean.size();
-  const Joins joins = find_joins(clean, closed, accuracy, angle);
-  std::vector<std::size_t> at;
-  for (std::size_t i = 0; i < n; ++i)
-    if (joins.join[i]) at.push_back(i);
-  if (at.empty()) {
-    // A loop with no join (only a degenerate one): leave and arrive at vertex
-    // 0 along the direction through it.
-    std::vector<Point> run = clean;
-    run.push_back(clean[0]);
-    Point t = unit_or_zero(clean[1] - clean[n - 1]);
-    if (t == Point{}) t = unit_or_zero(clean[1] - clean[0]);
-    path.move_to(clean[0]);
-    fit_piece(run, t, t, accuracy, level, path);
-    path.close();
-    return;
+  // A closed outline keeps at least three nodes: a loop gets more joins in
+  // the middle of its longest pieces, along the polyline there.
+  auto joins_at = [&] {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < n; ++i)
+      if (joins.join[i]) at.push_back(i);
+    return at;
+  };
+  std::vector<std::size_t> at = joins_at();
+  while (closed && at.size() < 3) {
+    std::size_t mid = 0;
+    if (!at.empty()) {
+      std::size_t longest = 0, start = 0;
+      for (std::size_t r = 0; r < at.size(); ++r) {
+        const std::size_t span = (at[(r + 1) % at.size()] + n - at[r] - 1) % n + 1;
+        if (span > longest) {
+          longest = span;
+          start = at[r];
+        }
+      }
+      mid = (start + longest / 2) % n;
+    }
+    joins.join[mid] = true;
+    joins.tangent[mid] = unit_or_zero(clean[(mid + 1) % n] - clean[(mid + n - 1) % n]);
+    at = joins_at();
   }
   path.move_to(clean[at[0]]);
   const std::size_t pieces = closed ? at.size() : at.size() - 1;
@@ -535,7 +653,9 @@ void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double a
                                      : clean[a] + third * u;
       const Point h2 = joins.bend[b] ? clean[b] - std::min(third, joins.reach[b]) * joins.tangent[b]
                                      : clean[b] - third * u;
-      path.cubic_to(h1, h2, clean[b]);
+      const std::vector<Point> ends{clean[a], clean[b]};
+      const Bezier c = without_false_turns({clean[a], h1, h2, clean[b]}, ends, 0, 1);
+      path.cubic_to(c.p1, c.p2, c.p3);
       continue;
     }
     std::vector<Point> run{clean[a]};
@@ -544,11 +664,17 @@ void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double a
       if (i == b) break;
     }
     const std::size_t m = run.size();
-    const Point t1 = joins.corner[a] ? end_direction(run[0], run[1], m > 2 ? run[2] : run[1])
-                                     : joins.tangent[a];
-    const Point t2 = joins.corner[b]
-                         ? -end_direction(run[m - 1], run[m - 2], m > 2 ? run[m - 3] : run[m - 2])
-                         : joins.tangent[b];
+    // At a corner the curve leaves along its own way; at a corner barely
+    // sharper than the threshold, along the chord, so that the corner stays
+    // that sharp.
+    auto sharp = [&](std::size_t i) { return joins.turn[i] > angle + 0.35; };
+    const Point t1 = !joins.corner[a] ? joins.tangent[a]
+                     : sharp(a) ? end_direction(run[0], run[1], m > 2 ? run[2] : run[1])
+                                : unit_or_zero(run[1] - run[0]);
+    const Point t2 =
+        !joins.corner[b] ? joins.tangent[b]
+        : sharp(b) ? -end_direction(run[m - 1], run[m - 2], m > 2 ? run[m - 3] : run[m - 2])
+                   : unit_or_zero(run[m - 1] - run[m - 2]);
     if (joins.corner[a] && joins.corner[b] && m == 2) {
       path.line_to(clean[b]);
       continue;
