@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "outline/path.h"
@@ -29,6 +30,29 @@ Point bez_d2(const Bezier& c, double t) {
   return 6 * (1 - t) * (c.p2 - 2 * c.p1 + c.p0) + 6 * t * (c.p3 - 2 * c.p2 + c.p1);
 }
 
+// Where samples run one way along x (or y), a cubic that turns back in that
+// coordinate has a turning point the samples do not. It cannot while its
+// control points follow one another along that coordinate, an order that
+// rounding them all keeps; shortening both handles by one factor restores
+// it.
+Bezier without_false_turns(const Bezier& c, const std::vector<Point>& pts, std::size_t first,
+                           std::size_t last) {
+  double scale = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    auto k = [&](Point p) { return axis == 0 ? p.x : p.y; };
+    const double d = k(c.p3) - k(c.p0);
+    if (d == 0) continue;
+    bool monotone = true;
+    for (std::size_t i = first; i < last && monotone; ++i) monotone = (k(pts[i + 1]) - k(pts[i])) * d >= 0;
+    if (!monotone) continue;
+    const double a = (k(c.p1) - k(c.p0)) / d, b = (k(c.p3) - k(c.p2)) / d;  // relative to d
+    if (a < 0 || b < 0) continue;  // a handle pointing back: shortening cannot help
+    if (a + b > 1) scale = std::min(scale, 1 / (a + b));
+  }
+  if (scale == 1) return c;
+  return {c.p0, c.p0 + scale * (c.p1 - c.p0), c.p3 + scale * (c.p2 - c.p3), c.p3};
+}
+
 // One fitting job: the samples of a run and the tolerance.
 struct Fitter {
   const std::vector<Point>& pts;
@@ -38,21 +62,28 @@ struct Fitter {
   std::vector<Bezier> out;
 
   // The polyline vertex strictly inside (first, last) nearest to sample i,
-  // or i itself when there is none: the polyline turns only at its vertices.
+  // or 0 when there is none: the polyline turns only at its vertices.
   std::size_t nearest_vertex(std::size_t i, std::size_t first, std::size_t last) const {
     for (std::size_t d = 0; d < last - first; ++d) {
       if (i >= first + 1 + d && vertex[i - d]) return i - d;
       if (i + d + 1 <= last && vertex[i + d]) return i + d;
     }
-    return i;
+    return 0;
   }
 
-  // Unit tangent at sample i estimated over a few samples on both sides.
+  // Unit tangent at sample i estimated over a few samples on both sides; a
+  // coordinate in which the samples on the two sides do not go the same way
+  // is level there.
   Point tangent_at(std::size_t i) const {
     const std::size_t k = 3;
     const std::size_t a = i >= k ? i - k : 0, b = std::min(i + k, pts.size() - 1);
-    Point t = unit_or_zero(pts[b] - pts[a]);
-    if (t == Point{}) t = unit_or_zero(pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0]);
+    const Point in = pts[i] - pts[i > 0 ? i - 1 : 0];
+    const Point out = pts[std::min(i + 1, pts.size() - 1)] - pts[i];
+    Point t = pts[b] - pts[a];
+    if (!(in.x * out.x > 0)) t.x = 0;
+    if (!(in.y * out.y > 0)) t.y = 0;
+    t = unit_or_zero(t);
+    if (t == Point{}) t = unit_or_zero(pts[b] - pts[a]);
     return t;
   }
 
@@ -102,56 +133,156 @@ struct Fitter {
     return e;
   }
 
-  // One cubic for samples first … last, with its error; `worst` the sample
-  // farthest from it.
-  Bezier fit_one(std::size_t first, std::size_t last, Point t1, Point t2, double& err,
-                 std::size_t& worst) const {
+  // Chord-length parameters of samples first … last.
+  std::vector<double> chord_parameters(std::size_t first, std::size_t last) const {
     const std::size_t n = last - first + 1;
     std::vector<double> u(n, 0.0);
     for (std::size_t i = 1; i < n; ++i)
       u[i] = u[i - 1] + distance(pts[first + i], pts[first + i - 1]);
     const double total = u[n - 1];
     for (double& v : u) v = total > 0 ? v / total : 0;
-    Bezier best = solve(first, last, u, t1, t2);
-    err = error(best, first, last, u, worst);
-    Bezier c = best;
-    const int rounds = level == FitLevel::Optimising ? 12 : 6;
-    for (int round = 0; round < rounds && err > accuracy; ++round) {
-      // Newton steps toward the nearest parameter of every sample.
-      for (std::size_t i = 1; i + 1 < n; ++i) {
-        const Point q = bez_point(c, u[i]) - pts[first + i];
-        const Point d1 = bez_d1(c, u[i]), d2 = bez_d2(c, u[i]);
-        const double den = dot(d1, d1) + dot(q, d2);
-        if (std::fabs(den) > 1e-12) u[i] = std::clamp(u[i] - dot(q, d1) / den, 0.0, 1.0);
-      }
-      c = solve(first, last, u, t1, t2);
+    return u;
+  }
+
+  // One Newton step of every inner sample's parameter toward its nearest
+  // point on the cubic.
+  void newton_step(const Bezier& c, std::size_t first, std::vector<double>& u) const {
+    for (std::size_t i = 1; i + 1 < u.size(); ++i) {
+      const Point q = bez_point(c, u[i]) - pts[first + i];
+      const Point d1 = bez_d1(c, u[i]), d2 = bez_d2(c, u[i]);
+      const double den = dot(d1, d1) + dot(q, d2);
+      if (std::fabs(den) > 1e-12) u[i] = std::clamp(u[i] - dot(q, d1) / den, 0.0, 1.0);
+    }
+  }
+
+  // One cubic for samples first … last, with its error; `worst` the sample
+  // farthest from it.
+  Bezier fit_one(std::size_t first, std::size_t last, Point t1, Point t2, double& err,
+                 std::size_t& worst) const {
+    // Chord-length parameters are a poor start for a round piece (the passes
+    // below then crawl along a valley); where the end directions meet in
+    // front, the parameters of the round arc they describe serve better.
+    Bezier best;
+    err = 1e300;
+    // The least-squares cubic for parameters u, kept when it is the best yet.
+    auto consider = [&](const std::vector<double>& u) {
+      const Bezier c = solve(first, last, u, t1, t2);
       std::size_t w = 0;
       const double e = error(c, first, last, u, w);
-      if (e < err) {
+      const bool better = e < err;
+      if (better) {
         err = e;
         best = c;
         worst = w;
       }
+      return std::pair{c, better};
+    };
+    std::vector<double> u = chord_parameters(first, last);
+    Bezier c = consider(u).first;
+    const Point p0 = pts[first], p3 = pts[last];
+    const double den = cross(t1, t2);
+    if (err > accuracy && std::fabs(den) > 1e-9) {
+      const double s = cross(p3 - p0, t2) / den, r = cross(t1, p3 - p0) / den;
+      if (s > 0 && r > 0) {
+        std::vector<double> v = projected({p0, p0 + 0.5523 * s * t1, p3 - 0.5523 * r * t2, p3},
+                                          first, last);
+        const auto [arc, better] = consider(v);
+        if (better) {
+          c = arc;
+          u = std::move(v);
+        }
+      }
+    }
+    const int rounds = level == FitLevel::Optimising ? 12 : 6;
+    for (int round = 0; round < rounds && err > accuracy; ++round) {
+      newton_step(c, first, u);
+      c = consider(u).first;
     }
     return best;
+  }
+
+  // The parameter of every sample's nearest point on the cubic: the nearest
+  // of a coarse table, then Newton steps.
+  std::vector<double> projected(const Bezier& c, std::size_t first, std::size_t last) const {
+    constexpr int kSteps = 32;
+    Point table[kSteps + 1];
+    for (int k = 0; k <= kSteps; ++k) table[k] = bez_point(c, double(k) / kSteps);
+    std::vector<double> u(last - first + 1, 0.0);
+    for (std::size_t i = first; i <= last; ++i) {
+      int best = 0;
+      double best_d = 1e300;
+      for (int k = 0; k <= kSteps; ++k) {
+        const Point d = table[k] - pts[i];
+        const double dd = dot(d, d);
+        if (dd < best_d) {
+          best_d = dd;
+          best = k;
+        }
+      }
+      u[i - first] = double(best) / kSteps;
+    }
+    u.back() = 1;
+    for (int round = 0; round < 3; ++round) newton_step(c, first, u);
+    return u;
+  }
+
+
+  // fit_one without turning points the samples do not have, with the error
+  // measured again when that changed the cubic.
+  Bezier fit_checked(std::size_t first, std::size_t last, Point t1, Point t2, double& err,
+                     std::size_t& worst) const {
+    const Bezier c = fit_one(first, last, t1, t2, err, worst);
+    const Bezier m = without_false_turns(c, pts, first, last);
+    if (m.p1 == c.p1 && m.p2 == c.p2) return c;
+    err = distance_to(m, first, last, worst);
+    return m;
+  }
+
+  // Largest distance of a sample to the cubic, and where.
+  double distance_to(const Bezier& c, std::size_t first, std::size_t last,
+                     std::size_t& worst) const {
+    return error(c, first, last, projected(c, first, last), worst);
   }
 
   void fit(std::size_t first, std::size_t last, Point t1, Point t2, int depth) {
     const std::size_t n = last - first + 1;
     const double chord = distance(pts[first], pts[last]);
     if (n < 4) {
-      out.push_back({pts[first], pts[first] + chord / 3 * t1, pts[last] - chord / 3 * t2, pts[last]});
+      out.push_back(without_false_turns(
+          {pts[first], pts[first] + chord / 3 * t1, pts[last] - chord / 3 * t2, pts[last]}, pts,
+          first, last));
       return;
     }
     double err = 0;
     std::size_t worst = 0;
-    const Bezier c = fit_one(first, last, t1, t2, err, worst);
+    const Bezier c = fit_checked(first, last, t1, t2, err, worst);
     if (err <= accuracy || depth > 40) {
       out.push_back(c);
       return;
     }
-    const std::size_t split = nearest_vertex(std::clamp(worst, first + 1, last - 1), first, last);
-    const Point ts = tangent_at(split);
+    std::size_t split = nearest_vertex(std::clamp(worst, first + 1, last - 1), first, last);
+    if (split == 0) {
+      // One straight edge: a node inside it would split the line, unless the
+      // end directions leave no other way.
+      const Bezier third = without_false_turns(
+          {pts[first], pts[first] + chord / 3 * t1, pts[last] - chord / 3 * t2, pts[last]}, pts,
+          first, last);
+      std::size_t w = 0;
+      if (distance_to(third, first, last, w) <= accuracy) {
+        out.push_back(third);
+        return;
+      }
+      split = std::clamp(worst, first + 1, last - 1);
+    }
+    Point ts = tangent_at(split);
+    // A side that is one straight edge nearly along ts will come out as a
+    // line; the other side then meets it along the edge.
+    const double flat = std::min(accuracy / 2, 1.0);
+    for (const auto [a, b] : {std::pair{first, split}, std::pair{split, last}}) {
+      if (nearest_vertex(a + 1, a, b) != 0) continue;
+      const Point e = unit_or_zero(pts[b] - pts[a]);
+      if (distance(pts[a], pts[b]) / 3 * std::fabs(cross(ts, e)) <= flat) ts = e;
+    }
     fit(first, split, t1, ts, depth + 1);
     fit(split, last, ts, t2, depth + 1);
   }
@@ -173,20 +304,38 @@ std::vector<Point> densify(const std::vector<Point>& run, double step, std::vect
   return out;
 }
 
-// Fits one run of polyline vertices (a straight edge stays a line) into `path`.
-void fit_run(const std::vector<Point>& run, Point t1, Point t2, bool tangents_given,
-             double accuracy, FitLevel level, Path& path) {
+// Appends the cubics to the path; a cubic whose handles stay close to its
+// chord is drawn as the line it nearly is.
+void emit_cubics(const std::vector<Bezier>& cubics, double accuracy, Path& path) {
+  const double flat = std::min(accuracy / 2, 1.0);
+  for (const Bezier& c : cubics) {
+    const Point d = c.p3 - c.p0;
+    const double len = length(d);
+    const bool straight = len > 1e-9 && std::fabs(cross(d, c.p1 - c.p0)) / len <= flat &&
+                          std::fabs(cross(d, c.p2 - c.p0)) / len <= flat &&
+                          dot(c.p1 - c.p0, d) >= 0 && dot(c.p3 - c.p2, d) >= 0;
+    if (straight)
+      path.line_to(c.p3);
+    else
+      path.cubic_to(c.p1, c.p2, c.p3);
+  }
+}
+
+// Fits the vertices of one piece between two joins into `path`, leaving its
+// first vertex along t1 and arriving at its last along t2 (unit vectors).
+void fit_piece(const std::vector<Point>& run, Point t1, Point t2, double accuracy,
+               FitLevel level, Path& path) {
   if (run.size() == 2) {
-    path.line_to(run[1]);
+    // A lone edge between two joins: the arc its end directions describe.
+    const double third = distance(run[0], run[1]) / 3;
+    emit_cubics({without_false_turns({run[0], run[0] + third * t1, run[1] - third * t2, run[1]},
+                                     run, 0, 1)},
+                accuracy, path);
     return;
   }
   std::vector<bool> vertex;
   const std::vector<Point> samples = densify(run, std::max(accuracy / 2, 0.05), vertex);
   Fitter f{samples, vertex, accuracy, level, {}};
-  if (!tangents_given) {
-    t1 = unit_or_zero(run[1] - run[0]);
-    t2 = unit_or_zero(run[run.size() - 1] - run[run.size() - 2]);
-  }
   f.fit(0, samples.size() - 1, t1, t2, 0);
   if (level == FitLevel::Optimising) {
     // Neighbouring cubics meet at samples; refit pairs as one while that keeps
@@ -209,7 +358,7 @@ void fit_run(const std::vector<Point>& run, Point t1, Point t2, bool tangents_gi
         if (a == Point{} || b == Point{}) continue;
         double err = 0;
         std::size_t worst = 0;
-        const Bezier c = f.fit_one(first, last, a, b, err, worst);
+        const Bezier c = f.fit_checked(first, last, a, b, err, worst);
         if (err > accuracy) continue;
         f.out[i] = c;
         f.out.erase(f.out.begin() + std::ptrdiff_t(i + 1));
@@ -218,19 +367,229 @@ void fit_run(const std::vector<Point>& run, Point t1, Point t2, bool tangents_gi
       }
     }
   }
-  // A cubic whose handles stay close to its chord is drawn as the line it nearly is.
-  const double flat = std::min(accuracy / 2, 1.0);
-  for (const Bezier& c : f.out) {
-    const Point d = c.p3 - c.p0;
-    const double len = length(d);
-    const bool straight = len > 1e-9 && std::fabs(cross(d, c.p1 - c.p0)) / len <= flat &&
-                          std::fabs(cross(d, c.p2 - c.p0)) / len <= flat &&
-                          dot(c.p1 - c.p0, d) >= 0 && dot(c.p3 - c.p2, d) >= 0;
-    if (straight)
-      path.line_to(c.p3);
-    else
-      path.cubic_to(c.p1, c.p2, c.p3);
+  emit_cubics(f.out, accuracy, path);
+}
+
+// Where the fitted outline must have a node, and its direction there. The
+// fitting joins its pieces at corners, at both ends of straight stretches
+// and at the turning points of x and y, where outlines keep their nodes.
+struct Joins {
+  std::vector<bool> corner;  // a node without a direction (also an open end)
+  std::vector<bool> line;    // edge i (vertex i to the next) stays a line
+  std::vector<bool> join;
+  std::vector<Point> tangent;  // for joins that are not corners
+  // Joins where a straight stretch meets the node's direction at an angle:
+  // the stretch is drawn as a cubic that turns within `reach` of the node.
+  std::vector<bool> bend;
+  std::vector<double> reach;
+  std::vector<double> turn;  // how far the polyline turns at each vertex (radians)
+};
+
+int sign(double v) { return (v > 0) - (v < 0); }
+
+// The direction in which a curve through a, b and c leaves a: the chord ab
+// turned back by the share of the turn at b that belongs to the arc ab (arcs
+// taken in proportion to their chords), but not back across x or y nor off
+// a level or upright chord.
+Point end_direction(Point a, Point b, Point c) {
+  const Point u = unit_or_zero(b - a);
+  const Point w = c - b;
+  const double l1 = distance(a, b), l2 = length(w);
+  if (u == Point{} || !(l2 > 1e-9)) return u;
+  const double turn = std::atan2(cross(u, w), dot(u, w));
+  const double back = -turn * l1 / (l1 + l2);
+  const double cs = std::cos(back), sn = std::sin(back);
+  Point t{u.x * cs - u.y * sn, u.x * sn + u.y * cs};
+  if (!(t.x * u.x > 0)) t.x = 0;
+  if (!(t.y * u.y > 0)) t.y = 0;
+  return unit_or_zero(t);
+}
+
+Joins find_joins(const std::vector<Point>& v, bool closed, double accuracy, double angle) {
+  const std::size_t n = v.size();
+  const std::size_t edges = closed ? n : n - 1;
+  Joins j;
+  j.corner.assign(n, false);
+  j.line.assign(edges, false);
+  j.join.assign(n, false);
+  j.tangent.assign(n, Point{});
+  j.bend.assign(n, false);
+  j.reach.assign(n, 0.0);
+  auto edge = [&](std::size_t e) { return v[(e + 1) % n] - v[e]; };
+  auto interior = [&](std::size_t i) { return closed || (i > 0 && i + 1 < n); };
+  std::vector<double> len(edges), turn(n, 0.0);
+  for (std::size_t e = 0; e < edges; ++e) len[e] = length(edge(e));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!interior(i)) {
+      j.corner[i] = true;
+      continue;
+    }
+    const Point in = edge((i + n - 1) % n), out = edge(i);
+    turn[i] = std::fabs(std::atan2(cross(in, out), dot(in, out)));
+    j.corner[i] = turn[i] > angle;
   }
+  // A smooth curve cut into chords that stay within half the accuracy leaves
+  // the line of a chord of length l slowly: a point x beyond its end lies at
+  // most about 2·accuracy·x / l off that line. The outline leaving an edge's
+  // line four times as fast within the next two vertices is where a straight
+  // stretch ends.
+  auto leaves = [&](std::size_t e, bool forward) {
+    const std::size_t end = forward ? (e + 1) % n : e;
+    if (j.corner[end]) return true;
+    const Point a = v[forward ? e : (e + 1) % n], b = v[end];
+    const Point d = unit_or_zero(b - a);
+    std::size_t k = end;
+    for (int step = 0; step < 2; ++step) {
+      if (!closed && (forward ? k + 1 >= n : k == 0)) break;
+      k = forward ? (k + 1) % n : (k + n - 1) % n;
+      const double x = dot(v[k] - b, d), off = std::fabs(cross(d, v[k] - b));
+      if (x > 0 && off > 8 * accuracy * x / len[e]) return true;
+      if (j.corner[k]) break;
+    }
+    return false;
+  };
+  for (std::size_t e = 0; e < edges; ++e)
+    j.line[e] = len[e] >= 2 * accuracy && leaves(e, true) && leaves(e, false);
+  j.turn = turn;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (j.corner[i]) {
+      j.join[i] = true;
+      continue;
+    }
+    const std::size_t before = (i + n - 1) % n, after = i % edges;
+    if (j.line[before] || j.line[after]) {
+      // Two straight stretches meet in a bend along the mean of their ways. A
+      // curve meeting a stretch keeps the way it has at the vertex (which
+      // lies on the curve, a little past the end of the straight part), and
+      // the stretch bends to it. A way that would turn back along x or y is
+      // kept level with that axis, so that no bend makes a turning point of
+      // its own.
+      const Point in_way = unit_or_zero(edge(before)), out_way = unit_or_zero(edge(after));
+      auto at = [&](std::size_t k) { return v[k % n]; };
+      auto has = [&](std::size_t k) { return closed || k < n; };
+      Point t;
+      if (j.line[before] && j.line[after])
+        t = in_way + out_way;
+      else if (j.line[before])
+        t = end_direction(v[i], at(i + 1), has(i + 2) ? at(i + 2) : at(i + 1));
+      else
+        t = -end_direction(v[i], at(i + n - 1), (closed || i >= 2) ? at(i + n - 2) : at(i + n - 1));
+      // A stretch that is all but level (or upright) counts as level.
+      auto level = [&](double a, double b, bool line_a, bool line_b) {
+        return !(a * b > 0) || (line_a && std::fabs(a) < 0.05) || (line_b && std::fabs(b) < 0.05);
+      };
+      if (level(in_way.x, out_way.x, j.line[before], j.line[after])) t.x = 0;
+      if (level(in_way.y, out_way.y, j.line[before], j.line[after])) t.y = 0;
+      t = unit_or_zero(t);
+      const Point line_way = j.line[after] ? out_way : in_way;
+      if (t == Point{}) t = line_way;
+      // A curve that meets a stretch almost along it leaves along it: a bend
+      // that small would not outlast rounding.
+      if (!(j.line[before] && j.line[after]) && std::fabs(cross(t, line_way)) < 0.1) t = line_way;
+      j.join[i] = true;
+      j.tangent[i] = t;
+      // The stretches bend within `reach` of the node, by at most about half
+      // the accuracy.
+      double off = 0;
+      if (j.line[before]) off = std::max(off, std::fabs(cross(t, in_way)));
+      if (j.line[after]) off = std::max(off, std::fabs(cross(t, out_way)));
+      if (off > 1e-9) {
+        j.bend[i] = true;
+        j.reach[i] = accuracy / off;
+      }
+      continue;
+    }
+    // A turning point of y (or x): the edges on both sides go opposite ways in
+    // it; a level edge takes the way of the next edge that is not level.
+    const Point in = edge(before);
+    for (int axis = 0; axis < 2 && !j.join[i]; ++axis) {
+      auto along = [&](Point p) { return axis == 0 ? p.y : p.x; };
+      const int s_in = sign(along(in));
+      if (s_in == 0) continue;
+      int s_out = 0;
+      for (std::size_t k = 0, e = after; k < edges && s_out == 0; ++k, e = (e + 1) % edges) {
+        s_out = sign(along(edge(e)));
+        if (!closed && e + 1 == edges) break;
+      }
+      if (s_out != -s_in) continue;
+      const Point out = edge(after);
+      if (along(out) != 0 && sign(along(out)) != s_out) continue;
+      const double travel = axis == 0 ? in.x + out.x : in.y + out.y;
+      if (travel == 0) continue;
+      j.join[i] = true;
+      j.tangent[i] = axis == 0 ? Point{double(sign(travel)), 0} : Point{0, double(sign(travel))};
+    }
+  }
+  // A turning point right beside a corner or the end of a straight stretch
+  // belongs to it: a node of its own would only make a sliver of a curve.
+  auto fixed = [&](std::size_t i) {
+    return j.corner[i] || (i > 0 && j.line[i - 1]) || (i < edges && j.line[i]) ||
+           (closed && i == 0 && j.line[edges - 1]);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!j.join[i] || fixed(i)) continue;
+    const std::size_t prev = (i + n - 1) % n, next = (i + 1) % n;
+    if ((fixed(prev) && distance(v[prev], v[i]) < 2 * accuracy) ||
+        (fixed(next) && distance(v[next], v[i]) < 2 * accuracy))
+      j.join[i] = false;
+  }
+  return j;
+}
+
+// Polylines cut a curve's turning points of x and y short: where a vertex
+// is the highest (lowest, leftmost, rightmost) of its neighbours, or starts
+// a level edge at the top, the parabola through it and its neighbours marks
+// where the curve turns. That point joins
+// the polyline when it lies within half the accuracy of it, so that the
+// fitted node lands on the turning point rather than on the nearest vertex.
+std::vector<Point> with_turning_points(const std::vector<Point>& v, bool closed, double accuracy,
+                                       double angle) {
+  const std::size_t n = v.size();
+  std::vector<Point> out;
+  out.reserve(n + n / 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::optional<Point> before, after;  // a point to put before or after v[i]
+    if (closed || (i > 0 && i + 1 < n)) {
+      const Point a = v[(i + n - 1) % n], b = v[i], c = v[(i + 1) % n];
+      const bool corner = std::fabs(std::atan2(cross(b - a, c - b), dot(b - a, c - b))) > angle;
+      for (int axis = 0; !corner && axis < 2 && !before && !after; ++axis) {
+        // u runs along the curve, w across it (w turns at b).
+        auto u = [&](Point p) { return axis == 0 ? p.x : p.y; };
+        auto w = [&](Point p) { return axis == 0 ? p.y : p.x; };
+        // Either w turns at b, or a level edge from b to c lies at the top
+        // (the turning point is then its middle).
+        const Point d = v[(i + 2) % n];
+        const bool level = w(c) == w(b) && (closed || i + 2 < n) && (w(b) - w(a)) * (w(d) - w(c)) < 0;
+        if (!((w(b) - w(a)) * (w(c) - w(b)) < 0) && !level) continue;
+        if (!((u(b) - u(a)) * (u(c) - u(b)) > 0)) continue;
+        // w = w(b) + s·(u − u(b)) + q·(u − u(b))², through a and c.
+        const double ua = u(a) - u(b), uc = u(c) - u(b);
+        const double wa = w(a) - w(b), wc = w(c) - w(b);
+        const double den = ua * uc * (uc - ua);
+        if (den == 0) continue;
+        const double q = (wc * ua - wa * uc) / den;
+        const double sl = (wa * uc * uc - wc * ua * ua) / den;
+        if (q == 0) continue;
+        const double du = -sl / (2 * q), dw = sl * du + q * du * du;
+        const bool toward_a = du * ua > 0;
+        const double reach = toward_a ? ua : uc;
+        if (!(std::fabs(du) > 1e-6 && std::fabs(du) < std::fabs(reach))) continue;
+        const Point p = axis == 0 ? Point{b.x + du, b.y + dw} : Point{b.x + dw, b.y + du};
+        // Its distance from the edge it is put into.
+        const Point e0 = toward_a ? a : b, e1 = toward_a ? b : c;
+        const double off = std::fabs(cross(e1 - e0, p - e0)) / std::max(distance(e0, e1), 1e-12);
+        // Next to a vertex, the vertex serves.
+        if (off > accuracy / 2 || distance(p, e0) < 2 * accuracy ||
+            distance(p, e1) < 2 * accuracy)
+          continue;
+        (toward_a ? before : after) = p;
+      }
+    }
+    if (before) out.push_back(*before);
+    out.push_back(v[i]);
+    if (after) out.push_back(*after);
+  }
+  return out;
 }
 
 void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double angle,
@@ -240,55 +599,89 @@ void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double a
   for (Point p : pts)
     if (clean.empty() || distance(clean.back(), p) > 1e-9) clean.push_back(p);
   if (closed && clean.size() > 1 && distance(clean.back(), clean.front()) <= 1e-9) clean.pop_back();
-  const std::size_t n = clean.size();
-  if (n == 0) return;
-  if (n == 1 || (closed && n == 2)) {
+  if (clean.empty()) return;
+  if (clean.size() == 1 || (closed && clean.size() == 2)) {
     path.move_to(clean[0]);
-    if (n == 2) path.line_to(clean[1]);
+    if (clean.size() == 2) path.line_to(clean[1]);
     if (closed) path.close();
     return;
   }
-  auto is_corner = [&](std::size_t i) {
-    const Point a = clean[(i + n - 1) % n], b = clean[i], c = clean[(i + 1) % n];
-    const Point in = b - a, out = c - b;
-    return std::fabs(std::atan2(cross(in, out), dot(in, out))) > angle;
+  clean = with_turning_points(clean, closed, accuracy, angle);
+  Joins joins = find_joins(clean, closed, accuracy, angle);
+  const std::size_t n = clean.size();
+  // A closed outline keeps at least three nodes: a loop gets more joins in
+  // the middle of its longest pieces, along the polyline there.
+  auto joins_at = [&] {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < n; ++i)
+      if (joins.join[i]) at.push_back(i);
+    return at;
   };
-  std::vector<std::size_t> corners;
-  for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
-    if (is_corner(i)) corners.push_back(i);
-  if (!closed) {
-    corners.insert(corners.begin(), 0);
-    corners.push_back(n - 1);
-    path.move_to(clean[0]);
-    for (std::size_t r = 0; r + 1 < corners.size(); ++r) {
-      std::vector<Point> run(clean.begin() + std::ptrdiff_t(corners[r]),
-                             clean.begin() + std::ptrdiff_t(corners[r + 1]) + 1);
-      fit_run(run, {}, {}, false, accuracy, level, path);
+  std::vector<std::size_t> at = joins_at();
+  while (closed && at.size() < 3) {
+    std::size_t mid = 0;
+    if (!at.empty()) {
+      std::size_t longest = 0, start = 0;
+      for (std::size_t r = 0; r < at.size(); ++r) {
+        const std::size_t span = (at[(r + 1) % at.size()] + n - at[r] - 1) % n + 1;
+        if (span > longest) {
+          longest = span;
+          start = at[r];
+        }
+      }
+      mid = (start + longest / 2) % n;
     }
-    return;
+    joins.join[mid] = true;
+    joins.tangent[mid] = unit_or_zero(clean[(mid + 1) % n] - clean[(mid + n - 1) % n]);
+    at = joins_at();
   }
-  if (corners.empty()) {
-    // A smooth closed loop: one run from vertex 0 around to itself, leaving
-    // and arriving along the direction through vertex 0.
-    std::vector<Point> run = clean;
-    run.push_back(clean[0]);
-    const Point t = unit_or_zero(clean[1] - clean[n - 1]);
-    path.move_to(clean[0]);
-    fit_run(run, t, t, t != Point{}, accuracy, level, path);
-    path.close();
-    return;
-  }
-  path.move_to(clean[corners[0]]);
-  for (std::size_t r = 0; r < corners.size(); ++r) {
-    const std::size_t a = corners[r], b = corners[(r + 1) % corners.size()];
+  path.move_to(clean[at[0]]);
+  const std::size_t pieces = closed ? at.size() : at.size() - 1;
+  for (std::size_t r = 0; r < pieces; ++r) {
+    const std::size_t a = at[r], b = at[(r + 1) % at.size()];
+    if ((a + 1) % n == b && joins.line[a]) {
+      if (!joins.bend[a] && !joins.bend[b]) {
+        path.line_to(clean[b]);
+        continue;
+      }
+      // A straight stretch ending in a bend: a cubic that keeps straight
+      // until close to the bend.
+      const Point d = clean[b] - clean[a];
+      const double third = length(d) / 3;
+      const Point u = d / length(d);
+      const Point h1 = joins.bend[a] ? clean[a] + std::min(third, joins.reach[a]) * joins.tangent[a]
+                                     : clean[a] + third * u;
+      const Point h2 = joins.bend[b] ? clean[b] - std::min(third, joins.reach[b]) * joins.tangent[b]
+                                     : clean[b] - third * u;
+      const std::vector<Point> ends{clean[a], clean[b]};
+      const Bezier c = without_false_turns({clean[a], h1, h2, clean[b]}, ends, 0, 1);
+      path.cubic_to(c.p1, c.p2, c.p3);
+      continue;
+    }
     std::vector<Point> run{clean[a]};
     for (std::size_t i = (a + 1) % n;; i = (i + 1) % n) {
       run.push_back(clean[i]);
       if (i == b) break;
     }
-    fit_run(run, {}, {}, false, accuracy, level, path);
+    const std::size_t m = run.size();
+    // At a corner the curve leaves along its own way; at a corner barely
+    // sharper than the threshold, along the chord, so that the corner stays
+    // that sharp.
+    auto sharp = [&](std::size_t i) { return joins.turn[i] > angle + 0.35; };
+    const Point t1 = !joins.corner[a] ? joins.tangent[a]
+                     : sharp(a) ? end_direction(run[0], run[1], m > 2 ? run[2] : run[1])
+                                : unit_or_zero(run[1] - run[0]);
+    const Point t2 =
+        !joins.corner[b] ? joins.tangent[b]
+        : sharp(b) ? -end_direction(run[m - 1], run[m - 2], m > 2 ? run[m - 3] : run[m - 2])
+                   : unit_or_zero(run[m - 1] - run[m - 2]);
+    if (joins.corner[a] && joins.corner[b] && m == 2) {
+      path.line_to(clean[b]);
+      continue;
+    }
+    fit_piece(run, t1, t2, accuracy, level, path);
   }
-  path.close();
+  if (closed) path.close();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// Fitting of cubic curves to paths: every subpath is flattened, split at its
-// corners (where the direction turns by more than the angle threshold) and
-// each run between corners is fitted with as few tangent-continuous cubics as
-// keep within the accuracy.
+// Fitting of cubic curves to paths: every subpath is flattened and split at
+// its corners (where the direction turns by more than the angle threshold),
+// at both ends of its straight stretches (which stay lines) and at the
+// turning points of x and y (where the fitted curve runs level or upright),
+// and each piece between is fitted with as few tangent-continuous cubics as
+// keep within the accuracy. Only corners turn by more than the threshold.
 #include "common/result.h"
 #include "model/path.h"
 

@@ -118,9 +118,13 @@ TEST(PencilStroke, GlyphTracesAreFittedWithinToleranceWithFewerNodes) {
     }
   std::printf("%zu contours: %zu source nodes, %zu fitted, %zu with more; worst deviation %.3f\n",
               contours, source_nodes, fitted_nodes, more, worst);
-  // About as many nodes as the source in all; a fifth of the contours get a
-  // few more, mostly where a fitted join falls beside an extremum.
-  EXPECT_LE(fitted_nodes, source_nodes + source_nodes / 100);
+  // Nodes land where the source keeps them (turning points of x and y, ends
+  // of straight stretches), so the fit needs fewer nodes than the source in
+  // all (the source's quadratic curves also carry implied on-curve points).
+  // A few contours, mostly S-shaped strokes of symbols whose sources put
+  // nodes at inflections rather than at turning points, get a few more.
+  EXPECT_LE(fitted_nodes, source_nodes);
+  EXPECT_LE(more, contours / 30);
 }
 
 TEST(SimplifyLayer, AWholeFontGetsNoContourWorse) {

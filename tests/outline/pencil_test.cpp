@@ -56,6 +56,49 @@ TEST(CurveFitting, SmoothLoopsBecomeFewCubicsAndCornersStay) {
   EXPECT_FALSE(geom::fit_path_cubics(bad, 1, 0.6, geom::FitLevel::Subdividing));
 }
 
+// The fitted path's nodes (move, line and cubic ends) and, per node, the
+// direction in which its cubic leaves or arrives there.
+std::string verbs_of(const Path& path) {
+  std::string out;
+  for (const PathElement& e : path.elements)
+    out += e.verb == PathVerb::Move ? 'm' : e.verb == PathVerb::Line ? 'l' : e.verb == PathVerb::Cubic ? 'c' : 'z';
+  return out;
+}
+
+TEST(CurveFitting, NodesLandOnTurningPointsAndStraightStretchesStayWhole) {
+  // An ellipse traced from a point that is no turning point: one cubic per
+  // quarter, meeting at the four turning points with level or upright handles.
+  std::vector<Point> ellipse;
+  for (int i = 0; i < 400; ++i) {
+    const double a = 0.3 + 2 * M_PI * i / 400;
+    ellipse.push_back({300 * std::cos(a), 200 * std::sin(a)});
+  }
+  auto fitted = geom::fit_path_cubics(polyline_path(ellipse, true), 1, 0.6,
+                                      geom::FitLevel::Optimising);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(verbs_of(*fitted), "mccccz");
+  for (const PathElement& e : fitted->elements) {
+    if (e.verb != PathVerb::Cubic) continue;
+    const bool side = std::fabs(std::fabs(e.p3.x) - 300) < 1;
+    EXPECT_TRUE(side || std::fabs(std::fabs(e.p3.y) - 200) < 1) << e.p3.x << "," << e.p3.y;
+    EXPECT_NEAR(side ? e.p2.x : e.p2.y, side ? e.p3.x : e.p3.y, 1e-9);  // level or upright
+  }
+  // A U: two stems running into a half circle. Each stem stays one line, and
+  // the bowl is two cubics meeting at its bottom.
+  std::vector<Point> u{{0, 400}};
+  for (int i = 0; i <= 100; ++i) {
+    const double a = M_PI + M_PI * i / 100;
+    u.push_back({100 + 100 * std::cos(a), 100 + 100 * std::sin(a)});
+  }
+  u.push_back({200, 400});
+  fitted = geom::fit_path_cubics(polyline_path(u, false), 1, 0.6, geom::FitLevel::Optimising);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(verbs_of(*fitted), "mlccl");
+  EXPECT_NEAR(fitted->elements[2].p3.x, 100, 0.5);
+  EXPECT_NEAR(fitted->elements[2].p3.y, 0, 0.5);
+  EXPECT_LE(path_deviation(polyline_path(u, false), *fitted), 1);
+}
+
 TEST(GuardedFitting, CountsFailuresOnlyWhenTheRetryFails) {
   const std::uint64_t before = simplify_failures();
   EXPECT_TRUE(simplify_path_caught(polyline_path(circle_points(50, 60), true), 1, 0.6));
