@@ -12,18 +12,9 @@ namespace quillora {
 
 namespace {
 
-using Matrix = std::array<double, 6>;  // xx, yx, xy, yy, dx, dy
-
-// a · b: b is applied first.
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  return {a[0] * b[0] + a[2] * b[1],        a[1] * b[0] + a[3] * b[1],
-          a[0] * b[2] + a[2] * b[3],        a[1] * b[2] + a[3] * b[3],
-          a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5]};
-}
-
 // m applied around the centre (cx, cy).
-Matrix around(const Matrix& m, double cx, double cy) {
-  return multiply(multiply({1, 0, 0, 1, cx, cy}, m), {1, 0, 0, 1, -cx, -cy});
+Affine around(const Affine& m, double cx, double cy) {
+  return compose(compose(translation(cx, cy), m), translation(-cx, -cy));
 }
 
 // COLR version 1 header fields this walk uses.
@@ -68,7 +59,7 @@ class PaintWalk {
  private:
   struct Clip {
     uint16_t glyph_id;
-    Matrix transform;
+    Affine transform;
   };
 
   // Checked field reads at `at` + `field` inside the table.
@@ -124,11 +115,11 @@ class PaintWalk {
     return ok;
   }
 
-  bool transformed(uint64_t at, const Matrix& m, int depth) {
+  bool transformed(uint64_t at, const Affine& m, int depth) {
     uint64_t next;
     if (!child(at, 1, next)) return false;
-    const Matrix saved = transform_;
-    transform_ = multiply(transform_, m);
+    const Affine saved = transform_;
+    transform_ = compose(transform_, m);
     const bool ok = paint(next, depth + 1);
     transform_ = saved;
     return ok;
@@ -197,13 +188,12 @@ class PaintWalk {
       }
       case 12: {  // PaintTransform, an Affine2x3 of 16.16 values
         uint64_t m;
-        Matrix affine;
+        double v[6];  // the format names them xx, yx, xy, yy, dx, dy, with x' = xx·x + xy·y + dx
         if (!child(at, 4, m)) return false;
         for (int i = 0; i < 6; ++i) {
-          if (!fixed(m + 4 * i, affine[i])) return false;
+          if (!fixed(m + 4 * i, v[i])) return false;
         }
-        // Stored as xx, yx, xy, yy, dx, dy.
-        return transformed(at, affine, depth);
+        return transformed(at, {v[0], v[1], v[2], v[3], v[4], v[5]}, depth);
       }
       case 14:  // PaintTranslate
         if (!i16(at + 4, a) || !i16(at + 6, b)) return false;
@@ -246,7 +236,7 @@ class PaintWalk {
   ColorWalkLimits limits_;
   uint64_t base_list_ = 0, layer_list_ = 0;
   int visited_ = 0;
-  Matrix transform_{1, 0, 0, 1, 0, 0};
+  Affine transform_{1, 0, 0, 1, 0, 0};
   std::vector<Clip> clips_;
   std::set<uint64_t> active_paints_;
   std::set<uint16_t> active_glyphs_;
@@ -306,9 +296,7 @@ std::optional<std::vector<ColorOutline>> color_glyph_outlines(ByteView font, uin
   out.reserve(fills->size());
   for (const ColorFill& f : *fills) {
     const size_t at = static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), f.glyph_id) - ids.begin());
-    const auto& m = f.transform;  // xx, yx, xy, yy, dx, dy: the model's order
-    out.push_back({transformed_path(paths[at], quillora::Affine{m[0], m[1], m[2], m[3], m[4], m[5]}),
-                   fill_color(f, palette)});
+    out.push_back({transformed_path(paths[at], f.transform), fill_color(f, palette)});
   }
   return out;
 }

@@ -18,8 +18,8 @@ namespace quillora {
 // One filled glyph outline, in painting order.
 struct ColorFill {
   uint16_t glyph_id = 0;  // the clip glyph whose outline is filled
-  // Affine map of the outline: x' = xx·x + xy·y + dx, y' = yx·x + yy·y + dy.
-  std::array<double, 6> transform{1, 0, 0, 1, 0, 0};  // xx, yx, xy, yy, dx, dy
+  // Affine map of the outline: x' = xx·x + yx·y + dx, y' = xy·x + yy·y + dy.
+  Affine transform;
   uint16_t palette_index = 0;  // 0xFFFF: the text colour
   double alpha = 1;            // the paint's alpha, 0 to 1
 };

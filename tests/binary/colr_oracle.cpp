@@ -100,7 +100,9 @@ Bytes colr_v1_font() {
 
 void expect_fill(const ColorFill& f, uint16_t glyph, const Affine6& m, uint16_t entry, double alpha) {
   EXPECT_EQ(f.glyph_id, glyph);
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(f.transform[i], m[i], 1e-9) << "glyph " << glyph << " term " << i;
+  const Affine& t = f.transform;
+  const double terms[6] = {t.xx, t.xy, t.yx, t.yy, t.dx, t.dy};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(terms[i], m[i], 1e-9) << "glyph " << glyph << " term " << i;
   EXPECT_EQ(f.palette_index, entry) << "glyph " << glyph;
   EXPECT_DOUBLE_EQ(f.alpha, alpha) << "glyph " << glyph;
 }
