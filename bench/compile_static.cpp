@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quillora;
 
-const fs::path kFamily = fs::path(QUILLORA_BENCH_SHARED_TESTDATA) / "mutatorsans";
+const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
 
 // A folder of this run's own for the synthetic sources and fontmake's output:
 // other runs on the same machine write theirs at the same time. Removed at exit.

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kLexend = std::string(QUILLORA_BENCH_SHARED_TESTDATA) + "/glyphs/Lexend.glyphs";
+const std::string kLexend = std::string(QUILLORA_BENCH_THIRD_PARTY_DATA) + "/glyphs/Lexend.glyphs";
 
 void open_ours(benchmark::State& state) {
   for (auto _ : state) {

@@ -7,7 +7,7 @@
 
 namespace fea_testdata {
 
-inline std::string folder() { return std::string(QUILLORA_SHARED_TESTDATA) + "/fea"; }
+inline std::string folder() { return std::string(QUILLORA_THIRD_PARTY_DATA) + "/fea"; }
 
 inline std::string read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -82,7 +82,7 @@ TEST(UfoCompileOracle, MastersAgreeWithFontmake) {
   TempDir dir;
   for (const char* master : {"MutatorSansLightCondensed", "MutatorSansBoldCondensed", "MutatorSansLightWide",
                              "MutatorSansBoldWide"}) {
-    const std::string ufo = std::string(QUILLORA_SHARED_TESTDATA) + "/mutatorsans/" + master + ".ufo";
+    const std::string ufo = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/" + master + ".ufo";
     auto input = open_compiler_input(ufo);
     ASSERT_TRUE(input) << input.error().display();
     auto compiled = compile_font(*input, CompileOptions::from_word(132));

@@ -106,14 +106,14 @@ TEST(GlyphsSourceOracle, AgreesWithGlyphsLib) {
   if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
   for (const char* file : {"GlyphsUnitTestSans.glyphs", "GlyphsUnitTestSans3.glyphs", "GlyphsFileFormatv3.glyphs",
                            "Lexend.glyphs"}) {
-    expect_same_reading(*python, std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/" + file, file);
+    expect_same_reading(*python, std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/" + file, file);
   }
 }
 
 TEST(GlyphsSourceOracle, GlyphsLibReadsWhatWeWrite) {
   auto python = python_with("glyphsLib");
   if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
-  auto lexend = read_glyphs_file(std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/Lexend.glyphs");
+  auto lexend = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/Lexend.glyphs");
   ASSERT_TRUE(lexend) << lexend.error();
   // A rotated, scaled and slanted component must reach glyphsLib with its shape.
   Glyph turned = new_glyph("turned");

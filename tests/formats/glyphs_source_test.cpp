@@ -8,7 +8,7 @@ using namespace quillora;
 using namespace quillora::glyphs;
 
 namespace {
-const std::string kGlyphsDir = std::string(QUILLORA_SHARED_TESTDATA) + "/glyphs/";
+const std::string kGlyphsDir = std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/";
 }
 
 TEST(GlyphsPlist, ValuesAndEscapes) {

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_SHARED_TESTDATA) / "mutatorsans";
+const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
 Designspace two_masters() {
   Designspace d;

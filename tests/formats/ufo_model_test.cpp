@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_SHARED_TESTDATA) / "mutatorsans";
+const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
 void put(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_SHARED_TESTDATA) / "mutatorsans";
+const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
 // The Python that has fontTools (Debian's, which may not be the first on PATH).
 std::optional<std::string> fonttools_python() {

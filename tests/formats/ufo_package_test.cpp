@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_SHARED_TESTDATA) / "mutatorsans";
+const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
