@@ -18,8 +18,6 @@
 namespace quillora {
 namespace {
 
-std::string lossy(const std::string& bytes) { return unicode::utf32_to_utf8(unicode::utf8_to_utf32(bytes)); }
-
 // The components of a path written with "/" or "\", the empty ones between
 // doubled or trailing separators dropped (a leading one marks the root).
 std::vector<std::string> path_components(const std::string& text) {
@@ -52,6 +50,12 @@ void insert_slot_after_active(AppState& s) {
 
 }  // namespace
 
+std::string lossy_text(std::string_view bytes) { return unicode::utf32_to_utf8(unicode::utf8_to_utf32(bytes)); }
+
+std::string shown_file_name(const std::filesystem::path& path) {
+  return lossy_text(path.has_filename() ? path.filename().string() : path.string());
+}
+
 uint64_t new_document_id() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
@@ -81,6 +85,7 @@ Document park_document(AppState& s) {
   d.current_master = std::exchange(s.current_master, std::string());
   d.view = std::exchange(s.view, View::Font);
   d.selected_layer = std::exchange(s.selected_layer, std::nullopt);
+  d.newer_source = std::exchange(s.newer_source, std::nullopt);
   d.undo = std::exchange(s.undo, {});
   d.redo = std::exchange(s.redo, {});
   d.font_view = std::exchange(s.font_view, FontViewState{});
@@ -96,6 +101,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.current_master = std::move(d.current_master);
   s.view = d.view;
   s.selected_layer = std::move(d.selected_layer);
+  s.newer_source = std::move(d.newer_source);
   s.undo = std::move(d.undo);
   s.redo = std::move(d.redo);
   s.font_view = std::move(d.font_view);
@@ -117,6 +123,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   else if (s.font->import_report) s.current_master = default_location_master(*s.font).id;
   else s.current_master = s.font->masters.front().id;
   s.selected_layer.reset();
+  s.newer_source.reset();
   s.undo.clear();
   s.redo.clear();
   s.font_view = {};
@@ -212,7 +219,7 @@ std::optional<std::filesystem::path> check_already_open(AppState& s, const std::
   const auto found = find_document_by_path(s, canonical);
   if (!found) return canonical;
   switch_document(s, *found);
-  s.status_text = lossy(canonical.filename().string()) + name_separator(s.lang) + " " +
+  s.status_text = lossy_text(canonical.filename().string()) + name_separator(s.lang) + " " +
                   (s.lang == Lang::En ? "already open" : "déjà ouverte");
   return std::nullopt;
 }
@@ -224,7 +231,7 @@ bool modal_dialog_allowed(std::string_view title) {
 }
 
 std::string document_title(const AppState& s, const std::optional<std::filesystem::path>& path) {
-  if (path) return lossy(path->filename().string());
+  if (path) return lossy_text(path->filename().string());
   return s.font ? font_family(*s.font) : std::string();
 }
 

@@ -28,6 +28,7 @@ struct Document {
   std::string current_master;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;
+  std::optional<std::filesystem::path> newer_source;
   uint64_t id = 0;
   bool modified = false;
   View view{};
@@ -35,6 +36,11 @@ struct Document {
 
 // The time in nanoseconds since 1970 exclusive-or the process id shifted by 40.
 uint64_t new_document_id();
+
+// The text of file-name bytes, invalid UTF-8 shown as U+FFFD.
+std::string lossy_text(std::string_view bytes);
+// The file name of the path, or the whole path when it has none.
+std::string shown_file_name(const std::filesystem::path& path);
 
 // " :" in French (a no-break space first), ":" in English: what stands
 // between a name and its message in status lines.

@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "outline/edit_point.h"
+
 namespace quillora {
 
 struct Font;
 
-// A selected node, handle or segment: (contour index, node index).
-using NodeRef = std::pair<std::size_t, std::size_t>;
-
 struct EditorState {
   std::vector<std::string> tabs;  // the glyph line: one glyph name per tab
   std::size_t active_tab = 0;
-  std::set<NodeRef> selected_nodes;
-  std::set<NodeRef> selected_handles;
-  std::set<NodeRef> selected_segments;
+  // Selected nodes, handles and segments: (contour index, node index).
+  NodeSelection selected_nodes;
+  NodeSelection selected_handles;
+  NodeSelection selected_segments;
   bool board_drawing_open = false;  // the board's drawing is the edited glyph
   bool show_reading_line = true;
   bool tabs_together = false;  // the glyph line shows its tabs side by side

@@ -12,12 +12,6 @@
 namespace quillora {
 namespace {
 
-std::string lossy(const std::string& bytes) { return unicode::utf32_to_utf8(unicode::utf8_to_utf32(bytes)); }
-
-std::string shown_name(const std::filesystem::path& path) {
-  return lossy(path.has_filename() ? path.filename().string() : path.string());
-}
-
 bool is_newer_source(const AppState& s, const std::filesystem::path& path) {
   return s.newer_source && same_document_path(canonical_or_same(path), canonical_or_same(*s.newer_source));
 }
@@ -95,13 +89,13 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
       s.modified = false;
       add_recent_file(s.settings.recent, path);
       save_settings(s.settings);
-      s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy(path.string());
+      s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());
       return true;
     }
     reason = saved.error();
   }
   const std::string title = std::string(en ? "Couldn’t save" : "Impossible d’enregistrer") + " " +
-                            quoted_name(shown_name(path), s.lang);
+                            quoted_name(shown_file_name(path), s.lang);
   const std::string advice =
       en ? "Your changes are still open in Quillora. Choose File \xE2\x80\xBA Save As\xE2\x80\xA6 to save them "
            "somewhere else, or check that the disk isn’t full and that the folder can be written to."
@@ -128,7 +122,7 @@ bool confirm_close(AppState& s) {
 }
 
 void add_recent_file(std::vector<std::string>& recent, const std::filesystem::path& path) {
-  const std::string text = lossy(canonical_or_same(path).string());
+  const std::string text = lossy_text(canonical_or_same(path).string());
   std::erase(recent, text);
   recent.insert(recent.begin(), text);
   if (recent.size() > kRecentFilesLimit) recent.resize(kRecentFilesLimit);

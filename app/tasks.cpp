@@ -40,12 +40,9 @@ void cancel_computation(AppState& s) {
 }
 
 void poll_computation(AppState& s) {
-  if (!s.computation) return;
-  if (s.gui) s.gui->request_repaint_after(0.05);
-  auto outcome = take_task_outcome(s.computation->task);
-  if (outcome.kind == OutcomeKind::Pending) return;
-  Computation job = std::move(*s.computation);
-  s.computation.reset();
+  auto taken = take_slot_outcome(s.gui, s.computation, &Computation::task);
+  if (!taken) return;
+  auto& [job, outcome] = *taken;
   const std::string sep = name_separator(s.lang) + " ";
   const std::string& name = job.task.name;
   switch (outcome.kind) {

@@ -117,6 +117,21 @@ TaskOutcome<R> take_task_outcome(Task<R>& task) {
   return out;
 }
 
+// The frame's look at a job slot: while it is occupied a frame is asked for
+// within 50 ms; once the job's outcome arrives the slot is emptied and the job
+// comes back with it.
+template <class Job, class R>
+std::optional<std::pair<Job, TaskOutcome<R>>> take_slot_outcome(GuiContext* gui, std::optional<Job>& slot,
+                                                                 Task<R> Job::*task) {
+  if (!slot) return std::nullopt;
+  if (gui) gui->request_repaint_after(0.05);
+  auto outcome = take_task_outcome((*slot).*task);
+  if (outcome.kind == OutcomeKind::Pending) return std::nullopt;
+  std::pair<Job, TaskOutcome<R>> out{std::move(*slot), std::move(outcome)};
+  slot.reset();
+  return out;
+}
+
 // The long font computation: the worker's copy of the font and a success or
 // error text.
 struct ComputationResult {

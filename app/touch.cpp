@@ -106,11 +106,12 @@ void touch(AppState& s) {
   if (s.font) {
     Font& font = *s.font;
     TouchScope& scope = s.touch_scope;
-    const bool known = !scope.whole_font && scope.dependants && scope.glyph_count == font.glyphs.size();
+    const bool known =
+        scope.narrowed && !scope.widened && scope.dependants && scope.glyph_count == font.glyphs.size();
     if (known) glyph_passes(s, font);
     else whole_font_passes(s, font);
   }
-  s.touch_scope.whole_font = false;
+  s.touch_scope.narrowed = s.touch_scope.widened = false;
   s.touch_scope.glyphs.clear();
   if (std::getenv("QUILLORA_PROFILE")) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -118,9 +119,12 @@ void touch(AppState& s) {
   }
 }
 
-void mark_glyph_edited(AppState& s, std::size_t glyph_index) { s.touch_scope.glyphs.insert(glyph_index); }
+void mark_glyph_edited(AppState& s, std::size_t glyph_index) {
+  s.touch_scope.narrowed = true;
+  s.touch_scope.glyphs.insert(glyph_index);
+}
 
-void mark_font_edited(AppState& s) { s.touch_scope.whole_font = true; }
+void mark_font_edited(AppState& s) { s.touch_scope.widened = true; }
 
 std::optional<std::size_t> edited_glyph(const AppState& s) {
   if (!s.font || s.editor.active_tab >= s.editor.tabs.size()) return std::nullopt;

@@ -20,7 +20,8 @@ struct Layer;
 // changed say so (mark_glyph_edited); otherwise the next touch runs its
 // passes over the whole font.
 struct TouchScope {
-  bool whole_font = true;
+  bool narrowed = false;  // only `glyphs` changed since the last touch
+  bool widened = false;   // something font-wide changed: every glyph is looked at
   std::set<std::size_t> glyphs;
   // Glyphs whose derived data follows other glyphs (metric keys, aligned
   // components): run again after any edit. Valid for `glyph_count` glyphs.
