@@ -493,7 +493,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     if (begins_with(a, "--text=")) {
       const std::string text = a.substr(7);
       open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
-      layout_reading_line(s.editor);
+      layout_reading_line(s.editor, *s.font, false);
       s.preview_text_override = with_line_breaks(text);
     }
     if (begins_with(a, "--sample=")) {
@@ -534,7 +534,7 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
     out.push_back(std::move(line));
   }
   std::string selection = "[";
-  for (const NodeRef& r : s.editor.selected_nodes)
+  for (const NodeRef& r : s.editor.node_selection)
     selection += fmt::format("{}({}, {})", selection.size() > 1 ? ", " : "", r.contour, r.node);
   selection += "]";
   std::string tabs = "[";

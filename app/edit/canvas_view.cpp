@@ -56,7 +56,7 @@ CanvasView make_view(const EditorState& e, ui::Rect area, Point offset) {
 ui::Rect canvas_area(EditorState& e, ui::Rect available) {
   ui::Rect r = available;
   if (!e.board_drawing) {
-    r.max.y = std::max(r.min.y + 100, r.max.y - kStripHeight);
+    r.max.y = std::max(r.min.y + 100, r.max.y - kReadingStripHeight);
     if (e.last_canvas_top && *e.last_canvas_top != r.min.y) e.pan.y -= r.min.y - *e.last_canvas_top;
     e.last_canvas_top = r.min.y;
   }
@@ -65,7 +65,7 @@ ui::Rect canvas_area(EditorState& e, ui::Rect available) {
 }
 
 ui::Rect strip_rect(ui::Rect available, ui::Rect area) {
-  return {{available.min.x, area.max.y}, {available.max.x, area.max.y + kStripHeight}};
+  return {{available.min.x, area.max.y}, {available.max.x, area.max.y + kReadingStripHeight}};
 }
 
 namespace {

@@ -70,7 +70,7 @@ TEST_F(CanvasTest, PanelAboveMovingKeepsTheDrawingInPlace) {
 
 TEST_F(CanvasTest, AreaKeepsTheStripAndAMinimumHeight) {
   const ui::Rect r = canvas_area(editor, {{0, 50}, {800, 600}});
-  EXPECT_EQ(r.max.y, 600 - kStripHeight);
+  EXPECT_EQ(r.max.y, 600 - kReadingStripHeight);
   const ui::Rect small = canvas_area(editor, {{0, 50}, {800, 160}});
   EXPECT_EQ(small.max.y, 150);
   editor.board_drawing = true;
