@@ -20,6 +20,9 @@ bool is_scripted_mode();
 // The usage text of "--help", ending with a line break.
 std::string usage_text(Lang lang);
 
+// Whether any argument is exactly "--auto-swap".
+bool has_auto_swap_flag(const std::vector<std::string>& args);
+
 // Runs the program for `args` (program path first) and gives the exit status:
 // 0 success, 1 failure, 2 usage error. Without a window layer the window
 // cannot open (headless builds and tests).
