@@ -107,10 +107,7 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
   if (word == "--batch") {
     status = run_batch_command(args[2], args[3], optional_path(4), out);
   } else if (word == "--cross") {
-    // An argument beginning with "--" is an option, never the font path.
-    std::optional<std::filesystem::path> ttf;
-    if (args.size() > 5 && args[5].rfind("--", 0) != 0) ttf = args[5];
-    status = run_cross_command(args[2], args[3], args[4], ttf, has_auto_swap_flag(args), out);
+    status = run_cross_command(args[2], args[3], args[4], cross_ttf_argument(args), has_auto_swap_flag(args), out);
   } else if (word == "--inspect") {
     status = run_inspect_command(args[2], optional_path(3), out);
   } else if (word == "--selftest") {
@@ -151,6 +148,12 @@ bool has_auto_swap_flag(const std::vector<std::string>& args) {
     if (a == "--auto-swap") return true;
   }
   return false;
+}
+
+std::optional<std::string> cross_ttf_argument(const std::vector<std::string>& args) {
+  // An argument beginning with "--" is an option, never the font path.
+  if (args.size() > 5 && args[5].rfind("--", 0) != 0) return args[5];
+  return std::nullopt;
 }
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -87,7 +87,12 @@ std::string step_not_available(std::string_view step) {
 }
 
 Result<std::string> read_commands_file(const std::filesystem::path& path) {
-  auto text = read_regular_file(path, kCommandsFileLimit);
+  // The user names this file: a link to it is followed, but what it leads to
+  // must still be a regular file of bounded size.
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  if (ec) target = path;
+  auto text = read_regular_file(target, kCommandsFileLimit);
   if (!text) return fail(fmt::format("{} : {}", path.string(), read_fault_text(text.error())));
   if (!unicode::is_valid_utf8(*text)) {
     return fail(fmt::format("{} : {}", path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""))));
