@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,41 @@ TEST(BatchNumbers, StrictFormChecksItsDefault) {
   auto strict = parse_number_arg_strict(words, 1, 0, "n", 0, 1);
   ASSERT_FALSE(strict);
   EXPECT_EQ(strict.error(), "n : 0 hors bornes (strictement entre 0 et 1)");
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// Lines drawn from every command word and typical arguments: none may crash,
+// and every failing one leaves the project text and the state as they were.
+TEST(BatchLine, RandomLinesFailCleanly) {
+  const char* words[] = {"select", "master", "offset", "fit", "simplify", "redraw", "round", "smooth", "tidy",
+                         "balance", "curvetoline", "harmonize", "extremes", "overlap", "correct", "transform",
+                         "align-zones", "skeletonize", "metrics-update", "kern-clean", "autospace", "autokern",
+                         "kerngroups", "space-classes", "rules", "rule-stems", "zones", "weight", "italic", "width",
+                         "weightaxis", "smallcaps", "tabular", "smallforms", "forms", "anchors", "components",
+                         "language", "autofeatures"};
+  const char* args[] = {"-5", "0", "1", "12", "57", "100", "1000", "1e9", "inf", "nan", ".5", "keep", "grid",
+                        "round", "contract", "stroke", "curves", "rotate", "scale", "slant", "align", "off",
+                        "resolve", "add", "pl", "H", "o", "eacute", "Bold", "m02", "upper", "nodes", "handles",
+                        "propose", "compress", "list", "#"};
+  std::mt19937 random(21);
+  Font font = build_demo_project();
+  BatchState state;
+  for (int i = 0; i < 1000; ++i) {
+    std::string line = words[random() % std::size(words)];
+    for (unsigned n = random() % 4; n > 0; --n) line += std::string(" ") + args[random() % std::size(args)];
+    const std::string before = project_text(font);
+    const BatchState state_before = state;
+    auto r = execute_batch_line(font, state, line);
+    if (!r) {
+      EXPECT_EQ(project_text(font), before) << line;
+      EXPECT_EQ(state, state_before) << line;
+    }
+  }
 }
 
 }  // namespace
