@@ -50,6 +50,7 @@ struct BatchRun {
   Font font;
   BatchState state;
   std::filesystem::path folder;
+  std::filesystem::path source;  // the file the font was read from, never replaced by an export
   std::string language;  // "fr" or "en", for batch results and export lines
   std::ostream& out;
 
@@ -66,7 +67,7 @@ struct BatchRun {
     const std::string kind = words.size() > 1 ? words[1] : "ttf";
     const std::string family = ascii_file_stem(font.info.family);
     if (kind == "sources") {
-      auto written = write_ufo_sources(font, folder / (family + "-sources"));
+      auto written = write_ufo_sources(font, folder / (family + "-sources"), {.document_sources = {source}});
       if (!written) return fail(written.error());
       out << fmt::format("{:>3}  export sources → {}\n", line_number, written->string());
       return std::string();
@@ -113,7 +114,7 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
   auto text = read_commands_file(commands_path);
   if (!text) return fail(text.error());
 
-  BatchRun run{std::move(font).value(), {}, folder, settings_language_code(), out};
+  BatchRun run{std::move(font).value(), {}, folder, font_path, settings_language_code(), out};
   const auto lines = split_lines(*text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;

@@ -114,6 +114,16 @@ TEST_F(Headless, BatchSaveAndExportLines) {
   EXPECT_EQ(waiting.err, "export ttf : commande pas encore disponible dans cette version\n");
 }
 
+TEST_F(Headless, BatchExportNeverReplacesTheSourcesItRead) {
+  auto designspace = write_ufo_sources(build_demo_project(), work.path() / "QuilloraDemo-sources");
+  ASSERT_TRUE(designspace);
+  const std::string before = *read_file(*designspace);
+  auto r = run_quillora({"--batch", designspace->string(), write_commands("fit\nexport sources\n"), work.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("refus de remplacer la source du document ouvert"), std::string::npos) << r.err;
+  EXPECT_EQ(*read_file(*designspace), before);
+}
+
 TEST_F(Headless, BatchSaveThatFailsKeepsTheOldFileWhole) {
   const fs::path target = work.path() / "kept.quillora";
   ASSERT_TRUE(write_file_safely(target, "old contents"));
