@@ -192,3 +192,68 @@ TEST(CanvasView, ReportLine) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+struct PressTest : CanvasTest {
+  void SetUp() override {
+    editor.tabs = {"H"};
+    frame({});
+  }
+  void press(float x, float y, bool alt = false) {
+    CanvasInput in;
+    in.pointer = ui::Point2{x, y};
+    in.pressed = in.down = true;
+    in.alt = alt;
+    frame(in);
+    CanvasInput up = in;
+    up.pressed = up.down = false;
+    up.released = true;
+    frame(up);
+  }
+};
+
+TEST_F(PressTest, GuidesFromTheRulers) {
+  settings.show_guides = false;
+  press(500, 8);
+  ASSERT_EQ(layer("H").guides.size(), 1u);
+  EXPECT_EQ(layer("H").guides[0].angle, 0);
+  EXPECT_TRUE(settings.show_guides);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Guide"});
+  press(8, 8);  // the corner makes none
+  press(8, 300, true);
+  ASSERT_EQ(font.masters[0].guides.size(), 1u);
+  EXPECT_EQ(font.masters[0].guides[0].angle, 90);
+  EXPECT_EQ(undo_labels.back(), "font:Master guide");
+  // Without a master an Alt press records nothing and adds nothing.
+  font.masters[0].id = "m09";
+  press(8, 300, true);
+  EXPECT_EQ(undo_labels.size(), 2u);
+  settings.show_rulers = false;
+  press(500, 8);
+  EXPECT_EQ(layer("H").guides.size(), 1u);
+}
+
+TEST_F(PressTest, NoteToolPicksUpOrPlaces) {
+  editor.tool = Tool::Note;
+  press(500, 300);
+  ASSERT_EQ(layer("H").notes.size(), 1u);
+  EXPECT_EQ(layer("H").notes[0].text, "note");
+  const CanvasView v = make_view(editor, {{0, 0}, {1000, 700}}, {});
+  const ui::Point2 at = v.to_screen(layer("H").notes[0].x, layer("H").notes[0].y);
+  press(at.x + 3, at.y);
+  EXPECT_EQ(layer("H").notes.size(), 1u);
+  EXPECT_EQ(editor.note_selection, std::optional<std::size_t>(0));
+}
+
+TEST_F(PressTest, SolidPreviewSwallowsThePress) {
+  editor.tool = Tool::Note;
+  editor.solid_preview = true;
+  press(500, 300);
+  EXPECT_TRUE(layer("H").notes.empty());
+  EXPECT_FALSE(editor.solid_preview);
+}
+
+}  // namespace
+}  // namespace quillora
