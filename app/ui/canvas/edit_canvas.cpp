@@ -106,6 +106,17 @@ ImGuiMouseCursor toolkit_cursor(CursorKind k) {
   }
 }
 
+PointerShape pointer_shape(CursorKind k) {
+  switch (k) {
+    case CursorKind::Crosshair: return PointerShape::Crosshair;
+    case CursorKind::ZoomIn: return PointerShape::ZoomIn;
+    case CursorKind::ZoomOut: return PointerShape::ZoomOut;
+    case CursorKind::OpenHand: return PointerShape::OpenHand;
+    case CursorKind::ClosedHand: return PointerShape::ClosedHand;
+    default: return PointerShape::Toolkit;
+  }
+}
+
 }  // namespace
 
 void edit_canvas(AppState& s, Rect available) {
@@ -145,7 +156,10 @@ void edit_canvas(AppState& s, Rect available) {
   const CanvasInput in = input_snapshot(hovered);
   const CanvasFrame f = canvas_frame(c, in, available);
   if (c.clipboard_out) ImGui::SetClipboardText(c.clipboard_out->c_str());
-  if (f.hovered) ImGui::SetMouseCursor(toolkit_cursor(f.cursor));
+  if (f.hovered) {
+    ImGui::SetMouseCursor(toolkit_cursor(f.cursor));
+    if (s.gui) s.gui->set_pointer_shape(pointer_shape(f.cursor));
+  }
   s.canvas_area = f.area;
 
   CanvasPainter painter(ImGui::GetWindowDrawList(), available);
