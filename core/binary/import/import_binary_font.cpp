@@ -283,8 +283,6 @@ Result<Font> import_font(ByteView bytes) {
     if (it == tables.end()) return std::nullopt;
     return it->second;
   };
-  auto loader = OutlineLoader::open(bytes);
-  if (!loader) return fail(loader.error());
 
   // 3: required tables.
   const ByteView head = table("head").value_or(ByteView{});
@@ -294,6 +292,9 @@ Result<Font> import_font(ByteView bytes) {
   if (maxp.size() < 6) return fail("fonte sans table maxp : non prise en charge");
   const uint32_t num_glyphs = load_u16(maxp.data() + 4);
   const auto glyf = table("glyf");
+  // FreeType opens only fonts with the required tables: it comes after their checks.
+  auto loader = OutlineLoader::open(bytes);
+  if (!loader) return fail(loader.error());
 
   // 4: the character map, code points by glyph id.
   std::vector<std::vector<uint32_t>> code_points(num_glyphs);
