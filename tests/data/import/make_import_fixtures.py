@@ -167,7 +167,7 @@ def peaks_font():
                   {"location": {"wght": 400}, "stylename": "Regular"}])
     variations = {}
     for gi, name in enumerate(order[1:]):
-        tuples = [TupleVariation({"wght": (0.0, 1.0, 1.0)}, [(10, 0)] * 4 + [(10, 0)] * 4)]
+        tuples = [TupleVariation({"wght": (0.0, 1.0, 1.0)}, [(10, 0)] * 4 + [(0, 0), (10, 0), (0, 0), (0, 0)])]
         for k, peak in enumerate(PEAKS):
             if k + 1 > gi:  # peak k is used by glyphs 0 … k: k + 1 of them
                 region = (min(0.0, peak), peak, max(0.0, peak))
