@@ -48,6 +48,8 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 Path freetype_outline_path(FT_Outline& outline) {
   static const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
   Drawing d;
+  // A point gives at most one element, a contour adds its closing line and close.
+  d.path.elements.reserve(static_cast<size_t>(outline.n_points) + 2 * static_cast<size_t>(outline.n_contours));
   if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) return {};
   if (d.open) d.path.close();
   return std::move(d.path);

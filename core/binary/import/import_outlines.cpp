@@ -68,17 +68,30 @@ ConvertedOutline contours_from_outline(const Path& drawing, const ClosingFlags* 
     out.contours.push_back(std::move(current));
     current = Contour{};
   };
+  // Nodes of the contour that starts at element i, counted ahead so that
+  // each contour is allocated once.
+  auto nodes_ahead = [&drawing](size_t i) {
+    size_t n = 0;
+    for (size_t k = i; k < drawing.elements.size(); ++k) {
+      const PathVerb v = drawing.elements[k].verb;
+      if (v == PathVerb::Close || (v == PathVerb::Move && k != i)) break;
+      n += v == PathVerb::Quad || v == PathVerb::Cubic ? 3 : 1;
+    }
+    return n;
+  };
   auto begin_if_needed = [&]() {
     if (building) return;
     building = true;
     current.nodes.push_back(node_at(at, NodeKind::Move));
   };
 
-  for (const PathElement& e : drawing.elements) {
+  for (size_t i = 0; i < drawing.elements.size(); ++i) {
+    const PathElement& e = drawing.elements[i];
     switch (e.verb) {
       case PathVerb::Move:
         finish(false);
         building = true;
+        current.nodes.reserve(nodes_ahead(i));
         current.nodes.push_back(node_at(e.p1, NodeKind::Move));
         at = e.p1;
         break;
@@ -183,23 +196,26 @@ GlyphLayers glyph_layers(const std::vector<GlyphDrawing>& drawings, size_t defau
   out.layers.resize(drawings.size());
   static const Path kEmpty;
   const Path& base = drawings[default_index].path ? *drawings[default_index].path : kEmpty;
-  const ConvertedOutline def = contours_from_outline(base);
+  ConvertedOutline def = contours_from_outline(base);
+  if (reverse) {
+    for (Contour& c : def.contours) reverse_contour(c);
+  }
   bool incompatible = false;
   for (size_t m = 0; m < drawings.size(); ++m) {
     Layer& layer = out.layers[m];
-    if (m == default_index) {
-      layer.contours = def.contours;
-    } else if (!drawings[m].path || !same_verbs(*drawings[m].path, base)) {
+    layer.width = drawings[m].advance;
+    if (m == default_index) continue;  // takes the default contours last, without a copy
+    if (!drawings[m].path || !same_verbs(*drawings[m].path, base)) {
       layer.contours = def.contours;
       incompatible = true;
-    } else {
-      layer.contours = contours_from_outline(*drawings[m].path, &def.flags).contours;
+      continue;
     }
+    layer.contours = contours_from_outline(*drawings[m].path, &def.flags).contours;
     if (reverse) {
       for (Contour& c : layer.contours) reverse_contour(c);
     }
-    layer.width = drawings[m].advance;
   }
+  out.layers[default_index].contours = std::move(def.contours);
   out.incompatible = incompatible && !base.empty();
   return out;
 }
