@@ -22,28 +22,16 @@
 
 #include "binary/freetype_face.h"
 #include "binary/import/import_binary_font.h"
+#include "bench_support.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 using namespace quillora;
 namespace fs = std::filesystem;
+using bench::load_average;
+using bench::read_bytes;
 
 namespace {
-
-Bytes read_bytes(const fs::path& p) {
-  auto r = read_file(p);
-  return r ? Bytes(r->begin(), r->end()) : Bytes{};
-}
-
-double load_average() {
-  auto text = read_file("/proc/loadavg");
-  if (!text) return -1;
-  try {
-    return std::stod(std::string(text->begin(), text->end()));
-  } catch (...) {
-    return -1;
-  }
-}
 
 struct Side {
   double cpu = 0, wall = 0;
