@@ -191,3 +191,23 @@ TEST(ImportAxes, AvarSegmentMapsStopAtTheEndOfTheTable) {
   ASSERT_EQ(maps.size(), 1u);  // the second map claims 5 pairs that are not there
   EXPECT_EQ(maps[0], (AvarSegmentMap{{-1, -1}, {0, 0}, {1, 0.5}}));
 }
+
+TEST(ImportMasters, Cff2FontsHaveMastersAtTheExtremes) {
+  Font font = imported(import_fixture("cff2.otf"));
+  ASSERT_EQ(font.masters.size(), 3u);
+  EXPECT_EQ(font.masters[0].location.at("wght"), 100);
+  EXPECT_EQ(font.masters[2].location.at("wght"), 900);
+  // The only note is on the PostScript hints: CFF2 carries the variations.
+  ASSERT_EQ(font.import_report->notes.size(), 1u);
+  EXPECT_EQ(font.import_report->notes[0].second, "PostScript hints (recomputed on export)");
+  const Glyph& bar = glyph_named(font, "bar");
+  const double widths[] = {200, 300, 500}, right[] = {100, 200, 400};
+  for (size_t m = 0; m < 3; ++m) {
+    const Layer& layer = bar.layers.at(font.masters[m].id);
+    EXPECT_EQ(layer.width, widths[m]) << m;  // HVAR
+    ASSERT_EQ(layer.contours.size(), 1u);
+    double max_x = 0;
+    for (const Node& n : layer.contours[0].nodes) max_x = std::max(max_x, n.x);
+    EXPECT_EQ(max_x, right[m]) << m;
+  }
+}

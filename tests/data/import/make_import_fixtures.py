@@ -9,6 +9,8 @@ say which.
 import io
 import struct
 
+from fontTools import varLib
+from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -67,9 +69,16 @@ def static_font(family, glyphs, cmap, post_format=2.0, os2=None):
     return fb.font
 
 
+def fixed_time(font):
+    """The same bytes on every run: head's dates are fixed."""
+    font.recalcTimestamp = False
+    font["head"].created = font["head"].modified = 3_700_000_000
+    return font
+
+
 def save(font, path, recalc=True):
     font.recalcBBoxes = recalc
-    font.save(path)
+    fixed_time(font).save(path)
 
 
 def table_range(data, tag):
@@ -113,7 +122,7 @@ def names_font():
     font["glyf"]["loopB"].components[0].glyphName = "loopA"
     buf = io.BytesIO()
     font.recalcBBoxes = False
-    font.save(buf)
+    fixed_time(font).save(buf)
     data = bytearray(buf.getvalue())
     offset, length = table_range(data, b"post")
     # glyphNameIndex of glyphs 2 and 3 (q and r) set to that of glyph 1 (a).
@@ -136,9 +145,9 @@ def collection():
         glyphs = [(".notdef", tt_glyph(lambda p: box(p, 0, 0, 400, 700))),
                   ("A", tt_glyph(lambda p: box(p, 0, 0, 500, 700)))]
         buf = io.BytesIO()
-        static_font(family, glyphs, {0x41: "A"}).save(buf)
+        fixed_time(static_font(family, glyphs, {0x41: "A"})).save(buf)
         buf.seek(0)
-        fonts.append(TTFont(buf))
+        fonts.append(fixed_time(TTFont(buf)))
     tc = TTCollection()
     tc.fonts = fonts
     tc.save("two_fonts.ttc")
@@ -212,9 +221,39 @@ def cff_font():
     save(fb.font, "cff.otf")
 
 
+def cff2_font():
+    """A CFF2 variable font on wght 100…400…900 built from three masters."""
+    def master(width):
+        order = [".notdef", "bar"]
+        pen = T2CharStringPen(width + 100, None)
+        box(pen, 0, 0, width, 700)
+        bar = pen.getCharString()
+        fb = FontBuilder(1000, isTTF=False)
+        fb.setupGlyphOrder(order)
+        fb.setupCharacterMap({0x7C: "bar"})
+        fb.setupCFF("Variable-Regular", {"FullName": "Variable"}, {".notdef": bar, "bar": bar}, {})
+        fb.setupHorizontalMetrics({name: (width + 100, 0) for name in order})
+        fb.setupHorizontalHeader(ascent=800, descent=-200)
+        fb.setupNameTable({"familyName": "Variable", "styleName": "Regular"})
+        fb.setupOS2()
+        fb.setupPost()
+        return fb.font
+    doc = DesignSpaceDocument()
+    axis = AxisDescriptor()
+    axis.tag, axis.name, axis.minimum, axis.default, axis.maximum = "wght", "Weight", 100, 400, 900
+    doc.addAxis(axis)
+    for width, weight in ((100, 100), (200, 400), (400, 900)):
+        source = SourceDescriptor()
+        source.font, source.location, source.name = master(width), {"Weight": weight}, "w%d" % weight
+        doc.addSource(source)
+    font, _, _ = varLib.build(doc, exclude=["MVAR", "STAT"])
+    save(font, "cff2.otf")
+
+
 if __name__ == "__main__":
     names_font()
     post3_font()
     collection()
     peaks_font()
     cff_font()
+    cff2_font()
