@@ -65,6 +65,20 @@ for p in sorted(peaks):
     print('peak', ' '.join('%r' % x for x in p))
 )PY";
 
+// Arguments: the font, glyph ids joined by commas, then one location per
+// master as "tag=value,…". Prints each location's advances of those glyphs.
+constexpr const char* kWidthsScript = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+order = font.getGlyphOrder()
+ids = [int(i) for i in sys.argv[2].split(',')]
+for spec in sys.argv[3:]:
+    location = {k: float(v) for k, v in (kv.split('=') for kv in spec.split(',') if kv)}
+    glyphs = font.getGlyphSet(location=location)
+    print(' '.join(repr(glyphs[order[i]].width) for i in ids))
+)PY";
+
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> out;
@@ -226,13 +240,34 @@ TEST(ImportVariationOracle, AxesInstancesAndMastersAgreeWithFontTools) {
       ASSERT_NE(it, locations.end()) << path << " " << m.id;
       EXPECT_TRUE(used.insert(it - locations.begin()).second) << path << " " << m.id;
     }
+    // Each master's widths are the advances at its location (HVAR or phantom points).
+    std::vector<uint32_t> sample;
+    for (uint32_t g = 0; g < font.glyphs.size(); g += std::max<size_t>(1, font.glyphs.size() / 40)) sample.push_back(g);
+    std::vector<std::string> width_args = {path.string(), ""};
+    for (uint32_t g : sample) width_args[1] += (width_args[1].empty() ? "" : ",") + std::to_string(g);
+    for (const Master& m : font.masters) {
+      std::string spec;
+      for (const auto& [tag, value] : m.location) spec += (spec.empty() ? "" : ",") + tag + "=" + std::to_string(value);
+      width_args.push_back(spec);
+    }
+    auto widths = run_fonttools(kWidthsScript, width_args);
+    ASSERT_TRUE(widths && widths->succeeded()) << (widths ? widths->err : "python did not start");
+    std::istringstream width_lines(widths->out);
+    for (const Master& m : font.masters) {
+      std::string line;
+      ASSERT_TRUE(std::getline(width_lines, line));
+      const auto w = words(line);
+      ASSERT_EQ(w.size(), sample.size());
+      for (size_t i = 0; i < sample.size(); ++i) {
+        EXPECT_NEAR(font.glyphs[sample[i]]->layers.at(m.id).width, std::stod(w[i]), 1.0)
+            << path << " " << m.id << " glyph " << sample[i];
+      }
+    }
     // Each master's layers are FreeType's outlines at its location.
     const bool truetype = find_sfnt_table(bytes, make_tag("glyf")).has_value();
     for (const Master& m : font.masters) {
       std::vector<AxisSetting> location;
       for (const auto& [tag, value] : m.location) location.push_back({tag, static_cast<float>(value)});
-      std::vector<uint32_t> sample;
-      for (uint32_t g = 0; g < font.glyphs.size(); g += std::max<size_t>(1, font.glyphs.size() / 40)) sample.push_back(g);
       const auto paths = compiled_glyph_paths(bytes, sample, location);
       for (size_t i = 0; i < sample.size(); ++i) {
         const Layer& layer = font.glyphs[sample[i]]->layers.at(m.id);

@@ -40,7 +40,8 @@ struct ImportedMasters {
 
 // Axes beyond this make the import refuse the font.
 inline constexpr size_t kMaxImportAxes = 64;
-// Masters made from gvar peaks, seed locations (default and extremes) aside.
+// gvar peaks are added as masters while fewer locations than this are listed;
+// the seed locations (the default and the extremes) are never dropped.
 inline constexpr size_t kMaxPeakMasters = 16;
 
 // The naming-table string of a name ID, empty when absent.

@@ -415,7 +415,8 @@ Result<Font> import_font(ByteView bytes) {
   // meets a cycle.
   if (has_component_cycle(records)) font.broken_cycles = break_component_cycles(font);
 
-  // 19: colour.
+  // 19: colour; the font's palettes are those of CPAL.
+  font.palettes.clear();
   for (const CpalPalette& palette : read_cpal_palettes(bytes)) {
     Palette& out = font.palettes.emplace_back();
     for (const CpalColor& c : palette) out.push_back({c.red, c.green, c.blue, c.alpha});
