@@ -2,7 +2,9 @@
 // points, metrics from outlines, components and the notes on what was left.
 #include <gtest/gtest.h>
 
+#include "binary/colr.h"
 #include "binary/compiled_glyph.h"
+#include "binary/cpal.h"
 #include "import_fixtures.h"
 #include "model/outline.h"
 
@@ -227,4 +229,19 @@ TEST(ImportNotes, CffFontsAndCleanFonts) {
   EXPECT_EQ(clean.features, "");
   EXPECT_EQ(clean.import_report->glyph_count, 8u);
   EXPECT_EQ(clean.import_report->licence, FontLicenceKind::NotStated);
+}
+
+TEST(ImportColour, PalettesAndColourLayers) {
+  Bytes bytes = import_fixture("names.ttf");
+  auto colr = write_colr_table({{1, {{5, 0}, {6, kTextColorEntry}, {900, 1}}}});
+  auto cpal = write_cpal_table({{{255, 0, 0, 255}, {0, 0, 255, 128}}});
+  ASSERT_TRUE(colr && cpal);
+  bytes = with_table(bytes, "COLR", [&](std::optional<Bytes>& t) { t = *colr; });
+  bytes = with_table(bytes, "CPAL", [&](std::optional<Bytes>& t) { t = *cpal; });
+  Font font = imported(bytes);
+  ASSERT_EQ(font.palettes.size(), 1u);
+  EXPECT_EQ(font.palettes[0], (Palette{{255, 0, 0, 255}, {0, 0, 255, 128}}));
+  // A layer glyph id the font does not have is skipped.
+  EXPECT_EQ(font.glyphs[1]->color_layers, (std::vector<ColorLayer>{{"x", 0}, {"H", kTextColorEntry}}));
+  EXPECT_TRUE(font.glyphs[2]->color_layers.empty());
 }
