@@ -48,11 +48,13 @@ TEST(ImportRefusals, MissingOrShortRequiredTables) {
     EXPECT_EQ(message_of(r), c.message) << c.what;
   }
   // Bytes that are no font fail with the reader's own message and build nothing.
-  for (const Bytes& junk : {Bytes{}, Bytes(40, 0x41), Bytes(base.begin(), base.begin() + 30)}) {
-    auto r = import_binary_font(junk);
-    ASSERT_FALSE(r.ok());
-    EXPECT_FALSE(r.error().empty());
-  }
+  const std::pair<Bytes, std::string> junk[] = {
+      {Bytes{}, "fonte trop courte"},
+      {Bytes(40, 0x41), "version sfnt 0x41414141 invalide : ce n’est pas une fonte"},
+      {Bytes(base.begin(), base.begin() + 30), "table OS/2 hors du fichier"},
+      {Bytes{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 40}, "fonte trop courte"},
+  };
+  for (const auto& [bytes, message] : junk) EXPECT_EQ(message_of(import_binary_font(bytes)), message);
 }
 
 TEST(ImportInfo, CollectionOpensItsFirstFontWithANote) {

@@ -262,6 +262,15 @@ void push_table_notes(const TableLookup& table, ImportReport& report, const std:
   }
 }
 
+// TrueType, CFF ("OTTO") and Apple's TrueType ("true") outlines; any other
+// version is not a font, even when a table directory reads.
+std::optional<std::string> not_a_font(uint32_t sfnt_version) {
+  if (sfnt_version == kSfntVersionTrueType || sfnt_version == 0x4F54544F || sfnt_version == 0x74727565) {
+    return std::nullopt;
+  }
+  return fmt::format("version sfnt 0x{:08X} invalide : ce n’est pas une fonte", sfnt_version);
+}
+
 Result<Font> import_font(ByteView bytes) {
   // 1 and 2: the collection header, then the first font.
   std::optional<uint32_t> collection_count;
@@ -272,10 +281,14 @@ Result<Font> import_font(ByteView bytes) {
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   } else {
+    if (bytes.size() >= 4) {
+      if (auto refused = not_a_font(load_u32(bytes.data()))) return fail(*refused);
+    }
     auto read = read_sfnt_tables(bytes);
     if (!read) return fail(read.error());
     sfnt = std::move(read).value();
   }
+  if (auto refused = not_a_font(sfnt.sfnt_version)) return fail(*refused);
   std::unordered_map<uint32_t, ByteView> tables;
   for (const SfntTable& t : sfnt.tables) tables.try_emplace(tag_number(t.tag), ByteView(t.data));
   const TableLookup table = [&tables](std::string_view tag) -> std::optional<ByteView> {
