@@ -45,14 +45,24 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 
 // Every contour of a font outline is closed; the decomposer ends each with a
 // segment back to its first point.
-Path freetype_outline_path(FT_Outline& outline) {
+bool freetype_outline_path(FT_Outline& outline, Path& out) {
   static const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
   Drawing d;
+  d.path = std::move(out);
+  d.path.elements.clear();
   // A point gives at most one element, a contour adds its closing line and close.
   d.path.elements.reserve(static_cast<size_t>(outline.n_points) + 2 * static_cast<size_t>(outline.n_contours));
-  if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) return {};
-  if (d.open) d.path.close();
-  return std::move(d.path);
+  const bool ok = FT_Outline_Decompose(&outline, &funcs, &d) == 0;
+  if (!ok) d.path.elements.clear();
+  if (ok && d.open) d.path.close();
+  out = std::move(d.path);
+  return ok;
+}
+
+Path freetype_outline_path(FT_Outline& outline) {
+  Path path;
+  freetype_outline_path(outline, path);
+  return path;
 }
 
 bool set_font_unit_scale(FT_Face face) {

@@ -22,6 +22,9 @@ std::string freetype_error_text(FT_Error code);
 // one move per contour, the closing segment back to the first point, then a
 // close. Empty when the outline cannot be decomposed.
 Path freetype_outline_path(FT_Outline& outline);
+// The same into a path whose storage is reused; false (and an empty path)
+// when the outline cannot be decomposed.
+bool freetype_outline_path(FT_Outline& outline, Path& out);
 
 // Sets one pixel per font unit, so that loaded outlines and linear advances
 // come back in font units; false for a face that cannot be scaled.

@@ -145,16 +145,18 @@ void draw_blocks(DrawingJob& job) {
   const auto& masters = job.masters->masters;
   const size_t default_index = job.masters->default_index;
   const size_t glyph_count = job.font->glyphs.size();
-  std::vector<std::vector<GlyphDrawing>> drawings;
+  // The drawings of one block, their storage reused from block to block:
+  // freeing it would hand the pages back and the next block would fault them in again.
+  std::vector<std::vector<GlyphDrawing>> drawings(kGlyphBlock, std::vector<GlyphDrawing>(masters.size()));
+  std::vector<GlyphDrawing> base_drawings;
   for (;;) {
     const size_t first = job.next_block.fetch_add(1) * kGlyphBlock;
     if (first >= glyph_count) return;
     const size_t last = std::min(glyph_count, first + kGlyphBlock);
-    drawings.assign(last - first, std::vector<GlyphDrawing>(masters.size()));
     for (size_t m = 0; m < masters.size(); ++m) {
       (*loader)->set_location(masters[m].coords);
       for (size_t g = first; g < last; ++g) {
-        drawings[g - first][m] = (*loader)->draw(static_cast<uint32_t>(g));
+        (*loader)->draw_into(static_cast<uint32_t>(g), drawings[g - first][m]);
         const auto& recs = (*job.records)[g];
         if (!recs) continue;
         auto& per_master = (*job.components)[g];
@@ -165,11 +167,12 @@ void draw_blocks(DrawingJob& job) {
           per_master[m] = build_components(*recs, offsets, *job.names);
           continue;
         }
-        std::vector<GlyphDrawing> base_drawings;
-        base_drawings.reserve(recs->size());
-        for (const ComponentRecord& r : *recs) base_drawings.push_back((*loader)->draw(r.glyph_id));
+        base_drawings.resize(std::max(base_drawings.size(), recs->size()));
+        for (size_t k = 0; k < recs->size(); ++k) (*loader)->draw_into((*recs)[k].glyph_id, base_drawings[k]);
         std::vector<const Path*> bases;
-        for (const GlyphDrawing& d : base_drawings) bases.push_back(d.path ? &*d.path : nullptr);
+        for (size_t k = 0; k < recs->size(); ++k) {
+          bases.push_back(base_drawings[k].path ? &*base_drawings[k].path : nullptr);
+        }
         per_master[m] = build_components(*recs, measured_offsets(*recs, drawings[g - first][m].path, bases),
                                          *job.names);
       }

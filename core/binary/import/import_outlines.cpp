@@ -157,18 +157,29 @@ void OutlineLoader::set_location(const std::vector<int16_t>& coords) {
 }
 
 GlyphDrawing OutlineLoader::draw(uint32_t glyph_id) {
-  FT_Face face = state_->face.face();
   GlyphDrawing out;
-  if (glyph_id >= static_cast<FT_ULong>(face->num_glyphs)) return out;
+  draw_into(glyph_id, out);
+  return out;
+}
+
+void OutlineLoader::draw_into(uint32_t glyph_id, GlyphDrawing& out) {
+  FT_Face face = state_->face.face();
+  // The path's storage is kept for the next glyph even when this one has none.
+  Path storage = out.path ? std::move(*out.path) : Path{};
+  out.path.reset();
+  out.advance = 0;
+  if (glyph_id >= static_cast<FT_ULong>(face->num_glyphs)) return;
   constexpr FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
   if (FT_Load_Glyph(face, glyph_id, flags) == 0) {
     out.advance = face->glyph->linearHoriAdvance / 65536.0;
-    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) out.path = freetype_outline_path(face->glyph->outline);
-    return out;
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      freetype_outline_path(face->glyph->outline, storage);
+      out.path = std::move(storage);
+    }
+    return;
   }
   FT_Fixed advance = 0;
   if (FT_Get_Advance(face, glyph_id, FT_LOAD_NO_HINTING, &advance) == 0) out.advance = advance / 65536.0;
-  return out;
 }
 
 std::optional<std::string> OutlineLoader::stored_name(uint32_t glyph_id) {

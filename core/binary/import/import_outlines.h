@@ -46,6 +46,8 @@ class OutlineLoader {
   void set_location(const std::vector<int16_t>& coords);
   // outline_at_location with the advance width that goes with it.
   GlyphDrawing draw(uint32_t glyph_id);
+  // The same into a drawing whose path storage is reused.
+  void draw_into(uint32_t glyph_id, GlyphDrawing& out);
   // The names the font stores (post 1 and 2, the CFF charset); nothing when it
   // stores none.
   std::optional<std::string> stored_name(uint32_t glyph_id);
