@@ -414,8 +414,11 @@ void run_frame(AppState& s, GuiContext& ctx) {
   draw_main_panels(s);
   // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
-  // 15. What a scenario's next step searches.
-  if (scenario_playing(s.scenario)) s.last_controls = collect_visible_texts();
+  // 15. What a scenario's next step searches; frames keep coming while it has steps.
+  if (scenario_playing(s.scenario)) {
+    s.last_controls = collect_visible_texts();
+    ctx.request_repaint();
+  }
   // 16. Focus ring.
   focus_ring(s.palette);
   // 17. Interface zoom and window size, kept in the settings record: a new
