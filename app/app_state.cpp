@@ -227,7 +227,6 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("O")) open_dialog(s);
   else if (key_pressed("N")) new_document(s);
   else if (key_pressed("W")) close_document(s);
-  else if (key_pressed("Tab")) cycle_document(s, io.KeyShift ? -1 : 1);
 }
 
 class AppObject final : public Application {
@@ -454,6 +453,8 @@ const char* view_name(View v) {
   return "font";
 }
 
+namespace {
+
 std::optional<View> view_from_name(std::string_view name) {
   const std::pair<const char*, View> views[] = {
       {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
@@ -477,6 +478,8 @@ std::string with_line_breaks(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
 
 void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
   // Options of later parts of the program (brushes, filters, specimens,
