@@ -230,7 +230,6 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("O")) open_dialog(s);
   else if (key_pressed("N")) new_document(s);
   else if (key_pressed("W")) close_document(s);
-  else if (key_pressed("Tab")) cycle_document(s, io.KeyShift ? -1 : 1);
 }
 
 class AppObject final : public Application {
@@ -417,8 +416,11 @@ void run_frame(AppState& s, GuiContext& ctx) {
   draw_main_panels(s);
   // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
-  // 15. What a scenario's next step searches.
-  if (scenario_playing(s.scenario)) s.last_controls = collect_visible_texts();
+  // 15. What a scenario's next step searches; frames keep coming while it has steps.
+  if (scenario_playing(s.scenario)) {
+    s.last_controls = collect_visible_texts();
+    ctx.request_repaint();
+  }
   // 16. Focus ring.
   focus_ring(s.palette);
   // 17. Interface zoom and window size, kept in the settings record: a new
@@ -454,6 +456,8 @@ const char* view_name(View v) {
   return "font";
 }
 
+namespace {
+
 std::optional<View> view_from_name(std::string_view name) {
   const std::pair<const char*, View> views[] = {
       {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
@@ -477,6 +481,8 @@ std::string with_line_breaks(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
 
 void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
   // Options of later parts of the program (brushes, filters, specimens,

@@ -8,6 +8,7 @@
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
+#include "app_fixture.h"
 #include "imgui_fixture.h"
 
 using namespace quillora;
@@ -15,15 +16,7 @@ using namespace quillora::ui;
 
 namespace {
 
-struct NullContext : GuiContext {
-  bool closed = false;
-  void request_repaint() override {}
-  void request_repaint_after(double) override {}
-  void request_screenshot() override {}
-  void close_window() override { closed = true; }
-  void cancel_close() override {}
-  ~NullContext() override { unregister_repaint_context(this); }
-};
+using NullContext = ScriptedContext;
 
 class MainFrameTest : public ImGuiTest {
  protected:
