@@ -204,7 +204,11 @@ bool is_read_only_file(const fs::path& path) {
 }
 
 Result<fs::path, IoError> make_private_temp_dir(std::string_view prefix) {
-  std::string pattern = (temp_dir() / (std::string(prefix) + "XXXXXX")).string();
+  return make_private_temp_dir_in(temp_dir(), prefix);
+}
+
+Result<fs::path, IoError> make_private_temp_dir_in(const fs::path& parent, std::string_view prefix) {
+  std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return errno_failure(errno);
   return fs::path(pattern);
 }

@@ -55,6 +55,9 @@ bool is_read_only_file(const std::filesystem::path& path);
 // A new folder only the current user can enter, under temp_dir(), named
 // prefix + six random characters.
 Result<std::filesystem::path, IoError> make_private_temp_dir(std::string_view prefix);
+// The same under `parent`.
+Result<std::filesystem::path, IoError> make_private_temp_dir_in(const std::filesystem::path& parent,
+                                                                std::string_view prefix);
 
 // Test seam: makes the next safe writes fail at one step, to show that the
 // target survives every failure. Not for use outside tests.

@@ -7,6 +7,7 @@
 
 #include "compiler/compiler.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
   using namespace quillora;
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
                  "usage: quillora_compile <source.ufo|source.designspace> <output.ttf>\n");
     return 2;
   }
+  prepare_memory_for_short_run();
   auto input = compiler::open_compiler_input(argv[1]);
   if (!input) {
     std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display().c_str());

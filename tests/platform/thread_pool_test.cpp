@@ -88,6 +88,7 @@ TEST(BackgroundWork, RunsBesideTheCallerAndTellsItsFailure) {
       name = current_thread_name();
       volatile char deep[32u << 20];  // more than a default thread stack holds
       deep[0] = 1;
+      if (deep[0] != 1) name.clear();
     });
     release = true;
     EXPECT_FALSE(work.wait());
