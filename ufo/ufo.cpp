@@ -99,7 +99,10 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   }
   const std::optional<OpenFolder> folder = OpenFolder::open(dir);
   std::vector<std::optional<std::string>> failure_of(file_of.size());
-  for_each_index(file_of.size(), 32, [&](size_t i) {
+  // A file takes some tens of microseconds, mostly in system calls that
+  // threads opening files at once wait for each other in: a helper joins
+  // for each 128 files, enough work to be worth its start.
+  for_each_index(file_of.size(), 128, [&](size_t i) {
     const std::string& file = *file_of[i];
     auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes) : detail::read_limited(dir / file, kMaxGlifBytes);
     if (!text) {
