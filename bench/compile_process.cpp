@@ -12,13 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "bench_support.h"
 #include "platform/process.h"
-#include "run_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,16 +33,11 @@ constexpr int kRounds = 5, kOursPerRound = 3;
 
 const fs::path& run_folder() {
   static const fs::path memory = "/dev/shm";
-  static bench_support::RunFolder folder(fs::is_directory(memory) ? memory : temp_dir());
+  static bench::RunFolder folder(fs::is_directory(memory) ? memory : temp_dir());
   return folder.path;
 }
 
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one;
-  in >> one;
-  return one.empty() ? "?" : one;
-}
+std::string load_average() { return fmt::format("{:.2f}", bench::load_average()); }
 
 struct Timing {
   double wall = 0, cpu = 0;  // seconds

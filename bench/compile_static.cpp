@@ -9,10 +9,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bench_support.h"
 #include "compiler/compiler.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run_folder.h"
 #include "ufo/ufo.h"
 
 namespace {
@@ -22,7 +22,7 @@ using namespace quillora;
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
 
 const fs::path& run_folder() {
-  static bench_support::RunFolder folder;
+  static bench::RunFolder folder;
   return folder.path;
 }
 
