@@ -99,7 +99,7 @@ void ui_message_body(Call& call) {
   }
   // The shown text counts against the output cap too.
   if (run.output_overflow || text.size() > run.output_cap) {
-    run.output_overflow = true;
+    run.overflow_output();
     return call.fail(output_limit_message());
   }
   std::optional<UiAnswer> answer;

@@ -29,8 +29,10 @@ void refuse_gc_body(Call& call) {
                       : "setmetatable : __gc est désactivé dans Quillora");
 }
 
-// What pcall and xpcall hand to the script in place of a caught error.
+// What pcall and xpcall hand to the script in place of a caught error. Once
+// the run must end, it raises that error again instead.
 void translate_caught_body(Call& call) {
+  if (call.run().doomed) return call.fail_plain(call.run().doom);
   lua_State* L = call.L();
   ScriptError e;
   std::string text;
@@ -90,7 +92,9 @@ local function pcall(f, ...)
   return unpack(r, 1, r.n)
 end
 local function xpcall(f, h, ...)
-  return std_xpcall(f, function(e) return h(translate(e)) end, ...)
+  local r = pack(std_xpcall(f, function(e) return h(translate(e)) end, ...))
+  if not r[1] then translate(nil) end
+  return unpack(r, 1, r.n)
 end
 return pcall, xpcall
 )";

@@ -1,5 +1,7 @@
 #include "lua/script_run.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "common/text.h"
@@ -20,10 +22,14 @@ bool watchdog_fires(RunState& run) noexcept {
   try {
     if (run.stop_requested()) {
       run.pending = host_error(stopped_message());
+      run.doomed = true;
+      run.doom = run.pending;
       return true;
     }
     if (run.time_is_up()) {
       run.pending = host_error(time_limit_message(run.limit));
+      run.doomed = true;
+      run.doom = run.pending;
       return true;
     }
   } catch (...) {
@@ -86,12 +92,18 @@ bool RunState::time_is_up() const { return active_time() > limit_duration(limit)
 
 bool RunState::append_output(std::string_view text) {
   if (output_overflow || output.size() + text.size() + 1 > output_cap) {
-    output_overflow = true;
+    overflow_output();
     return false;
   }
   output += text;
   output += '\n';
   return true;
+}
+
+void RunState::overflow_output() {
+  output_overflow = true;
+  doomed = true;
+  doom = host_error(output_limit_message());
 }
 
 std::string time_limit_message(ScriptLimit limit) {
@@ -132,9 +144,16 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   run->allowed = context.allowed_folders;
   run->allowed_text = allowed_folders_text(run->allowed);
   run->package_path = package_path_text(run->allowed);
-  std::vector<std::filesystem::path> permitted = context.allowed_folders;
-  permitted.insert(permitted.end(), context.write_folders.begin(), context.write_folders.end());
-  run->permitted = canonical_folders(permitted);
+  // The permitted folders, each once (the font's folder is often the current one).
+  std::vector<std::filesystem::path> permitted;
+  for (const auto& list : {context.allowed_folders, context.write_folders}) {
+    for (const auto& folder : list) {
+      const auto canonical = canonical_folders({folder}).front();
+      if (std::find(run->permitted.begin(), run->permitted.end(), canonical) != run->permitted.end()) continue;
+      run->permitted.push_back(canonical);
+      permitted.push_back(folder);
+    }
+  }
   run->permitted_text = allowed_folders_text(permitted);
   run->dialog = context.dialog;
   run->font = font;

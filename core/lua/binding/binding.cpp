@@ -179,7 +179,7 @@ extern "C" int host_trampoline(lua_State* L) {
   auto* fn = static_cast<HostFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
   const int n = run_body(L, fn);
   if (n >= 0) return n;
-  if (n == -1) raise_pending_error(L, *fn->run, true);
+  if (n == -1) raise_pending_error(L, *fn->run, !fn->run->pending_plain);
   return lua_error(L);
 }
 
@@ -189,6 +189,7 @@ void push_host_function(lua_State* L, HostFunction* fn) {
 }
 
 void raise_pending_error(lua_State* L, RunState& run, bool from_host_function) {
+  run.pending_plain = false;
   if (run.pending.kind == ErrorKind::Memory) {
     lua_pushliteral(L, "not enough memory");
   } else {
@@ -298,6 +299,11 @@ ScriptError error_from_value(lua_State* L, int index, int status, const RunState
 
 Call::Call(lua_State* L, HostFunction& fn) : L_(L), fn_(fn), args_(lua_gettop(L)) {}
 
+void Call::fail_plain(ScriptError error) {
+  fail(std::move(error));
+  run().pending_plain = true;
+}
+
 void Call::fail(ScriptError error) {
   run().pending = std::move(error);
   outcome_ = Outcome::Raise;
@@ -362,7 +368,7 @@ bool Call::table(int i) {
 }
 
 std::string Call::value_text(int i) const {
-  switch (type(i)) {
+  switch (lua_type(L_, i)) {
     case LUA_TNONE:
     case LUA_TNIL: return "";
     case LUA_TBOOLEAN: return lua_toboolean(L_, i) ? "true" : "false";

@@ -83,7 +83,7 @@ class Call {
   bool integer(int i, std::int64_t& out);
   bool table(int i);
 
-  // The text of a value for dialogs and lists (any value).
+  // The text of a value for dialogs and lists (any value, any stack position).
   std::string value_text(int i) const;
 
   // Protected sections; false when one failed (the error is then pending).
@@ -103,6 +103,8 @@ class Call {
   void fail(ScriptError error);
   void fail(std::string host_text) { fail(host_error(std::move(host_text))); }
   void rethrow_top() { outcome_ = Outcome::Rethrow; }
+  // Fails without the traceback, as the watchdog's own errors do.
+  void fail_plain(ScriptError error);
 
   Outcome outcome() const { return outcome_; }
   int results() const { return results_; }

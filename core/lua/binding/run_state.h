@@ -49,8 +49,14 @@ struct RunState final : ScriptCancel {
   std::vector<std::filesystem::path> permitted;
   std::string permitted_text;
 
+  // Set once the run must end (time limit, Stop, output cap): the error that
+  // pcall, xpcall and translation raise again, so no script can catch it for good.
+  bool doomed = false;
+  ScriptError doom;
+
   // The error a body or the hook is about to raise.
   ScriptError pending;
+  bool pending_plain = false;  // raised without a traceback
   int error_metatable_ref = LUA_NOREF;
 
   // Host function records; reserved before the interpreter sees any, so that
@@ -64,6 +70,8 @@ struct RunState final : ScriptCancel {
   // Appends one line (the text and a line feed) to the output; false when the
   // output cap is passed (the overflow is then recorded and pending).
   bool append_output(std::string_view text);
+  // Records that the output passed its cap: the run ends with that message.
+  void overflow_output();
 };
 
 }  // namespace quillora::lua
