@@ -154,6 +154,13 @@ int op_get_global_by_name(lua_State* L) noexcept {
   return 1;
 }
 
+int op_get_field(lua_State* L) noexcept {  // (data, table)
+  const auto* b = static_cast<const Bytes*>(lua_touserdata(L, 1));
+  lua_pushlstring(L, b->data, b->size);
+  lua_gettable(L, 2);
+  return 1;
+}
+
 int op_call(lua_State* L) noexcept {  // (data, f, args...)
   lua_call(L, lua_gettop(L) - 2, 1);
   return 1;
@@ -426,6 +433,12 @@ bool Call::set_field(int table, std::string_view key) {
 bool Call::get_global(std::string_view name) {
   Bytes b{name.data(), name.size()};
   return protect(op_get_global_by_name, &b, 0, 1);
+}
+
+bool Call::get_field(int table, std::string_view key) {
+  Bytes b{key.data(), key.size()};
+  lua_pushvalue(L_, table);
+  return protect(op_get_field, &b, 1, 1);
 }
 
 bool Call::call(int nargs) { return protect(op_call, nullptr, nargs + 1, 1); }

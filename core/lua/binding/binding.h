@@ -92,6 +92,8 @@ class Call {
   bool set_index(int table, std::int64_t index);        // pops the value
   bool set_field(int table, std::string_view key);      // pops the value
   bool get_global(std::string_view name);
+  // Pushes table[key], honouring an __index metamethod.
+  bool get_field(int table, std::string_view key);
   // Calls the function below `nargs` arguments on the top; leaves one result.
   bool call(int nargs);
   // Compiles source text (mode "t") under the chunk name; on a compile error
