@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
-#include "app/headless/lua_command.h"
 #include "app/headless/headless.h"
+#include "app/headless/lua_command.h"
 #include "app/window_layer.h"
 #include "platform/files.h"
 

@@ -9,36 +9,12 @@
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "lua/script_error.h"
-#include "platform/files.h"
 #include "project/project_file.h"
-#include "unicode/unicode.h"
 
 namespace quillora {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t kScriptLimit = std::size_t{16} << 20;
-
-// The script text: a regular file (links resolved first), at most 16 MiB, UTF-8.
-Result<std::string> read_script(const fs::path& path) {
-  std::error_code ec;
-  const fs::path target = fs::canonical(path, ec);
-  if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
-  auto bytes = read_regular_file(target, kScriptLimit);
-  if (!bytes) {
-    switch (bytes.error()) {
-      case BoundedReadFault::Missing: return fail(io_error_text(io_error(IoErrorKind::NotFound, "")));
-      case BoundedReadFault::NotRegular: return fail(io_error_text(io_error(IoErrorKind::IsADirectory, "")));
-      case BoundedReadFault::TooLarge:
-        return fail(std::string(core_text({"fichier de plus de 16 Mo", "file larger than 16 MB"})));
-      case BoundedReadFault::CannotOpen: return fail(io_error_text(io_error(IoErrorKind::PermissionDenied, "")));
-      default: return fail(std::string(core_text({"lecture impossible", "cannot read"})));
-    }
-  }
-  if (!unicode::is_valid_utf8(*bytes)) return fail(io_error_text(io_error(IoErrorKind::InvalidData, "")));
-  return std::move(*bytes);
-}
 
 fs::path folder_of(const fs::path& file) {
   std::error_code ec;
@@ -64,9 +40,9 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const bool english = language == "en";
   MessageLanguageScope scope(english);
 
-  auto script = read_script(script_path);
+  auto script = lua::read_script_file(script_path);
   if (!script) {
-    err << script_path.string() << " : " << script.error() << '\n';
+    err << script_path.string() << " : " << io_error_text(script.error()) << '\n';
     return 1;
   }
   auto font = open_project(font_path);

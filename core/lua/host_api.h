@@ -46,10 +46,6 @@ std::vector<std::filesystem::path> canonical_folders(const std::vector<std::file
 std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
                          const IoError& error);
 
-// Reads a script or module file whole (bounded, UTF-8).
-inline constexpr std::size_t kScriptFileLimit = std::size_t(16) << 20;
-Result<std::string, IoError> read_script_file(const std::filesystem::path& path);
-
 // The text print writes for a value.
 std::string print_value_text(lua_State* L, int index, const RunState& run);
 

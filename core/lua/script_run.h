@@ -13,7 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "common/result.h"
 #include "model/font.h"
+#include "platform/io_error.h"
 
 namespace quillora::lua {
 
@@ -100,6 +102,11 @@ struct ScriptLimits {
 // text French.
 ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
                              ScriptLimit limit, ScriptContext context, const ScriptLimits& limits = {});
+
+// Reads a script or module file whole: a regular file (links resolved first),
+// at most 16 MiB, UTF-8.
+inline constexpr std::size_t kScriptFileLimit = std::size_t(16) << 20;
+Result<std::string, IoError> read_script_file(const std::filesystem::path& path);
 
 // The watchdog's time-limit text: "script interrompu après 120 s (boucle sans fin ?)".
 std::string time_limit_message(ScriptLimit limit);
