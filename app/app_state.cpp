@@ -10,6 +10,9 @@
 #include <spdlog/spdlog.h>
 
 #include "app/entry.h"
+#include "app/fontview/actions.h"
+#include "app/ui/fontview/font_grid.h"
+#include "glyphdata/demo.h"
 #include "app/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
@@ -94,10 +97,14 @@ void draw_main_panels(AppState& s) {
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
-    panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [] {});
+    panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [&] {
+      if (s.view == View::Font) ui::font_view_action_strip(s);
+    });
   }
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
-  panel("central", layout.central, {p.panel}, p, [] {});
+  panel("central", layout.central, {p.panel}, p, [&] {
+    if (s.view == View::Font && !welcome) ui::font_view_body(s);
+  });
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
@@ -364,6 +371,9 @@ void run_frame(AppState& s, GuiContext& ctx) {
   else if (s.view != View::Font) s.show_welcome = false;
   // 11. Panels.
   draw_main_panels(s);
+  ui::add_glyphs_dialog(s);
+  // 12. Cells whose mesh or measurement was put off ask for another frame.
+  if (s.font_view.measurement_missing || s.font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
   // 15. What a scenario's next step searches.
@@ -408,6 +418,10 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
   // specimens, reference fonts) join as those parts land.
   for (const auto& a : args) {
     if (a == "--dump") s.dump_requested = true;
+    if (a == "--demo") {
+      make_active_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
+      s.show_welcome = false;
+    }
     if (begins_with(a, "--view=")) {
       const std::string name = a.substr(7);
       const std::pair<const char*, View> views[] = {
@@ -426,6 +440,19 @@ void run_scenario_command(AppState& s, std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   if (line == "a11y") {
     s.a11y_survey = 1;
+    return;
+  }
+  std::vector<std::string> words;
+  for (size_t i = 0; i < line.size();) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.emplace_back(line.substr(start, i - start));
+  }
+  if (!words.empty() && (words[0] == "font" || words[0] == "language")) {
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (words[0] == "font") font_list_command(s, rest);
+    else language_scenario_command(s, rest, std::cerr);
     return;
   }
   std::cerr << "commande de scénario inconnue : « " << line << " »\n";

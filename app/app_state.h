@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "app/documents.h"
+#include "app/edit/editor_state.h"
+#include "app/fontview/view_state.h"
 #include "app/gui_context.h"
 #include "app/scenario.h"
 #include "app/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
+#include "app/ui/glyph_mesh.h"
 #include "app/ui/menus.h"
 
 namespace quillora {
@@ -45,6 +48,11 @@ struct AppState {
   // The open documents in tab order; the active one's slot is empty.
   std::vector<std::optional<Document>> documents;
   size_t active = 0;
+
+  // The views of the active document.
+  EditorState editor;
+  FontViewState font_view;
+  GlyphMeshCache glyph_meshes;
 
   // Interface.
   Settings settings;  // as loaded at start, saved after each change

@@ -119,6 +119,7 @@ uint64_t refresh_sidebearing_cache(SidebearingCache& cache, const Font& font, st
 
 void store_sidebearing_record(SidebearingCache& cache, SidebearingRecord record) {
   if (record.glyph >= cache.results.size()) return;
+  ++cache.stored;
   SidebearingEntry& e = cache.results[record.glyph];
   if (record.sidebearings) {
     e.state = MeasureState::Measured;

@@ -76,6 +76,7 @@ struct SidebearingCache {
   std::vector<std::optional<GlyphHandle>> snapshots;
   uint64_t validated_generation = 0;
   uint64_t document = 0;
+  uint64_t stored = 0;  // measurements stored so far (a sort by them is redone)
 };
 
 // Keeps the cache for the master, document and glyph count (else rebuilds it

@@ -91,10 +91,11 @@ struct FontViewState {
   bool measurement_missing = false;
   bool scroll_to_cursor = false;
   std::optional<CellEdit> cell_edit;
+  std::optional<size_t> menu_glyph;  // the cell whose context menu is open
   std::string add_glyphs_input;  // the Add glyphs dialog's text
+  uint64_t document = 0;         // the document the state belongs to
   // Caches and jobs, dropped with the document switch.
   std::shared_ptr<MeasuringTask> measuring;
-  uint64_t measure_revision = 0;  // raised when measurements arrive
   SidebearingCache sidebearings;
   MeasureBudget budget;
   SuggestionCache suggestions;
