@@ -50,6 +50,8 @@ struct RawInput {
   std::optional<Modifiers> modifiers;       // the modifier state the frame sees
 };
 
+enum class MessageLevel : uint8_t { Error, Warning };
+
 class GuiContext {
  public:
   virtual ~GuiContext() = default;
@@ -64,6 +66,14 @@ class GuiContext {
   virtual void close_window() = 0;
   // Cancel the close that the user asked for in this frame.
   virtual void cancel_close() = 0;
+  // Interface thread: a native message box with the buttons in order; waits
+  // for the answer and gives the index of the button chosen, none when the
+  // box was closed otherwise (or cannot be shown).
+  virtual std::optional<int> show_message_box(MessageLevel level, const std::string& title, const std::string& text,
+                                              const std::vector<std::string>& buttons) {
+    (void)level, (void)title, (void)text, (void)buttons;
+    return std::nullopt;
+  }
 };
 
 // Stores the context once for the whole process (the first registration wins)

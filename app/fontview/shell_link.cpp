@@ -1,36 +1,25 @@
 #include "app/fontview/shell_link.h"
 
 #include "app/app_state.h"
+#include "app/touch.h"
+#include "app/undo.h"
 #include "model/font.h"
 
 namespace quillora {
 
-// The undo history is not part of the shell yet: until it is, steps are not
-// kept and `touch` only moves the edit generation on and marks the document.
+Font& font_view_font(AppState& s) { return active_font(s); }
 
-Font& font_view_font(AppState& s) {
-  if (!s.font) s.font = std::make_shared<Font>();
-  return *s.font;
+void font_view_record_font_step(AppState& s, const std::string& label) { record_font_undo_labelled(s, label); }
+
+void font_view_record_action_step(AppState& s) { record_font_undo(s); }
+
+void font_view_record_layer_step(AppState& s, size_t glyph, const std::string& key, const std::string& label) {
+  push_layer_undo(s, glyph, key, label);
+  mark_glyph_edited(s, glyph);
 }
 
-void font_view_record_font_step(AppState&, const std::string&) {}
+void font_view_touch(AppState& s) { touch(s); }
 
-void font_view_record_action_step(AppState&) {}
-
-void font_view_record_layer_step(AppState&, size_t, const std::string&, const std::string&) {}
-
-void font_view_touch(AppState& s) {
-  s.edit_generation += 1;
-  s.modified = true;
-}
-
-void font_view_open_glyphs(AppState& s, const std::vector<size_t>& glyphs) {
-  std::vector<std::string> names;
-  for (size_t g : glyphs)
-    if (s.font && g < s.font->glyphs.size()) names.push_back(s.font->glyphs[g]->name);
-  if (names.empty()) return;
-  open_glyph_tab(s.editor, names);
-  s.view = View::Edit;
-}
+void font_view_open_glyphs(AppState& s, const std::vector<size_t>& glyphs) { open_glyphs_in_editor(s, glyphs); }
 
 }  // namespace quillora

@@ -38,6 +38,29 @@ class SdlContext final : public GuiContext {
   void request_screenshot() override { screenshot_ = true; }
   void close_window() override { close_ = true; }
   void cancel_close() override { close_ = false; }
+  std::optional<int> show_message_box(MessageLevel level, const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& buttons) override {
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      SDL_MessageBoxButtonData b{};
+      b.buttonid = int(i);
+      b.text = buttons[i].c_str();
+      if (i == 0) b.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (i + 1 == buttons.size() && buttons.size() > 1) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      data.push_back(b);
+    }
+    SDL_MessageBoxData box{};
+    box.flags = level == MessageLevel::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    box.window = window_;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return std::nullopt;
+    return chosen;
+  }
+  void set_window(SDL_Window* window) { window_ = window; }
 
   // Loop side.
   void repaint_taken() { pending_ = false; }
@@ -55,6 +78,7 @@ class SdlContext final : public GuiContext {
   std::optional<Clock::time_point> deadline_;
   bool screenshot_ = false;
   bool close_ = false;
+  SDL_Window* window_ = nullptr;
 };
 
 void set_gl_attributes(int samples) {
@@ -176,6 +200,7 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   }
 
   SdlContext context(repaint_event);
+  context.set_window(w.window);
   std::unique_ptr<Application> app = create(context);
   const auto started = Clock::now();
   std::optional<CapturedImage> capture;
