@@ -86,6 +86,7 @@ struct FontViewState {
   float scroll_y = 0;
   float viewport_height = 0;
   float scroll_x = 0;
+  std::optional<float> scroll_request;  // a vertical offset to take in the next frame
   bool add_glyphs_open = false;
   bool suggestions_hidden = false;
   bool measurement_missing = false;

@@ -94,8 +94,21 @@ bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_
         return false;
       }
     }
-    if (auto fill = budgeted_fill(s, glyph); fill && *fill) painter.mesh(**fill, ox, oy, scale, s.palette.text_strong);
-    else placeholder = true;
+    if (auto fill = budgeted_fill(s, glyph); fill && *fill) {
+      // Clipping splits the toolkit's draw commands, which the software
+      // renderer pays per command: only a drawing that leaves its box is clipped.
+      const Tessellation& t = **fill;
+      bool inside = true;
+      for (size_t i = 0; i + 1 < t.xy.size() && inside; i += 2) {
+        const float x = ox + t.xy[i] * scale, y = oy - t.xy[i + 1] * scale;
+        inside = x >= r.min.x && x <= r.max.x && y >= r.min.y && y <= r.max.y;
+      }
+      if (!inside) painter.push_clip(r);
+      painter.mesh(t, ox, oy, scale, s.palette.text_strong);
+      if (!inside) painter.pop_clip();
+    } else {
+      placeholder = true;
+    }
   }
   if (placeholder && !g.unicodes.empty() && !blank_code_point(g.unicodes.front())) {
     std::string ch;
@@ -224,7 +237,6 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (!ImGui::IsRectVisible(iv(cell.min), iv(cell.max))) return;
   const Rect inner{{cell.min.x + 2, cell.min.y + 2}, {cell.max.x - 2, cell.max.y - 2}};
-  dl->PushClipRect(iv(inner.min), iv(inner.max), true);
   dl->AddRectFilled(iv(inner.min), iv(inner.max), packed(selected ? p.selected : p.panel_alt), 3);
   const Rgba border = selected ? p.accent : c.hovered ? p.dim_line : p.border;
   dl->AddRect(iv(inner.min), iv(inner.max), packed(border), 3, 0, selected ? 2.0f : 1.0f);
@@ -242,7 +254,6 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
   const float name_h = text_size(name_font, name.text).y;
   paint_text(dl, name_font, {inner.min.x + 6, inner.max.y - 4 - name_h}, selected ? p.text_strong : p.text_muted,
              name.text);
-  dl->PopClipRect();
 }
 
 // The shared context menu of a cell or a row.
@@ -830,7 +841,13 @@ void font_grid(AppState& s) {
   GridRequests requests;
   const bool keys_free = !v.cell_edit && !v.add_glyphs_open && (!ImGui::GetIO().WantTextInput || focus_cell_held) &&
                          (ImGui::GetActiveID() == 0 || focus_cell_held);
-  if (keys_free) requests = apply_grid_keys(v, visible, layout.columns, read_grid_keys(), focus_cell_held);
+  if (keys_free) {
+    const GridKeys keys = read_grid_keys();
+    // The arrows belong to the grid while one of its cells holds the focus:
+    // the toolkit does not move its focus with them.
+    if (focus_cell_held && (keys.left || keys.right || keys.up || keys.down)) ImGui::NavMoveRequestCancel();
+    requests = apply_grid_keys(v, visible, layout.columns, keys, focus_cell_held);
+  }
   // 8. Filter line, suggestions, measuring line, header.
   if (v.filter.kind != 0) filter_line(s);
   suggestion_cards(s);
@@ -854,6 +871,7 @@ void font_grid(AppState& s) {
   FrameInput in{s, visible, layout, cell_size, master ? float(master->ascender) : 800.0f,
                 master ? float(master->descender) : -200.0f, requests.move_focus, report, columns, widths};
   const float pitch = layout.row_height;
+  if (v.scroll_request) ImGui::SetScrollY(*std::exchange(v.scroll_request, std::nullopt));
   if (v.scroll_to_cursor) {
     v.scroll_to_cursor = false;
     auto it = v.cursor ? std::find(visible.begin(), visible.end(), *v.cursor) : visible.end();
@@ -1014,9 +1032,12 @@ void add_glyphs_dialog(AppState& s) {
   std::optional<std::vector<GlyphSpec>> pending;
   const Language* chosen = nullptr;
   bool open = true;
-  ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Appearing);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(460, 0), ImVec2(460, FLT_MAX));
   const std::string title = std::string(english ? "Add glyphs" : "Ajouter des glyphes") + "###fv-add-glyphs";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize)) {
+  if (ImGui::Begin(title.c_str(), &open,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     section_heading(p, english ? "Character sets" : "Jeux de caractères");
     const float right = ImGui::GetWindowContentRegionMax().x;
     for (size_t i = 0; i < std::size(sets); ++i) {
