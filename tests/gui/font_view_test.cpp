@@ -80,3 +80,20 @@ TEST_F(FontViewRun, GridAndListInTheLightTheme) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "grid-light.png"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "list-light.png"));
 }
+
+TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
+  NEEDS_XVFB();
+  const auto r = run({script("waitfor \"Ajouter des glyphes…\"\n"
+                             "click \"Ajouter des glyphes…\"\n"
+                             "wait 3\n"
+                             "type a-c x\n"
+                             "wait 3\n"
+                             "click \"Ajouter 4\xC2\xA0glyphes\"\n"
+                             "wait 3\n"
+                             "action a11y\n"
+                             "wait 2\n"),
+                      "--demo", "--view=font", "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("4\xC2\xA0glyphes ajoutés"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button « x  U+0078 » [sélectionné]"), std::string::npos) << r.err;
+}
