@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/fontview/visible.h"
 #include "app/gui/sdl_window.h"
 #include "app/window_layer.h"
+#include "formats/load_font_file.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 
@@ -173,6 +175,29 @@ void BM_VisibleSequenceSearchAndNameSort(benchmark::State& st) {
   st.counters["filter_ms"] = runs ? total_ms / double(runs) : 0;
 }
 BENCHMARK(BM_VisibleSequenceSearchAndNameSort)->Unit(benchmark::kMillisecond);
+
+// The same sequence on a real CJK font, when fonts-noto-cjk is installed and
+// compiled fonts can be imported.
+void BM_VisibleSequenceOfNotoCjk(benchmark::State& st) {
+  const std::filesystem::path path = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  if (!std::filesystem::exists(path)) {
+    st.SkipWithError("fonts-noto-cjk is not installed");
+    return;
+  }
+  auto font = load_font_file(path);
+  if (!font) {
+    st.SkipWithError(("the CJK font cannot be imported: " + font.error()).c_str());
+    return;
+  }
+  FilterMemberships memberships;
+  for (auto _ : st) {
+    FilterContext ctx{*font, font->masters[0].id, memberships};
+    std::vector<size_t> v = visible_glyphs(ctx, GlyphFilter{}, make_glyph_search("uni4e"));
+    sort_visible_glyphs(*font, font->masters[0].id, {ListColumn::Name, SortDirection::Ascending}, v, {});
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_VisibleSequenceOfNotoCjk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillora

@@ -97,3 +97,22 @@ TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
   EXPECT_NE(r.err.find("4\xC2\xA0glyphes ajoutés"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « x  U+0078 » [sélectionné]"), std::string::npos) << r.err;
 }
+
+TEST_F(FontViewRun, SortedByLeftSidebearingAfterTheMeasurement) {
+  NEEDS_XVFB();
+  const auto r = run({script("wait 3\n"
+                             "action font list\n"
+                             "action font sort lsb\n"
+                             "wait 10\n"
+                             "action a11y\n"
+                             "wait 2\n"),
+                      "--demo", "--view=font", "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("button « Approche gauche · H\xC2\xA0: 80 »"), std::string::npos) << r.err;
+  // Measured values ascending, the space (nothing to measure) last.
+  const size_t accent = position(r.err, "button « acutecomb  U+0301 »");
+  const size_t h = position(r.err, "button « H  U+0048 »");
+  const size_t space = position(r.err, "button « space  U+0020 »");
+  EXPECT_LT(accent, h);
+  EXPECT_LT(h, space);
+}

@@ -916,6 +916,9 @@ void font_grid(AppState& s) {
   if (v.budget.left_for_later || mesh_budget.denied) v.measurement_missing = true;
   // 7. The report, in order.
   if (report.click) apply_cell_click(v, visible, *report.click);
+  // What the selection and cursors name before the edits below, so that the
+  // next frame finds them again whatever the edits do to the glyph list.
+  remember_glyph_names(v, *s.font);
   if (report.finished_edit)
     font_view_numeric_edit(s, report.finished_edit->glyph, report.finished_edit->column, report.finished_edit->text);
   if (report.export_mark && *report.export_mark < s.font->glyphs.size())
@@ -925,7 +928,6 @@ void font_grid(AppState& s) {
     select_for_menu_action(v, report.context_action->second);
     run_cell_menu_action(s, report.context_action->first);
   }
-  remember_glyph_names(v, *s.font);
   if (requests.open) font_view_open_glyphs(s, *requests.open);
   else if (requests.erase) {
     delete_glyphs_command(s);
