@@ -9,7 +9,14 @@ using namespace quillora;
 
 namespace {
 
-using FontViewRun = GuiRun;
+// The demo font in the Font view played by a script, ending with a
+// screenshot and the state report.
+class FontViewRun : public GuiRun {
+ protected:
+  GuiOutcome demo(const std::string& steps, const std::string& shot = "out.png") {
+    return run({script(steps), "--demo", "--view=font", "--screenshot=" + shot, "--dump"});
+  }
+};
 
 size_t position(const std::string& text, const std::string& what) {
   const size_t at = text.find(what);
@@ -21,14 +28,13 @@ size_t position(const std::string& text, const std::string& what) {
 
 TEST_F(FontViewRun, ListSortedByUnicodeDescendingAndAWidthSetByCommand) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 3\n"
+  const auto r = demo("wait 3\n"
                              "action font list\n"
                              "action font sort unicode desc\n"
                              "action font set H width 612\n"
                              "wait 5\n"
                              "action a11y\n"
-                             "wait 3\n"),
-                      "--demo", "--view=font", "--screenshot=list.png", "--dump"});
+                             "wait 3\n", "list.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
   // The rows in the survey, from the highest code point down to the space.
@@ -57,12 +63,11 @@ TEST_F(FontViewRun, DoubleClickOnACellOpensTheGlyphInTheEditView) {
 
 TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 3\n"
+  const auto r = demo("wait 3\n"
                              "action language add french\n"
                              "action language add klingon\n"
                              "action language\n"
-                             "wait 3\n"),
-                      "--demo", "--view=font", "--screenshot=grid.png", "--dump"});
+                             "wait 3\n", "grid.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("language add french : "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" glyphe(s) ajouté(s), dont "), std::string::npos) << r.err;
@@ -100,13 +105,12 @@ TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
 
 TEST_F(FontViewRun, SortedByLeftSidebearingAfterTheMeasurement) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 3\n"
+  const auto r = demo("wait 3\n"
                              "action font list\n"
                              "action font sort lsb\n"
                              "wait 10\n"
                              "action a11y\n"
-                             "wait 2\n"),
-                      "--demo", "--view=font", "--screenshot=out.png", "--dump"});
+                             "wait 2\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("button « Approche gauche · H\xC2\xA0: 80 »"), std::string::npos) << r.err;
   // Measured values ascending, the space (nothing to measure) last.
