@@ -29,12 +29,12 @@ size_t position(const std::string& text, const std::string& what) {
 TEST_F(FontViewRun, ListSortedByUnicodeDescendingAndAWidthSetByCommand) {
   NEEDS_XVFB();
   const auto r = demo("wait 3\n"
-                             "action font list\n"
-                             "action font sort unicode desc\n"
-                             "action font set H width 612\n"
-                             "wait 5\n"
-                             "action a11y\n"
-                             "wait 3\n", "list.png");
+                      "action font list\n"
+                      "action font sort unicode desc\n"
+                      "action font set H width 612\n"
+                      "wait 5\n"
+                      "action a11y\n"
+                      "wait 3\n", "list.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
   // The rows in the survey, from the highest code point down to the space.
@@ -55,7 +55,7 @@ TEST_F(FontViewRun, DoubleClickOnACellOpensTheGlyphInTheEditView) {
   NEEDS_XVFB();
   const auto r = run({script("waitfor \"H  U+0048\"\n"
                              "dbl \"H  U+0048\"\n"
-                             "wait 3\n"),
+                      "wait 3\n"),
                       "--demo", "--view=font", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out << r.err;
@@ -64,10 +64,10 @@ TEST_F(FontViewRun, DoubleClickOnACellOpensTheGlyphInTheEditView) {
 TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {
   NEEDS_XVFB();
   const auto r = demo("wait 3\n"
-                             "action language add french\n"
-                             "action language add klingon\n"
-                             "action language\n"
-                             "wait 3\n", "grid.png");
+                      "action language add french\n"
+                      "action language add klingon\n"
+                      "action language\n"
+                      "wait 3\n", "grid.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("language add french : "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" glyphe(s) ajouté(s), dont "), std::string::npos) << r.err;
@@ -90,13 +90,13 @@ TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
   NEEDS_XVFB();
   const auto r = run({script("waitfor \"Ajouter des glyphes…\"\n"
                              "click \"Ajouter des glyphes…\"\n"
-                             "wait 3\n"
-                             "type a-c x\n"
-                             "wait 3\n"
-                             "click \"Ajouter 4\xC2\xA0glyphes\"\n"
-                             "wait 3\n"
-                             "action a11y\n"
-                             "wait 2\n"),
+                      "wait 3\n"
+                      "type a-c x\n"
+                      "wait 3\n"
+                      "click \"Ajouter 4\xC2\xA0glyphes\"\n"
+                      "wait 3\n"
+                      "action a11y\n"
+                      "wait 2\n"),
                       "--demo", "--view=font", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("4\xC2\xA0glyphes ajoutés"), std::string::npos) << r.err;
@@ -106,11 +106,11 @@ TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
 TEST_F(FontViewRun, SortedByLeftSidebearingAfterTheMeasurement) {
   NEEDS_XVFB();
   const auto r = demo("wait 3\n"
-                             "action font list\n"
-                             "action font sort lsb\n"
-                             "wait 10\n"
-                             "action a11y\n"
-                             "wait 2\n");
+                      "action font list\n"
+                      "action font sort lsb\n"
+                      "wait 10\n"
+                      "action a11y\n"
+                      "wait 2\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("button « Approche gauche · H\xC2\xA0: 80 »"), std::string::npos) << r.err;
   // Measured values ascending, the space (nothing to measure) last.
