@@ -14,6 +14,7 @@
 #include "app/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
@@ -109,6 +110,7 @@ void draw_main_panels(AppState& s) {
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
+    if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
   });
 }
 
@@ -232,7 +234,6 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("O")) open_dialog(s);
   else if (key_pressed("N")) new_document(s);
   else if (key_pressed("W")) close_document(s);
-  else if (key_pressed("Tab")) cycle_document(s, io.KeyShift ? -1 : 1);
 }
 
 class AppObject final : public Application {
@@ -462,6 +463,8 @@ const char* view_name(View v) {
   return "font";
 }
 
+namespace {
+
 std::optional<View> view_from_name(std::string_view name) {
   const std::pair<const char*, View> views[] = {
       {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
@@ -486,6 +489,8 @@ std::string with_line_breaks(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
 void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
   // Options of later parts of the program (brushes, filters, specimens,
   // reference fonts) join as those parts land.
@@ -504,7 +509,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     if (begins_with(a, "--text=")) {
       const std::string text = a.substr(7);
       open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
-      layout_reading_line(s.editor);
+      layout_reading_line(s.editor, *s.font, false);
       s.preview_text_override = with_line_breaks(text);
     }
     if (begins_with(a, "--sample=")) {
@@ -566,6 +571,7 @@ std::string state_report(const AppState& s) {
   if (s.font) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
+    if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

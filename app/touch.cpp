@@ -88,13 +88,15 @@ void glyph_passes(AppState& s, Font& font) {
   std::set<std::size_t> involved = dependants;
   for (std::size_t g : s.touch_scope.glyphs) {
     if (g >= font.glyphs.size()) continue;
-    star_pass(font, g);
     involved.insert(g);
     if (is_dependant(*font.glyphs[g])) dependants.insert(g);
     else dependants.erase(g);
   }
+  // The order of the whole-font passes: keys, components, then star nodes.
   update_metrics_from_keys(font, s.current_master, std::vector<std::size_t>(involved.begin(), involved.end()));
   realign_glyphs(font, involved);
+  for (std::size_t g : s.touch_scope.glyphs)
+    if (g < font.glyphs.size()) star_pass(font, g);
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ bool end_step(AppState& s, PendingStep&& step) {
   }
   const Font& before = *step.font_;
   bool glyphs_same = before.glyphs.size() == font.glyphs.size();
+  bool names_same = glyphs_same;
   std::vector<std::size_t> changed;
   if (glyphs_same) {
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
@@ -175,13 +176,15 @@ bool end_step(AppState& s, PendingStep&& step) {
       // Written to but left as it was: share the step's glyph again.
       if (*now == *before.glyphs[i]) now = before.glyphs[i];
       else changed.push_back(i);
+      names_same = names_same && now->name == before.glyphs[i]->name;
     }
   }
   const bool rest_same = same_fields_besides_glyphs(before, font);
   if (glyphs_same && changed.empty() && rest_same) return false;
   push_undo(s, std::move(step.label_), WholeFontChange{std::move(step.font_)});
-  // Only glyph edits narrow the passes of touch; anything font-wide widens them.
-  if (glyphs_same && rest_same) {
+  // Only edits inside glyphs narrow the passes of touch; renamed or moved
+  // glyphs and anything font-wide widen them.
+  if (names_same && rest_same) {
     for (std::size_t i : changed) mark_glyph_edited(s, i);
   } else {
     mark_font_edited(s);

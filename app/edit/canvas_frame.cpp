@@ -433,7 +433,7 @@ void paste_svg_into_glyph(CanvasContext& c, std::string_view text, std::string_v
 void pressure_step(CanvasContext& c, std::size_t glyph, double scroll_y) {
   EditorState& e = c.editor;
   const Layer* layer = layer_of(c, glyph);
-  if (!layer || e.node_selection.empty() || !std::isfinite(scroll_y)) return;
+  if (!layer || !layer->ink || e.node_selection.empty() || !std::isfinite(scroll_y)) return;
   const double d = scroll_y / 60;
   const double step = std::round(std::min(std::max(std::fabs(d) * 2, 1.0), 5.0));
   const double delta = step * 0.02 * (d > 0 ? 1 : d < 0 ? -1 : 0);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/edit/selection_tests.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 
@@ -31,9 +32,7 @@ MasterMetrics master_metrics(const Font& font, std::string_view master_id) {
 
 ui::Point2 CanvasView::to_screen(double x, double y) const { return line_to_screen(x + offset.x, y + offset.y); }
 
-ui::Point2 CanvasView::line_to_screen(double x, double y) const {
-  return {float(origin.x + zoom * x), float(origin.y - zoom * y)};
-}
+ui::Point2 CanvasView::line_to_screen(double x, double y) const { return font_to_screen(origin, zoom, {x, y}); }
 
 Point CanvasView::to_line(ui::Point2 p) const {
   return {(double(p.x) - origin.x) / zoom, (double(origin.y) - p.y) / zoom};
@@ -56,7 +55,7 @@ CanvasView make_view(const EditorState& e, ui::Rect area, Point offset) {
 ui::Rect canvas_area(EditorState& e, ui::Rect available) {
   ui::Rect r = available;
   if (!e.board_drawing) {
-    r.max.y = std::max(r.min.y + 100, r.max.y - kStripHeight);
+    r.max.y = std::max(r.min.y + 100, r.max.y - kReadingStripHeight);
     if (e.last_canvas_top && *e.last_canvas_top != r.min.y) e.pan.y -= r.min.y - *e.last_canvas_top;
     e.last_canvas_top = r.min.y;
   }
@@ -65,7 +64,7 @@ ui::Rect canvas_area(EditorState& e, ui::Rect available) {
 }
 
 ui::Rect strip_rect(ui::Rect available, ui::Rect area) {
-  return {{available.min.x, area.max.y}, {available.max.x, area.max.y + kStripHeight}};
+  return {{available.min.x, area.max.y}, {available.max.x, area.max.y + kReadingStripHeight}};
 }
 
 namespace {

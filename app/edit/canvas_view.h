@@ -20,7 +20,7 @@ struct Master;
 inline constexpr float kMinZoom = 0.02f;
 inline constexpr float kMaxZoom = 40.0f;
 // The reading-line strip below the canvas.
-inline constexpr float kStripHeight = 64.0f;
+inline constexpr float kReadingStripHeight = 64.0f;
 
 // Keys the canvas reads.
 enum class CanvasKey : uint8_t {

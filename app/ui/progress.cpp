@@ -12,6 +12,7 @@ namespace quillora::ui {
 namespace {
 
 constexpr const char* kNbsp = "\xC2\xA0";
+constexpr float kRowHeight = 22;  // the height of interactive widgets
 
 std::string remaining_text(uint64_t seconds) {
   if (seconds <= 59) return fmt::format("{}{}s", seconds, kNbsp);
@@ -48,32 +49,38 @@ void progress_bar_line(const Palette& p, Lang lang, const std::string& text) {
   const float width =
       std::ceil(std::max(text_size(monospace(11), sample).x, text_size(monospace(11), text).x));
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(width, 22));
+  ImGui::Dummy(ImVec2(width, kRowHeight));
   const float h = text_size(monospace(11), text).y;
-  paint_text(ImGui::GetWindowDrawList(), monospace(11), {at.x, at.y + (22 - h) / 2}, p.text_muted, text);
+  paint_text(ImGui::GetWindowDrawList(), monospace(11), {at.x, at.y + (kRowHeight - h) / 2}, p.text_muted, text);
 }
 
 bool progress_with_cancel(const Palette& p, Lang lang, const std::string& title, uint64_t done, uint64_t total,
                           std::chrono::steady_clock::time_point started) {
   const bool en = lang == Lang::En;
   const std::string text = format_progress(lang, done, total, started);
+  // Every part is centred on the 22-point height of the Cancel button.
+  const float base = ImGui::GetCursorPosY();
+  auto centred = [&](float h) { ImGui::SetCursorPosY(base + std::max(0.0f, (kRowHeight - h) / 2)); };
+  const float text_h = text_size(monospace(11), "Ag").y;
+  centred(text_h);
   if (total > 0) {
     Response r = small_coloured_label(title, p.text);
     if (RecordedWidget* w = recorded_widget(r.record)) w->label = title + separator(lang) + " " + text;
     ImGui::SameLine();
+    centred(6);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float row = ImGui::GetTextLineHeight();
-    ImGui::Dummy(ImVec2(120, row));
+    ImGui::Dummy(ImVec2(120, 6));
     const float fraction = float(std::min(1.0, double(std::min(done, total)) / double(total)));
-    const float top = at.y + (row - 6) / 2;
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(ImVec2(at.x, top), ImVec2(at.x + 120, top + 6), packed(p.raised), 3);
-    dl->AddRectFilled(ImVec2(at.x, top), ImVec2(at.x + 120 * fraction, top + 6), packed(p.accent), 3);
+    dl->AddRectFilled(at, ImVec2(at.x + 120, at.y + 6), packed(p.raised), 3);
+    dl->AddRectFilled(at, ImVec2(at.x + 120 * fraction, at.y + 6), packed(p.accent), 3);
     ImGui::SameLine();
+    ImGui::SetCursorPosY(base);
     progress_bar_line(p, lang, text);
   } else {
     small_coloured_label(title + "\xE2\x80\xA6", p.text);
     ImGui::SameLine();
+    centred(12);
     // A spinner: an arc turning with the clock.
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(12, 12));
@@ -83,8 +90,12 @@ bool progress_with_cancel(const Palette& p, Lang lang, const std::string& title,
     dl->PathStroke(packed(p.accent), 0, 2);
   }
   ImGui::SameLine();
+  ImGui::SetCursorPosY(base);
+  // No frame padding: texts later on this line keep their own height.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
   const std::string cancel = en ? "Cancel" : "Annuler";
   Response b = text_button(p, cancel);
+  ImGui::PopStyleVar();
   if (RecordedWidget* w = recorded_widget(b.record)) w->label = cancel + " " + title;
   return b.clicked;
 }

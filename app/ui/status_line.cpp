@@ -96,12 +96,18 @@ void glyph_status_line(AppState& s) {
       small_coloured_label(text, p.text_muted);
     }
   }
+  // A progress line is as high as its Cancel button.
+  auto next_progress = [&] {
+    if (!first) ImGui::SameLine();
+    first = false;
+    ImGui::SetCursorPosY(std::max(0.0f, (row_h - 22) / 2));
+  };
   if (s.computation) {
-    next_item();
+    next_progress();
     const Task<ComputationResult>& t = s.computation->task;
     if (progress_with_cancel(p, s.lang, t.name, t.progress->done, t.progress->total, t.started)) cancel_computation(s);
   } else if (s.opening) {
-    next_item();
+    next_progress();
     const Task<Result<Font>>& t = s.opening->task;
     if (progress_with_cancel(p, s.lang, t.name, t.progress->done, t.progress->total, t.started))
       t.progress->cancel = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/saving.h"
+#include "app/ui/history_rows.h"
 #include "app/ui/status_line.h"
 #include "app_fixture.h"
 #include "platform/files.h"
@@ -366,4 +367,95 @@ TEST_F(Saving, ConfirmCloseAnswers) {
   EXPECT_TRUE(confirm_close(s()));
   EXPECT_FALSE(s().modified);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "q.quillora"));
+}
+
+TEST_F(History, PanelRowsTargetsAndHints) {
+  move_glyph(0, 1);
+  move_glyph(1, 1);
+  move_glyph(2, 1);
+  undo(s());
+  undo(s());
+  s().undo[0].label = "premier";
+  const auto rows = ui::history_panel_rows(s(), std::chrono::steady_clock::now() + std::chrono::seconds(75));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (ui::HistoryRow{"Modification", nbsp("1_min"), 3, true}));  // redone last
+  EXPECT_EQ(rows[1].target, 2u);
+  EXPECT_TRUE(rows[1].undone);
+  EXPECT_EQ(rows[2], (ui::HistoryRow{"premier", nbsp("1_min"), 1, false}));
+  EXPECT_EQ(rows[3], (ui::HistoryRow{"Ouverture", "", 0, false}));
+  EXPECT_EQ(ui::history_row_hint(rows[2], 1, Lang::Fr), "État courant");
+  EXPECT_EQ(ui::history_row_hint(rows[0], 1, Lang::En), "Redo up to here");
+  EXPECT_EQ(ui::history_row_hint(rows[3], 1, Lang::En), "Undo back to here");
+  EXPECT_EQ(ui::history_age_label(4, Lang::En), "just now");
+  EXPECT_EQ(ui::history_age_label(59, Lang::Fr), nbsp("59_s"));
+  EXPECT_EQ(ui::history_age_label(7500, Lang::Fr), nbsp("2_h_05"));
+  EXPECT_EQ(ui::older_states_heading(1, Lang::Fr), nbsp("1_état plus ancien"));
+  EXPECT_EQ(ui::older_states_heading(3, Lang::En), nbsp("3_older states"));
+  // Going to the opened state and to the farthest undone line.
+  go_to_history(s(), rows[3].target);
+  EXPECT_EQ(x0(0), 0);
+  go_to_history(s(), rows[0].target);
+  EXPECT_EQ(x0(2), 1);
+}
+
+TEST_F(Documents, ClosingTheWindowAsksForEachModifiedDocument) {
+  if (is_scripted_mode()) GTEST_SKIP() << "another test of this process raised the scripted flag";
+  three_tabs();
+  for (size_t i : {1u, 2u}) s().documents[i] ? (void)(s().documents[i]->modified = true) : (void)(s().modified = true);
+  switch_document(s(), 0);
+  ctx.answers = {std::nullopt};  // the first question closed without an answer: Cancel
+  RawInput close;
+  close.close_requested = true;
+  input_hook(s(), ctx, close);
+  ImGui::NewFrame();
+  frame_update(s(), ctx);
+  ImGui::Render();
+  EXPECT_TRUE(ctx.cancelled);
+  EXPECT_FALSE(ctx.closed);
+  EXPECT_EQ(s().active, 1u);  // the document that was being confirmed
+  EXPECT_EQ(ctx.boxes.size(), 1u);
+  ctx.answers = {1, 1};  // Don't save, twice
+  input_hook(s(), ctx, close);
+  ImGui::NewFrame();
+  frame_update(s(), ctx);
+  ImGui::Render();
+  EXPECT_EQ(ctx.boxes.size(), 3u);
+  EXPECT_TRUE(ctx.closed);
+}
+
+TEST_F(Documents, StartupOptionsForDocuments) {
+  const uint64_t g = s().edit_generation;
+  apply_startup_options(s(), {"quillora", "--charset=latin1"});  // nothing missing: the generation still moves
+  EXPECT_EQ(s().edit_generation, g + 1);
+  apply_startup_options(s(), {"quillora", "--text=a\\nb"});
+  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"a", "backslash", "n", "b"}));
+  EXPECT_EQ(s().preview_text_override, "a\nb");
+  apply_startup_options(s(), {"quillora", "--text=ab", "--sample=x"});
+  EXPECT_FALSE(s().preview_text_override);
+  apply_startup_options(s(), {"quillora", "--demo"});
+  EXPECT_FALSE(s().path);
+  EXPECT_GT(s().font->masters.size(), 1u);
+  EXPECT_EQ(s().current_master, s().font->masters[0].id);
+}
+
+TEST_F(Documents, StatusLineShowsTheOpeningAndCountsTheEditedGlyph) {
+  install_document(s(), drawn_font(2), std::nullopt);
+  s().view = View::Edit;
+  open_glyph_tab(s().editor, {"g1"});
+  EXPECT_EQ(ui::glyph_counts_text(s()), nbsp("1_contour · 4_nœuds"));
+  s().lang = Lang::En;
+  edit_glyph(*s().font, 1).layers["m01"].contours.clear();
+  EXPECT_EQ(ui::glyph_counts_text(s()), nbsp("0_contours · 0_nodes"));
+  // An opening that never answers: its progress line with a Cancel button.
+  auto [sender, receiver] = make_channel<TaskMessage<Result<Font>>>();
+  s().opening = OpeningJob{{std::move(receiver), "Opening Big.ufo", std::chrono::steady_clock::now(),
+                            std::make_shared<TaskProgress>(), 0, 0}};
+  input_hook(s(), ctx, *std::make_unique<RawInput>());
+  ImGui::NewFrame();
+  frame_update(s(), ctx);
+  ImGui::Render();
+  bool found = false;
+  for (const auto& w : ui::widget_record()) found = found || w.label == "Cancel Opening Big.ufo";
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(s().opening);
 }

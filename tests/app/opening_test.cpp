@@ -337,3 +337,18 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Enregistrer les modifications de"), std::string::npos);
   EXPECT_EQ(s().documents.size(), 2u);
 }
+
+TEST_F(Opening, DroppedFilesOpenInDropOrder) {
+  const auto a = project("Un.quillora"), b = project("Deux.quillora");
+  RawInput drop;
+  drop.dropped_files = {a.string(), b.string(), a.string()};
+  input_hook(s(), ctx, drop);
+  ImGui::NewFrame();
+  frame_update(s(), ctx);
+  ImGui::Render();
+  settle();
+  ASSERT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().path, b);
+  switch_document(s(), 0);
+  EXPECT_EQ(s().path, a);
+}
