@@ -13,6 +13,7 @@
 #include "app/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
@@ -104,7 +105,9 @@ void draw_main_panels(AppState& s) {
     panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [] {});
   }
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
-  panel("central", layout.central, {p.panel}, p, [] {});
+  panel("central", layout.central, {p.panel}, p, [&] {
+    if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
+  });
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
@@ -499,7 +502,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     if (begins_with(a, "--text=")) {
       const std::string text = a.substr(7);
       open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
-      layout_reading_line(s.editor);
+      layout_reading_line(s.editor, *s.font, false);
       s.preview_text_override = with_line_breaks(text);
     }
     if (begins_with(a, "--sample=")) {
@@ -540,7 +543,7 @@ std::vector<std::string> glyph_report_lines(const AppState& s) {
     out.push_back(std::move(line));
   }
   std::string selection = "[";
-  for (const NodeRef& r : s.editor.selected_nodes)
+  for (const NodeRef& r : s.editor.node_selection)
     selection += fmt::format("{}({}, {})", selection.size() > 1 ? ", " : "", r.contour, r.node);
   selection += "]";
   std::string tabs = "[";
@@ -561,6 +564,7 @@ std::string state_report(const AppState& s) {
   if (s.font) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
+    if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

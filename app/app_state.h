@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/documents.h"
+#include "app/edit/canvas_frame.h"
 #include "app/editor_state.h"
 #include "app/gui_context.h"
 #include "app/opening.h"
@@ -22,6 +23,7 @@
 #include "app/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
+#include "app/ui/glyph_mesh.h"
 #include "app/ui/menus.h"
 
 namespace quillora {
@@ -62,6 +64,11 @@ struct AppState {
   InkedCache inked_cache;
   TouchScope touch_scope;
   std::optional<size_t> lab_selection;  // the glyph chosen in the Lab
+  // The glyph canvas: the fills of glyphs shown around the edited one, the
+  // SVG waiting in the paste window, the drawing area of the last frame.
+  GlyphMeshCache glyph_meshes;
+  std::optional<PendingSvgImport> svg_import;
+  std::optional<ui::Rect> canvas_area;
 
   // Background work: the opening of a file and the files waiting for it, and
   // the one long computation.

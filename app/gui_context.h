@@ -52,6 +52,9 @@ struct RawInput {
 
 enum class MessageLevel : uint8_t { Error, Warning };
 
+// Pointer shapes the window layer draws itself; Toolkit leaves the shape to ImGui.
+enum class PointerShape : uint8_t { Toolkit, Crosshair, ZoomIn, ZoomOut, OpenHand, ClosedHand };
+
 class GuiContext {
  public:
   virtual ~GuiContext() = default;
@@ -74,6 +77,9 @@ class GuiContext {
     (void)level, (void)title, (void)text, (void)buttons;
     return std::nullopt;
   }
+  // Interface thread: the pointer's shape for this frame where the toolkit
+  // has none of its own (the canvas's crosshair, zoom and grabbing hand).
+  virtual void set_pointer_shape(PointerShape shape) { (void)shape; }
 };
 
 // Stores the context once for the whole process (the first registration wins)

@@ -101,7 +101,7 @@ void word_show(AppState& s, const std::vector<std::string>& w) {
       {"metrics", &t.show_metrics}, {"fill", &t.show_fill},           {"coords", &t.show_coords},
       {"ghost", &t.show_ghost},     {"rulers", &t.show_rulers},       {"witness", &t.show_witness},
       {"spacing", &t.witness_table}, {"background", &t.show_background}, {"guides", &t.show_guides},
-      {"solid", &s.editor.solid_fill},
+      {"solid", &s.editor.solid_preview},
   };
   for (const auto& [name, flag] : switches)
     if (w[1] == name) *flag = on;
@@ -203,7 +203,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {
     open_glyph_tab(s.editor, glyph_names_for_text(rest(w), *s.font));
-    layout_reading_line(s.editor);
+    layout_reading_line(s.editor, *s.font, false);
     s.view = View::Edit;
   } else if (word == "select") {
     s.font_view.selection.clear();

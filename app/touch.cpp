@@ -146,7 +146,7 @@ std::vector<std::size_t> target_glyphs(const AppState& s) {
       break;
     case View::Poster: break;
     case View::Board:
-      if (!s.editor.board_drawing_open) break;
+      if (!s.editor.board_drawing) break;
       [[fallthrough]];
     default:
       if (auto g = edited_glyph(s)) out.push_back(*g);

@@ -287,7 +287,7 @@ TEST_F(History, TouchTargetsAndTheInkedCache) {
     s().view = c.view;
     s().font_view.selection = c.selection;
     open_glyph_tab(s().editor, c.tabs);
-    s().editor.board_drawing_open = c.board_open;
+    s().editor.board_drawing = c.board_open;
     EXPECT_EQ(target_glyphs(s()), c.expected) << int(c.view);
   }
   EXPECT_EQ(glyph_indices_of({"g6", "nope", "g1"}, *s().font), (std::vector<size_t>{6, 1}));
