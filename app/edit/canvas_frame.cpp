@@ -793,6 +793,21 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
         if (sr.x_label || sr.y_label) at = apply_snap(sr, cstep);
       }
       pen_press(c, *f.glyph, f.hover, at);
+    } else if (f.effective == Tool::Select && f.glyph && f.pointer_local && f.layer &&
+               f.hover.kind == HoverKind::Node) {
+      // A press on a node: select it (Shift toggles it) and grab it for a move.
+      const NodeRef ref{f.hover.a, f.hover.b};
+      if (in.shift) {
+        if (!e.node_selection.erase(ref)) e.node_selection.insert(ref);
+      } else if (!e.node_selection.count(ref)) {
+        e.node_selection = {ref};
+      }
+      if (e.node_selection.count(ref)) {
+        e.grabbed_node = ref;
+        if (const Node* n = selected_node(*f.layer, ref)) e.grabbed_origin = Point{n->x, n->y};
+        e.drag_last_pos = *f.pointer_local;
+        e.drag_mode = DragMode::MovingSelection;
+      }
     }
   }
   // 17. Drags in progress and release.
@@ -800,6 +815,21 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
     if (std::hypot(in.pointer->x - e.press_screen_pos.x, in.pointer->y - e.press_screen_pos.y) > 2.5f)
       e.drag_started = true;
     if (e.drag_mode == DragMode::Panning && !press_for_tool) pan_by(e, in.pointer_delta);
+    if (e.drag_mode == DragMode::MovingSelection && e.drag_started && f.pointer_local && f.glyph) {
+      // The selection follows the pointer by the rounded distance since the
+      // last applied frame; the drag's single undo step is taken on the first
+      // frame that moves.
+      const double dx = f.pointer_local->x - e.drag_last_pos.x, dy = f.pointer_local->y - e.drag_last_pos.y;
+      if (dx != 0 || dy != 0) {
+        if (!e.drag_undo_done) {
+          record_glyph(c, *f.glyph, "Déplacer", "Move");
+          e.drag_undo_done = true;
+        }
+        if (Layer* l = edit_layer(c, *f.glyph)) move_editor_selection(*l, e, dx, dy);
+        e.drag_last_pos = *f.pointer_local;
+        touch(c);
+      }
+    }
     if (e.drag_mode == DragMode::PullingPenHandle && e.drag_started && f.pointer_local && e.pen_contour && f.layer &&
         *e.pen_contour < f.layer->contours.size()) {
       const Point q = *f.pointer_local;
