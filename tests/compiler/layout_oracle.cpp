@@ -123,6 +123,9 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   std::string folder = fea_testdata::folder();
   if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env) folder = env;
   auto names = fea_testdata::words(folder + "/glyph-order.txt");
+  const auto case_names = fea_testdata::words(folder + "/cases.txt");
+  ASSERT_FALSE(names.empty()) << "no glyph order in " << folder;
+  ASSERT_FALSE(case_names.empty()) << "no cases listed in " << folder;
   auto map = fea::make_glyph_map(names);
   ASSERT_TRUE(map);
   TempDir dir;
@@ -135,7 +138,7 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   std::vector<Outcome> cases;
   std::vector<std::string> build_args = {"-c", kBuildScript, base.string()};
   std::vector<std::string> dump_args = {"-c", kDumpScript};
-  for (const auto& name : fea_testdata::words(folder + "/cases.txt")) {
+  for (const auto& name : case_names) {
     Outcome o{name, ""};
     fea::ParseOptions options;
     options.glyph_map = &*map;
