@@ -121,7 +121,10 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   auto python = python_with("fontTools.feaLib.builder");
   if (!python) GTEST_SKIP() << "python3 with fontTools is not installed";
   std::string folder = fea_testdata::folder();
-  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env) folder = env;
+  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env)
+    folder = env;
+  else
+    std::cout << "[ NOTE ] QUILLORA_FEA_CASES is not set: the repository's cases are compared\n";
   auto names = fea_testdata::words(folder + "/glyph-order.txt");
   const auto case_names = fea_testdata::words(folder + "/cases.txt");
   ASSERT_FALSE(names.empty()) << "no glyph order in " << folder;
