@@ -14,6 +14,7 @@ const char* const kTruncated = "table glyf WOFF2 tronquée";
 const char* const kBoxesTruncated = "boîtes WOFF2 tronquées";
 const char* const kStreamTruncated = "flux WOFF2 tronqué";
 const char* const kTooManyPoints = "glyphe WOFF2 de plus de 65535 points";
+const char* const kEmptyFirstContour = "glyphe WOFF2 dont le premier contour n’a aucun point";
 
 constexpr uint16_t kArg1And2AreWords = 0x0001;
 constexpr uint16_t kWeHaveAScale = 0x0008;
@@ -424,6 +425,8 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       for (int c = 0; c < n_contours; ++c) {
         uint16_t count;
         if (!read_255_uint16_into(point_counts, count)) return fail(std::string(kStreamTruncated));
+        // The first contour's end point would be -1: no glyf can say that.
+        if (total == 0 && count == 0) return fail(std::string(kEmptyFirstContour));
         total += count;
         if (total > 65535) return fail(std::string(kTooManyPoints));
         end_points.push_back(static_cast<uint16_t>(total - 1));
