@@ -89,10 +89,19 @@ run_target() {
 
 echo "fuzz: ${#targets[@]} targets, ${each}s each, $PARALLEL at a time"
 failed=()
+running=()
 for name in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do wait -n || true; done
+  # Wait for a free place: count the runs whose process is still there.
+  while :; do
+    alive=()
+    for pid in "${running[@]}"; do kill -0 "$pid" 2>/dev/null && alive+=("$pid"); done
+    running=("${alive[@]}")
+    [ "${#running[@]}" -lt "$PARALLEL" ] && break
+    sleep 1
+  done
   rm -f "$OUT/logs/$name.rc"
   ( set +e; run_target "$name"; echo $? >"$OUT/logs/$name.rc" ) &
+  running+=("$!")
 done
 wait
 
