@@ -480,9 +480,11 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
         const Point& p = points[i];
         uint8_t flag = p.on_curve ? 0x01 : 0x00;
         if (i == 0 && has_overlap && bit_set(overlap, g)) flag |= 0x40;
-        encode_delta(static_cast<int32_t>(static_cast<uint32_t>(p.x) - static_cast<uint32_t>(prev_x)),
+        // glyf coordinates are 16-bit: a delta is taken modulo 2^16, so a step
+        // of 65535 is written as the step of -1 that a reader sees.
+        encode_delta(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(p.x) - static_cast<uint32_t>(prev_x))),
                      0x02, 0x10, flag, x_bytes);
-        encode_delta(static_cast<int32_t>(static_cast<uint32_t>(p.y) - static_cast<uint32_t>(prev_y)),
+        encode_delta(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(p.y) - static_cast<uint32_t>(prev_y))),
                      0x04, 0x20, flag, y_bytes);
         point_flags.push_back(flag);
         prev_x = p.x;

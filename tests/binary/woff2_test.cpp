@@ -624,3 +624,20 @@ TEST(Woff2Glyf, FirstContourWithoutPointsIsRefused) {
   ASSERT_TRUE(rebuilt) << rebuilt.error();
   EXPECT_EQ(decode_simple_glyph(rebuilt->glyf), decode_simple_glyph(middle_empty));
 }
+
+// Found by fuzzing: triplet steps add up past 16 bits; each step is written
+// modulo 2^16 in the rebuilt glyf (a step of 65535 as the step of -1 that
+// readers see), so the rebuilt table transforms back and rebuilds to itself.
+TEST(Woff2Glyf, StepsPastSixteenBitsRebuildToAFixedPoint) {
+  const auto bytes = base64_decode(
+      "AQAAAAAABAAAAAAACAAAAAIAAAAJAAAADQAAAAYAAAAMAAAAAAAAAAEAAAAABAEAf/6HAGBwAAH/////////FAoQAAAAAP//////////FAoQAAAAAP9G////////////swEA");
+  ASSERT_TRUE(bytes);
+  auto glyf = rebuild_glyf_loca(ByteView(bytes->data(), bytes->size()).subspan(1));
+  ASSERT_TRUE(glyf) << glyf.error();
+  auto transformed = transform_glyf_loca(glyf->glyf, glyf->loca, static_cast<uint16_t>(glyf->x_min.size()), 1);
+  ASSERT_TRUE(transformed) << transformed.error();
+  auto again = rebuild_glyf_loca(*transformed);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->glyf, glyf->glyf);
+  EXPECT_EQ(again->loca, glyf->loca);
+}
