@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/headless/headless.h"
 #include "app/window_layer.h"
+#include "platform/files.h"
 
 namespace quillora {
 namespace {
@@ -95,7 +97,64 @@ int run_window(const std::vector<std::string>& args, std::ostream& err, const Wi
   return 1;
 }
 
+// Runs one headless command whose arguments are all there; the exit code.
+int run_headless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string& word = args[1];
+  auto optional_path = [&args](std::size_t i) {
+    return i < args.size() ? std::optional<std::filesystem::path>(args[i]) : std::nullopt;
+  };
+  Status status;
+  if (word == "--batch") {
+    status = run_batch_command(args[2], args[3], optional_path(4), out);
+  } else if (word == "--cross") {
+    status = run_cross_command(args[2], args[3], args[4], cross_ttf_argument(args), has_auto_swap_flag(args), out);
+  } else if (word == "--inspect") {
+    status = run_inspect_command(args[2], optional_path(3), out);
+  } else if (word == "--selftest") {
+    std::filesystem::path folder;
+    if (args.size() > 2) {
+      folder = args[2];
+    } else {
+      // A private folder of its own, never a fixed name in the shared temporary folder.
+      auto made = make_private_temp_dir("quillora-selftest-");
+      if (!made) {
+        err << "autotest : " << made.error().description << '\n';
+        return 1;
+      }
+      folder = *made;
+      out << "dossier " << folder.string() << '\n' << std::flush;
+    }
+    status = run_selftest(folder, out);
+    if (!status) {
+      out << std::flush;
+      err << "autotest : " << status.error() << '\n';
+      return 1;
+    }
+    return 0;
+  } else {
+    err << fmt::format("quillora {} : commande pas encore disponible dans cette version\n", word);
+    return 1;
+  }
+  out << std::flush;
+  if (status) return 0;
+  err << status.error() << '\n';
+  return 1;
+}
+
 }  // namespace
+
+bool has_auto_swap_flag(const std::vector<std::string>& args) {
+  for (const auto& a : args) {
+    if (a == "--auto-swap") return true;
+  }
+  return false;
+}
+
+std::optional<std::string> cross_ttf_argument(const std::vector<std::string>& args) {
+  // An argument beginning with "--" is an option, never the font path.
+  if (args.size() > 5 && args[5].rfind("--", 0) != 0) return args[5];
+  return std::nullopt;
+}
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const WindowLayer* window) {
@@ -120,8 +179,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
         err << cmd.usage << '\n';
         return 2;
       }
-      err << fmt::format("quillora {} : commande pas encore disponible dans cette version\n", cmd.word);
-      return 1;
+      return run_headless(args, out, err);
     }
   }
   if (window) return run_window(args, err, *window);

@@ -1,6 +1,7 @@
 #pragma once
 // The program entry: help, version, the headless commands and the window.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ bool is_scripted_mode();
 
 // The usage text of "--help", ending with a line break.
 std::string usage_text(Lang lang);
+
+// Whether any argument is exactly "--auto-swap".
+bool has_auto_swap_flag(const std::vector<std::string>& args);
+// The compiled-font path of "--cross": the sixth argument, unless it begins with "--".
+std::optional<std::string> cross_ttf_argument(const std::vector<std::string>& args);
 
 // Runs the program for `args` (program path first) and gives the exit status:
 // 0 success, 1 failure, 2 usage error. Without a window layer the window

@@ -231,9 +231,7 @@ struct Pattern {
 class Parser {
  public:
   Parser(TokenStream& tokens, Diagnostics& diagnostics, Document& document, const ParseOptions& options)
-      : ts_(tokens), diagnostics_(diagnostics), doc_(document), options_(options) {
-    class_scopes_.emplace_back();
-  }
+      : ts_(tokens), diagnostics_(diagnostics), doc_(document), options_(options) {}
 
   void parse_document() {
     try {
@@ -360,10 +358,7 @@ class Parser {
   // ---- Symbols ----
 
   std::optional<std::uint32_t> find_class(const std::string& name) const {
-    for (auto it = class_scopes_.rbegin(); it != class_scopes_.rend(); ++it) {
-      auto f = it->find(name);
-      if (f != it->end()) return f->second;
-    }
+    if (auto f = glyph_classes_.find(name); f != glyph_classes_.end()) return f->second;
     auto m = mark_classes_.find(name);
     if (m != mark_classes_.end()) return m->second;
     return std::nullopt;
@@ -382,13 +377,14 @@ class Parser {
     }
     return nullptr;
   }
+  // Anchors and value records named in a block stay in it; glyph classes are
+  // one name space, whichever block defines them (UFOs written from Glyphs
+  // sources define a class in one lookup and use it in the next).
   void push_scope() {
-    class_scopes_.emplace_back();
     anchor_scopes_.emplace_back();
     value_scopes_.emplace_back();
   }
   void pop_scope() {
-    class_scopes_.pop_back();
     anchor_scopes_.pop_back();
     value_scopes_.pop_back();
   }
@@ -828,7 +824,7 @@ class Parser {
     NamedClass nc{name.text, false, guessed_size(glyphs), glyphs_of(glyphs, doc_), span_from(name)};
     auto index = static_cast<std::uint32_t>(doc_.classes.size());
     doc_.classes.push_back(std::move(nc));
-    class_scopes_.back()[name.text] = index;
+    glyph_classes_[name.text] = index;
     return {GlyphClassDefinition{name.text, std::move(glyphs)}, span_from(name)};
   }
 
@@ -839,9 +835,7 @@ class Parser {
     if (anchor.null) fail(anchor.range, "A mark class needs an anchor, not <anchor NULL>");
     if (peek().kind != TokenKind::glyph_class) fail(peek(), "Expected a mark class name, got " + describe(peek()));
     Token name = take();
-    for (const auto& scope : class_scopes_) {
-      if (scope.count(name.text)) fail(name, "@" + name.text + " is already defined as a glyph class");
-    }
+    if (glyph_classes_.count(name.text)) fail(name, "@" + name.text + " is already defined as a glyph class");
     auto it = mark_classes_.find(name.text);
     std::vector<GlyphName> members = glyphs_of(glyphs, doc_);
     if (it == mark_classes_.end()) {
@@ -1868,7 +1862,7 @@ class Parser {
   Document& doc_;
   const ParseOptions& options_;
   std::size_t errors_ = 0;
-  std::vector<std::unordered_map<std::string, std::uint32_t>> class_scopes_;
+  std::unordered_map<std::string, std::uint32_t> glyph_classes_;  // by name: the definition in force
   std::vector<std::unordered_map<std::string, AnchorDefinition>> anchor_scopes_ =
       std::vector<std::unordered_map<std::string, AnchorDefinition>>(1);
   std::vector<std::unordered_map<std::string, ValueRecord>> value_scopes_ =

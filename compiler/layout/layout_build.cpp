@@ -161,7 +161,7 @@ class Builder {
   void build_aalt();
   std::optional<Bytes> build_table(bool gpos);
   std::optional<Bytes> build_gdef();
-  uint16_t set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const fea::GlyphSet& s, uint16_t first);
+  uint16_t set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const GlyphSeq& glyphs, uint16_t first);
 };
 
 bool is_vertical(const std::string& tag) { return tag == "vkrn" || tag == "vpal" || tag == "vhal" || tag == "valt"; }
@@ -440,8 +440,7 @@ void Builder::add_marks(int lookup, const std::vector<fea::MarkAttachment>& mark
   }
 }
 
-uint16_t Builder::set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const fea::GlyphSet& s, uint16_t first) {
-  auto g = glyphs(s);
+uint16_t Builder::set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const GlyphSeq& g, uint16_t first) {
   std::set<GlyphId> key(g.begin(), g.end());
   auto it = ids.find(key);
   if (it != ids.end()) return it->second;
@@ -513,6 +512,9 @@ void Builder::statement(const fea::Statement& st) {
             for (const auto& s : n.statements) gdef_statement(s);
         } else if constexpr (std::is_same_v<T, fea::Script>) {
           if (!feature_) return;
+          // Naming the script and default language already in force changes
+          // nothing: the lookup goes on, with its flag.
+          if (script_ == n.tag && systems_.size() == 1 && systems_[0] == std::pair{n.tag, std::string("dflt")}) return;
           current_ = -1;
           script_ = n.tag;
           flag_ = 0;
@@ -522,20 +524,25 @@ void Builder::statement(const fea::Statement& st) {
           set_language(n.tag, n.include_default, n.required);
         } else if constexpr (std::is_same_v<T, fea::LookupFlag>) {
           uint16_t v = n.flags;
-          if (n.mark_attachment) v |= static_cast<uint16_t>(set_id(attach_class_ids_, *n.mark_attachment, 1) << 8);
-          if (n.mark_attachment) {
-            uint16_t id = static_cast<uint16_t>(v >> 8);
-            for (GlyphId g : glyphs(*n.mark_attachment)) {
+          // An empty class selects nothing: the flag goes as if it were not
+          // written, and GDEF gets no empty class or set for it.
+          const GlyphSeq attach = n.mark_attachment ? glyphs(*n.mark_attachment) : GlyphSeq{};
+          const GlyphSeq filter = n.mark_filtering ? glyphs(*n.mark_filtering) : GlyphSeq{};
+          if (!attach.empty()) {
+            uint16_t id = set_id(attach_class_ids_, attach, 1);
+            v |= static_cast<uint16_t>(id << 8);
+            for (GlyphId g : attach) {
               auto [it, fresh] = mark_attach_.try_emplace(g, id);
               if (!fresh && it->second != id)
                 throw BuildError("glyph " + order_.names[g] + " already has a mark attachment class");
             }
           }
-          if (n.mark_filtering) {
-            filter_ = set_id(filter_set_ids_, *n.mark_filtering, 0);
+          if (!filter.empty()) {
+            filter_ = set_id(filter_set_ids_, filter, 0);
             v |= fea::lookup_flag::use_mark_filtering_set;
           } else {
             filter_.reset();
+            if (n.mark_filtering) v &= static_cast<uint16_t>(~fea::lookup_flag::use_mark_filtering_set);
           }
           flag_ = v;
         } else if constexpr (std::is_same_v<T, fea::LookupReference>) {

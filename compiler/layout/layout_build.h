@@ -73,8 +73,10 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
 
 // Appends `mark` (marks onto bases: glyphs with "_x" onto glyphs with "x"
 // that have no "_" anchor) and `mkmk` (marks onto marks carrying "x"), one
-// mark class per anchor name. Each of the two is left out when `doc` already
-// has a feature block of that tag.
+// mark class and, in each feature, one lookup per anchor name (in the order
+// of the names), so that a mark with two attaching anchors is in two classes.
+// Each of the two is left out when `doc` already has a feature block of
+// that tag.
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
 
 // Whether `doc` has a feature block with this tag (at the top level).

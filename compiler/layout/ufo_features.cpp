@@ -1,6 +1,7 @@
 // The kern, mark and mkmk features that a font's kerning and anchors call
 // for, written as feature-file statements so that they compile with the rest.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -215,13 +216,13 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
     }
   }
   if (classes.empty()) return;
-  fea::FeatureBlock mark, mkmk;
-  mark.tag = "mark";
-  mkmk.tag = "mkmk";
+  // One lookup per anchor name in each feature: a mark that carries two
+  // attaching anchors ("_bottom" and "_top.case") is in two mark classes, and
+  // a lookup may hold each mark in one class only.
+  std::map<std::string, fea::Statements> onto_bases, onto_marks;  // by anchor name
   for (const auto& [name, list] : anchors.glyphs) {
     auto id = glyph_order.ids.find(name);
     if (id == glyph_order.ids.end()) continue;
-    std::vector<fea::MarkAttachment> attachments;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& a = list[i];
       if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !first_of_name(list, i)) continue;
@@ -229,27 +230,36 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       m.anchor.x.value = a.x;
       m.anchor.y.value = a.y;
       m.mark_class = fea::ClassReference{"MC_" + a.name, true, 0, {}};
-      attachments.push_back(std::move(m));
-    }
-    if (attachments.empty()) continue;
-    if (is_mark[id->second]) {
-      fea::MarkMarkPos p;
-      p.base_marks = glyph(name);
-      p.marks = std::move(attachments);
-      mkmk.statements.push_back(make(std::move(p)));
-    } else {
-      fea::MarkBasePos p;
-      p.bases = glyph(name);
-      p.marks = std::move(attachments);
-      mark.statements.push_back(make(std::move(p)));
+      if (is_mark[id->second]) {
+        fea::MarkMarkPos p;
+        p.base_marks = glyph(name);
+        p.marks.push_back(std::move(m));
+        onto_marks[a.name].push_back(make(std::move(p)));
+      } else {
+        fea::MarkBasePos p;
+        p.bases = glyph(name);
+        p.marks.push_back(std::move(m));
+        onto_bases[a.name].push_back(make(std::move(p)));
+      }
     }
   }
-  bool add_mark = want_mark && !mark.statements.empty(), add_mkmk = want_mkmk && !mkmk.statements.empty();
+  auto feature = [](const char* tag, const char* lookup_prefix, std::map<std::string, fea::Statements>& lookups) {
+    fea::FeatureBlock f;
+    f.tag = tag;
+    for (auto& [anchor, rules] : lookups) {
+      fea::LookupBlock block;
+      block.name = lookup_prefix + anchor;
+      block.statements = std::move(rules);
+      f.statements.push_back(make(std::move(block)));
+    }
+    return f;
+  };
+  bool add_mark = want_mark && !onto_bases.empty(), add_mkmk = want_mkmk && !onto_marks.empty();
   if (!add_mark && !add_mkmk) return;
   doc.statements.reserve(doc.statements.size() + definitions.size() + 2);
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
-  if (add_mark) doc.statements.push_back(make(std::move(mark)));
-  if (add_mkmk) doc.statements.push_back(make(std::move(mkmk)));
+  if (add_mark) doc.statements.push_back(make(feature("mark", "mark2base_", onto_bases)));
+  if (add_mkmk) doc.statements.push_back(make(feature("mkmk", "mark2mark_", onto_marks)));
 }
 
 }  // namespace quillora::compiler::layout

@@ -2,25 +2,10 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "run_quillora.h"
 #include "test_support.h"
 
 using namespace quillora;
-
-namespace {
-
-// The program's settings folder is a fresh one for every run.
-ProcessOutcome run_quillora(std::vector<std::string> args, const char* lang = "fr_FR.UTF-8",
-                            const std::filesystem::path& config = {}) {
-  TempDir fresh;
-  EnvVar home("XDG_CONFIG_HOME", (config.empty() ? fresh.path() : config).c_str());
-  EnvVar l("LANG", lang);
-  EnvVar lc("LC_ALL", nullptr);
-  auto r = run_process({.program = QUILLORA_BINARY, .args = std::move(args), .time_limit = std::chrono::seconds(30)});
-  if (!r) throw std::runtime_error(r.error().description);
-  return std::move(r).value();
-}
-
-}  // namespace
 
 TEST(Entry, VersionIsExact) {
   for (auto args : {std::vector<std::string>{"--version"}, {"--version", "more", "words"}}) {

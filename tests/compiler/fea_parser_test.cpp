@@ -296,13 +296,33 @@ TEST(FeaParser, ClassesCannotGrowWithoutBound) {
   EXPECT_EQ(first_error(parse(marks).diagnostics)->message, "A glyph class may hold at most 131072 glyphs");
 }
 
-TEST(FeaParser, ClassesDefinedInABlockStayInIt) {
-  std::string text = "feature a { @X = [a]; sub @X by b; } a; feature b { sub @X by c; } b;";
-  auto r = parse(text);
-  const Diagnostic* e = first_error(r.diagnostics);
+// Glyph classes are one name space whatever block defines them (as UFOs
+// written from Glyphs sources use them: defined in one lookup of ccmp, used
+// in the next); value records stay in their block.
+TEST(FeaParser, ClassesDefinedInABlockOutliveItValueRecordsDoNot) {
+  auto r = parse(
+      "@X = [a];\n"
+      "feature ccmp {\n"
+      "  lookup one { @Markscomb = [acutecomb gravecomb]; sub @Markscomb by b; } one;\n"
+      "  lookup two { sub b @Markscomb' by c; } two;\n"
+      "} ccmp;\n"
+      "feature liga { @X = [d]; sub @Markscomb by e; } liga;\n"
+      "feature calt { sub @X by f; } calt;\n");
+  ASSERT_FALSE(has_errors(r.diagnostics)) << dump(r.diagnostics);
+  const Document& doc = *r.document;
+  const auto& two = std::get<LookupBlock>(body(doc, 1).at(1).node);
+  const auto& chained = only<SingleSubst>(two.statements);
+  EXPECT_EQ(names(chained.context.input.at(0), doc), (std::vector<std::string>{"acutecomb", "gravecomb"}));
+  // A class defined again inside a block holds from there on, after the block too.
+  EXPECT_EQ(names(only<SingleSubst>(body(doc, 3)).context.input.at(0), doc), std::vector<std::string>{"d"});
+
+  // A value record named in one feature is unknown in the next.
+  std::string text = "feature kern { valueRecordDef 10 V; pos a <V>; } kern;\nfeature dist { pos b <V>; } dist;";
+  auto scoped = parse(text);
+  const Diagnostic* e = first_error(scoped.diagnostics);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->message, "Unknown glyph class @X");
-  EXPECT_EQ(e->range.begin, text.rfind("@X"));
+  EXPECT_EQ(e->message, "Unknown valueRecordDef \"V\"");
+  EXPECT_EQ(e->range.begin, text.rfind("V"));
 }
 
 TEST(FeaParser, NumbersInTheirUnits) {

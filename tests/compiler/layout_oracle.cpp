@@ -115,16 +115,11 @@ const std::map<std::string, std::string>& known_differences() {
   return known;
 }
 
-}  // namespace
-
-TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
+// Builds every case of `folder` (its cases.txt, glyph-order.txt and NAME.fea
+// files) with us and with feaLib, and expects the same tables.
+void expect_cases_match_fealib(const std::string& folder) {
   auto python = python_with("fontTools.feaLib.builder");
   if (!python) GTEST_SKIP() << "python3 with fontTools is not installed";
-  std::string folder = fea_testdata::folder();
-  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env)
-    folder = env;
-  else
-    std::cout << "[ NOTE ] QUILLORA_FEA_CASES is not set: the repository's cases are compared\n";
   auto names = fea_testdata::words(folder + "/glyph-order.txt");
   const auto case_names = fea_testdata::words(folder + "/cases.txt");
   ASSERT_FALSE(names.empty()) << "no glyph order in " << folder;
@@ -240,6 +235,24 @@ TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   }
   std::cout << passed << " of " << cases.size() << " cases equal, " << skipped << " skipped\n" << report;
   EXPECT_GT(passed, 0);
+}
+
+}  // namespace
+
+TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
+  std::string folder = fea_testdata::folder();
+  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env)
+    folder = env;
+  else
+    std::cout << "[ NOTE ] QUILLORA_FEA_CASES is not set: the repository's cases are compared\n";
+  expect_cases_match_fealib(folder);
+}
+
+// Our own cases, each from a feature file met in outside sources: classes
+// defined inside blocks, script statements inside named lookups, empty mark
+// classes and filtering sets.
+TEST(LayoutOracle, TablesOfOwnFeatureFileCasesMatchFeaLib) {
+  expect_cases_match_fealib(std::string(QUILLORA_TEST_DATA) + "/fea_cases");
 }
 
 // Lookups too large for one subtable, split by us and by feaLib in their own

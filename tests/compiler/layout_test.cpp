@@ -369,6 +369,62 @@ TEST(LayoutTables, LanguageSystemsFlagsAndGdefStatements) {
   EXPECT_NE(u16(d, 12), 0);          // mark glyph sets
 }
 
+// A script statement starts a new lookup with no flag, except when it names
+// the script and default language already in force: then it changes nothing,
+// and a named lookup keeps its flag. A language statement keeps the flag.
+TEST(LayoutTables, ScriptStatementsAndTheLookupFlag) {
+  struct Case {
+    const char* body;
+    std::vector<uint16_t> flags;  // of the lookups, in order
+  } cases[] = {
+      {"script latn; lookup L { lookupflag IgnoreMarks; sub A by B; script latn; sub C by D; } L;", {8}},
+      {"lookup L { lookupflag IgnoreMarks; script latn; sub A by B; script latn; sub C by D; } L;", {0}},
+      {"script latn; lookupflag IgnoreMarks; sub A by B; script latn; sub C by D;", {8}},
+      {"script latn; lookup L { lookupflag IgnoreMarks; sub A by B; script DFLT; sub C by D; } L;", {8, 0}},
+      {"script latn; language TRK; lookup L { lookupflag IgnoreMarks; sub A by B; script latn; sub C by D; } L;",
+       {8, 0}},
+      {"script latn; lookupflag IgnoreMarks; sub A by B; language TRK; sub C by D;", {8, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto t = build(std::string("languagesystem DFLT dflt; languagesystem latn dflt; languagesystem latn TRK;\n") +
+                   "feature liga { " + c.body + " } liga;\n");
+    ASSERT_TRUE(t) << t.error();
+    std::vector<uint16_t> flags;
+    for (std::size_t i = 0; i < lookup_count(*t->gsub); ++i) flags.push_back(lookup(*t->gsub, i).flag);
+    EXPECT_EQ(flags, c.flags);
+  }
+}
+
+// An empty mark attachment class or mark filtering set selects nothing: the
+// lookup goes without that flag, and no GDEF is written for it alone.
+TEST(LayoutTables, EmptyMarkClassesAndFilteringSetsMakeNoGdef) {
+  auto t = build(
+      "@E = [];\n"
+      "feature test { lookupflag RightToLeft UseMarkFilteringSet @E; sub A by B; lookupflag MarkAttachmentType @E; sub C by D;"
+      " lookupflag UseMarkFilteringSet [] MarkAttachmentType []; sub E by F; } test;\n");
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_FALSE(t->gdef);
+  ASSERT_EQ(lookup_count(*t->gsub), 2u);  // the last two rules share flag 0
+  EXPECT_EQ(lookup(*t->gsub, 0).flag, 1);
+  EXPECT_EQ(lookup(*t->gsub, 1).flag, 0);
+  // Beside them, the first set with glyphs still gets class 1 and set 0.
+  auto u = build(
+      "@E = [];\n"
+      "feature test { lookupflag MarkAttachmentType @E; sub A by B; lookupflag MarkAttachmentType [acute]; sub C by D;"
+      " lookupflag UseMarkFilteringSet @E; sub E by F; lookupflag UseMarkFilteringSet [grave]; sub G by H; } test;\n");
+  ASSERT_TRUE(u) << u.error();
+  ASSERT_TRUE(u->gdef);
+  ASSERT_EQ(lookup_count(*u->gsub), 4u);
+  EXPECT_EQ(lookup(*u->gsub, 1).flag, 0x100);
+  EXPECT_EQ(lookup(*u->gsub, 2).flag, 0);
+  EXPECT_EQ(lookup(*u->gsub, 3).flag, 0x10);
+  const B& d = *u->gdef;
+  std::size_t sets = u16(d, 12);
+  EXPECT_EQ(u16(d, sets + 2), 1);  // one mark glyph set
+  EXPECT_EQ(coverage(d, sets + u32(d, sets + 4)), (std::vector<uint16_t>{30}));  // grave
+}
+
 TEST(LayoutTables, ExtensionLookupsAndOverflow) {
   auto t = build("lookup L useExtension { sub A by B; } L;\nfeature test { lookup L; } test;\n");
   ASSERT_TRUE(t) << t.error();
@@ -498,16 +554,23 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
   auto t = build_layout_tables(doc, order);
   ASSERT_TRUE(t) << t.error();
   const B& g = *t->gpos;
-  ASSERT_EQ(lookup_count(g), 2u);
-  auto mark = lookup(g, 0);
-  EXPECT_EQ(mark.type, 4);
-  std::size_t st = mark.subtables[0];
-  EXPECT_EQ(coverage(g, st + u16(g, st + 4)), (std::vector<uint16_t>{1}));  // only A is a base
-  EXPECT_EQ(u16(g, st + 6), 2);
-  auto mkmk = lookup(g, 1);
-  EXPECT_EQ(mkmk.type, 6);
-  st = mkmk.subtables[0];
-  EXPECT_EQ(coverage(g, st + u16(g, st + 4)), (std::vector<uint16_t>{29}));  // acute carries top
+  // mark: one lookup for bottom, one for top; mkmk: one for top.
+  ASSERT_EQ(lookup_count(g), 3u);
+  struct Expected {
+    uint16_t type;
+    std::vector<uint16_t> marks, bases;
+  } expected[] = {{4, {31}, {1}},          // dotbelow onto A (only A is a base)
+                  {4, {29, 30}, {1}},      // acute, grave onto A
+                  {6, {29, 30}, {29}}};    // onto acute, which carries top
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto l = lookup(g, i);
+    EXPECT_EQ(l.type, expected[i].type);
+    std::size_t st = l.subtables[0];
+    EXPECT_EQ(coverage(g, st + u16(g, st + 2)), expected[i].marks);
+    EXPECT_EQ(coverage(g, st + u16(g, st + 4)), expected[i].bases);
+    EXPECT_EQ(u16(g, st + 6), 1);  // one mark class
+  }
 
   // A mkmk of the feature code's own leaves only mark to be generated.
   fea::FeatureBlock own;
@@ -520,6 +583,32 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
   for (const auto& s : partial.statements)
     if (const auto* f = std::get_if<fea::FeatureBlock>(&s.node)) mkmk_blocks += f->tag == "mkmk";
   EXPECT_EQ(mkmk_blocks, 1);
+}
+
+// A mark with two attaching anchors is in two mark classes, one per lookup,
+// and attaches by each of them.
+TEST(LayoutUfoFeatures, MarkWithTwoAttachingAnchors) {
+  auto order = glyph_order();
+  AnchorInput a;
+  a.glyphs = {{"A", {{"bottom", 250, 0}, {"top.case", 250, 750}}},
+              {"B", {{"top.case", 200, 760}}},
+              {"acute", {{"_top.case", 100, 720}, {"top.case", 100, 900}}},
+              {"dotbelow", {{"_bottom", 50, -10}, {"_top.case", 50, 700}}}};
+  fea::Document doc;
+  add_mark_features(doc, a, order);
+  auto t = build_layout_tables(doc, order);
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gpos;
+  ASSERT_EQ(lookup_count(g), 3u);  // mark: bottom, top.case; mkmk: top.case
+  auto marks_of = [&](std::size_t i) {
+    std::size_t st = lookup(g, i).subtables.at(0);
+    return coverage(g, st + u16(g, st + 2));
+  };
+  EXPECT_EQ(marks_of(0), (std::vector<uint16_t>{31}));
+  EXPECT_EQ(marks_of(1), (std::vector<uint16_t>{29, 31}));
+  EXPECT_EQ(marks_of(2), (std::vector<uint16_t>{29, 31}));
+  std::size_t st = lookup(g, 1).subtables.at(0);
+  EXPECT_EQ(coverage(g, st + u16(g, st + 4)), (std::vector<uint16_t>{1, 2}));  // A and B
 }
 
 TEST(LayoutTables, FeatureParametersGetNameIds) {

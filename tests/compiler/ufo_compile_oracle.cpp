@@ -183,6 +183,9 @@ TEST(UfoCompileOracle, MarksAndKerningShapeAsFontmake) {
       {"below and above", "o\u0323\u0301"},
       {"below between two above", "a\u0304\u0323\u0301"},
       {"mark onto a composite", "\u00C1\u0300"},
+      {"two-anchor mark by its second anchor", "i\u0323"},
+      {"two-anchor mark by its first anchor", "o\u0323"},
+      {"two-anchor mark beside one above", "i\u0301\u0323"},
       {"ligature from the included file", "fi"},
       {"no pair", "oo"},
   };

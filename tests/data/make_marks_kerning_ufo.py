@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes MarksKerning.ufo beside this script: a small UFO 3 font with marks
-that stack (mark-to-base and mark-to-mark from "x"/"_x" anchors), kerning
+that stack (mark-to-base and mark-to-mark from "x"/"_x" anchors; one mark
+with two attaching anchors), kerning
 with groups on both sides and exceptions at glyph and group level, a
 composite glyph in a group, and feature code that includes a file from the
 folder holding the package. Only the standard library is used, so the
@@ -43,7 +44,7 @@ GLYPHS = [
     ("e", 0x65, 500, rect(50, 0, 450, 500), [], [("top", 250, 500), ("bottom", 250, 0)]),
     ("o", 0x6F, 520, ring(260, 250, 220, 250), [], [("top", 260, 500), ("bottom", 260, 0)]),
     ("f", 0x66, 300, rect(60, 0, 160, 720), [], []),
-    ("i", 0x69, 250, rect(80, 0, 170, 500), [], [("top", 125, 560)]),
+    ("i", 0x69, 250, rect(80, 0, 170, 500), [], [("top", 125, 560), ("top.case", 125, 600)]),
     ("f_i", None, 550, rect(60, 0, 160, 720) + rect(380, 0, 470, 500), [], []),
     ("Aacute", 0xC1, 600, [], [("A", 0, 0), ("acutecomb", 300, 200)], [("top", 300, 900), ("bottom", 300, 0)]),
     ("gravecomb", 0x300, 0, [[(-60, 640, "line"), (-10, 520, "line"), (40, 520, "line"), (-10, 640, "line")]], [],
@@ -51,7 +52,8 @@ GLYPHS = [
     ("acutecomb", 0x301, 0, [[(10, 640, "line"), (-40, 520, "line"), (10, 520, "line"), (60, 640, "line")]], [],
      [("_top", 0, 500), ("top", 0, 660)]),
     ("macroncomb", 0x304, 0, rect(-90, 560, 90, 600), [], [("_top", 0, 500), ("top", 0, 620)]),
-    ("dotbelowcomb", 0x323, 0, rect(-40, -120, 40, -40), [], [("_bottom", 0, 0), ("bottom", 0, -140)]),
+    # two attaching anchors: in two mark classes
+    ("dotbelowcomb", 0x323, 0, rect(-40, -120, 40, -40), [], [("_bottom", 0, 0), ("_top.case", 0, 700), ("bottom", 0, -140)]),
 ]
 
 GROUPS = {

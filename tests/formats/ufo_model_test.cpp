@@ -60,6 +60,11 @@ TEST(UfoModelNames, FoldingTable) {
   EXPECT_EQ(ufo_file_stem("Édition spéciale"), "Editionspeciale");
   EXPECT_EQ(ufo_file_stem("Ελληνικά"), "Fonte");
   EXPECT_EQ(ufo_file_stem(""), "Fonte");
+  // Export file names: each part between hyphens folded, empty parts kept.
+  for (auto [in, out] : {std::pair{"Demi Gras", "DemiGras"}, {"Extra-Léger", "Extra-Leger"}, {"Straße", "Strasse"},
+                         {"Œuvre", "Oeuvre"}, {"A--B", "A--B"}, {"-Ελ-", "--"}, {"", ""}}) {
+    EXPECT_EQ(ascii_file_stem(in), out) << in;
+  }
 }
 
 TEST(UfoModelNames, PackageNames) {

@@ -65,4 +65,17 @@ std::string ufo_file_stem(std::string_view text) {
   return stem.empty() ? std::string("Fonte") : stem;
 }
 
+std::string ascii_file_stem(std::string_view name) {
+  std::string stem;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t hyphen = name.find('-', start);
+    stem += ascii_fold_name(name.substr(start, hyphen == std::string_view::npos ? hyphen : hyphen - start));
+    if (hyphen == std::string_view::npos) break;
+    stem += '-';
+    start = hyphen + 1;
+  }
+  return stem;
+}
+
 }  // namespace quillora

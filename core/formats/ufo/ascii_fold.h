@@ -19,5 +19,9 @@ inline std::string fold_name_chars(std::string_view text) { return ascii_fold_na
 
 // A file-name stem: fold_name_chars, "Fonte" when nothing is left.
 std::string ufo_file_stem(std::string_view text);
+// The file-name form of a family, style or master name: each part between
+// hyphens folded to ASCII, the parts joined again ("Extra-Léger" →
+// "Extra-Leger", "Demi Gras" → "DemiGras"); empty parts stay.
+std::string ascii_file_stem(std::string_view name);
 
 }  // namespace quillora

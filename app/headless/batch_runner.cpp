@@ -1,0 +1,138 @@
+// `--batch`: the lines of a commands file applied to one font, with `save`
+// and `export` lines writing project files, sources and fonts.
+#include <fmt/format.h>
+
+#include "app/headless/headless.h"
+#include "app/settings.h"
+#include "batch/batch.h"
+#include "common/io_error_text.h"
+#include "formats/load_font_file.h"
+#include "formats/ufo/ascii_fold.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+namespace {
+
+std::string read_fault_text(BoundedReadFault fault) {
+  switch (fault) {
+    case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""));
+    case BoundedReadFault::SymbolicLink: return "lien symbolique refusé";
+    case BoundedReadFault::NotRegular: return "ce n'est pas un fichier ordinaire";
+    case BoundedReadFault::TooLarge: return fmt::format("fichier trop grand (plus de {} Mio)", kCommandsFileLimit >> 20);
+    case BoundedReadFault::CannotOpen: return "ouverture impossible";
+    case BoundedReadFault::CannotRead: break;
+  }
+  return "lecture impossible";
+}
+
+// Lines split at "\n", a "\r" before it dropped; a last line without a line
+// feed counts, the empty text after a final line feed does not.
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r' && end < text.size()) line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct BatchRun {
+  Font font;
+  BatchState state;
+  std::filesystem::path folder;
+  std::filesystem::path source;  // the file the font was read from, never replaced by an export
+  std::string language;  // "fr" or "en", for batch results and export lines
+  std::ostream& out;
+
+  // The result text of a `save` line. An absolute name replaces the folder.
+  Result<std::string> save(const std::vector<std::string>& words) {
+    const std::filesystem::path path = folder / (words.size() > 1 ? words[1] : std::string("sortie.quillora"));
+    // The safe write: a failed save leaves the file that was there whole.
+    if (auto saved = save_project(font, path); !saved) return fail(saved.error());
+    return "enregistré " + path.string();
+  }
+
+  // The result text of an `export` line (the sources print their own line).
+  Result<std::string> export_font(std::size_t line_number, const std::vector<std::string>& words) {
+    const std::string kind = words.size() > 1 ? words[1] : "ttf";
+    const std::string family = ascii_file_stem(font.info.family);
+    if (kind == "sources") {
+      auto written = write_ufo_sources(font, folder / (family + "-sources"), {.document_sources = {source}});
+      if (!written) return fail(written.error());
+      out << fmt::format("{:>3}  export sources → {}\n", line_number, written->string());
+      return std::string();
+    }
+    if (kind != "ttf" && kind != "otf" && kind != "woff" && kind != "woff2" && kind != "variable") {
+      return fail(fmt::format("ligne {} : export ttf|otf|woff|woff2|variable|sources", line_number));
+    }
+    // The font compiler is not wired to the batch run yet.
+    MessageLanguageScope language_scope(language == "en");
+    return fail(not_available_message("export " + kind));
+  }
+};
+
+}  // namespace
+
+std::string step_not_available(std::string_view step) {
+  return fmt::format("{} : pas encore disponible dans cette version", step);
+}
+
+Result<std::string> read_commands_file(const std::filesystem::path& path) {
+  // The user names this file: a link to it is followed, but what it leads to
+  // must still be a regular file of bounded size.
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  if (ec) target = path;
+  auto text = read_regular_file(target, kCommandsFileLimit);
+  if (!text) return fail(fmt::format("{} : {}", path.string(), read_fault_text(text.error())));
+  if (!unicode::is_valid_utf8(*text)) {
+    return fail(fmt::format("{} : {}", path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""))));
+  }
+  return std::move(text).value();
+}
+
+Status run_batch_command(const std::filesystem::path& font_path, const std::filesystem::path& commands_path,
+                         const std::optional<std::filesystem::path>& output_folder, std::ostream& out) {
+  MessageLanguageScope french(false);
+  auto font = load_font_file(font_path);
+  if (!font) return fail(font.error());
+  std::filesystem::path folder = output_folder ? *output_folder : font_path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
+  auto text = read_commands_file(commands_path);
+  if (!text) return fail(text.error());
+
+  BatchRun run{std::move(font).value(), {}, folder, font_path, settings_language_code(), out};
+  const auto lines = split_lines(*text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t number = i + 1;
+    const auto words = split_batch_words(lines[i]);
+    if (words.empty()) continue;
+    std::string report;
+    if (words[0] == "save" || words[0] == "export") {
+      auto written = words[0] == "save" ? run.save(words) : run.export_font(number, words);
+      if (!written) return fail(written.error());
+      report = std::move(written).value();
+    } else {
+      auto line = run_batch_line(run.font, run.state, lines[i], run.language);
+      if (!line) return fail(fmt::format("ligne {} : {}", number, line.error()));
+      report = std::move(line).value();
+    }
+    if (!report.empty()) out << fmt::format("{:>3}  {}  →  {}\n", number, lines[i], report) << std::flush;
+  }
+  return {};
+}
+
+}  // namespace quillora

@@ -1,0 +1,41 @@
+#pragma once
+// The commands that run the engine without a window: each prints its progress
+// and report lines on `out` and returns success or the message the program
+// entry prints on standard error.
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace quillora {
+
+// Applies a file of batch lines (plus `save` and `export` lines) to a font.
+// The output folder defaults to the font's folder.
+Status run_batch_command(const std::filesystem::path& font_path, const std::filesystem::path& commands_path,
+                         const std::optional<std::filesystem::path>& output_folder, std::ostream& out);
+
+// Crosses two fonts into a project file, and a variable font when a path is given.
+Status run_cross_command(const std::filesystem::path& a, const std::filesystem::path& b,
+                         const std::filesystem::path& output, const std::optional<std::filesystem::path>& ttf,
+                         bool auto_swap, std::ostream& out);
+
+// Reports on a font file, and compiles it when an output path is given.
+Status run_inspect_command(const std::filesystem::path& file, const std::optional<std::filesystem::path>& ttf,
+                           std::ostream& out);
+
+// Exercises the project file, the UFO sources, compilation and shaping on the
+// demo font, in the folder.
+Status run_selftest(const std::filesystem::path& folder, std::ostream& out);
+
+// The failure of a runner step whose service is not part of this version yet.
+std::string step_not_available(std::string_view step);
+
+// The message of a batch commands file that cannot be read: "{path} : {reason}".
+// The file is read bounded (regular file, at most this size, UTF-8).
+inline constexpr std::size_t kCommandsFileLimit = std::size_t{64} << 20;
+Result<std::string> read_commands_file(const std::filesystem::path& path);
+
+}  // namespace quillora

@@ -1,0 +1,136 @@
+// `--inspect`: a report on a font file, in the order a designer reads it
+// (repairs made while reading, the glyph set, each master, axes and
+// instances, then the checks), and the compiled font when a path is given.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/headless/headless.h"
+#include "batch/batch.h"
+#include "common/text.h"
+#include "formats/load_font_file.h"
+
+namespace quillora {
+
+namespace {
+
+// A text between double quotes, its quotes and backslashes escaped.
+std::string quoted_text(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string quoted_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out += quoted_text(items[i]);
+  }
+  return out + "]";
+}
+
+// A number with at least one decimal, as locations are written (400.0).
+std::string with_decimal(double value) {
+  std::string text = format_number(value);
+  if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string location_text(const Location& location) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [tag, value] : location) {
+    if (!first) out += ", ";
+    first = false;
+    out += quoted_text(tag) + ": " + with_decimal(value);
+  }
+  return out + "}";
+}
+
+bool glyph_is_empty(const Glyph& glyph) {
+  for (const auto& [key, layer] : glyph.layers) {
+    if (!layer.contours.empty() || !layer.components.empty()) return false;
+  }
+  return true;
+}
+
+bool glyph_has_components(const Glyph& glyph) {
+  for (const auto& [key, layer] : glyph.layers) {
+    if (!layer.components.empty()) return true;
+  }
+  return false;
+}
+
+std::size_t kerning_pairs(const Master& master) {
+  std::size_t n = 0;
+  for (const auto& [first, row] : master.kerning) n += row.size();
+  return n;
+}
+
+std::size_t line_count(std::string_view text) {
+  std::size_t n = 0, start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    ++n;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+Status run_inspect_command(const std::filesystem::path& file,
+                           [[maybe_unused]] const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
+  MessageLanguageScope french(false);
+  auto loaded = load_font_file(file);
+  if (!loaded) return fail(loaded.error());
+  const Font& font = *loaded;
+
+  if (font.repaired_count != 0) {
+    out << fmt::format(
+        "  {} valeur(s) non finie(s) réparée(s) à la lecture (nœuds, chasses ou crénage retirés) : réenregistrer "
+        "pour fixer le fichier\n",
+        font.repaired_count);
+  }
+  // The import line joins once compiled fonts can be imported: until then no
+  // font carries an import report.
+  for (const auto& cycle : font.broken_cycles) {
+    out << fmt::format(
+        "  composants en cycle rompus à la lecture : {} (le dernier composant de la boucle est retiré ; "
+        "réenregistrer pour fixer le fichier)\n",
+        cycle);
+  }
+  std::size_t empty = 0, composite = 0;
+  for (const auto& glyph : font.glyphs) {
+    empty += glyph_is_empty(*glyph);
+    composite += glyph_has_components(*glyph);
+  }
+  out << fmt::format("{} — {} glyphes ({} vides, {} avec composants), UPM {}\n", font.info.family,
+                     font.glyphs.size(), empty, composite, font.info.upm);
+  for (const auto& m : font.masters) {
+    out << fmt::format("  master {} {} : asc {} cap {} x {} desc {}, {} paires de crénage\n", m.name,
+                       location_text(m.location), format_number(m.ascender), format_number(m.cap_height),
+                       format_number(m.x_height), format_number(m.descender), kerning_pairs(m));
+  }
+  std::vector<std::string> axes, instances;
+  for (const auto& a : font.axes) {
+    axes.push_back(fmt::format("{} {}..{}..{}", a.tag, format_number(a.min), format_number(a.default_),
+                               format_number(a.max)));
+  }
+  for (const auto& i : font.instances) instances.push_back(i.name);
+  out << "  axes " << quoted_list(axes) << '\n';
+  out << "  instances " << quoted_list(instances) << '\n';
+  out << fmt::format("  groupes {} · features {} lignes\n", font.groups.size(), line_count(font.features));
+  out << std::flush;
+  // The vertical-metrics analysis comes next, then the checks that need the
+  // interpolation, the connection anchors and the font build.
+  return fail(step_not_available("métriques verticales"));
+}
+
+}  // namespace quillora

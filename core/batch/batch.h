@@ -1,0 +1,90 @@
+#pragma once
+// The batch command language: one command per line against one font held in
+// memory. A line either succeeds with one report (the font and the batch state
+// keep its changes, then the upkeep runs) or fails with one message and leaves
+// the font and the state exactly as they were. The `--batch` runner, the
+// command console and the script function `batch` all feed it.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "common/text.h"
+#include "model/font.h"
+
+namespace quillora {
+
+// What a caller keeps from line to line of one run.
+struct BatchState {
+  // Glyph names in the order given, stored as typed; empty means every glyph.
+  std::vector<std::string> selection;
+  // The current master; absent (or naming no master) means the first master.
+  std::optional<std::string> master;
+  bool operator==(const BatchState&) const = default;
+};
+
+// Raised by the caller to stop a long line between glyphs (a script run that is
+// stopped); null when nothing can stop the run.
+using BatchCancel = const std::atomic<bool>*;
+
+// Runs one line in the language the code names ("en" in any letter case:
+// English; anything else: French), restoring the thread's language after.
+Result<std::string> run_batch_line(Font& font, BatchState& state, std::string_view line,
+                                   std::string_view language_code, BatchCancel cancel = nullptr);
+// Runs one line in the calling thread's message language.
+Result<std::string> execute_batch_line(Font& font, BatchState& state, std::string_view line,
+                                       BatchCancel cancel = nullptr);
+// The dispatch of a split line (guard, command, upkeep); no snapshot.
+Result<std::string> dispatch_batch_command(Font& font, BatchState& state,
+                                           const std::vector<std::string>& words,
+                                           BatchCancel cancel = nullptr);
+
+// The line split at every Unicode white-space character; no quoting.
+std::vector<std::string> split_batch_words(std::string_view line);
+
+// Argument `index` (1 = the word after the command word) read as a number
+// within [minimum, maximum]; the default when the word is missing or is an
+// option word. `name` is the argument as messages show it.
+Result<double> parse_number_arg(const std::vector<std::string>& words, std::size_t index,
+                                double default_value, std::string_view name, double minimum,
+                                double maximum);
+// The same, the bounds themselves excluded (a default is checked too).
+Result<double> parse_number_arg_strict(const std::vector<std::string>& words, std::size_t index,
+                                       double default_value, std::string_view name,
+                                       double minimum, double maximum);
+// The word read as a decimal number (inf and nan included), or none.
+std::optional<double> parse_optional_number(std::string_view word);
+
+// Numbers in reports: whole values as plain integers whatever their size,
+// others in their shortest exact decimal form, ∞ and −∞ for the infinities.
+std::string format_number(double value);
+// "–" when there is no value.
+std::string format_optional_number(std::optional<double> value);
+
+// The glyphs the selection names, in selection order (every glyph when empty);
+// unknown names are skipped, a name given twice gives its glyph twice.
+std::vector<std::size_t> target_glyph_indices(const Font& font, const std::vector<std::string>& selection);
+
+// Calls the operation on the layer under the master of every target glyph,
+// with a copy of the font as it was when the command started as read-only
+// context. Returns the number of layers visited; a raised cancel flag stops
+// the walk before the next glyph.
+using LayerOperation = std::function<void(const Font& context, Layer& layer)>;
+std::size_t apply_to_target_layers(std::string_view master_id, Font& font,
+                                   const std::vector<std::string>& selection,
+                                   const LayerOperation& operation, BatchCancel cancel = nullptr);
+
+// Regeneration of the generated feature code, run after every successful line
+// while the font's automatic features are on. The feature build installs it;
+// until then nothing is regenerated.
+using FeatureRegenerator = void (*)(Font& font);
+void set_feature_regenerator(FeatureRegenerator regenerate);
+
+// The message of a command word whose operation is not part of this version.
+std::string not_available_message(std::string_view what);
+
+}  // namespace quillora

@@ -1,0 +1,66 @@
+#pragma once
+// What the command families of the batch language share: the call a command
+// receives, the bilingual wording of reports, and the family tables.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "batch/batch.h"
+
+namespace quillora::batch {
+
+// One command line as a command sees it.
+struct Call {
+  Font& font;
+  BatchState& state;
+  const std::vector<std::string>& words;
+  std::string master;  // the current master's identifier
+  double units = 1;    // the coordinate bound: units per em, 1 when 0
+  BatchCancel cancel = nullptr;
+
+  // Argument i (1 = the word after the command word), empty when missing.
+  std::string_view arg(std::size_t i) const {
+    return i < words.size() ? std::string_view(words[i]) : std::string_view();
+  }
+  // Whether any word of the line, the command word included, is exactly `word`.
+  bool flag(std::string_view word) const;
+  bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+  // apply_to_target_layers on the current master and selection; fails when the
+  // run was stopped meanwhile.
+  Result<std::size_t> each_layer(const LayerOperation& operation);
+  // The target glyphs that have a layer under the current master, with that
+  // layer of the real font, for commands that visit layers themselves.
+  std::vector<std::size_t> targets() const;
+};
+
+using Command = Result<std::string> (*)(Call& call);
+
+struct CommandEntry {
+  std::string_view word;
+  Command run;
+};
+
+// The message text of the calling thread's language with its values put in.
+template <class... Args>
+std::string say(TextPair text, const Args&... args) {
+  return fmt::format(fmt::runtime(core_text(text)), args...);
+}
+
+// The name of an argument in the calling thread's language.
+inline std::string_view name(TextPair text) { return core_text(text); }
+
+Result<std::string> interrupted();
+
+std::span<const CommandEntry> outline_commands();
+std::span<const CommandEntry> measure_commands();
+std::span<const CommandEntry> generate_commands();
+
+// Rounds every node coordinate, every anchor coordinate and the advance width
+// to whole units, halves away from zero.
+void round_layer_coordinates(Layer& layer);
+
+}  // namespace quillora::batch

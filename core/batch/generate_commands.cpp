@@ -1,0 +1,144 @@
+// Commands that add masters and glyph sets or switch font-wide options.
+#include "batch/commands.h"
+#include "glyphdata/add_glyphs.h"
+#include "glyphdata/font_repertoire.h"
+#include "model/align.h"
+
+namespace quillora::batch {
+
+namespace {
+
+Result<std::string> run_weight(Call& call) {
+  const double u = call.units;
+  for (auto [index, fallback, argument, low, high] :
+       {std::tuple{std::size_t{2}, 700.0, TextPair{"weight wght", "weight wght"}, 1.0, 1000.0},
+        std::tuple{std::size_t{3}, 30.0, TextPair{"weight dx", "weight dx"}, -u, u},
+        std::tuple{std::size_t{4}, 20.0, TextPair{"weight dy", "weight dy"}, -u, u}}) {
+    auto value = parse_number_arg(call.words, index, fallback, name(argument), low, high);
+    if (!value) return fail(value.error());
+  }
+  return fail(not_available_message("weight"));
+}
+
+Result<std::string> run_italic(Call& call) {
+  auto degrees = parse_number_arg_strict(call.words, 2, 10, name({"italic degrés", "italic degrees"}), -60, 60);
+  if (!degrees) return fail(degrees.error());
+  return fail(not_available_message("italic"));
+}
+
+Result<std::string> run_width(Call& call) {
+  auto pct = parse_number_arg(call.words, 2, 80, "width pct", 1, 1000);
+  if (!pct) return fail(pct.error());
+  return fail(not_available_message("width"));
+}
+
+Result<std::string> run_weightaxis(Call& call) {
+  auto light = parse_number_arg_strict(call.words, 1, 0.6, "weightaxis light", 0, 1);
+  if (!light) return fail(light.error());
+  auto bold = parse_number_arg_strict(call.words, 2, 1.6, "weightaxis bold", 1, 10);
+  if (!bold) return fail(bold.error());
+  return fail(not_available_message("weightaxis"));
+}
+
+Result<std::string> run_smallcaps(Call& call) {
+  auto pct = parse_number_arg(call.words, 1, 0, "smallcaps pct", 0, 100);
+  if (!pct) return fail(pct.error());
+  return fail(not_available_message("smallcaps"));
+}
+
+Result<std::string> run_tabular(Call&) { return fail(not_available_message("tabular")); }
+Result<std::string> run_smallforms(Call&) { return fail(not_available_message("smallforms")); }
+Result<std::string> run_forms(Call&) { return fail(not_available_message("forms")); }
+
+Result<std::string> run_anchors(Call& call) {
+  const std::string_view form = call.arg(1);
+  if (call.words.size() > 1 && form != "refresh" && form != "off") {
+    auto height = parse_number_arg(call.words, 1, 0, name({"anchors hauteur", "anchors height"}), -call.units,
+                                   call.units);
+    if (!height) return fail(height.error());
+  }
+  return fail(not_available_message("anchors"));
+}
+
+Result<std::string> run_components(Call& call) {
+  const std::string_view form = call.arg(1);
+  if (form == "align") {
+    std::vector<std::string> names;
+    for (std::size_t index : target_glyph_indices(call.font, call.state.selection)) {
+      const Glyph& glyph = *call.font.glyphs[index];
+      for (const auto& [key, layer] : glyph.layers) {
+        if (!layer.components.empty()) {
+          names.push_back(glyph.name);
+          break;
+        }
+      }
+    }
+    const bool on = call.arg(2) != "off";
+    const std::uint64_t changed = set_components_aligned(call.font, names, on);
+    if (on) {
+      return say({"{} composant(s) aligné(s) dans {} glyphe(s)", "{} component(s) aligned in {} glyph(s)"},
+                 changed, names.size());
+    }
+    return say({"{} composant(s) désaligné(s) dans {} glyphe(s)", "{} component(s) unaligned in {} glyph(s)"},
+               changed, names.size());
+  }
+  if (form == "resolve") {
+    const std::uint64_t moved = realign_components(call.font);
+    return say({"{} calque(s) replacé(s)", "{} layer(s) repositioned"}, moved);
+  }
+  return fail(say({"components : align [off] ou resolve attendu, pas « {} »",
+                   "components: align [off] or resolve expected, not \"{}\""},
+                  form));
+}
+
+Result<std::string> run_language(Call& call) {
+  const std::string_view form = call.arg(1);
+  if (call.words.size() < 2 || form == "list") {
+    std::string report;
+    for (const auto& row : language_coverage_report(call.font)) {
+      if (!report.empty()) report += '\n';
+      report += coverage_line(row);
+    }
+    return report;
+  }
+  if (form != "add") return fail(say({"language list|add nom", "language list|add name"}));
+  std::string typed;
+  for (std::size_t i = 2; i < call.words.size(); ++i) {
+    if (i > 2) typed += ' ';
+    typed += call.words[i];
+  }
+  const Language* language = language_by_name(typed);
+  if (!language) {
+    return fail(say({"langue inconnue : « {} » (ex. polish, pl, polonais)",
+                     "unknown language: \"{}\" (e.g. polish, pl, polonais)"},
+                    typed));
+  }
+  const auto added = add_language_glyphs(call.font, *language);
+  std::size_t composite = 0;
+  for (std::size_t index : added) {
+    const auto& layers = call.font.glyphs[index]->layers;
+    auto layer = layers.find(call.master);
+    if (layer != layers.end() && !layer->second.components.empty()) ++composite;
+  }
+  return say({"{} : {} glyphe(s) ajouté(s), dont {} composite(s)", "{}: {} glyph(s) added, {} of them composite"},
+             language->key, added.size(), composite);
+}
+
+Result<std::string> run_autofeatures(Call& call) {
+  call.font.auto_features = call.arg(1) != "off";
+  if (!call.font.auto_features) return say({"features automatiques désactivées", "automatic features off"});
+  return say({"features automatiques activées", "automatic features on"});
+}
+
+constexpr CommandEntry kGenerateCommands[] = {
+    {"weight", run_weight},         {"italic", run_italic},       {"width", run_width},
+    {"weightaxis", run_weightaxis}, {"smallcaps", run_smallcaps}, {"tabular", run_tabular},
+    {"smallforms", run_smallforms}, {"forms", run_forms},         {"anchors", run_anchors},
+    {"components", run_components}, {"language", run_language},   {"autofeatures", run_autofeatures},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> generate_commands() { return kGenerateCommands; }
+
+}  // namespace quillora::batch

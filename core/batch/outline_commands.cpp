@@ -1,0 +1,260 @@
+// Commands that reshape the outline of each target glyph in the current master.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "batch/commands.h"
+#include "model/outline.h"
+#include "model/path.h"
+#include "outline/curve_joins.h"
+#include "outline/handles.h"
+#include "outline/harmonize.h"
+#include "outline/node_edit.h"
+#include "outline/offset.h"
+#include "outline/overlap.h"
+#include "outline/round_corners.h"
+#include "outline/simplify.h"
+#include "outline/tidy.h"
+
+namespace quillora::batch {
+
+namespace {
+
+// Layer counts and simple layer operations share one shape: run, then report n.
+Result<std::string> layers_report(Call& call, const LayerOperation& operation, TextPair report) {
+  auto n = call.each_layer(operation);
+  if (!n) return fail(n.error());
+  return say(report, *n);
+}
+
+Result<std::string> run_fit(Call& call) {
+  auto pct = parse_number_arg(call.words, 1, 57, "fit pct", 0, 100);
+  if (!pct) return fail(pct.error());
+  const double fraction = *pct / 100;
+  return layers_report(call, [&](const Font&, Layer& layer) { fit_curves(layer, {}, fraction); },
+                       {"{} calque(s) ajusté(s)", "{} layer(s) fitted"});
+}
+
+Result<std::string> run_round(Call& call) {
+  auto radius = parse_number_arg(call.words, 1, 20, name({"round rayon", "round radius"}), 0, call.units);
+  if (!radius) return fail(radius.error());
+  auto n = call.each_layer([&](const Font&, Layer& layer) { round_corners(layer, {}, *radius); });
+  if (!n) return fail(n.error());
+  return say({"{} calque(s), coins arrondis à {}", "{} layer(s), corners rounded to {}"}, *n,
+             format_number(*radius));
+}
+
+Result<std::string> run_smooth(Call& call) {
+  return layers_report(call, [](const Font&, Layer& layer) { smooth_nodes(layer, {}); },
+                       {"{} calque(s) lissé(s)", "{} layer(s) smoothed"});
+}
+
+Result<std::string> run_tidy(Call& call) {
+  return layers_report(
+      call,
+      [](const Font&, Layer& layer) {
+        for (auto& contour : layer.contours) tidy_contours(contour, true);
+        drop_degenerate_contours(layer.contours);
+      },
+      {"{} calque(s) mis au net", "{} layer(s) tidied"});
+}
+
+Result<std::string> run_balance(Call& call) {
+  std::uint64_t segments = 0;
+  auto n = call.each_layer([&](const Font&, Layer& layer) { segments += balance_segments(layer, {}); });
+  if (!n) return fail(n.error());
+  return say({"{} calque(s), {} segment(s) équilibré(s)", "{} layer(s), {} segment(s) balanced"}, *n, segments);
+}
+
+Result<std::string> run_curvetoline(Call& call) {
+  std::uint64_t joins = 0;
+  auto n = call.each_layer([&](const Font&, Layer& layer) { joins += smooth_curve_joins(layer, {}).smoothed; });
+  if (!n) return fail(n.error());
+  return say({"{} calque(s), {} jonction(s) droite → courbe adoucie(s)",
+              "{} layer(s), {} line → curve join(s) smoothed"},
+             *n, joins);
+}
+
+Result<std::string> run_harmonize(Call& call) {
+  HarmonizeMode mode = HarmonizeMode::Nodes;
+  std::size_t fidelity_index = 1;
+  if (call.arg(1) == "nodes" || call.arg(1) == "handles") {
+    mode = call.arg(1) == "handles" ? HarmonizeMode::Handles : HarmonizeMode::Nodes;
+    fidelity_index = 2;
+  }
+  auto fidelity = parse_number_arg(call.words, fidelity_index, 0,
+                                   name({"harmonize fidélité", "harmonize fidelity"}), 0, 100);
+  if (!fidelity) return fail(fidelity.error());
+  const double f = std::clamp(*fidelity / 100, 0.0, 1.0);
+  HarmonizeCounts total;
+  auto n = call.each_layer([&](const Font&, Layer& layer) {
+    for (std::size_t i = 0; i < layer.contours.size(); ++i) {
+      const auto counts = harmonize_contour(layer.contours[i], i, {}, mode, f);
+      total.harmonized += counts.harmonized;
+      total.held_back += counts.held_back;
+    }
+  });
+  if (!n) return fail(n.error());
+  return say({"{} calque(s), {} nœud(s) harmonisé(s), {} retenu(s) par la fidélité",
+              "{} layer(s), {} node(s) harmonized, {} held back by fidelity"},
+             *n, total.harmonized, total.held_back);
+}
+
+Result<std::string> run_extremes(Call& call) {
+  return layers_report(call, [](const Font&, Layer& layer) { add_extremes(layer); },
+                       {"{} calque(s), extrêmes ajoutés", "{} layer(s), extremes added"});
+}
+
+Result<std::string> run_overlap(Call& call) {
+  return layers_report(call, [](const Font&, Layer& layer) { remove_overlap(layer); },
+                       {"{} calque(s), chevauchements fusionnés", "{} layer(s), overlaps removed"});
+}
+
+Result<std::string> run_correct(Call& call) {
+  return layers_report(call, [](const Font&, Layer& layer) { correct_contour_direction(layer); },
+                       {"{} calque(s), sens corrigé", "{} layer(s), direction corrected"});
+}
+
+std::optional<double> outline_top(const Layer& layer) {
+  auto box = path_bounds(layer_outline_path(layer));
+  if (!box) return std::nullopt;
+  return box->y_max;
+}
+
+Result<std::string> run_offset(Call& call) {
+  auto dx = parse_number_arg(call.words, 1, 10, "offset dx", -call.units, call.units);
+  if (!dx) return fail(dx.error());
+  auto dy = parse_number_arg(call.words, 2, 10, "offset dy", -call.units, call.units);
+  if (!dy) return fail(dy.error());
+  const OffsetMode mode = call.flag("contract") ? OffsetMode::Contract
+                          : call.flag("stroke") ? OffsetMode::Stroke
+                                                : OffsetMode::Expand;
+  const bool round_joins = call.flag("round");
+  const bool keep = call.flag("keep");
+  if (keep && call.flag("grid")) {
+    return fail(say({"offset : keep et grid s'excluent", "offset: keep and grid are mutually exclusive"}));
+  }
+  // Offsetting that keeps the module grid belongs to the module tools.
+  if (call.flag("grid")) return fail(not_available_message("offset grid"));
+  return layers_report(
+      call,
+      [&](const Font&, Layer& layer) {
+        const auto before = outline_top(layer);
+        if (!offset_layer(layer, {}, *dx, *dy, mode, round_joins) || !keep) return;
+        // Keep the height: scale back about the baseline to the old top.
+        const auto after = outline_top(layer);
+        if (before && after && *before > 1.0 && *after > 1.0) {
+          transform_layer(layer, Affine{1, 0, 0, *before / *after, 0, 0});
+          round_layer_coordinates(layer);
+        }
+      },
+      {"{} calque(s) décalé(s)", "{} layer(s) offset"});
+}
+
+Result<std::string> run_simplify(Call& call) {
+  auto tolerance = parse_number_arg(call.words, 1, 2, name({"simplify tolérance", "simplify tolerance"}), 0,
+                                    call.units);
+  if (!tolerance) return fail(tolerance.error());
+  const bool curves = call.flag("curves");
+  SimplifyCounts total;
+  std::size_t layers = 0;
+  std::string skipped;
+  for (std::size_t index : call.targets()) {
+    if (call.cancelled()) return interrupted();
+    Glyph& glyph = edit_glyph(call.font, index);
+    const auto counts = simplify_layer(glyph.layers.find(call.master)->second, {}, *tolerance, curves);
+    total.simplified += counts.simplified;
+    total.left += counts.left;
+    total.skipped += counts.skipped;
+    ++layers;
+    if (counts.skipped) {
+      if (!skipped.empty()) skipped += ' ';
+      skipped += glyph.name;
+    }
+  }
+  std::string report = say({"{} calque(s) : {} contour(s) simplifié(s), {} laissé(s) sans gain, {} sauté(s)",
+                            "{} layer(s): {} contour(s) simplified, {} left (no gain), {} skipped"},
+                           layers, total.simplified, total.left, total.skipped);
+  if (!skipped.empty()) report += " (" + skipped + ")";
+  return report;
+}
+
+Result<std::string> run_redraw(Call& call) {
+  auto tolerance = parse_number_arg_strict(call.words, 1, 4.5 * call.units / 1000,
+                                           name({"redraw tolérance", "redraw tolerance"}), 0, call.units);
+  if (!tolerance) return fail(tolerance.error());
+  return fail(not_available_message("redraw"));
+}
+
+Result<std::string> run_transform(Call& call) {
+  const std::string_view kind = call.arg(1);
+  Affine m;
+  if (kind == "rotate") {
+    auto angle = parse_number_arg(call.words, 2, 0, name({"transform rotate degrés", "transform rotate degrees"}),
+                                  -360, 360);
+    if (!angle) return fail(angle.error());
+    const double a = *angle * std::numbers::pi / 180;
+    m = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
+  } else if (kind == "scale") {
+    auto percent = parse_number_arg(call.words, 2, 100, "transform scale pct", 1, 10000);
+    if (!percent) return fail(percent.error());
+    const double s = *percent / 100;
+    m = {s, 0, 0, s, 0, 0};
+  } else if (kind == "slant") {
+    auto angle = parse_number_arg_strict(call.words, 2, 0,
+                                         name({"transform slant degrés", "transform slant degrees"}), -60, 60);
+    if (!angle) return fail(angle.error());
+    m = {1, 0, std::tan(*angle * std::numbers::pi / 180), 1, 0, 0};
+  } else {
+    return fail(say({"transform rotate|scale|slant valeur", "transform rotate|scale|slant value"}));
+  }
+  return layers_report(
+      call,
+      [&](const Font&, Layer& layer) {
+        auto box = path_bounds(layer_outline_path(layer));
+        if (!box) return;
+        // About the centre of the outline's box.
+        const Point c{(box->x_min + box->x_max) / 2, (box->y_min + box->y_max) / 2};
+        const Point moved = apply_linear(m, c);
+        Affine about = m;
+        about.dx = c.x + m.dx - moved.x;
+        about.dy = c.y + m.dy - moved.y;
+        transform_selection(layer, {}, about);
+        round_layer_coordinates(layer);
+      },
+      {"{} calque(s) transformé(s)", "{} layer(s) transformed"});
+}
+
+Result<std::string> run_align_zones(Call& call) {
+  auto margin = parse_number_arg(call.words, 1, 14 * call.units / 1000,
+                                 name({"align-zones marge", "align-zones margin"}), 0, call.units);
+  if (!margin) return fail(margin.error());
+  return fail(not_available_message("align-zones"));
+}
+
+Result<std::string> run_skeletonize(Call& call) {
+  // The height in pixels has no bounds of its own, but a value that is not
+  // finite would reach the rasteriser.
+  if (auto height = parse_optional_number(call.arg(1)); height && !std::isfinite(*height)) {
+    return fail(say({"{} : « {} » n'est pas un nombre fini", "{}: \"{}\" is not a finite number"},
+                    name({"skeletonize hauteur", "skeletonize height"}), call.arg(1)));
+  }
+  return fail(not_available_message("skeletonize"));
+}
+
+constexpr CommandEntry kOutlineCommands[] = {
+    {"offset", run_offset},   {"fit", run_fit},
+    {"simplify", run_simplify}, {"redraw", run_redraw},
+    {"round", run_round},     {"smooth", run_smooth},
+    {"tidy", run_tidy},       {"balance", run_balance},
+    {"curvetoline", run_curvetoline}, {"harmonize", run_harmonize},
+    {"extremes", run_extremes}, {"overlap", run_overlap},
+    {"correct", run_correct}, {"transform", run_transform},
+    {"align-zones", run_align_zones}, {"skeletonize", run_skeletonize},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> outline_commands() { return kOutlineCommands; }
+
+}  // namespace quillora::batch

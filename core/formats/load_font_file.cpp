@@ -1,0 +1,81 @@
+#include "formats/load_font_file.h"
+
+#include "binary/import/import_binary_font.h"
+#include "binary/woff.h"
+#include "binary/woff2.h"
+#include "common/io_error_text.h"
+#include "common/text.h"
+#include "formats/glyphs/glyphs_file.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+constexpr TextPair kUnknownFormat{"format non reconnu", "unrecognised format"};
+
+enum class Kind { Unknown, Ufo, Compiled, Woff, Woff2, Glyphs, Project, Designspace };
+
+Kind kind_of(const std::string& extension) {
+  if (extension == "ufo") return Kind::Ufo;
+  if (extension == "ttf" || extension == "otf" || extension == "ttc" || extension == "otc") return Kind::Compiled;
+  if (extension == "woff") return Kind::Woff;
+  if (extension == "woff2") return Kind::Woff2;
+  if (extension == "glyphs" || extension == "glyphspackage") return Kind::Glyphs;
+  // .inkhollow is the extension of older project files, read the same way.
+  if (extension == "quillora" || extension == "inkhollow") return Kind::Project;
+  if (extension == "designspace") return Kind::Designspace;
+  return Kind::Unknown;
+}
+
+Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind) {
+  auto bytes = read_file(path);
+  if (!bytes) return fail(io_error_text(bytes.error()));
+  if (kind == Kind::Compiled) return import_binary_font(byte_view(*bytes));
+  auto decoded = kind == Kind::Woff ? read_woff(byte_view(*bytes)) : read_woff2(byte_view(*bytes));
+  if (!decoded) return fail(decoded.error());
+  return import_binary_font(ByteView(decoded->data(), decoded->size()));
+}
+
+Result<Font> read_by_kind(const std::filesystem::path& path, Kind kind) {
+  switch (kind) {
+    case Kind::Ufo: return read_single_ufo(path);
+    case Kind::Compiled:
+    case Kind::Woff:
+    case Kind::Woff2: return read_compiled_kind(path, kind);
+    case Kind::Glyphs: return read_glyphs_file(path);
+    case Kind::Project: return open_project(path);
+    case Kind::Designspace: return read_ufo_or_designspace(path);
+    case Kind::Unknown: break;
+  }
+  return fail(std::string(core_text(kUnknownFormat)));
+}
+
+}  // namespace
+
+std::string font_file_extension(const std::filesystem::path& path) {
+  // "Family.ufo/" names the folder Family.ufo, as a shell's completion writes it.
+  std::filesystem::path last = path.filename();
+  if (last.empty() && path.has_parent_path()) last = path.parent_path().filename();
+  const std::string name = last.string();
+  if (name == "..") return {};
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  const std::string_view extension = std::string_view(name).substr(dot + 1);
+  if (!unicode::is_valid_utf8(extension)) return {};
+  std::u32string lowered;
+  for (char32_t c : unicode::utf8_to_utf32(extension)) lowered += unicode::to_lower(c);
+  return unicode::utf32_to_utf8(lowered);
+}
+
+Result<Font> load_font_file(const std::filesystem::path& path) {
+  auto font = read_by_kind(path, kind_of(font_file_extension(path)));
+  if (!font) return font;
+  for (std::string& cycle : break_component_cycles(*font)) font->broken_cycles.push_back(std::move(cycle));
+  return font;
+}
+
+}  // namespace quillora

@@ -1,0 +1,23 @@
+#pragma once
+// The one entry point that turns a path into a font: the reader is chosen by
+// the extension of the last path component alone (no content sniffing), and
+// the font comes back with its component cycles broken.
+#include <filesystem>
+#include <string>
+
+#include "common/result.h"
+#include "model/font.h"
+
+namespace quillora {
+
+// The extension that picks the reader: the text after the last dot of the file
+// name, lower-cased; empty when the name has no dot, when its only dot is its
+// first character, for "..", and when it is not valid UTF-8.
+std::string font_file_extension(const std::filesystem::path& path);
+
+// Reads a project, UFO, designspace, Glyphs, compiled or WOFF font. Only reads:
+// nothing is written. Readers' messages pass through unchanged; an unknown
+// extension fails with "format non reconnu" / "unrecognised format".
+Result<Font> load_font_file(const std::filesystem::path& path);
+
+}  // namespace quillora

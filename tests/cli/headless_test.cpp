@@ -1,0 +1,253 @@
+// The headless commands through the real program: transcripts, exit codes and
+// what they write (or do not write) on disk.
+#include <gtest/gtest.h>
+
+#include "app/entry.h"
+#include "formats/ufo/ufo_sources.h"
+#include "glyphdata/demo.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "run_quillora.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> folder_listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A settings folder whose saved interface language is English.
+void save_english_settings(const fs::path& config) {
+  fs::create_directories(config / "Quillora");
+  ASSERT_TRUE(write_file_safely(config / "Quillora" / "settings.json", R"({"lang": "En"})"));
+}
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(save_project(build_demo_project(), font_path()));
+  }
+  fs::path font_path() const { return work.path() / "demo.quillora"; }
+  fs::path write_commands(const std::string& text, const char* name = "commands.txt") {
+    const fs::path path = work.path() / name;
+    EXPECT_TRUE(write_file_safely(path, text));
+    return path;
+  }
+  TempDir work;
+  TempDir config;
+};
+
+constexpr const char* kTranscriptCommands =
+    "select H o\r\n"
+    "\n"
+    "# a note\n"
+    "fit 50\n"
+    "round 12\n"
+    "master Bold\n"
+    "Fit\n"
+    "save never.quillora\n";
+
+TEST_F(Headless, BatchTranscriptInBothLanguagesStopsAtTheFirstFailure) {
+  const fs::path commands = write_commands(kTranscriptCommands);
+  const auto before = folder_listing(work.path());
+
+  auto fr = run_quillora({"--batch", font_path(), commands}, "fr_FR.UTF-8");
+  EXPECT_EQ(fr.exit_code, 1);
+  EXPECT_EQ(fr.out,
+            "  1  select H o  →  2 glyphe(s) visé(s)\n"
+            "  4  fit 50  →  2 calque(s) ajusté(s)\n"
+            "  5  round 12  →  2 calque(s), coins arrondis à 12\n"
+            "  6  master Bold  →  master m02\n");
+  EXPECT_EQ(fr.err, "ligne 7 : commande inconnue : Fit\n");
+
+  save_english_settings(config.path());
+  auto en = run_quillora({"--batch", font_path(), commands}, "fr_FR.UTF-8", config.path());
+  EXPECT_EQ(en.exit_code, 1);
+  EXPECT_EQ(en.out,
+            "  1  select H o  →  2 glyph(s) targeted\n"
+            "  4  fit 50  →  2 layer(s) fitted\n"
+            "  5  round 12  →  2 layer(s), corners rounded to 12\n"
+            "  6  master Bold  →  master m02\n");
+  EXPECT_EQ(en.err, "ligne 7 : unknown command: Fit\n");
+  // Nothing is written without save or export, and the font file is untouched.
+  EXPECT_EQ(folder_listing(work.path()), before);
+  auto reread = open_project(font_path());
+  ASSERT_TRUE(reread);
+  EXPECT_TRUE(same_saved_fields(*reread, build_demo_project()));
+}
+
+TEST_F(Headless, BatchSaveAndExportLines) {
+  TempDir elsewhere;
+  const fs::path absolute = elsewhere.path() / "x.quillora";
+  const fs::path commands = write_commands("fit\nsave\nsave\nsave " + absolute.string() +
+                                           "\nexport sources\nexport ttc\nfit\n");
+  auto r = run_quillora({"--batch", font_path(), commands, (work.path() / "out" / "deep").string()});
+  EXPECT_EQ(r.exit_code, 1);
+  const fs::path out = work.path() / "out" / "deep";
+  EXPECT_EQ(r.out, "  1  fit  →  8 calque(s) ajusté(s)\n"
+                   "  2  save  →  enregistré " + (out / "sortie.quillora").string() + "\n"
+                   "  3  save  →  enregistré " + (out / "sortie.quillora").string() + "\n"
+                   "  4  save " + absolute.string() + "  →  enregistré " + absolute.string() + "\n"
+                   "  5  export sources → " + (out / "QuilloraDemo-sources" / "QuilloraDemo.designspace").string() +
+                   "\n");
+  EXPECT_EQ(r.err, "ligne 6 : export ttf|otf|woff|woff2|variable|sources\n");
+  EXPECT_TRUE(fs::exists(absolute));
+  auto saved = open_project(out / "sortie.quillora");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->glyphs.size(), 8u);
+  EXPECT_TRUE(read_ufo_or_designspace(out / "QuilloraDemo-sources" / "QuilloraDemo.designspace"));
+
+  // Without a folder the font's own folder receives the files; the compiled
+  // kinds wait for the font build.
+  const fs::path exporting = write_commands("export\n", "export.txt");
+  auto waiting = run_quillora({"--batch", font_path(), exporting});
+  EXPECT_EQ(waiting.exit_code, 1);
+  EXPECT_EQ(waiting.err, "export ttf : commande pas encore disponible dans cette version\n");
+}
+
+TEST_F(Headless, BatchExportNeverReplacesTheSourcesItRead) {
+  auto designspace = write_ufo_sources(build_demo_project(), work.path() / "QuilloraDemo-sources");
+  ASSERT_TRUE(designspace);
+  const std::string before = *read_file(*designspace);
+  auto r = run_quillora({"--batch", designspace->string(), write_commands("fit\nexport sources\n"), work.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("refus de remplacer la source du document ouvert"), std::string::npos) << r.err;
+  EXPECT_EQ(*read_file(*designspace), before);
+}
+
+TEST_F(Headless, BatchSaveThatFailsKeepsTheOldFileWhole) {
+  const fs::path target = work.path() / "kept.quillora";
+  ASSERT_TRUE(write_file_safely(target, "old contents"));
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+  auto r = run_quillora({"--batch", font_path(), write_commands("fit\nsave kept.quillora\nfit\n")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "  1  fit  →  8 calque(s) ajusté(s)\n");
+  EXPECT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find("ligne"), std::string::npos);  // file steps carry no line number
+  EXPECT_EQ(*read_file(target), "old contents");
+}
+
+TEST_F(Headless, BatchCommandsFileIsReadBounded) {
+  const fs::path folder = work.path() / "folder.txt";
+  fs::create_directories(folder);
+  const fs::path latin1 = write_commands("select \xE9t\xE9\n", "latin1.txt");
+  const fs::path missing = work.path() / "missing.txt";
+  struct Case { fs::path path; std::string message; };
+  for (const auto& c : {Case{folder, "ce n'est pas un fichier ordinaire"},
+                        Case{latin1, "ce n\u2019est pas un fichier texte (UTF-8)"},
+                        Case{missing, "dossier ou fichier introuvable"}}) {
+    auto r = run_quillora({"--batch", font_path(), c.path});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.path.string() + " : " + c.message + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  // A link the user gives is followed to the file it names.
+  const fs::path link = work.path() / "link.txt";
+  fs::create_symlink(write_commands("select H\n", "real.txt"), link);
+  auto linked = run_quillora({"--batch", font_path(), link});
+  EXPECT_EQ(linked.exit_code, 0);
+  EXPECT_EQ(linked.out, "  1  select H  →  1 glyphe(s) visé(s)\n");
+  // A font that cannot be opened stops the run with the opener's message.
+  auto unknown = run_quillora({"--batch", (work.path() / "font.txt").string(), link});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_EQ(unknown.err, "format non reconnu\n");
+}
+
+TEST_F(Headless, InspectProjectAndUfo) {
+  constexpr const char* kBody =
+      "Quillora Demo — 8 glyphes (1 vides, 1 avec composants), UPM 1000\n"
+      "  master Regular {\"wght\": 400.0} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
+      "  master Bold {\"wght\": 700.0} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
+      "  axes [\"wght 400..400..700\"]\n"
+      "  instances [\"Regular\", \"Medium\", \"Bold\"]\n"
+      "  groupes 1 · features 3 lignes\n";
+  auto project = run_quillora({"--inspect", font_path()});
+  EXPECT_EQ(project.out, kBody);
+  // The vertical-metrics analysis is the next line; it waits for its service.
+  EXPECT_EQ(project.err, "métriques verticales : pas encore disponible dans cette version\n");
+  EXPECT_EQ(project.exit_code, 1);
+
+  auto designspace = write_ufo_sources(build_demo_project(), work.path() / "sources");
+  ASSERT_TRUE(designspace);
+  auto ufo = run_quillora({"--inspect", (work.path() / "sources" / "QuilloraDemo-Bold.ufo").string(), "out.ttf"});
+  EXPECT_EQ(ufo.out,
+            "Quillora Demo — 8 glyphes (1 vides, 1 avec composants), UPM 1000\n"
+            "  master Bold {} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
+            "  axes []\n"
+            "  instances []\n"
+            "  groupes 1 · features 3 lignes\n");
+  EXPECT_EQ(ufo.exit_code, 1);
+  EXPECT_FALSE(fs::exists(work.path() / "out.ttf"));
+}
+
+TEST_F(Headless, InspectReportsTheRepairsOfReading) {
+  Font font = build_demo_project();
+  // H and O use each other: a loop the reader breaks.
+  for (const char* id : {"m01", "m02"}) {
+    edit_glyph(font, *glyph_index(font, "H")).layers[id].components.push_back(new_component_at("O", 0, 0));
+    edit_glyph(font, *glyph_index(font, "O")).layers[id].components.push_back(new_component_at("H", 0, 0));
+  }
+  const fs::path looped = work.path() / "looped.quillora";
+  ASSERT_TRUE(save_project(font, looped));
+  auto r = run_quillora({"--inspect", looped});
+  EXPECT_EQ(r.out.rfind("  composants en cycle rompus à la lecture : ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" (le dernier composant de la boucle est retiré ; réenregistrer pour fixer le fichier)\n"
+                       "Quillora Demo — 8 glyphes"),
+            std::string::npos);
+}
+
+TEST_F(Headless, UsageLinesAndCrossArguments) {
+  auto r = run_quillora({"--cross", "a", "b"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "usage : quillora --cross <a> <b> <sortie.quillora> [sortie.ttf] [--auto-swap]\n");
+
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(cross_ttf_argument(Args{"q", "--cross", "a", "b", "out.quillora", "--auto-swap"}), std::nullopt);
+  EXPECT_TRUE(has_auto_swap_flag(Args{"q", "--cross", "a", "b", "out.quillora", "--auto-swap"}));
+  EXPECT_EQ(cross_ttf_argument(Args{"q", "--cross", "a", "b", "out.quillora", "out.ttf"}), "out.ttf");
+  EXPECT_FALSE(has_auto_swap_flag(Args{"q", "--cross", "a", "b", "out.quillora", "out.ttf"}));
+  EXPECT_EQ(cross_ttf_argument(Args{"q", "--cross", "a", "b", "o", "x.ttf", "--auto-swap"}), "x.ttf");
+  EXPECT_EQ(cross_ttf_argument(Args{"q", "--cross", "a", "b", "o"}), std::nullopt);
+
+  // Both fonts are opened first; the crossing itself waits for its service.
+  auto missing = run_quillora({"--cross", font_path(), (work.path() / "b.ufo").string(), "out.quillora"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_FALSE(missing.err.empty());
+  auto crossing = run_quillora({"--cross", font_path(), font_path(), (work.path() / "x.quillora").string()});
+  EXPECT_EQ(crossing.exit_code, 1);
+  EXPECT_EQ(crossing.err, "croisement des fontes : pas encore disponible dans cette version\n");
+  EXPECT_FALSE(fs::exists(work.path() / "x.quillora"));
+}
+
+TEST_F(Headless, SelftestRunsTheRealRoadsAndUsesAPrivateFolder) {
+  const fs::path folder = work.path() / "self" / "test";
+  for (int run = 0; run < 2; ++run) {  // a second run in the same folder overwrites
+    auto r = run_quillora({"--selftest", folder.string()});
+    EXPECT_EQ(r.out, "ok  " + (folder / "demo.quillora").string() + " (8 glyphes, 2 masters)\n"
+                     "ok  " + (folder / "sources" / "QuilloraDemo.designspace").string() + "\n");
+    EXPECT_EQ(r.err, "autotest : compilation de la fonte variable : pas encore disponible dans cette version\n");
+    EXPECT_EQ(r.exit_code, 1);
+  }
+  // Without a folder: a fresh private one, named first.
+  TempDir tmp;
+  EnvVar tmpdir("TMPDIR", tmp.path().c_str());
+  auto r = run_quillora({"--selftest"});
+  ASSERT_EQ(r.out.rfind("dossier ", 0), 0u) << r.out;
+  const fs::path made = r.out.substr(8, r.out.find('\n') - 8);
+  EXPECT_EQ(made.parent_path(), tmp.path());
+  EXPECT_NE(made.filename(), "quillora-selftest");
+  EXPECT_EQ(fs::status(made).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_TRUE(fs::exists(made / "demo.quillora"));
+}
+
+}  // namespace
+}  // namespace quillora

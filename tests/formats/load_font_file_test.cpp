@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "binary/woff.h"
+#include "binary/woff2.h"
+#include "common/text.h"
+#include "formats/load_font_file.h"
+#include "model/glyph_set.h"
+#include "project/project_file.h"
+#include "test_support.h"
+
+using namespace quillora;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kThirdParty = QUILLORA_THIRD_PARTY_DATA;
+
+void put(const fs::path& p, std::string_view text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(FontFileExtension, LastDotOfTheLastComponentLowerCased) {
+  struct Case {
+    const char* path;
+    const char* extension;
+  } cases[] = {
+      {"Font.TTF", "ttf"},
+      {"dir/font.Woff2", "woff2"},
+      {"x.DESIGNSPACE", "designspace"},
+      {"family.old.ufo", "ufo"},
+      {"Family.ufo/", "ufo"},
+      {"a.b/Family.GLYPHSPACKAGE", "glyphspackage"},
+      {".quillora", ""},
+      {"dir/.quillora", ""},
+      {"font", ""},
+      {"font.", ""},
+      {"dir/..", ""},
+      {"x.\xC3\x89TÉ", "été"},
+      {"x.\xFF\xFE", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(font_file_extension(c.path), c.extension) << c.path;
+}
+
+TEST(LoadFontFile, ReadersChosenByExtensionWhateverTheCase) {
+  TempDir dir;
+  // The same UFO under an upper-case extension, and a designspace spelled so.
+  fs::copy(kThirdParty / "mutatorsans" / "MutatorSansLightWide.ufo", dir.path() / "Light.UFO",
+           fs::copy_options::recursive);
+  auto ufo = load_font_file(dir.path() / "Light.UFO");
+  ASSERT_TRUE(ufo) << ufo.error();
+  EXPECT_EQ(ufo->masters.size(), 1u);
+  EXPECT_NE(glyph_by_name(*ufo, "A"), nullptr);
+
+  for (const char* name : {"MutatorSans.designspace"}) {
+    auto ds = load_font_file(kThirdParty / "mutatorsans" / name);
+    ASSERT_TRUE(ds) << ds.error();
+    EXPECT_GE(ds->masters.size(), 4u);
+  }
+
+  auto glyphs = load_font_file(kThirdParty / "glyphs" / "GlyphsUnitTestSans3.glyphs");
+  ASSERT_TRUE(glyphs) << glyphs.error();
+  EXPECT_FALSE(glyphs->glyphs.empty());
+
+  Font project = *ufo;
+  ASSERT_TRUE(save_project(project, dir.path() / "saved.quillora"));
+  fs::copy_file(dir.path() / "saved.quillora", dir.path() / "OLD.InkHollow");
+  for (const char* name : {"saved.quillora", "OLD.InkHollow"}) {
+    auto reopened = load_font_file(dir.path() / name);
+    ASSERT_TRUE(reopened) << name << ": " << reopened.error();
+    EXPECT_EQ(reopened->glyphs.size(), ufo->glyphs.size()) << name;
+  }
+}
+
+TEST(LoadFontFile, UnknownExtensionsAndUnreadableFilesFailWithAMessage) {
+  TempDir dir;
+  put(dir.path() / ".quillora", "{}");
+  put(dir.path() / "font.json", "{}");
+  put(dir.path() / "font.txt", "x");
+  put(dir.path() / "font", "x");
+  put(dir.path() / "font.", "x");
+  for (const char* name : {".quillora", "font.json", "font.txt", "font", "font."}) {
+    auto r = load_font_file(dir.path() / name);
+    ASSERT_FALSE(r) << name;
+    EXPECT_EQ(r.error(), "format non reconnu") << name;
+  }
+  {
+    MessageLanguageScope english(true);
+    auto r = load_font_file(dir.path() / "font.txt");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "unrecognised format");
+  }
+  auto parent = load_font_file(dir.path() / "sub" / "..");
+  ASSERT_FALSE(parent);
+  EXPECT_EQ(parent.error(), "format non reconnu");
+
+  // The extension decides, not the content: a TTF named .woff meets the WOFF reader.
+  fs::copy_file(kThirdParty / "mutatorsans" / "MutatorSans.ttf", dir.path() / "x.woff");
+  auto woff = load_font_file(dir.path() / "x.woff");
+  ASSERT_FALSE(woff);
+  auto ttf = read_file(dir.path() / "x.woff");
+  ASSERT_TRUE(ttf);
+  auto direct = read_woff(byte_view(*ttf));
+  ASSERT_FALSE(direct);
+  EXPECT_EQ(woff.error(), direct.error());
+
+  // A missing compiled font and a folder where a file is expected report the read error.
+  for (const char* name : {"missing.ttf", "folder.otf"}) {
+    if (std::string(name) == "folder.otf") fs::create_directory(dir.path() / name);
+    auto r = load_font_file(dir.path() / name);
+    ASSERT_FALSE(r) << name;
+    EXPECT_FALSE(r.error().empty()) << name;
+  }
+  auto missing_ufo = load_font_file(dir.path() / "missing.ufo");
+  EXPECT_FALSE(missing_ufo);
+}
+
+TEST(LoadFontFile, ComponentLoopsOfAUfoAreBrokenOnceEach) {
+  TempDir dir;
+  const fs::path ufo = dir.path() / "Loop.ufo";
+  put(ufo / "metainfo.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>creator</key><string>test</string><key>formatVersion</key><integer>3</integer></dict></plist>)");
+  put(ufo / "layercontents.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><array><string>public.default</string><string>glyphs</string></array></array></plist>)");
+  put(ufo / "glyphs" / "contents.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>A</key><string>A_.glif</string><key>B</key><string>B_.glif</string></dict></plist>)");
+  put(ufo / "glyphs" / "A_.glif", R"(<?xml version="1.0" encoding="UTF-8"?>
+<glyph name="A" format="2"><advance width="500"/><outline><component base="B"/></outline></glyph>)");
+  put(ufo / "glyphs" / "B_.glif", R"(<?xml version="1.0" encoding="UTF-8"?>
+<glyph name="B" format="2"><advance width="500"/><outline><component base="A"/></outline></glyph>)");
+  auto font = load_font_file(ufo);
+  ASSERT_TRUE(font) << font.error();
+  EXPECT_FALSE(find_component_cycle(*font).has_value());
+  ASSERT_EQ(font->broken_cycles.size(), 1u);
+  EXPECT_NE(font->broken_cycles[0].find("→"), std::string::npos);
+
+  // A project already breaks its loops when it is read: the opener adds nothing.
+  ASSERT_TRUE(save_project(*font, dir.path() / "loop.quillora"));
+  auto project = load_font_file(dir.path() / "loop.quillora");
+  ASSERT_TRUE(project) << project.error();
+  EXPECT_FALSE(find_component_cycle(*project).has_value());
+}
+
+}  // namespace
+
+TEST(LoadFontFile, CompiledFontsAndTheirWebContainersImport) {
+  TempDir dir;
+  auto bytes_of = [](const fs::path& p) {
+    auto r = read_file(p);
+    return r ? Bytes(r->begin(), r->end()) : Bytes{};
+  };
+  auto write = [](const fs::path& p, const Bytes& b) {
+    ASSERT_TRUE(write_file_safely(p, std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+  };
+  const Bytes vf = bytes_of(kThirdParty / "mutatorsans" / "MutatorSans-VF.ttf");
+  const Bytes names = bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "names.ttf");
+  auto woff = write_woff(vf);
+  auto woff2 = write_woff2(vf);
+  ASSERT_TRUE(woff && woff2);
+  write(dir.path() / "VF.TTF", vf);
+  write(dir.path() / "vf.woff", *woff);
+  write(dir.path() / "vf.woff2", *woff2);
+  write(dir.path() / "cff.otf", bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "cff.otf"));
+  write(dir.path() / "two.ttc", bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "two_fonts.ttc"));
+  write(dir.path() / "loops.otc", names);  // the extension picks the importer, not the content
+  const struct {
+    const char* name;
+    size_t glyphs, masters;
+  } cases[] = {{"VF.TTF", 49, 7}, {"vf.woff", 49, 7}, {"vf.woff2", 49, 7},
+               {"cff.otf", 3, 1}, {"two.ttc", 2, 1},  {"loops.otc", 14, 1}};
+  for (const auto& c : cases) {
+    auto font = load_font_file(dir.path() / c.name);
+    ASSERT_TRUE(font) << c.name << ": " << font.error();
+    EXPECT_EQ(font->glyphs.size(), c.glyphs) << c.name;
+    EXPECT_EQ(font->masters.size(), c.masters) << c.name;
+    EXPECT_TRUE(font->import_report) << c.name;
+    EXPECT_FALSE(find_component_cycle(*font).has_value()) << c.name;
+  }
+  // The importer breaks the loop; the opener finds none left and lists it once.
+  auto loops = load_font_file(dir.path() / "loops.otc");
+  ASSERT_TRUE(loops);
+  EXPECT_EQ(loops->broken_cycles.size(), 1u);
+  // Bytes that are no font give the reader's message, whatever the extension.
+  write(dir.path() / "junk.ttf", Bytes(64, 0x20));
+  auto junk = load_font_file(dir.path() / "junk.ttf");
+  ASSERT_FALSE(junk);
+  EXPECT_FALSE(junk.error().empty());
+}
