@@ -10,6 +10,7 @@
 #   FUZZ_SECONDS   seconds per target instead of the budget, for longer runs outside CI
 #   FUZZ_TARGETS   the targets to run, by name (default all), e.g. "sfnt_reader woff_reader"
 #   FUZZ_PARALLEL  how many targets run at once (default 1)
+#   FUZZ_BUILD=0   runs the targets already built in build-fuzz/, without building
 #   JOBS           build parallelism (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,12 +27,13 @@ declare -A MAX_LEN=(
   [glif_plist]=8192 [glyphs_plist]=8192 [json_reader]=4096 [parse_project]=8192
   [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
-  [woff2_reader]=8192 [woff_reader]=8192
+  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024
 )
 declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
   [parse_project]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
   [svg_import]="xml svg svg_path" [ufo_compile]="xml plist ufo" [ufo_model]="xml plist ufo"
+  [batch_line]="batch"
 )
 # Per target: files of the repository and of the installed packages that are
 # added to its committed seeds at run time (those no larger than its input size).
@@ -42,6 +44,7 @@ declare -A SEED_FILES=(
   [fea_parser]="tests/data/third_party/fea/*.fea tests/data/fea/*.fea tests/data/*.fea"
   [glif_plist]="$UFO_TEXT" [ufo_model]="$UFO_TEXT" [ufo_compile]="$GLIFS"
   [svg_import]="/usr/share/icons/Adwaita/scalable/actions/*.svg"
+  [binary_import]="tests/fuzz/seeds/sfnt_reader/* tests/data/import/*.ttf tests/data/import/*.otf tests/data/import/*.ttc"
 )
 
 all_targets=()
@@ -58,8 +61,10 @@ else
   [ "$each" -ge 1 ] || each=1
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$OUT" -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$OUT" -j "$JOBS" --target "${targets[@]/#/fuzz_}"
+if [ "${FUZZ_BUILD:-1}" != 0 ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$OUT" -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$OUT" -j "$JOBS" --target "${targets[@]/#/fuzz_}"
+fi
 
 mkdir -p "$OUT/artifacts" "$OUT/logs" "$OUT/dicts"
 run_target() {
