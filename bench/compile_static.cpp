@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bench_support.h"
 #include "compiler/compiler.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -19,24 +20,6 @@ namespace fs = std::filesystem;
 using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
-
-// A folder of this run's own for the synthetic sources and fontmake's output:
-// other runs on the same machine write theirs at the same time. Removed at exit.
-struct RunFolder {
-  fs::path path;
-  RunFolder() {
-    auto dir = make_private_temp_dir("quillora-bench-");
-    path = dir ? *dir : fs::temp_directory_path();
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    if (path != fs::temp_directory_path()) fs::remove_all(path, ec);
-  }
-};
-const fs::path& run_folder() {
-  static RunFolder folder;
-  return folder.path;
-}
 
 // 3 000 glyphs of three cubic rings each. With `layout`, as a font with
 // kerning and marks has them: the last 200 glyphs are marks ("_top" and
@@ -86,7 +69,7 @@ fs::path synthetic_ufo(bool layout) {
       font.kerning["g" + std::to_string((e * 37) % bases)]["g" + std::to_string((e * 101) % bases)] = e % 40 - 20;
   }
   font.layers.push_back(std::move(layer));
-  fs::path p = run_folder() / (layout ? "synthetic-3000-layout.ufo" : "synthetic-3000.ufo");
+  fs::path p = bench::run_folder() / (layout ? "synthetic-3000-layout.ufo" : "synthetic-3000.ufo");
   fs::remove_all(p);
   (void)ufo::write_ufo(p, font, {.durable = false});
   return p;
@@ -124,7 +107,7 @@ void compile_fontmake(benchmark::State& state, fs::path ufo) {
     state.SkipWithError("fontmake is not installed");
     return;
   }
-  const fs::path out = run_folder() / "fontmake.ttf";
+  const fs::path out = bench::run_folder() / "fontmake.ttf";
   for (auto _ : state) {
     auto r = run_process({.program = fontmake->string(),
                           .args = {"-u", ufo.string(), "-o", "ttf", "--keep-overlaps", "--output-path", out.string()},
