@@ -12,6 +12,8 @@
 
 #include "bench_support.h"
 #include "compiler/compiler.h"
+#include "formats/glyphs/glyphs_file.h"
+#include "formats/ufo/ufo_sources.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -22,8 +24,21 @@ using namespace quillora;
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
 std::string self_path;
 
+// A .glyphs source goes through our reader and reaches the compiler in memory.
+Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::path& source) {
+  if (source.extension() != ".glyphs") return compiler::open_compiler_input(source);
+  auto font = read_glyphs_file(source);
+  if (!font) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, font.error()});
+  auto records = build_ufo_sources(*font, true);
+  if (!records) return fail_with(compiler::CompileError{compiler::CompileError::Kind::Source, records.error()});
+  if (!records->designspace) return compiler::open_compiler_input(source);
+  std::map<std::string, ufo::UfoFont> fonts;
+  for (size_t i = 0; i < records->fonts.size(); ++i) fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
+  return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {});
+}
+
 int compile_once(const fs::path& source, const fs::path& out) {
-  auto input = compiler::open_compiler_input(source);
+  auto input = open_source(source);
   if (!input) {
     std::cerr << input.error().display() << "\n";
     return 1;
@@ -70,17 +85,21 @@ void run(benchmark::State& state, const std::string& program, std::vector<std::s
   state.counters["peak_mb"] = peak;
 }
 
-void register_set(const std::string& name, const fs::path& source) {
+void register_set(const std::string& name, const fs::path& source, std::vector<std::string> fontmake_args = {}) {
   benchmark::RegisterBenchmark(("quillora/" + name).c_str(), [source](benchmark::State& s) {
     run(s, self_path, {"--compile", source.string(), (bench::run_folder() / "ours.ttf").string()});
   })->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(("fontmake/" + name).c_str(), [source](benchmark::State& s) {
+  benchmark::RegisterBenchmark(("fontmake/" + name).c_str(), [source, fontmake_args](benchmark::State& s) {
     auto fontmake = find_program("fontmake");
     if (!fontmake) {
       s.SkipWithError("fontmake is not installed");
       return;
     }
-    run(s, fontmake->string(), {"-m", source.string(), "-o", "variable", "--output-path", (bench::run_folder() / "fontmake.ttf").string()});
+    std::vector<std::string> args = fontmake_args;
+    if (args.empty()) args = {"-m", source.string()};
+    for (const char* a : {"-o", "variable", "--output-path"}) args.push_back(a);
+    args.push_back((bench::run_folder() / "fontmake.ttf").string());
+    run(s, fontmake->string(), args);
   })->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
@@ -92,6 +111,8 @@ int main(int argc, char** argv) {
   register_set("MutatorSans-weight", kFamily / "MutatorSans-weight-only.designspace");
   const fs::path copy = mutatorsans_without_list();
   register_set("MutatorSans", copy);
+  const fs::path lexend = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs";
+  register_set("Lexend", lexend, {"-g", lexend.string()});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
