@@ -92,6 +92,7 @@ fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& inclu
 
 Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
                                                 const std::vector<std::string>& order,
+                                                const std::optional<layout::FeatureVariations>& variations,
                                                 std::optional<CompileError>& error) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail("ordre des glyphes invalide");
@@ -140,7 +141,9 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   // Released now, their memory serves the building of the tables.
   kerning = {};
   anchors = {};
-  auto built = layout::build_layout_tables(*parsed.document, *map);
+  layout::LayoutOptions lo;
+  lo.feature_variations = variations;
+  auto built = layout::build_layout_tables(*parsed.document, *map, lo);
   if (!built) return fail(built.error());
   BuildOptions::ExtraTables extra;
   if (built->gsub) extra.tables["GSUB"] = std::move(*built->gsub);
@@ -250,6 +253,7 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
       space = std::move(s).value();
     }
     const ufo::UfoFont& layout_font = space ? *space->sources[space->default_source].font : state.master;
+    const std::optional<layout::FeatureVariations> variations = space ? var::rule_variations(*space) : std::nullopt;
     BuildOptions b;
     b.prefer_simple_glyphs = options.prefer_simple_glyphs;
     b.production_names = options.production_names;
@@ -259,7 +263,7 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     b.decompose_components = options.decompose_components;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
-      return layout_tables(layout_font, state.include_root, order, feature_error);
+      return layout_tables(layout_font, state.include_root, order, variations, feature_error);
     };
     BuildReport report;
     std::vector<std::string> warnings;

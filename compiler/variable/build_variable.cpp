@@ -247,6 +247,75 @@ std::vector<std::string> instance_warnings(const VariableSpace& space) {
   return out;
 }
 
+std::optional<layout::FeatureVariations> rule_variations(const VariableSpace& space) {
+  using Condition = layout::FeatureVariations::Condition;
+  layout::FeatureVariations fv;
+  fv.feature = space.doc->rules_processing == "last" ? "rclt" : "rvrn";
+  const size_t axis_count = space.axes.size();
+  using Box = std::vector<std::pair<double, double>>;  // per axis
+  std::vector<std::pair<Box, size_t>> boxes;           // a condition set and its rule
+  for (const auto& rule : space.doc->rules) {
+    if (rule.subs.empty() || rule.conditionsets.empty()) continue;
+    std::vector<std::pair<std::string, std::string>> subs;
+    for (const auto& s : rule.subs) subs.emplace_back(s.name, s.with);
+    const size_t index = fv.rules.size();
+    fv.rules.push_back(std::move(subs));
+    for (const auto& set : rule.conditionsets) {
+      Box box(axis_count, {-1.0, 1.0});
+      for (const auto& c : set.conditions)
+        for (size_t a = 0; a < axis_count; ++a) {
+          if (space.axes[a].name != c.name) continue;
+          if (c.minimum) box[a].first = std::max(box[a].first, space.axes[a].normalize(*c.minimum));
+          if (c.maximum) box[a].second = std::min(box[a].second, space.axes[a].normalize(*c.maximum));
+        }
+      boxes.emplace_back(std::move(box), index);
+    }
+  }
+  if (fv.rules.empty()) return std::nullopt;
+  // Every combination of boxes of different rules that overlap; a dozen
+  // boxes at most are combined, beyond that each box stands alone.
+  const size_t n = boxes.size();
+  std::vector<std::pair<Box, std::vector<size_t>>> records;
+  const uint32_t limit = n <= 12 ? (1u << n) : 0;
+  auto add = [&](const Box& box, std::vector<size_t> rules) {
+    std::sort(rules.begin(), rules.end());
+    for (const auto& r : records)
+      if (r.first == box && r.second == rules) return;
+    records.emplace_back(box, std::move(rules));
+  };
+  if (limit) {
+    for (uint32_t subset = 1; subset < limit; ++subset) {
+      Box box(axis_count, {-1.0, 1.0});
+      std::vector<size_t> rules;
+      bool ok = true;
+      for (size_t b = 0; b < n && ok; ++b) {
+        if (!(subset & (1u << b))) continue;
+        if (std::find(rules.begin(), rules.end(), boxes[b].second) != rules.end()) ok = false;
+        rules.push_back(boxes[b].second);
+        for (size_t a = 0; a < axis_count; ++a) {
+          box[a].first = std::max(box[a].first, boxes[b].first[a].first);
+          box[a].second = std::min(box[a].second, boxes[b].first[a].second);
+          if (box[a].first > box[a].second) ok = false;
+        }
+      }
+      if (ok) add(box, rules);
+    }
+  } else {
+    for (const auto& [box, rule] : boxes) add(box, {rule});
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& x, const auto& y) { return x.second.size() > y.second.size(); });
+  for (const auto& [box, rules] : records) {
+    layout::FeatureVariations::Record r;
+    for (size_t a = 0; a < axis_count; ++a)
+      if (box[a].first > -1.0 || box[a].second < 1.0)
+        r.conditions.push_back(Condition{static_cast<uint16_t>(a), box[a].first, box[a].second});
+    r.rules = rules;
+    fv.records.push_back(std::move(r));
+  }
+  return fv;
+}
+
 Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, BuildOptions options, BuildReport* report,
                                                 std::vector<std::string>* warnings) {
   const size_t masters = space.sources.size();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "compiler/layout/layout_build.h"
 #include "compiler/ttf/build_static.h"
 #include "compiler/variable/designspace_space.h"
 #include "ufo/designspace.h"
@@ -34,6 +35,11 @@ Result<VariableSpace> variable_space(const ufo::Designspace& doc, const std::vec
 
 // The instances that lie inside the axes, and a warning for each other one.
 std::vector<std::string> instance_warnings(const VariableSpace& space);
+
+// The designspace rules as GSUB feature variations ("rvrn", or "rclt" when
+// the rules are processed last), nothing when there are none: where regions
+// overlap, a record with every rule that holds there comes first.
+std::optional<layout::FeatureVariations> rule_variations(const VariableSpace& space);
 
 Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, BuildOptions options,
                                                 BuildReport* report, std::vector<std::string>* warnings);

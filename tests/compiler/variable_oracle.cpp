@@ -125,6 +125,20 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
   for (size_t i = 0; i < a.size(); ++i)
     if (!within_one_unit(a[i], b[i]) && ++differences <= 10) ADD_FAILURE() << "ours:     " << a[i] << "\nfontmake: " << b[i];
   EXPECT_EQ(differences, 0u);
+
+  // The rules' glyphs (I and S have alternates in parts of the space) as
+  // HarfBuzz shapes them at each location.
+  if (auto hb = find_program("hb-shape")) {
+    for (const auto& loc : set.locations) {
+      auto shape = [&](const fs::path& font) {
+        auto r = run_process({.program = hb->string(),
+                              .args = {"--variations=" + loc, "--no-positions", "--no-clusters", font.string(), "IS AVA"},
+                              .time_limit = std::chrono::minutes(1)});
+        return r && r->succeeded() ? r->out : std::string("failed");
+      };
+      EXPECT_EQ(shape(ours), shape(theirs)) << loc;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
