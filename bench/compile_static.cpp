@@ -21,6 +21,11 @@ using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
 
+const fs::path& run_folder() {
+  static bench::RunFolder folder;
+  return folder.path;
+}
+
 // 3 000 glyphs of three cubic rings each. With `layout`, as a font with
 // kerning and marks has them: the last 200 glyphs are marks ("_top" and
 // "top"), the others bases with "top"; groups of 20 glyphs on both sides,
@@ -69,7 +74,7 @@ fs::path synthetic_ufo(bool layout) {
       font.kerning["g" + std::to_string((e * 37) % bases)]["g" + std::to_string((e * 101) % bases)] = e % 40 - 20;
   }
   font.layers.push_back(std::move(layer));
-  fs::path p = bench::run_folder() / (layout ? "synthetic-3000-layout.ufo" : "synthetic-3000.ufo");
+  fs::path p = run_folder() / (layout ? "synthetic-3000-layout.ufo" : "synthetic-3000.ufo");
   fs::remove_all(p);
   (void)ufo::write_ufo(p, font, {.durable = false});
   return p;
@@ -107,7 +112,7 @@ void compile_fontmake(benchmark::State& state, fs::path ufo) {
     state.SkipWithError("fontmake is not installed");
     return;
   }
-  const fs::path out = bench::run_folder() / "fontmake.ttf";
+  const fs::path out = run_folder() / "fontmake.ttf";
   for (auto _ : state) {
     auto r = run_process({.program = fontmake->string(),
                           .args = {"-u", ufo.string(), "-o", "ttf", "--keep-overlaps", "--output-path", out.string()},

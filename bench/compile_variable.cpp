@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
+
+const fs::path& run_folder() {
+  static bench::RunFolder folder;
+  return folder.path;
+}
 std::string self_path;
 
 // A .glyphs source goes through our reader and reaches the compiler in memory.
@@ -67,7 +72,7 @@ fs::path mutatorsans_without_list() {
   const std::string key = "filename=\"";
   for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
     if (text.compare(at + key.size(), 10, "instances/") != 0) text.insert(at + key.size(), kFamily.string() + "/");
-  fs::path copy = bench::run_folder() / "MutatorSans.designspace";
+  fs::path copy = run_folder() / "MutatorSans.designspace";
   std::ofstream(copy) << text;
   return copy;
 }
@@ -87,7 +92,7 @@ void run(benchmark::State& state, const std::string& program, std::vector<std::s
 
 void register_set(const std::string& name, const fs::path& source, std::vector<std::string> fontmake_args = {}) {
   benchmark::RegisterBenchmark(("quillora/" + name).c_str(), [source](benchmark::State& s) {
-    run(s, self_path, {"--compile", source.string(), (bench::run_folder() / "ours.ttf").string()});
+    run(s, self_path, {"--compile", source.string(), (run_folder() / "ours.ttf").string()});
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(("fontmake/" + name).c_str(), [source, fontmake_args](benchmark::State& s) {
     auto fontmake = find_program("fontmake");
@@ -98,7 +103,7 @@ void register_set(const std::string& name, const fs::path& source, std::vector<s
     std::vector<std::string> args = fontmake_args;
     if (args.empty()) args = {"-m", source.string()};
     for (const char* a : {"-o", "variable", "--output-path"}) args.push_back(a);
-    args.push_back((bench::run_folder() / "fontmake.ttf").string());
+    args.push_back((run_folder() / "fontmake.ttf").string());
     run(s, fontmake->string(), args);
   })->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -2,12 +2,15 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <exception>
 
 namespace quillora {
 
 struct Thread::State {
   pthread_t handle{};
+  // The thread and its handle each hold one; the last to let go frees it.
+  std::atomic<int> holders{2};
   std::string name;
   std::function<void()> body;
   std::optional<std::string> failure;
@@ -18,18 +21,24 @@ namespace {
 void* thread_main(void* arg) {
   auto* state = static_cast<Thread::State*>(arg);
   ::pthread_setname_np(::pthread_self(), thread_name_for_system(state->name).c_str());
-  try {
-    state->body();
-  } catch (const std::exception& e) {
-    state->failure = e.what();
-  } catch (...) {
-    state->failure = "unknown exception";
-  }
+  state->failure = run_catching(state->body);
   state->body = nullptr;
+  if (state->holders.fetch_sub(1) == 1) delete state;
   return nullptr;
 }
 
 }  // namespace
+
+std::optional<std::string> run_catching(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("unknown exception");
+  }
+  return std::nullopt;
+}
 
 std::string thread_name_for_system(const std::string& name) {
   if (name.size() <= 15) return name;
@@ -63,8 +72,15 @@ std::optional<std::string> Thread::join() {
   if (!state_) return std::nullopt;
   ::pthread_join(state_->handle, nullptr);
   auto failure = std::move(state_->failure);
-  state_.reset();
+  state_.reset();  // joined: the thread has let go of it
   return failure;
+}
+
+void Thread::detach() {
+  if (!state_) return;
+  ::pthread_detach(state_->handle);
+  State* state = state_.release();
+  if (state->holders.fetch_sub(1) == 1) delete state;
 }
 
 Thread& Thread::operator=(Thread&& other) noexcept {

@@ -28,12 +28,18 @@ class Thread {
   bool joinable() const { return state_ != nullptr; }
   // Waits for the end; gives the message of an exception that ended the body.
   std::optional<std::string> join();
+  // Lets the thread run to its end on its own; the handle no longer refers to it.
+  void detach();
 
   struct State;
 
  private:
   std::unique_ptr<State> state_;
 };
+
+// Runs `body` as a thread's top does: an exception escaping it is caught and
+// its message given back.
+std::optional<std::string> run_catching(const std::function<void()>& body);
 
 // The name the system keeps for a thread: at most 15 bytes, cut on a UTF-8 boundary.
 std::string thread_name_for_system(const std::string& name);

@@ -14,7 +14,7 @@
 #include "compiler/ufo_input.h"
 #include "compiler/variable/gvar.h"
 #include "compiler/variable/var_tables.h"
-#include "ufo/parallel.h"
+#include "platform/thread_pool.h"
 
 namespace quillora::compiler::var {
 namespace {
@@ -339,7 +339,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     glyphs[m].resize(glyph_count);
   }
   try {
-  ufo::for_each_index(glyph_count, 64, [&](size_t g) {
+  for_each_index(glyph_count, 64, [&](size_t g) {
     const std::string& name = base.glyphs[g].name;
     std::vector<InputGlyph*> set;
     std::vector<size_t> which;

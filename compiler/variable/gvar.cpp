@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "compiler/ttf/byte_writer.h"
-#include "ufo/parallel.h"
+#include "platform/thread_pool.h"
 
 namespace quillora::compiler::var {
 namespace {
@@ -145,7 +145,7 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
 
 std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariations>& glyphs) {
   std::vector<std::vector<Encoded>> encoded(glyphs.size());
-  ufo::for_each_index(glyphs.size(), 64, [&](size_t i) { encoded[i] = encode_glyph(glyphs[i]); });
+  for_each_index(glyphs.size(), 64, [&](size_t i) { encoded[i] = encode_glyph(glyphs[i]); });
 
   // Peaks used by more than one tuple are stored once for the whole table.
   std::map<Tuple, size_t> counts;
@@ -159,7 +159,7 @@ std::vector<uint8_t> build_gvar(size_t axis_count, const std::vector<GlyphVariat
   for (size_t i = 0; i < shared.size(); ++i) shared_index[shared[i].first] = static_cast<uint16_t>(i);
 
   std::vector<ByteWriter> data(glyphs.size());
-  ufo::for_each_index(glyphs.size(), 64, [&](size_t gi) {
+  for_each_index(glyphs.size(), 64, [&](size_t gi) {
     const auto& list = encoded[gi];
     if (list.empty()) return;
     // The point set most tuples use is stored once for the glyph.
