@@ -265,8 +265,8 @@ std::optional<layout::FeatureVariations> rule_variations(const VariableSpace& sp
       for (const auto& c : set.conditions)
         for (size_t a = 0; a < axis_count; ++a) {
           if (space.axes[a].name != c.name) continue;
-          if (c.minimum) box[a].first = std::max(box[a].first, space.axes[a].normalize(*c.minimum));
-          if (c.maximum) box[a].second = std::min(box[a].second, space.axes[a].normalize(*c.maximum));
+          if (c.minimum) box[a].first = std::max(box[a].first, space.axes[a].normalize(decimal(*c.minimum)));
+          if (c.maximum) box[a].second = std::min(box[a].second, space.axes[a].normalize(decimal(*c.maximum)));
         }
       boxes.emplace_back(std::move(box), index);
     }

@@ -26,6 +26,10 @@ double piecewise(const std::vector<std::pair<double, double>>& m, double v, bool
 
 }  // namespace
 
+// Designspace numbers are read as single precision: each is taken as the
+// shortest decimal that reads back to it, as it stands in the file.
+double decimal(float v) { return std::strtod(fmt::format("{}", v).c_str(), nullptr); }
+
 double AxisSpace::to_design(double user) const { return piecewise(map, user, true); }
 double AxisSpace::to_user(double design) const { return piecewise(map, design, false); }
 
@@ -46,13 +50,13 @@ Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc) {
     s.name = a.name;
     s.tag = a.tag;
     s.hidden = a.hidden;
-    s.user_default = a.default_value;
-    s.user_min = a.minimum.value_or(a.default_value);
-    s.user_max = a.maximum.value_or(a.default_value);
+    s.user_default = decimal(a.default_value);
+    s.user_min = decimal(a.minimum.value_or(a.default_value));
+    s.user_max = decimal(a.maximum.value_or(a.default_value));
     if (s.tag.empty() || s.tag.size() > 4) return fail(fmt::format("l'axe {} n'a pas d'étiquette de quatre lettres", a.name));
     if (!(s.user_min <= s.user_default && s.user_default <= s.user_max))
       return fail(fmt::format("l'axe {} a son défaut hors de l'intervalle {} à {}", a.name, s.user_min, s.user_max));
-    for (const auto& p : a.map) s.map.emplace_back(p.input, p.output);
+    for (const auto& p : a.map) s.map.emplace_back(decimal(p.input), decimal(p.output));
     std::stable_sort(s.map.begin(), s.map.end());
     for (size_t i = 1; i < s.map.size(); ++i)
       if (!(s.map[i].first > s.map[i - 1].first && s.map[i].second > s.map[i - 1].second))
@@ -76,11 +80,11 @@ std::vector<double> location_values(const std::vector<AxisSpace>& axes, const uf
     for (const auto& d : location) {
       if (d.name != a.name) continue;
       if (user) {
-        if (d.uservalue) v = *d.uservalue;
-        else if (d.xvalue) v = a.to_user(*d.xvalue);
+        if (d.uservalue) v = decimal(*d.uservalue);
+        else if (d.xvalue) v = a.to_user(decimal(*d.xvalue));
       } else {
-        if (d.xvalue) v = *d.xvalue;
-        else if (d.uservalue) v = a.to_design(*d.uservalue);
+        if (d.xvalue) v = decimal(*d.xvalue);
+        else if (d.uservalue) v = a.to_design(decimal(*d.uservalue));
       }
     }
     out.push_back(v);

@@ -26,6 +26,8 @@ struct AxisSpace {
   double normalize(double design) const;
 };
 
+double decimal(float v);
+
 // The axes; refuses discrete axes, maps that do not rise, defaults outside
 // the range.
 Result<std::vector<AxisSpace>> axis_spaces(const ufo::Designspace& doc);
