@@ -1,11 +1,14 @@
 #pragma once
 // A font as UFO 3 sources with a designspace, and such sources read back as a font.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
 #include "model/font.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
 
 namespace quillora {
 
@@ -17,6 +20,18 @@ struct UfoSourcesOptions {
   // replace any of them.
   std::vector<std::filesystem::path> document_sources;
 };
+
+// The sources as records, nothing written: one UFO package per master (in
+// master order, with its file name) and, for two or more masters and at least
+// one axis, the designspace that names them. The font build hands these to
+// the compiler in memory.
+struct UfoSourceRecords {
+  std::vector<std::string> file_names;
+  std::vector<ufo::UfoFont> masters;
+  std::optional<ufo::Designspace> designspace;
+  std::string designspace_name;  // set with the designspace
+};
+Result<UfoSourceRecords> ufo_source_records(const Font& font, bool for_build);
 
 // One UFO package per master and, for two or more masters and at least one
 // axis, a designspace. Returns the designspace's path, else the first package's.
