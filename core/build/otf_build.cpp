@@ -1,0 +1,160 @@
+// The OTF road: compile_with_color, then the CFF conversion of its result.
+#include "build/otf_build.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "binary/compiled_glyph.h"
+#include "binary/sfnt.h"
+#include "build/cff_writer.h"
+#include "formats/ufo/ufo_convert.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+std::string without_spaces(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> name_table_string(ByteView font, std::uint16_t name_id) {
+  auto table = find_sfnt_table(font, make_tag("name"));
+  if (!table || table->size() < 6) return std::nullopt;
+  const ByteView t = *table;
+  const std::uint16_t count = load_u16(t.data() + 2);
+  const std::uint16_t storage = load_u16(t.data() + 4);
+  std::optional<std::string> mac;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t rec = 6 + 12 * i;
+    if (!range_inside(rec, 12, t.size())) break;
+    const std::uint16_t platform = load_u16(t.data() + rec), encoding = load_u16(t.data() + rec + 2);
+    if (load_u16(t.data() + rec + 6) != name_id) continue;
+    const std::uint64_t length = load_u16(t.data() + rec + 8), offset = std::uint64_t{storage} + load_u16(t.data() + rec + 10);
+    if (!range_inside(offset, length, t.size())) continue;
+    const std::uint8_t* p = t.data() + offset;
+    if (platform == 3 && (encoding == 1 || encoding == 10)) {
+      std::u32string text;
+      for (std::size_t k = 0; k + 1 < length; k += 2) {
+        char32_t c = load_u16(p + k);
+        if (c >= 0xD800 && c < 0xDC00 && k + 3 < length) {
+          const char32_t low = load_u16(p + k + 2);
+          if (low >= 0xDC00 && low < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            k += 2;
+          }
+        }
+        text += (c >= 0xD800 && c < 0xE000) ? U'\uFFFD' : c;
+      }
+      return unicode::utf32_to_utf8(text);
+    }
+    if (platform == 1 && encoding == 0 && !mac) {
+      std::string text;
+      for (std::size_t k = 0; k < length; ++k)
+        if (p[k] < 0x80) text += static_cast<char>(p[k]);
+      mac = text;
+    }
+  }
+  return mac;
+}
+
+namespace {
+
+void append_cff_glyph_path(const Font& font, const Layer& source, std::string_view master_id, int depth,
+                           const Affine& t, Path& path, ComponentBudget& budget) {
+  const Layer inked = source.ink ? inked_layer_for_export(source) : Layer{};
+  const Layer& layer = source.ink ? inked : source;
+  Path own;
+  for (const auto& c : layer.contours) {
+    if (!c.closed) continue;
+    if (std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }) < 2) continue;
+    append_contour_path(c, own);
+  }
+  append_path(path, own, t);
+  if (depth >= kMaxComponentDepth) return;
+  for (const auto& component : layer.components) {
+    const Glyph* base = glyph_by_name(font, component.base);
+    const auto it = base ? base->layers.find(master_id) : decltype(base->layers.end()){};
+    if (!base || it == base->layers.end()) continue;
+    // Widely fanned-out components would draw for ever: the budget cuts the walk.
+    if (budget.instances_left == 0) {
+      budget.exhausted = true;
+      return;
+    }
+    --budget.instances_left;
+    append_cff_glyph_path(font, it->second, master_id, depth + 1, compose(t, component.xform), path, budget);
+  }
+}
+
+}  // namespace
+
+Path cff_glyph_path(const Font& font, const Layer& layer, std::string_view master_id, int depth,
+                    ComponentBudget* budget) {
+  ComponentBudget own;
+  Path path;
+  append_cff_glyph_path(font, layer, master_id, depth, Affine{}, path, budget ? *budget : own);
+  return path;
+}
+
+Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
+  if (auto aligned = font_with_aligned_components(font)) return compile_otf(*aligned, context);
+  auto built = compile_with_color(font, context);
+  if (!built) return built;
+  const Master& master = font.masters.front();
+  const auto& order = built->names.glyph_order;
+
+  // Glyphs are matched to the model by their source name, so a glyph the
+  // compiler renamed keeps its cubic drawing; only glyphs the compiler added
+  // take the compiled quadratic outline.
+  std::vector<CffGlyph> glyphs(order.size());
+  std::vector<std::uint32_t> compiled_ids;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto production = built->names.production_names.find(order[i]);
+    glyphs[i].name = production != built->names.production_names.end() ? production->second : order[i];
+    const Glyph* g = glyph_by_name(font, order[i]);
+    const auto layer = g ? g->layers.find(master.id) : decltype(g->layers.end()){};
+    if (g && layer != g->layers.end()) {
+      ComponentBudget budget;
+      glyphs[i].path = cff_glyph_path(font, layer->second, master.id, 0, &budget);
+      if (budget.exhausted)
+        return fail(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
+                                order[i], kComponentInstanceBudget));
+    } else {
+      compiled_ids.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  if (!compiled_ids.empty()) {
+    auto paths = compiled_glyph_paths(built->bytes, compiled_ids, {});
+    for (std::size_t k = 0; k < compiled_ids.size() && k < paths.size(); ++k) glyphs[compiled_ids[k]].path = std::move(paths[k]);
+  }
+  const std::string family = font.info.family;
+  const std::string ps_name = name_table_string(built->bytes, 6)
+                                  .value_or(without_spaces(family) + "-" + without_spaces(master.name));
+  const std::string full_name = name_table_string(built->bytes, 4).value_or(family + " " + master.name);
+  const CffHints hints = cff_private_values(font, master.id, glyphs);
+  auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
+  if (!otf) return fail(otf.error());
+  built->bytes = std::move(*otf);
+  return built;
+}
+
+Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context) {
+  return compile_otf(font_for_master(font, master_id), context);
+}
+
+Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context) {
+  // The interpolated instance comes from the TrueType road, which answers
+  // for what this version builds.
+  return compile_instance_ttf(font, location, name, context);
+}
+
+}  // namespace quillora
