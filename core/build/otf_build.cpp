@@ -79,19 +79,11 @@ void append_cff_glyph_path(const Font& font, const Layer& source, std::string_vi
     append_contour_path(c, own);
   }
   append_path(path, own, t);
-  if (depth >= kMaxComponentDepth) return;
-  for (const auto& component : layer.components) {
-    const Glyph* base = glyph_by_name(font, component.base);
-    const auto it = base ? base->layers.find(master_id) : decltype(base->layers.end()){};
-    if (!base || it == base->layers.end()) continue;
-    // Widely fanned-out components would draw for ever: the budget cuts the walk.
-    if (budget.instances_left == 0) {
-      budget.exhausted = true;
-      return;
-    }
-    --budget.instances_left;
-    append_cff_glyph_path(font, it->second, master_id, depth + 1, compose(t, component.xform), path, budget);
-  }
+  for_each_component_layer(font, layer, master_id, depth, kMaxComponentDepth, budget,
+                           [&](const Component& component, const Layer& base) {
+                             append_cff_glyph_path(font, base, master_id, depth + 1, compose(t, component.xform), path,
+                                                   budget);
+                           });
 }
 
 }  // namespace
