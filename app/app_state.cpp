@@ -13,10 +13,18 @@
 #include "app/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
+#include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
 #include "app/font_facts.h"
+#include "app/opening.h"
+#include "app/saving.h"
+#include "app/scenario_words.h"
+#include "glyphdata/charsets.h"
+#include "glyphdata/demo.h"
+#include "glyphdata/font_repertoire.h"
+#include "model/glyph_set.h"
 #include "model/outline.h"
 #include "platform/files.h"
 
@@ -97,7 +105,9 @@ void draw_main_panels(AppState& s) {
     panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [] {});
   }
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
-  panel("central", layout.central, {p.panel}, p, [] {});
+  panel("central", layout.central, {p.panel}, p, [&] {
+    if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
+  });
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
@@ -188,6 +198,40 @@ void recover_after_internal_error(AppState& s, const char* what) {
   s.crash_notice |= 1;
 }
 
+void close_window_step(AppState& s, GuiContext& ctx) {
+  bool unsaved = s.modified;
+  for (const auto& d : s.documents) unsaved = unsaved || (d && d->modified);
+  if (!unsaved) {
+    ctx.close_window();
+    return;
+  }
+  ctx.cancel_close();
+  for (size_t i = 0; i < s.documents.size(); ++i) {
+    const bool modified = i == s.active ? s.modified : (s.documents[i] && s.documents[i]->modified);
+    if (!modified) continue;
+    switch_document(s, i);
+    if (!confirm_close(s)) return;
+    s.modified = false;
+  }
+  ctx.close_window();
+}
+
+bool key_pressed(std::string_view name) {
+  const auto code = key_code(name);
+  return code && ImGui::IsKeyPressed(*code, false);
+}
+
+void handle_shortcuts(AppState& s) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.KeyCtrl || io.WantTextInput) return;
+  if (key_pressed("Z")) io.KeyShift ? redo_command(s) : undo_command(s);
+  else if (key_pressed("Y")) redo_command(s);
+  else if (key_pressed("S")) io.KeyShift ? (void)save_as(s) : (void)save_document(s);
+  else if (key_pressed("O")) open_dialog(s);
+  else if (key_pressed("N")) new_document(s);
+  else if (key_pressed("W")) close_document(s);
+}
+
 class AppObject final : public Application {
  public:
   explicit AppObject(std::unique_ptr<AppState> state) : state_(std::move(state)) {}
@@ -230,10 +274,7 @@ MainPanels main_panel_layout(float width, float height, bool welcome, View view)
 }
 
 bool welcome_due(const AppState& s) {
-  // An untitled font that nothing has touched yet (the undo history joins
-  // this test when it exists).
-  if (!(s.show_welcome && s.view == View::Font && !s.modified && !s.path)) return false;
-  return !s.font || !(has_cross_sources(*s.font) || has_drawn_glyph(*s.font));
+  return s.show_welcome && s.view == View::Font && active_document_untouched(s);
 }
 
 std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context) {
@@ -249,11 +290,25 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   s->lang = s->settings.lang;
   s->view = View::Font;
   s->edit_generation = 1;
-  make_active_document(*s, new_untitled_font(s->lang), std::nullopt);
+  s->gui = &context;
+  make_active_document(*s, untitled_font(s->lang), std::nullopt);
   s->show_welcome = true;
   for (const auto& a : args) {
     if (a.size() >= 13 && begins_with(a, "--screenshot=")) s->screenshot_request = ScreenshotRequest{a.substr(13)};
     if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang == Lang::Fr);
+  }
+  // The file named on the command line: read at once in scripted runs, else
+  // in the background, the start-up options then waiting for it.
+  if (args.size() >= 2 && !begins_with(args[1], "--")) {
+    if (reports_on_stderr(*s)) {
+      open_path_now(*s, args[1]);
+    } else {
+      open_path_in_background(*s, args[1]);
+      if (s->opening) {
+        s->pending_startup_options = args;
+        return s;
+      }
+    }
   }
   apply_startup_options(*s, args);
   return s;
@@ -344,21 +399,16 @@ void run_frame(AppState& s, GuiContext& ctx) {
     s.slowest_command_ms = std::max(s.slowest_command_ms, ms);
     print_slow_frame(s, ms);
   }
-  // 5. A close asked by the user goes through only when nothing is unsaved;
-  // the save question belongs to the saving dialogs, so it is refused until then.
-  if (s.close_requested) {
-    s.close_requested = false;
-    bool unsaved = s.modified;
-    for (const auto& d : s.documents) unsaved = unsaved || (d && d->modified);
-    if (unsaved) {
-      ctx.cancel_close();
-      modal_dialog_allowed(s.lang == Lang::En ? "Unsaved changes" : "Modifications non enregistrées");
-    } else {
-      ctx.close_window();
-    }
-  }
-  // 6. Opening dropped files needs the file opener; until then they are dropped.
-  s.dropped_files.clear();
+  // 5. A close asked by the user: each modified document is shown and
+  // confirmed in turn; a Cancel keeps the window open.
+  if (std::exchange(s.close_requested, false)) close_window_step(s, ctx);
+  // 6. Dropped files, in the order of the drop.
+  for (const auto& f : std::exchange(s.dropped_files, {})) open_path(s, f);
+  // 8. Results of background jobs.
+  poll_computation(s);
+  poll_opening(s);
+  // 9. Keyboard shortcuts.
+  handle_shortcuts(s);
   // 10. View housekeeping.
   if (s.view == View::Cross && !(s.font && has_cross_sources(*s.font))) s.view = View::Font;
   else if (s.view != View::Font) s.show_welcome = false;
@@ -366,8 +416,11 @@ void run_frame(AppState& s, GuiContext& ctx) {
   draw_main_panels(s);
   // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
-  // 15. What a scenario's next step searches.
-  if (scenario_playing(s.scenario)) s.last_controls = collect_visible_texts();
+  // 15. What a scenario's next step searches; frames keep coming while it has steps.
+  if (scenario_playing(s.scenario)) {
+    s.last_controls = collect_visible_texts();
+    ctx.request_repaint();
+  }
   // 16. Focus ring.
   focus_ring(s.palette);
   // 17. Interface zoom and window size, kept in the settings record: a new
@@ -403,32 +456,60 @@ const char* view_name(View v) {
   return "font";
 }
 
+namespace {
+
+std::optional<View> view_from_name(std::string_view name) {
+  const std::pair<const char*, View> views[] = {
+      {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
+      {"cross", View::Cross},   {"collisions", View::Collisions}, {"lab", View::Lab},
+      {"poster", View::Poster}, {"board", View::Board},         {"planche", View::Board},
+  };
+  for (const auto& [word, view] : views)
+    if (name == word) return view;
+  return std::nullopt;
+}
+
+std::string with_line_breaks(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
-  // Options of later parts of the program (texts, brushes, filters,
-  // specimens, reference fonts) join as those parts land.
+  // Options of later parts of the program (brushes, filters, specimens,
+  // reference fonts) join as those parts land.
   for (const auto& a : args) {
     if (a == "--dump") s.dump_requested = true;
     if (begins_with(a, "--view=")) {
-      const std::string name = a.substr(7);
-      const std::pair<const char*, View> views[] = {
-          {"font", View::Font},         {"edit", View::Edit}, {"preview", View::Preview}, {"cross", View::Cross},
-          {"collisions", View::Collisions}, {"lab", View::Lab},   {"poster", View::Poster},   {"board", View::Board},
-          {"planche", View::Board},
-      };
-      for (const auto& [word, view] : views)
-        if (name == word) s.view = view;
+      if (auto v = view_from_name(a.substr(7))) s.view = *v;
+    }
+    if (a == "--demo") make_active_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
+    if (begins_with(a, "--charset=")) {
+      const auto chars = charset_chars(a.substr(10));
+      add_glyphs_for_code_points(*s.font, chars);
+      reindex_glyphs(*s.font);
+      s.edit_generation += 1;
+    }
+    if (begins_with(a, "--text=")) {
+      const std::string text = a.substr(7);
+      open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
+      layout_reading_line(s.editor, *s.font, false);
+      s.preview_text_override = with_line_breaks(text);
+    }
+    if (begins_with(a, "--sample=")) {
+      s.settings.sample = with_line_breaks(a.substr(9));
+      s.preview_text_override.reset();
     }
   }
-}
-
-void run_scenario_command(AppState& s, std::string_view line) {
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  if (line == "a11y") {
-    s.a11y_survey = 1;
-    return;
-  }
-  std::cerr << "commande de scénario inconnue : « " << line << " »\n";
 }
 
 std::vector<VisibleText> collect_visible_texts() {
@@ -440,12 +521,51 @@ std::vector<VisibleText> collect_visible_texts() {
   return out;
 }
 
+namespace {
+
+// The edited glyph's lines of the state report: its contours, then its width,
+// node selection and the glyph line.
+std::vector<std::string> glyph_report_lines(const AppState& s) {
+  std::vector<std::string> out;
+  const auto g = edited_glyph(s);
+  if (!g) return out;
+  const Glyph& glyph = *s.font->glyphs[*g];
+  const auto it = glyph.layers.find(s.current_master);
+  if (it == glyph.layers.end()) return out;
+  const Layer& layer = it->second;
+  for (const Contour& c : layer.contours) {
+    std::string line = c.closed ? "fermé" : "ouvert";
+    if (c.ink) line += fmt::format(" [{} {}–{}]", c.ink->name, std::llround(c.ink->min), std::llround(c.ink->max));
+    for (const Node& n : c.nodes) {
+      const char kind = n.kind == NodeKind::Move ? 'M' : n.kind == NodeKind::Line ? 'L' : n.kind == NodeKind::Curve ? 'C' : 'o';
+      line += fmt::format(" {}{},{}{}", kind, std::llround(n.x), std::llround(n.y), n.smooth ? "s" : "");
+    }
+    out.push_back(std::move(line));
+  }
+  std::string selection = "[";
+  for (const NodeRef& r : s.editor.node_selection)
+    selection += fmt::format("{}({}, {})", selection.size() > 1 ? ", " : "", r.contour, r.node);
+  selection += "]";
+  std::string tabs = "[";
+  for (size_t i = 0; i < s.editor.tabs.size() && i < 12; ++i)
+    tabs += fmt::format("{}\"{}\"", i ? ", " : "", s.editor.tabs[i]);
+  tabs += "]";
+  out.push_back(fmt::format("chasse {} · sélection {} · glyphe actif {} ({}) · texte {}", layer.width, selection,
+                            glyph.name, s.editor.active_tab, tabs));
+  return out;
+}
+
+}  // namespace
+
 std::string state_report(const AppState& s) {
   std::string r;
   // The view the run ended in, so that scripts can check where a scenario led.
   r += fmt::format("vue {}\n", view_name(s.view));
-  if (s.font)
+  if (s.font) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
+    for (const auto& line : glyph_report_lines(s)) r += line + '\n';
+    if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
+  }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
   return r;

@@ -3,6 +3,7 @@
 // hooks the runner calls around every frame.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,11 +11,19 @@
 #include <vector>
 
 #include "app/documents.h"
+#include "app/edit/canvas_frame.h"
+#include "app/editor_state.h"
 #include "app/gui_context.h"
+#include "app/opening.h"
 #include "app/scenario.h"
+#include "app/scenario_words.h"
+#include "app/tasks.h"
+#include "app/touch.h"
+#include "app/undo.h"
 #include "app/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
+#include "app/ui/glyph_mesh.h"
 #include "app/ui/menus.h"
 
 namespace quillora {
@@ -40,11 +49,44 @@ struct AppState {
   bool modified = false;
   std::string current_master;
   uint64_t id = 0;
+  EditorState editor;
+  FontViewState font_view;
+  std::vector<HistoryEntry> undo, redo;
+  std::optional<std::string> selected_layer;
+  // The project file this document came from when a newer version wrote it:
+  // never written over.
+  std::optional<std::filesystem::path> newer_source;
   uint64_t edit_generation = 1;
   uint64_t backed_up_generation = 0;
   // The open documents in tab order; the active one's slot is empty.
   std::vector<std::optional<Document>> documents;
   size_t active = 0;
+  InkedCache inked_cache;
+  TouchScope touch_scope;
+  std::optional<size_t> lab_selection;  // the glyph chosen in the Lab
+  // The glyph canvas: the fills of glyphs shown around the edited one, the
+  // SVG waiting in the paste window, the drawing area of the last frame.
+  GlyphMeshCache glyph_meshes;
+  std::optional<PendingSvgImport> svg_import;
+  std::optional<ui::Rect> canvas_area;
+
+  // Background work: the opening of a file and the files waiting for it, and
+  // the one long computation.
+  std::optional<OpeningJob> opening;
+  std::filesystem::path opening_path;
+  std::deque<std::filesystem::path> opening_queue;
+  OpeningOrigin opening_origin;
+  std::optional<Computation> computation;
+  // Start-up options kept until the file of the command line is installed.
+  std::optional<std::vector<std::string>> pending_startup_options;
+  // The preview's text set by `--text=`, in place of the sample.
+  std::optional<std::string> preview_text_override;
+  // The export window's state that a document change resets.
+  std::vector<std::string> export_log;
+  std::optional<std::filesystem::path> export_folder;
+  bool export_prepared = false;
+  // The window's services (message boxes, repaints); none in headless tests.
+  GuiContext* gui = nullptr;
 
   // Interface.
   Settings settings;  // as loaded at start, saved after each change
@@ -102,8 +144,6 @@ void exit_hook(AppState& state);
 // Applies the start-up options of the command line, in argument order.
 void apply_startup_options(AppState& state, const std::vector<std::string>& args);
 
-// Runs one command line of a scenario's "action" step.
-void run_scenario_command(AppState& state, std::string_view line);
 
 // The plain-text state report of a screenshot run (`--dump`).
 std::string state_report(const AppState& state);

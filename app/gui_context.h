@@ -50,6 +50,11 @@ struct RawInput {
   std::optional<Modifiers> modifiers;       // the modifier state the frame sees
 };
 
+enum class MessageLevel : uint8_t { Error, Warning };
+
+// Pointer shapes the window layer draws itself; Toolkit leaves the shape to ImGui.
+enum class PointerShape : uint8_t { Toolkit, Crosshair, ZoomIn, ZoomOut, OpenHand, ClosedHand };
+
 class GuiContext {
  public:
   virtual ~GuiContext() = default;
@@ -64,6 +69,17 @@ class GuiContext {
   virtual void close_window() = 0;
   // Cancel the close that the user asked for in this frame.
   virtual void cancel_close() = 0;
+  // Interface thread: a native message box with the buttons in order; waits
+  // for the answer and gives the index of the button chosen, none when the
+  // box was closed otherwise (or cannot be shown).
+  virtual std::optional<int> show_message_box(MessageLevel level, const std::string& title, const std::string& text,
+                                              const std::vector<std::string>& buttons) {
+    (void)level, (void)title, (void)text, (void)buttons;
+    return std::nullopt;
+  }
+  // Interface thread: the pointer's shape for this frame where the toolkit
+  // has none of its own (the canvas's crosshair, zoom and grabbing hand).
+  virtual void set_pointer_shape(PointerShape shape) { (void)shape; }
 };
 
 // Stores the context once for the whole process (the first registration wins)

@@ -29,18 +29,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::vector<std::string_view> words_of(std::string_view s) {
-  std::vector<std::string_view> w;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && is_space(s[i])) ++i;
-    size_t j = i;
-    while (j < s.size() && !is_space(s[j])) ++j;
-    if (j > i) w.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
+std::vector<std::string_view> words_of(std::string_view s) { return split_at_white_space(s); }
 
 // A decimal number as a 32-bit float; 0 when missing or unreadable.
 float number(std::string_view w) {
@@ -522,6 +511,19 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
     }
     return;
   }
+}
+
+std::vector<std::string_view> split_at_white_space(std::string_view s) {
+  std::vector<std::string_view> w;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && is_space(s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && !is_space(s[j])) ++j;
+    if (j > i) w.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
 }
 
 }  // namespace quillora

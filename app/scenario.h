@@ -84,6 +84,9 @@ std::string pick_language_part(std::string_view text, bool french);
 // nothing for a name the key table does not know.
 std::optional<int> key_code(std::string_view name);
 
+// The words of a line, split at white space.
+std::vector<std::string_view> split_at_white_space(std::string_view line);
+
 // Whether a scenario still has steps to play.
 inline bool scenario_playing(const std::optional<Scenario>& s) { return s && !s->steps.empty(); }
 

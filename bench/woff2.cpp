@@ -18,20 +18,18 @@
 
 #include "binary/byte_io.h"
 #include "binary/woff2.h"
+#include "bench_support.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 using namespace quillora;
 namespace fs = std::filesystem;
+using bench::load_average;
+using bench::read_bytes;
 
 namespace {
 
 constexpr int kWriteIterations = 3;
-
-Bytes read_bytes(const fs::path& p) {
-  auto r = read_file(p);
-  return r ? Bytes(r->begin(), r->end()) : Bytes{};
-}
 
 // A private folder for the tools' files, removed when the program ends.
 struct WorkDir {
@@ -59,16 +57,6 @@ std::vector<fs::path> large_noto_fonts() {
     if (fs::exists(p)) out.push_back(p);
   }
   return out;
-}
-
-double load_average() {
-  auto text = read_file("/proc/loadavg");
-  if (!text) return -1;
-  try {
-    return std::stod(std::string(text->begin(), text->end()));
-  } catch (...) {
-    return -1;
-  }
 }
 
 // Time and output size of one side, summed over the iterations.

@@ -2,12 +2,15 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <exception>
 
 namespace quillora {
 
 struct Thread::State {
   pthread_t handle{};
+  // The thread and its handle each hold one; the last to let go frees it.
+  std::atomic<int> holders{2};
   std::string name;
   std::function<void()> body;
   std::optional<std::string> failure;
@@ -26,6 +29,7 @@ void* thread_main(void* arg) {
     state->failure = "unknown exception";
   }
   state->body = nullptr;
+  if (state->holders.fetch_sub(1) == 1) delete state;
   return nullptr;
 }
 
@@ -63,8 +67,15 @@ std::optional<std::string> Thread::join() {
   if (!state_) return std::nullopt;
   ::pthread_join(state_->handle, nullptr);
   auto failure = std::move(state_->failure);
-  state_.reset();
+  state_.reset();  // joined: the thread has let go of it
   return failure;
+}
+
+void Thread::detach() {
+  if (!state_) return;
+  ::pthread_detach(state_->handle);
+  State* state = state_.release();
+  if (state->holders.fetch_sub(1) == 1) delete state;
 }
 
 Thread& Thread::operator=(Thread&& other) noexcept {

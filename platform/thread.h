@@ -28,6 +28,8 @@ class Thread {
   bool joinable() const { return state_ != nullptr; }
   // Waits for the end; gives the message of an exception that ended the body.
   std::optional<std::string> join();
+  // Lets the thread run to its end on its own; the handle no longer refers to it.
+  void detach();
 
   struct State;
 

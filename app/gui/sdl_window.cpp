@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>
@@ -38,6 +40,31 @@ class SdlContext final : public GuiContext {
   void request_screenshot() override { screenshot_ = true; }
   void close_window() override { close_ = true; }
   void cancel_close() override { close_ = false; }
+  void set_pointer_shape(PointerShape shape) override { shape_ = shape; }
+  PointerShape take_pointer_shape() { return std::exchange(shape_, PointerShape::Toolkit); }
+  std::optional<int> show_message_box(MessageLevel level, const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& buttons) override {
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      SDL_MessageBoxButtonData b{};
+      b.buttonid = int(i);
+      b.text = buttons[i].c_str();
+      if (i == 0) b.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (i + 1 == buttons.size() && buttons.size() > 1) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      data.push_back(b);
+    }
+    SDL_MessageBoxData box{};
+    box.flags = level == MessageLevel::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    box.window = window_;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return std::nullopt;
+    return chosen;
+  }
+  void set_window(SDL_Window* window) { window_ = window; }
 
   // Loop side.
   void repaint_taken() { pending_ = false; }
@@ -55,6 +82,72 @@ class SdlContext final : public GuiContext {
   std::optional<Clock::time_point> deadline_;
   bool screenshot_ = false;
   bool close_ = false;
+  SDL_Window* window_ = nullptr;
+  PointerShape shape_ = PointerShape::Toolkit;
+};
+
+// A small colour cursor drawn from a 16 × 16 mask: '#' black, '.' white.
+SDL_Cursor* drawn_cursor(const char* const rows[16], int hot_x, int hot_y) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  auto* px = static_cast<uint32_t*>(s->pixels);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const char c = rows[y][x];
+      px[y * (s->pitch / 4) + x] = c == '#' ? SDL_MapRGBA(s->format, 0, 0, 0, 255)
+                                   : c == '.' ? SDL_MapRGBA(s->format, 255, 255, 255, 255)
+                                              : SDL_MapRGBA(s->format, 0, 0, 0, 0);
+    }
+  SDL_Cursor* cursor = SDL_CreateColorCursor(s, hot_x, hot_y);
+  SDL_FreeSurface(s);
+  return cursor;
+}
+
+// The shapes ImGui has no cursor for: system cursors where SDL has them, the
+// magnifiers and the grabbing hand drawn.
+class PointerCursors {
+ public:
+  PointerCursors() = default;
+  PointerCursors(const PointerCursors&) = delete;
+  PointerCursors& operator=(const PointerCursors&) = delete;
+  ~PointerCursors() {
+    for (SDL_Cursor* c : cursors_)
+      if (c) SDL_FreeCursor(c);
+  }
+  SDL_Cursor* get(PointerShape shape) {
+    const auto i = size_t(shape);
+    if (shape == PointerShape::Toolkit || i >= cursors_.size()) return nullptr;
+    if (!cursors_[i]) cursors_[i] = make(shape);
+    return cursors_[i];
+  }
+
+ private:
+  static SDL_Cursor* make(PointerShape shape) {
+    static const char* const zoom_in[16] = {
+        "   ######       ", "  #......#      ", " #........#     ", "#....##....#    ", "#....##....#    ",
+        "#..######..#    ", "#..######..#    ", "#....##....#    ", "#....##....#    ", " #........#     ",
+        "  #......###    ", "   ######.###   ", "          .###  ", "           .### ", "            .## ",
+        "                "};
+    static const char* const zoom_out[16] = {
+        "   ######       ", "  #......#      ", " #........#     ", "#..........#    ", "#..........#    ",
+        "#..######..#    ", "#..######..#    ", "#..........#    ", "#..........#    ", " #........#     ",
+        "  #......###    ", "   ######.###   ", "          .###  ", "           .### ", "            .## ",
+        "                "};
+    static const char* const grabbing[16] = {
+        "                ", "                ", "                ", "                ", "    ## ## ##    ",
+        "   #..#..#..##  ", "   #........#.# ", "  ##..........# ", " #.#..........# ", " #............# ",
+        "  #...........# ", "  #..........#  ", "   #.........#  ", "    #.......#   ", "    #.......#   ",
+        "                "};
+    switch (shape) {
+      case PointerShape::Crosshair: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+      case PointerShape::OpenHand: return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+      case PointerShape::ZoomIn: return drawn_cursor(zoom_in, 5, 5);
+      case PointerShape::ZoomOut: return drawn_cursor(zoom_out, 5, 5);
+      case PointerShape::ClosedHand: return drawn_cursor(grabbing, 8, 8);
+      default: return nullptr;
+    }
+  }
+  std::array<SDL_Cursor*, 6> cursors_{};
 };
 
 void set_gl_attributes(int samples) {
@@ -176,6 +269,8 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   }
 
   SdlContext context(repaint_event);
+  PointerCursors cursors;
+  context.set_window(w.window);
   std::unique_ptr<Application> app = create(context);
   const auto started = Clock::now();
   std::optional<CapturedImage> capture;
@@ -226,6 +321,15 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
     input = RawInput{};
     ImGui::NewFrame();
     app->frame_update(context);
+    // A shape the toolkit lacks keeps the back end from changing the cursor
+    // for the next frame; otherwise the back end follows ImGui again.
+    if (SDL_Cursor* shape = cursors.get(context.take_pointer_shape())) {
+      io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+      SDL_SetCursor(shape);
+      SDL_ShowCursor(SDL_ENABLE);
+    } else {
+      io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+    }
     ImGui::Render();
 
     int dw = 0, dh = 0;

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/documents.h"
+#include "app/opening.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
@@ -403,7 +404,8 @@ void main_frame(AppState& s) {
     close_document(s);
   }
   if (requests.new_font) new_document(s);
-  if (requests.open || requests.recent) open_request(s, requests.recent);
+  if (requests.open) open_dialog(s);
+  if (requests.recent) open_path(s, *requests.recent);
 
   // View tabs, ending about 10 points from the right edge.
   float vx = std::max(x + 2, row.right - plan.width + 8);

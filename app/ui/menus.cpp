@@ -10,6 +10,9 @@
 #include "app/app_state.h"
 #include "app/documents.h"
 #include "app/entry.h"
+#include "app/opening.h"
+#include "app/saving.h"
+#include "app/undo.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "unicode/unicode.h"
@@ -52,8 +55,18 @@ bool english(const AppState& s) { return s.lang == Lang::En; }
 void file_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   if (menu_item(ctx, en ? "New font" : "Nouvelle fonte", "Ctrl+N")) new_document(s);
+  if (menu_item(ctx, en ? "Open…" : "Ouvrir…", "Ctrl+O")) open_dialog(s);
+  submenu(ctx, en ? "Recent files" : "Fichiers récents", [&](MenuCtx& c) { open_recent_menu(c, s); });
   if (ctx.mode == MenuMode::Show) separator();
   if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
+  if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
+  if (menu_item(ctx, en ? "Save as…" : "Enregistrer sous…", "Ctrl+Shift+S")) save_as(s);
+}
+
+void edit_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "Undo" : "Annuler", "Ctrl+Z")) undo_command(s);
+  if (menu_item(ctx, en ? "Redo" : "Rétablir", "Ctrl+Shift+Z")) redo_command(s);
 }
 
 void help_search(AppState& s, MenuCtx& ctx) {
@@ -207,6 +220,7 @@ void scrolling_menu(std::string_view title, const std::function<void()>& body) {
 void menu_bar(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
+  submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });
   submenu(ctx, en ? "Help" : "Aide", [&](MenuCtx& c) { help_menu(s, c); });
 }
 

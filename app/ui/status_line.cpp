@@ -7,7 +7,9 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/ui/progress.h"
 #include "app/ui/widgets.h"
+#include "model/font.h"
 #include "common/text.h"
 #include "app/font_facts.h"
 
@@ -38,11 +40,10 @@ size_t char_offset(std::string_view s, size_t k) {
 std::string shorten_middle(std::string_view text, size_t max_chars) {
   const size_t n = char_count(text);
   if (n <= max_chars) return std::string(text);
-  if (max_chars == 0) return {};
-  const size_t keep = max_chars - 1;  // room for the ellipsis
-  const size_t head = (keep + 1) / 2, tail = keep - head;
-  return std::string(text.substr(0, char_offset(text, head))) + "\xE2\x80\xA6" +
-         std::string(text.substr(char_offset(text, n - tail)));
+  // As many characters on each side of the ellipsis.
+  const size_t h = max_chars == 0 ? 0 : (max_chars - 1) / 2;
+  return std::string(text.substr(0, char_offset(text, h))) + "\xE2\x80\xA6" +
+         std::string(text.substr(char_offset(text, n - h)));
 }
 
 std::string font_summary(const Font& f, size_t hidden, Lang lang) {
@@ -52,6 +53,19 @@ std::string font_summary(const Font& f, size_t hidden, Lang lang) {
   return counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en) + " · " +
          counted(master_count(f), {"master", "master"}, {"masters", "masters"}, en) +
          fmt::format(" · UPM {}", units_per_em(f));
+}
+
+std::string glyph_counts_text(const AppState& s) {
+  const auto g = edited_glyph(s);
+  if (!g) return {};
+  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto it = layers.find(edited_layer_key(s));
+  if (it == layers.end()) return {};
+  size_t nodes = 0;
+  for (const Contour& c : it->second.contours) nodes += c.nodes.size();
+  const bool en = s.lang == Lang::En;
+  return counted(it->second.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en) + " · " +
+         counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en);
 }
 
 std::string slow_frame_text(double peak_ms) {
@@ -75,7 +89,29 @@ void glyph_status_line(AppState& s) {
     first = false;
     centred(text_h);
   };
-  if (!s.status_text.empty()) {
+  // The edited glyph's counts, in the Edit view.
+  if (s.view == View::Edit) {
+    if (const auto text = glyph_counts_text(s); !text.empty()) {
+      next_item();
+      small_coloured_label(text, p.text_muted);
+    }
+  }
+  // A progress line is as high as its Cancel button.
+  auto next_progress = [&] {
+    if (!first) ImGui::SameLine();
+    first = false;
+    ImGui::SetCursorPosY(std::max(0.0f, (row_h - 22) / 2));
+  };
+  if (s.computation) {
+    next_progress();
+    const Task<ComputationResult>& t = s.computation->task;
+    if (progress_with_cancel(p, s.lang, t.name, t.progress->done, t.progress->total, t.started)) cancel_computation(s);
+  } else if (s.opening) {
+    next_progress();
+    const Task<Result<Font>>& t = s.opening->task;
+    if (progress_with_cancel(p, s.lang, t.name, t.progress->done, t.progress->total, t.started))
+      t.progress->cancel = true;
+  } else if (!s.status_text.empty()) {
     const float w = std::max(ImGui::GetContentRegionAvail().x - 300, 80.0f);
     const size_t max_chars = std::max<size_t>(12, size_t(std::floor(w / 6.82f)));
     next_item();

@@ -23,6 +23,9 @@ std::string font_summary(const Font& font, size_t hidden_glyphs, Lang lang);
 // The slow-frame text ("26 ms", a no-break space inside), empty at 25 ms or less.
 std::string slow_frame_text(double peak_ms);
 
+// "3 contours · 42 nœuds" of the edited layer; empty without one.
+std::string glyph_counts_text(const AppState& state);
+
 void glyph_status_line(AppState& state);
 
 }  // namespace quillora::ui

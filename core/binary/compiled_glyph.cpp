@@ -3,7 +3,6 @@
 #include "binary/freetype_face.h"
 
 #include FT_MULTIPLE_MASTERS_H
-#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -11,49 +10,6 @@
 namespace quillora {
 
 namespace {
-
-// Points come in 26.6 fixed point at one pixel per font unit.
-Point point_of(const FT_Vector* v) { return {v->x / 64.0, v->y / 64.0}; }
-
-struct Drawing {
-  Path path;
-  bool open = false;
-};
-
-Drawing& drawing_of(void* user) { return *static_cast<Drawing*>(user); }
-
-int move_to(const FT_Vector* to, void* user) {
-  Drawing& d = drawing_of(user);
-  if (d.open) d.path.close();
-  d.path.move_to(point_of(to));
-  d.open = true;
-  return 0;
-}
-
-int line_to(const FT_Vector* to, void* user) {
-  drawing_of(user).path.line_to(point_of(to));
-  return 0;
-}
-
-int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
-  drawing_of(user).path.quad_to(point_of(control), point_of(to));
-  return 0;
-}
-
-int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-  drawing_of(user).path.cubic_to(point_of(c1), point_of(c2), point_of(to));
-  return 0;
-}
-
-// Every contour of a font outline is closed; the decomposer ends each with a
-// segment back to its first point.
-Path outline_path(FT_Outline& outline) {
-  static const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
-  Drawing d;
-  if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) return {};
-  if (d.open) d.path.close();
-  return std::move(d.path);
-}
 
 // Sets the face to the location: every axis at its default unless a setting
 // names it (the last one wins), the user values clamped to the axis range.
@@ -102,11 +58,7 @@ std::vector<Path> compiled_glyph_paths(ByteView font, const std::vector<uint32_t
   auto opened = FreeTypeFace::open(font);
   if (!opened) return paths;
   FT_Face face = opened->face();
-  // One pixel per font unit: the outline comes back in font units.
-  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 ||
-      FT_Set_Char_Size(face, 0, FT_F26Dot6{face->units_per_EM} * 64, 72, 72) != 0) {
-    return paths;
-  }
+  if (!set_font_unit_scale(face)) return paths;
   set_location(opened->library(), face, location);
   for (size_t i = 0; i < glyph_ids.size(); ++i) {
     if (glyph_ids[i] >= static_cast<FT_ULong>(face->num_glyphs)) continue;
@@ -114,7 +66,7 @@ std::vector<Path> compiled_glyph_paths(ByteView font, const std::vector<uint32_t
       continue;
     }
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-    paths[i] = outline_path(face->glyph->outline);
+    paths[i] = freetype_outline_path(face->glyph->outline);
   }
   return paths;
 }

@@ -9,6 +9,7 @@
 
 #include "binary/byte_io.h"
 #include "common/result.h"
+#include "model/path.h"
 
 namespace quillora {
 
@@ -17,6 +18,18 @@ std::string freetype_error_text(FT_Error code);
 
 // The first font of a font file or collection, opened over bytes that must
 // outlive it; the face is closed before its library.
+// An outline as a path in the outline's own units (26.6 values divided by 64):
+// one move per contour, the closing segment back to the first point, then a
+// close. Empty when the outline cannot be decomposed.
+Path freetype_outline_path(FT_Outline& outline);
+// The same into a path whose storage is reused; false (and an empty path)
+// when the outline cannot be decomposed.
+bool freetype_outline_path(FT_Outline& outline, Path& out);
+
+// Sets one pixel per font unit, so that loaded outlines and linear advances
+// come back in font units; false for a face that cannot be scaled.
+bool set_font_unit_scale(FT_Face face);
+
 class FreeTypeFace {
  public:
   static Result<FreeTypeFace> open(ByteView bytes);

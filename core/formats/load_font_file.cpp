@@ -1,5 +1,6 @@
 #include "formats/load_font_file.h"
 
+#include "binary/import/import_binary_font.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
 #include "common/io_error_text.h"
@@ -15,9 +16,6 @@ namespace quillora {
 namespace {
 
 constexpr TextPair kUnknownFormat{"format non reconnu", "unrecognised format"};
-constexpr TextPair kCompiledNotYet{
-    "l’ouverture des fontes compilées n’est pas encore disponible dans cette version",
-    "opening compiled fonts is not available in this version yet"};
 
 enum class Kind { Unknown, Ufo, Compiled, Woff, Woff2, Glyphs, Project, Designspace };
 
@@ -33,17 +31,13 @@ Kind kind_of(const std::string& extension) {
   return Kind::Unknown;
 }
 
-// Compiled font bytes to a font. The importer of compiled fonts is not part of
-// this version yet, so they are refused with a message that says so.
-Result<Font> import_compiled(ByteView) { return fail(std::string(core_text(kCompiledNotYet))); }
-
 Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind) {
   auto bytes = read_file(path);
   if (!bytes) return fail(io_error_text(bytes.error()));
-  if (kind == Kind::Compiled) return import_compiled(byte_view(*bytes));
+  if (kind == Kind::Compiled) return import_binary_font(byte_view(*bytes));
   auto decoded = kind == Kind::Woff ? read_woff(byte_view(*bytes)) : read_woff2(byte_view(*bytes));
   if (!decoded) return fail(decoded.error());
-  return import_compiled(ByteView(decoded->data(), decoded->size()));
+  return import_binary_font(ByteView(decoded->data(), decoded->size()));
 }
 
 Result<Font> read_by_kind(const std::filesystem::path& path, Kind kind) {

@@ -87,6 +87,8 @@ std::shared_ptr<const CrossSource> make_cross_source(Font a, Font b);
 // Whether two fonts hold the same saved fields (the transient members are not
 // compared; crossing sources are compared by content).
 bool same_saved_fields(const Font& a, const Font& b);
+// The same for every saved field but the glyph list.
+bool same_fields_besides_glyphs(const Font& a, const Font& b);
 
 // A new font: one default master, no glyphs, an empty name index.
 Font new_font();

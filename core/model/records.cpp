@@ -77,12 +77,16 @@ std::shared_ptr<const CrossSource> make_cross_source(Font a, Font b) {
 }
 
 bool same_saved_fields(const Font& a, const Font& b) {
+  return a.glyphs == b.glyphs && same_fields_besides_glyphs(a, b);
+}
+
+bool same_fields_besides_glyphs(const Font& a, const Font& b) {
   const bool same_cross =
       a.cross == b.cross ||
       (a.cross && b.cross && same_saved_fields(a.cross->a, b.cross->a) &&
        same_saved_fields(a.cross->b, b.cross->b));
   return same_cross && a.format == b.format && a.info == b.info && a.axes == b.axes &&
-         a.masters == b.masters && a.instances == b.instances && a.glyphs == b.glyphs &&
+         a.masters == b.masters && a.instances == b.instances &&
          a.groups == b.groups && a.features == b.features && a.rules == b.rules &&
          a.fixes == b.fixes && a.scans == b.scans && a.auto_features == b.auto_features &&
          a.modules == b.modules && a.liquid == b.liquid && a.spacing == b.spacing &&

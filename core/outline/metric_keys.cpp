@@ -188,11 +188,14 @@ std::vector<MetricKeyMismatch> evaluate_metric_keys(const Font& font, std::strin
   return found;
 }
 
-std::uint64_t update_metrics_from_keys(Font& font, std::string_view master_id) {
+namespace {
+
+template <class Evaluate>
+std::uint64_t update_rounds(Font& font, std::string_view master_id, Evaluate evaluate) {
   constexpr int kRounds = 6;
   std::uint64_t corrections = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const auto records = evaluate_metric_keys(font, master_id);
+    const std::vector<MetricKeyMismatch> records = evaluate();
     if (records.empty()) break;
     for (const MetricKeyMismatch& record : records) {
       const auto index = glyph_index(font, record.glyph);
@@ -215,6 +218,25 @@ std::uint64_t update_metrics_from_keys(Font& font, std::string_view master_id) {
     }
   }
   return corrections;
+}
+
+}  // namespace
+
+std::uint64_t update_metrics_from_keys(Font& font, std::string_view master_id) {
+  return update_rounds(font, master_id, [&] { return evaluate_metric_keys(font, master_id); });
+}
+
+std::uint64_t update_metrics_from_keys(Font& font, std::string_view master_id,
+                                       const std::vector<std::size_t>& glyphs) {
+  return update_rounds(font, master_id, [&] {
+    std::vector<MetricKeyMismatch> all;
+    for (std::size_t g : glyphs) {
+      if (g >= font.glyphs.size()) continue;
+      auto found = evaluate_metric_keys(font, master_id, font.glyphs[g]->name);
+      all.insert(all.end(), found.begin(), found.end());
+    }
+    return all;
+  });
 }
 
 }  // namespace quillora

@@ -59,6 +59,10 @@ std::vector<MetricKeyMismatch> evaluate_metric_keys(
 // settle and keys that refer to each other in a cycle stop. Returns the number
 // of corrections made.
 std::uint64_t update_metrics_from_keys(Font& font, std::string_view master_id);
+// The same for the listed glyphs only (indices past the glyph list skipped):
+// what an edit of a few glyphs needs when the glyphs keyed to others are known.
+std::uint64_t update_metrics_from_keys(Font& font, std::string_view master_id,
+                                       const std::vector<std::size_t>& glyphs);
 
 // The automatic sidebearings (left, right) of a glyph's layer for the master
 // with the given spacing parameters, as the automatic spacing measures them.

@@ -54,14 +54,14 @@ TEST(MainPanels, LayoutFollowsTheWelcomeScreenAndTheView) {
   };
   for (const auto& c : cases) {
     const MainPanels m = main_panel_layout(1360, 860, c.welcome, c.view);
-    EXPECT_EQ(m.top_bar, (Rect{{0, 0}, {1360, 50}}));
-    EXPECT_EQ(m.status_line, (Rect{{0, 836}, {1360, 860}}));
+    EXPECT_EQ(m.top_bar, (ui::Rect{{0, 0}, {1360, 50}}));
+    EXPECT_EQ(m.status_line, (ui::Rect{{0, 836}, {1360, 860}}));
     EXPECT_EQ(m.strip.has_value(), c.strip);
     EXPECT_EQ(m.left_rail.has_value(), c.rail);
     EXPECT_EQ(m.right_dock.has_value(), c.dock);
     const float top = c.strip ? 82 : 50;
     const float left = c.rail ? 38 : 0, right = c.dock ? 1360 - 284 : 1360;
-    EXPECT_EQ(m.central, (Rect{{left, top}, {right, 836}}));
+    EXPECT_EQ(m.central, (ui::Rect{{left, top}, {right, 836}}));
     if (c.dock) {
       EXPECT_FLOAT_EQ(m.right_dock->width(), 284);
     }

@@ -7,6 +7,8 @@
 #include "app/ui/menus.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
+#include "model/font.h"
+#include "app_fixture.h"
 #include "imgui_fixture.h"
 
 using namespace quillora;
@@ -14,15 +16,7 @@ using namespace quillora::ui;
 
 namespace {
 
-struct NullContext : GuiContext {
-  bool closed = false;
-  void request_repaint() override {}
-  void request_repaint_after(double) override {}
-  void request_screenshot() override {}
-  void close_window() override { closed = true; }
-  void cancel_close() override {}
-  ~NullContext() override { unregister_repaint_context(this); }
-};
+using NullContext = ScriptedContext;
 
 class MainFrameTest : public ImGuiTest {
  protected:
@@ -96,8 +90,10 @@ TEST(ViewTabs, NarrowRowsGoCompactThenFoldButKeepThree) {
 
 TEST_F(MainFrameTest, TabsOfTheTopBarSwitchTheViewAndFoldIntoMore) {
   frame_at(1360);
-  for (const char* tab : {"Fonte", "Édition", "Aperçu", "Affiche", "Planche", "Collisions", "Labo"})
+  // "Édition" is also the Edit menu's title.
+  for (const char* tab : {"Fonte", "Aperçu", "Affiche", "Planche", "Collisions", "Labo"})
     EXPECT_EQ(find(tab).size(), 1u) << tab;
+  EXPECT_EQ(find("Édition").size(), 2u);
   EXPECT_TRUE(find("Croisement").empty());  // no crossing sources
   ASSERT_EQ(find("Sans titre").size(), 2u);  // the tab and its painted label
   EXPECT_EQ(find("Sans titre")[0]->selected, std::optional<bool>(true));
@@ -107,7 +103,8 @@ TEST_F(MainFrameTest, TabsOfTheTopBarSwitchTheViewAndFoldIntoMore) {
   state->view = View::Lab;
   ImGui::GetIO().DisplaySize = ImVec2(560, 860);
   frame_at(560);
-  for (const char* tab : {"Fonte", "Édition", "Aperçu"}) EXPECT_EQ(find(tab).size(), 1u) << tab;
+  for (const char* tab : {"Fonte", "Aperçu"}) EXPECT_EQ(find(tab).size(), 1u) << tab;
+  EXPECT_EQ(find("Édition").size(), 2u);
   EXPECT_TRUE(find("Labo").empty());
   ASSERT_EQ(find("…").size(), 1u);
   EXPECT_EQ(find("…")[0]->selected, std::optional<bool>(true));  // the current view is folded
@@ -146,7 +143,12 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   frame([&] { menu_bar(*state, collect); });
   const std::vector<MenuEntry> expected = {
       {{"Fichier"}, "Nouvelle fonte", "Ctrl+N"},
+      {{"Fichier"}, "Ouvrir…", "Ctrl+O"},
       {{"Fichier"}, "Fermer la fonte", "Ctrl+W"},
+      {{"Fichier"}, "Enregistrer", "Ctrl+S"},
+      {{"Fichier"}, "Enregistrer sous…", "Ctrl+Shift+S"},
+      {{"Édition"}, "Annuler", "Ctrl+Z"},
+      {{"Édition"}, "Rétablir", "Ctrl+Shift+Z"},
       {{"Aide"}, "Écran d’accueil", ""},
   };
   EXPECT_EQ(collect.entries, expected);
@@ -154,6 +156,14 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   // The search finds entries by folded words in any order.
   EXPECT_EQ(fold_for_search("Écran d’accueil Œuvre"), "ecran d accueil oeuvre");
   EXPECT_EQ(menu_search_results(collect.entries, {"fonte", "fich"}).size(), 2u);
+  // Recent files are entries of their own, labelled with the full path.
+  state->settings.recent = {"/tmp/a/Un.quillora"};
+  MenuCtx with_recent;
+  with_recent.mode = MenuMode::Collect;
+  frame([&] { menu_bar(*state, with_recent); });
+  EXPECT_NE(std::find(with_recent.entries.begin(), with_recent.entries.end(),
+                      MenuEntry{{"Fichier", "Fichiers récents"}, "/tmp/a/Un.quillora", ""}),
+            with_recent.entries.end());
   EXPECT_EQ(menu_search_results(collect.entries, {"accueil", "ecran"}).size(), 1u);
   EXPECT_TRUE(menu_search_results(collect.entries, {"ctrl"}).empty());  // shortcuts are not searched
 
@@ -193,11 +203,18 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
 }
 
 TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
-  EXPECT_EQ(font_summary(*state->font, 0, Lang::Fr), "0\xC2\xA0glyphe · 1\xC2\xA0master · UPM 1000");
-  EXPECT_EQ(font_summary(*state->font, 0, Lang::En), "0\xC2\xA0glyphs · 1\xC2\xA0master · UPM 1000");
+  // The untitled font holds the latin1 characters, undrawn.
+  EXPECT_EQ(font_summary(*state->font, 0, Lang::Fr), "190\xC2\xA0glyphes · 1\xC2\xA0master · UPM 1000");
+  EXPECT_EQ(font_summary(Font{}, 0, Lang::Fr), "0\xC2\xA0glyphe · 1\xC2\xA0master · UPM 1000");
+  EXPECT_EQ(font_summary(Font{}, 0, Lang::En), "0\xC2\xA0glyphs · 1\xC2\xA0master · UPM 1000");
   EXPECT_EQ(slow_frame_text(25), "");
   EXPECT_EQ(slow_frame_text(26), "26\xC2\xA0ms");
-  EXPECT_EQ(shorten_middle("abcdefghijklmnop", 12), "abcdef…lmnop");
+  // As many characters kept on each side: an even maximum leaves one unused.
+  EXPECT_EQ(shorten_middle("abcdefghijklmnop", 12), "abcde…lmnop");
+  EXPECT_EQ(shorten_middle("abcdefghij", 5), "ab…ij");
+  EXPECT_EQ(shorten_middle("abcdefghij", 6), "ab…ij");
+  EXPECT_EQ(shorten_middle("abcde", 5), "abcde");
+  EXPECT_EQ(shorten_middle(std::string(50, 'x'), 44).size(), 43u + 2);  // 43 characters, "…" is 3 bytes
   EXPECT_EQ(shorten_middle("court", 12), "court");
   EXPECT_EQ(shorten_middle("éééééééééééééééé", 5), "éé…éé");
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "binary/woff.h"
+#include "binary/woff2.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "model/glyph_set.h"
@@ -143,3 +144,47 @@ TEST(LoadFontFile, ComponentLoopsOfAUfoAreBrokenOnceEach) {
 }
 
 }  // namespace
+
+TEST(LoadFontFile, CompiledFontsAndTheirWebContainersImport) {
+  TempDir dir;
+  auto bytes_of = [](const fs::path& p) {
+    auto r = read_file(p);
+    return r ? Bytes(r->begin(), r->end()) : Bytes{};
+  };
+  auto write = [](const fs::path& p, const Bytes& b) {
+    ASSERT_TRUE(write_file_safely(p, std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+  };
+  const Bytes vf = bytes_of(kThirdParty / "mutatorsans" / "MutatorSans-VF.ttf");
+  const Bytes names = bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "names.ttf");
+  auto woff = write_woff(vf);
+  auto woff2 = write_woff2(vf);
+  ASSERT_TRUE(woff && woff2);
+  write(dir.path() / "VF.TTF", vf);
+  write(dir.path() / "vf.woff", *woff);
+  write(dir.path() / "vf.woff2", *woff2);
+  write(dir.path() / "cff.otf", bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "cff.otf"));
+  write(dir.path() / "two.ttc", bytes_of(fs::path(QUILLORA_TEST_DATA) / "import" / "two_fonts.ttc"));
+  write(dir.path() / "loops.otc", names);  // the extension picks the importer, not the content
+  const struct {
+    const char* name;
+    size_t glyphs, masters;
+  } cases[] = {{"VF.TTF", 49, 7}, {"vf.woff", 49, 7}, {"vf.woff2", 49, 7},
+               {"cff.otf", 3, 1}, {"two.ttc", 2, 1},  {"loops.otc", 14, 1}};
+  for (const auto& c : cases) {
+    auto font = load_font_file(dir.path() / c.name);
+    ASSERT_TRUE(font) << c.name << ": " << font.error();
+    EXPECT_EQ(font->glyphs.size(), c.glyphs) << c.name;
+    EXPECT_EQ(font->masters.size(), c.masters) << c.name;
+    EXPECT_TRUE(font->import_report) << c.name;
+    EXPECT_FALSE(find_component_cycle(*font).has_value()) << c.name;
+  }
+  // The importer breaks the loop; the opener finds none left and lists it once.
+  auto loops = load_font_file(dir.path() / "loops.otc");
+  ASSERT_TRUE(loops);
+  EXPECT_EQ(loops->broken_cycles.size(), 1u);
+  // Bytes that are no font give the reader's message, whatever the extension.
+  write(dir.path() / "junk.ttf", Bytes(64, 0x20));
+  auto junk = load_font_file(dir.path() / "junk.ttf");
+  ASSERT_FALSE(junk);
+  EXPECT_FALSE(junk.error().empty());
+}

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/channel.h"
 #include "platform/thread.h"
@@ -66,4 +67,21 @@ TEST(Thread, SystemNameIsCutOnACharacterBoundary) {
   EXPECT_EQ(thread_name_for_system("quillora-update"), "quillora-update");  // exactly 15
   EXPECT_EQ(thread_name_for_system("quillora-updates"), "quillora-update");
   EXPECT_EQ(thread_name_for_system("aaaaaaaaaaaaaaé"), "aaaaaaaaaaaaaa");  // é would straddle byte 15
+}
+
+TEST(Thread, DetachedThreadsRunToTheirEnd) {
+  // Whether the handle lets go before or after the body ends, the thread
+  // finishes and its state is freed once (the sanitizer build checks the latter).
+  for (int delay_ms : {0, 20}) {
+    auto [tx, rx] = make_channel<int>();
+    auto t = Thread::spawn("detache", 0, [tx = std::move(tx), delay_ms]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      tx.send(delay_ms);
+    });
+    ASSERT_TRUE(t);
+    if (delay_ms == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    t->detach();
+    EXPECT_FALSE(t->joinable());
+    EXPECT_EQ(rx.receive(), delay_ms);
+  }
 }

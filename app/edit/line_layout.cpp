@@ -1,0 +1,217 @@
+#include "app/edit/line_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "model/kerning.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+bool valid_scalar(uint32_t cp) { return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
+
+double advance_of(const Font& font, std::size_t glyph, std::string_view master_id) {
+  if (glyph >= font.glyphs.size()) return 0;
+  const auto& layers = font.glyphs[glyph]->layers;
+  auto it = layers.find(master_id);
+  return it == layers.end() ? 0 : it->second.width;
+}
+
+struct Kept {
+  std::size_t tab, glyph;
+  double advance;
+};
+
+std::vector<Kept> kept_tabs(const LineContext& c) {
+  std::vector<Kept> out;
+  for (std::size_t t = 0; t < c.editor.tabs.size(); ++t)
+    if (auto g = glyph_index(c.font, c.editor.tabs[t])) out.push_back({t, *g, advance_of(c.font, *g, c.master_id)});
+  return out;
+}
+
+double units_per_em(const Font& font) { return std::max<double>(font.info.upm, 16); }
+
+// Ascender, descender and their height H = max(ascender − descender, 10).
+struct LineMetrics {
+  double ascender, descender, height;
+};
+LineMetrics line_metrics(const LineContext& c) {
+  const MasterMetrics m = master_metrics(c.font, c.master_id);
+  return {m.ascender, m.descender, std::max(m.ascender - m.descender, 10.0)};
+}
+
+LineItem cell_item(const Kept& k, double left, double width, double row_offset, const LineMetrics& m) {
+  LineItem it;
+  it.kind = LineItem::Kind::Cell;
+  it.tab = k.tab;
+  it.glyph = k.glyph;
+  it.advance = k.advance;
+  it.box = LineBox{left, m.descender + row_offset - 0.2 * m.height, left + width,
+                   m.ascender + row_offset + 0.25 * m.height};
+  it.x = std::round((width - k.advance) / 2 + left);
+  it.y = row_offset;
+  return it;
+}
+
+BidiClass tab_class(const LineContext& c, std::size_t tab) {
+  const uint32_t cp = glyph_code_point(c.font, c.editor, c.editor.tabs[tab]);
+  return cp == kNoCodePoint ? BidiClass::ON : bidi_class(cp);
+}
+
+bool strong_rtl_first(const LineContext& c, const std::vector<Kept>& kept) {
+  for (const auto& k : kept) {
+    const BidiClass b = tab_class(c, k.tab);
+    if (b == BidiClass::L) return false;
+    if (b == BidiClass::R || b == BidiClass::AL) return true;
+  }
+  return false;
+}
+
+bool running_text_rtl(const LineContext& c, const std::vector<Kept>& kept) {
+  if (c.editor.line_rtl) return *c.editor.line_rtl;
+  if (c.preview_direction == TextDirection::Rtl) return true;
+  if (c.preview_direction == TextDirection::Ltr) return false;
+  return strong_rtl_first(c, kept);
+}
+
+}  // namespace
+
+bool line_is_rtl(const LineContext& c) {
+  if (c.editor.side_by_side || c.editor.writing_grid) return false;
+  return running_text_rtl(c, kept_tabs(c));
+}
+
+std::vector<LineItem> reading_line_entries(const LineContext& c) {
+  const auto kept = kept_tabs(c);
+  std::vector<LineItem> out;
+  const LineMetrics m = line_metrics(c);
+  if (c.editor.side_by_side) {
+    double q = 0.6 * units_per_em(c.font);
+    for (const auto& k : kept) q = std::max(q, k.advance);
+    const double r = std::round(1.3 * q);
+    const double gap = std::round(0.08 * m.height);
+    const std::size_t n = kept.size();
+    const std::size_t columns =
+        c.editor.square_grid && n > 3 ? std::size_t(std::ceil(std::sqrt(double(n)))) : std::max<std::size_t>(n, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double row_offset = -double(i / columns) * (1.45 * m.height + gap);
+      out.push_back(cell_item(kept[i], double(i % columns) * (r + gap), r, row_offset, m));
+    }
+    return out;
+  }
+  if (c.editor.writing_grid) {
+    const double r = 1.05 * units_per_em(c.font);
+    for (const auto& k : kept) {
+      const std::size_t p = k.tab;
+      out.push_back(cell_item(k, double(p % 9) * r, r, -1.45 * m.height * double(p / 9), m));
+    }
+    return out;
+  }
+  // Running text: bidirectional levels, then a pen walk in visual order.
+  const bool rtl = running_text_rtl(c, kept);
+  std::vector<BidiClass> classes;
+  for (const auto& k : kept) classes.push_back(tab_class(c, k.tab));
+  const uint8_t paragraph = rtl ? 1 : 0;
+  const std::vector<uint8_t> levels = resolve_weak_neutral(classes, paragraph);
+  const std::vector<std::size_t> order = visual_order(levels);
+  out.resize(kept.size());
+  const KerningContext kerning = kerning_context(c.font, c.master_id);
+  double pen = 0;
+  std::optional<std::size_t> previous;
+  for (std::size_t i : order) {
+    if (previous && levels[i] == levels[*previous]) {
+      const std::string& a = c.editor.tabs[kept[*previous].tab];
+      const std::string& b = c.editor.tabs[kept[i].tab];
+      pen += levels[i] % 2 == 0 ? pair_kerning(kerning, a, b) : pair_kerning(kerning, b, a);
+    }
+    LineItem& it = out[i];
+    it.tab = kept[i].tab;
+    it.glyph = kept[i].glyph;
+    it.advance = kept[i].advance;
+    it.x = pen;
+    it.rtl = levels[i] % 2 == 1;
+    pen += kept[i].advance;
+    previous = i;
+  }
+  return out;
+}
+
+double text_caret_x(const std::vector<LineItem>& items, std::size_t cursor) {
+  if (cursor < items.size()) {
+    const LineItem& it = items[cursor];
+    return it.rtl ? it.x + it.advance : it.x;
+  }
+  if (items.empty()) return 0;
+  const LineItem& last = items.back();
+  return last.rtl ? last.x : last.x + last.advance;
+}
+
+bool needs_shaping(uint32_t cp) {
+  return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x0870 && cp <= 0x08FF) ||
+         (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF) || (cp >= 0x10EC0 && cp <= 0x10EFF) ||
+         (cp >= 0x1EE00 && cp <= 0x1EEFF);
+}
+
+void layout_reading_line(EditorState& e, const Font& font, bool preview_font_loaded) {
+  bool arabic = false;
+  for (const auto& name : e.tabs) {
+    const uint32_t cp = glyph_code_point(font, e, name);
+    if (cp != kNoCodePoint && needs_shaping(cp)) {
+      arabic = true;
+      break;
+    }
+  }
+  // Shaping with the compiled preview font joins when the preview build does;
+  // until then a line with Arabic letters stays unshaped and says it waits.
+  e.shaped_text = arabic && !preview_font_loaded;
+}
+
+uint32_t glyph_code_point(const Font& font, const EditorState& e, std::string_view name) {
+  auto own = [&](std::string_view n) -> uint32_t {
+    const Glyph* g = glyph_by_name(font, n);
+    if (g && !g->unicodes.empty() && valid_scalar(g->unicodes.front())) return g->unicodes.front();
+    return kNoCodePoint;
+  };
+  if (uint32_t cp = own(name); cp != kNoCodePoint) return cp;
+  if (auto it = e.typed_code_points.find(name); it != e.typed_code_points.end()) return it->second;
+  if (auto it = e.typed_chars.find(name); it != e.typed_chars.end() && !it->second.empty()) return it->second.front();
+  const std::string_view base = name.substr(0, name.find('.'));
+  if (base != name)
+    if (uint32_t cp = own(base); cp != kNoCodePoint) return cp;
+  if (base.size() >= 7 && base.substr(0, 3) == "uni" && (base.size() == 7 || (uint8_t(base[7]) & 0xC0) != 0x80)) {
+    uint32_t v = 0;
+    for (char ch : base.substr(3, 4)) {
+      int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+      if (d < 0) return kNoCodePoint;
+      v = v * 16 + uint32_t(d);
+    }
+    if (valid_scalar(v)) return v;
+  }
+  return kNoCodePoint;
+}
+
+std::vector<std::string> glyphs_for_text(const Font& font, std::string_view text) {
+  std::vector<std::string> out;
+  for (char32_t c : unicode::utf8_to_utf32(text))
+    if (auto g = glyph_index_by_unicode(font, uint32_t(c))) out.push_back(font.glyphs[*g]->name);
+  return out;
+}
+
+void place_text_caret(EditorState& e, const std::vector<LineItem>& items, double x) {
+  std::size_t best = 0;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i <= items.size(); ++i) {
+    const double d = std::fabs(text_caret_x(items, i) - x);
+    if (d < best_d) best_d = d, best = i;
+  }
+  e.text_cursor = std::min(best, e.tabs.size());
+  std::size_t active = e.text_cursor > 0 ? e.text_cursor - 1 : 0;
+  if (!e.tabs.empty()) active = std::min(active, e.tabs.size() - 1);
+  set_active_cell(e, active);
+}
+
+}  // namespace quillora

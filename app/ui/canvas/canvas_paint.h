@@ -1,0 +1,32 @@
+#pragma once
+// Painting of the glyph canvas, back to front: the text line, the grids, the
+// metric lines, the other masters, the background, the guides, the components,
+// the fill or the colour layers, the outline and its legend; then the
+// reading-line strip. Everything goes through one CanvasPainter.
+#include <cstdint>
+#include <string>
+
+#include "app/edit/canvas_frame.h"
+#include "app/theme/palette.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/glyph_mesh.h"
+
+namespace quillora {
+
+struct PaintContext {
+  const Font& font;
+  const EditorState& editor;
+  const Settings& settings;
+  const ui::Palette& palette;
+  Lang lang = Lang::Fr;
+  std::string current_master;
+  std::string layer_key;
+  GlyphMeshCache& meshes;
+  uint64_t generation = 0;
+};
+
+void paint_canvas(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);
+// The band under the canvas: the line small, the active glyph underlined.
+void paint_reading_strip(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);
+
+}  // namespace quillora

@@ -1,0 +1,198 @@
+#include "app/ui/canvas/canvas_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
+
+bool visible(Rgba c) { return c.a != 0; }
+
+}  // namespace
+
+Rgba faded(Rgba c, float f) {
+  const float a = std::clamp(float(c.a) * f + 0.5f, 0.0f, 255.0f);
+  return {c.r, c.g, c.b, uint8_t(a)};
+}
+
+Point2 measure_text(FontId font, std::string_view text) {
+  if (ImGui::GetCurrentContext()) return text_size(font, text);
+  // No toolkit: an even estimate, so that boxes still have a size.
+  size_t chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return {float(chars) * font.size * 0.6f, font.size * 1.2f};
+}
+
+CanvasPainter::CanvasPainter(ImDrawList* list, Rect clip) : list_(list), clips_{clip} {}
+
+void CanvasPainter::push_clip(Rect r) {
+  const Rect c = clips_.back();
+  r = {{std::max(r.min.x, c.min.x), std::max(r.min.y, c.min.y)}, {std::min(r.max.x, c.max.x), std::min(r.max.y, c.max.y)}};
+  clips_.push_back(r);
+  if (list_) list_->PushClipRect(iv(r.min), iv(r.max), false);
+}
+
+void CanvasPainter::pop_clip() {
+  if (clips_.size() <= 1) return;
+  clips_.pop_back();
+  if (list_) list_->PopClipRect();
+}
+
+void CanvasPainter::line(Point2 a, Point2 b, Stroke s) {
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Line;
+  p.points = {a, b};
+  p.width = s.width;
+  p.colour = s.colour;
+  record_.push_back(std::move(p));
+  if (list_ && visible(s.colour) && s.width > 0) list_->AddLine(iv(a), iv(b), packed(s.colour), s.width);
+}
+
+void CanvasPainter::dashed_line(Point2 a, Point2 b, Stroke s, float dash, float gap) {
+  const float len = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(len > 0) || !(dash > 0) || !std::isfinite(len)) return;
+  const float ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+  for (float t = 0; t < len && t < 1e5f; t += dash + gap) {
+    const float e = std::min(t + dash, len);
+    line({a.x + ux * t, a.y + uy * t}, {a.x + ux * e, a.y + uy * e}, s);
+  }
+}
+
+void CanvasPainter::polyline(const std::vector<Point2>& pts, bool closed, Stroke s) {
+  if (pts.size() < 2) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Polyline;
+  p.points = pts;
+  p.closed = closed;
+  p.width = s.width;
+  p.colour = s.colour;
+  if (list_ && visible(s.colour) && s.width > 0) {
+    std::vector<ImVec2> v;
+    v.reserve(pts.size());
+    for (auto q : pts) v.push_back(iv(q));
+    list_->AddPolyline(v.data(), int(v.size()), packed(s.colour), closed ? ImDrawFlags_Closed : 0, s.width);
+  }
+  record_.push_back(std::move(p));
+}
+
+void CanvasPainter::circle(Point2 c, float r, Stroke s) {
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Circle;
+  p.points = {c};
+  p.radius = r;
+  p.width = s.width;
+  p.colour = s.colour;
+  record_.push_back(std::move(p));
+  if (list_ && visible(s.colour)) list_->AddCircle(iv(c), r, packed(s.colour), 0, s.width);
+}
+
+void CanvasPainter::disc(Point2 c, float r, Rgba colour) {
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Disc;
+  p.points = {c};
+  p.radius = r;
+  p.colour = colour;
+  record_.push_back(std::move(p));
+  if (list_ && visible(colour)) list_->AddCircleFilled(iv(c), r, packed(colour));
+}
+
+void CanvasPainter::rect(Rect r, Stroke s, float rounding) {
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Rect;
+  p.rect = r;
+  p.width = s.width;
+  p.radius = rounding;
+  p.colour = s.colour;
+  record_.push_back(std::move(p));
+  if (list_ && visible(s.colour)) list_->AddRect(iv(r.min), iv(r.max), packed(s.colour), rounding, 0, s.width);
+}
+
+void CanvasPainter::filled_rect(Rect r, Rgba colour, float rounding) {
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::FilledRect;
+  p.rect = r;
+  p.radius = rounding;
+  p.colour = colour;
+  record_.push_back(std::move(p));
+  if (list_ && visible(colour)) list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
+}
+
+Rect CanvasPainter::text(Point2 pos, TextAnchor anchor, FontId font, Rgba colour, std::string_view s) {
+  const Point2 size = measure_text(font, s);
+  Point2 tl = pos;
+  switch (anchor) {
+    case TextAnchor::LeftTop: break;
+    case TextAnchor::CentreTop: tl.x -= size.x / 2; break;
+    case TextAnchor::LeftCentre: tl.y -= size.y / 2; break;
+    case TextAnchor::CentreCentre: tl = {pos.x - size.x / 2, pos.y - size.y / 2}; break;
+    case TextAnchor::RightCentre: tl = {pos.x - size.x, pos.y - size.y / 2}; break;
+    case TextAnchor::LeftBottom: tl.y -= size.y; break;
+  }
+  Rect box{tl, {tl.x + size.x, tl.y + size.y}};
+  // Through the kit, so that the text is recorded for the scripted mode too.
+  if (ImGui::GetCurrentContext()) box = paint_text(list_, font, tl, colour, s);
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Text;
+  p.rect = box;
+  p.text = std::string(s);
+  p.font = font;
+  p.colour = colour;
+  record_.push_back(std::move(p));
+  return box;
+}
+
+void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour) {
+  const std::size_t triangles = t.triangle_count();
+  if (triangles == 0) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Mesh;
+  p.points = {{ox, oy}};
+  p.radius = scale;
+  p.colour = colour;
+  p.triangles = triangles;
+  record_.push_back(std::move(p));
+  if (!list_ || !visible(colour)) return;
+  const ImVec2 uv = list_->_Data->TexUvWhitePixel;
+  const ImU32 col = packed(colour);
+  const std::size_t vertices = t.vertex_count();
+  // Chunks of whole triangles, each written with its own corners, so that no
+  // chunk needs more than 65 535 vertices.
+  constexpr std::size_t kChunkTriangles = 65535 / 3;
+  for (std::size_t first = 0; first < triangles; first += kChunkTriangles) {
+    const std::size_t n = std::min(kChunkTriangles, triangles - first);
+    list_->PrimReserve(int(n * 3), int(n * 3));
+    const ImDrawIdx base = ImDrawIdx(list_->_VtxCurrentIdx);
+    for (std::size_t k = 0; k < n * 3; ++k) {
+      const uint32_t i = t.indices[first * 3 + k];
+      const float x = i < vertices ? t.xy[2 * i] : 0, y = i < vertices ? t.xy[2 * i + 1] : 0;
+      list_->PrimWriteVtx(ImVec2(ox + x * scale, oy - y * scale), uv, col);
+      list_->PrimWriteIdx(ImDrawIdx(base + k));
+    }
+  }
+}
+
+void CanvasPainter::stroke_path(const Path& path, float ox, float oy, float scale, Stroke s) {
+  const bool none = !(s.width > 0) || s.colour.a == 0;
+  for (const auto& pl : flatten_path(path, ox, oy, scale)) {
+    if (none) continue;
+    std::vector<Point2> pts;
+    pts.reserve(pl.points.size());
+    for (auto [x, y] : pl.points) pts.push_back({x, y});
+    polyline(pts, pl.closed, s);
+  }
+}
+
+void CanvasPainter::fill_path(const Path& path, float ox, float oy, float scale, Rgba colour) {
+  const double tol = std::clamp(0.2 / std::max(double(scale), 1e-9), 0.002, 2.0);
+  mesh(tessellate_outline(path, tol), ox, oy, scale, colour);
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,83 @@
+#pragma once
+// The painter of the glyph canvas: draws into a draw list of the toolkit when
+// it has one, and records every primitive it is given (texts with their
+// rectangles), so that tests read what a frame painted without a window.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/theme/palette.h"
+#include "app/theme/theme.h"
+#include "app/ui/geometry.h"
+#include "app/ui/glyph_mesh.h"
+
+struct ImDrawList;
+
+namespace quillora::ui {
+
+// A colour with all four channels of its premultiplied value times f: the
+// unmultiplied colour with its alpha times f.
+Rgba faded(Rgba colour, float f);
+
+struct Stroke {
+  float width = 1;
+  Rgba colour;
+};
+
+enum class TextAnchor : uint8_t { LeftTop, CentreTop, LeftCentre, CentreCentre, RightCentre, LeftBottom };
+
+struct PaintPrimitive {
+  enum class Kind : uint8_t { Line, Polyline, Circle, Disc, Rect, FilledRect, Text, Mesh };
+  Kind kind = Kind::Line;
+  std::vector<Point2> points;  // Line: two; Polyline: all; Circle, Disc: the centre
+  bool closed = false;
+  float width = 1;   // stroke width
+  float radius = 0;  // circles, rectangle corners
+  Rgba colour;
+  Rect rect;         // rectangles; a text's box
+  std::string text;
+  FontId font;
+  std::size_t triangles = 0;  // Mesh
+};
+
+class CanvasPainter {
+ public:
+  // `list` may be null: the painter then only records.
+  CanvasPainter(ImDrawList* list, Rect clip);
+
+  void line(Point2 a, Point2 b, Stroke s);
+  void dashed_line(Point2 a, Point2 b, Stroke s, float dash, float gap);
+  void polyline(const std::vector<Point2>& points, bool closed, Stroke s);
+  void circle(Point2 c, float r, Stroke s);
+  void disc(Point2 c, float r, Rgba colour);
+  // Stroke centred on the edge.
+  void rect(Rect r, Stroke s, float rounding = 0);
+  void filled_rect(Rect r, Rgba colour, float rounding = 0);
+  // The text's box placed by its anchor at `pos`; returns the box.
+  Rect text(Point2 pos, TextAnchor anchor, FontId font, Rgba colour, std::string_view text);
+  // A fill placed at (ox, oy) with `scale` points per unit, in chunks the
+  // toolkit's 16-bit indices can address.
+  void mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour);
+  // Strokes an outline or open path (flattened within 0.15 / scale units).
+  void stroke_path(const Path& path, float ox, float oy, float scale, Stroke s);
+  // Fills an outline tessellated at clamp(0.2 / scale, 0.002, 2) units.
+  void fill_path(const Path& path, float ox, float oy, float scale, Rgba colour);
+
+  // Later primitives keep inside `clip` (within the current clip).
+  void push_clip(Rect clip);
+  void pop_clip();
+
+  const std::vector<PaintPrimitive>& record() const { return record_; }
+  Rect clip() const { return clips_.back(); }
+
+ private:
+  ImDrawList* list_;
+  std::vector<Rect> clips_;
+  std::vector<PaintPrimitive> record_;
+};
+
+// The size of a text in the interface font; an estimate without a toolkit context.
+Point2 measure_text(FontId font, std::string_view text);
+
+}  // namespace quillora::ui

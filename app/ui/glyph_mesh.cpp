@@ -1,0 +1,359 @@
+#include "app/ui/glyph_mesh.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <array>
+
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+
+namespace quillora {
+namespace {
+
+using Vertex = std::array<double, 3>;
+
+// Curve pieces for a flattening tolerance: Wang's bound from the largest
+// second difference of the control polygon, capped.
+int cubic_steps(Point p0, Point p1, Point p2, Point p3, double tol) {
+  const double ax = p0.x - 2 * p1.x + p2.x, ay = p0.y - 2 * p1.y + p2.y;
+  const double bx = p1.x - 2 * p2.x + p3.x, by = p1.y - 2 * p2.y + p3.y;
+  const double m = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+  const double n = std::ceil(std::sqrt(0.75 * m / tol));
+  return std::isfinite(n) ? int(std::clamp(n, 1.0, 512.0)) : 1;
+}
+int quad_steps(Point p0, Point p1, Point p2, double tol) {
+  const double m = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
+  const double n = std::ceil(std::sqrt(0.25 * m / tol));
+  return std::isfinite(n) ? int(std::clamp(n, 1.0, 512.0)) : 1;
+}
+
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The closed subpaths of the outline as flattened point lists.
+std::vector<std::vector<Point>> flattened_subpaths(const Path& path, double tol) {
+  std::vector<std::vector<Point>> out;
+  std::vector<Point> cur;
+  bool open = false;
+  Point last;
+  auto flush = [&] {
+    if (cur.size() >= 3) out.push_back(std::move(cur));
+    cur.clear();
+  };
+  auto add = [&](Point p) {
+    if (finite(p)) cur.push_back(p);
+    last = p;
+  };
+  for (const auto& e : path.elements) {
+    switch (e.verb) {
+      case PathVerb::Move:
+        flush();
+        open = true;
+        add(e.p1);
+        break;
+      case PathVerb::Line:
+        if (open) add(e.p1);
+        break;
+      case PathVerb::Quad:
+        if (!open) break;
+        if (finite(last) && finite(e.p1) && finite(e.p2)) {
+          const Point p0 = last;
+          const int n = quad_steps(p0, e.p1, e.p2, tol);
+          for (int i = 1; i <= n; ++i) {
+            const double t = double(i) / n, s = 1 - t;
+            add({s * s * p0.x + 2 * s * t * e.p1.x + t * t * e.p2.x, s * s * p0.y + 2 * s * t * e.p1.y + t * t * e.p2.y});
+          }
+        } else {
+          add(e.p2);
+        }
+        break;
+      case PathVerb::Cubic:
+        if (!open) break;
+        if (finite(last) && finite(e.p1) && finite(e.p2) && finite(e.p3)) {
+          const Point p0 = last;
+          const int n = cubic_steps(p0, e.p1, e.p2, e.p3, tol);
+          for (int i = 1; i <= n; ++i) {
+            const double t = double(i) / n, s = 1 - t;
+            const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
+            add({a * p0.x + b * e.p1.x + c * e.p2.x + d * e.p3.x, a * p0.y + b * e.p1.y + c * e.p2.y + d * e.p3.y});
+          }
+        } else {
+          add(e.p3);
+        }
+        break;
+      case PathVerb::Close:
+        flush();
+        open = false;
+        break;
+    }
+  }
+  flush();
+  return out;
+}
+
+struct TessState {
+  Tessellation* out;
+  std::deque<Vertex>* store;
+  std::vector<uint32_t> pending;
+};
+
+void GLAPIENTRY on_begin(GLenum, void*) {}
+void GLAPIENTRY on_edge_flag(GLboolean, void*) {}
+void GLAPIENTRY on_end(void*) {}
+void GLAPIENTRY on_error(GLenum, void*) {}
+void GLAPIENTRY on_vertex(void* vertex, void* data) {
+  auto* s = static_cast<TessState*>(data);
+  const auto* v = static_cast<const Vertex*>(vertex);
+  // Vertices are emitted once per triangle corner; each gets its own slot so
+  // that no lookup is needed (the shapes are small).
+  s->out->xy.push_back(float((*v)[0]));
+  s->out->xy.push_back(float((*v)[1]));
+  s->out->indices.push_back(uint32_t(s->out->xy.size() / 2 - 1));
+}
+void GLAPIENTRY on_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+  auto* s = static_cast<TessState*>(data);
+  s->store->push_back({coords[0], coords[1], 0});
+  *out = &s->store->back();
+}
+
+}  // namespace
+
+Tessellation tessellate_outline(const Path& outline, double tolerance) {
+  Tessellation t;
+  t.xy.reserve(1024);
+  t.indices.reserve(1024);
+  const auto subpaths = flattened_subpaths(outline, std::max(tolerance, 0.001));
+  if (subpaths.empty()) return t;
+  GLUtesselator* tess = gluNewTess();
+  if (!tess) return t;
+  std::deque<Vertex> store;
+  TessState state{&t, &store, {}};
+  using Fn = void(GLAPIENTRY*)();
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Fn>(&on_begin));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Fn>(&on_vertex));
+  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Fn>(&on_end));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Fn>(&on_combine));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Fn>(&on_edge_flag));
+  gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Fn>(&on_error));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+  gluTessNormal(tess, 0, 0, 1);
+  gluTessBeginPolygon(tess, &state);
+  for (const auto& sub : subpaths) {
+    gluTessBeginContour(tess);
+    for (const Point& p : sub) {
+      store.push_back({p.x, p.y, 0});
+      gluTessVertex(tess, store.back().data(), &store.back());
+    }
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  // A tessellator failure leaves whatever whole triangles were produced.
+  const std::size_t whole = t.indices.size() / 3 * 3;
+  t.indices.resize(whole);
+  t.xy.resize(whole * 2);
+  return t;
+}
+
+std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float scale) {
+  std::vector<Polyline> out;
+  const double tol = std::clamp(0.15 / std::max(double(scale), 1e-9), 0.001, 2.0);
+  Polyline cur;
+  Point p{0, 0};
+  auto screen = [&](Point q) { return std::pair<float, float>{float(ox + q.x * scale), float(oy - q.y * scale)}; };
+  auto emit = [&](bool closed) {
+    if (cur.points.size() > 1) {
+      cur.closed = closed;
+      out.push_back(std::move(cur));
+    }
+    cur = {};
+  };
+  auto curve = [&](const PathElement& e, int points) {
+    const Point end = e.end();
+    double len = 0;
+    Point prev = p;
+    for (int i = 0; i < points; ++i) {
+      const Point q = e.pt(i);
+      len += std::hypot(q.x - prev.x, q.y - prev.y);
+      prev = q;
+    }
+    const double nn = std::ceil(0.8 * std::sqrt(len / tol));
+    const int n = std::isfinite(nn) ? int(std::min(nn, 4096.0)) : 0;
+    for (int i = 1; i <= n; ++i) {
+      const double t = double(i) / n, s = 1 - t;
+      Point q;
+      if (points == 2)
+        q = {s * s * p.x + 2 * s * t * e.p1.x + t * t * e.p2.x, s * s * p.y + 2 * s * t * e.p1.y + t * t * e.p2.y};
+      else
+        q = {s * s * s * p.x + 3 * s * s * t * e.p1.x + 3 * s * t * t * e.p2.x + t * t * t * e.p3.x,
+             s * s * s * p.y + 3 * s * s * t * e.p1.y + 3 * s * t * t * e.p2.y + t * t * t * e.p3.y};
+      if (finite(q)) cur.points.push_back(screen(q));
+    }
+    p = end;
+  };
+  for (const auto& e : path.elements) {
+    switch (e.verb) {
+      case PathVerb::Move:
+        emit(false);
+        p = e.p1;
+        if (finite(p)) cur.points.push_back(screen(p));
+        break;
+      case PathVerb::Line:
+        if (finite(e.p1)) cur.points.push_back(screen(e.p1));
+        p = e.p1;
+        break;
+      case PathVerb::Quad: curve(e, 2); break;
+      case PathVerb::Cubic: curve(e, 3); break;
+      case PathVerb::Close: emit(true); break;
+    }
+  }
+  emit(false);
+  return out;
+}
+
+namespace {
+
+constexpr double kCacheTolerance = 0.25;
+
+// The glyph and every glyph its components reach under the key, each once.
+std::vector<std::pair<std::size_t, GlyphHandle>> reached_glyphs(const Font& font, std::size_t glyph,
+                                                                std::string_view key) {
+  std::vector<std::pair<std::size_t, GlyphHandle>> out;
+  std::vector<std::pair<std::size_t, int>> todo{{glyph, 0}};
+  while (!todo.empty()) {
+    auto [g, depth] = todo.back();
+    todo.pop_back();
+    if (g >= font.glyphs.size()) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const auto& h) { return h.first == g; })) continue;
+    out.emplace_back(g, font.glyphs[g]);
+    if (depth >= kMaxComponentDepth || out.size() > 4096) continue;
+    const auto& layers = font.glyphs[g]->layers;
+    auto it = layers.find(key);
+    if (it == layers.end()) continue;
+    for (const auto& c : it->second.components)
+      if (auto b = glyph_index(font, c.base)) todo.emplace_back(*b, depth + 1);
+  }
+  return out;
+}
+
+bool still_valid(const Font& font, const std::vector<std::pair<std::size_t, GlyphHandle>>& held) {
+  for (const auto& [i, h] : held)
+    if (i >= font.glyphs.size() || !font.glyphs[i].shares_with(h)) return false;
+  return !held.empty();
+}
+
+void start_generation(GlyphMeshCache& c, uint64_t generation) {
+  if (c.generation == generation) return;
+  c.generation = generation;
+  c.layer_glyph_index.reset();
+  c.has_colour_glyphs.reset();
+}
+
+SharedTessellation build(GlyphMeshCache& c, const Path& outline) {
+  c.builds += 1;
+  return std::make_shared<const Tessellation>(tessellate_outline(outline, kCacheTolerance));
+}
+
+std::optional<Rgba> entry_colour(const Font& font, uint16_t entry) {
+  if (entry == kTextColorEntry) return std::nullopt;
+  if (!font.palettes.empty() && entry < font.palettes[0].size()) return font.palettes[0][entry];
+  return Rgba{0, 0, 0, 255};
+}
+
+}  // namespace
+
+SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
+                                     std::string_view master_id) {
+  start_generation(c, generation);
+  auto key = std::make_pair(glyph, std::string(master_id));
+  auto it = c.fills.find(key);
+  if (it != c.fills.end() && still_valid(font, it->second.held)) return it->second.fill;
+  GlyphMeshCache::Entry e;
+  if (glyph < font.glyphs.size()) {
+    e.held = reached_glyphs(font, glyph, master_id);
+    e.fill = build(c, glyph_outline(font, font.glyphs[glyph]->name, master_id));
+  } else {
+    e.fill = std::make_shared<const Tessellation>();
+  }
+  auto fill = e.fill;
+  c.fills[std::move(key)] = std::move(e);
+  return fill;
+}
+
+std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& c, const Font& font,
+                                                            uint64_t generation, std::size_t glyph,
+                                                            std::string_view master_id) {
+  auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
+  if (c.generation == generation && it != c.fills.end() && still_valid(font, it->second.held)) return it->second.fill;
+  const auto now = std::chrono::steady_clock::now();
+  if (!c.window_start) {
+    c.window_start = now;
+    c.window_count = 0;
+  }
+  const auto elapsed = std::chrono::duration<double, std::milli>(now - *c.window_start).count();
+  if (c.window_count >= 4 && elapsed >= 24) return std::nullopt;
+  c.window_count += 1;
+  return cached_glyph_fill(c, font, generation, glyph, master_id);
+}
+
+std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font& font, uint64_t generation,
+                                                   std::size_t glyph, std::string_view master_id) {
+  start_generation(c, generation);
+  if (!c.has_colour_glyphs) {
+    c.has_colour_glyphs = std::any_of(font.glyphs.begin(), font.glyphs.end(),
+                                      [](const GlyphHandle& g) { return !g->color_layers.empty(); });
+  }
+  if (!*c.has_colour_glyphs || glyph >= font.glyphs.size()) return std::nullopt;
+  const std::vector<Rgba> palette = font.palettes.empty() ? std::vector<Rgba>{} : font.palettes[0];
+  auto key = std::make_pair(glyph, std::string(master_id));
+  if (auto it = c.colour_fills.find(key);
+      it != c.colour_fills.end() && it->second.palette == palette && still_valid(font, it->second.held))
+    return it->second.fill;
+  GlyphMeshCache::ColourEntry entry;
+  entry.palette = palette;
+  entry.held = {{glyph, font.glyphs[glyph]}};
+  const Glyph& g = *font.glyphs[glyph];
+  if (!g.color_layers.empty()) {
+    ColourFill fill;
+    for (const auto& layer : g.color_layers) {
+      if (auto li = glyph_index(font, layer.glyph))
+        for (auto& h : reached_glyphs(font, *li, master_id)) entry.held.push_back(std::move(h));
+      fill.push_back({build(c, glyph_outline(font, layer.glyph, master_id)), entry_colour(font, layer.color)});
+    }
+    entry.fill = std::move(fill);
+  } else {
+    if (!c.layer_glyph_index) {
+      c.layer_glyph_index.emplace();
+      for (const auto& other : font.glyphs)
+        for (const auto& layer : other->color_layers) c.layer_glyph_index->emplace(layer.glyph, layer.color);
+    }
+    if (auto it = c.layer_glyph_index->find(g.name); it != c.layer_glyph_index->end()) {
+      for (auto& h : reached_glyphs(font, glyph, master_id)) entry.held.push_back(std::move(h));
+      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), entry_colour(font, it->second)}};
+    }
+  }
+  // Which glyphs use this one as a layer is known per generation only.
+  if (!g.color_layers.empty() || entry.fill) {
+    auto fill = entry.fill;
+    c.colour_fills[std::move(key)] = std::move(entry);
+    return fill;
+  }
+  return std::nullopt;
+}
+
+void glyph_mesh_cache_entry(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
+                            std::string_view master_id, const Path& outline) {
+  start_generation(c, generation);
+  if (glyph >= font.glyphs.size()) return;
+  auto key = std::make_pair(glyph, std::string(master_id));
+  if (auto it = c.fills.find(key); it != c.fills.end() && still_valid(font, it->second.held)) return;
+  GlyphMeshCache::Entry e;
+  e.held = reached_glyphs(font, glyph, master_id);
+  e.fill = build(c, outline);
+  c.fills[std::move(key)] = std::move(e);
+}
+
+}  // namespace quillora

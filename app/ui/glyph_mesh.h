@@ -1,0 +1,100 @@
+#pragma once
+// Glyph outlines turned into what the toolkit paints: fill triangulations
+// (non-zero rule) and flattened polylines, and the cache of glyph fills that
+// keeps the glyph grid, the text line and the reading strip fast.
+//
+// A cached fill stays valid while its glyph and every glyph its components
+// reach are unchanged: each entry holds the copy-on-write handles it was built
+// from (so that a freed glyph's address is never taken for the same glyph) and
+// compares them with the font's. An edit therefore rebuilds only the glyphs it
+// changed and those built from them.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/glyph.h"
+#include "model/path.h"
+#include "model/records.h"
+
+namespace quillora {
+
+struct Font;
+
+// Vertices in font units (single precision) and triangles, three indices each.
+struct Tessellation {
+  std::vector<float> xy;  // x0, y0, x1, y1, …
+  std::vector<uint32_t> indices;
+  std::size_t vertex_count() const { return xy.size() / 2; }
+  std::size_t triangle_count() const { return indices.size() / 3; }
+};
+using SharedTessellation = std::shared_ptr<const Tessellation>;
+
+// Fills the outline with the non-zero rule: every subpath closed, curves
+// flattened within max(tolerance, 0.001) units, overlaps united, counter-wound
+// contours holes. Non-finite points are left out.
+Tessellation tessellate_outline(const Path& outline, double tolerance);
+
+// One piece of a colour glyph: its fill and its colour (none: the text colour).
+struct ColourPiece {
+  SharedTessellation fill;
+  std::optional<Rgba> colour;
+};
+using ColourFill = std::vector<ColourPiece>;
+
+// An open or closed polyline in screen points.
+struct Polyline {
+  std::vector<std::pair<float, float>> points;
+  bool closed = false;
+};
+// The outline mapped to the screen (x' = ox + x·s, y' = oy − y·s) and
+// flattened within clamp(0.15 / s, 0.001, 2) units.
+std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float scale);
+
+struct GlyphMeshCache {
+  struct Entry {
+    SharedTessellation fill;
+    std::vector<std::pair<std::size_t, GlyphHandle>> held;  // the glyphs it was built from
+  };
+  struct ColourEntry {
+    std::optional<ColourFill> fill;  // none: the glyph has no colour rendering
+    std::vector<std::pair<std::size_t, GlyphHandle>> held;
+    std::vector<Rgba> palette;  // the first palette it was built with
+  };
+  std::optional<std::chrono::steady_clock::time_point> window_start;
+  uint32_t window_count = 0;
+  std::map<std::pair<std::size_t, std::string>, Entry> fills;
+  std::map<std::pair<std::size_t, std::string>, ColourEntry> colour_fills;
+  uint64_t generation = 0;
+  // Rebuilt for each generation: which glyphs serve as colour layers, and
+  // whether any glyph has colour layers.
+  std::optional<std::map<std::string, uint16_t, std::less<>>> layer_glyph_index;
+  std::optional<bool> has_colour_glyphs;
+  uint64_t builds = 0;  // fills tessellated so far
+};
+
+// The plain fill of the glyph's layer under the master (components resolved;
+// empty without a layer), built at 0.25 units when missing or stale.
+SharedTessellation cached_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
+                                     std::size_t glyph, std::string_view master_id);
+// As cached_glyph_fill, but a miss builds only while fewer than 4 fills were
+// built in the build window or less than 24 ms have passed since it opened.
+std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& cache, const Font& font,
+                                                            uint64_t generation, std::size_t glyph,
+                                                            std::string_view master_id);
+// The glyph's colour layers, each filled in its colour; a glyph used as a
+// colour layer elsewhere in the colour it has there; none otherwise.
+std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
+                                                   std::size_t glyph, std::string_view master_id);
+// Stores the fill of an outline the caller has (a glyph without components)
+// unless a valid entry exists.
+void glyph_mesh_cache_entry(GlyphMeshCache& cache, const Font& font, uint64_t generation, std::size_t glyph,
+                            std::string_view master_id, const Path& outline);
+
+}  // namespace quillora

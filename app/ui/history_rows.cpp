@@ -1,0 +1,59 @@
+#include "app/ui/history_rows.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+std::string age_of(const HistoryEntry& e, std::chrono::steady_clock::time_point now, Lang lang) {
+  const auto d = now > e.time ? now - e.time : std::chrono::steady_clock::duration::zero();
+  return history_age_label(uint64_t(std::chrono::duration_cast<std::chrono::seconds>(d).count()), lang);
+}
+
+}  // namespace
+
+std::string history_age_label(uint64_t s, Lang lang) {
+  if (s <= 4) return lang == Lang::En ? "just now" : "à l’instant";
+  if (s < 60) return fmt::format("{}\xC2\xA0s", s);
+  if (s < 3600) return fmt::format("{}\xC2\xA0min", s / 60);
+  return fmt::format("{}\xC2\xA0h\xC2\xA0{:02}", s / 3600, s % 3600 / 60);
+}
+
+std::vector<HistoryRow> history_panel_rows(const AppState& s, std::chrono::steady_clock::time_point now) {
+  std::vector<HistoryRow> rows;
+  const std::size_t k = s.undo.size(), m = s.redo.size();
+  // redo[0] is redone last: it is the farthest line.
+  for (std::size_t j = 0; j < m; ++j) rows.push_back({s.redo[j].label, age_of(s.redo[j], now, s.lang), k + m - j, true});
+  for (std::size_t i = k; i-- > 0;) rows.push_back({s.undo[i].label, age_of(s.undo[i], now, s.lang), i + 1, false});
+  rows.push_back({s.lang == Lang::En ? "Opened" : "Ouverture", "", 0, false});
+  return rows;
+}
+
+std::string history_row_hint(const HistoryRow& row, std::size_t undo_count, Lang lang) {
+  const bool en = lang == Lang::En;
+  if (row.target == undo_count) return en ? "Current state" : "État courant";
+  if (row.undone) return en ? "Redo up to here" : "Rétablir jusqu’ici";
+  return en ? "Undo back to here" : "Annuler jusqu’ici";
+}
+
+std::string older_states_heading(std::size_t n, Lang lang) {
+  if (lang == Lang::En) return fmt::format("{}\xC2\xA0{}", n, n == 1 ? "older state" : "older states");
+  return fmt::format("{}\xC2\xA0{}", n, n > 1 ? "états plus anciens" : "état plus ancien");
+}
+
+std::optional<std::size_t> history_row(const Palette& p, const HistoryRow& row, std::size_t undo_count, Lang lang) {
+  ImGui::PushID(int(row.target));
+  if (row.undone) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.5f);
+  const Response r = list_row(p, row.target == undo_count, row.label, row.age);
+  if (row.undone) ImGui::PopStyleVar();
+  ImGui::PopID();
+  if (r.hovered) ImGui::SetTooltip("%s", history_row_hint(row, undo_count, lang).c_str());
+  if (r.clicked && row.target != undo_count) return row.target;
+  return std::nullopt;
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,40 @@
+#pragma once
+// The lines of the history panel: the undone steps (greyed, farthest first),
+// then the undo steps newest first, then the state the document was opened
+// in. The dock draws them; clicking one returns the document to its state.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/theme/palette.h"
+
+namespace quillora {
+struct AppState;
+}
+
+namespace quillora::ui {
+
+inline constexpr std::size_t kHistoryRowsShown = 200;
+
+struct HistoryRow {
+  std::string label;
+  std::string age;         // empty for the opened state
+  std::size_t target = 0;  // the undo-stack length of this line's state
+  bool undone = false;     // a redo step, drawn greyed
+  bool operator==(const HistoryRow&) const = default;
+};
+
+// "à l’instant" up to 4 s, then "12 s", "5 min", "2 h 05".
+std::string history_age_label(uint64_t seconds, Lang lang);
+std::vector<HistoryRow> history_panel_rows(const AppState& state, std::chrono::steady_clock::time_point now);
+// The tooltip of a line: current state, redo up to here, or undo back to here.
+std::string history_row_hint(const HistoryRow& row, std::size_t undo_count, Lang lang);
+// "3 états plus anciens": the heading of the lines past the first 200.
+std::string older_states_heading(std::size_t count, Lang lang);
+// Draws one line; the target to go to when it was clicked (never the current state's).
+std::optional<std::size_t> history_row(const Palette& palette, const HistoryRow& row, std::size_t undo_count, Lang lang);
+
+}  // namespace quillora::ui

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers shared by the benchmark programs.
+#include <filesystem>
+#include <string>
+
+#include "binary/byte_io.h"
+#include "platform/files.h"
+
+namespace quillora::bench {
+
+inline Bytes read_bytes(const std::filesystem::path& p) {
+  auto r = read_file(p);
+  return r ? Bytes(r->begin(), r->end()) : Bytes{};
+}
+
+// The 1-minute load average, or -1 when it cannot be read: printed beside the
+// figures of a shared machine.
+inline double load_average() {
+  auto text = read_file("/proc/loadavg");
+  if (!text) return -1;
+  try {
+    return std::stod(std::string(text->begin(), text->end()));
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace quillora::bench

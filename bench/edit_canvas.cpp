@@ -1,0 +1,197 @@
+// Whole frames of the Edit view in the real window (input, the frame routine,
+// ImGui's render, the GL draw and the swap), measured by the process CPU
+// clock, beside ImGui's own demo window in the same run. Run it under
+// xvfb-run with Mesa's software renderer:
+//
+//   xvfb-run -a ./build/bench/bench_edit_canvas
+//
+// BM_EditFrame: a 3 000-glyph font in 3 masters, a 30-glyph text line, and
+// Shift+Right held so that the selection moves every frame.
+// Counters: cpu_ms (per frame, every thread of the process: Mesa's software
+// rasteriser included), frame_routine_ms (the frame routine alone on the
+// interface thread) and rebuilt_unchanged (fills tessellated for glyphs that
+// did not change during the measured frames).
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/entry.h"
+#include "app/gui/sdl_window.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+
+namespace quillora {
+namespace {
+
+constexpr int kWarmUp = 20;
+constexpr int kFrames = 240;
+
+double cpu_ms(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
+
+// A round-cornered letter shape per glyph, so that fills have curves to flatten.
+Contour rounded_box(double x0, double y0, double x1, double y1, double r) {
+  Contour c;
+  c.closed = true;
+  auto corner = [&](double ax, double ay, double hx, double hy, double bx, double by) {
+    c.nodes.push_back({ax, ay, NodeKind::Curve, true});
+    c.nodes.push_back({hx, hy, NodeKind::Off});
+    c.nodes.push_back({hx, hy, NodeKind::Off});
+    c.nodes.push_back({bx, by, NodeKind::Curve, true});
+  };
+  corner(x0 + r, y0, x1, y0, x1, y0 + r);
+  corner(x1, y1 - r, x1, y1, x1 - r, y1);
+  corner(x0 + r, y1, x0, y1, x0, y1 - r);
+  corner(x0, y0 + r, x0, y0, x0 + r, y0);
+  return c;
+}
+
+std::shared_ptr<Font> synthetic_font() {
+  auto font = std::make_shared<Font>();
+  font->masters = {Master{}, Master{}, Master{}};
+  font->masters[1].id = "m02";
+  font->masters[2].id = "m03";
+  for (int i = 0; i < 3000; ++i) {
+    Glyph g = new_glyph("g" + std::to_string(i), 0xE000 + uint32_t(i));
+    for (const auto& m : font->masters) {
+      Layer l;
+      l.width = 560;
+      const double w = 40 + (i % 7) * 10;
+      l.contours = {rounded_box(40, 0, 520, 700, 120), rounded_box(40 + w, w, 520 - w, 700 - w, 80)};
+      std::reverse(l.contours[1].nodes.begin(), l.contours[1].nodes.end());
+      g.layers[m.id] = std::move(l);
+    }
+    font->glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(*font);
+  return font;
+}
+
+struct Measure {
+  double cpu_ms = 0;
+  double rebuilt_unchanged = 0;
+  double frame_routine_ms = 0;  // the frame routine alone, on the interface thread
+  bool done = false;
+};
+
+// Drives one window session: warm-up frames, then the measured ones.
+class FrameBench final : public Application {
+ public:
+  FrameBench(GuiContext& ctx, bool edit, Measure& out) : edit_(edit), out_(out) {
+    state_ = new_app_state({"--view=edit"}, ctx);
+    if (edit_) {
+      make_active_document(*state_, synthetic_font(), std::nullopt);
+      state_->view = View::Edit;
+      state_->show_welcome = false;
+      std::vector<std::string> line;
+      for (int i = 0; i < 30; ++i) line.push_back("g" + std::to_string(i));
+      open_glyph_tab(state_->editor, line);
+      const Layer& l = state_->font->glyphs[0]->layers.at(state_->current_master);
+      for (std::size_t c = 0; c < l.contours.size(); ++c)
+        for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) state_->editor.node_selection.insert({c, n});
+    }
+  }
+  void input_hook(GuiContext& c, RawInput& in) override {
+    ImGuiIO& io = ImGui::GetIO();
+    // A held key repeats every frame.
+    io.KeyRepeatDelay = 0;
+    io.KeyRepeatRate = 0.001f;
+    if (edit_) {
+      InputEvent e;
+      e.kind = InputEvent::Kind::Key;
+      e.key = 79;  // Right
+      e.pressed = frame_ >= 2;
+      in.events.push_back(e);
+      in.modifiers = Modifiers{false, false, true, false, false};
+      quillora::input_hook(*state_, c, in);
+    }
+  }
+  void frame_update(GuiContext& c) override {
+    if (frame_ == kWarmUp) {
+      start_ms_ = process_cpu_ms();
+      start_builds_ = state_->glyph_meshes.builds;
+    }
+    const double t0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
+    if (edit_) {
+      quillora::frame_update(*state_, c);
+    } else {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1360, 860));
+      ImGui::ShowDemoWindow();
+    }
+    if (frame_ >= kWarmUp) routine_ms_ += cpu_ms(CLOCK_THREAD_CPUTIME_ID) - t0;
+    ++frame_;
+    if (frame_ == kWarmUp + kFrames + 1) {
+      out_.cpu_ms = (process_cpu_ms() - start_ms_) / (kFrames + 1);
+      out_.frame_routine_ms = routine_ms_ / (kFrames + 1);
+      // The edited glyph changes in every measured frame and its fill is
+      // rebuilt once; anything beyond that was rebuilt for nothing.
+      const double builds = double(state_->glyph_meshes.builds - start_builds_);
+      out_.rebuilt_unchanged = std::max(0.0, builds - (kFrames + 1));
+      out_.done = true;
+      c.close_window();
+    } else {
+      c.request_repaint();
+    }
+  }
+  void exit_hook() override {}
+
+ private:
+  bool edit_;
+  Measure& out_;
+  std::unique_ptr<AppState> state_;
+  int frame_ = 0;
+  double start_ms_ = 0;
+  double routine_ms_ = 0;
+  uint64_t start_builds_ = 0;
+};
+
+void run_session(benchmark::State& state, bool edit) {
+  // A private home, so that no preference of the user is read or written.
+  static const auto home = make_private_temp_dir("quillora-bench-");
+  if (!home) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  setenv("HOME", home->c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
+  set_scripted_mode();
+  for (auto _ : state) {
+    Measure m;
+    WindowOptions o;
+    o.vsync = false;
+    o.scripted = true;
+    // A window opened right after another one closed is now and then refused
+    // by the display: such a session is tried again.
+    Result<int> r = fail("");
+    for (int attempt = 0; attempt < 3 && !m.done; ++attempt)
+      r = gui::sdl_window_layer().run(o, [&](GuiContext& ctx) { return std::make_unique<FrameBench>(ctx, edit, m); });
+    if (!r || !m.done) {
+      state.SkipWithError(r ? "the session ended early" : ("no window (run under xvfb-run): " + r.error()).c_str());
+      return;
+    }
+    state.SetIterationTime(m.cpu_ms / 1e3);
+    state.counters["cpu_ms"] = m.cpu_ms;
+    state.counters["frame_routine_ms"] = m.frame_routine_ms;
+    if (edit) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
+  }
+}
+
+void BM_EditFrame(benchmark::State& state) { run_session(state, true); }
+void BM_DemoWindowFrame(benchmark::State& state) { run_session(state, false); }
+
+BENCHMARK(BM_EditFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillora

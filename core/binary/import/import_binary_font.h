@@ -1,0 +1,24 @@
+#pragma once
+// Opening a compiled font (TTF, OTF, the first font of a TTC or OTC, also the
+// bytes of a decoded WOFF or WOFF2) as an editable font, with the report of
+// what it read and what it left behind.
+#include <string>
+#include <vector>
+
+#include "binary/byte_io.h"
+#include "common/result.h"
+#include "model/font.h"
+
+namespace quillora {
+
+// The font, carrying its ImportReport, or a message for the user.
+Result<Font> import_binary_font(ByteView bytes);
+
+// The tags of the list for which the font has a table, in list order, each
+// trimmed of surrounding spaces ("SVG " is listed as "SVG").
+std::vector<std::string> present_table_tags(ByteView font, const std::vector<std::string>& tags);
+
+// How many threads draw the glyphs of one import.
+unsigned import_thread_count();
+
+}  // namespace quillora

@@ -1,0 +1,122 @@
+#include "binary/name_table.h"
+
+#include "binary/sfnt.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+namespace {
+
+// Mac OS Roman, code points of bytes 0x80 to 0xFF.
+constexpr char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+std::string utf16be_text(ByteView s) {
+  std::string out;
+  for (size_t i = 0; i + 1 < s.size(); i += 2) {
+    char32_t c = load_u16(s.data() + i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < s.size()) {
+      const char32_t low = load_u16(s.data() + i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else {
+        c = 0xFFFD;
+      }
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    unicode::append_utf8(out, c);
+  }
+  return out;
+}
+
+std::string mac_roman_text(ByteView s) {
+  std::string out;
+  for (uint8_t b : s) unicode::append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{kMacRoman[b - 0x80]});
+  return out;
+}
+
+std::string record_text(uint16_t platform, uint16_t encoding, ByteView s) {
+  if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) {
+    return utf16be_text(s);
+  }
+  if (platform == 1 && encoding == 0) return mac_roman_text(s);
+  return {};
+}
+
+enum class Language { EnglishUs, English, Other, Unknown };
+
+// Windows language IDs name a language when their primary language is set;
+// IDs from 0x8000 point into a language-tag table that is not read here. Mac
+// language 0 is English without a region.
+Language record_language(const NameRecord& r) {
+  if (r.platform_id == 3) {
+    if (r.language_id == 0x0409) return Language::EnglishUs;
+    return (r.language_id < 0x8000 && (r.language_id & 0x3FF) != 0) ? Language::Other : Language::Unknown;
+  }
+  if (r.platform_id == 1) {
+    if (r.language_id == 0) return Language::English;
+    return r.language_id <= 150 ? Language::Other : Language::Unknown;
+  }
+  return Language::Unknown;
+}
+
+}  // namespace
+
+std::vector<NameRecord> read_name_records(ByteView table) {
+  std::vector<NameRecord> out;
+  if (table.size() < 6) return out;
+  const uint16_t count = load_u16(table.data() + 2);
+  const uint16_t storage = load_u16(table.data() + 4);
+  if (!range_inside(6, 12 * uint64_t{count}, table.size())) return out;
+  out.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* p = table.data() + 6 + 12 * i;
+    NameRecord r{load_u16(p), load_u16(p + 2), load_u16(p + 4), load_u16(p + 6), {}};
+    const uint64_t length = load_u16(p + 8), offset = uint64_t{storage} + load_u16(p + 10);
+    if (range_inside(offset, length, table.size())) {
+      r.text = record_text(r.platform_id, r.encoding_id, table.subspan(offset, length));
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::optional<std::string> name_record_string(const std::vector<NameRecord>& records, uint16_t name_id) {
+  const NameRecord* chosen[4] = {nullptr, nullptr, nullptr, nullptr};  // en-US, en, unknown, first
+  for (const NameRecord& r : records) {
+    if (r.name_id != name_id) continue;
+    const Language lang = record_language(r);
+    if (lang == Language::EnglishUs) {
+      chosen[0] = &r;
+      break;
+    }
+    if (lang == Language::English && !chosen[1]) chosen[1] = &r;
+    if (lang == Language::Unknown && !chosen[2]) chosen[2] = &r;
+    if (!chosen[3]) chosen[3] = &r;
+  }
+  for (const NameRecord* r : chosen) {
+    if (!r) continue;
+    if (r->text.empty()) return std::nullopt;
+    return r->text;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> name_table_string(ByteView font, uint16_t name_id) {
+  auto table = find_sfnt_table(font, make_tag("name"));
+  if (!table) return std::nullopt;
+  return name_record_string(read_name_records(*table), name_id);
+}
+
+}  // namespace quillora

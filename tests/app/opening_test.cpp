@@ -1,0 +1,354 @@
+// Opening fonts in the background and at once, background jobs and their
+// outcomes, the progress line's texts, the writing-grid cells and the
+// scenario words that act on documents.
+#include <gtest/gtest.h>
+
+#include "app/saving.h"
+#include "app/ui/progress.h"
+#include "app/writing_grid_layout.h"
+#include "app_fixture.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+
+using namespace quillora;
+
+namespace {
+
+std::string nbsp(std::string t) {
+  for (size_t i; (i = t.find('_')) != std::string::npos;) t.replace(i, 1, "\xC2\xA0");
+  return t;
+}
+
+const std::filesystem::path kUfo =
+    std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSansLightCondensed.ufo";
+
+class Opening : public AppFixture {
+ protected:
+  // A project file holding a drawn font of n glyphs, with the given format tag.
+  std::filesystem::path project(const std::string& name, size_t n = 3, const std::string& tag = "quillora/1") {
+    auto f = drawn_font(n, name);
+    f->format = tag;
+    const auto path = dir.path() / name;
+    EXPECT_TRUE(save_project(*f, path));
+    return std::filesystem::canonical(path);
+  }
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST(OpenErrors, EnglishTranslations) {
+  struct Case {
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {
+      {"format non reconnu", "unrecognised format"},
+      {"fichier vide", "empty file"},
+      {"répertoire WOFF2 tronqué", "truncated WOFF2 directory"},
+      {"fichier tronqué ou invalide (table glyf)", "truncated or invalid file (table glyf)"},
+      {"table glyf en transformation 3 inconnue", "table glyf uses unknown WOFF2 transform 3"},
+      {"collection WOFF2 de 2 fontes", "WOFF2 collection (several fonts): not read"},
+      {"autre chose", "autre chose"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(translate_open_error(c.fr, true), c.en);
+    EXPECT_EQ(translate_open_error(c.fr, false), c.fr);
+  }
+  EXPECT_TRUE(is_project_file("/a/Font.QUILLORA"));
+  EXPECT_TRUE(is_project_file("old.InkHollow"));
+  EXPECT_FALSE(is_project_file("font.ufo"));
+  EXPECT_FALSE(is_project_file(".."));
+}
+
+TEST_F(Opening, AtOnceProjectsKeepTheirPathOthersDoNot) {
+  const auto p = project("Un.quillora");
+  open_path_now(s(), p);
+  EXPECT_EQ(s().path, p);
+  EXPECT_EQ(s().documents.size(), 1u);  // the untouched untitled font was replaced
+  EXPECT_EQ(s().status_text, nbsp("Un.quillora_: 3_glyphes"));
+  EXPECT_EQ(s().settings.recent.front(), p.string());
+  open_path_now(s(), kUfo);
+  EXPECT_FALSE(s().path);  // a UFO must be saved under a new name
+  EXPECT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().settings.recent.size(), 1u);
+  // A second opening of an open file only switches to it.
+  open_path_now(s(), p);
+  EXPECT_EQ(s().active, 0u);
+  EXPECT_EQ(s().documents.size(), 2u);
+}
+
+TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {
+  set_scripted_mode();
+  const auto p = project("Neuf.quillora", 2, "quillora/2.1");
+  const std::string bytes = *read_file(p);
+  testing::internal::CaptureStderr();
+  open_path_now(s(), p);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("erreur : «\xC2\xA0Neuf.quillora\xC2\xA0» a été écrit par une version plus récente"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(s().path, p);
+  EXPECT_EQ(s().status_text.find("glyphes"), std::string::npos);  // no glyph count
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(save_to(s(), p));
+  EXPECT_FALSE(save_document(s()));  // Save runs Save as, whose dialog a scripted run never opens
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("erreur : Impossible d’enregistrer"), std::string::npos) << err;
+  EXPECT_NE(err.find("Enregistrer sous"), std::string::npos) << err;
+  EXPECT_EQ(*read_file(p), bytes);
+  // Saved elsewhere, the file carries this version's tag.
+  const auto copy = dir.path() / "Copie.quillora";
+  EXPECT_TRUE(save_to(s(), copy));
+  EXPECT_EQ(open_project(copy)->format, "quillora/1");
+  // A tag of major version 1 is not newer.
+  const auto minor = project("Mineur.quillora", 2, "quillora/1.7");
+  open_path_now(s(), minor);
+  EXPECT_FALSE(s().newer_source);
+}
+
+TEST_F(Opening, FailuresAreExplainedInTwoParts) {
+  set_scripted_mode();
+  s().lang = Lang::En;
+  const auto bad = dir.path() / "vide.ttf";
+  ASSERT_TRUE(write_file_safely(bad, ""));
+  testing::internal::CaptureStderr();
+  open_path_now(s(), dir.path() / "font.xyz");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("erreur : Couldn’t open “font.xyz” : "), std::string::npos) << err;
+  EXPECT_EQ(s().documents.size(), 1u);
+}
+
+TEST_F(Opening, BackgroundOpeningsQueueWithoutDuplicatesAndCancel) {
+  const auto a = project("A.quillora"), b = project("B.quillora"), c = project("C.quillora");
+  open_path_in_background(s(), a);
+  ASSERT_TRUE(s().opening);
+  EXPECT_EQ(s().opening->task.name, "Ouverture de A.quillora");
+  open_path_in_background(s(), b);
+  open_path_in_background(s(), dir.path() / "." / "B.quillora");  // the same file again
+  open_path_in_background(s(), a);                                // the one being opened
+  EXPECT_EQ(s().opening_queue.size(), 1u);
+  settle();
+  EXPECT_EQ(s().documents.size(), 2u);  // A replaced the untitled font, then B
+  EXPECT_EQ(s().path, b);
+
+  // Cancelling while two more wait: both are forgotten.
+  open_path_in_background(s(), c);
+  open_path_in_background(s(), a);  // already open: dropped when its turn comes
+  s().opening->task.progress->cancel = true;
+  settle();
+  EXPECT_TRUE(s().opening_queue.empty());
+  EXPECT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().status_text, nbsp("Ouverture de C.quillora_: annulée."));
+}
+
+TEST_F(Opening, StartupOptionsWaitForTheFileOfTheCommandLine) {
+  const auto p = project("Ligne.quillora", 3);
+  state = new_app_state({"quillora", p.string(), "--text=ba", "--view=edit"}, ctx);
+  if (!state->opening) GTEST_SKIP() << "another test of this process raised the scripted flag";
+  EXPECT_EQ(state->view, View::Font);
+  settle();
+  EXPECT_EQ(state->path, p);
+  EXPECT_EQ(state->editor.tabs, (std::vector<std::string>{"g1", "g0"}));
+  EXPECT_EQ(state->view, View::Edit);
+}
+
+TEST_F(Opening, JobOutcomes) {
+  install_document(s(), drawn_font(2), std::nullopt);
+  auto finish = [](const char* text) {
+    return [text](std::shared_ptr<Font> f, TaskProgress&) {
+      edit_glyph(*f, 0).layers["m01"].width = 999;
+      return ComputationResult{f, true, text};
+    };
+  };
+  // Accepted: one step, the font replaced, touch.
+  ASSERT_TRUE(start_computation(s(), "Graisse", true, finish("fait")));
+  EXPECT_FALSE(start_computation(s(), "Autre", true, finish("x")));
+  EXPECT_EQ(s().status_text, "Un calcul est déjà en cours : Graisse");
+  settle();
+  EXPECT_EQ(s().status_text, "fait");
+  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_EQ(s().undo.back().label, "Graisse");
+  EXPECT_EQ(s().font->glyphs[0]->layers.at("m01").width, 999);
+
+  // Stale: an edit while it ran.
+  start_computation(s(), "Graisse", false, [](std::shared_ptr<Font> f, TaskProgress&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    return ComputationResult{f, true, "fait"};
+  });
+  touch(s());
+  settle();
+  EXPECT_EQ(s().status_text,
+            nbsp("Graisse_: la fonte a été modifiée pendant le calcul : son résultat est écarté. Relancez-le."));
+  EXPECT_EQ(s().undo.size(), 1u);
+
+  // Cancel: the result that arrives is dropped.
+  start_computation(s(), "Graisse", false, finish("fait"));
+  cancel_computation(s());
+  EXPECT_EQ(s().status_text, nbsp("Graisse_: arrêt demandé…"));
+  settle();
+  EXPECT_EQ(s().status_text, nbsp("Graisse_: annulé, la fonte est intacte."));
+  EXPECT_EQ(s().undo.size(), 1u);
+
+  set_scripted_mode();
+  struct Failing {
+    std::function<ComputationResult(std::shared_ptr<Font>, TaskProgress&)> job;
+    std::string expected;
+  };
+  const Failing failing[] = {
+      {[](std::shared_ptr<Font>, TaskProgress&) -> ComputationResult { throw std::runtime_error("panne"); },
+       "erreur : Graisse : panne\n"},
+      {[](std::shared_ptr<Font>, TaskProgress&) -> ComputationResult { throw 7; }, "erreur : Graisse : erreur interne\n"},
+      {[](std::shared_ptr<Font> f, TaskProgress&) { return ComputationResult{f, false, "rien à faire"}; }, ""},
+  };
+  for (const auto& f : failing) {
+    testing::internal::CaptureStderr();
+    start_computation(s(), "Graisse", false, f.job);
+    settle();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), f.expected);
+  }
+  EXPECT_EQ(s().status_text, nbsp("! Graisse_: rien à faire"));
+
+  // A channel closed without an answer, and a thread that cannot start.
+  auto [sender, receiver] = make_channel<TaskMessage<ComputationResult>>();
+  s().computation = Computation{{std::move(receiver), "Muet", {}, std::make_shared<TaskProgress>(), 0, 0}, "Muet", false};
+  { auto gone = std::move(sender); }
+  testing::internal::CaptureStderr();
+  poll_computation(s());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "erreur : Muet : le calcul s'est arrêté sans réponse\n");
+
+  set_task_stack_size(size_t(1) << 60);
+  testing::internal::CaptureStderr();
+  start_computation(s(), "Graisse", false, finish("fait"));
+  poll_computation(s());
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_task_stack_size(kFontThreadStack);
+  EXPECT_EQ(err.rfind("erreur : Graisse : ", 0), 0u) << err;
+  EXPECT_FALSE(s().computation);
+}
+
+TEST(ProgressText, CountsPercentAndRemainingTime) {
+  struct Case {
+    Lang lang;
+    uint64_t done, total;
+    double elapsed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Lang::Fr, 5, 0, 9, "…"},
+      {Lang::Fr, 126, 300, 2, "42_% · 126 / 300"},
+      {Lang::En, 126, 300, 135.5, "42% · 126 / 300 · left 3_min 07_s"},  // 174 × 135.5 / 126 = 187.1
+      {Lang::En, 400, 300, 60, "100% · 300 / 300"},
+      {Lang::En, 0, 300, 60, "0% · 0 / 300"},
+      {Lang::En, 299, 300, 1.6, "99% · 299 / 300"},           // before 5 s: no time
+      {Lang::En, 1000, 1001, 6, "99% · 1000 / 1001 · left 1_s"},  // 0.006 s shows as 1 s
+      {Lang::Fr, 100, 200, 59.6, "50_% · 100 / 200 · reste 1_min 00_s"},  // 59.6 s rounds to 60
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::format_progress(c.lang, c.done, c.total, c.elapsed), nbsp(c.expected));
+}
+
+TEST(WritingGrid, CellsAndGuideLines) {
+  std::vector<WritingGridCell> cells;
+  std::vector<uint32_t> cps(136);
+  for (uint32_t i = 0; i < cps.size(); ++i) cps[i] = 'A' + i;
+  writing_grid_cells(cps, 20, 20, 800, -200, 500, 0, cells);
+  ASSERT_EQ(cells.size(), 136u);
+  const WritingGridCell& c = cells[0];
+  EXPECT_EQ(c.cell_rect, (SheetRect{10, 22, 30, 42}));
+  EXPECT_DOUBLE_EQ(c.writing_box.left, 10.9);
+  EXPECT_NEAR(c.writing_box.top, 25.9, 1e-12);
+  EXPECT_DOUBLE_EQ(c.writing_box.right, 29.1);
+  EXPECT_DOUBLE_EQ(c.writing_box.bottom, 41.5);
+  EXPECT_NEAR(c.top_line_y, 26.8, 1e-12);
+  EXPECT_NEAR(c.bottom_line_y, 40.6, 1e-12);
+  EXPECT_NEAR(c.baseline_y, 37.84, 1e-12);
+  EXPECT_NEAR(c.x_height_line_y, 30.94, 1e-12);
+  EXPECT_EQ(c.code_point, 'A');
+  EXPECT_EQ(cells[8].cell_rect.left, 170);
+  EXPECT_EQ(cells[9].cell_rect.left, 10);
+  EXPECT_EQ(cells[9].cell_rect.top, 42);
+  EXPECT_EQ(cells[135].cell_rect.top, 322);
+  std::vector<WritingGridCell> shifted;
+  writing_grid_cells({'x'}, 20, 20, 800, -200, 500, 5, shifted);
+  EXPECT_EQ(shifted[0].cell_rect.left, 110);
+  writing_grid_cells({}, 20, 20, 800, -200, 500, 0, shifted);
+  EXPECT_EQ(shifted.size(), 1u);
+}
+
+TEST_F(Opening, ScenarioWordsOnDocuments) {
+  set_scripted_mode();
+  install_document(s(), drawn_font(3, "A"), std::nullopt);
+  install_document(s(), drawn_font(3, "B"), std::nullopt);
+  run_scenario_command(s(), "tab 0");
+  EXPECT_EQ(s().active, 0u);
+  run_scenario_command(s(), "tab 2");
+  run_scenario_command(s(), "tab 1");
+  EXPECT_EQ(s().active, 0u);
+  run_scenario_command(s(), "tab x");
+  run_scenario_command(s(), "tab prev");
+  EXPECT_EQ(s().active, 1u);
+  run_scenario_command(s(), "view cross");
+  EXPECT_EQ(s().view, View::Edit);  // the Cross view has no name here
+  run_scenario_command(s(), "view planche");
+  EXPECT_EQ(s().view, View::Board);
+  run_scenario_command(s(), "show fill of");
+  EXPECT_TRUE(s().settings.show_fill);
+  run_scenario_command(s(), "show rulers off");
+  EXPECT_FALSE(s().settings.show_rulers);
+  run_scenario_command(s(), "text cab");
+  EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"g2", "g0", "g1"}));
+  run_scenario_command(s(), "select g2 nope g0");
+  EXPECT_EQ(s().font_view.selection, (std::set<size_t>{0, 2}));
+
+  run_scenario_command(s(), "addglyph g1");  // an existing name: nothing
+  EXPECT_TRUE(s().undo.empty());
+  run_scenario_command(s(), "addglyph neuf");
+  EXPECT_EQ(s().undo.size(), 1u);
+  EXPECT_TRUE(glyph_index(*s().font, "neuf"));
+  run_scenario_command(s(), "family Ma   Fonte");
+  EXPECT_EQ(s().font->info.family, "Ma Fonte");
+  EXPECT_EQ(s().undo.size(), 1u);
+  run_scenario_command(s(), "metrickey droite g0");
+  EXPECT_EQ(s().font->glyphs[2]->layers.at("m01").rsb_key, "g0");
+  run_scenario_command(s(), "melt 2");
+  EXPECT_EQ(s().settings.brush.melt, 1);
+  run_scenario_command(s(), "melt x");
+  EXPECT_EQ(s().settings.brush.melt, 0);
+  run_scenario_command(s(), "brush 99 skeleton");
+  EXPECT_TRUE(s().settings.brush_skeleton);
+
+  // `save` writes straight to the path and leaves the document alone.
+  s().modified = true;
+  testing::internal::CaptureStderr();
+  run_scenario_command(s(), "save " + (dir.path() / "direct.quillora").string());
+  run_scenario_command(s(), "save " + (dir.path() / "absent" / "x.quillora").string());
+  run_scenario_command(s(), "savefont " + (dir.path() / "doc.quillora").string());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("direct.quillora : ok"), std::string::npos) << err;
+  EXPECT_NE(err.find("x.quillora : échec"), std::string::npos) << err;
+  EXPECT_NE(err.find("savefont " + (dir.path() / "doc.quillora").string() + " : ok"), std::string::npos) << err;
+  EXPECT_EQ(open_project(dir.path() / "direct.quillora")->info.family, "Ma Fonte");
+  EXPECT_FALSE(s().modified);  // by savefont
+
+  // `tab close` on a modified document: the dialog line, and the tab stays.
+  s().modified = true;
+  testing::internal::CaptureStderr();
+  run_scenario_command(s(), "tab close");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Enregistrer les modifications de"), std::string::npos);
+  EXPECT_EQ(s().documents.size(), 2u);
+}
+
+TEST_F(Opening, DroppedFilesOpenInDropOrder) {
+  const auto a = project("Un.quillora"), b = project("Deux.quillora");
+  RawInput drop;
+  drop.dropped_files = {a.string(), b.string(), a.string()};
+  input_hook(s(), ctx, drop);
+  ImGui::NewFrame();
+  frame_update(s(), ctx);
+  ImGui::Render();
+  settle();
+  ASSERT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().path, b);
+  switch_document(s(), 0);
+  EXPECT_EQ(s().path, a);
+}

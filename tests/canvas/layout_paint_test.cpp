@@ -1,0 +1,247 @@
+// The text line's layouts and caret, the character lookups, the glyph mesh
+// cache, and what the canvas paints (read from the painter's record).
+#include <algorithm>
+
+#include "app/ui/canvas/canvas_paint.h"
+#include "canvas_fixture.h"
+#include "model/kerning.h"
+
+namespace quillora {
+namespace {
+
+struct LayoutTest : CanvasTest {
+  std::vector<LineItem> items() { return reading_line_entries({font, editor, "m01", TextDirection::Auto}); }
+};
+
+TEST_F(LayoutTest, SideBySideColumns) {
+  editor.side_by_side = true;
+  struct Case {
+    std::size_t cells, columns;
+  } cases[] = {{3, 3}, {4, 2}, {10, 4}};
+  for (const auto& c : cases) {
+    editor.tabs.assign(c.cells, "n");
+    const auto it = items();
+    std::size_t first_row = 0;
+    for (const auto& i : it) first_row += i.y == 0;
+    EXPECT_EQ(first_row, c.columns) << c.cells;
+  }
+  editor.tabs = {"narrow", "n"};
+  const auto narrow = items();
+  EXPECT_EQ(narrow[0].box->x1 - narrow[0].box->x0, 780);  // 0.78 em
+}
+
+TEST_F(LayoutTest, WritingGridSecondRow) {
+  editor.writing_grid = true;
+  editor.tabs.assign(135, "n");
+  const auto it = items();
+  ASSERT_EQ(it.size(), 135u);
+  EXPECT_EQ(it[9].box->x0, 0);
+  EXPECT_DOUBLE_EQ(it[9].y, -1.45 * 1000);
+  EXPECT_EQ(it[8].box->x1, 9 * 1050);
+}
+
+TEST_F(LayoutTest, RunningTextKerningAndDirections) {
+  set_kerning_pair(font, "m01", "A", "V", -80);
+  set_kerning_pair(font, "m01", "alef", "bet", -30);
+  editor.tabs = {"A", "V"};
+  auto it = items();
+  EXPECT_EQ(it[1].x, 600 - 80);
+  EXPECT_EQ(text_caret_x(it, 2), 520 + 600);
+  // Two Hebrew letters in a left-to-right paragraph: right to left, kerned in reading order.
+  editor.line_rtl = false;
+  editor.tabs = {"alef", "bet"};
+  it = items();
+  EXPECT_TRUE(it[0].rtl && it[1].rtl);
+  EXPECT_EQ(it[1].x, 0);
+  EXPECT_EQ(it[0].x, 450 - 30);
+  EXPECT_EQ(text_caret_x(it, 0), 420 + 500);
+  EXPECT_EQ(text_caret_x({}, 0), 0);
+}
+
+TEST_F(LayoutTest, CodePointsOfNames) {
+  EXPECT_EQ(glyph_code_point(font, editor, "n.sc"), uint32_t('n'));
+  EXPECT_EQ(glyph_code_point(font, editor, "uni00E9.alt"), 0xE9u);
+  EXPECT_EQ(glyph_code_point(font, editor, "uniD800"), kNoCodePoint);
+  EXPECT_EQ(glyph_code_point(font, editor, "uni00E"), kNoCodePoint);
+  EXPECT_EQ(glyphs_for_text(font, "H\u2603o"), (std::vector<std::string>{"H", "o"}));
+}
+
+TEST_F(LayoutTest, CaretClickTiesGoLow) {
+  editor.tabs = {"n", "o"};
+  const auto it = items();
+  place_text_caret(editor, it, 250);
+  EXPECT_EQ(editor.text_cursor, 0u);
+  place_text_caret(editor, it, 251);
+  EXPECT_EQ(editor.text_cursor, 1u);
+  place_text_caret(editor, it, -500);
+  EXPECT_EQ(editor.active_tab, 0u);
+}
+
+TEST_F(LayoutTest, ArabicLineWaitsForThePreviewFont) {
+  font.glyphs.push_back(glyph_with("beh", 0x0628, 400, {}));
+  reindex_glyphs(font);
+  editor.tabs = {"beh"};
+  layout_reading_line(editor, font, false);
+  EXPECT_TRUE(editor.shaped_text);
+  editor.tabs = {"n"};
+  layout_reading_line(editor, font, false);
+  EXPECT_FALSE(editor.shaped_text);
+}
+
+TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
+  GlyphMeshCache cache;
+  const auto a = cached_glyph_fill(cache, font, 1, 3, "m01");
+  const auto v = cached_glyph_fill(cache, font, 1, 4, "m01");
+  const auto aacute = cached_glyph_fill(cache, font, 1, 5, "m01");
+  EXPECT_EQ(a->triangle_count(), 2u);
+  EXPECT_EQ(aacute->triangle_count(), 2u);
+  EXPECT_EQ(cache.builds, 3u);
+  // Edit A: V keeps its mesh, A and Aacute (built from A) are rebuilt.
+  edit_glyph(font, 3).layers["m01"].contours[0].nodes[2].y = 800;
+  EXPECT_EQ(cached_glyph_fill(cache, font, 2, 4, "m01"), v);
+  EXPECT_NE(cached_glyph_fill(cache, font, 2, 3, "m01"), a);
+  EXPECT_NE(cached_glyph_fill(cache, font, 2, 5, "m01"), aacute);
+  EXPECT_EQ(cache.builds, 5u);
+}
+
+TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
+  auto square = [](Path& p, double x0, double y0, double x1, double y1, bool ccw) {
+    p.move_to({x0, y0});
+    if (ccw) p.line_to({x1, y0}), p.line_to({x1, y1}), p.line_to({x0, y1});
+    else p.line_to({x0, y1}), p.line_to({x1, y1}), p.line_to({x1, y0});
+    p.close();
+  };
+  auto area = [](const Tessellation& t) {
+    double a = 0;
+    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+      const float* p = t.xy.data();
+      const auto A = t.indices[i], B = t.indices[i + 1], C = t.indices[i + 2];
+      a += std::fabs((p[2 * B] - p[2 * A]) * (p[2 * C + 1] - p[2 * A + 1]) -
+                     (p[2 * C] - p[2 * A]) * (p[2 * B + 1] - p[2 * A + 1])) / 2;
+    }
+    return a;
+  };
+  Path overlap;
+  square(overlap, 0, 0, 100, 100, true);
+  square(overlap, 50, 0, 150, 100, true);
+  EXPECT_NEAR(area(tessellate_outline(overlap, 0.25)), 15000, 1e-3);
+  Path hole;
+  square(hole, 0, 0, 100, 100, true);
+  square(hole, 25, 25, 75, 75, false);
+  EXPECT_NEAR(area(tessellate_outline(hole, 0.25)), 7500, 1e-3);
+  Path open;
+  open.line_to({5, 5});  // before any move: ignored
+  open.move_to({0, 0});
+  open.line_to({100, 0});
+  open.line_to({100, 100});
+  EXPECT_NEAR(area(tessellate_outline(open, 0.25)), 5000, 1e-3);
+  Path bad;
+  bad.move_to({0, 0});
+  bad.line_to({NAN, 5});
+  bad.line_to({100, 0});
+  bad.line_to({100, INFINITY});
+  bad.line_to({0, 100});
+  EXPECT_NEAR(area(tessellate_outline(bad, 0.25)), 5000, 1e-3);
+  Path lone;
+  lone.move_to({3, 3});
+  lone.cubic_to({3, 3}, {3, 3}, {3, 3});
+  EXPECT_EQ(tessellate_outline(lone, 0.25).triangle_count(), 0u);
+  EXPECT_TRUE(flatten_path(lone, 0, 0, 1).empty());
+}
+
+struct PaintTest : CanvasTest {
+  std::vector<ui::PaintPrimitive> paint() {
+    const CanvasFrame f = frame({});
+    ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 764}});
+    paint_canvas({font, editor, settings, palette, lang, "m01", "", meshes, 1}, f, p);
+    return p.record();
+  }
+  std::vector<std::string> texts(const std::vector<ui::PaintPrimitive>& r) {
+    std::vector<std::string> out;
+    for (const auto& p : r)
+      if (p.kind == ui::PaintPrimitive::Kind::Text) out.push_back(p.text);
+    return out;
+  }
+  static std::size_t count(const std::vector<ui::PaintPrimitive>& r, ui::PaintPrimitive::Kind k, ui::Rgba c) {
+    return std::size_t(std::count_if(r.begin(), r.end(), [&](const auto& p) { return p.kind == k && p.colour == c; }));
+  }
+  ui::Palette palette = ui::palette_for_theme(Theme::Dark);
+  GlyphMeshCache meshes;
+};
+
+TEST_F(PaintTest, GridsAppearFromTheirThresholds) {
+  editor.tabs = {"H"};
+  settings.show_metrics = false;
+  const ui::Rgba unit = ui::faded(palette.hairline, 0.45f);
+  editor.fit_requested = false;
+  editor.zoom = 5.9f;
+  EXPECT_EQ(count(paint(), ui::PaintPrimitive::Kind::Line, unit), 0u);
+  editor.zoom = 6;
+  EXPECT_GT(count(paint(), ui::PaintPrimitive::Kind::Line, unit), 100u);
+  // The user grid: step 10 at 0.3 points per unit is drawn every 40 units.
+  settings.int_coords = false;
+  settings.show_grid = true;
+  editor.zoom = 0.3f;
+  editor.pan = {0, 764};
+  const auto r = paint();
+  std::vector<float> xs;
+  for (const auto& p : r)
+    if (p.kind == ui::PaintPrimitive::Kind::Line && p.colour == palette.hairline && p.points[0].x == p.points[1].x)
+      xs.push_back(p.points[0].x);
+  ASSERT_GE(xs.size(), 2u);
+  EXPECT_NEAR(xs[1] - xs[0], 12, 1e-3);
+  settings.grid_step = 0.5;
+  EXPECT_EQ(count(paint(), ui::PaintPrimitive::Kind::Line, palette.hairline), 0u);
+}
+
+TEST_F(PaintTest, MetricLabelsAndTheStripHint) {
+  font.masters[0].ascender = 0;
+  editor.tabs = {"H"};
+  auto t = texts(paint());
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "ascender"));
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "baseline"));
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "H  \u00B7  250"));
+  editor.tabs.clear();
+  t = texts(paint());
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "Reading line: the current text, set with its widths and kerning."));
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "Double-click a glyph in the Font view, or type text with the Text tool (T)."));
+  // The strip is filled with panel_alt.
+  const auto r = paint();
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const auto& p) {
+    return p.kind == ui::PaintPrimitive::Kind::FilledRect && p.colour == palette.panel_alt && p.rect.min.y == 700;
+  }));
+}
+
+TEST_F(PaintTest, ColourGlyphLayersAndLegend) {
+  font.palettes = {{Rgba{200, 0, 0, 255}}};
+  Glyph& a = edit_glyph(font, 3);
+  a.color_layers = {{"n", 0}, {"o", kTextColorEntry}};
+  editor.tabs = {"A"};
+  auto r = paint();
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(ui::Rgba{200, 0, 0, 255}, 0.55f)), 1u);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(palette.text_strong, 0.22f)), 1u);
+  auto t = texts(r);
+  // The legend lists the top layer first.
+  auto o = std::find(t.begin(), t.end(), "o"), n = std::find(t.begin(), t.end(), "n");
+  ASSERT_TRUE(o != t.end() && n != t.end());
+  EXPECT_LT(o, n);
+  // A glyph used as a layer shows that layer's colour and the legend, its name in the accent colour.
+  editor.tabs = {"n"};
+  r = paint();
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(ui::Rgba{200, 0, 0, 255}, 0.55f)), 1u);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(palette.text_strong, 0.1f)), 0u);
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const auto& p) {
+    return p.kind == ui::PaintPrimitive::Kind::Text && p.text == "n" && p.colour == palette.accent;
+  }));
+}
+
+TEST_F(PaintTest, KerningValuesOnTheLine) {
+  set_kerning_pair(font, "m01", "A", "V", -35);
+  editor.tabs = {"A", "V", "n"};
+  const auto t = texts(paint());
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "\u221235"));
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("+", 0) == 0; }), 0);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,130 @@
+// The glyph canvas in the real window: keys that move nodes and type into the
+// text line, the Zoom tool, Space and drag, what the pixels show, and a run on
+// a large project.
+#include <cstdio>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "app/png_image.h"
+#include "app/theme/palette.h"
+#include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+
+using namespace quillora;
+
+namespace {
+
+struct CanvasView {
+  double zoom = 0, ox = 0, oy = 0;
+};
+
+std::optional<CanvasView> canvas_line(const std::string& report) {
+  std::smatch m;
+  static const std::regex re(R"(canevas zoom ([-0-9.]+) origine ([-0-9.]+),([-0-9.]+) zone)");
+  if (!std::regex_search(report, m, re)) return std::nullopt;
+  return CanvasView{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+}
+
+ui::Rgba pixel(const CapturedImage& img, int x, int y) {
+  const uint8_t* p = img.rgba.data() + (size_t(y) * img.width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+class CanvasRun : public GuiRun {
+ protected:
+  GuiOutcome edit(const std::string& steps, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--demo", "--view=edit", "--text=Hno", script(steps), "--screenshot=out.png",
+                                     "--dump"};
+    args.insert(args.begin(), extra.begin(), extra.end());
+    return run(args);
+  }
+};
+
+TEST_F(CanvasRun, SelectAllShiftArrowThenTypeInTheLine) {
+  NEEDS_XVFB();
+  auto r = edit("key A cmd\nkey ArrowRight shift\nwait 2\nkey T\ntype e\nkey ArrowLeft\nwait 2\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("fermé L90,0 L170,0 L170,700 L90,700\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("texte [\"H\", \"e\", \"n\", \"o\"]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("glyphe actif H (0)"), std::string::npos) << r.out;
+}
+
+TEST_F(CanvasRun, ZoomToolClickAndSpaceDrag) {
+  NEEDS_XVFB();
+  auto before = edit("wait 2\n");
+  ASSERT_EQ(before.exit_code, 0) << before.err;
+  auto fitted = canvas_line(before.out);
+  ASSERT_TRUE(fitted) << before.out;
+  auto zoomed = edit("key Z\nclick 500 400\nwait 2\n");
+  auto z = canvas_line(zoomed.out);
+  ASSERT_TRUE(z) << zoomed.out;
+  EXPECT_NEAR(z->zoom / fitted->zoom, 1.6, 0.02);
+  // The point under the pointer stays there.
+  // (within what the report's two decimals of zoom allow)
+  EXPECT_NEAR((500 - z->ox) / z->zoom, (500 - fitted->ox) / fitted->zoom, 3.0);
+  auto panned = edit("keydown Space\ndrag 500 400 560 430\nkeyup Space\nwait 2\n");
+  auto p = canvas_line(panned.out);
+  ASSERT_TRUE(p) << panned.out;
+  EXPECT_NEAR(p->ox - fitted->ox, 60, 0.01);
+  EXPECT_NEAR(p->oy - fitted->oy, 30, 0.01);
+  EXPECT_EQ(p->zoom, fitted->zoom);
+}
+
+TEST_F(CanvasRun, ThePixelsShowTheFillAndTheStrip) {
+  NEEDS_XVFB();
+  auto r = edit("wait 2\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto view = canvas_line(r.out);
+  ASSERT_TRUE(view);
+  auto bytes = read_file(dir.path() / "out.png");
+  ASSERT_TRUE(bytes);
+  auto img = decode_png_rgba8(*bytes);
+  ASSERT_TRUE(img);
+  const ui::Palette pal = ui::palette_for_theme(Theme::Dark);
+  // The middle of the H's left stem (80 to 160 units, 0 to 700) is filled:
+  // lighter than the canvas ground.
+  const int sx = int(view->ox + view->zoom * 120), sy = int(view->oy - view->zoom * 350);
+  const ui::Rgba stem = pixel(*img, sx, sy);
+  EXPECT_GT(int(stem.r) + stem.g + stem.b, int(pal.panel.r) + pal.panel.g + pal.panel.b) << sx << "," << sy;
+  // Beside the stem, the ground; below the canvas, the strip in panel_alt.
+  EXPECT_EQ(pixel(*img, int(view->ox - view->zoom * 200), sy), pal.panel);
+  EXPECT_EQ(pixel(*img, 900, 800), pal.panel_alt);
+}
+
+TEST_F(CanvasRun, LargeProjectLogsItsSlowestFrame) {
+  NEEDS_XVFB();
+  Font font;
+  font.masters = {Master{}, Master{}, Master{}};
+  font.masters[1].id = "m02", font.masters[2].id = "m03";
+  for (int i = 0; i < 3000; ++i) {
+    Glyph g = new_glyph(i < 26 ? std::string(1, char('a' + i)) : "g" + std::to_string(i), 0xE000 + i);
+    if (i < 26) g.unicodes = {uint32_t('a' + i)};
+    for (const auto& m : font.masters) {
+      Layer l;
+      l.width = 500;
+      Contour c;
+      c.closed = true;
+      c.nodes = {{50, 0, NodeKind::Line}, {450, 0, NodeKind::Line}, {450, 600, NodeKind::Line}, {50, 600, NodeKind::Line}};
+      l.contours = {c};
+      g.layers[m.id] = l;
+    }
+    font.glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(font);
+  const auto path = dir.path() / "big.quillora";
+  ASSERT_TRUE(save_project(font, path));
+  auto r = run({path.string(), "--view=edit", "--text=abcdefghijklmnopqrstuvwxyzabcd",
+                script("key A cmd\nkey ArrowRight shift\nkey ArrowRight shift\nkey ArrowRight shift\nwait 2\n"),
+                "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("fermé L80,0 L480,0"), std::string::npos) << r.out;
+  const auto at = r.out.find("image la plus lente pendant le scénario : ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::printf("%s", r.out.substr(at).c_str());
+}
+
+}  // namespace

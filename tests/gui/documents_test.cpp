@@ -1,0 +1,147 @@
+// A font opened in a tab, edited, undone, saved, closed and opened again, as
+// a user drives the real program.
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "model/font.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+
+using namespace quillora;
+
+namespace {
+
+using DocumentRun = GuiRun;
+
+const std::string kUfo =
+    (std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSansLightCondensed.ufo").string();
+
+// The report's lines that describe the edited glyph.
+std::string glyph_lines(const std::string& report) {
+  std::string out;
+  size_t i = 0;
+  while (i < report.size()) {
+    const size_t e = report.find('\n', i);
+    const std::string line = report.substr(i, e - i);
+    if (line.rfind("fermé", 0) == 0 || line.rfind("ouvert", 0) == 0 || line.rfind("chasse", 0) == 0)
+      out += line + '\n';
+    i = e == std::string::npos ? report.size() : e + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(DocumentRun, AFontNamedOnTheCommandLineShowsItsGlyph) {
+  NEEDS_XVFB();
+  const auto r = run({kUfo, "--text=A", "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("fermé L20,0 L60,0 L200,700 L165,700\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("chasse 396 · sélection [] · glyphe actif A (0) · texte [\"A\"]\n"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.png"));
+  EXPECT_EQ(fake_calls(), "");
+}
+
+TEST_F(DocumentRun, EditUndoRedoSaveCloseAndOpenAgain) {
+  NEEDS_XVFB();
+  const auto first = run({kUfo, "--text=A", "--screenshot=first.png", "--dump"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const auto saved = dir.path() / "Mutator.quillora";
+  const auto r = run({kUfo,
+                      script("action addglyph A.alt\n"
+                             "action addglyph B.alt\n"
+                             "action history\n"
+                             "action history 0\n"
+                             "action history 1\n"
+                             "action savefont " + saved.string() + "\n"
+                             "action tab close\n"
+                             "action open " + saved.string() + "\n"
+                             "action text A\n"
+                             "wait 3\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("historique 2 (courant) : Modification\nhistorique 1 : Modification\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("historique 2 (annulé) : Modification\nhistorique 1 (courant) : Modification\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("savefont " + saved.string() + " : ok\n"), std::string::npos) << r.err;
+  // The saved file holds the first added glyph, not the undone second one.
+  auto reopened = open_project(saved);
+  ASSERT_TRUE(reopened) << reopened.error();
+  size_t alt = 0, balt = 0;
+  for (const auto& g : reopened->glyphs) alt += g->name == "A.alt", balt += g->name == "B.alt";
+  EXPECT_EQ(alt, 1u);
+  EXPECT_EQ(balt, 0u);
+  // The reopened A is the A first shown.
+  EXPECT_FALSE(glyph_lines(first.out).empty());
+  EXPECT_EQ(glyph_lines(r.out), glyph_lines(first.out)) << r.out;
+}
+
+TEST_F(DocumentRun, ClosingAModifiedTabAsksAndKeepsIt) {
+  NEEDS_XVFB();
+  GuiRunOptions english;
+  english.lang = "en_GB.UTF-8";
+  const auto r = run({kUfo,
+                      script("action family Changed\n"
+                             "action tab close\n"
+                             "wait 3\n"
+                             "action a11y\n"
+                             "wait 2\n"),
+                      "--screenshot=out.png", "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("« Save changes to “Changed”? » n'est pas ouverte (réponse : Annuler)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("button « Changed (modified) » [sélectionné]"), std::string::npos) << r.err;
+}
+
+TEST_F(DocumentRun, ANewerProjectOpensWithAWarningAndIsNeverWrittenOver) {
+  NEEDS_XVFB();
+  Font font;
+  font.format = "quillora/2";
+  font.info.family = "Future";
+  const auto path = dir.path() / "Future.quillora";
+  ASSERT_TRUE(save_project(font, path));
+  const auto before = read_file(path);
+  ASSERT_TRUE(before);
+  const auto r = run({path.string(), script("action savefont " + path.string() + "\n" + "wait 2\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("erreur : «\xC2\xA0" "Future.quillora\xC2\xA0» a été écrit par une version plus récente de "
+                       "Quillora."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("erreur : Impossible d’enregistrer «\xC2\xA0" "Future.quillora\xC2\xA0» : "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("savefont " + path.string() + " : échec\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(path).value(), before.value());
+}
+
+TEST_F(DocumentRun, TheEditMenuAndItsKeysUndoAndRedo) {
+  NEEDS_XVFB();
+  const auto r = run({kUfo,
+                      script("action addglyph A.alt\n"
+                             "action addglyph B.alt\n"
+                             "wait 2\n"
+                             "click \"Édition\"#1\n"
+                             "waitfor \"Annuler\" 60\n"
+                             "click \"Annuler\"\n"
+                             "wait 3\n"
+                             "action history\n"
+                             "key Z cmd\n"
+                             "wait 3\n"
+                             "action history\n"
+                             "key Z cmd shift\n"
+                             "wait 3\n"
+                             "action history\n"),
+                      "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("historique 2 (annulé) : Modification\nhistorique 1 (courant) : Modification\n"
+                       "historique 2 (annulé) : Modification\nhistorique 1 (annulé) : Modification\n"
+                       "historique 2 (annulé) : Modification\nhistorique 1 (courant) : Modification\n"),
+            std::string::npos)
+      << r.err;
+}

@@ -1,0 +1,249 @@
+// Compiled fonts imported as editable fonts: refusals, Info, names, code
+// points, metrics from outlines, components and the notes on what was left.
+#include <gtest/gtest.h>
+
+#include "binary/colr.h"
+#include "binary/compiled_glyph.h"
+#include "binary/cpal.h"
+#include "import_fixtures.h"
+#include "model/outline.h"
+
+using namespace quillora;
+using namespace quillora::testing;
+
+namespace {
+
+std::vector<std::string> french_notes(const Font& font) {
+  std::vector<std::string> out;
+  for (const auto& note : font.import_report->notes) out.push_back(note.first);
+  return out;
+}
+
+std::vector<std::pair<double, double>> points(const Contour& c) {
+  std::vector<std::pair<double, double>> out;
+  for (const Node& n : c.nodes) out.emplace_back(n.x, n.y);
+  return out;
+}
+
+}  // namespace
+
+TEST(ImportRefusals, MissingOrShortRequiredTables) {
+  const Bytes base = import_fixture("names.ttf");
+  const std::string head_msg = "fonte sans table head (fonte bitmap ?) : non prise en charge";
+  const std::string maxp_msg = "fonte sans table maxp : non prise en charge";
+  auto truncate = [](size_t n) { return [n](std::optional<Bytes>& t) { t->resize(n); }; };
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::string message;
+  } cases[] = {
+      {"no head", without_table(base, "head"), head_msg},
+      {"no head nor maxp", without_table(without_table(base, "head"), "maxp"), head_msg},
+      {"53-byte head", with_table(base, "head", truncate(53)), head_msg},
+      {"no maxp", without_table(base, "maxp"), maxp_msg},
+      {"5-byte maxp", with_table(base, "maxp", truncate(5)), maxp_msg},
+  };
+  for (const auto& c : cases) {
+    auto r = import_binary_font(c.bytes);
+    EXPECT_EQ(message_of(r), c.message) << c.what;
+  }
+  // Bytes that are no font fail with the reader's own message and build nothing.
+  const std::pair<Bytes, std::string> junk[] = {
+      {Bytes{}, "fonte trop courte"},
+      {Bytes(40, 0x41), "version sfnt 0x41414141 invalide : ce n’est pas une fonte"},
+      {Bytes(base.begin(), base.begin() + 30), "table OS/2 hors du fichier"},
+      {Bytes{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 40}, "fonte trop courte"},
+  };
+  for (const auto& [bytes, message] : junk) EXPECT_EQ(message_of(import_binary_font(bytes)), message);
+}
+
+TEST(ImportInfo, CollectionOpensItsFirstFontWithANote) {
+  Font font = imported(import_fixture("two_fonts.ttc"));
+  EXPECT_EQ(font.info.family, "Premiere");
+  ASSERT_TRUE(font.import_report);
+  ASSERT_FALSE(font.import_report->notes.empty());
+  EXPECT_EQ(font.import_report->notes[0],
+            (ImportNote{"collection de 2 fontes : seule la première est ouverte (une fonte à la fois)",
+                        "collection of 2 fonts: only the first one is opened (one font at a time)"}));
+}
+
+TEST(ImportInfo, FamilyFromTypographicNameElseFamilyElseUntitled) {
+  const Bytes base = import_fixture("names.ttf");
+  EXPECT_EQ(imported(with_names(base, {{3, 1, 0x409, 1, "Famille"}, {3, 1, 0x409, 16, "Typo"}})).info.family, "Typo");
+  EXPECT_EQ(imported(with_names(base, {{3, 1, 0x409, 1, "Famille"}, {3, 1, 0x409, 16, ""}})).info.family, "Famille");
+  Font none = imported(with_names(base, {{3, 1, 0x409, 9, "Dessinatrice"}}));
+  EXPECT_EQ(none.info.family, "Sans titre");
+  EXPECT_EQ(none.info.designer, "Dessinatrice");
+  EXPECT_EQ(none.info.copyright, "");  // the defaults of a new font do not survive
+  // The style name (ID 17, else ID 2) names the default master.
+  EXPECT_EQ(imported(with_names(base, {{3, 1, 0x409, 2, "Book"}, {3, 1, 0x409, 17, "Texte"}})).masters[0].name,
+            "Texte");
+  EXPECT_EQ(imported(with_names(base, {{3, 1, 0x409, 9, "x"}})).masters[0].name, "Regular");
+}
+
+TEST(ImportInfo, VersionFromFontRevision) {
+  const Bytes base = import_fixture("names.ttf");
+  const struct {
+    uint32_t fixed;
+    uint16_t major, minor;
+  } cases[] = {
+      {0x00018000, 1, 500},   // 1.5
+      {0x0002FFF9, 2, 999},   // 2.9999: capped, not 1000
+      {0xFFFE8000, 1, 0},     // -1.5 keeps 1.0
+      {0x000C0000, 12, 0},
+  };
+  for (const auto& c : cases) {
+    Font font = imported(with_table(base, "head", [&](std::optional<Bytes>& t) { store_u32(t->data() + 4, c.fixed); }));
+    EXPECT_EQ(font.info.version_major, c.major) << std::hex << c.fixed;
+    EXPECT_EQ(font.info.version_minor, c.minor) << std::hex << c.fixed;
+  }
+}
+
+TEST(ImportInfo, VendorFromOs2) {
+  const Bytes base = import_fixture("names.ttf");
+  EXPECT_EQ(imported(base).info.vendor_id, "AB  ");  // two letters and two zero bytes
+  auto vendor = [&](const char* id) {
+    return imported(with_table(base, "OS/2", [&](std::optional<Bytes>& t) { std::copy(id, id + 4, t->begin() + 58); }))
+        .info.vendor_id;
+  };
+  EXPECT_EQ(vendor("    "), "");
+  EXPECT_EQ(vendor("QLRA"), "QLRA");
+  EXPECT_EQ(imported(with_table(base, "OS/2", [](std::optional<Bytes>& t) { t->resize(77); })).info.vendor_id, "NONE");
+  EXPECT_EQ(imported(base).info.upm, 1000);
+}
+
+TEST(ImportGlyphs, NamesWithoutStoredNames) {
+  Font font = imported(import_fixture("post3.ttf"));
+  ASSERT_EQ(font.glyphs.size(), 8u);
+  EXPECT_EQ(glyph_name_list(font), (std::vector<std::string>{".notdef", "eacute", "A", "glyph00003", "glyph00004",
+                                                              "glyph00005", "glyph00006", "glyph00007"}));
+  EXPECT_EQ(font.glyphs[2]->unicodes, (std::vector<uint32_t>{0x41, 0xC9}));
+  EXPECT_EQ(font.glyphs[1]->unicodes, (std::vector<uint32_t>{0xE9}));
+  EXPECT_EQ(font.glyphs[7]->layers.at("m01").width, 570);
+}
+
+TEST(ImportGlyphs, DuplicateNamesGetSuffixesNoGlyphCarries) {
+  Font font = imported(import_fixture("names.ttf"));
+  // Glyphs 1 to 4 store a, a, a, a.001: the second a cannot become a.001.
+  const auto names = glyph_name_list(font);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.begin() + 5),
+            (std::vector<std::string>{"a", "a.002", "a.003", "a.001"}));
+  EXPECT_TRUE(duplicate_glyph_names(font).empty());
+  EXPECT_EQ(glyph_index(font, "a.001"), 4u);
+}
+
+TEST(ImportGlyphs, AdvancesContoursAndHeightsFromOutlines) {
+  const Bytes bytes = import_fixture("names.ttf");
+  Font font = imported(bytes);
+  ASSERT_EQ(font.masters.size(), 1u);
+  EXPECT_TRUE(font.masters[0].location.empty());
+  EXPECT_EQ(font.glyphs[5]->layers.at("m01").width, 550);  // hmtx
+  // OS/2 declares heights of 0: they come from the tops of x and H.
+  EXPECT_EQ(font.masters[0].x_height, 512);
+  EXPECT_EQ(font.masters[0].cap_height, 687);
+  // TrueType contours come reversed, without a node repeating the start.
+  const Layer& a = font.glyphs[1]->layers.at("m01");
+  ASSERT_EQ(a.contours.size(), 1u);
+  Contour expected = contours_from_path(compiled_glyph_path(bytes, 1, {}), SmoothDetection::Off)[0];
+  reverse_contour(expected);
+  EXPECT_EQ(points(a.contours[0]), points(expected));
+  EXPECT_EQ(a.contours[0].nodes.size(), 4u);
+  EXPECT_TRUE(a.contours[0].closed);
+  // A glyph without outline has an empty layer with its advance.
+  const Layer& space = glyph_named(font, "space").layers.at("m01");
+  EXPECT_TRUE(space.contours.empty());
+  EXPECT_EQ(space.width, 580);
+}
+
+TEST(ImportGlyphs, CffContoursKeepTheirDirection) {
+  Font font = imported(import_fixture("cff.otf"));
+  const Contour& tri = glyph_named(font, "tri").layers.at("m01").contours.at(0);
+  EXPECT_EQ(points(tri), (std::vector<std::pair<double, double>>{{0, 0}, {250, 500}, {500, 0}}));
+  EXPECT_EQ(tri.nodes[0].kind, NodeKind::Line);  // the implicit closing line
+  const Contour& drop = glyph_named(font, "drop").layers.at("m01").contours.at(0);
+  ASSERT_EQ(drop.nodes.size(), 4u);  // the last curve ends on the start: no repeated node
+  EXPECT_EQ(drop.nodes[0].kind, NodeKind::Curve);
+  EXPECT_EQ(drop.nodes[3].kind, NodeKind::Off);
+  EXPECT_EQ(glyph_named(font, "tri").unicodes, std::vector<uint32_t>{0x74});
+}
+
+TEST(ImportComponents, CompositeRecordsBecomeComponents) {
+  Font font = imported(import_fixture("names.ttf"));
+  const Layer& rotated = glyph_named(font, "rotated").layers.at("m01");
+  EXPECT_TRUE(rotated.contours.empty());
+  ASSERT_EQ(rotated.components.size(), 1u);
+  EXPECT_EQ(rotated.components[0].base, "a");
+  // scale01 goes to xy, scale10 to yx.
+  EXPECT_EQ(rotated.components[0].xform, (Affine{0, 1, -1, 0, 100, 20}));
+  const Layer& with_space = glyph_named(font, "withspace").layers.at("m01");
+  ASSERT_EQ(with_space.components.size(), 2u);
+  EXPECT_EQ(with_space.components[0].base, "space");
+  EXPECT_EQ(with_space.components[1].xform.dx, 50);
+  EXPECT_EQ(with_space.components[1].xform.dy, 60);
+  // A part placed by matching points cannot be an offset component: the drawn outline stays.
+  const Layer& matched = glyph_named(font, "matched").layers.at("m01");
+  EXPECT_TRUE(matched.components.empty());
+  EXPECT_EQ(matched.contours.size(), 2u);
+}
+
+TEST(ImportComponents, LoopsAreBroken) {
+  Font font = imported(import_fixture("names.ttf"));
+  EXPECT_EQ(font.broken_cycles.size(), 1u);
+  EXPECT_FALSE(find_component_cycle(font));
+  EXPECT_EQ(font.broken_cycles[0], "loopA → loopB → loopA");
+  // loopB loses its component loopA and keeps its other one.
+  const auto& left = glyph_named(font, "loopB").layers.at("m01").components;
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].base, "a");
+}
+
+TEST(ImportNotes, TablesLeftBehind) {
+  Bytes bytes = import_fixture("names.ttf");
+  auto add = [](std::optional<Bytes>& t) { t = Bytes(16, 0); };
+  for (const char* tag : {"fpgm", "kerx", "morx", "SVG ", "vmtx", "JSTF", "MATH"}) bytes = with_table(bytes, tag, add);
+  bytes = with_table(bytes, "COLR", [](std::optional<Bytes>& t) {
+    t = Bytes(14, 0);
+    (*t)[1] = 1;  // version 1
+  });
+  bytes = with_names(bytes, {{3, 1, 0x409, 1, "Noms"}, {3, 1, 0x40C, 1, "Noms"}, {3, 1, 0x407, 1, "Namen"},
+                             {3, 1, 0x40C, 2, "Normal"}});
+  Font font = imported(bytes);
+  EXPECT_EQ(french_notes(font), (std::vector<std::string>{
+                                    "glyphes COLR v1 (dégradés, transformations) gardés monochromes",
+                                    "hinting TrueType (à refaire à l’export)",
+                                    "tables AAT (morx, kerx)",
+                                    "glyphes bitmap ou SVG (SVG)",
+                                    "métriques verticales (vmtx)",
+                                    "tables MATH, JSTF",
+                                    "noms localisés (2 langue(s))",
+                                }));
+  EXPECT_EQ(font.import_report->notes[2].second, "AAT tables (morx, kerx)");
+  EXPECT_EQ(present_table_tags(bytes, {"sbix", "SVG ", "vmtx", "VORG"}), (std::vector<std::string>{"SVG", "vmtx"}));
+  // The notes head the feature code, in French.
+  EXPECT_EQ(font.features, "# Import : non relu — " + import_notes_text(*font.import_report, true));
+}
+
+TEST(ImportNotes, CffFontsAndCleanFonts) {
+  EXPECT_EQ(french_notes(imported(import_fixture("cff.otf"))),
+            std::vector<std::string>{"hints PostScript (recalculés à l’export)"});
+  Font clean = imported(import_fixture("post3.ttf"));
+  EXPECT_TRUE(clean.import_report->notes.empty());
+  EXPECT_EQ(clean.features, "");
+  EXPECT_EQ(clean.import_report->glyph_count, 8u);
+  EXPECT_EQ(clean.import_report->licence, FontLicenceKind::NotStated);
+}
+
+TEST(ImportColour, PalettesAndColourLayers) {
+  Bytes bytes = import_fixture("names.ttf");
+  auto colr = write_colr_table({{1, {{5, 0}, {6, kTextColorEntry}, {900, 1}}}});
+  auto cpal = write_cpal_table({{{255, 0, 0, 255}, {0, 0, 255, 128}}});
+  ASSERT_TRUE(colr && cpal);
+  bytes = with_table(bytes, "COLR", [&](std::optional<Bytes>& t) { t = *colr; });
+  bytes = with_table(bytes, "CPAL", [&](std::optional<Bytes>& t) { t = *cpal; });
+  Font font = imported(bytes);
+  ASSERT_EQ(font.palettes.size(), 1u);
+  EXPECT_EQ(font.palettes[0], (Palette{{255, 0, 0, 255}, {0, 0, 255, 128}}));
+  // A layer glyph id the font does not have is skipped.
+  EXPECT_EQ(font.glyphs[1]->color_layers, (std::vector<ColorLayer>{{"x", 0}, {"H", kTextColorEntry}}));
+  EXPECT_TRUE(font.glyphs[2]->color_layers.empty());
+}
