@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 
 #include "binary/compiled_glyph.h"
+#include "binary/name_table.h"
 #include "binary/sfnt.h"
 #include "build/cff_writer.h"
 #include "formats/ufo/ufo_convert.h"
 #include "model/align.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
-#include "unicode/unicode.h"
 
 namespace quillora {
 namespace {
@@ -25,46 +25,6 @@ std::string without_spaces(std::string_view s) {
 }
 
 }  // namespace
-
-std::optional<std::string> name_table_string(ByteView font, std::uint16_t name_id) {
-  auto table = find_sfnt_table(font, make_tag("name"));
-  if (!table || table->size() < 6) return std::nullopt;
-  const ByteView t = *table;
-  const std::uint16_t count = load_u16(t.data() + 2);
-  const std::uint16_t storage = load_u16(t.data() + 4);
-  std::optional<std::string> mac;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t rec = 6 + 12 * i;
-    if (!range_inside(rec, 12, t.size())) break;
-    const std::uint16_t platform = load_u16(t.data() + rec), encoding = load_u16(t.data() + rec + 2);
-    if (load_u16(t.data() + rec + 6) != name_id) continue;
-    const std::uint64_t length = load_u16(t.data() + rec + 8), offset = std::uint64_t{storage} + load_u16(t.data() + rec + 10);
-    if (!range_inside(offset, length, t.size())) continue;
-    const std::uint8_t* p = t.data() + offset;
-    if (platform == 3 && (encoding == 1 || encoding == 10)) {
-      std::u32string text;
-      for (std::size_t k = 0; k + 1 < length; k += 2) {
-        char32_t c = load_u16(p + k);
-        if (c >= 0xD800 && c < 0xDC00 && k + 3 < length) {
-          const char32_t low = load_u16(p + k + 2);
-          if (low >= 0xDC00 && low < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            k += 2;
-          }
-        }
-        text += (c >= 0xD800 && c < 0xE000) ? U'\uFFFD' : c;
-      }
-      return unicode::utf32_to_utf8(text);
-    }
-    if (platform == 1 && encoding == 0 && !mac) {
-      std::string text;
-      for (std::size_t k = 0; k < length; ++k)
-        if (p[k] < 0x80) text += static_cast<char>(p[k]);
-      mac = text;
-    }
-  }
-  return mac;
-}
 
 namespace {
 

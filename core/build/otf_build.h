@@ -26,8 +26,4 @@ Result<BuiltFont> compile_instance_otf(const Font& font, const Location& locatio
 Path cff_glyph_path(const Font& font, const Layer& layer, std::string_view master_id, int depth = 0,
                     ComponentBudget* budget = nullptr);
 
-// The text of a name record of a compiled font (Windows Unicode first, then
-// Macintosh Roman), or none.
-std::optional<std::string> name_table_string(ByteView font, std::uint16_t name_id);
-
 }  // namespace quillora

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "binary/name_table.h"
 #include "binary/sfnt.h"
 #include "build/otf_build.h"
 #include "build_fixtures.h"
