@@ -253,7 +253,7 @@ Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& contex
 }
 
 Result<BuiltFont> compile_variable_ttf(const Font&, const BuildContext&) {
-  return fail("les fontes variables ne sont pas encore disponibles dans cette version");
+  return fail("compilation des fontes variables : pas encore disponible dans cette version");
 }
 
 Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context) {
@@ -289,7 +289,7 @@ Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_i
 }
 
 Result<BuiltFont> compile_instance_ttf(const Font&, const Location&, std::string_view, const BuildContext&) {
-  return fail("les instances interpolées ne sont pas encore disponibles dans cette version");
+  return fail("compilation des instances : pas encore disponible dans cette version");
 }
 
 }  // namespace quillora

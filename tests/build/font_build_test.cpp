@@ -55,7 +55,7 @@ TEST(FontBuild, StaticRoadForOneMasterOrNoAxis) {
   // An axis and two masters take the variable road.
   auto variable = compile_ttf(two_master_font(true));
   ASSERT_FALSE(variable);
-  EXPECT_EQ(variable.error(), "les fontes variables ne sont pas encore disponibles dans cette version");
+  EXPECT_EQ(variable.error(), "compilation des fontes variables : pas encore disponible dans cette version");
 }
 
 TEST(FontBuild, IncompatibleGlyphsAreListed) {
