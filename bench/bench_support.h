@@ -8,6 +8,24 @@
 
 namespace quillora::bench {
 
+// A folder of this run's own for sources and peer outputs: other runs on the
+// same machine write theirs at the same time. Removed at exit.
+struct RunFolder {
+  std::filesystem::path path;
+  RunFolder() {
+    auto dir = make_private_temp_dir("quillora-bench-");
+    path = dir ? *dir : std::filesystem::temp_directory_path();
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    if (path != std::filesystem::temp_directory_path()) std::filesystem::remove_all(path, ec);
+  }
+};
+inline const std::filesystem::path& run_folder() {
+  static RunFolder folder;
+  return folder.path;
+}
+
 inline Bytes read_bytes(const std::filesystem::path& p) {
   auto r = read_file(p);
   return r ? Bytes(r->begin(), r->end()) : Bytes{};

@@ -30,6 +30,7 @@ struct ProcessOutcome {
   std::string out;
   std::string err;
   double cpu_seconds = 0;  // user and system time the program used
+  double peak_mb = 0;      // the program's peak resident memory, in MiB
 
   bool succeeded() const { return !timed_out && signal == 0 && exit_code == 0; }
 };

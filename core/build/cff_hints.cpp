@@ -120,6 +120,8 @@ GlyphStems glyph_stems(const Path& input) {
   return out;
 }
 
+GlyphStems stems_of(const CffGlyph& glyph) { return glyph.stems ? *glyph.stems : glyph_stems(glyph.path); }
+
 std::vector<std::int32_t> stem_snap_widths(const std::map<std::int32_t, std::size_t>& counts) {
   std::vector<std::int32_t> widths;
   for (const auto& [w, n] : by_frequency(counts)) {
@@ -155,7 +157,7 @@ CffHints cff_private_values(const Font& font, std::string_view master_id, const 
 
   std::map<std::int32_t, std::size_t> h_counts, v_counts;
   for (const auto& g : glyphs) {
-    const GlyphStems stems = glyph_stems(g.path);
+    const GlyphStems stems = stems_of(g);
     count_widths(stems.horizontal, h_counts);
     count_widths(stems.vertical, v_counts);
   }

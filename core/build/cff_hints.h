@@ -46,7 +46,13 @@ struct CffHints {
 struct CffGlyph {
   std::string name;
   Path path;
+  // glyph_stems of the path when already measured: the hint values and the
+  // charstring both need them, and measuring merges overlaps.
+  std::optional<GlyphStems> stems;
 };
+
+// The glyph's stems, measured now unless already known.
+GlyphStems stems_of(const CffGlyph& glyph);
 
 // Rounds halves away from zero and saturates to the signed 32-bit range.
 std::int32_t round_to_i32(double v);

@@ -250,7 +250,7 @@ Result<std::vector<Bytes>> encode_charstrings(const std::vector<CffGlyph>& glyph
     const std::int32_t width = g < widths.size() ? widths[g] : 0;
     if (width != default_width) w.number(std::int64_t{width} - nominal_width);
     if (hints) {
-      const GlyphStems stems = glyph_stems(glyphs[g].path);
+      const GlyphStems stems = stems_of(glyphs[g]);
       write_stems(w, stems.horizontal, 1);
       write_stems(w, stems.vertical, 3);
     }

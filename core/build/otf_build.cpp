@@ -87,6 +87,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     auto paths = compiled_glyph_paths(built->bytes, compiled_ids, {});
     for (std::size_t k = 0; k < compiled_ids.size() && k < paths.size(); ++k) glyphs[compiled_ids[k]].path = std::move(paths[k]);
   }
+  for (auto& g : glyphs) g.stems = glyph_stems(g.path);
   const std::string family = font.info.family;
   const std::string ps_name = name_table_string(built->bytes, 6)
                                   .value_or(without_spaces(family) + "-" + without_spaces(master.name));
