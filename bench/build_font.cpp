@@ -56,7 +56,10 @@ int build(const fs::path& source, const fs::path& out) {
   return write_file_safely(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ? 0 : 1;
 }
 
-using bench::run_folder;
+const fs::path& run_folder() {
+  static bench::RunFolder folder;
+  return folder.path;
+}
 
 // The first master of a source as the UFO package fontmake reads.
 fs::path first_master_ufo(const fs::path& source) {

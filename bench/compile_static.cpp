@@ -21,7 +21,10 @@ using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
 
-using bench::run_folder;
+const fs::path& run_folder() {
+  static bench::RunFolder folder;
+  return folder.path;
+}
 
 // 3 000 glyphs of three cubic rings each. With `layout`, as a font with
 // kerning and marks has them: the last 200 glyphs are marks ("_top" and

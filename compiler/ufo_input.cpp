@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/thread_pool.h"
 #include "ufo/fontinfo.h"
-#include "ufo/parallel.h"
 
 namespace quillora::compiler {
 namespace {
@@ -103,7 +103,7 @@ StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
     for (const auto& [name, glif] : layer.glyphs)  // the rest by name
       if (!placed.count(name)) order.push_back(&glif);
     in.glyphs.resize(order.size());
-    ufo::for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = glyph_of(*order[i]); });
+    for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = glyph_of(*order[i]); });
   }
   if (auto skip = ufo::lib_string_list(font.lib, "public.skipExportGlyphs")) in.skip_export = *skip;
   if (auto names = ufo::lib_string_map(font.lib, "public.postscriptNames")) in.production_names = *names;
