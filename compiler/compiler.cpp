@@ -8,6 +8,7 @@
 #include "compiler/fea/parser.h"
 #include "compiler/fea/validator.h"
 #include "compiler/layout/layout_build.h"
+#include "compiler/memory_input.h"
 #include "compiler/ttf/build_static.h"
 #include "compiler/ufo_input.h"
 #include "compiler/variable/build_variable.h"
@@ -241,6 +242,13 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, st
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
   }
+}
+
+Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root) {
+  auto state = std::make_unique<CompilerInput::State>();
+  state->master = std::move(master);
+  state->include_root = include_root;
+  return CompilerInput(std::move(state));
 }
 
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options) {

@@ -179,4 +179,11 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request) {
 
 uint32_t current_process_id() { return uint32_t(::getpid()); }
 
+std::optional<std::filesystem::path> running_program_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || path.empty()) return std::nullopt;
+  return path;
+}
+
 }  // namespace quillora

@@ -45,4 +45,7 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
 // The identifier of this process.
 uint32_t current_process_id();
 
+// The file of the running program, when the system tells it.
+std::optional<std::filesystem::path> running_program_path();
+
 }  // namespace quillora
