@@ -4,6 +4,7 @@
 #include "build/font_build.h"
 
 #include <algorithm>
+#include <map>
 #include <exception>
 
 #include <fmt/format.h>
@@ -232,13 +233,25 @@ Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& contex
   if (font.info.upm < 16 || font.info.upm > 16384)
     return fail(fmt::format("unités par em hors limites : {} (de 16 à 16384)", font.info.upm));
   if (font.masters.size() > 1 && !font.axes.empty()) return compile_variable_ttf(font, context);
+  return compile_sources(font, context);
+}
 
+Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context) {
   // The sources stay in memory: nothing is written to a shared folder, so
-  // concurrent builds share nothing.
+  // concurrent builds share nothing. A font with an axis and several masters
+  // gives a designspace with its masters, compiled as one variable font.
   auto records = build_ufo_sources(font, /*for_build=*/true);
   if (!records) return fail(records.error());
   try {
-    auto input = compiler::open_compiler_input(std::move(records->fonts.front()), context.project_folder);
+    auto open_input = [&]() {
+      if (!records->designspace)
+        return compiler::open_compiler_input(std::move(records->fonts.front()), context.project_folder);
+      std::map<std::string, ufo::UfoFont> fonts;
+      for (std::size_t i = 0; i < records->fonts.size(); ++i)
+        fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
+      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), context.project_folder);
+    };
+    auto input = open_input();
     if (!input) return fail(translate_compile_error(input.error(), font, context));
     auto compiled = compiler::compile_font(*input, compiler::CompileOptions::from_word(kCompilerOptionWord));
     if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
@@ -252,8 +265,8 @@ Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& contex
   }
 }
 
-Result<BuiltFont> compile_variable_ttf(const Font&, const BuildContext&) {
-  return fail("compilation des fontes variables : pas encore disponible dans cette version");
+Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {
+  return compile_sources(font, context);
 }
 
 Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context) {

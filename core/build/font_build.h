@@ -50,6 +50,9 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
 Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context = {});
 // The variable road: the one place that answers for variable builds.
 Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context = {});
+// The font's sources handed to the compiler in memory: one master's UFO, or a
+// designspace with every master for a font with an axis and several masters.
+Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context = {});
 
 // A copy reduced to one master as a static font: the master's rules applied,
 // its layers alone kept, no axes, instances or location. An identifier that

@@ -54,8 +54,9 @@ TEST(FontBuild, StaticRoadForOneMasterOrNoAxis) {
   }
   // An axis and two masters take the variable road.
   auto variable = compile_ttf(two_master_font(true));
-  ASSERT_FALSE(variable);
-  EXPECT_EQ(variable.error(), "compilation des fontes variables : pas encore disponible dans cette version");
+  ASSERT_TRUE(variable) << variable.error();
+  EXPECT_TRUE(has_table(variable->bytes, "fvar"));
+  EXPECT_TRUE(has_table(variable->bytes, "gvar"));
 }
 
 TEST(FontBuild, IncompatibleGlyphsAreListed) {

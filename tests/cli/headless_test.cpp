@@ -111,14 +111,14 @@ TEST_F(Headless, BatchSaveAndExportLines) {
   const fs::path exporting = write_commands("export\nmaster m02\nexport otf\nexport woff2 web.woff2\nexport variable\n",
                                             "export.txt");
   auto built = run_quillora({"--batch", font_path(), exporting});
-  EXPECT_EQ(built.exit_code, 1);
-  for (const char* name : {"QuilloraDemo-Regular.ttf", "QuilloraDemo-Bold.otf", "web.woff2"}) {
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  for (const char* name : {"QuilloraDemo-Regular.ttf", "QuilloraDemo-Bold.otf", "web.woff2", "QuilloraDemo-Variable.ttf"}) {
     const fs::path path = work.path() / name;
     EXPECT_NE(built.out.find("  →  écrit " + path.string() + " (" + std::to_string(fs::file_size(path)) + " o)\n"),
               std::string::npos)
         << built.out;
   }
-  EXPECT_EQ(built.err, "compilation des fontes variables : pas encore disponible dans cette version\n");
+  EXPECT_EQ(built.err, "");
 }
 
 TEST_F(Headless, BatchExportNeverReplacesTheSourcesItRead) {
