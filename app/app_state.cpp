@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/entry.h"
+#include "app/ui/fontview/font_grid.h"
 #include "app/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
@@ -102,10 +103,13 @@ void draw_main_panels(AppState& s) {
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
-    panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [] {});
+    panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [&] {
+      if (s.view == View::Font) ui::font_view_action_strip(s);
+    });
   }
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
   panel("central", layout.central, {p.panel}, p, [&] {
+    if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
   });
 }
@@ -414,6 +418,9 @@ void run_frame(AppState& s, GuiContext& ctx) {
   else if (s.view != View::Font) s.show_welcome = false;
   // 11. Panels.
   draw_main_panels(s);
+  ui::add_glyphs_dialog(s);
+  // 12. Cells whose mesh or measurement was put off ask for another frame.
+  if (s.font_view.measurement_missing || s.font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
   // 15. What a scenario's next step searches; frames keep coming while it has steps.

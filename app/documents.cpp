@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "app/font_facts.h"
 #include "app/saving.h"
+#include "binary/import/import_report.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/font.h"
@@ -119,9 +120,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.path = std::move(path);
   s.modified = false;
   s.edit_generation += 1;
-  if (s.font->masters.empty()) s.current_master.clear();
-  else if (s.font->import_report) s.current_master = default_location_master(*s.font).id;
-  else s.current_master = s.font->masters.front().id;
+  s.current_master = initial_master_id(*s.font);
   s.selected_layer.reset();
   s.newer_source.reset();
   s.undo.clear();

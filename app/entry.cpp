@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/headless/headless.h"
+#include "app/headless/lua_command.h"
 #include "app/window_layer.h"
 #include "platform/files.h"
 
@@ -103,6 +104,7 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
   auto optional_path = [&args](std::size_t i) {
     return i < args.size() ? std::optional<std::filesystem::path>(args[i]) : std::nullopt;
   };
+  if (word == "--lua") return run_lua_command(args, out, err);
   Status status;
   if (word == "--batch") {
     status = run_batch_command(args[2], args[3], optional_path(4), out);

@@ -1,11 +1,14 @@
 #include "app/opening.h"
 
+#include <iostream>
+
 #include <fmt/format.h>
 
 #include "app/app_state.h"
 #include "app/documents.h"
 #include "app/saving.h"
 #include "app/ui/menus.h"
+#include "binary/import/import_report.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "platform/file_dialog.h"
@@ -106,12 +109,15 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     return;
   }
   auto font = std::make_shared<Font>(std::move(result).value());
+  // The comments an import wrote into the feature code, in the interface language.
+  set_import_comments_language(*font, !en);
   const bool newer = project && is_newer_format(font->format);
   const std::string name = file_name_text(path);
   const std::string sep = name_separator(s.lang) + " ";
   const std::uint64_t repaired = font->repaired_count;
   const std::vector<std::string> broken = font->broken_cycles;
   const size_t glyphs = font->glyphs.size();
+  const std::shared_ptr<const ImportReport> report = font->import_report;
   install_document(s, std::move(font), project ? std::optional(path) : std::nullopt);
   if (newer) {
     s.newer_source = path;
@@ -127,6 +133,10 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     save_settings(s.settings);
   }
   if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en);
+  if (report) {
+    s.status_text = name + sep + import_report_text(*report, !en);
+    if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
+  }
   if (repaired > 0)
     s.status_text = fmt::format("{} {}", repaired,
                                 en ? "non-finite value(s) repaired on opening: check the drawing and save again."

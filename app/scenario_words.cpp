@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/fontview/actions.h"
 #include "app/documents.h"
 #include "app/opening.h"
 #include "app/saving.h"
@@ -219,6 +220,8 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "brush") word_brush(s, w);
   else if (word == "melt") word_melt(s, w);
   else if (word == "metrickey") word_metrickey(s, w);
+  else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 
 }  // namespace quillora

@@ -2,9 +2,11 @@
 // Helpers shared by the benchmark programs.
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "binary/byte_io.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace quillora::bench {
 
@@ -24,5 +26,20 @@ inline double load_average() {
     return -1;
   }
 }
+
+// A private folder of one benchmark run, for the sources it makes and the
+// fonts the compilers write: other runs on the same machine write theirs at
+// the same time. Removed at exit.
+struct RunFolder {
+  std::filesystem::path path;
+  explicit RunFolder(const std::filesystem::path& parent = temp_dir()) {
+    auto dir = make_private_temp_dir_in(parent, "quillora-bench-");
+    path = dir ? *dir : std::filesystem::temp_directory_path();
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    if (path != std::filesystem::temp_directory_path()) std::filesystem::remove_all(path, ec);
+  }
+};
 
 }  // namespace quillora::bench

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bench_support.h"
 #include "compiler/compiler.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -20,21 +21,8 @@ using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
 
-// A folder of this run's own for the synthetic sources and fontmake's output:
-// other runs on the same machine write theirs at the same time. Removed at exit.
-struct RunFolder {
-  fs::path path;
-  RunFolder() {
-    auto dir = make_private_temp_dir("quillora-bench-");
-    path = dir ? *dir : fs::temp_directory_path();
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    if (path != fs::temp_directory_path()) fs::remove_all(path, ec);
-  }
-};
 const fs::path& run_folder() {
-  static RunFolder folder;
+  static bench::RunFolder folder;
   return folder.path;
 }
 

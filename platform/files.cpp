@@ -224,8 +224,12 @@ Result<std::string, IoError> read_file(const fs::path& path) {
   return out;
 }
 
-Result<std::string, BoundedReadFault> read_regular_file(const fs::path& path, size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+// The bounded read, of `name` relative to the folder `dir` (AT_FDCWD: the
+// working folder, or none for an absolute name).
+Result<std::string, BoundedReadFault> read_regular_at(int dir, const char* name, size_t limit) {
+  Fd fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     switch (errno) {
       case ENOENT:
@@ -253,6 +257,30 @@ Result<std::string, BoundedReadFault> read_regular_file(const fs::path& path, si
   }
   out.resize(got);
   return out;
+}
+
+}  // namespace
+
+Result<std::string, BoundedReadFault> read_regular_file(const fs::path& path, size_t limit) {
+  return read_regular_at(AT_FDCWD, path.c_str(), limit);
+}
+
+std::optional<OpenFolder> OpenFolder::open(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return OpenFolder(fd);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::string, BoundedReadFault> OpenFolder::read_regular_file(const std::string& name, size_t limit) const {
+  // A name with a separator would reach outside the folder.
+  if (name.empty() || name.find('/') != std::string::npos) return fail_with(BoundedReadFault::Missing);
+  return read_regular_at(fd_, name.c_str(), limit);
 }
 
 Result<void, IoError> write_file_safely(const fs::path& path, std::string_view bytes) {
@@ -315,7 +343,11 @@ bool is_read_only_file(const fs::path& path) {
 }
 
 Result<fs::path, IoError> make_private_temp_dir(std::string_view prefix) {
-  std::string pattern = (temp_dir() / (std::string(prefix) + "XXXXXX")).string();
+  return make_private_temp_dir_in(temp_dir(), prefix);
+}
+
+Result<fs::path, IoError> make_private_temp_dir_in(const fs::path& parent, std::string_view prefix) {
+  std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return errno_failure(errno);
   return fs::path(pattern);
 }

@@ -2,6 +2,7 @@
 // Whole-file reading, the safe write that every writer uses, read-only checks and
 // private temporary folders.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,26 @@ Result<std::string, IoError> read_file(const std::filesystem::path& path);
 // sources with thousands of small files are read this way.
 enum class BoundedReadFault { Missing, SymbolicLink, NotRegular, CannotOpen, TooLarge, CannotRead };
 Result<std::string, BoundedReadFault> read_regular_file(const std::filesystem::path& path, size_t limit);
+
+// A folder held open so that its files are read by their names alone: the
+// folder's path is looked up once, not again for each of its thousands of
+// small files (a lookup each thread reading at once would repeat).
+class OpenFolder {
+ public:
+  // None when the path cannot be opened as a folder (a symbolic link as its
+  // last part included).
+  static std::optional<OpenFolder> open(const std::filesystem::path& path);
+  OpenFolder(OpenFolder&& other) noexcept;
+  OpenFolder& operator=(OpenFolder&&) = delete;
+  ~OpenFolder();
+  // As read_regular_file for the entry `name` of the folder: one plain name,
+  // without "/".
+  Result<std::string, BoundedReadFault> read_regular_file(const std::string& name, size_t limit) const;
+
+ private:
+  explicit OpenFolder(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
 
 // Writes `bytes` to `path` without ever leaving a half-written target: the bytes
 // go to a unique new sibling (created exclusively, never through a symbolic
@@ -39,6 +60,9 @@ bool is_read_only_file(const std::filesystem::path& path);
 // A new folder only the current user can enter, under temp_dir(), named
 // prefix + six random characters.
 Result<std::filesystem::path, IoError> make_private_temp_dir(std::string_view prefix);
+// The same under `parent`.
+Result<std::filesystem::path, IoError> make_private_temp_dir_in(const std::filesystem::path& parent,
+                                                                std::string_view prefix);
 
 // Test seam: makes the next safe writes fail at one step, to show that the
 // target survives every failure; Kill ends the process with SIGKILL once the

@@ -21,19 +21,24 @@ namespace {
 void* thread_main(void* arg) {
   auto* state = static_cast<Thread::State*>(arg);
   ::pthread_setname_np(::pthread_self(), thread_name_for_system(state->name).c_str());
-  try {
-    state->body();
-  } catch (const std::exception& e) {
-    state->failure = e.what();
-  } catch (...) {
-    state->failure = "unknown exception";
-  }
+  state->failure = run_catching(state->body);
   state->body = nullptr;
   if (state->holders.fetch_sub(1) == 1) delete state;
   return nullptr;
 }
 
 }  // namespace
+
+std::optional<std::string> run_catching(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("unknown exception");
+  }
+  return std::nullopt;
+}
 
 std::string thread_name_for_system(const std::string& name) {
   if (name.size() <= 15) return name;

@@ -37,6 +37,10 @@ class Thread {
   std::unique_ptr<State> state_;
 };
 
+// Runs `body` as a thread's top does: an exception escaping it is caught and
+// its message given back.
+std::optional<std::string> run_catching(const std::function<void()>& body);
+
 // The name the system keeps for a thread: at most 15 bytes, cut on a UTF-8 boundary.
 std::string thread_name_for_system(const std::string& name);
 // The calling thread's system name.

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/thread_pool.h"
 #include "ufo/names.h"
-#include "ufo/parallel.h"
 #include "ufo/xml_detail.h"
 
 namespace quillora::ufo {
@@ -86,29 +86,39 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
       return fault(rel, "the file name \"" + *file + "\" is used twice");
     file_of.push_back(file);
   }
-  std::vector<std::optional<Result<Glif>>> read(file_of.size());
-  for_each_index(file_of.size(), 32, [&](size_t i) {
+  // Each glyph's record is made in the layer first, then filled in place
+  // from its file; the folder is opened once for all of its files.
+  std::vector<Glif*> slot_of(file_of.size());
+  for (size_t i = 0; i < file_of.size(); ++i) {
+    // contents.plist is usually sorted: the hint makes each insertion constant time.
+    const std::string& key = contents->entries[i].key;
+    const size_t before = layer.glyphs.size();
+    auto it = layer.glyphs.try_emplace(layer.glyphs.end(), key);
+    if (layer.glyphs.size() == before) return fault(rel, "the glyph \"" + key + "\" is listed twice");
+    slot_of[i] = &it->second;
+  }
+  const std::optional<OpenFolder> folder = OpenFolder::open(dir);
+  std::vector<std::optional<std::string>> failure_of(file_of.size());
+  // A file takes some tens of microseconds, mostly in system calls that
+  // threads opening files at once wait for each other in: a helper joins
+  // for each 128 files, enough work to be worth its start.
+  for_each_index(file_of.size(), 128, [&](size_t i) {
     const std::string& file = *file_of[i];
-    auto text = detail::read_limited(dir / file, kMaxGlifBytes);
+    auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes) : detail::read_limited(dir / file, kMaxGlifBytes);
     if (!text) {
-      read[i].emplace(fault(dir_name + "/" + file, text.error()));
+      failure_of[i] = dir_name + "/" + file + ": " + text.error();
       return;
     }
     auto glif = read_glif(*text);
     if (!glif) {
-      read[i].emplace(fault(dir_name + "/" + file, glif.error()));
+      failure_of[i] = dir_name + "/" + file + ": " + glif.error();
       return;
     }
-    read[i].emplace(std::move(glif));
+    *slot_of[i] = std::move(glif).value();
+    slot_of[i]->name = contents->entries[i].key;
   });
-  for (size_t i = 0; i < read.size(); ++i) {
-    Result<Glif>& glif = *read[i];
-    if (!glif) return fail(glif.take_error());
-    const std::string& key = contents->entries[i].key;
-    glif->name = key;
-    // contents.plist is usually sorted: the hint makes each insertion constant time.
-    layer.glyphs.insert_or_assign(layer.glyphs.end(), key, std::move(glif).value());
-  }
+  for (auto& failure : failure_of)
+    if (failure) return fail(std::move(*failure));
   auto info = read_optional_dict(dir, "layerinfo.plist");
   if (!info) return fault(dir_name, info.error());
   if (auto* c = info->find("color"); c && c->string()) layer.color = *c->string();

@@ -214,8 +214,9 @@ std::string element_text(const pugi::xml_node& node) {
   return out;
 }
 
-Result<std::string> read_limited(const std::filesystem::path& path, size_t limit) {
-  auto text = read_regular_file(path, limit);
+namespace {
+
+Result<std::string> worded(Result<std::string, BoundedReadFault> text, size_t limit) {
   if (text) return std::move(text).value();
   switch (text.error()) {
     case BoundedReadFault::Missing: return fail("the file is missing");
@@ -226,6 +227,16 @@ Result<std::string> read_limited(const std::filesystem::path& path, size_t limit
     case BoundedReadFault::CannotRead: break;
   }
   return fail("the file cannot be read");
+}
+
+}  // namespace
+
+Result<std::string> read_limited(const std::filesystem::path& path, size_t limit) {
+  return worded(read_regular_file(path, limit), limit);
+}
+
+Result<std::string> read_limited(const OpenFolder& folder, const std::string& name, size_t limit) {
+  return worded(folder.read_regular_file(name, limit), limit);
 }
 
 }  // namespace quillora::ufo::detail

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "platform/files.h"
 #include "ufo/plist.h"
 
 namespace quillora::ufo::detail {
@@ -59,5 +60,6 @@ std::string element_text(const pugi::xml_node& node);
 
 // Reads a regular file (never through a symbolic link) of at most `limit` bytes.
 Result<std::string> read_limited(const std::filesystem::path& path, size_t limit);
+Result<std::string> read_limited(const OpenFolder& folder, const std::string& name, size_t limit);
 
 }  // namespace quillora::ufo::detail

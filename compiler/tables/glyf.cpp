@@ -2,7 +2,7 @@
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
-#include "ufo/parallel.h"
+#include "platform/thread_pool.h"
 
 namespace quillora::compiler {
 namespace {
@@ -117,7 +117,7 @@ GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs) {
   // Each glyph is encoded on its own, on a few threads, and padded to four
   // bytes, so the pieces join with every glyph starting on a four-byte boundary.
   std::vector<ByteWriter> pieces(glyphs.size());
-  ufo::for_each_index(glyphs.size(), 256, [&](size_t i) {
+  for_each_index(glyphs.size(), 256, [&](size_t i) {
     const TtGlyph& g = glyphs[i];
     if (!g.components.empty()) composite_glyph(pieces[i], g);
     else if (!g.contours.empty()) simple_glyph(pieces[i], g);

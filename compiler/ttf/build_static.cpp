@@ -1,11 +1,12 @@
 #include "compiler/ttf/build_static.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/tt_glyph.h"
-#include "platform/thread.h"
+#include "platform/thread_pool.h"
 
 namespace quillora::compiler {
 namespace {
@@ -27,20 +28,17 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
                                               BuildReport* report) {
   if (input.units_per_em < 16 || input.units_per_em > 16384)
     return fail("unités par cadratin hors de l'intervalle 16 à 16384");
-  // The layout tables need only the glyph order: they are built on a thread of
-  // their own while the outlines are converted.
+  // The layout tables need only the glyph order: they are built on a kept
+  // helper thread while the outlines are converted.
   std::optional<Result<BuildOptions::ExtraTables>> extra;
-  std::optional<Thread> layout;
+  std::optional<BackgroundWork> layout;
   std::optional<std::string> layout_failure;
   std::function<void(const std::vector<std::string>&)> start_layout;
   if (options.extra_tables) start_layout = [&](const std::vector<std::string>& order) {
-    auto run = [&extra, &options, order] { extra.emplace(options.extra_tables(order)); };
-    auto t = Thread::spawn("font-layout", kFontThreadStack, run);
-    if (t) layout.emplace(std::move(t).value());
-    else run();  // no thread to be had: build them here
+    layout.emplace(BackgroundWork::start([&extra, &options, order] { extra.emplace(options.extra_tables(order)); }));
   };
   auto prepared = prepare_tt_glyphs(input, options, start_layout);
-  if (layout) layout_failure = layout->join();
+  if (layout) layout_failure = layout->wait();
   if (!prepared) return fail(prepared.error());
   if (layout_failure) return fail(*layout_failure);
   const std::vector<TtGlyph>& glyphs = *prepared;
@@ -58,6 +56,14 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
     if (!*extra) return fail(extra->error());
     for (auto& [tag, bytes] : (*extra)->tables) tables[tag] = std::move(bytes);
     for (auto& n : (*extra)->names) name_records.entries.push_back(std::move(n));
+  }
+  if (options.glyph_tables) {
+    uint16_t first_id = 256;
+    for (const auto& [id, text] : name_records.entries) first_id = std::max<uint16_t>(first_id, static_cast<uint16_t>(id + 1));
+    auto more = options.glyph_tables(glyphs, first_id);
+    if (!more) return fail(more.error());
+    for (auto& [tag, bytes] : more->tables) tables[tag] = std::move(bytes);
+    for (auto& n : more->names) name_records.entries.push_back(std::move(n));
   }
   tables["name"] = build_name(name_records);
   tables["cmap"] = build_cmap(cmap);

@@ -14,7 +14,7 @@
 
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/cu2qu.h"
-#include "ufo/parallel.h"
+#include "platform/thread_pool.h"
 
 namespace quillora::compiler {
 namespace {
@@ -264,7 +264,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     on_order(order);
   }
   // Each glyph's outline on its own: spread over a few threads.
-  ufo::for_each_index(out.size(), 64, [&](size_t k) {
+  for_each_index(out.size(), 64, [&](size_t k) {
     TtGlyph& t = out[k];
     Prepared p = prep.prepare(*sources[k]);
     for (const auto& c : p.contours) {

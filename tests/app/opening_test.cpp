@@ -72,10 +72,17 @@ TEST_F(Opening, AtOnceProjectsKeepTheirPathOthersDoNot) {
   EXPECT_FALSE(s().path);  // a UFO must be saved under a new name
   EXPECT_EQ(s().documents.size(), 2u);
   EXPECT_EQ(s().settings.recent.size(), 1u);
+  // A compiled font: no path, no recent file, the import's report in the status.
+  open_path_now(s(), kUfo.parent_path() / "MutatorSans.ttf");
+  EXPECT_FALSE(s().path);
+  EXPECT_EQ(s().documents.size(), 3u);
+  EXPECT_EQ(s().settings.recent.size(), 1u);
+  EXPECT_EQ(s().status_text.rfind(nbsp("MutatorSans.ttf_: "), 0), 0u) << s().status_text;
+  switch_document(s(), 1);
   // A second opening of an open file only switches to it.
   open_path_now(s(), p);
   EXPECT_EQ(s().active, 0u);
-  EXPECT_EQ(s().documents.size(), 2u);
+  EXPECT_EQ(s().documents.size(), 3u);
 }
 
 TEST_F(Opening, NewerFormatOpensWarnsAndIsNeverWrittenOver) {

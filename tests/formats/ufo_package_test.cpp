@@ -285,6 +285,38 @@ TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
   EXPECT_FALSE(read_ufo(p));
 }
 
+// A layer of many files is read on several threads, each glyph under the name
+// contents.plist gives it; of several broken files, the first in the order of
+// contents.plist is the one told.
+TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
+  TempDir dir;
+  const fs::path p = dir.path() / "t.ufo";
+  constexpr int kGlyphs = 1200;
+  std::string body;
+  for (int i = 0; i < kGlyphs; ++i) {
+    // Keys out of sorted order, so the records are not made in file order.
+    const std::string key = "g" + std::to_string((i * 7) % kGlyphs), file = "f" + std::to_string(i) + ".glif";
+    body += "<key>" + key + "</key><string>" + file + "</string>";
+    put(p / "glyphs" / file, "<glyph name=\"other\" format=\"2\"><advance width=\"" + std::to_string(i) + "\"/></glyph>");
+  }
+  write_foreign_ufo(p, body);
+  auto r = read_ufo(p);
+  ASSERT_TRUE(r) << r.error();
+  const auto& glyphs = r->layers.at(0).glyphs;
+  ASSERT_EQ(glyphs.size(), size_t{kGlyphs});
+  for (int i = 0; i < kGlyphs; ++i) {
+    const auto& g = glyphs.at("g" + std::to_string((i * 7) % kGlyphs));
+    EXPECT_EQ(g.name, "g" + std::to_string((i * 7) % kGlyphs));
+    EXPECT_EQ(g.width, i);
+  }
+  put(p / "glyphs" / "f1100.glif", "<glyph");
+  put(p / "glyphs" / "f900.glif", "<glyph");
+  fs::remove(p / "glyphs" / "f1000.glif");
+  r = read_ufo(p);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().rfind("glyphs/f900.glif: ", 0), 0u) << r.error();
+}
+
 TEST(UfoPackage, LibValuesByShape) {
   PlistDict lib;
   lib.set("public.glyphOrder", PlistArray{PlistValue("a"), PlistValue(int64_t{3}), PlistValue("b")});

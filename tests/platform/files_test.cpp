@@ -110,6 +110,28 @@ TEST(Files, BoundedReadRefusesWhatIsNotASmallRegularFile) {
     ASSERT_FALSE(r) << path;
     EXPECT_EQ(r.error(), fault) << path;
   }
+  // The same through the folder held open, by name; a name that would leave
+  // the folder reads nothing.
+  auto folder = OpenFolder::open(dir.path());
+  ASSERT_TRUE(folder);
+  ASSERT_TRUE(write_file_safely(file, "12345"));
+  EXPECT_EQ(folder->read_regular_file("a.glif", 5).value(), "12345");
+  ASSERT_TRUE(write_file_safely(file, "123456"));
+  const std::pair<std::string, BoundedReadFault> refused_by_name[] = {
+      {"a.glif", BoundedReadFault::TooLarge}, {"missing", BoundedReadFault::Missing},
+      {"link", BoundedReadFault::SymbolicLink}, {"pipe", BoundedReadFault::NotRegular},
+      {"../" + dir.path().filename().string() + "/a.glif", BoundedReadFault::Missing}, {"", BoundedReadFault::Missing},
+  };
+  for (const auto& [name, fault] : refused_by_name) {
+    auto r = folder->read_regular_file(name, 5);
+    ASSERT_FALSE(r) << name;
+    EXPECT_EQ(r.error(), fault) << name;
+  }
+  const fs::path folder_link = dir.path() / "folder-link";
+  fs::create_directory_symlink(dir.path(), folder_link);
+  EXPECT_FALSE(OpenFolder::open(folder_link));
+  EXPECT_FALSE(OpenFolder::open(file));
+  EXPECT_FALSE(OpenFolder::open(dir.path() / "missing"));
 }
 
 TEST(Files, PrivateTempDirIsOwnerOnly) {

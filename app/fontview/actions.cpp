@@ -1,0 +1,334 @@
+#include "app/fontview/actions.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/app_state.h"
+#include "app/fontview/edits.h"
+#include "app/fontview/shell_link.h"
+#include "app/fontview/visible.h"
+#include "glyphdata/add_glyphs.h"
+#include "glyphdata/composites.h"
+#include "glyphdata/font_repertoire.h"
+#include "glyphdata/glyph_names.h"
+#include "glyphdata/ligatures.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+namespace {
+
+bool english(const AppState& s) { return s.lang == Lang::En; }
+
+std::string colon(bool en) { return en ? ":" : std::string(kNoBreakSpace) + ":"; }
+
+std::vector<size_t> selected(const AppState& s) {
+  const size_t n = s.font ? s.font->glyphs.size() : 0;
+  return selected_glyph_list(s.font_view.selection, n);
+}
+
+// The new glyphs become the selection; the search and the filter are reset
+// so that they show.
+void show_created(AppState& s, const std::vector<size_t>& created) {
+  s.font_view.selection = std::set<size_t>(created.begin(), created.end());
+  s.font_view.search.clear();
+  s.font_view.filter = GlyphFilter{};
+}
+
+// "name.001", "name.002", …: the first free one.
+std::string duplicate_name(const Font& font, const std::string& name) {
+  for (size_t k = 1;; ++k) {
+    std::string candidate = fmt::format("{}.{:03}", name, k);
+    if (!glyph_index(font, candidate)) return candidate;
+  }
+}
+
+void create_alternates(AppState& s, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  font_view_record_action_step(s);
+  const auto created = create_glyph_alternates(font_view_font(s), names);
+  sync_tabs_with_font(s.editor, font_view_font(s));
+  font_view_touch(s);
+  const bool en = english(s);
+  std::string joined;
+  for (const auto& n : created) joined += (joined.empty() ? "" : " ") + n;
+  s.status_text = counted(created.size(),
+                          {"alternative créée, à modifier pour qu’elle diffère",
+                           "alternate created, to be modified so that it differs"},
+                          {"alternatives créées, à modifier pour qu’elles diffèrent",
+                           "alternates created, to be modified so that they differ"},
+                          en) +
+                  colon(en) + " " + joined;
+}
+
+void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {
+  std::vector<uint32_t> code_points;
+  for (const std::string& name : names)
+    if (!glyph_index(font_view_font(s), name))
+      if (auto cp = char_of_glyph_name(name)) code_points.push_back(*cp);
+  if (!code_points.empty()) {
+    font_view_record_action_step(s);
+    add_glyphs_for_code_points(font_view_font(s), code_points);
+    font_view_touch(s);
+  }
+  s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), 5};
+  s.font_view.selection.clear();
+  s.status_text = english(s) ? "Draw the marks (or adopt their ghosts): the accented letters will be proposed next."
+                             : "Dessinez les signes (ou adoptez leurs fantômes)\xC2\xA0: les lettres accentuées seront "
+                               "proposées ensuite.";
+}
+
+}  // namespace
+
+void font_view_numeric_edit(AppState& s, size_t glyph, ListColumn column, std::string_view text) {
+  if (!s.font) return;
+  CellValueEdit e = plan_cell_value_edit(*s.font, s.current_master, glyph, column, text, english(s));
+  switch (e.kind) {
+    case CellValueEdit::Kind::Nothing: return;
+    case CellValueEdit::Kind::Refused: s.status_text = e.status; return;
+    case CellValueEdit::Kind::Note:
+      font_view_record_font_step(s, e.label);
+      edit_glyph(font_view_font(s), glyph).note = e.note;
+      break;
+    case CellValueEdit::Kind::Layer:
+      font_view_record_layer_step(s, glyph, s.current_master, e.label);
+      edit_glyph(font_view_font(s), glyph).layers[s.current_master] = std::move(e.layer);
+      break;
+  }
+  font_view_touch(s);
+}
+
+void font_view_export_toggle(AppState& s, size_t glyph, bool value) {
+  if (!s.font) return;
+  auto plan = plan_export_toggle(*s.font, s.font_view.selection, glyph, value, english(s));
+  if (!plan) return;
+  font_view_record_font_step(s, plan->label);
+  for (size_t g : plan->targets) edit_glyph(font_view_font(s), g).export_ = value;
+  font_view_touch(s);
+}
+
+void set_selection_mark(AppState& s, std::string_view id) {
+  const auto mark = mark_from_action(id);
+  const auto targets = selected(s);
+  // A step only when some glyph changes, so a repeated choice keeps the redo list.
+  bool changes = false;
+  for (size_t g : targets) changes = changes || s.font->glyphs[g]->mark != mark;
+  if (!changes) return;
+  font_view_record_action_step(s);
+  for (size_t g : targets) edit_glyph(font_view_font(s), g).mark = mark;
+  font_view_touch(s);
+}
+
+void add_glyphs_to_font(AppState& s, const std::vector<GlyphSpec>& proposals) {
+  Font& font = font_view_font(s);
+  const bool all_present = std::all_of(proposals.begin(), proposals.end(),
+                                       [&](const GlyphSpec& p) { return glyph_entry_present(font, p); });
+  if (all_present) {
+    s.status_text = std::string(already_in_font_text(english(s)));
+    return;
+  }
+  font_view_record_action_step(s);
+  const std::vector<size_t> created = add_glyphs_from_specs(font, proposals);
+  show_created(s, created);
+  s.status_text = glyphs_added_text(created.size(), english(s));
+  font_view_touch(s);
+}
+
+void add_language_to_font(AppState& s, const Language& language) {
+  Font& font = font_view_font(s);
+  const bool en = english(s);
+  if (font_missing_language_chars(font, language).empty()) {
+    s.status_text = language_complete_text(language, en, undrawn_language_chars(font, language).size());
+    return;
+  }
+  font_view_record_font_step(s, language_undo_label(language, en));
+  const std::vector<size_t> created = add_language_glyphs(font, language);
+  const size_t composites = count_composites(font, s.current_master, created);
+  show_created(s, created);
+  const size_t to_draw = undrawn_language_chars(font, language).size();
+  s.status_text = language_added_text(language, en, created.size(), composites, to_draw);
+  font_view_touch(s);
+}
+
+void set_list_column_hidden(AppState& s, ListColumn column, bool shown) {
+  apply_list_column_hidden(s.settings.list_hidden, column, shown);
+  save_settings(s.settings);
+}
+
+void delete_glyphs_command(AppState& s) {
+  if (!s.font) return;
+  std::vector<std::string> names;
+  for (size_t g : selected(s)) names.push_back(s.font->glyphs[g]->name);
+  if (names.empty()) return;
+  font_view_record_action_step(s);
+  delete_glyphs(font_view_font(s), names);
+  s.font_view.selection.clear();
+  sync_tabs_with_font(s.editor, font_view_font(s));
+  font_view_touch(s);
+}
+
+void duplicate_glyphs(AppState& s) {
+  if (!s.font) return;
+  const auto targets = selected(s);
+  if (targets.empty()) return;
+  font_view_record_action_step(s);
+  Font& font = font_view_font(s);
+  // Each target is found as it was when the command started: every insertion
+  // shifts the glyphs after it.
+  std::vector<std::string> names;
+  for (size_t g : targets) names.push_back(font.glyphs[g]->name);
+  for (const std::string& name : names) {
+    const auto at = glyph_index(font, name);
+    if (!at) continue;
+    Glyph copy = *font.glyphs[*at];
+    copy.name = duplicate_name(font, name);
+    copy.unicodes.clear();
+    font.glyphs.insert(font.glyphs.begin() + std::ptrdiff_t(*at + 1), GlyphHandle(std::move(copy)));
+    reindex_glyphs(font);
+  }
+  s.font_view.selection.clear();
+  font_view_touch(s);
+}
+
+void create_alternates_for_selection(AppState& s) {
+  if (!s.font) return;
+  std::vector<std::string> names;
+  for (size_t g : selected(s))
+    if (s.font->glyphs[g]->name.find('.') == std::string::npos) names.push_back(s.font->glyphs[g]->name);
+  create_alternates(s, names);
+}
+
+void build_composites(AppState& s, bool all_empty) {
+  if (!s.font) return;
+  std::vector<size_t> candidates;
+  if (all_empty) {
+    for (size_t g = 0; g < s.font->glyphs.size(); ++g) candidates.push_back(g);
+  } else {
+    candidates = selected(s);
+  }
+  if (candidates.empty()) return;
+  font_view_record_action_step(s);
+  Font& font = font_view_font(s);
+  size_t built = 0;
+  for (size_t g : candidates) {
+    if (all_empty && glyph_is_drawn(*font.glyphs[g])) continue;
+    if (build_composite(font, g)) {
+      mark_components_aligned(font, g);
+      ++built;
+    }
+  }
+  font_view_touch(s);
+  s.status_text = counted(built, {"composite construit", "composite built"},
+                          {"composites construits", "composites built"}, english(s));
+}
+
+void adopt_ghosts(AppState& s) {
+  // Ghost outlines come from a reference font; without one loaded there is
+  // nothing to adopt.
+  if (selected(s).empty()) return;
+  s.status_text = english(s) ? "No ghost to adopt: no reference font is loaded."
+                             : "Aucun fantôme à adopter\xC2\xA0: aucune fonte de référence n’est chargée.";
+}
+
+void run_cell_menu_action(AppState& s, std::string_view id) {
+  if (id == "open") font_view_open_glyphs(s, selected(s));
+  else if (id == "dup") duplicate_glyphs(s);
+  else if (id == "alt") create_alternates_for_selection(s);
+  else if (id == "ghost") adopt_ghosts(s);
+  else if (id == "comp") build_composites(s, false);
+  else if (id == "del") delete_glyphs_command(s);
+  else set_selection_mark(s, id);
+}
+
+void run_suggestion(AppState& s, SuggestionCommand command, const SuggestionLists& lists) {
+  const bool en = english(s);
+  switch (command) {
+    case SuggestionCommand::ComposeAccents: {
+      if (lists.composable.empty()) return;
+      font_view_record_action_step(s);
+      Font& font = font_view_font(s);
+      const size_t n = compose_letters_for_code_points(font, lists.composable);
+      for (uint32_t cp : lists.composable)
+        if (auto g = glyph_index_by_unicode(font, cp)) {
+          bool has_contour = false;
+          for (const auto& [key, layer] : font.glyphs[*g]->layers) has_contour = has_contour || !layer.contours.empty();
+          if (!has_contour) mark_components_aligned(font, *g);
+        }
+      sync_tabs_with_font(s.editor, font);
+      font_view_touch(s);
+      s.status_text = counted(n, {"lettre accentuée composée", "accented letter composed"},
+                              {"lettres accentuées composées", "accented letters composed"}, en);
+      return;
+    }
+    case SuggestionCommand::AddMarks: add_mark_glyphs(s, lists.marks_to_draw); return;
+    case SuggestionCommand::CreateAlternates: create_alternates(s, lists.doubled); return;
+    case SuggestionCommand::CreateLigatures: {
+      if (lists.ligatures.empty()) return;
+      font_view_record_action_step(s);
+      const size_t n = build_f_ligatures(font_view_font(s), lists.ligatures);
+      sync_tabs_with_font(s.editor, font_view_font(s));
+      font_view_touch(s);
+      s.status_text = counted(n, {"ligature ajoutée", "ligature added"}, {"ligatures ajoutées", "ligatures added"}, en) +
+                      colon(en) + " " +
+                      (en ? "letters side by side, the join is still to draw"
+                          : "lettres côte à côte, la jonction reste à dessiner");
+      return;
+    }
+  }
+}
+
+void font_list_command(AppState& s, const std::vector<std::string>& words) {
+  if (words.empty() || !s.font) return;
+  const std::string& verb = words[0];
+  if (verb == "set" && words.size() >= 3) {
+    const auto glyph = glyph_index(*s.font, words[1]);
+    const auto column = parse_list_column(words[2]);
+    if (!glyph || !column) return;
+    std::string value;
+    for (size_t i = 3; i < words.size(); ++i) value += (i > 3 ? " " : "") + words[i];
+    if (*column == ListColumn::Export) {
+      font_view_export_toggle(s, *glyph, !(value == "0" || value == "off" || value == "false"));
+    } else {
+      font_view_numeric_edit(s, *glyph, *column, value);
+    }
+  } else if (verb == "list") {
+    s.settings.font_list = !(words.size() >= 2 && (words[1] == "0" || words[1] == "off"));
+    s.font_view.cell_edit.reset();
+  } else if (verb == "sort") {
+    const auto column = words.size() >= 2 ? parse_list_column(words[1]) : std::nullopt;
+    if (column) {
+      s.font_view.sort.column = *column;
+      s.font_view.sort.direction =
+          words.size() >= 3 && words[2] == "desc" ? SortDirection::Descending : SortDirection::Ascending;
+    } else {
+      s.font_view.sort.direction = SortDirection::None;
+    }
+  } else if (verb == "cols" && words.size() >= 3) {
+    if (auto column = parse_list_column(words[1])) set_list_column_hidden(s, *column, words[2] != "hide");
+  }
+}
+
+void language_scenario_command(AppState& s, const std::vector<std::string>& words, std::ostream& out) {
+  Font& font = font_view_font(s);
+  if (!words.empty() && words[0] == "add") {
+    std::string name;
+    for (size_t i = 1; i < words.size(); ++i) name += (i > 1 ? " " : "") + words[i];
+    const Language* language = language_by_name(name);
+    if (!language) {
+      out << unknown_language_line(name) << '\n';
+      return;
+    }
+    const size_t before = font.glyphs.size();
+    add_language_to_font(s, *language);
+    const Font& after = font_view_font(s);
+    std::vector<size_t> created;
+    for (size_t g = before; g < after.glyphs.size(); ++g) created.push_back(g);
+    out << language_add_line(language->key, created.size(), count_composites(after, s.current_master, created))
+        << '\n';
+    return;
+  }
+  for (const std::string& line : language_coverage_lines(font)) out << line << '\n';
+}
+
+}  // namespace quillora

@@ -1,0 +1,25 @@
+#include "app/fontview/shell_link.h"
+
+#include "app/app_state.h"
+#include "app/touch.h"
+#include "app/undo.h"
+#include "model/font.h"
+
+namespace quillora {
+
+Font& font_view_font(AppState& s) { return active_font(s); }
+
+void font_view_record_font_step(AppState& s, const std::string& label) { record_font_undo_labelled(s, label); }
+
+void font_view_record_action_step(AppState& s) { record_font_undo(s); }
+
+void font_view_record_layer_step(AppState& s, size_t glyph, const std::string& key, const std::string& label) {
+  push_layer_undo(s, glyph, key, label);
+  mark_glyph_edited(s, glyph);
+}
+
+void font_view_touch(AppState& s) { touch(s); }
+
+void font_view_open_glyphs(AppState& s, const std::vector<size_t>& glyphs) { open_glyphs_in_editor(s, glyphs); }
+
+}  // namespace quillora

@@ -1,0 +1,145 @@
+#include "app/fontview/suggestions.h"
+
+#include <fmt/format.h>
+
+#include "app/fontview/visible.h"
+#include "glyphdata/composites.h"
+#include "glyphdata/font_repertoire.h"
+#include "glyphdata/ligatures.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view kNbsp = "\xC2\xA0";
+constexpr size_t kShownItems = 24;
+constexpr size_t kShownMarks = 8;
+
+std::string title(size_t n, bool english, std::string_view one_fr, std::string_view one_en, std::string_view many_fr,
+                  std::string_view many_en) {
+  if (n == 1) return std::string(english ? one_en : one_fr);
+  return fmt::format("{}{}{}", n, kNbsp, english ? many_en : many_fr);
+}
+
+SuggestionLine line(SuggestionCommand command, std::string title_text, std::string_view intro,
+                    const std::vector<std::string>& items, std::string_view button, std::string_view tooltip) {
+  SuggestionLine l{command, std::move(title_text), std::string(intro), {}, 0, std::string(button), std::string(tooltip)};
+  for (size_t i = 0; i < items.size() && i < kShownItems; ++i) {
+    if (i) l.items += ' ';
+    l.items += items[i];
+  }
+  l.overflow = items.size() > kShownItems ? items.size() - kShownItems : 0;
+  return l;
+}
+
+}  // namespace
+
+SuggestionLists compute_suggestion_lists(const Font& font, std::string_view master) {
+  SuggestionLists l;
+  l.composable = addable_accented_letters(font, master);
+  MissingMarksReport marks = missing_marks_report(font, master);
+  l.waiting = marks.letters;
+  l.marks_to_draw = std::move(marks.marks);
+  l.doubled = alternate_candidates(font, master);
+  l.ligatures = ligature_candidates(font, master);
+  const std::string key(master);
+  for (const GlyphHandle& g : font.glyphs) {
+    auto it = g->layers.find(key);
+    if (it != g->layers.end() && layer_is_drawn(it->second)) {
+      l.drawn = true;
+      break;
+    }
+  }
+  return l;
+}
+
+const SuggestionLists& cached_suggestion_lists(SuggestionCache& cache, const Font& font, std::string_view master,
+                                               uint64_t generation, uint64_t document) {
+  if (!cache.lists || cache.generation != generation || cache.master != master || cache.document != document) {
+    cache.lists = std::make_shared<const SuggestionLists>(compute_suggestion_lists(font, master));
+    cache.generation = generation;
+    cache.master = std::string(master);
+    cache.document = document;
+  }
+  return *cache.lists;
+}
+
+std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, GlyphFilter filter, bool hidden,
+                                             bool english) {
+  std::vector<SuggestionLine> out;
+  if (hidden) return out;
+  const auto kind = GlyphFilterKind(filter.kind);
+  const bool category = filter.kind == 1 || filter.kind > 8;
+  const bool considered = kind == GlyphFilterKind::All || (category && filter.value <= 1) ||
+                          kind == GlyphFilterKind::GhostsAndEmpty || kind == GlyphFilterKind::Composites;
+  if (!considered) return out;
+  const bool line1 = !lists.composable.empty();
+  if (line1) {
+    const size_t n = lists.composable.size();
+    out.push_back(line(SuggestionCommand::ComposeAccents,
+                       title(n, english, "1\xC2\xA0lettre accentuée peut être composée", "1\xC2\xA0" "accented letter can be composed",
+                             "lettres accentuées peuvent être composées", "accented letters can be composed"),
+                       english ? "from the bases and marks already drawn:"
+                               : "à partir des bases et des signes déjà dessinés\xC2\xA0:",
+                       characters_of_code_points(lists.composable), english ? "Compose" : "Composer",
+                       english ? "Adds these glyphs and builds them as composites: base + mark set on the anchors. "
+                                 "Components stay linked to their sources."
+                               : "Ajoute ces glyphes et les construit en composites\xC2\xA0: base + signe placés sur "
+                                 "les ancres. Les composants restent liés à leurs sources."));
+  }
+  const bool line2_filter = kind == GlyphFilterKind::All || kind == GlyphFilterKind::GhostsAndEmpty;
+  if (!line1 && lists.waiting > 0 && line2_filter) {
+    std::vector<std::string> items = mark_names_for_display(lists.marks_to_draw, kShownMarks);
+    if (lists.marks_to_draw.size() > kShownMarks)
+      items.push_back(fmt::format("… +{}", lists.marks_to_draw.size() - kShownMarks));
+    out.push_back(line(
+        SuggestionCommand::AddMarks,
+        title(lists.waiting, english, "1\xC2\xA0lettre accentuée attend ses signes",
+              "1\xC2\xA0" "accented letter is waiting for its marks", "lettres accentuées attendent leurs signes",
+              "accented letters are waiting for their marks"),
+        english ? "to draw, most useful first:" : "à dessiner, du plus utile au moins utile\xC2\xA0:", items,
+        english ? "Show the marks" : "Voir les signes",
+        english ? "Adds the missing marks as empty glyphs and shows the Marks category. Once a mark is drawn, the "
+                  "letters that use it are proposed here."
+                : "Ajoute les signes manquants comme glyphes vides et montre la catégorie Signes diacritiques. Une "
+                  "fois un signe dessiné, les lettres qui l’utilisent sont proposées ici."));
+  }
+  if (!line1 && !lists.doubled.empty() && lists.drawn) {
+    const size_t n = lists.doubled.size();
+    const bool singular = english ? n == 1 : n <= 1;
+    std::string t = fmt::format("{}{}{}", n, kNbsp,
+                                singular ? (english ? "doubled character without an alternate"
+                                                    : "caractère doublé sans alternative")
+                                         : (english ? "doubled characters without an alternate"
+                                                    : "caractères doublés sans alternative"));
+    out.push_back(line(
+        SuggestionCommand::CreateAlternates, std::move(t),
+        english ? "letters, figures, punctuation; when two identical ones follow each other, the second takes the "
+                  "alternate:"
+                : "lettres, chiffres, ponctuation\xC2\xA0; quand deux identiques se suivent, le second prend "
+                  "l’alternative\xC2\xA0:",
+        doubled_characters_for_display(lists.doubled), english ? "Create alternates" : "Créer les alternatives",
+        english ? "Creates X.alt1 for each character, a copy to modify (a bit narrower, more slanted, a different "
+                  "entry stroke…). At build time the calt feature replaces the second of two identical characters "
+                  "in a row: ll, pp, 00, 2000, --, !!… An alternate left identical changes nothing."
+                : "Crée X.alt1 pour chaque caractère, copie à modifier (un peu plus étroite, plus penchée, une "
+                  "attaque différente…). À la compilation, la feature calt remplace le second de deux caractères "
+                  "identiques qui se suivent\xC2\xA0: ll, pp, 00, 2000, --,\xC2\xA0!!… Si une alternative reste "
+                  "identique, elle ne change rien."));
+  }
+  if (!lists.ligatures.empty()) {
+    const size_t n = lists.ligatures.size();
+    out.push_back(line(
+        SuggestionCommand::CreateLigatures,
+        title(n, english, "1\xC2\xA0ligature usuelle peut être préparée", "1\xC2\xA0usual ligature can be prepared",
+              "ligatures usuelles peuvent être préparées", "usual ligatures can be prepared"),
+        english ? "from the letters already drawn:" : "à partir des lettres déjà dessinées\xC2\xA0:",
+        ligature_names_for_display(lists.ligatures), english ? "Compose" : "Composer",
+        english ? "Adds f_i, f_l, f_f… with the letters side by side as components; the join is still to draw. The "
+                  "liga feature is written by itself at build time."
+                : "Ajoute f_i, f_l, f_f… avec les lettres posées côte à côte en composants\xC2\xA0; la jonction "
+                  "reste à dessiner. La feature liga est écrite d’elle-même à la compilation."));
+  }
+  return out;
+}
+
+}  // namespace quillora

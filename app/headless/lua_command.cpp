@@ -1,0 +1,102 @@
+#include "app/headless/lua_command.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "app/settings.h"
+#include "common/io_error_text.h"
+#include "common/text.h"
+#include "lua/script_error.h"
+#include "project/project_file.h"
+
+namespace quillora {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path folder_of(const fs::path& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  return (ec ? file : absolute).parent_path();
+}
+
+}  // namespace
+
+std::optional<fs::path> script_folder(const fs::path& script) {
+  std::error_code ec;
+  const fs::path c = fs::canonical(script, ec);
+  if (ec || !c.has_parent_path()) return std::nullopt;
+  return c.parent_path();
+}
+
+int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const LuaCommandOptions& options) {
+  const fs::path script_path = args[2];
+  const fs::path font_path = args[3];
+  const std::optional<fs::path> output_path = args.size() > 4 ? std::optional<fs::path>(args[4]) : std::nullopt;
+  const std::string language = settings_language_code();
+  const bool english = language == "en";
+  MessageLanguageScope scope(english);
+
+  auto script = lua::read_script_file(script_path);
+  if (!script) {
+    err << script_path.string() << " : " << io_error_text(script.error()) << '\n';
+    return 1;
+  }
+  auto font = open_project(font_path);
+  if (!font) {
+    err << font_path.string() << " : " << font.error() << '\n';
+    return 1;
+  }
+
+  lua::ScriptContext context;
+  if (auto folder = script_folder(script_path)) context.allowed_folders.push_back(*folder);
+  const fs::path settings = settings_dir();
+  context.allowed_folders.push_back(settings / "scripts");
+  context.allowed_folders.push_back(settings / "plugins");
+  context.write_folders.push_back(folder_of(font_path));
+  if (output_path) context.write_folders.push_back(folder_of(*output_path));
+  std::error_code ec;
+  const fs::path current = fs::current_path(ec);
+  if (!ec) context.write_folders.push_back(current);
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  const auto deadline = std::chrono::seconds(std::min<std::uint64_t>(options.limit.seconds, 1ull << 40)) +
+                        std::chrono::nanoseconds(options.limit.nanoseconds) + options.grace;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (finished.wait_for(lock, deadline, [&] { return done; })) return;
+    MessageLanguageScope thread_scope(english);
+    err << lua::error_introduction() << lua::time_limit_message(options.limit) << '\n' << std::flush;
+    if (options.on_watchdog) options.on_watchdog();
+    else std::_Exit(1);
+  });
+  lua::ScriptOutcome outcome = lua::run_lua_script(*font, *script, language, options.limit, std::move(context));
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_all();
+  watchdog.join();
+
+  out << outcome.output << std::flush;
+  if (!outcome.ok()) {
+    err << outcome.message << '\n';
+    return 1;
+  }
+  if (!outcome.changed) return 0;
+  const fs::path target = output_path ? *output_path : font_path;
+  auto saved = save_project(*outcome.font, target);
+  if (!saved) {
+    err << target.string() << " : " << saved.error() << '\n';
+    return 1;
+  }
+  err << "enregistré : " << target.string() << '\n';
+  return 0;
+}
+
+}  // namespace quillora

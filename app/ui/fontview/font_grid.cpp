@@ -1,0 +1,1161 @@
+#include "app/ui/fontview/font_grid.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "app/app_state.h"
+#include "app/fontview/actions.h"
+#include "app/fontview/edits.h"
+#include "app/fontview/shell_link.h"
+#include "app/fontview/visible.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/widgets.h"
+#include "glyphdata/charsets.h"
+#include "glyphdata/font_repertoire.h"
+#include "glyphdata/glyph_names.h"
+#include "model/glyph_set.h"
+#include "unicode/unicode.h"
+
+namespace quillora::ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kNbsp = "\xC2\xA0";
+
+ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
+Rect rect_of(ImVec2 a, ImVec2 b) { return {{a.x, a.y}, {b.x, b.y}}; }
+Rgba label_rgb(uint8_t mark) { return rgb_hex(label_colour(mark).rgb); }
+
+bool en(const AppState& s) { return s.lang == Lang::En; }
+std::string_view tr(const AppState& s, std::string_view fr, std::string_view english) { return en(s) ? english : fr; }
+
+// The meshes one frame may build: four, then more only until 3 ms have passed
+// since the frame's first build, so that scrolling a large font keeps its pace.
+struct MeshBudget {
+  int built = 0;
+  std::optional<Clock::time_point> first;
+  bool denied = false;
+};
+MeshBudget mesh_budget;
+
+std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph) {
+  GlyphMeshCache& cache = s.glyph_meshes;
+  const auto now = Clock::now();
+  const bool allowed = mesh_budget.built < 4 || !mesh_budget.first ||
+                       now - *mesh_budget.first < std::chrono::milliseconds(3);
+  if (allowed) {
+    const uint64_t before = cache.builds;
+    SharedTessellation fill = cached_glyph_fill(cache, *s.font, s.edit_generation, glyph, s.current_master);
+    if (cache.builds != before) {
+      if (!mesh_budget.first) mesh_budget.first = now;
+      ++mesh_budget.built;
+    }
+    return fill;
+  }
+  mesh_budget.denied = true;
+  auto it = cache.fills.find({glyph, s.current_master});
+  if (it != cache.fills.end() && it->second.fill) return it->second.fill;
+  return std::nullopt;
+}
+
+bool blank_code_point(uint32_t cp) {
+  if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
+  return unicode::is_white_space(char32_t(cp));
+}
+
+// The glyph drawn in the rectangle from `top` down to `bottom` (font units);
+// true when its layer is empty and a placeholder stood in.
+bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_t glyph, float top, float bottom) {
+  const Glyph& g = *s.font->glyphs[glyph];
+  const Layer* layer = glyph_master_layer(g, s.current_master);
+  const bool empty = !layer || (layer->contours.empty() && layer->components.empty());
+  const float scale = (r.height() - 2 * margin) / std::max(top - bottom, 1.0f);
+  const float width = layer ? float(layer->width) : 0;
+  const float ox = r.centre().x - width * scale / 2;
+  const float oy = r.min.y + margin + top * scale;
+  bool placeholder = empty;
+  if (!empty) {
+    CanvasPainter painter(dl, r);
+    if (!g.color_layers.empty()) {
+      auto pieces = cached_colour_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, glyph, s.current_master);
+      if (pieces) {
+        for (const ColourPiece& piece : *pieces)
+          if (piece.fill) {
+            const Rgba colour = piece.colour ? Rgba{piece.colour->r, piece.colour->g, piece.colour->b, piece.colour->a}
+                                             : s.palette.text_strong;
+            painter.mesh(*piece.fill, ox, oy, scale, colour);
+          }
+        return false;
+      }
+    }
+    if (auto fill = budgeted_fill(s, glyph); fill && *fill) {
+      // Clipping splits the toolkit's draw commands, which the software
+      // renderer pays per command: only a drawing that leaves its box is clipped.
+      const Tessellation& t = **fill;
+      bool inside = true;
+      for (size_t i = 0; i + 1 < t.xy.size() && inside; i += 2) {
+        const float x = ox + t.xy[i] * scale, y = oy - t.xy[i + 1] * scale;
+        inside = x >= r.min.x && x <= r.max.x && y >= r.min.y && y <= r.max.y;
+      }
+      if (!inside) painter.push_clip(r);
+      painter.mesh(t, ox, oy, scale, s.palette.text_strong);
+      if (!inside) painter.pop_clip();
+    } else {
+      placeholder = true;
+    }
+  }
+  if (placeholder && !g.unicodes.empty() && !blank_code_point(g.unicodes.front())) {
+    std::string ch;
+    unicode::append_utf8(ch, char32_t(g.unicodes.front()));
+    const FontId font = proportional(std::max(8.0f, r.height() / 2));
+    ImVec2 size = interface_font(font)->CalcTextSizeA(font.size, FLT_MAX, 0, ch.c_str());
+    dl->AddText(interface_font(font), font.size, ImVec2(r.centre().x - size.x / 2, r.centre().y - size.y / 2),
+                packed(s.palette.text_faint), ch.c_str());
+  }
+  return empty;
+}
+
+// A sensing, focusable item with the glyph's shared identity.
+struct CellItem {
+  bool hovered = false;
+  bool clicked = false;
+  bool double_clicked = false;
+  bool right_clicked = false;
+  bool focused = false;
+  bool gained_focus = false;
+};
+
+CellItem cell_item(ImGuiID id, Rect r) {
+  CellItem c;
+  const ImRect bb(iv(r.min), iv(r.max));
+  ImGui::ItemSize(bb);
+  if (!ImGui::ItemAdd(bb, id)) return c;
+  bool held = false;
+  c.clicked = ImGui::ButtonBehavior(bb, id, &c.hovered, &held, ImGuiButtonFlags_PressedOnClick);
+  c.double_clicked = c.hovered && ImGui::IsMouseDoubleClicked(0);
+  if (c.double_clicked) c.clicked = false;
+  c.right_clicked = c.hovered && ImGui::IsMouseClicked(1);
+  c.focused = ImGui::GetFocusID() == id || ImGui::GetCurrentContext()->NavId == id;
+  c.gained_focus = c.focused && !had_focus_last_frame(id);
+  return c;
+}
+
+void record_item(WidgetRole role, std::string label, Rect r, ImGuiID id, std::optional<bool> selected, bool hovered,
+                 bool focused, std::string tooltip = {}) {
+  RecordedWidget w;
+  w.role = role;
+  w.label = std::move(label);
+  w.rect = r;
+  w.id = id;
+  w.selected = selected;
+  w.hovered = hovered;
+  w.focused = focused;
+  w.tooltip = std::move(tooltip);
+  record_widget(std::move(w));
+}
+
+void tooltip_text(std::string_view text) {
+  if (text.empty()) return;
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::EndTooltip();
+}
+
+CellClick click_of(size_t g) {
+  const ImGuiIO& io = ImGui::GetIO();
+  return CellClick{g, io.KeyAlt, io.KeyCtrl, io.KeyShift, io.KeySuper, io.KeyCtrl};
+}
+
+// Everything one frame's cells and rows share.
+struct FrameInput {
+  AppState& s;
+  const std::vector<size_t>& visible;
+  GridLayout layout;
+  float cell_size;
+  float top, bottom;  // the current master's ascender and descender
+  bool take_focus;     // the cursor's cell takes the keyboard focus
+  CellReport& report;
+  std::vector<ListColumn> columns;
+  std::vector<float> widths;
+};
+
+void cell_events(FrameInput& in, size_t g, const CellItem& c) {
+  FontViewState& v = in.s.font_view;
+  if (c.double_clicked) in.report.double_click = g;
+  else if (c.clicked) in.report.click = click_of(g);
+  if (c.right_clicked) {
+    v.menu_glyph = g;
+    ImGui::OpenPopup("fv-cell-menu");
+  }
+  if (c.gained_focus) {
+    v.cursor = g;
+    ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImGui::GetCurrentContext()->LastItemData.Rect);
+  }
+  if (c.focused) in.report.focus_taken = g;
+}
+
+void request_focus(FrameInput& in, size_t g, ImGuiID id) {
+  if (in.take_focus && in.s.font_view.cursor == g) ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
+}
+
+// The cell or row of a glyph as one item with the glyph's identity: focus,
+// events, record.
+struct GlyphItem {
+  CellItem c;
+  bool selected = false;
+  std::string description;
+};
+GlyphItem glyph_item(FrameInput& in, size_t g, Rect r) {
+  GlyphItem item;
+  const ImGuiID id = font_view_cell_id(g);
+  ImGui::SetCursorScreenPos(iv(r.min));
+  request_focus(in, g, id);
+  item.c = cell_item(id, r);
+  item.selected = in.s.font_view.selection.count(g) > 0;
+  item.description = glyph_description(en(in.s), *in.s.font->glyphs[g]);
+  record_item(WidgetRole::Button, item.description, r, id, item.selected, item.c.hovered, item.c.focused,
+              item.description);
+  cell_events(in, g, item.c);
+  return item;
+}
+
+void draw_cell(FrameInput& in, size_t g, Point2 pos) {
+  AppState& s = in.s;
+  const Palette& p = s.palette;
+  const Glyph& glyph = *s.font->glyphs[g];
+  const Rect cell = rect_from_size(pos, in.cell_size + 4, in.layout.cell_height + 4);
+  const GlyphItem item = glyph_item(in, g, cell);
+  const CellItem& c = item.c;
+  const bool selected = item.selected;
+  if (c.hovered) tooltip_text(item.description);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (!ImGui::IsRectVisible(iv(cell.min), iv(cell.max))) return;
+  const Rect inner{{cell.min.x + 2, cell.min.y + 2}, {cell.max.x - 2, cell.max.y - 2}};
+  dl->AddRectFilled(iv(inner.min), iv(inner.max), packed(selected ? p.selected : p.panel_alt), 3);
+  const Rgba border = selected ? p.accent : c.hovered ? p.dim_line : p.border;
+  dl->AddRect(iv(inner.min), iv(inner.max), packed(border), 3, 0, selected ? 2.0f : 1.0f);
+  const Rect art{inner.min, {inner.max.x, inner.max.y - 16}};
+  if (draw_glyph_preview(s, dl, art, 6, g, in.top, in.bottom))
+    dl->AddCircleFilled(ImVec2(inner.max.x - 8, inner.min.y + 8), 3, packed(p.warning));
+  if (glyph.mark) dl->AddCircleFilled(ImVec2(inner.min.x + 8, inner.min.y + 8), 3, packed(label_rgb(*glyph.mark & 7)));
+  if (!glyph.export_) {
+    const FontId f = monospace(10);
+    const float w = text_size(f, "×").x;
+    dl->AddText(interface_font(f), f.size, ImVec2(inner.max.x - 16 - w, inner.min.y + 3), packed(p.text_muted), "×");
+  }
+  const FontId name_font = monospace(10);
+  const ElidedText name = elide_to_width(name_font, glyph.name, inner.width() - 12);
+  const float name_h = text_size(name_font, name.text).y;
+  paint_text(dl, name_font, {inner.min.x + 6, inner.max.y - 4 - name_h}, selected ? p.text_strong : p.text_muted,
+             name.text);
+}
+
+// The shared context menu of a cell or a row.
+void cell_menu(AppState& s, CellReport& report) {
+  if (!ImGui::BeginPopup("fv-cell-menu")) return;
+  const Palette& p = s.palette;
+  const size_t g = s.font_view.menu_glyph.value_or(0);
+  const bool known = s.font_view.menu_glyph && g < s.font->glyphs.size();
+  struct Entry {
+    const char* id;
+    const char* fr;
+    const char* english;
+  };
+  constexpr Entry entries[] = {{"open", "Ouvrir", "Open"},
+                               {"dup", "Dupliquer", "Duplicate"},
+                               {"alt", "Créer une alternative", "Create an alternate"},
+                               {"ghost", "Adopter le fantôme", "Adopt the ghost"},
+                               {"comp", "Construire le composite", "Build composite"},
+                               {"del", "Supprimer", "Delete"}};
+  auto pick = [&](std::string id) {
+    if (known) report.context_action = std::pair{std::move(id), g};
+    ImGui::CloseCurrentPopup();
+  };
+  for (const Entry& e : entries)
+    if (ImGui::Selectable(tr(s, e.fr, e.english).data())) pick(e.id);
+  ImGui::Spacing();
+  ImGui::Separator();
+  ImGui::Spacing();
+  const std::optional<uint8_t> current = known ? s.font->glyphs[g]->mark : std::nullopt;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  for (uint8_t m = 0; m < 8; ++m) {
+    ImGui::PushID(m);
+    if (ImGui::InvisibleButton("swatch", ImVec2(20, 20))) pick("m" + std::to_string(m));
+    const Rect r = rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Point2 c = r.centre();
+    dl->AddRectFilled(ImVec2(c.x - 7, c.y - 7), ImVec2(c.x + 7, c.y + 7), packed(label_rgb(m)), 2);
+    if (current && (*current & 7) == m) dl->AddRect(iv(r.min), iv(r.max), packed(p.text_strong), 3, 0, 2);
+    else if (ImGui::IsItemHovered()) dl->AddRect(iv(r.min), iv(r.max), packed(p.dim_line), 3, 0, 1);
+    const std::string_view name = label_colour(m).name.pick(en(s));
+    if (ImGui::IsItemHovered()) tooltip_text(name);
+    record_item(WidgetRole::Button, std::string(name), r, ImGui::GetItemID(), current && (*current & 7) == m,
+                ImGui::IsItemHovered(), false);
+    ImGui::PopID();
+    ImGui::SameLine();
+  }
+  Response clear = icon_button(IconKind::Close, p.text_muted);
+  describe_response(clear, std::nullopt, tr(s, "Sans étiquette", "No label"));
+  if (clear.clicked) pick("mx");
+  ImGui::PopStyleVar();
+  ImGui::EndPopup();
+}
+
+// The identity of a cell of the row under the current glyph's id.
+ImGuiID sub_cell_id(size_t glyph, ListColumn col, const char* tag) {
+  ImGui::PushID(int(glyph));
+  ImGui::PushID(int(col));
+  const ImGuiID id = ImGui::GetID(tag);
+  ImGui::PopID();
+  ImGui::PopID();
+  return id;
+}
+
+// One list row.
+void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
+  AppState& s = in.s;
+  const Palette& p = s.palette;
+  const size_t g = in.visible[position];
+  const Glyph& glyph = *s.font->glyphs[g];
+  float total = 20;
+  for (float w : in.widths) total += w;
+  const Rect row = rect_from_size(pos, total, 30);
+  const GlyphItem item = glyph_item(in, g, row);
+  const CellItem& c = item.c;
+  const bool selected = item.selected;
+  const std::string& description = item.description;
+  MeasureContext mctx{*s.font, s.current_master, s.edit_generation, s.id, s.font_view.sidebearings,
+                      s.font_view.budget};
+  const GlyphMeasures m = glyph_measures(mctx, g);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const bool painted = ImGui::IsRectVisible(iv(row.min), iv(row.max));
+  if (painted) {
+    const Rgba bg = selected ? p.selected : position % 2 ? p.raised : p.panel_alt;
+    dl->AddRectFilled(iv(row.min), iv(row.max), packed(bg));
+    if (selected) dl->AddRectFilled(iv(row.min), ImVec2(row.min.x + 3, row.max.y), packed(p.accent));
+    else if (c.hovered) dl->AddRect(iv(row.min), iv(row.max), packed(p.dim_line));
+  }
+  const Rgba text = selected ? p.text_strong : p.text;
+  const Layer* layer = glyph_master_layer(glyph, s.current_master);
+  const bool english = en(s);
+  float cx = pos.x + 10;
+  const float cy = pos.y + 15;
+  bool row_tooltip = c.hovered;
+  for (size_t k = 0; k < in.columns.size(); ++k) {
+    const ListColumn col = in.columns[k];
+    const float w = in.widths[k];
+    const Rect cellr{{cx, pos.y}, {cx + w, pos.y + 30}};
+    auto right_text = [&](FontId f, Rgba colour, const std::string& t) {
+      const Point2 size = text_size(f, t);
+      paint_text(painted ? dl : nullptr, f, {cx + w - 6 - size.x, cy - size.y / 2}, colour, t);
+    };
+    auto left_text = [&](FontId f, Rgba colour, std::string_view t, float x) {
+      const ElidedText e = elide_to_width(f, t, w - (x - cx) - 6);
+      paint_text(painted ? dl : nullptr, f, {x, cy - text_size(f, e.text).y / 2}, colour, e.text);
+      return e.cut;
+    };
+    const bool editing = s.font_view.cell_edit && s.font_view.cell_edit->glyph == g && s.font_view.cell_edit->column == col;
+    if (editing) {
+      CellEdit& edit = *s.font_view.cell_edit;
+      ImGui::SetCursorScreenPos(ImVec2(cx + 3, pos.y + 4));
+      ImGui::PushFont(interface_font(monospace(11)));
+      ImGui::SetNextItemWidth(w - 6);
+      if (edit.focus_request) {
+        ImGui::SetKeyboardFocusHere();
+      }
+      ImGui::PushID(int(col));
+      ImGui::InputText("##fv-edit", &edit.text);
+      ImGui::PopID();
+      ImGui::PopFont();
+      const bool active = ImGui::IsItemActive();
+      const std::string_view full = list_column_info(col).full_name.pick(english);
+      record_item(WidgetRole::TextField, fmt::format("{} · {}", full, glyph.name),
+                  rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt, false,
+                  active);
+      if (edit.focus_request) {
+        edit.focus_request = false;
+      } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
+        s.font_view.cell_edit.reset();
+      } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)) || !active) {
+        in.report.finished_edit = CellEditCommit{g, col, edit.text};
+        s.font_view.cell_edit.reset();
+      }
+      cx += w;
+      continue;
+    }
+    switch (col) {
+      case ListColumn::Preview: {
+        if (painted) {
+          dl->PushClipRect(ImVec2(cx, pos.y), ImVec2(cx + w, pos.y + 30), true);
+          if (draw_glyph_preview(s, dl, {{cx + 4, pos.y + 1}, {cx + w - 4, pos.y + 29}}, 2, g, in.top, in.bottom))
+            dl->AddCircleFilled(ImVec2(cx + w - 7, pos.y + 5), 2.5f, packed(p.warning));
+          dl->PopClipRect();
+        }
+        break;
+      }
+      case ListColumn::Name: {
+        const bool cut = left_text(proportional(12.5f), text, glyph.name, cx + 6);
+        if (cut && ImGui::IsMouseHoveringRect(iv(cellr.min), iv(cellr.max))) {
+          tooltip_text(glyph.name);
+          row_tooltip = false;
+        }
+        break;
+      }
+      case ListColumn::Unicode:
+        if (!glyph.unicodes.empty())
+          left_text(monospace(11), p.text_muted, fmt::format("U+{:04X}", glyph.unicodes.front()), cx + 6);
+        break;
+      case ListColumn::Width:
+      case ListColumn::Lsb:
+      case ListColumn::Rsb: {
+        const std::optional<double> value = col == ListColumn::Width ? std::optional<double>(m.width)
+                                            : col == ListColumn::Lsb ? m.lsb
+                                                                     : m.rsb;
+        const std::optional<std::string>* key = nullptr;
+        if (layer) key = col == ListColumn::Width ? &layer->width_key : col == ListColumn::Lsb ? &layer->lsb_key : &layer->rsb_key;
+        const bool has_key = key && key->has_value();
+        const std::string shown = value ? fmt::format("{}", std::llround(*value)) : std::string();
+        if (value && layer) right_text(monospace(11), text, shown);
+        if (has_key) {
+          const ElidedText e = elide_to_width(monospace(10), **key, w - 36);
+          paint_text(painted ? dl : nullptr, monospace(10), {cx + 4, cy - 6}, p.warning, e.text);
+        }
+        // The cell is a widget of its own over the row.
+        const ImGuiID cell_id = sub_cell_id(g, col, "fv-cell");
+        ImGui::SetCursorScreenPos(iv(cellr.min));
+        const CellItem ci = cell_item(cell_id, cellr);
+        const std::string full(list_column_info(col).full_name.pick(english));
+        record_item(WidgetRole::Button,
+                    fmt::format("{} · {}{} {}", full, glyph.name, english ? ":" : std::string(kNbsp) + ":", shown),
+                    cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
+        if (ci.hovered) {
+          row_tooltip = false;
+          if (has_key)
+            tooltip_text(fmt::format("{} {}{}: {}", english ? "Key" : "Clé", **key, kNbsp,
+                                     english ? "edit it in the Metrics panel" : "se modifie dans le panneau Métriques"));
+          else if (value && layer) tooltip_text(english ? "Double-click to edit" : "Double-clic pour modifier");
+        }
+        if (ci.double_clicked) {
+          if (has_key) s.status_text = std::string(metric_key_message(english));
+          else if (value && layer) s.font_view.cell_edit = CellEdit{shown, g, col, true};
+        } else if (ci.clicked) {
+          in.report.click = click_of(g);
+        }
+        if (ci.right_clicked) {
+          s.font_view.menu_glyph = g;
+          ImGui::OpenPopup("fv-cell-menu");
+        }
+        break;
+      }
+      case ListColumn::Nodes:
+      case ListColumn::Contours:
+      case ListColumn::Components: {
+        const size_t n = col == ListColumn::Nodes ? m.nodes : col == ListColumn::Contours ? m.contours : m.components;
+        right_text(monospace(11), n == 0 ? p.text_faint : text, std::to_string(n));
+        break;
+      }
+      case ListColumn::Mark:
+        if (glyph.mark) {
+          if (painted) dl->AddCircleFilled(ImVec2(cx + 11, cy), 4, packed(label_rgb(*glyph.mark)));
+          left_text(proportional(11.5f), text, label_colour(*glyph.mark).name.pick(english), cx + 20);
+        }
+        break;
+      case ListColumn::Note: {
+        std::string one_line = glyph.note;
+        std::replace(one_line.begin(), one_line.end(), '\n', ' ');
+        left_text(proportional(11.5f), p.text_muted, one_line, cx + 6);
+        const ImGuiID cell_id = sub_cell_id(g, col, "fv-cell");
+        ImGui::SetCursorScreenPos(iv(cellr.min));
+        const CellItem ci = cell_item(cell_id, cellr);
+        record_item(WidgetRole::Button,
+                    fmt::format("Note · {}{} {}", glyph.name, english ? ":" : std::string(kNbsp) + ":", glyph.note),
+                    cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
+        if (ci.hovered) {
+          row_tooltip = false;
+          const char* hint = english ? "Double-click to edit" : "Double-clic pour modifier";
+          tooltip_text(glyph.note.empty() ? std::string(hint) : glyph.note + "\n" + hint);
+        }
+        if (ci.double_clicked) s.font_view.cell_edit = CellEdit{glyph.note, g, col, true};
+        else if (ci.clicked) in.report.click = click_of(g);
+        if (ci.right_clicked) {
+          s.font_view.menu_glyph = g;
+          ImGui::OpenPopup("fv-cell-menu");
+        }
+        break;
+      }
+      case ListColumn::Export: {
+        const Point2 c0 = cellr.centre();
+        const Rect box{{c0.x - 10, c0.y - 10}, {c0.x + 10, c0.y + 10}};
+        const ImGuiID box_id = sub_cell_id(g, col, "fv-export");
+        ImGui::SetCursorScreenPos(iv(box.min));
+        const CellItem ci = cell_item(box_id, box);
+        record_item(WidgetRole::CheckBox, "Export · " + glyph.name, box, box_id, glyph.export_, ci.hovered,
+                    ci.focused);
+        if (ci.clicked || ci.double_clicked) in.report.export_mark = g;
+        if (ci.hovered) row_tooltip = false;
+        if (painted) {
+          const ImVec2 a(c0.x - 7, c0.y - 7), b(c0.x + 7, c0.y + 7);
+          if (glyph.export_) {
+            dl->AddRectFilled(a, b, packed(p.accent), 2);
+            const FontId f = proportional(11);
+            const Point2 size = text_size(f, "✓");
+            dl->AddText(interface_font(f), f.size, ImVec2(c0.x - size.x / 2, c0.y - size.y / 2), packed(p.on_accent),
+                        "✓");
+          } else {
+            dl->AddRectFilled(a, b, packed(p.paper), 2);
+            dl->AddRect(a, b, packed(ci.hovered ? p.dim_line : p.border), 2);
+          }
+        }
+        break;
+      }
+    }
+    cx += w;
+  }
+  if (row_tooltip) tooltip_text(description);
+}
+
+void list_header(AppState& s, const std::vector<ListColumn>& columns, const std::vector<float>& widths, float scroll_x) {
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float avail = ImGui::GetContentRegionAvail().x;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(start, ImVec2(start.x + avail, start.y + 24), packed(p.panel_alt));
+  dl->AddLine(ImVec2(start.x, start.y + 23.5f), ImVec2(start.x + avail, start.y + 23.5f), packed(p.border));
+  dl->PushClipRect(start, ImVec2(start.x + avail, start.y + 24), true);
+  float x = start.x + 10 - scroll_x;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const ListColumn col = columns[k];
+    const ListColumnInfo& info = list_column_info(col);
+    const float w = widths[k];
+    const Rect r{{x, start.y}, {x + w, start.y + 24}};
+    const bool sorted = s.font_view.sort.column == col && s.font_view.sort.direction != SortDirection::None;
+    bool hovered = false;
+    if (col != ListColumn::Preview) {
+      ImGui::SetCursorScreenPos(iv(r.min));
+      ImGui::PushID(int(col));
+      const bool clicked = ImGui::InvisibleButton("fv-header", ImVec2(std::max(w, 1.0f), 24));
+      ImGui::PopID();
+      hovered = ImGui::IsItemHovered();
+      const std::string tooltip =
+          fmt::format("{} {}", english ? "Sort by" : "Trier par", lower_text(info.full_name.pick(english)));
+      record_item(WidgetRole::Button, std::string(info.title.pick(english)), r, ImGui::GetItemID(), sorted, hovered,
+                  false, tooltip);
+      if (hovered) {
+        dl->AddRectFilled(iv(r.min), iv(r.max), packed(p.raised));
+        tooltip_text(tooltip);
+      }
+      if (clicked) cycle_list_sort(s.font_view.sort, col);
+    }
+    const FontId f = monospace(10);
+    const ElidedText title = elide_to_width(f, info.title.pick(english), w - (sorted ? 24 : 12));
+    const Point2 size = text_size(f, title.text);
+    const float ty = start.y + 12 - size.y / 2;
+    const float tx = info.numeric ? x + w - (sorted ? 18 : 6) - size.x : x + 6;
+    dl->AddText(interface_font(f), f.size, ImVec2(tx, ty), packed(sorted ? p.text_strong : p.text_muted),
+                title.text.c_str());
+    if (sorted) {
+      const char* arrow = s.font_view.sort.direction == SortDirection::Ascending ? "▲" : "▼";
+      const FontId af = proportional(8);
+      dl->AddText(interface_font(af), af.size, ImVec2(tx + size.x + 3, start.y + 12 - text_size(af, arrow).y / 2),
+                  packed(p.accent), arrow);
+    }
+    x += w;
+  }
+  dl->PopClipRect();
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + 24));
+  ImGui::Dummy(ImVec2(1, 0));
+}
+
+void empty_state(AppState& s) {
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + std::max(0.0f, (avail.x - 380) / 2), origin.y + std::max(0.0f, (avail.y - 90) / 2)));
+  ImGui::BeginChild("fv-empty", ImVec2(380, 90), false, ImGuiWindowFlags_NoBackground);
+  auto centred = [&](float width) {
+    ImGui::SetCursorPosX(std::max(0.0f, (380 - width) / 2));
+  };
+  const std::string search(trim_white_space(s.font_view.search));
+  auto quoted = [&](std::string_view t) {
+    return english ? fmt::format("“{}”", t) : fmt::format("«{}{}{}»", kNbsp, t, kNbsp);
+  };
+  if (!search.empty()) {
+    const std::string text = fmt::format("{} {}", english ? "No glyph matches" : "Aucun glyphe ne correspond à", quoted(search));
+    centred(text_size(proportional(kBodyTextSize), text).x);
+    muted_label(p, text);
+    std::vector<GlyphSpec> remaining;
+    for (GlyphSpec& e : parse_glyph_list(search))
+      if (!glyph_entry_present(*s.font, e)) remaining.push_back(std::move(e));
+    if (!remaining.empty()) {
+      ImGui::Dummy(ImVec2(1, 6));
+      const std::string what = remaining.size() == 1
+                                   ? quoted(remaining[0].name)
+                                   : fmt::format("{}{}{}", remaining.size(), kNbsp, english ? "glyphs" : "glyphes");
+      const std::string label = fmt::format("{} {}", english ? "Add" : "Ajouter", what);
+      centred(text_size(proportional(kButtonTextSize), label).x + 16);
+      if (styled_button({label, p.on_accent}, p.accent, p.accent, p.accent).clicked) add_glyphs_to_font(s, remaining);
+    }
+  } else {
+    // A filter that leaves nothing, or a font without glyphs.
+    const bool filtered = !s.font->glyphs.empty();
+    const std::string_view text = filtered ? (english ? "No glyph in this filter." : "Aucun glyphe dans ce filtre.")
+                                           : (english ? "This font has no glyphs yet."
+                                                      : "Cette fonte n’a pas encore de glyphes.");
+    centred(text_size(proportional(kBodyTextSize), text).x);
+    muted_label(p, text);
+    ImGui::Dummy(ImVec2(1, 6));
+    const std::string_view button = filtered ? (english ? "Show all glyphs" : "Afficher tous les glyphes")
+                                             : (english ? "Add glyphs…" : "Ajouter des glyphes…");
+    centred(text_size(proportional(kButtonTextSize), button).x + 16);
+    if (filtered && text_button(p, button).clicked) s.font_view.filter = GlyphFilter{};
+    if (!filtered && styled_button({button, p.on_accent}, p.accent, p.accent, p.accent).clicked)
+      s.font_view.add_glyphs_open = true;
+  }
+  ImGui::EndChild();
+}
+
+void filter_line(AppState& s) {
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  FilterContext ctx{*s.font, s.current_master, s.font_view.memberships};
+  const size_t count = filter_member_count(ctx, s.font_view.filter);
+  const std::string label =
+      fmt::format("{} {} · {}", english ? "Filter:" : std::string("Filtre") + kNbsp + ":",
+                  glyph_filter_name(s.font_view.filter, english),
+                  counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english));
+  ImGui::Dummy(ImVec2(10, 0));
+  ImGui::SameLine();
+  muted_label(p, label);
+  ImGui::SameLine();
+  const std::string button = fmt::format("{} ({})", english ? "All glyphs" : "Tous les glyphes", s.font->glyphs.size());
+  Response r = text_button(p, button);
+  describe_response(r, std::nullopt,
+                    english ? "Removes the filter (Categories tab, bottom right)"
+                            : "Retire le filtre (onglet Catégories, en bas à droite)");
+  if (r.clicked) s.font_view.filter = GlyphFilter{};
+}
+
+void suggestion_cards(AppState& s) {
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  const SuggestionLists& lists =
+      cached_suggestion_lists(s.font_view.suggestions, *s.font, s.current_master, s.edit_generation, s.id);
+  const auto lines = suggestion_lines(lists, s.font_view.filter, s.font_view.suggestions_hidden, english);
+  std::optional<SuggestionCommand> run;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SuggestionLine& l = lines[i];
+    ImGui::PushID(int(i));
+    const float width = ImGui::GetContentRegionAvail().x - 10;
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(top.x + 10, top.y + 4));
+    const ImVec2 box_min = ImGui::GetCursorScreenPos();
+    const float height = 40;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(box_min, ImVec2(box_min.x + width - 10, box_min.y + height), packed(p.raised), 3);
+    dl->AddRect(box_min, ImVec2(box_min.x + width - 10, box_min.y + height), packed(p.border), 3);
+    // Text block on the left.
+    float x = box_min.x + 10;
+    const float text_y = box_min.y + 4;
+    const Rect t1 = paint_text(dl, semibold(12.5f), {x, text_y}, p.text_strong, l.title);
+    paint_text(dl, proportional(11.5f), {t1.max.x + 8, text_y + 1}, p.text_muted, l.intro);
+    std::string items = l.items;
+    if (l.overflow) items += fmt::format(" … +{}", l.overflow);
+    const float buttons_w = text_size(proportional(kButtonTextSize), l.button).x + 16 + 30;
+    const ElidedText shown = elide_to_width(proportional(12.5f), items, width - 40 - buttons_w);
+    paint_text(dl, proportional(12.5f), {x, text_y + 17}, p.text, shown.text);
+    // Buttons on the right.
+    ImGui::SetCursorScreenPos(ImVec2(box_min.x + width - 20 - buttons_w, box_min.y + 9));
+    const Rgba hover{uint8_t(p.accent.r * 0.85f + 0.5f), uint8_t(p.accent.g * 0.85f + 0.5f),
+                     uint8_t(p.accent.b * 0.85f + 0.5f), uint8_t(p.accent.a * 0.85f + 0.5f)};
+    Response action = styled_button({l.button, p.on_accent}, p.accent, p.accent, hover);
+    describe_response(action, std::nullopt, l.tooltip);
+    if (action.clicked) run = l.command;
+    ImGui::SameLine(0, 8);
+    Response hide = icon_button(IconKind::Close, p.text_muted);
+    describe_response(hide, std::nullopt,
+                      english ? "Hide for this font (the Glyph menu keeps the commands)"
+                              : "Masquer pour cette fonte (le menu Glyphe garde les commandes)");
+    if (hide.clicked) s.font_view.suggestions_hidden = true;
+    ImGui::SetCursorScreenPos(ImVec2(top.x, box_min.y + height + 2));
+    ImGui::Dummy(ImVec2(1, 0));
+    ImGui::PopID();
+  }
+  if (run) {
+    const auto keep = s.font_view.suggestions.lists;  // the command may replace the cache
+    run_suggestion(s, *run, *keep);
+  }
+}
+
+bool measure_progress_line(AppState& s) {
+  const Palette& p = s.palette;
+  const MeasureProgress& progress = *s.font_view.measuring->progress;
+  ImGui::Dummy(ImVec2(10, 0));
+  ImGui::SameLine();
+  muted_label(p, fmt::format("{} {} / {}", tr(s, "Calcul des approches", "Measuring sidebearings"),
+                             progress.done.load(), progress.total.load()));
+  ImGui::SameLine();
+  return text_button(p, tr(s, "Annuler", "Cancel")).clicked;
+}
+
+// Step 3 of a list frame sorted by a sidebearing: take a result, start a task
+// for what is still unmeasured.
+void sidebearing_task(AppState& s, const std::vector<size_t>& visible) {
+  FontViewState& v = s.font_view;
+  refresh_sidebearing_cache(v.sidebearings, *s.font, s.current_master, s.edit_generation, s.id);
+  if (v.measuring) {
+    std::vector<SidebearingRecord> records;
+    const MeasurePoll poll = poll_measuring_task(*v.measuring, records);
+    if (poll == MeasurePoll::Done) {
+      const bool current = v.measuring->generation == s.edit_generation && v.measuring->document == s.id &&
+                           v.measuring->master == s.current_master;
+      if (current)
+        for (auto& r : records) store_sidebearing_record(v.sidebearings, std::move(r));
+      v.measuring.reset();
+    } else if (poll == MeasurePoll::Failed) {
+      v.measuring.reset();
+      v.sort.direction = SortDirection::None;
+      return;
+    }
+  }
+  std::vector<size_t> missing;
+  for (size_t g : visible)
+    if (g < v.sidebearings.results.size() && v.sidebearings.results[g].state == MeasureState::NotMeasured) {
+      const Layer* layer = glyph_master_layer(*s.font->glyphs[g], s.current_master);
+      if (layer && (!layer->contours.empty() || !layer->components.empty())) missing.push_back(g);
+      else store_sidebearing_record(v.sidebearings, SidebearingRecord{g, std::nullopt, std::nullopt});
+    }
+  if (missing.empty()) return;
+  if (v.measuring && v.measuring->generation == s.edit_generation && v.measuring->document == s.id &&
+      v.measuring->master == s.current_master)
+    return;
+  v.measuring.reset();  // cancelled and joined
+  v.measuring = start_sidebearing_measure(std::make_shared<const Font>(*s.font), s.current_master,
+                                          std::move(missing), s.edit_generation, s.id);
+}
+
+const std::vector<size_t>& visible_sequence(AppState& s) {
+  FontViewState& v = s.font_view;
+  VisibleCache& c = v.visible;
+  const bool list = s.settings.font_list;
+  const bool by_side = list && (v.sort.column == ListColumn::Lsb || v.sort.column == ListColumn::Rsb) &&
+                       v.sort.direction != SortDirection::None;
+  const uint64_t revision = by_side ? v.sidebearings.stored : 0;
+  if (c.valid && c.generation == s.edit_generation && c.document == s.id && c.master == s.current_master &&
+      c.glyph_count == s.font->glyphs.size() && c.filter == v.filter && c.search == v.search &&
+      c.list_mode == list && (!list || c.sort == v.sort) && c.measure_revision == revision)
+    return c.glyphs;
+  refresh_filter_memberships(v.memberships, *s.font, s.edit_generation, s.id, s.current_master);
+  FilterContext ctx{*s.font, s.current_master, v.memberships};
+  c.glyphs = visible_glyphs(ctx, v.filter, make_glyph_search(v.search));
+  if (list) {
+    const bool left = v.sort.column == ListColumn::Lsb;
+    SidebearingLookup lookup = [&](size_t g) -> std::optional<double> {
+      if (g >= v.sidebearings.results.size() || v.sidebearings.results[g].state != MeasureState::Measured)
+        return std::nullopt;
+      const auto& value = v.sidebearings.results[g].value;
+      return left ? value.first : value.second;
+    };
+    sort_visible_glyphs(*s.font, s.current_master, v.sort, c.glyphs, lookup);
+  }
+  c.valid = true;
+  c.generation = s.edit_generation;
+  c.document = s.id;
+  c.master = s.current_master;
+  c.glyph_count = s.font->glyphs.size();
+  c.filter = v.filter;
+  c.search = v.search;
+  c.list_mode = list;
+  c.sort = v.sort;
+  c.measure_revision = revision;
+  return c.glyphs;
+}
+
+GridKeys read_grid_keys() {
+  GridKeys k;
+  const ImGuiIO& io = ImGui::GetIO();
+  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); };
+  k.left = pressed(ImGuiKey_LeftArrow);
+  k.right = pressed(ImGuiKey_RightArrow);
+  k.up = pressed(ImGuiKey_UpArrow);
+  k.down = pressed(ImGuiKey_DownArrow);
+  k.shift = io.KeyShift;
+  k.select_all = (io.KeyCtrl || io.KeySuper) && pressed(ImGuiKey_A);
+  k.enter = pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter);
+  k.erase = pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace);
+  return k;
+}
+
+}  // namespace
+
+std::string add_glyphs_preview_text(bool english, const std::vector<std::string>& names) {
+  if (names.empty()) return english ? "Nothing new" : "Rien de nouveau";
+  std::string out = fmt::format("{}{}{}{} ", names.size(), kNbsp,
+                                english ? "new" : names.size() == 1 ? "nouveau" : "nouveaux",
+                                english ? ":" : std::string(kNbsp) + ":");
+  for (size_t i = 0; i < names.size() && i < 40; ++i) out += (i ? " " : "") + names[i];
+  if (names.size() > 40) out += fmt::format(" … +{}", names.size() - 40);
+  return out;
+}
+
+void font_grid(AppState& s) {
+  if (!s.font) return;
+  FontViewState& v = s.font_view;
+  // 1. The frame's start.
+  if (v.document != s.id) {
+    reset_font_view_for_document(v);
+    v.document = s.id;
+  }
+  follow_glyph_names(v, *s.font, s.edit_generation);
+  v.measurement_missing = false;
+  v.budget = MeasureBudget{};
+  mesh_budget = MeshBudget{};
+  const bool list = s.settings.font_list;
+  // 2. The visible sequence; 3–4 in list mode sorted by a sidebearing, the measuring task.
+  const bool by_side = list && (v.sort.column == ListColumn::Lsb || v.sort.column == ListColumn::Rsb) &&
+                       v.sort.direction != SortDirection::None;
+  if (by_side) sidebearing_task(s, visible_sequence(s));
+  const std::vector<size_t> visible = visible_sequence(s);
+  const size_t n = visible.size();
+  // 5. Layout.
+  const float cell_size = std::clamp(s.settings.cell, 40.0f, 240.0f);
+  const float avail_w = ImGui::GetContentRegionAvail().x;
+  const GridLayout layout = grid_layout(list, cell_size, avail_w, n);
+  // 9. Empty state.
+  if (n == 0) {
+    v.cell_edit.reset();
+    empty_state(s);
+    return;
+  }
+  // 6. Keyboard.
+  const ImGuiID focused_id = ImGui::GetCurrentContext()->NavId;
+  const bool focus_cell_held = v.focus_cell && focused_id == font_view_cell_id(*v.focus_cell);
+  GridRequests requests;
+  const bool keys_free = !v.cell_edit && !v.add_glyphs_open && (!ImGui::GetIO().WantTextInput || focus_cell_held) &&
+                         (ImGui::GetActiveID() == 0 || focus_cell_held);
+  if (keys_free) {
+    const GridKeys keys = read_grid_keys();
+    // The arrows belong to the grid while one of its cells holds the focus:
+    // the toolkit does not move its focus with them.
+    if (focus_cell_held && (keys.left || keys.right || keys.up || keys.down)) ImGui::NavMoveRequestCancel();
+    requests = apply_grid_keys(v, visible, layout.columns, keys, focus_cell_held);
+  }
+  // 8. Filter line, suggestions, measuring line, header.
+  if (v.filter.kind != 0) filter_line(s);
+  suggestion_cards(s);
+  if (v.measuring && measure_progress_line(s)) {
+    v.measuring->progress->cancel.store(true);
+    v.measuring.reset();
+    v.sort.direction = SortDirection::None;
+  }
+  const std::vector<ListColumn> columns = visible_list_columns(s.settings.list_hidden);
+  const std::vector<float> widths = list ? list_column_widths(columns, avail_w) : std::vector<float>{};
+  if (list) list_header(s, columns, widths, v.scroll_x);
+  // The rows, in a scroll area that lays out only what is in view.
+  CellReport report;
+  const float avail_h = std::max(ImGui::GetContentRegionAvail().y, 10.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::BeginChild("fv-rows", ImVec2(0, avail_h), false,
+                    ImGuiWindowFlags_NoBackground | (list ? ImGuiWindowFlags_HorizontalScrollbar : 0));
+  const Master* master = nullptr;
+  for (const Master& m : s.font->masters)
+    if (m.id == s.current_master) master = &m;
+  FrameInput in{s, visible, layout, cell_size, master ? float(master->ascender) : 800.0f,
+                master ? float(master->descender) : -200.0f, requests.move_focus, report, columns, widths};
+  const float pitch = layout.row_height;
+  if (v.scroll_request) ImGui::SetScrollY(*std::exchange(v.scroll_request, std::nullopt));
+  if (v.scroll_to_cursor) {
+    v.scroll_to_cursor = false;
+    auto it = v.cursor ? std::find(visible.begin(), visible.end(), *v.cursor) : visible.end();
+    if (it != visible.end())
+      if (auto y = scroll_for_position(size_t(it - visible.begin()), layout.columns, pitch, ImGui::GetScrollY(),
+                                       ImGui::GetWindowHeight()))
+        ImGui::SetScrollY(*y);
+  }
+  float row_width = 10 + float(layout.columns) * (cell_size + 4);
+  if (list) {
+    row_width = 20;
+    for (float w : widths) row_width += w;
+  }
+  ImGuiListClipper clipper;
+  clipper.Begin(int(layout.rows), pitch);
+  while (clipper.Step()) {
+    for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+      const ImVec2 origin = ImGui::GetCursorScreenPos();
+      const ImVec2 row_origin(ImGui::GetWindowPos().x - ImGui::GetScrollX(), origin.y);
+      if (list) {
+        draw_list_row(in, size_t(row), {row_origin.x, row_origin.y});
+      } else {
+        for (size_t i = 0; i < layout.columns; ++i) {
+          const size_t pos = size_t(row) * layout.columns + i;
+          if (pos >= n) break;
+          draw_cell(in, visible[pos], {row_origin.x + 10 + float(i) * (cell_size + 4), row_origin.y});
+        }
+      }
+      ImGui::SetCursorScreenPos(ImVec2(row_origin.x, row_origin.y + pitch));
+      ImGui::Dummy(ImVec2(row_width, 0));
+      ImGui::SetCursorScreenPos(ImVec2(row_origin.x, row_origin.y + pitch));
+    }
+  }
+  clipper.End();
+  cell_menu(s, report);
+  v.scroll_y = ImGui::GetScrollY();
+  v.scroll_x = ImGui::GetScrollX();
+  v.viewport_height = ImGui::GetWindowHeight();
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  v.focus_cell = report.focus_taken;
+  if (v.budget.left_for_later || mesh_budget.denied) v.measurement_missing = true;
+  // 7. The report, in order.
+  if (report.click) apply_cell_click(v, visible, *report.click);
+  // What the selection and cursors name before the edits below, so that the
+  // next frame finds them again whatever the edits do to the glyph list.
+  remember_glyph_names(v, *s.font);
+  if (report.finished_edit)
+    font_view_numeric_edit(s, report.finished_edit->glyph, report.finished_edit->column, report.finished_edit->text);
+  if (report.export_mark && *report.export_mark < s.font->glyphs.size())
+    font_view_export_toggle(s, *report.export_mark, !s.font->glyphs[*report.export_mark]->export_);
+  if (report.double_click) font_view_open_glyphs(s, glyphs_to_open(v, *report.double_click));
+  if (report.context_action) {
+    select_for_menu_action(v, report.context_action->second);
+    run_cell_menu_action(s, report.context_action->first);
+  }
+  if (requests.open) font_view_open_glyphs(s, *requests.open);
+  else if (requests.erase) {
+    delete_glyphs_command(s);
+    v.cursor.reset();
+  }
+}
+
+void font_view_body(AppState& s) {
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  FontViewState& v = s.font_view;
+  // The options bar: search, grid or list, cell size, selection count, Add glyphs.
+  ImGui::SetCursorPos(ImVec2(10, 6));
+  ImGui::PushFont(interface_font(proportional(kBodyTextSize)));
+  ImGui::SetNextItemWidth(220);
+  ImGui::InputTextWithHint("##fv-search", english ? "Name or character" : "Nom ou caractère", &v.search);
+  ImGui::PopFont();
+  record_item(WidgetRole::TextField, english ? "Search glyphs" : "Rechercher des glyphes",
+              rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt,
+              ImGui::IsItemHovered(), ImGui::IsItemActive());
+  ImGui::SameLine(0, 12);
+  if (choice_button(p, english ? "Grid" : "Grille", !s.settings.font_list).clicked && s.settings.font_list) {
+    s.settings.font_list = false;
+    save_settings(s.settings);
+  }
+  ImGui::SameLine(0, 4);
+  if (choice_button(p, english ? "List" : "Liste", s.settings.font_list).clicked && !s.settings.font_list) {
+    s.settings.font_list = true;
+    v.cell_edit.reset();
+    save_settings(s.settings);
+  }
+  if (!s.settings.font_list) {
+    ImGui::SameLine(0, 12);
+    muted_label(p, english ? "Size" : "Taille");
+    ImGui::SameLine(0, 6);
+    ImGui::SetNextItemWidth(120);
+    float cell = s.settings.cell;
+    if (ImGui::SliderFloat("##fv-size", &cell, 40, 200, "%.0f")) s.settings.cell = std::round(cell);
+    if (ImGui::IsItemDeactivatedAfterEdit()) save_settings(s.settings);
+  }
+  const size_t count = selected_glyph_list(v.selection, s.font ? s.font->glyphs.size() : 0).size();
+  if (count > 0) {
+    ImGui::SameLine(0, 12);
+    muted_label(p, counted(count, {"sélectionné", "selected"}, {"sélectionnés", "selected"}, english));
+  }
+  ImGui::SameLine(0, 12);
+  if (text_button(p, english ? "Add glyphs…" : "Ajouter des glyphes…").clicked) v.add_glyphs_open = true;
+  ImGui::SetCursorPos(ImVec2(0, 40));
+  ImGui::BeginChild("fv-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  font_grid(s);
+  ImGui::EndChild();
+}
+
+void font_view_action_strip(AppState& s) {
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  if (rail_button(p, IconKind::Plus, false, english ? "Add glyphs (Ctrl+Shift+G)" : "Ajouter des glyphes (Ctrl+Shift+G)",
+                  30)
+          .clicked)
+    s.font_view.add_glyphs_open = true;
+  if (rail_button(p, IconKind::Ghost, false,
+                  english ? "Adopt the ghosts of the selection (Ctrl+Shift+A)"
+                          : "Adopter les fantômes de la sélection (Ctrl+Shift+A)",
+                  30)
+          .clicked)
+    adopt_ghosts(s);
+  if (rail_button(p, IconKind::Picture, false, english ? "Import a scanned specimen…" : "Importer un spécimen scanné…",
+                  30)
+          .clicked)
+    s.status_text = english ? "Importing a scanned specimen is not available yet."
+                            : "L’import d’un spécimen scanné n’est pas encore disponible.";
+}
+
+void add_glyphs_dialog(AppState& s) {
+  FontViewState& v = s.font_view;
+  if (!v.add_glyphs_open || !s.font) return;
+  const Palette& p = s.palette;
+  const bool english = en(s);
+  struct Set {
+    const char* key;
+    const char* fr;
+    const char* english;
+  };
+  constexpr Set sets[] = {
+      {"upper", "Capitales A–Z", "Capitals A–Z"},
+      {"lower", "Minuscules a–z", "Lowercase a–z"},
+      {"digits", "Chiffres 0–9", "Digits 0–9"},
+      {"ascii", "ASCII", "ASCII"},
+      {"latin1", "Latin-1", "Latin-1"},
+      {"latin", "Latin étendu (Europe)", "Extended Latin (Europe)"},
+      {"latin-ext", "Latin étendu A et B", "Latin Extended A and B"},
+      {"vietnamese", "Vietnamien", "Vietnamese"},
+      {"greek", "Grec", "Greek"},
+      {"cyrillic", "Cyrillique", "Cyrillic"},
+      {"symbols", "Ponctuation et symboles", "Punctuation and symbols"},
+  };
+  std::vector<GlyphSpec> entries = parse_glyph_list(v.add_glyphs_input);
+  std::vector<GlyphSpec> fresh;
+  size_t existing = 0;
+  for (GlyphSpec& e : entries) {
+    if (glyph_entry_present(*s.font, e)) ++existing;
+    else fresh.push_back(std::move(e));
+  }
+  std::optional<std::vector<GlyphSpec>> pending;
+  const Language* chosen = nullptr;
+  bool open = true;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(460, 0), ImVec2(460, FLT_MAX));
+  const std::string title = std::string(english ? "Add glyphs" : "Ajouter des glyphes") + "###fv-add-glyphs";
+  if (ImGui::Begin(title.c_str(), &open,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+    section_heading(p, english ? "Character sets" : "Jeux de caractères");
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    for (size_t i = 0; i < std::size(sets); ++i) {
+      const std::string_view label = english ? sets[i].english : sets[i].fr;
+      if (text_button(p, label).clicked) {
+        std::vector<GlyphSpec> list;
+        for (uint32_t cp : charset_chars(sets[i].key)) list.push_back({glyph_name_for_char(cp), cp});
+        pending = std::move(list);
+      }
+      if (i + 1 < std::size(sets)) {
+        const float next = text_size(proportional(kButtonTextSize), english ? sets[i + 1].english : sets[i + 1].fr).x + 20;
+        if (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 6 + next < right) ImGui::SameLine(0, 6);
+      }
+    }
+    section_heading(p, english ? "Characters, ranges or names" : "Caractères, plages ou noms");
+    ImGui::SetNextItemWidth(-1);
+    if (v.add_glyphs_input.empty() && !ImGui::GetIO().WantTextInput && ImGui::IsWindowAppearing())
+      ImGui::SetKeyboardFocusHere();
+    ImGui::InputTextWithHint("##fv-add-input", "a-z A-Z 0-9  éàç  eacute f_i a.sc  U+20AC", &v.add_glyphs_input);
+    record_item(WidgetRole::TextField, english ? "Characters, ranges or names" : "Caractères, plages ou noms",
+                rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt, false,
+                ImGui::IsItemActive());
+    if (!v.add_glyphs_input.empty()) {
+      std::vector<std::string> names;
+      for (const GlyphSpec& e : fresh) names.push_back(e.name);
+      tinted_label_info(p.text, add_glyphs_preview_text(english, names));
+      if (existing > 0)
+        muted_label(p, fmt::format("{}{}{}", existing, kNbsp, english ? "already in the font" : "déjà dans la fonte"));
+    }
+    ImGui::Dummy(ImVec2(1, 4));
+    const std::string add = fresh.size() >= 2 ? fmt::format("{} {}{}{}", english ? "Add" : "Ajouter", fresh.size(), kNbsp,
+                                                            english ? "glyphs" : "glyphes")
+                                              : std::string(english ? "Add" : "Ajouter");
+    ImGui::BeginDisabled(fresh.empty());
+    const bool clicked = styled_button({add, p.on_accent}, p.accent, p.accent, p.accent).clicked;
+    ImGui::EndDisabled();
+    ImGui::SameLine(0, 8);
+    muted_label(p, "Ctrl+Enter");
+    const bool ctrl_enter = ImGui::GetIO().KeyCtrl && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
+    if ((clicked || ctrl_enter) && !fresh.empty()) pending = fresh;
+    note_paragraph(p, english ? "Ranges (a-z), code points (U+00E9), glyph names (eacute, f_i, a.sc) or characters in "
+                                "a row. Accented letters are built as composites as soon as the base letter and the "
+                                "mark exist."
+                              : "Plages (a-z), points de code (U+00E9), noms de glyphes (eacute, f_i, a.sc) ou "
+                                "caractères à la suite. Les lettres accentuées sont construites en composites dès que "
+                                "la lettre de base et le signe existent.");
+    section_heading(p, english ? "Languages" : "Langues");
+    ImGui::BeginChild("fv-languages", ImVec2(0, 210), false);
+    auto rows = language_coverage_report(*s.font);
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const LanguageCoverage& r) { return !r.missing.empty() || !r.to_draw.empty(); });
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const LanguageCoverage& row = rows[i];
+      const std::string_view name = english ? row.language->name_en : row.language->name_fr;
+      ImGui::PushID(int(i));
+      form_row(p, name, 92);
+      const std::string sep = english ? ":" : std::string(kNbsp) + ":";
+      auto first_ten = [&](const std::vector<uint32_t>& cps) {
+        std::string out;
+        for (size_t k = 0; k < cps.size() && k < 10; ++k) {
+          if (k) out += ' ';
+          unicode::append_utf8(out, char32_t(cps[k]));
+        }
+        if (cps.size() > 10) out += " …";
+        return out;
+      };
+      std::string status, tooltip;
+      const std::string missing_count = counted(row.missing.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english);
+      if (!row.missing.empty()) {
+        status = english ? fmt::format("{} missing{} {}", missing_count, sep, first_ten(row.missing))
+                         : fmt::format("il manque {}{} {}", missing_count, sep, first_ten(row.missing));
+        tooltip = fmt::format("{} {} {}{} {}", english ? "Add the" : "Ajouter les", missing_count,
+                              english ? "missing" : "manquants", sep, name);
+      } else if (!row.to_draw.empty()) {
+        status = fmt::format("{}{} {}", glyphs_to_draw_text(english, row.to_draw.size()), sep, first_ten(row.to_draw));
+        tooltip = fmt::format("{}{} {}", name, sep, glyphs_to_draw_text(english, row.to_draw.size()));
+      } else {
+        status = english ? "complete" : "complet";
+        tooltip = fmt::format("{}{} {}", name, sep, status);
+      }
+      const bool something = !row.missing.empty() || !row.to_draw.empty();
+      ImGui::SameLine();
+      const float status_w = std::max(40.0f, ImGui::GetContentRegionAvail().x - 76);
+      const ElidedText shown = elide_to_width(proportional(11.5f), status, status_w);
+      tinted_label_info(something ? p.text : p.text_muted, shown.text);
+      if (ImGui::IsItemHovered() && (row.missing.size() > 10 || row.to_draw.size() > 10))
+        tooltip_text(code_points_text(!row.missing.empty() ? row.missing : row.to_draw));
+      ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 66);
+      ImGui::BeginDisabled(row.missing.empty());
+      Response r = text_button(p, english ? "Add" : "Ajouter");
+      ImGui::EndDisabled();
+      describe_response(r, std::nullopt, tooltip);
+      if (r.clicked) chosen = row.language;
+      ImGui::PopID();
+    }
+    ImGui::EndChild();
+    ImGui::Dummy(ImVec2(1, 4));
+    note_paragraph(p, english ? "Letters each language needs, capitals included. Accented letters become composites if "
+                                "their base and mark exist; А, Ο and the other Greek or Cyrillic letters drawn like a "
+                                "Latin one reuse its glyph."
+                              : "Lettres requises par chaque langue, capitales comprises. Les lettres accentuées "
+                                "deviennent des composites si leur base et leur signe existent\xC2\xA0; А, Ο et les "
+                                "autres lettres grecques ou cyrilliques de même dessin qu'une latine en reprennent le "
+                                "glyphe.");
+  }
+  ImGui::End();
+  if (chosen) {
+    add_language_to_font(s, *chosen);
+    v.add_glyphs_open = false;
+  } else if (pending) {
+    add_glyphs_to_font(s, *pending);
+    v.add_glyphs_input.clear();
+    v.add_glyphs_open = false;
+  } else {
+    v.add_glyphs_open = open;
+  }
+}
+
+}  // namespace quillora::ui

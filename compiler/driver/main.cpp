@@ -1,0 +1,40 @@
+// quillora_compile SOURCE OUT.ttf: compiles one UFO package or designspace into
+// a TrueType file, with the options and the safe write of the font build. A
+// process of its own, so the whole compile can be timed beside other compilers.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "compiler/compiler.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+int main(int argc, char** argv) {
+  using namespace quillora;
+  if (argc != 3) {
+    std::fprintf(stderr,
+                 "usage : quillora_compile <source.ufo|source.designspace> <sortie.ttf>\n"
+                 "usage: quillora_compile <source.ufo|source.designspace> <output.ttf>\n");
+    return 2;
+  }
+  prepare_memory_for_short_run();
+  auto input = compiler::open_compiler_input(argv[1]);
+  if (!input) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display().c_str());
+    return 1;
+  }
+  // Prefer simple glyphs and production names: the font build's own options.
+  auto font = compiler::compile_font(*input, compiler::CompileOptions::from_word(132));
+  if (!font) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], font.error().display().c_str());
+    return 1;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(font->bytes.data()), font->bytes.size());
+  if (auto written = write_file_safely(argv[2], bytes); !written) {
+    std::fprintf(stderr, "%s: %s\n", argv[2], written.error().description.c_str());
+    return 1;
+  }
+  // The file is written: the process ends without taking the sources and the
+  // font apart piece by piece, which the system does at once.
+  std::exit(0);
+}

@@ -1,0 +1,342 @@
+// The API globals: the font table, lang, the registration table of the host
+// functions in their fixed order, and the bodies of print, the dialogs,
+// selection and current_master.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "lua/host_api.h"
+
+namespace quillora::lua {
+namespace {
+
+bool english() { return core_messages_english; }
+
+void not_available_body(Call& call) {
+  call.fail(bilingual("{} : fonction pas encore disponible dans cette version", "{}: function not available in this version yet",
+                        call.name()));
+}
+
+void selection_body(Call& call) {
+  const auto& names = call.run().selection;
+  if (!call.new_table(static_cast<int>(names.size()), 0)) return;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!call.push_string(names[i]) || !call.set_index(-2, static_cast<std::int64_t>(i + 1))) return;
+  }
+  call.returns(1);
+}
+
+void current_master_body(Call& call) {
+  if (!call.push_string(call.run().current_master)) return;
+  call.returns(1);
+}
+
+// Hands a request to the dialog callback; the waiting time is paused time.
+// Nothing when the run has no callback; false when the call has failed.
+bool request_dialog(Call& call, UiRequest request, std::optional<UiAnswer>& answer) {
+  RunState& run = call.run();
+  answer.reset();
+  if (!run.dialog || !*run.dialog) return true;
+  const auto start = run.now();
+  UiAnswer a = (*run.dialog)(std::move(request), run);
+  const auto end = run.now();
+  if (end > start) run.paused += end - start;
+  if (run.stop_requested()) {
+    call.fail(stopped_message());
+    return false;
+  }
+  answer = std::move(a);
+  return true;
+}
+
+void ui_ask_body(Call& call) {
+  std::optional<std::string> default_text;
+  if (!call.is_none_or_nil(2)) default_text = call.value_text(2);
+  UiAsk ask{call.value_text(1), default_text};
+  std::optional<UiAnswer> answer;
+  if (!request_dialog(call, std::move(ask), answer)) return;
+  std::optional<std::string> result = answer ? std::nullopt : default_text;
+  if (answer)
+    if (auto* text = std::get_if<UiText>(&*answer)) result = text->text;
+  if (!result) {
+    lua_pushnil(call.L());
+    return call.returns(1);
+  }
+  if (!call.push_string(*result)) return;
+  call.returns(1);
+}
+
+void ui_choose_body(Call& call) {
+  if (!call.table(2)) return;
+  lua_State* L = call.L();
+  std::vector<std::string> items;
+  if (!lua_checkstack(L, 2)) return call.fail(ScriptError{ErrorKind::Memory});
+  for (lua_Integer i = 1;; ++i) {
+    if (lua_rawgeti(L, 2, i) == LUA_TNIL) {
+      lua_pop(L, 1);
+      break;
+    }
+    items.push_back(call.value_text(lua_gettop(L)));
+    lua_pop(L, 1);
+  }
+  if (items.empty()) return call.fail(english() ? "ui.choose: empty list" : "ui.choose : liste vide");
+  const size_t count = items.size();
+  std::optional<UiAnswer> answer;
+  if (!request_dialog(call, UiChoose{call.value_text(1), std::move(items)}, answer)) return;
+  const UiChoice* choice = answer ? std::get_if<UiChoice>(&*answer) : nullptr;
+  if (choice && choice->index < count) lua_pushinteger(L, static_cast<lua_Integer>(choice->index + 1));
+  else lua_pushnil(L);
+  call.returns(1);
+}
+
+void ui_message_body(Call& call) {
+  std::string text = call.value_text(1);
+  RunState& run = call.run();
+  if (!run.dialog || !*run.dialog) {
+    if (!run.append_output(text)) return call.fail(output_limit_message());
+    return call.returns(0);
+  }
+  // The shown text counts against the output cap too.
+  if (run.output_overflow || text.size() > run.output_cap) {
+    run.overflow_output();
+    return call.fail(output_limit_message());
+  }
+  std::optional<UiAnswer> answer;
+  if (!request_dialog(call, UiMessage{std::move(text)}, answer)) return;
+  call.returns(0);
+}
+
+// What each registered function uses of the run state.
+enum class Captures { Nothing, Font, FontAndFlag, FontFlagMaster, FontFlagBatch, Output, Selection, Master };
+
+struct Registration {
+  const char* name;
+  Captures captures;
+  Body body;  // nullptr: not available in this version yet
+};
+
+using C = Captures;
+// Every global function of the API, in its fixed order.
+constexpr Registration kApi[] = {
+    {"print", C::Output, print_body},
+    {"glyph", C::Font, nullptr},
+    {"layer", C::Font, nullptr},
+    {"set_width", C::FontAndFlag, nullptr},
+    {"set_ink", C::FontAndFlag, nullptr},
+    {"set_contours", C::FontAndFlag, nullptr},
+    {"curvature_jumps", C::Font, nullptr},
+    {"harmonize", C::FontAndFlag, nullptr},
+    {"balance_handles", C::FontAndFlag, nullptr},
+    {"curve_to_line", C::FontAndFlag, nullptr},
+    {"seams", C::Font, nullptr},
+    {"sew_bridge", C::FontAndFlag, nullptr},
+    {"sew_tangent", C::FontAndFlag, nullptr},
+    {"sew_edge", C::FontAndFlag, nullptr},
+    {"make_spiro", C::FontAndFlag, nullptr},
+    {"slide_node", C::FontAndFlag, nullptr},
+    {"unsew", C::FontAndFlag, nullptr},
+    {"space_classes", C::FontAndFlag, nullptr},
+    {"font_info", C::Font, nullptr},
+    {"set_font_info", C::FontAndFlag, nullptr},
+    {"rule_check", C::Font, nullptr},
+    {"rule_stems", C::FontAndFlag, nullptr},
+    {"shape_oval", C::Nothing, nullptr},
+    {"shape_ring", C::Nothing, nullptr},
+    {"shape_ring_arc", C::Nothing, nullptr},
+    {"shape_band", C::Nothing, nullptr},
+    {"shape_stroke", C::Nothing, nullptr},
+    {"tangent_ovals", C::Nothing, nullptr},
+    {"zones", C::Font, nullptr},
+    {"zone_check", C::Font, nullptr},
+    {"ink_cut", C::Font, nullptr},
+    {"ink_thickness", C::Font, nullptr},
+    {"ink_corners", C::Font, nullptr},
+    {"ink_stroke_end", C::Font, nullptr},
+    {"add_glyph", C::FontAndFlag, nullptr},
+    {"remove_glyph", C::FontAndFlag, nullptr},
+    {"rename_glyph", C::FontAndFlag, nullptr},
+    {"kern", C::FontAndFlag, nullptr},
+    {"kerning", C::Font, nullptr},
+    {"kern_groups", C::Font, nullptr},
+    {"set_group", C::FontAndFlag, nullptr},
+    {"propose_kern_groups", C::FontAndFlag, nullptr},
+    {"compress_kerning", C::FontAndFlag, nullptr},
+    {"set_unicode", C::FontAndFlag, nullptr},
+    {"set_note", C::FontAndFlag, nullptr},
+    {"set_mark", C::FontAndFlag, nullptr},
+    {"set_export", C::FontAndFlag, nullptr},
+    {"anchors", C::Font, nullptr},
+    {"set_anchor", C::FontAndFlag, nullptr},
+    {"components", C::Font, nullptr},
+    {"set_components", C::FontAndFlag, nullptr},
+    {"align_components", C::FontAndFlag, nullptr},
+    {"set_palette", C::FontAndFlag, nullptr},
+    {"palette", C::Font, nullptr},
+    {"set_color_layers", C::FontAndFlag, nullptr},
+    {"color_layers", C::Font, nullptr},
+    {"language_coverage", C::Font, nullptr},
+    {"add_language", C::FontAndFlag, nullptr},
+    {"batch", C::FontFlagBatch, nullptr},
+    {"compile", C::Font, nullptr},
+    {"export_ttf", C::Font, nullptr},
+    {"export_otf", C::Font, nullptr},
+    {"import_svg", C::FontAndFlag, nullptr},
+    {"boards", C::Font, nullptr},
+    {"board_items", C::Font, nullptr},
+    {"vertical_metrics", C::Font, nullptr},
+    {"set_vertical_metrics", C::FontAndFlag, nullptr},
+    {"save", C::Font, nullptr},
+    {"list_files", C::Nothing, list_files_body},
+    {"guides", C::Font, nullptr},
+    {"set_guides", C::FontAndFlag, nullptr},
+    {"master_guides", C::Font, nullptr},
+    {"set_master_guides", C::FontAndFlag, nullptr},
+    {"notes", C::Font, nullptr},
+    {"set_notes", C::FontAndFlag, nullptr},
+    {"axes", C::Font, nullptr},
+    {"add_axis", C::FontAndFlag, nullptr},
+    {"masters", C::Font, nullptr},
+    {"add_master", C::FontAndFlag, nullptr},
+    {"set_master", C::FontAndFlag, nullptr},
+    {"remove_master", C::FontFlagMaster, nullptr},
+    {"instances", C::Font, nullptr},
+    {"add_instance", C::FontAndFlag, nullptr},
+    {"remove_instance", C::FontAndFlag, nullptr},
+    {"features", C::Font, nullptr},
+    {"set_features", C::FontAndFlag, nullptr},
+    {"selection", C::Selection, selection_body},
+    {"current_master", C::Master, current_master_body},
+};
+
+void set_string_field(lua_State* L, const char* key, const std::string& value) {
+  lua_pushlstring(L, value.data(), value.size());
+  lua_setfield(L, -2, key);
+}
+
+void set_number_field(lua_State* L, const char* key, double value) {
+  lua_pushnumber(L, value);
+  lua_setfield(L, -2, key);
+}
+
+// The master table: id, name, the six metrics, then the location.
+void push_master(lua_State* L, const Master& m) {
+  lua_createtable(L, 0, 9);
+  set_string_field(L, "id", m.id);
+  set_string_field(L, "name", m.name);
+  set_number_field(L, "ascender", m.ascender);
+  set_number_field(L, "descender", m.descender);
+  set_number_field(L, "x_height", m.x_height);
+  set_number_field(L, "cap_height", m.cap_height);
+  set_number_field(L, "line_gap", m.line_gap);
+  set_number_field(L, "italic_angle", m.italic_angle);
+  lua_createtable(L, 0, static_cast<int>(m.location.size()));
+  for (const auto& entry : m.location) {
+    lua_pushnumber(L, entry.second);
+    lua_setfield(L, -2, entry.first.c_str());
+  }
+  lua_setfield(L, -2, "location");
+}
+
+// The snapshot `font` table of the caller's font.
+void build_font_table(lua_State* L, const Font& font) {
+  lua_createtable(L, 0, 5);
+  set_string_field(L, "family", font.info.family);
+  lua_pushinteger(L, font.info.upm);
+  lua_setfield(L, -2, "upm");
+  lua_createtable(L, static_cast<int>(font.masters.size()), 0);
+  for (size_t i = 0; i < font.masters.size(); ++i) {
+    push_master(L, font.masters[i]);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  lua_setfield(L, -2, "masters");
+  lua_createtable(L, static_cast<int>(font.axes.size()), 0);
+  for (size_t i = 0; i < font.axes.size(); ++i) {
+    const Axis& a = font.axes[i];
+    lua_createtable(L, 0, 5);
+    set_string_field(L, "tag", a.tag);
+    set_string_field(L, "name", a.name);
+    set_number_field(L, "min", a.min);
+    set_number_field(L, "default", a.default_);
+    set_number_field(L, "max", a.max);
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  lua_setfield(L, -2, "axes");
+  lua_createtable(L, static_cast<int>(font.glyphs.size()), 0);
+  for (size_t i = 0; i < font.glyphs.size(); ++i) {
+    lua_pushlstring(L, font.glyphs[i]->name.data(), font.glyphs[i]->name.size());
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  lua_setfield(L, -2, "glyphs");
+}
+
+}  // namespace
+
+void print_body(Call& call) {
+  lua_State* L = call.L();
+  std::string line;
+  for (int i = 1; i <= call.arg_count(); ++i) {
+    if (i > 1) line += '\t';
+    const int t = lua_type(L, i);
+    if (t == LUA_TTABLE || t == LUA_TFUNCTION || t == LUA_TTHREAD || t == LUA_TUSERDATA || t == LUA_TLIGHTUSERDATA) {
+      // The script's tostring, looked up anew; any failure gives the type name.
+      std::string text = value_kind_name(L, i, call.run());
+      if (lua_checkstack(L, 3) && call.get_global("tostring")) {
+        lua_pushvalue(L, i);
+        if (call.call(1)) {
+          const int rt = lua_type(L, -1);
+          if (rt == LUA_TSTRING || rt == LUA_TNUMBER) text = print_value_text(L, lua_gettop(L), call.run());
+        }
+      }
+      if (call.outcome() == Call::Outcome::Rethrow) call.returns(0);  // the failure is absorbed
+      lua_settop(L, call.arg_count());
+      line += text;
+    } else {
+      line += print_value_text(L, i, call.run());
+    }
+  }
+  if (!call.run().append_output(line)) return call.fail(output_limit_message());
+  call.returns(0);
+}
+
+std::string print_value_text(lua_State* L, int i, const RunState& run) {
+  switch (lua_type(L, i)) {
+    case LUA_TNONE:
+    case LUA_TNIL: return "nil";
+    case LUA_TBOOLEAN: return lua_toboolean(L, i) ? "true" : "false";
+    case LUA_TNUMBER: {
+      if (lua_isinteger(L, i)) return std::to_string(lua_tointeger(L, i));
+      const double v = lua_tonumber(L, i);
+      if (std::isnan(v)) return "NaN";
+      if (std::fabs(v) < 9223372036854775808.0) return near_whole_number(v);
+      return plain_number(v);
+    }
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      return string_text(std::string_view(s, n));
+    }
+    default: return value_kind_name(L, i, run);
+  }
+}
+
+void register_api(lua_State* L, RunState& run) {
+  build_font_table(L, run.font);
+  lua_setglobal(L, "font");
+  lua_pushlstring(L, run.lang.data(), run.lang.size());
+  lua_setglobal(L, "lang");
+  for (const Registration& r : kApi) {
+    push_host_function(L, add_host_function(L, run, r.name, r.body ? r.body : not_available_body));
+    lua_setglobal(L, r.name);
+  }
+  lua_createtable(L, 0, 3);
+  push_host_function(L, add_host_function(L, run, "ui.ask", ui_ask_body));
+  lua_setfield(L, -2, "ask");
+  push_host_function(L, add_host_function(L, run, "ui.choose", ui_choose_body));
+  lua_setfield(L, -2, "choose");
+  push_host_function(L, add_host_function(L, run, "ui.message", ui_message_body));
+  lua_setfield(L, -2, "message");
+  lua_setglobal(L, "ui");
+}
+
+}  // namespace quillora::lua

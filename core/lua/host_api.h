@@ -1,0 +1,60 @@
+#pragma once
+// The pieces of a run that the runner assembles: the sandbox of the standard
+// library, the script files and modules, and the API globals. The install
+// functions run inside the run's one protected preparation call, so their
+// frames hold only trivially destructible values.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "lua/binding/run_state.h"
+#include "platform/io_error.h"
+
+namespace quillora::lua {
+
+// How many host functions a run registers at most (the records are reserved).
+inline constexpr std::size_t kHostFunctionCapacity = 160;
+
+// Adds a host function record to the run; it never allocates.
+HostFunction* add_host_function(lua_State* L, RunState& run, const char* name, Body body);
+
+void install_sandbox(lua_State* L, RunState& run);
+void register_api(lua_State* L, RunState& run);
+
+// The description of the folders in refusals: "aucun dossier permis" /
+// "no folder allowed", or their display texts joined with ", ".
+std::string allowed_folders_text(const std::vector<std::filesystem::path>& folders);
+// package.path made of the folders' search patterns.
+std::string package_path_text(const std::vector<std::filesystem::path>& folders);
+
+// The file a script path names: an absolute path inside an allowed folder, or
+// a relative one (without "..") that is a regular file in one of them; links
+// are resolved before the comparison, so neither ".." nor a link leads out.
+std::optional<std::filesystem::path> resolve_script_path(std::string_view path,
+                                                         const std::vector<std::filesystem::path>& folders);
+// The canonical form of the path when it lies inside one of the canonical
+// folders (a missing last part is allowed, for a file about to be written).
+std::optional<std::filesystem::path> confined_path(std::string_view path,
+                                                   const std::vector<std::filesystem::path>& canonical_folders);
+// The canonical forms of the folders (missing parts kept as written).
+std::vector<std::filesystem::path> canonical_folders(const std::vector<std::filesystem::path>& folders);
+
+// "{prefix} « {path} » : {reason}" / "{prefix} \"{path}\": {reason}".
+std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
+                         const IoError& error);
+
+// The text print writes for a value.
+std::string print_value_text(lua_State* L, int index, const RunState& run);
+
+// Bodies of the file functions and of print.
+void list_files_body(Call& call);
+void print_body(Call& call);
+void require_search_body(Call& call);
+void loadfile_body(Call& call);
+void dofile_load_body(Call& call);
+void check_path_body(Call& call);
+
+}  // namespace quillora::lua

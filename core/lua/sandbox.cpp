@@ -1,0 +1,239 @@
+// The sandbox of the standard library: what a script may not do (end or steer
+// the process, run programs, touch files outside its folders, load native
+// code or bytecode, install finalizers), and the wrappers that hand caught
+// errors to scripts as translated text.
+#include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "lua/host_api.h"
+
+namespace quillora::lua {
+namespace {
+
+bool english() { return core_messages_english; }
+
+void disabled_body(Call& call) {
+  call.fail(bilingual("{} est désactivé dans Quillora", "{} is disabled in Quillora", call.name()));
+}
+
+void disabled_string_dump_body(Call& call) {
+  call.fail(english() ? "string.dump is disabled in Quillora (Lua bytecode is not accepted)"
+                      : "string.dump est désactivé dans Quillora (le bytecode Lua n'est pas accepté)");
+}
+
+void refuse_gc_body(Call& call) {
+  call.fail(english() ? "setmetatable: __gc is disabled in Quillora"
+                      : "setmetatable : __gc est désactivé dans Quillora");
+}
+
+// What pcall and xpcall hand to the script in place of a caught error. Once
+// the run must end, it raises that error again instead.
+void translate_caught_body(Call& call) {
+  if (call.run().doomed) return call.fail_plain(call.run().doom);
+  lua_State* L = call.L();
+  ScriptError e;
+  std::string text;
+  if (read_host_error(L, 1, call.run(), &e)) {
+    text = caught_error_text(e);
+  } else if (call.type(1) == LUA_TSTRING) {
+    size_t n = 0;
+    const char* s = lua_tolstring(L, 1, &n);
+    const std::string_view bytes(s, n);
+    text = bytes == "not enough memory" ? caught_memory_message() : translate_error_text(string_text(bytes));
+  } else {
+    lua_settop(L, 1);
+    return call.returns(1);
+  }
+  if (!call.push_string(text)) return;
+  call.returns(1);
+}
+
+// os.getenv answers the locale and time-zone variables only.
+void getenv_body(Call& call) {
+  std::string name;
+  if (!call.text(1, name)) return;
+  static constexpr const char* kAnswered[] = {"LANG", "LC_ALL", "LC_MESSAGES", "TZ"};
+  const char* value = nullptr;
+  for (const char* n : kAnswered)
+    if (name == n) value = std::getenv(n);
+  if (!value) {
+    lua_pushnil(call.L());
+    return call.returns(1);
+  }
+  if (!call.push_string(value)) return;
+  call.returns(1);
+}
+
+void error_tostring_body(Call& call) {
+  ScriptError e;
+  if (!read_host_error(call.L(), 1, call.run(), &e)) {
+    if (!call.push_string("error")) return;
+    return call.returns(1);
+  }
+  if (!call.push_string(caught_error_text(e))) return;
+  call.returns(1);
+}
+
+constexpr const char* kLoadWrapper = R"(local refusal, std_load, select, type, byte = ...
+return function(chunk, name, mode, ...)
+  if type(chunk) == "string" and byte(chunk, 1) == 27 then return nil, refusal end
+  if select("#", ...) > 0 then return std_load(chunk, name, "t", ...) end
+  return std_load(chunk, name, "t")
+end
+)";
+
+constexpr const char* kPcallWrapper = R"(local translate, std_pcall, std_xpcall, pack, unpack = ...
+local function pcall(f, ...)
+  local r = pack(std_pcall(f, ...))
+  if not r[1] then r[2] = translate(r[2]) end
+  return unpack(r, 1, r.n)
+end
+local function xpcall(f, h, ...)
+  local r = pack(std_xpcall(f, function(e) return h(translate(e)) end, ...))
+  if not r[1] then translate(nil) end
+  return unpack(r, 1, r.n)
+end
+return pcall, xpcall
+)";
+
+constexpr const char* kRequireWrapper = R"(local search = ...
+return function(name)
+  local loaded = package.loaded
+  local value = loaded[name]
+  if value ~= nil then return value end
+  local chunk = search(name)
+  value = chunk(name)
+  if value == nil then value = true end
+  package.loaded[name] = value
+  return value
+end
+)";
+
+constexpr const char* kDofileWrapper = R"(local find = ...
+return function(path) return find(path)() end
+)";
+
+constexpr const char* kSetmetatableWrapper = R"(local std_setmetatable, rawget, type, refuse = ...
+return function(t, mt)
+  if type(mt) == "table" and rawget(mt, "__gc") ~= nil then refuse() end
+  return std_setmetatable(t, mt)
+end
+)";
+
+// io functions that take a file name check it first; without a name they
+// work on the current files and need no check.
+constexpr const char* kIoWrapper = R"(local check, io = ...
+local open, lines, input, output = io.open, io.lines, io.input, io.output
+io.open = function(path, ...) check("io.open", path) return open(path, ...) end
+io.lines = function(path, ...) if path ~= nil then check("io.lines", path) end return lines(path, ...) end
+io.input = function(file) check("io.input", file) return input(file) end
+io.output = function(file) check("io.output", file) return output(file) end
+)";
+
+// Compiles a wrapper chunk and calls it with the `nargs` values on the top.
+void call_wrapper(lua_State* L, const char* source, const char* chunk_name, int nargs, int nresults) {
+  if (luaL_loadbufferx(L, source, std::strlen(source), chunk_name, "t") != LUA_OK) lua_error(L);
+  lua_insert(L, -(nargs + 1));
+  lua_call(L, nargs, nresults);
+}
+
+void push_function(lua_State* L, RunState& run, const char* name, Body body) {
+  push_host_function(L, add_host_function(L, run, name, body));
+}
+
+void set_library_function(lua_State* L, RunState& run, const char* library, const char* field,
+                          const char* qualified, Body body) {
+  lua_getglobal(L, library);
+  push_function(L, run, qualified, body);
+  lua_setfield(L, -2, field);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+HostFunction* add_host_function(lua_State* L, RunState& run, const char* name, Body body) {
+  if (run.functions.size() >= run.functions.capacity()) luaL_error(L, "too many host functions");
+  run.functions.push_back(HostFunction{name, body, &run});
+  return &run.functions.back();
+}
+
+void install_sandbox(lua_State* L, RunState& run) {
+  static constexpr const char* kDisabled[][3] = {
+      {"os", "exit", "os.exit"},         {"os", "execute", "os.execute"}, {"os", "remove", "os.remove"},
+      {"os", "rename", "os.rename"},     {"os", "tmpname", "os.tmpname"}, {"os", "setlocale", "os.setlocale"},
+      {"io", "popen", "io.popen"},       {"package", "loadlib", "package.loadlib"},
+  };
+  for (const auto& row : kDisabled) set_library_function(L, run, row[0], row[1], row[2], disabled_body);
+
+  lua_getglobal(L, "package");
+  lua_pushliteral(L, "");
+  lua_setfield(L, -2, "cpath");
+  lua_pushlstring(L, run.package_path.data(), run.package_path.size());
+  lua_setfield(L, -2, "path");
+  // Only the preload searcher stays: the others would load files (Lua ones
+  // as bytecode too, and native ones) from any path a script sets.
+  lua_getfield(L, -1, "searchers");
+  for (lua_Integer i = luaL_len(L, -1); i >= 2; --i) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, i);
+  }
+  lua_pop(L, 2);
+
+  push_function(L, run, "require", require_search_body);
+  call_wrapper(L, kRequireWrapper, "=require", 1, 1);
+  lua_setglobal(L, "require");
+  push_function(L, run, "loadfile", loadfile_body);
+  lua_setglobal(L, "loadfile");
+  push_function(L, run, "dofile", dofile_load_body);
+  call_wrapper(L, kDofileWrapper, "=dofile", 1, 1);
+  lua_setglobal(L, "dofile");
+
+  set_library_function(L, run, "string", "dump", "string.dump", disabled_string_dump_body);
+
+  if (english()) lua_pushliteral(L, "load: Quillora only accepts Lua source text, not bytecode");
+  else lua_pushliteral(L, "load : Quillora n'accepte que du texte Lua, pas du bytecode");
+  lua_getglobal(L, "load");
+  lua_getglobal(L, "select");
+  lua_getglobal(L, "type");
+  lua_getglobal(L, "string");
+  lua_getfield(L, -1, "byte");
+  lua_remove(L, -2);
+  call_wrapper(L, kLoadWrapper, "=load", 5, 1);
+  lua_setglobal(L, "load");
+  lua_pushnil(L);
+  lua_setglobal(L, "loadstring");
+
+  push_function(L, run, "pcall", translate_caught_body);
+  lua_getglobal(L, "pcall");
+  lua_getglobal(L, "xpcall");
+  lua_getglobal(L, "table");
+  lua_getfield(L, -1, "pack");
+  lua_getfield(L, -2, "unpack");
+  lua_remove(L, -3);
+  call_wrapper(L, kPcallWrapper, "=pcall", 5, 2);
+  lua_setglobal(L, "xpcall");
+  lua_setglobal(L, "pcall");
+
+  lua_getglobal(L, "setmetatable");
+  lua_getglobal(L, "rawget");
+  lua_getglobal(L, "type");
+  push_function(L, run, "setmetatable", refuse_gc_body);
+  call_wrapper(L, kSetmetatableWrapper, "=setmetatable", 4, 1);
+  lua_setglobal(L, "setmetatable");
+
+  push_function(L, run, "io", check_path_body);
+  lua_getglobal(L, "io");
+  call_wrapper(L, kIoWrapper, "=io", 2, 0);
+  set_library_function(L, run, "os", "getenv", "os.getenv", getenv_body);
+
+  // Host error objects say their message through tostring.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, run.error_metatable_ref);
+  push_function(L, run, "tostring", error_tostring_body);
+  lua_setfield(L, -2, "__tostring");
+  lua_pop(L, 1);
+}
+
+}  // namespace quillora::lua

@@ -1,0 +1,283 @@
+#include "lua/script_error.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "unicode/unicode.h"
+
+namespace quillora::lua {
+namespace {
+
+bool english() { return core_messages_english; }
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// The interpreter's English messages and their French forms, applied in order.
+constexpr std::pair<std::string_view, std::string_view> kFrenchRows[] = {
+    {"attempt to call a nil value", "appel d'une valeur nil (fonction inconnue ?)"},
+    {"attempt to index a nil value", "indexation d'une valeur nil (variable ou champ absent ?)"},
+    {"attempt to perform arithmetic on a nil value", "calcul sur une valeur nil"},
+    {"attempt to perform arithmetic on a string value", "calcul sur une chaîne"},
+    {"attempt to perform arithmetic on a table value", "calcul sur une table"},
+    {"attempt to concatenate a nil value", "concaténation d'une valeur nil"},
+    {"attempt to concatenate a table value", "concaténation d'une table"},
+    {"attempt to concatenate a boolean value", "concaténation d'un booléen"},
+    {"attempt to compare", "comparaison impossible :"},
+    {"attempt to call a table value", "appel d'une table"},
+    {"attempt to call a string value", "appel d'une chaîne"},
+    {"attempt to call a number value", "appel d'un nombre"},
+    {"attempt to index a number value", "indexation d'un nombre"},
+    {"attempt to index a string value", "indexation d'une chaîne"},
+    {"attempt to index a boolean value", "indexation d'un booléen"},
+    {"bad argument", "mauvais argument"},
+    {"number expected, got", "nombre attendu, reçu"},
+    {"string expected, got", "chaîne attendue, reçu"},
+    {"table expected, got", "table attendue, reçu"},
+    {"number has no integer representation", "le nombre n'est pas un entier"},
+    {"stack overflow", "pile d'appels saturée (récursion sans fin ?)"},
+    {"not enough memory", "mémoire insuffisante"},
+    {"(global '", "(globale « "},
+    {"(local '", "(locale « "},
+    {"(field '", "(champ « "},
+    {"(method '", "(méthode « "},
+    {"')", " »)"},
+    {" with nil", " avec nil"},
+    {" with number", " avec un nombre"},
+    {" with string", " avec une chaîne"},
+    {" with table", " avec une table"},
+};
+
+// "wrong type: … given, … expected" / "mauvais type : … reçu, … attendu(e)".
+std::string wrong_type_sentence(std::string_view from, std::string_view to, std::optional<std::string_view> expected) {
+  if (english()) {
+    return fmt::format("wrong type: {} given, {} expected", from,
+                       expected ? std::string(*expected) : type_name_en(to));
+  }
+  std::vector<std::string> pieces;
+  if (expected) {
+    std::string_view rest = *expected;
+    while (true) {
+      const size_t at = rest.find(" or ");
+      pieces.push_back(type_name_fr(rest.substr(0, at)));
+      if (at == std::string_view::npos) break;
+      rest = rest.substr(at + 4);
+    }
+  } else {
+    pieces.push_back(type_name_fr(to));
+  }
+  bool feminine = !pieces.empty();
+  for (const auto& p : pieces) feminine = feminine && (p == "table" || p == "fonction" || p == "chaîne");
+  return fmt::format("mauvais type : {} reçu, {} {}", type_name_fr(from), fmt::join(pieces, " ou "),
+                     feminine ? "attendue" : "attendu");
+}
+
+std::string strip_introductions(std::string text) {
+  const std::string_view intro = error_introduction();
+  size_t at = 0;
+  while (starts_with(std::string_view(text).substr(at), intro)) at += intro.size();
+  return text.substr(at);
+}
+
+std::string cause_message(const ScriptError& error) {
+  if (error.cause == ErrorKind::Conversion) {
+    return error_to_message(conversion_error(error.from, error.to, error.detail));
+  }
+  return error_to_message(host_error(error.text));
+}
+
+bool is_word_byte(unsigned char c) {
+  return c == '_' || c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+ScriptError host_error(std::string text) {
+  ScriptError e;
+  e.kind = ErrorKind::Host;
+  e.text = std::move(text);
+  return e;
+}
+
+ScriptError conversion_error(std::string from, std::string to, std::string detail) {
+  ScriptError e;
+  e.kind = ErrorKind::Conversion;
+  e.from = std::move(from);
+  e.to = std::move(to);
+  e.detail = std::move(detail);
+  return e;
+}
+
+ScriptError argument_error(std::int32_t position, ScriptError cause) {
+  ScriptError e = std::move(cause);
+  e.cause = e.kind == ErrorKind::Conversion ? ErrorKind::Conversion : ErrorKind::Host;
+  e.kind = ErrorKind::Argument;
+  e.position = position;
+  return e;
+}
+
+std::string_view error_introduction() {
+  return english() ? "the script stopped on an error: " : "le script s'est arrêté sur une erreur : ";
+}
+
+std::string error_to_message(const ScriptError& error) {
+  std::string message;
+  switch (error.kind) {
+    case ErrorKind::Syntax:
+      return bilingual("erreur de syntaxe dans le script : {}", "syntax error in the script: {}",
+                         translate_error_text(error.text));
+    case ErrorKind::Memory:
+      return memory_message();
+    case ErrorKind::Conversion: {
+      std::optional<std::string_view> expected;
+      if (starts_with(error.detail, "expected ")) expected = std::string_view(error.detail).substr(9);
+      return wrong_type_sentence(error.from, error.to, expected);
+    }
+    case ErrorKind::Argument:
+      message = bilingual("argument n° {} : {}", "argument #{}: {}", error.position,
+                            strip_introductions(cause_message(error)));
+      break;
+    case ErrorKind::Runtime:
+    case ErrorKind::Host:
+    case ErrorKind::Internal:
+      message = std::string(error_introduction()) + translate_error_text(error.text);
+      break;
+  }
+  if (error.callback && !error.traceback.empty()) message += "\n" + translate_error_text(error.traceback);
+  return message;
+}
+
+std::string caught_error_text(const ScriptError& error) {
+  if (error.kind == ErrorKind::Memory) return caught_memory_message();
+  ScriptError cause = error;
+  cause.callback = false;
+  return strip_introductions(error_to_message(cause));
+}
+
+std::string translate_error_text(std::string_view text) {
+  std::string out(text);
+  constexpr std::string_view kMarker = "error converting Lua ";
+  const size_t marker = text.find(kMarker);
+  if (marker != std::string_view::npos) {
+    const size_t from_at = marker + kMarker.size();
+    const size_t to_at = text.find(" to ", from_at);
+    if (to_at != std::string_view::npos) {
+      const std::string_view from = text.substr(from_at, to_at - from_at);
+      size_t name_end = to_at + 4;
+      while (name_end < text.size() && is_word_byte(static_cast<unsigned char>(text[name_end]))) ++name_end;
+      const std::string_view to = text.substr(to_at + 4, name_end - to_at - 4);
+      std::string_view rest = text.substr(name_end);
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\n')) rest.remove_prefix(1);
+      std::optional<std::string_view> expected;
+      std::string_view suffix = rest;
+      if (rest.size() >= 10 && starts_with(rest, "(expected ")) {
+        const size_t close = rest.find(')', 10);
+        if (close != std::string_view::npos) {
+          expected = rest.substr(10, close - 10);
+          suffix = rest.substr(close + 1);
+        }
+      }
+      out = std::string(text.substr(0, marker)) + wrong_type_sentence(from, to, expected) + std::string(suffix);
+    }
+  }
+  if (!english()) {
+    for (const auto& [en, fr] : kFrenchRows) replace_all(out, en, fr);
+  }
+  return out;
+}
+
+std::string type_name_en(std::string_view name) {
+  if (name == "i64" || name == "i32" || name == "u32" || name == "usize" || name == "integer") return "integer";
+  if (name == "f64" || name == "f32" || name == "number") return "number";
+  if (name == "bool" || name == "boolean") return "boolean";
+  if (name == "String" || name == "string") return "string";
+  if (name == "table" || name == "Table") return "table";
+  if (name == "function" || name == "Function") return "function";
+  return std::string(name);
+}
+
+std::string type_name_fr(std::string_view name) {
+  const std::string en = type_name_en(name);
+  if (en == "integer") return "entier";
+  if (en == "number") return "nombre";
+  if (en == "boolean") return "booléen";
+  if (en == "string") return "chaîne";
+  if (en == "function") return "fonction";
+  return en;
+}
+
+std::string stopped_message() {
+  return english() ? "script stopped (Stop button)" : "script arrêté (bouton Arrêter)";
+}
+
+bool is_stop_message(std::string_view text) {
+  return text.find("script arrêté (bouton Arrêter)") != std::string_view::npos ||
+         text.find("script stopped (Stop button)") != std::string_view::npos;
+}
+
+std::string memory_message() {
+  return english() ? "script stopped: more than 1 GB of memory" : "script arrêté : plus de 1 Go de mémoire";
+}
+
+std::string caught_memory_message() {
+  return english() ? "not enough memory (more than 1 GB)" : "mémoire insuffisante (plus de 1 Go)";
+}
+
+std::string output_limit_message() {
+  return english() ? "script stopped: more than 8 MB of output" : "script arrêté : plus de 8 Mo de sortie";
+}
+
+std::string plain_number(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+std::string whole_number(double value) {
+  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15) {
+    return std::to_string(static_cast<std::int64_t>(value));
+  }
+  return plain_number(value);
+}
+
+std::string near_whole_number(double value) {
+  if (std::isfinite(value)) {
+    const double r = std::round(value);  // halves away from zero
+    if (std::fabs(value - r) <= 1e-9 && r >= -9223372036854775808.0 && r < 9223372036854775808.0) {
+      return std::to_string(static_cast<std::int64_t>(r));
+    }
+  }
+  return plain_number(value);
+}
+
+std::string lua_float_text(double value) {
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, "%.14g", value);
+  std::string text(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string string_text(std::string_view bytes) {
+  if (unicode::is_valid_utf8(bytes)) return std::string(bytes);
+  return unicode::utf32_to_utf8(unicode::utf8_to_utf32(bytes));
+}
+
+}  // namespace quillora::lua

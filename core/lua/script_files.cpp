@@ -1,0 +1,329 @@
+// Script files and modules: require's search, loadfile, dofile, list_files,
+// and the one check on canonical paths that every file access of a script
+// goes through.
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "common/io_error_text.h"
+#include "common/text.h"
+#include "lua/host_api.h"
+#include "platform/files.h"
+#include "unicode/unicode.h"
+
+namespace quillora::lua {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool english() { return core_messages_english; }
+
+bool is_within(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> canonical_of(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
+  if (ec) return std::nullopt;
+  fs::path c = fs::weakly_canonical(absolute, ec);
+  if (ec) return std::nullopt;
+  return c;
+}
+
+bool inside_any(const fs::path& canonical, const std::vector<fs::path>& folders) {
+  return std::any_of(folders.begin(), folders.end(), [&](const fs::path& f) { return is_within(canonical, f); });
+}
+
+bool is_regular(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// A module name is dot-separated words: no empty part, no "..", no leading
+// "/", no backslash and no NUL, so the search never leaves its folders.
+bool acceptable_module_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos || name.find("..") != std::string_view::npos)
+    return false;
+  std::string_view rest = name;
+  while (true) {
+    const size_t at = rest.find_first_of("./");
+    if (rest.substr(0, at).empty()) return false;
+    if (at == std::string_view::npos) return true;
+    rest = rest.substr(at + 1);
+  }
+}
+
+// Reads and compiles a file for require, loadfile and dofile; false when the
+// body has already failed or returned.
+enum class Loaded { Function, ReadFailed, CompileFailed, Failed };
+Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown, std::string& io_message) {
+  auto text = read_script_file(file);
+  if (!text) {
+    io_message = lua_io_error("impossible de lire", "cannot read", shown, text.error());
+    return Loaded::ReadFailed;
+  }
+  bool compile_failed = false;
+  if (!call.load(*text, file.string(), compile_failed)) return Loaded::Failed;
+  return compile_failed ? Loaded::CompileFailed : Loaded::Function;
+}
+
+}  // namespace
+
+void require_search_body(Call& call) {
+  std::string name;
+  if (!call.text(1, name)) return;
+  RunState& run = call.run();
+  std::optional<fs::path> found;
+  if (acceptable_module_name(name)) {
+    std::string module_path = name;
+    std::replace(module_path.begin(), module_path.end(), '.', '/');
+    const auto canonical = canonical_folders(run.allowed);
+    for (size_t i = 0; i < run.allowed.size() && !found; ++i) {
+      for (const fs::path& candidate : {run.allowed[i] / (module_path + ".lua"), run.allowed[i] / module_path / "init.lua"}) {
+        if (!is_regular(candidate)) continue;
+        const auto c = canonical_of(candidate);
+        if (c && is_within(*c, canonical[i])) {
+          found = candidate;
+          break;
+        }
+      }
+    }
+  }
+  if (!found) {
+    call.fail(bilingual("require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})",
+                          name, run.allowed_text));
+    return;
+  }
+  std::string io_message;
+  switch (load_script_file(call, *found, found->string(), io_message)) {
+    case Loaded::Function: return call.returns(1);
+    case Loaded::ReadFailed: return call.fail(io_message);
+    case Loaded::CompileFailed: return call.rethrow_top();
+    case Loaded::Failed: return;
+  }
+}
+
+static std::string outside_script_folders(std::string_view function, std::string_view path, const RunState& run) {
+  return bilingual("{} : « {} » est hors des dossiers de scripts et de greffons ({})", "{}: \"{}\" is outside the scripts and plugins folders ({})",
+                     function, path, run.allowed_text);
+}
+
+void loadfile_body(Call& call) {
+  std::string path;
+  if (!call.text(1, path)) return;
+  const auto file = resolve_script_path(path, call.run().allowed);
+  if (!file) return call.fail(outside_script_folders("loadfile", path, call.run()));
+  std::string io_message;
+  switch (load_script_file(call, *file, path, io_message)) {
+    case Loaded::Function:
+      lua_pushnil(call.L());
+      return call.returns(2);
+    case Loaded::ReadFailed:
+      lua_pushnil(call.L());
+      if (!call.push_string(io_message)) return;
+      return call.returns(2);
+    case Loaded::CompileFailed: {
+      ScriptError e = error_from_value(call.L(), -1, LUA_ERRSYNTAX, call.run());
+      lua_pop(call.L(), 1);
+      lua_pushnil(call.L());
+      if (!call.push_string(error_to_message(e))) return;
+      return call.returns(2);
+    }
+    case Loaded::Failed: return;
+  }
+}
+
+// dofile's half in the host: the compiled chunk, which its wrapper then calls.
+void dofile_load_body(Call& call) {
+  std::string path;
+  if (!call.text(1, path)) return;
+  const auto file = resolve_script_path(path, call.run().allowed);
+  if (!file) {
+    if (fs::path(path).is_absolute()) return call.fail(outside_script_folders("dofile", path, call.run()));
+    return call.fail(bilingual("dofile : « {} » introuvable (chemin absolu, ou relatif à un dossier de scripts : {})", "dofile: \"{}\" not found (absolute path, or relative to a scripts folder: {})",
+                                 path, call.run().allowed_text));
+  }
+  std::string io_message;
+  switch (load_script_file(call, *file, path, io_message)) {
+    case Loaded::Function: return call.returns(1);
+    case Loaded::ReadFailed: return call.fail(io_message);
+    case Loaded::CompileFailed: return call.rethrow_top();
+    case Loaded::Failed: return;
+  }
+}
+
+// check(function name, path): refuses a path outside the permitted folders.
+// Values that are not texts pass, for the library function to refuse.
+void check_path_body(Call& call) {
+  if (call.type(2) != LUA_TSTRING && call.type(2) != LUA_TNUMBER) return call.returns(0);
+  std::string function, path;
+  if (!call.text(1, function) || !call.text(2, path)) return;
+  if (!confined_path(path, call.run().permitted)) {
+    return call.fail(bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
+                                 function, path, call.run().permitted_text));
+  }
+  call.returns(0);
+}
+
+namespace {
+
+struct ListedFile {
+  std::string path, name;
+  std::int64_t modified = 0;
+};
+
+std::int64_t seconds_since_1970(fs::file_time_type t) {
+  const auto sys = std::chrono::file_clock::to_sys(t);
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+  return s < 0 ? 0 : s;
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The extension of a file name: the text after its last ".", none for a name
+// whose only "." starts it and for "..".
+std::optional<std::string> file_extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name == "..") return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+}  // namespace
+
+void list_files_body(Call& call) {
+  std::string folder;
+  std::optional<std::string> extension;
+  if (!call.text(1, folder) || !call.optional_text(2, extension)) return;
+  if (extension) {
+    const size_t skip = extension->find_first_not_of('.');
+    *extension = lower_ascii(skip == std::string::npos ? std::string() : extension->substr(skip));
+  }
+  std::vector<ListedFile> files;
+  // Folders outside the permitted ones list as empty, as unreadable ones do.
+  if (confined_path(folder, call.run().permitted)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entry_ec;
+      if (!it->is_regular_file(entry_ec) || entry_ec) continue;
+      const auto time = it->last_write_time(entry_ec);
+      if (entry_ec) continue;
+      ListedFile f;
+      f.name = string_text(it->path().filename().string());
+      if (extension) {
+        const auto ext = file_extension(f.name);
+        if (!ext || lower_ascii(*ext) != *extension) continue;
+      }
+      f.path = string_text(it->path().string());
+      f.modified = seconds_since_1970(time);
+      files.push_back(std::move(f));
+    }
+  }
+  std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+    return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
+  });
+  if (!call.new_table(static_cast<int>(std::min<size_t>(files.size(), 1 << 20)), 0)) return;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!call.new_table(0, 3)) return;
+    if (!call.push_string(files[i].path) || !call.set_field(-2, "path")) return;
+    if (!call.push_string(files[i].name) || !call.set_field(-2, "name")) return;
+    lua_pushinteger(call.L(), files[i].modified);
+    if (!call.set_field(-2, "modified")) return;
+    if (!call.set_index(-2, static_cast<std::int64_t>(i + 1))) return;
+  }
+  call.returns(1);
+}
+
+std::string allowed_folders_text(const std::vector<fs::path>& folders) {
+  if (folders.empty()) return english() ? "no folder allowed" : "aucun dossier permis";
+  std::string text;
+  for (const auto& f : folders) {
+    if (!text.empty()) text += ", ";
+    text += f.string();
+  }
+  return text;
+}
+
+std::string package_path_text(const std::vector<fs::path>& folders) {
+  std::string text;
+  for (const auto& f : folders) {
+    if (!text.empty()) text += ';';
+    text += (f / "?.lua").string() + ";" + (f / "?" / "init.lua").string();
+  }
+  return text;
+}
+
+std::vector<fs::path> canonical_folders(const std::vector<fs::path>& folders) {
+  std::vector<fs::path> out;
+  for (const auto& f : folders) {
+    auto c = canonical_of(f);
+    out.push_back(c ? *c : f.lexically_normal());
+  }
+  return out;
+}
+
+std::optional<fs::path> confined_path(std::string_view path, const std::vector<fs::path>& folders) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+  auto c = canonical_of(fs::path(path));
+  if (!c || !inside_any(*c, folders)) return std::nullopt;
+  return c;
+}
+
+std::optional<fs::path> resolve_script_path(std::string_view path, const std::vector<fs::path>& folders) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+  const fs::path p(path);
+  const auto canonical = canonical_folders(folders);
+  if (p.is_absolute()) {
+    const auto c = canonical_of(p);
+    if (c && inside_any(*c, canonical)) return p;
+    return std::nullopt;
+  }
+  for (const auto& part : p)
+    if (part == "..") return std::nullopt;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const fs::path joined = folders[i] / p;
+    if (!is_regular(joined)) continue;
+    const auto c = canonical_of(joined);
+    if (c && is_within(*c, canonical[i])) return joined;
+  }
+  return std::nullopt;
+}
+
+std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
+                         const IoError& error) {
+  return bilingual("{} « {} » : {}", "{} \"{}\": {}", english() ? prefix_en : prefix_fr, path,
+                     io_error_text(error));
+}
+
+Result<std::string, IoError> read_script_file(const fs::path& path) {
+  // Links are resolved first: the bounded reader refuses a link as the last part.
+  std::error_code ec;
+  const fs::path target = fs::exists(path, ec) ? fs::canonical(path, ec) : path;
+  auto bytes = read_regular_file(ec ? path : target, kScriptFileLimit);
+  if (!bytes) {
+    switch (bytes.error()) {
+      case BoundedReadFault::Missing: return fail_with(io_error(IoErrorKind::NotFound, "not found"));
+      case BoundedReadFault::NotRegular: return fail_with(io_error(IoErrorKind::IsADirectory, "not a regular file"));
+      case BoundedReadFault::TooLarge:
+        return fail_with(io_error(IoErrorKind::Other, english() ? "file larger than 16 MB" : "fichier de plus de 16 Mo"));
+      case BoundedReadFault::CannotOpen: return fail_with(io_error(IoErrorKind::PermissionDenied, "cannot open"));
+      default: return fail_with(io_error(IoErrorKind::Other, english() ? "read error" : "erreur de lecture"));
+    }
+  }
+  if (!unicode::is_valid_utf8(*bytes)) return fail_with(io_error(IoErrorKind::InvalidData, "not UTF-8"));
+  return std::move(*bytes);
+}
+
+}  // namespace quillora::lua

@@ -1,0 +1,204 @@
+#include "lua/script_run.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "lua/host_api.h"
+#include "model/align.h"
+
+namespace quillora::lua {
+namespace {
+
+Clock::duration limit_duration(ScriptLimit limit) {
+  constexpr std::uint64_t kMaxSeconds = 9'000'000'000ull;  // about 285 years: no overflow
+  const auto seconds = std::chrono::seconds(std::min(limit.seconds, kMaxSeconds));
+  return std::chrono::duration_cast<Clock::duration>(seconds + std::chrono::nanoseconds(limit.nanoseconds));
+}
+
+// Decides whether the hook raises; C++ frames end before the raise.
+bool watchdog_fires(RunState& run) noexcept {
+  try {
+    if (run.stop_requested()) {
+      run.pending = host_error(stopped_message());
+      run.doomed = true;
+      run.doom = run.pending;
+      return true;
+    }
+    if (run.time_is_up()) {
+      run.pending = host_error(time_limit_message(run.limit));
+      run.doomed = true;
+      run.doom = run.pending;
+      return true;
+    }
+  } catch (...) {
+    run.pending = ScriptError{ErrorKind::Memory};
+    return true;
+  }
+  return false;
+}
+
+extern "C" void watchdog_hook(lua_State* L, lua_Debug*) {
+  RunState& run = **static_cast<RunState**>(lua_getextraspace(L));
+  if (watchdog_fires(run)) raise_pending_error(L, run, false);
+}
+
+void open_library(lua_State* L, const char* name, lua_CFunction open) {
+  luaL_requiref(L, name, open, 1);
+  lua_pop(L, 1);
+}
+
+// Everything between the creation of the interpreter and the script, in one
+// protected call: the libraries, the sandbox and the API.
+extern "C" int prepare_state(lua_State* L) {
+  RunState& run = *static_cast<RunState*>(lua_touserdata(L, 1));
+  open_library(L, LUA_GNAME, luaopen_base);
+  open_library(L, LUA_LOADLIBNAME, luaopen_package);
+  open_library(L, LUA_COLIBNAME, luaopen_coroutine);
+  open_library(L, LUA_TABLIBNAME, luaopen_table);
+  open_library(L, LUA_IOLIBNAME, luaopen_io);
+  open_library(L, LUA_OSLIBNAME, luaopen_os);
+  open_library(L, LUA_STRLIBNAME, luaopen_string);
+  open_library(L, LUA_MATHLIBNAME, luaopen_math);
+  open_library(L, LUA_UTF8LIBNAME, luaopen_utf8);
+  create_error_metatable(L, run);
+  install_sandbox(L, run);
+  register_api(L, run);
+  return 0;
+}
+
+std::string initial_master(const Font& font, const std::optional<std::string>& wanted) {
+  if (wanted) {
+    for (const Master& m : font.masters)
+      if (m.id == *wanted) return m.id;
+  }
+  return font.masters.empty() ? std::string() : font.masters.front().id;
+}
+
+bool is_english(std::string_view language) {
+  return language.size() == 2 && (language[0] | 0x20) == 'e' && (language[1] | 0x20) == 'n';
+}
+
+}  // namespace
+
+Clock::duration RunState::active_time() const {
+  const auto t = now();
+  const auto elapsed = t > start ? t - start : Clock::duration::zero();
+  return elapsed > paused ? elapsed - paused : Clock::duration::zero();
+}
+
+bool RunState::time_is_up() const { return active_time() > limit_duration(limit); }
+
+bool RunState::append_output(std::string_view text) {
+  if (output_overflow || output.size() + text.size() + 1 > output_cap) {
+    overflow_output();
+    return false;
+  }
+  output += text;
+  output += '\n';
+  return true;
+}
+
+void RunState::overflow_output() {
+  output_overflow = true;
+  doomed = true;
+  doom = host_error(output_limit_message());
+}
+
+std::string time_limit_message(ScriptLimit limit) {
+  const double seconds = static_cast<double>(limit.seconds) + limit.nanoseconds / 1e9;
+  return bilingual("script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)",
+                     plain_number(seconds));
+}
+
+ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
+                             ScriptLimit limit, ScriptContext context, const ScriptLimits& limits) {
+  MessageLanguageScope language_scope(is_english(language));
+  ScriptOutcome outcome;
+
+  auto run = std::make_unique<RunState>();
+  run->lang = std::string(language);
+  run->clock = limits.clock;
+  run->limit = limit;
+  run->output_cap = limits.output_bytes;
+  run->stop = context.stop_flag;
+
+  AllocatorState allocator;
+  allocator.limit = limits.memory_bytes;
+  allocator.refuse_at = limits.refuse_allocation;
+  lua_State* L = lua_newstate(counting_alloc, &allocator);
+  if (!L) {
+    outcome.message = core_messages_english ? "cannot create the Lua interpreter" : "impossible de créer l'interpréteur Lua";
+    if (limits.allocation_count) *limits.allocation_count = allocator.count;
+    return outcome;
+  }
+  run->L = L;
+  *static_cast<RunState**>(lua_getextraspace(L)) = run.get();
+  // The limit counts from here: copying the font and installing the API count.
+  run->start = run->now();
+  lua_sethook(L, watchdog_hook, LUA_MASKCOUNT, 10000);
+
+  run->selection = std::move(context.selection);
+  run->current_master = initial_master(font, context.current_master);
+  run->allowed = context.allowed_folders;
+  run->allowed_text = allowed_folders_text(run->allowed);
+  run->package_path = package_path_text(run->allowed);
+  // The permitted folders, each once (the font's folder is often the current one).
+  std::vector<std::filesystem::path> permitted;
+  for (const auto& list : {context.allowed_folders, context.write_folders}) {
+    for (const auto& folder : list) {
+      const auto canonical = canonical_folders({folder}).front();
+      if (std::find(run->permitted.begin(), run->permitted.end(), canonical) != run->permitted.end()) continue;
+      run->permitted.push_back(canonical);
+      permitted.push_back(folder);
+    }
+  }
+  run->permitted_text = allowed_folders_text(permitted);
+  run->dialog = context.dialog;
+  run->font = font;
+  run->functions.reserve(kHostFunctionCapacity);
+
+  ScriptError error;
+  bool failed = false;
+  lua_pushcfunction(L, prepare_state);
+  lua_pushlightuserdata(L, run.get());
+  int status = lua_pcall(L, 1, 0, 0);
+  if (status != LUA_OK) {
+    // A failure of the preparation is shown with its own text.
+    const ScriptError e = error_from_value(L, -1, status, *run);
+    outcome.message = e.kind == ErrorKind::Memory ? memory_message() : e.text;
+    lua_close(L);
+    outcome.output = std::move(run->output);
+    if (limits.allocation_count) *limits.allocation_count = allocator.count;
+    return outcome;
+  }
+
+  lua_settop(L, 0);
+  lua_pushcfunction(L, script_message_handler);
+  status = luaL_loadbufferx(L, script.data(), script.size(), "script", "t");
+  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 1);
+  if (status != LUA_OK) {
+    failed = true;
+    error = error_from_value(L, -1, status, *run);
+  }
+
+  if (run->output_overflow) {
+    outcome.message = output_limit_message();
+  } else if (failed) {
+    outcome.message = error_to_message(error);
+  } else if (run->stop_requested()) {
+    outcome.message = std::string(error_introduction()) + stopped_message();
+  } else {
+    Font copy = run->font;
+    if (run->changed) realign_components(copy);
+    outcome.font = std::move(copy);
+    outcome.changed = run->changed;
+  }
+  lua_close(L);
+  outcome.output = std::move(run->output);
+  if (limits.allocation_count) *limits.allocation_count = allocator.count;
+  return outcome;
+}
+
+}  // namespace quillora::lua

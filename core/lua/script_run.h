@@ -1,0 +1,114 @@
+#pragma once
+// One Lua script run against a copy of a font: a fresh sandboxed interpreter,
+// a time limit that dialogs do not count, a memory limit, the captured output
+// and one message in the run's language for every failure.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/result.h"
+#include "model/font.h"
+#include "platform/io_error.h"
+
+namespace quillora::lua {
+
+// A duration of whole seconds and nanoseconds below one billion.
+struct ScriptLimit {
+  std::uint64_t seconds = 120;
+  std::uint32_t nanoseconds = 0;
+};
+
+struct UiAsk {
+  std::string prompt;
+  std::optional<std::string> default_text;
+};
+struct UiChoose {
+  std::string prompt;
+  std::vector<std::string> items;  // at least one
+};
+struct UiMessage {
+  std::string text;
+};
+using UiRequest = std::variant<UiAsk, UiChoose, UiMessage>;
+
+struct UiText {
+  std::string text;
+};
+struct UiChoice {
+  std::size_t index = 0;  // from 0 into the request's items
+};
+struct UiOk {};
+struct UiCancel {};
+using UiAnswer = std::variant<UiText, UiChoice, UiOk, UiCancel>;
+
+using Clock = std::chrono::steady_clock;
+
+// Whether a run should give up: its Stop flag is raised or its active time
+// (elapsed minus the time spent in dialogs) is past the limit. Long core calls
+// take it as their cancel flag; a dialog callback may poll it.
+class ScriptCancel {
+ public:
+  virtual ~ScriptCancel() = default;
+  virtual bool stop_requested() const = 0;
+  virtual bool time_is_up() const = 0;
+  bool cancelled() const { return stop_requested() || time_is_up(); }
+};
+
+// Called on the script's thread; blocks until the user answers.
+using DialogCallback = std::function<UiAnswer(UiRequest request, const ScriptCancel& cancel)>;
+
+struct ScriptContext {
+  std::vector<std::string> selection;
+  // Where require searches and where loadfile and dofile may read, in order.
+  std::vector<std::filesystem::path> allowed_folders;
+  // Further folders where the script may read and write files (io, list_files,
+  // the writing API functions): headless, the folders of the font and the
+  // output and the current folder.
+  std::vector<std::filesystem::path> write_folders;
+  std::optional<std::string> current_master;
+  std::shared_ptr<std::atomic<bool>> stop_flag;
+  std::shared_ptr<DialogCallback> dialog;
+};
+
+struct ScriptOutcome {
+  std::optional<Font> font;  // present on success
+  bool changed = false;
+  std::string output;
+  std::string message;  // the failure, worded in the run's language
+  bool ok() const { return font.has_value(); }
+};
+
+// What tests and the benchmark change; the defaults are the program's.
+struct ScriptLimits {
+  std::size_t memory_bytes = std::size_t(1) << 30;
+  std::size_t output_bytes = std::size_t(8) << 20;
+  // The n-th allocation of the interpreter (from 1) is refused; 0: none.
+  std::uint64_t refuse_allocation = 0;
+  // Receives the number of allocations the interpreter asked for.
+  std::uint64_t* allocation_count = nullptr;
+  // The monotonic clock of the time limit and the dialogs.
+  std::function<Clock::time_point()> clock;
+};
+
+// Runs the script synchronously on the calling thread; the caller's font is
+// never touched. `language` "en" (any case) gives English messages, any other
+// text French.
+ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::string_view language,
+                             ScriptLimit limit, ScriptContext context, const ScriptLimits& limits = {});
+
+// Reads a script or module file whole: a regular file (links resolved first),
+// at most 16 MiB, UTF-8.
+inline constexpr std::size_t kScriptFileLimit = std::size_t(16) << 20;
+Result<std::string, IoError> read_script_file(const std::filesystem::path& path);
+
+// The watchdog's time-limit text: "script interrompu après 120 s (boucle sans fin ?)".
+std::string time_limit_message(ScriptLimit limit);
+
+}  // namespace quillora::lua

@@ -1,0 +1,46 @@
+#pragma once
+// Helper threads kept for the life of the process, shared by the short passes
+// that read and compile fonts, and the count of cores they are sized by.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillora {
+
+// The cores this process may run on: its CPU affinity mask counted, so a
+// process pinned to two cores of a larger machine gets 2; at least 1.
+size_t usable_core_count();
+
+// Calls body(i) once for every i in [0, count), on up to eight threads (the
+// caller's among them, never more than the usable cores) when there are at
+// least 2 × `min_per_thread` items, else on the calling thread alone. Calls may
+// run in any order and at the same time, so each must touch only its own item.
+// An exception thrown by a call is rethrown here once all threads have stopped
+// (the first one caught).
+void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body);
+
+// Work running on a kept helper thread beside the caller's, as one long task
+// (say the layout tables, built while the outlines are converted). Helper
+// threads have the stack of font threads.
+class BackgroundWork {
+ public:
+  // Starts `body` on a kept helper; when none can be had, runs it here before
+  // returning.
+  static BackgroundWork start(std::function<void()> body);
+  BackgroundWork(BackgroundWork&&) noexcept;
+  BackgroundWork& operator=(BackgroundWork&&) = delete;
+  ~BackgroundWork();  // waits for a body still running
+
+  // Waits for the end; gives the message of an exception that ended the body.
+  std::optional<std::string> wait();
+
+  struct Job;
+
+ private:
+  explicit BackgroundWork(std::shared_ptr<Job> job);
+  std::shared_ptr<Job> job_;
+};
+
+}  // namespace quillora

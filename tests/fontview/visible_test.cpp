@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "app/fontview/visible.h"
+#include "fontview_fixtures.h"
+
+namespace quillora {
+namespace {
+
+using test::drawn_glyph;
+using test::font_of;
+
+std::vector<std::string> names(const Font& f, const std::vector<size_t>& idx) {
+  std::vector<std::string> out;
+  for (size_t i : idx) out.push_back(f.glyphs[i]->name);
+  return out;
+}
+
+std::vector<std::string> visible(const Font& f, GlyphFilter filter, std::string_view search,
+                                 std::string master = "m01") {
+  FilterMemberships m;
+  FilterContext ctx{f, master, m};
+  return names(f, visible_glyphs(ctx, filter, make_glyph_search(search)));
+}
+
+TEST(FontViewSearch, SingleCharacterMatchesCodePointsAndNames) {
+  Font f = font_of({drawn_glyph("alpha", 0x3B1, 500), drawn_glyph("uni0061", 0x61, 500),
+                    drawn_glyph("Bravo", 0x42, 500), drawn_glyph("CAB", std::nullopt, 500)});
+  EXPECT_EQ(visible(f, {}, "a"), (std::vector<std::string>{"alpha", "uni0061", "Bravo", "CAB"}));
+  // Two characters after trimming: names only, in either case.
+  EXPECT_EQ(visible(f, {}, "  Ab "), (std::vector<std::string>{"CAB"}));
+  EXPECT_EQ(visible(f, {}, "α"), (std::vector<std::string>{"alpha"}));
+  Font accented = font_of({drawn_glyph("Éclair", std::nullopt, 500), drawn_glyph("e", 0x65, 500)});
+  EXPECT_EQ(visible(accented, {}, "éc"), (std::vector<std::string>{"Éclair"}));
+}
+
+TEST(FontViewFilters, DrawingStatesFollowTheCurrentMaster) {
+  Glyph component_only = new_glyph("Aacute", 0xC1);
+  component_only.layers["m01"].components.push_back(new_component_at("A", 0, 0));
+  Glyph both = drawn_glyph("B", 0x42, 600, 50, 500);
+  both.layers["m01"].components.push_back(new_component_at("A", 0, 0));
+  Glyph other_master = new_glyph("C", 0x43);
+  other_master.layers["m02"].contours.push_back(test::box_contour(0, 0, 10, 10));
+  Font f = font_of({drawn_glyph("A", 0x41, 600, 50, 550), component_only, both, other_master,
+                    drawn_glyph("space", 0x20, 250)});
+  const GlyphFilter ghosts{3, 0}, drawn{4, 0}, composites{5, 0};
+  EXPECT_EQ(visible(f, drawn, ""), (std::vector<std::string>{"A", "Aacute", "B"}));
+  EXPECT_EQ(visible(f, composites, ""), (std::vector<std::string>{"Aacute", "B"}));
+  EXPECT_EQ(visible(f, ghosts, ""), (std::vector<std::string>{"C", "space"}));
+  // Another master, no edit: C is drawn there, the others have no layer.
+  EXPECT_EQ(visible(f, drawn, "", "m02"), (std::vector<std::string>{"C"}));
+  // The search never widens the filter.
+  EXPECT_EQ(visible(f, drawn, "space"), std::vector<std::string>{});
+}
+
+TEST(FontViewFilters, ScriptsCategoriesAndColourLayers) {
+  Glyph colour = drawn_glyph("heart", std::nullopt, 500, 0, 400);
+  colour.color_layers.push_back({"heart", 0});
+  colour.color_layers.push_back({"heart.layer1", 1});
+  Font f = font_of({drawn_glyph("a.sc", std::nullopt, 500), drawn_glyph("alpha_beta", std::nullopt, 500),
+                    drawn_glyph("xyzzy", std::nullopt, 500), drawn_glyph("A", 0x41, 500), colour,
+                    drawn_glyph("heart.layer1", std::nullopt, 500)});
+  EXPECT_EQ(visible(f, {2, 0}, ""), (std::vector<std::string>{"a.sc", "A"}));
+  EXPECT_EQ(visible(f, {2, 1}, ""), (std::vector<std::string>{"alpha_beta"}));
+  EXPECT_EQ(visible(f, {2, 4}, ""), (std::vector<std::string>{"xyzzy", "heart", "heart.layer1"}));
+  EXPECT_EQ(visible(f, {1, 0}, ""), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(visible(f, {7, 0}, ""), (std::vector<std::string>{"heart"}));
+  EXPECT_EQ(visible(f, {8, 0}, ""), (std::vector<std::string>{"heart", "heart.layer1"}));
+  EXPECT_EQ(glyph_filter_name({2, 3}, false), "Signes communs");
+  EXPECT_EQ(glyph_filter_name({6, 0}, true), "Not interpolable");
+}
+
+TEST(FontViewFilters, NotInterpolableAcrossMasters) {
+  Font f;
+  Master bold;
+  bold.id = "m02";
+  bold.name = "Bold";
+  f.masters.push_back(bold);
+  Glyph same = drawn_glyph("a", 0x61, 500, 50, 450);
+  same.layers["m02"] = same.layers["m01"];
+  Glyph missing = drawn_glyph("b", 0x62, 500, 50, 450);
+  Glyph differs = drawn_glyph("c", 0x63, 500, 50, 450);
+  differs.layers["m02"] = differs.layers["m01"];
+  differs.layers["m02"].contours[0].nodes[2].kind = NodeKind::Curve;
+  Glyph no_reference = new_glyph("d", 0x64);
+  no_reference.layers["m02"].width = 10;
+  for (Glyph* g : {&same, &missing, &differs, &no_reference}) f.glyphs.emplace_back(*g);
+  reindex_glyphs(f);
+  EXPECT_EQ(visible(f, {6, 0}, ""), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(FontViewSort, TextKeysAndNumericKeys) {
+  Glyph marked = drawn_glyph("B", 0x42, 600);
+  marked.mark = 3;
+  Glyph hidden = drawn_glyph("tilde", 0x7E, 500);
+  hidden.export_ = false;
+  Font f = font_of({drawn_glyph("a.alt", std::nullopt, 500), marked, hidden, drawn_glyph("A", 0x41, 600),
+                    drawn_glyph("c", 0x63, 500)});
+  std::vector<size_t> all{0, 1, 2, 3, 4};
+  auto sorted = [&](ListColumn c, SortDirection d, SidebearingLookup sb = {}) {
+    std::vector<size_t> v = all;
+    sort_visible_glyphs(f, "m01", {c, d}, v, sb);
+    return names(f, v);
+  };
+  EXPECT_EQ(glyph_sort_key(f, ListColumn::Unicode, 1), "00000042");
+  EXPECT_EQ(glyph_sort_key(f, ListColumn::Unicode, 0), "~");
+  EXPECT_EQ(sorted(ListColumn::Unicode, SortDirection::Ascending),
+            (std::vector<std::string>{"A", "B", "c", "tilde", "a.alt"}));
+  EXPECT_EQ(sorted(ListColumn::Unicode, SortDirection::Descending),
+            (std::vector<std::string>{"a.alt", "tilde", "c", "B", "A"}));
+  EXPECT_EQ(sorted(ListColumn::Export, SortDirection::Ascending),
+            (std::vector<std::string>{"a.alt", "B", "A", "c", "tilde"}));
+  EXPECT_EQ(sorted(ListColumn::Mark, SortDirection::Ascending).front(), "B");
+  // Equal widths keep glyph order in both directions.
+  EXPECT_EQ(sorted(ListColumn::Width, SortDirection::Ascending),
+            (std::vector<std::string>{"a.alt", "tilde", "c", "B", "A"}));
+  EXPECT_EQ(sorted(ListColumn::Width, SortDirection::Descending),
+            (std::vector<std::string>{"B", "A", "a.alt", "tilde", "c"}));
+  EXPECT_EQ(sorted(ListColumn::Width, SortDirection::None), (std::vector<std::string>{"a.alt", "B", "tilde", "A", "c"}));
+  // Unmeasured sidebearings come last in both directions.
+  SidebearingLookup sb = [](size_t g) -> std::optional<double> {
+    if (g == 1) return 30;
+    if (g == 3) return 10;
+    return std::nullopt;
+  };
+  EXPECT_EQ(sorted(ListColumn::Lsb, SortDirection::Ascending, sb),
+            (std::vector<std::string>{"A", "B", "a.alt", "tilde", "c"}));
+  EXPECT_EQ(sorted(ListColumn::Lsb, SortDirection::Descending, sb),
+            (std::vector<std::string>{"B", "A", "a.alt", "tilde", "c"}));
+}
+
+TEST(FontViewLists, DisplayTextsAndSelections) {
+  EXPECT_EQ(mark_names_for_display({"acutecomb", "combcomb", "dotaccent"}, 8),
+            (std::vector<std::string>{"acute", "", "dotaccent"}));
+  EXPECT_EQ(mark_names_for_display({"a", "b", "c"}, 2).size(), 2u);
+  EXPECT_EQ(characters_of_code_points({0x41, 0xD800, 0x110000, 0xE9}), (std::vector<std::string>{"A", "é"}));
+  EXPECT_EQ(ligature_names_for_display({"f_f_i"}), std::vector<std::string>{"ffi"});
+  EXPECT_EQ(doubled_characters_for_display({"l", "zero", "nothing.at.all"}),
+            (std::vector<std::string>{"l", "0", "nothing.at.all"}));
+  EXPECT_EQ(code_points_text({0x61, 0xDFFF, 0x62}), "ab");
+  EXPECT_EQ(selected_glyph_list({0, 4, 9}, 5), (std::vector<size_t>{0, 4}));
+  EXPECT_EQ(statused_glyphs({0, 1, 2, 7}, {2, 0, 2}), (std::vector<size_t>{0, 2}));
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,102 @@
+// quillora --lua: exit codes, where output and messages go, what is written.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/entry.h"
+#include "app/headless/lua_command.h"
+#include "model/font.h"
+#include "project/project_file.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+namespace fs = std::filesystem;
+
+class LuaCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(save_project(Font{}, font_path()).ok());
+  }
+  fs::path font_path() const { return dir.path() / "f.quillora"; }
+  fs::path script(const std::string& text, const std::string& name = "s.lua") {
+    const fs::path p = dir.path() / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  int run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    args.insert(args.begin(), {"quillora", "--lua"});
+    return run_program(args, out, err, nullptr);
+  }
+
+  TempDir dir;
+  EnvVar config{"XDG_CONFIG_HOME", (dir.path() / "config").c_str()};
+  EnvVar lang{"LANG", "en_US.UTF-8"};
+  EnvVar all{"LC_ALL", nullptr};
+  std::ostringstream out, err;
+};
+
+TEST_F(LuaCommand, UsageNeedsAScriptAndAFont) {
+  std::ostringstream o, e;
+  EXPECT_EQ(run_program({"quillora", "--lua", "s.lua"}, o, e, nullptr), 2);
+  EXPECT_EQ(e.str(), "usage : quillora --lua <script.lua> <fonte> [sortie.quillora]\n");
+}
+
+TEST_F(LuaCommand, OutputGoesToStandardOutputAndTheMessageToStandardError) {
+  const auto s = script("print('one') print('two') error('boom')");
+  EXPECT_EQ(run({s.string(), font_path().string()}), 1);
+  EXPECT_EQ(out.str(), "one\ntwo\n");
+  EXPECT_EQ(err.str().rfind("the script stopped on an error: [string \"script\"]:1: boom\nstack traceback:", 0), 0u)
+      << err.str();
+}
+
+TEST_F(LuaCommand, AnUnchangedFontWritesNothing) {
+  const auto s = script("print(#font.masters, current_master(), #selection())");
+  const fs::path output = dir.path() / "out.quillora";
+  EXPECT_EQ(run({s.string(), font_path().string(), output.string()}), 0);
+  EXPECT_EQ(out.str(), "1\tm01\t0\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(LuaCommand, UnreadableInputsFailWithTheirPath) {
+  const auto missing = dir.path() / "missing.lua";
+  EXPECT_EQ(run({missing.string(), font_path().string()}), 1);
+  EXPECT_EQ(err.str(), missing.string() + " : folder or file not found\n");
+  const auto not_text = script(std::string("\xFF\xFE", 2), "bin.lua");
+  EXPECT_EQ(run({not_text.string(), font_path().string()}), 1);
+  EXPECT_EQ(err.str(), not_text.string() + " : not a text file (UTF-8)\n");
+  const auto s = script("print(1)");
+  EXPECT_EQ(run({s.string(), (dir.path() / "nofont.quillora").string()}), 1);
+  EXPECT_EQ(err.str().rfind((dir.path() / "nofont.quillora").string() + " : ", 0), 0u);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(LuaCommand, FoldersOfTheRun) {
+  // The script's own folder comes first among the allowed folders; the
+  // font's folder may be written.
+  std::ofstream(dir.path() / "helper.lua") << "return 'helped'";
+  const auto s = script("print(require('helper')) local f = assert(io.open('" +
+                        (dir.path() / "note.txt").string() + "', 'w')) f:write('x') f:close() "
+                        "print(package.path:find('" + (dir.path() / "?.lua").string() + "', 1, true))");
+  EXPECT_EQ(run({s.string(), font_path().string()}), 0) << err.str();
+  EXPECT_EQ(out.str(), "helped\n1\t" + std::to_string((dir.path() / "?.lua").string().size()) + "\n");
+  EXPECT_TRUE(fs::exists(dir.path() / "note.txt"));
+}
+
+TEST_F(LuaCommand, WatchdogEndsAStuckLibraryCall) {
+  // A pattern that backtracks for hours inside the C library, out of the hook's reach.
+  const auto s = script("string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40) .. 'b')");
+  LuaCommandOptions options;
+  options.limit = {0, 100'000'000};
+  options.grace = std::chrono::milliseconds(300);
+  const std::vector<std::string> args = {"quillora", "--lua", s.string(), font_path().string()};
+  EXPECT_EXIT(run_lua_command(args, out, std::cerr, options), ::testing::ExitedWithCode(1),
+              "script interrupted after 0.1 s \\(endless loop\\?\\)");
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,236 @@
+// The sandbox and the script files: what stays, what is refused, and the
+// attack list of ways out of the allowed folders.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "lua_support.h"
+#include "test_support.h"
+
+namespace quillora::lua {
+namespace {
+namespace fs = std::filesystem;
+
+void write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// A Lua string literal of a path.
+std::string lit(const fs::path& p) { return "[[" + p.string() + "]]"; }
+
+TEST(Sandbox, DisabledFunctionsRaiseTheirMessage) {
+  const char* names[] = {"os.exit", "os.execute", "os.remove", "os.rename", "os.tmpname", "os.setlocale",
+                         "io.popen", "package.loadlib"};
+  for (const char* n : names) {
+    auto r = run_script(std::string("print(pcall(") + n + ", 'x', 'y'))");
+    EXPECT_EQ(r.output, std::string("false\t") + n + " is disabled in Quillora\n");
+  }
+  auto r = run_script("print(pcall(string.dump, print))", "fr");
+  EXPECT_EQ(r.output, "false\tstring.dump est désactivé dans Quillora (le bytecode Lua n'est pas accepté)\n");
+}
+
+TEST(Sandbox, LoadTakesTextOnly) {
+  auto r = run_script(R"(
+    print(load("\27Lua junk"))
+    print(load("return 1", "x", "b")())
+    local parts = {string.format("%c", 27) .. "Lua"}
+    local ok, e = load(function() return table.remove(parts) end)
+    print(ok, e)
+    local f = load("return x", "c", "t", nil)
+    print(pcall(f))
+    print(loadstring, debug)
+  )");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output,
+            "nil\tload: Quillora only accepts Lua source text, not bytecode\n"
+            "1\n"
+            "nil\tattempt to load a binary chunk (mode is 't')\n"
+            "false\t[string \"c\"]:1: attempt to index a nil value (upvalue '_ENV')\n"
+            "nil\tnil\n");
+}
+
+TEST(Sandbox, PackagePathsAndSearchers) {
+  ScriptContext context;
+  context.allowed_folders = {"/A", "/B"};
+  auto r = run_script("print(package.cpath == '', package.path, #package.searchers)", "en", context);
+  EXPECT_EQ(r.output, "true\t/A/?.lua;/A/?/init.lua;/B/?.lua;/B/?/init.lua\t1\n");
+  r = run_script("print(package.path == '')");
+  EXPECT_EQ(r.output, "true\n");
+}
+
+TEST(Sandbox, GetenvAnswersLocaleAndTimeZoneOnly) {
+  EnvVar tz("TZ", "UTC");
+  EnvVar home("HOME", "/home/someone");
+  auto r = run_script("print(os.getenv('TZ'), os.getenv('HOME'), os.getenv('PATH'), os.time() > 0)");
+  EXPECT_EQ(r.output, "UTC\tnil\tnil\ttrue\n");
+}
+
+TEST(Sandbox, FinalizersAreRefused) {
+  auto r = run_script("setmetatable({}, {__gc = function() while true do end end})");
+  EXPECT_EQ(first_line(r.message), "the script stopped on an error: setmetatable: __gc is disabled in Quillora");
+  r = run_script("local mt = {} local t = setmetatable({}, mt) mt.__gc = function() while true do end end t = nil "
+                 "collectgarbage() print(getmetatable(t))");
+  EXPECT_TRUE(r.ok()) << r.message;
+}
+
+class ScriptFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    allowed = dir.path() / "scripts";
+    second = dir.path() / "plugins";
+    work = dir.path() / "work";
+    outside = dir.path() / "outside";
+    for (const auto& d : {allowed, second, work, outside}) fs::create_directories(d);
+    write(outside / "secret.txt", "secret");
+    write(outside / "evil.lua", "return 'evil'");
+    context.allowed_folders = {allowed, second};
+    context.write_folders = {work};
+  }
+  ScriptOutcome run(const std::string& script, const std::string& lang = "en") {
+    return run_script(script, lang, context);
+  }
+  bool outside_untouched() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) ++n;
+    return n == 2;
+  }
+
+  TempDir dir;
+  fs::path allowed, second, work, outside;
+  ScriptContext context;
+};
+
+TEST_F(ScriptFiles, EveryEscapeIsRefused) {
+  fs::create_directory_symlink(outside, work / "link");
+  write(allowed / "lib" / "x.lua", "return 1");
+  fs::create_symlink(outside / "evil.lua", allowed / "sneaky.lua");
+  const std::string refused = " is outside the allowed folders";
+  struct Attack {
+    std::string script;
+    std::string expected;  // a piece of the message, or of the output
+  } attacks[] = {
+      {"io.open(" + lit(outside / "new.txt") + ", 'w')", "io.open: \"" + (outside / "new.txt").string() + "\"" + refused},
+      {"io.open(" + lit(work / ".." / "outside" / "new.txt") + ", 'w')", refused},
+      {"io.open(" + lit(work / "link" / "new.txt") + ", 'w')", refused},
+      {"io.open(" + lit(work / "link" / "secret.txt") + ")", refused},
+      {"io.open('../outside/new.txt', 'w')", refused},
+      {"io.open(\"" + (work / "x").string() + "\\0/../../outside/n\", 'w')", refused},
+      {"io.output(" + lit(outside / "new.txt") + ")", "io.output: "},
+      {"io.input(" + lit(outside / "secret.txt") + ")", "io.input: "},
+      {"for l in io.lines(" + lit(outside / "secret.txt") + ") do end", "io.lines: "},
+      {"loadfile(" + lit(outside / "evil.lua") + ")", "loadfile: \"" + (outside / "evil.lua").string() +
+                                                         "\" is outside the scripts and plugins folders"},
+      {"loadfile('../outside/evil.lua')", "is outside the scripts and plugins folders"},
+      {"loadfile('sneaky.lua')", "is outside the scripts and plugins folders"},
+      {"dofile(" + lit(outside / "evil.lua") + ")", "dofile: \"" + (outside / "evil.lua").string() +
+                                                       "\" is outside the scripts and plugins folders"},
+      {"dofile('../outside/evil.lua')", "not found (absolute path, or relative to a scripts folder"},
+      {"require('sneaky')", "require: module \"sneaky\" not found"},
+      {"require('..outside.evil')", "not found"},
+      {"require('/" + (outside / "evil").string().substr(1) + "')", "not found"},
+      {"require('lib\\\\x')", "not found"},
+      {"require('lib\\0x')", "not found"},
+      {"require('lib..x')", "not found"},
+      {"require('')", "not found"},
+      {"package.path = " + lit(outside / "?.lua") + " print(package.searchers[2])", "nil"},
+      {"print(#list_files(" + lit(outside) + "), #list_files(" + lit(work / "link") + "))", "0\t0"},
+  };
+  for (const auto& a : attacks) {
+    auto r = run(a.script);
+    const std::string seen = r.ok() ? r.output : r.message;
+    EXPECT_NE(seen.find(a.expected), std::string::npos) << a.script << "\n" << seen;
+    if (a.expected != "nil" && a.expected != "0\t0") {
+      EXPECT_FALSE(r.ok()) << a.script;
+    }
+  }
+  EXPECT_TRUE(outside_untouched());
+  EXPECT_TRUE(fs::exists(outside / "secret.txt"));
+}
+
+TEST_F(ScriptFiles, FilesInsideThePermittedFoldersWork) {
+  auto r = run("local f = assert(io.open(" + lit(work / "out.txt") + ", 'w')) f:write('made') f:close() "
+               "for l in io.lines(" + lit(work / "out.txt") + ") do print(l) end "
+               "io.output(" + lit(work / "o2.txt") + ") io.write('w') io.output():close() "
+               "print(io.open(" + lit(allowed / "missing.txt") + "))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output.substr(0, 5), "made\n");
+  EXPECT_NE(r.output.find("No such file"), std::string::npos);
+  EXPECT_TRUE(fs::exists(work / "o2.txt"));
+}
+
+TEST_F(ScriptFiles, RequireSearchesTheFoldersInOrder) {
+  write(allowed / "a" / "b.lua", "return 'first a.b'");
+  write(second / "a" / "b.lua", "return 'second a.b'");
+  write(second / "pkg" / "init.lua", "return 'pkg init ' .. ...");
+  write(allowed / "util" / "lua.lua", "return 'util/lua'");
+  write(allowed / "none.lua", "count = (count or 0) + 1");
+  write(allowed / "no.lua", "count = (count or 0) + 1 return false");
+  write(allowed / "bad.lua", "return = 1");
+  auto r = run(R"(
+    print(require("a.b"), require("pkg"), require("util.lua"))
+    print(require("none"), require("none"), count)
+    print(require("no"), require("no"), count)
+    print(require("string") == string)
+    print(pcall(require, "bad"))
+    print(pcall(require, "bad"))
+  )");
+  ASSERT_TRUE(r.ok()) << r.message;
+  const std::string bad = (allowed / "bad.lua").string();
+  EXPECT_EQ(r.output, "first a.b\tpkg init pkg\tutil/lua\n"
+                      "true\ttrue\t1\n"
+                      "false\tfalse\t2\n"
+                      "true\n"
+                      "false\t[string \"" + bad + "\"]:1: unexpected symbol near '='\n"
+                      "false\t[string \"" + bad + "\"]:1: unexpected symbol near '='\n");
+  context.allowed_folders.clear();
+  r = run("require('x')");
+  EXPECT_EQ(first_line(r.message),
+            "the script stopped on an error: require: module \"x\" not found in the scripts and plugins folders "
+            "(no folder allowed)");
+}
+
+TEST_F(ScriptFiles, LoadfileAndDofile) {
+  write(second / "two.lua", "return 2, 3");
+  write(allowed / "syntax.lua", "x = = 1");
+  write(allowed / "utf16.lua", std::string("\xFF\xFE r\0e\0", 6));
+  write(allowed / "bom.lua", "\xEF\xBB\xBFreturn 1");
+  auto r = run("print(loadfile('two.lua')()) print(select(2, loadfile('syntax.lua'))) "
+               "print(loadfile(" + lit(allowed / "missing.lua") + ")) print(loadfile('utf16.lua')) "
+               "print(dofile('two.lua')) print(pcall(dofile, " + lit(allowed / "missing.lua") + ")) "
+               "print(pcall(dofile, 'bom.lua'))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  const std::string missing = (allowed / "missing.lua").string();
+  EXPECT_EQ(r.output,
+            "2\t3\n"
+            "syntax error in the script: [string \"" + (allowed / "syntax.lua").string() +
+                "\"]:1: unexpected symbol near '='\n"
+            "nil\tcannot read \"" + missing + "\": folder or file not found\n"
+            "nil\tcannot read \"utf16.lua\": not a text file (UTF-8)\n"
+            "2\t3\n"
+            "false\tcannot read \"" + missing + "\": folder or file not found\n"
+            "false\t[string \"" + (allowed / "bom.lua").string() + "\"]:1: unexpected symbol near '<\\239>'\n");
+}
+
+TEST_F(ScriptFiles, ListFiles) {
+  write(work / "A.Lua", "");
+  write(work / ".lua", "");
+  write(work / "lua", "");
+  write(work / "b.txt", "");
+  fs::create_directories(work / "sub.lua");
+  const auto t = fs::last_write_time(work / "A.Lua");
+  for (const char* n : {"A.Lua", ".lua", "lua", "b.txt"}) fs::last_write_time(work / n, t);
+  write(work / "B.lua", "");
+  fs::last_write_time(work / "B.lua", t);
+  auto r = run("for _, e in ipairs({'.LUA', 'lua', '...lua'}) do local l = list_files(" + lit(work) +
+               ", e) local n = {} for i, f in ipairs(l) do n[i] = f.name end print(table.concat(n, ',')) end "
+               "local all = list_files(" + lit(work) + ") print(#all, all[1].path == " + lit(work / ".lua") +
+               ", math.type(all[1].modified)) print(#list_files(" + lit(work / "missing") + "))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "A.Lua,B.lua\nA.Lua,B.lua\nA.Lua,B.lua\n5\ttrue\tinteger\n0\n");
+}
+
+}  // namespace
+}  // namespace quillora::lua

@@ -1,0 +1,126 @@
+// The wording of errors and numbers, in both languages.
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "lua/script_error.h"
+
+namespace quillora::lua {
+namespace {
+
+TEST(ScriptError, ConversionSentences) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* detail;
+    const char* en;
+    const char* fr;
+  } cases[] = {
+      {"nil", "string", "expected string or number", "wrong type: nil given, string or number expected",
+       "mauvais type : nil reçu, chaîne ou nombre attendu"},
+      {"number", "table", "", "wrong type: number given, table expected", "mauvais type : nombre reçu, table attendue"},
+      {"number", "function", "", "wrong type: number given, function expected",
+       "mauvais type : nombre reçu, fonction attendue"},
+      {"number", "i64", "out of range", "wrong type: number given, integer expected",
+       "mauvais type : nombre reçu, entier attendu"},
+      {"boolean", "x", "expected string or table", "wrong type: boolean given, string or table expected",
+       "mauvais type : booléen reçu, chaîne ou table attendue"},
+      {"thread", "userdata", "", "wrong type: thread given, userdata expected",
+       "mauvais type : thread reçu, userdata attendu"},
+  };
+  for (const auto& c : cases) {
+    const ScriptError e = conversion_error(c.from, c.to, c.detail);
+    {
+      MessageLanguageScope en(true);
+      EXPECT_EQ(error_to_message(e), c.en);
+    }
+    MessageLanguageScope fr(false);
+    EXPECT_EQ(error_to_message(e), c.fr);
+  }
+}
+
+TEST(ScriptError, ArgumentsHostErrorsAndTracebacks) {
+  MessageLanguageScope en(true);
+  EXPECT_EQ(error_to_message(argument_error(2, conversion_error("nil", "table"))),
+            "argument #2: wrong type: nil given, table expected");
+  EXPECT_EQ(error_to_message(argument_error(1, host_error("unknown glyph \"x\""))), "argument #1: unknown glyph \"x\"");
+  ScriptError callback = host_error("boom");
+  callback.callback = true;
+  callback.traceback = "stack traceback:\n\t[C]: in ?";
+  EXPECT_EQ(error_to_message(callback), "the script stopped on an error: boom\nstack traceback:\n\t[C]: in ?");
+  EXPECT_EQ(caught_error_text(callback), "boom");
+  EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Memory, "other text"}), "script stopped: more than 1 GB of memory");
+  EXPECT_EQ(caught_error_text(ScriptError{ErrorKind::Memory}), "not enough memory (more than 1 GB)");
+  MessageLanguageScope fr(false);
+  EXPECT_EQ(error_to_message(argument_error(3, host_error("x"))), "argument n° 3 : x");
+  EXPECT_EQ(error_to_message(ScriptError{ErrorKind::Syntax, "[string \"script\"]:1: attempt to compare two"}),
+            "erreur de syntaxe dans le script : [string \"script\"]:1: comparaison impossible : two");
+}
+
+TEST(ScriptError, TranslationOfInterpreterMessages) {
+  struct Case {
+    bool english;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {true, "bad argument #1 to 'x' (error converting Lua nil to table)",
+       "bad argument #1 to 'x' (wrong type: nil given, table expected)"},
+      {true, "error converting Lua boolean to String (expected string or number) at x",
+       "wrong type: boolean given, string or number expected at x"},
+      {false, "[string \"script\"]:3: attempt to index a nil value (global 'x')",
+       "[string \"script\"]:3: indexation d'une valeur nil (variable ou champ absent ?) (globale « x »)"},
+      {false, "attempt to compare number with nil", "comparaison impossible : number avec nil"},
+      {false, "attempt to compare two table values", "comparaison impossible : two table values"},
+      {false, "bad argument #1 to 'insert' (table expected, got nil)",
+       "mauvais argument #1 to 'insert' (table attendue, reçu nil)"},
+      {false, "stack overflow", "pile d'appels saturée (récursion sans fin ?)"},
+      {false, "attempt to call a nil value (method 'm')", "appel d'une valeur nil (fonction inconnue ?) (méthode « m »)"},
+      {true, "attempt to call a nil value", "attempt to call a nil value"},
+  };
+  for (const auto& c : cases) {
+    MessageLanguageScope scope(c.english);
+    EXPECT_EQ(translate_error_text(c.in), c.out) << c.in;
+  }
+}
+
+TEST(ScriptError, StopMessages) {
+  MessageLanguageScope fr(false);
+  EXPECT_EQ(stopped_message(), "script arrêté (bouton Arrêter)");
+  EXPECT_TRUE(is_stop_message("the script stopped on an error: script stopped (Stop button)\nstack traceback: …"));
+  EXPECT_TRUE(is_stop_message("x script arrêté (bouton Arrêter)"));
+  EXPECT_FALSE(is_stop_message("script stopped"));
+}
+
+TEST(ScriptError, NumberTexts) {
+  struct Case {
+    double v;
+    const char* plain;
+    const char* whole;
+    const char* near;
+  } cases[] = {
+      {3, "3", "3", "3"},
+      {0.5, "0.5", "0.5", "0.5"},
+      {-12.25, "-12.25", "-12.25", "-12.25"},
+      {1e20, "100000000000000000000", "100000000000000000000", "100000000000000000000"},
+      {1e15, "1000000000000000", "1000000000000000", "1000000000000000"},
+      {-0.0, "-0", "0", "0"},
+      {2.9999999999, "2.9999999999", "2.9999999999", "3"},
+      {1e-10, "0.0000000001", "0.0000000001", "0"},
+      {1e-7, "0.0000001", "0.0000001", "0.0000001"},
+      {32767.5, "32767.5", "32767.5", "32767.5"},
+      {9223372036854775808.0, "9223372036854775808", "9223372036854775808", "9223372036854775808"},
+      {std::numeric_limits<double>::infinity(), "inf", "inf", "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf", "-inf", "-inf"},
+      {std::nan(""), "NaN", "NaN", "NaN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plain_number(c.v), c.plain) << c.v;
+    EXPECT_EQ(whole_number(c.v), c.whole) << c.v;
+    EXPECT_EQ(near_whole_number(c.v), c.near) << c.v;
+  }
+  EXPECT_EQ(lua_float_text(2.0), "2.0");
+  EXPECT_EQ(lua_float_text(0.1), "0.1");
+  EXPECT_EQ(lua_float_text(1e100), "1e+100");
+}
+
+}  // namespace
+}  // namespace quillora::lua

@@ -1,0 +1,318 @@
+// The runner: languages, outcomes, limits, output, dialogs and the context.
+#include <gtest/gtest.h>
+
+#include "lua/script_error.h"
+#include "lua_support.h"
+
+namespace quillora::lua {
+namespace {
+
+TEST(ScriptRun, LanguageFollowsTheTwoLetterCodeEnOnly) {
+  struct Case {
+    const char* lang;
+    const char* message;
+  } cases[] = {
+      {"en", "the script stopped on an error: os.exit is disabled in Quillora"},
+      {"EN", "the script stopped on an error: os.exit is disabled in Quillora"},
+      {"eN", "the script stopped on an error: os.exit is disabled in Quillora"},
+      {"english", "le script s'est arrêté sur une erreur : os.exit est désactivé dans Quillora"},
+      {"", "le script s'est arrêté sur une erreur : os.exit est désactivé dans Quillora"},
+      {"de", "le script s'est arrêté sur une erreur : os.exit est désactivé dans Quillora"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_script("os.exit(0)", c.lang);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')), c.message) << c.lang;
+    EXPECT_NE(r.message.find("stack traceback:"), std::string::npos);
+  }
+  auto r = run_script("print(lang)", "EN");
+  EXPECT_EQ(r.output, "EN\n");
+  EXPECT_FALSE(core_messages_english) << "the thread's language is restored";
+}
+
+TEST(ScriptRun, UnchangedRunReturnsAnEqualCopy) {
+  Font font;
+  font.info.family = "Essai";
+  auto r = run_lua_script(font, "return 1, 2", "en", {120, 0}, {});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_FALSE(r.changed);
+  EXPECT_EQ(r.font->info.family, "Essai");
+  EXPECT_EQ(r.output, "");
+}
+
+TEST(ScriptRun, OutputBeforeAnErrorIsKept) {
+  auto r = run_script("print('one') print('two') error('boom')");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.output, "one\ntwo\n");
+  EXPECT_EQ(r.message.rfind("the script stopped on an error: [string \"script\"]:1: boom\nstack traceback:", 0), 0u)
+      << r.message;
+}
+
+TEST(ScriptRun, FailuresAreWordedByKind) {
+  struct Case {
+    const char* script;
+    const char* lang;
+    const char* first_line;
+  } cases[] = {
+      {"x = = 1", "en", "syntax error in the script: [string \"script\"]:1: unexpected symbol near '='"},
+      {"local t = nil; t.x = 1", "fr",
+       "le script s'est arrêté sur une erreur : [string \"script\"]:1: indexation d'une valeur nil (variable ou champ "
+       "absent ?) (locale « t »)"},
+      {"ui.choose('a', nil)", "en", "argument #2: wrong type: nil given, table expected"},
+      {"ui.choose('a', nil)", "fr", "argument n° 2 : mauvais type : nil reçu, table attendue"},
+      {"list_files({})", "fr", "argument n° 1 : mauvais type : table reçu, chaîne ou nombre attendu"},
+      {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
+      {"glyph('a')", "en", "the script stopped on an error: glyph: function not available in this version yet"},
+      {"layer('a')", "fr", "le script s'est arrêté sur une erreur : layer : fonction pas encore disponible dans cette version"},
+      {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
+      {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_script(c.script, c.lang);
+    ASSERT_FALSE(r.ok()) << c.script;
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')), c.first_line) << c.script;
+  }
+}
+
+TEST(ScriptRun, CaughtErrorsReachTheScriptAsTranslatedText) {
+  auto r = run_script(R"(
+    print(pcall(error, "x"))
+    local t = {code = 1}
+    local ok, e = pcall(error, t) print(ok, e == t)
+    print(pcall(error, 42))
+    print(pcall(os.remove, "x"))
+    print(pcall(ui.choose, "a"))
+    print(xpcall(function() error("y", 0) end, function(m) return "handled " .. m end))
+    print(select("#", pcall(function() return 1, nil, nil end)))
+    print(pcall(function() local a = nil; return a.b end))
+  )", "fr");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output,
+            "false\tx\n"
+            "false\ttrue\n"
+            "false\t42\n"
+            "false\tos.remove est désactivé dans Quillora\n"
+            "false\targument n° 2 : mauvais type : nil reçu, table attendue\n"
+            "false\thandled y\n"
+            "4\n"
+            "false\t[string \"script\"]:10: indexation d'une valeur nil (variable ou champ absent ?) (locale « a »)\n");
+}
+
+TEST(ScriptRun, PrintWritesEachValueItsOwnWay) {
+  auto r = run_script(R"(
+    print()
+    print(1, nil, true)
+    print(3.0, 0.5, 2^63, -2^53, 0/0, -math.huge, 1e-7, 1e20, 2.0000000001, -0.0)
+    print("caf\xe9")
+    local t = setmetatable({}, {__tostring = function() return {} end}) print(t)
+    local u = setmetatable({}, {__tostring = function() return 42 end}) print(u)
+    local v = setmetatable({}, {__tostring = function() print("inner") return "outer" end}) print(v)
+    local w = setmetatable({}, {__tostring = function() error("bad") end}) print(w)
+    tostring = nil print({})
+  )");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output,
+            "\n"
+            "1\tnil\ttrue\n"
+            "3\t0.5\t9223372036854775808\t-9007199254740992\tNaN\t-inf\t0.0000001\t100000000000000000000\t2\t0\n"
+            "caf\xEF\xBF\xBD\n"
+            "table\n"
+            "42\n"
+            "inner\nouter\n"
+            "table\n"
+            "table\n");
+}
+
+TEST(ScriptRun, WatchdogStopsRunawayLoopsEvenWhenCaught) {
+  SteppingClock clock;
+  ScriptLimits limits;
+  limits.clock = clock.function();
+  const char* scripts[] = {
+      "while true do end",
+      "while true do pcall(function() while true do end end) end",
+      "local co = coroutine.wrap(function() while true do end end) co()",
+      "while true do local ok = coroutine.resume(coroutine.create(function() while true do end end)) end",
+  };
+  for (const char* s : scripts) {
+    auto r = run_script(s, "en", {}, limits);
+    ASSERT_FALSE(r.ok()) << s;
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')),
+              "the script stopped on an error: script interrupted after 120 s (endless loop?)")
+        << s;
+  }
+  auto r = run_script("while true do end", "fr", {}, limits, {90, 500'000'000});
+  EXPECT_EQ(r.message, "le script s'est arrêté sur une erreur : script interrompu après 90.5 s (boucle sans fin ?)");
+}
+
+TEST(ScriptRun, TimeSpentInDialogsDoesNotCount) {
+  SteppingClock clock;
+  ScriptLimits limits;
+  limits.clock = clock.function();
+  ScriptContext context;
+  context.dialog = std::make_shared<DialogCallback>([clock](UiRequest, const ScriptCancel&) -> UiAnswer {
+    clock.advance(std::chrono::seconds(100));
+    return UiOk{};
+  });
+  // One second passes at each hook call (every 10,000 instructions).
+  auto r = run_script("ui.ask('q') for i = 1, 300000 do end", "en", context, limits);
+  EXPECT_TRUE(r.ok()) << r.message;
+  r = run_script("ui.ask('q') for i = 1, 1300000 do end", "en", context, limits);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find("script interrupted after 120 s"), std::string::npos);
+}
+
+TEST(ScriptRun, StopFlagEndsTheRun) {
+  ScriptContext context;
+  context.stop_flag = std::make_shared<std::atomic<bool>>(true);
+  auto r = run_script("x = 1", "en", context);
+  EXPECT_EQ(r.message, "the script stopped on an error: script stopped (Stop button)");
+  EXPECT_TRUE(is_stop_message(r.message));
+  r = run_script("for i = 1, 10 do pcall(function() while true do end end) end", "fr", context);
+  EXPECT_EQ(r.message, "le script s'est arrêté sur une erreur : script arrêté (bouton Arrêter)");
+
+  // A Stop pressed while a dialog is open ends the call when it closes.
+  ScriptContext dialog;
+  dialog.stop_flag = std::make_shared<std::atomic<bool>>(false);
+  auto flag = dialog.stop_flag;
+  dialog.dialog = std::make_shared<DialogCallback>([flag](UiRequest, const ScriptCancel& cancel) -> UiAnswer {
+    flag->store(true);
+    EXPECT_TRUE(cancel.cancelled());
+    return UiText{"typed"};
+  });
+  r = run_script("print(ui.ask('q'))", "en", dialog);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "the script stopped on an error: script stopped (Stop button)");
+}
+
+TEST(ScriptRun, DialogsWithACallback) {
+  std::vector<UiRequest> seen;
+  std::vector<UiAnswer> answers = {UiText{""}, UiCancel{}, UiChoice{2}, UiChoice{3}, UiText{"x"}, UiOk{}};
+  size_t next = 0;
+  ScriptContext context;
+  context.dialog = std::make_shared<DialogCallback>([&](UiRequest request, const ScriptCancel&) -> UiAnswer {
+    seen.push_back(std::move(request));
+    return answers[next++];
+  });
+  auto r = run_script(R"(
+    print(ui.ask("p", false) == "")
+    print(ui.ask(nil, "d"))
+    print(ui.choose("c", {"a", 2, true}))
+    print(ui.choose("c", {"a", 2, true}))
+    print(ui.choose("c", {"a"}))
+    ui.message("shown")
+  )", "en", context);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "true\nnil\n3\nnil\nnil\n");
+  ASSERT_EQ(seen.size(), 6u);
+  const auto& first = std::get<UiAsk>(seen[0]);
+  EXPECT_EQ(first.prompt, "p");
+  EXPECT_EQ(first.default_text, "false");
+  EXPECT_EQ(std::get<UiAsk>(seen[1]).prompt, "");
+  EXPECT_EQ(std::get<UiChoose>(seen[2]).items, (std::vector<std::string>{"a", "2", "true"}));
+  EXPECT_EQ(std::get<UiMessage>(seen[5]).text, "shown");
+
+  r = run_script("ui.choose('c', {nil, 'b'})", "en", context);
+  EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "the script stopped on an error: ui.choose: empty list");
+}
+
+TEST(ScriptRun, HeadlessDialogsFallBack) {
+  auto r = run_script(R"(
+    print(ui.ask("p", "A"), ui.ask("p"), ui.choose("c", {"a", "b"}))
+    ui.message("done") ui.message()
+    local a, b = selection(), selection()
+    print(#a, a ~= b, current_master())
+  )");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "A\tnil\tnil\ndone\n\n0\ttrue\tm01\n");
+}
+
+TEST(ScriptRun, ContextSelectionAndCurrentMaster) {
+  Font font;
+  font.masters.push_back(Master{});
+  font.masters.back().id = "m02";
+  ScriptContext context;
+  context.selection = {"a", "b"};
+  context.current_master = "m02";
+  auto r = run_lua_script(font, "local s = selection() s[1] = 'z' print(selection()[1], #s, current_master())", "en",
+                          {120, 0}, context);
+  EXPECT_EQ(r.output, "a\t2\tm02\n");
+  context.current_master = "M02";
+  r = run_lua_script(font, "print(current_master())", "en", {120, 0}, context);
+  EXPECT_EQ(r.output, "m01\n");
+  font.masters.clear();
+  r = run_lua_script(font, "print(current_master() == '', #font.masters)", "en", {120, 0}, {});
+  EXPECT_EQ(r.output, "true\t0\n");
+}
+
+TEST(ScriptRun, FontTableIsASnapshot) {
+  Font font;
+  font.info.family = "Fam";
+  font.axes.push_back(Axis{"wght", "Weight", 100, 400, 900, {}});
+  font.masters.front().location["wght"] = 400;
+  auto r = run_lua_script(font, R"(
+    print(font.family, font.upm, #font.glyphs, #font.axes, font.axes[1].tag, math.type(font.axes[1].min))
+    local m = font.masters[1]
+    print(m.id, m.name, m.ascender, m.location.wght)
+    font = nil glyph = nil print(font, glyph)
+  )", "en", {120, 0}, {});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "Fam\t1000\t0\t1\twght\tfloat\nm01\tRegular\t800\t400\nnil\tnil\n");
+}
+
+TEST(ScriptRun, OutputIsCappedCaughtOrNot) {
+  ScriptLimits limits;
+  limits.output_bytes = 1 << 16;
+  for (const char* s : {"while true do print(('x'):rep(1000)) end",
+                        "for i = 1, 200 do pcall(print, ('x'):rep(1000)) end",
+                        "for i = 1, 200 do pcall(ui.message, ('x'):rep(1000)) end"}) {
+    auto r = run_script(s, "fr", {}, limits);
+    ASSERT_FALSE(r.ok()) << s;
+    EXPECT_EQ(r.message, "script arrêté : plus de 8 Mo de sortie");
+    EXPECT_LE(r.output.size(), limits.output_bytes);
+  }
+  auto r = run_script("print(('x'):rep(100))", "en", {}, limits);
+  EXPECT_TRUE(r.ok());
+}
+
+TEST(ScriptRun, MemoryBombFailsAndTheNextRunWorks) {
+  ScriptLimits limits;
+  limits.memory_bytes = 32u << 20;
+  for (const char* s : {"local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(100) .. i end",
+                        "local s = ('x'):rep(2^30)",
+                        "local t = {} while true do t = {t, t} end"}) {
+    auto r = run_script(s, "en", {}, limits);
+    ASSERT_FALSE(r.ok()) << s;
+    EXPECT_EQ(r.message, "script stopped: more than 1 GB of memory") << s;
+  }
+  auto caught = run_script("print(pcall(string.rep, 'x', 2^30))", "fr", {}, limits);
+  EXPECT_EQ(caught.output, "false\tmémoire insuffisante (plus de 1 Go)\n");
+  auto next = run_script("print('still here')", "en");
+  EXPECT_EQ(next.output, "still here\n");
+}
+
+TEST(ScriptRun, EveryRefusedAllocationEndsCleanly) {
+  const std::string script = R"(
+    local t = {}
+    for i = 1, 20 do t[i] = tostring(i) .. "x" end
+    print(table.concat(t, ","), pcall(error, "e"), selection(), ui.ask("a", "b"))
+    print(pcall(require, "nothing"), list_files("."))
+    local co = coroutine.wrap(function() coroutine.yield(1) end) co()
+  )";
+  std::uint64_t total = 0;
+  ScriptLimits counting;
+  counting.allocation_count = &total;
+  auto full = run_script(script, "en", {}, counting);
+  ASSERT_TRUE(full.ok()) << full.message;
+  ASSERT_GT(total, 100u);
+  for (std::uint64_t n = 1; n <= total; ++n) {
+    ScriptLimits limits;
+    limits.refuse_allocation = n;
+    auto r = run_script(script, "en", {}, limits);
+    if (!r.ok()) {
+      EXPECT_FALSE(r.message.empty()) << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora::lua

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/thread.h"
+#include "platform/thread_pool.h"
+
+using namespace quillora;
+
+namespace {
+
+// Every index once, whether the pass gets the shared helpers, runs nested in
+// another pass, or runs beside a pass started on another thread.
+TEST(ParallelPasses, EveryIndexOnceInNestedAndConcurrentPasses) {
+  constexpr size_t kOuter = 64, kInner = 300;
+  std::vector<std::atomic<int>> outer(kOuter), inner(kOuter * kInner), side(5000);
+  std::thread beside([&] {
+    for (int round = 0; round < 20; ++round) for_each_index(side.size(), 8, [&](size_t i) { ++side[i]; });
+  });
+  for_each_index(kOuter, 2, [&](size_t i) {
+    ++outer[i];
+    for_each_index(kInner, 8, [&](size_t j) { ++inner[i * kInner + j]; });
+  });
+  beside.join();
+  for (auto& v : outer) EXPECT_EQ(v, 1);
+  for (auto& v : inner) EXPECT_EQ(v, 1);
+  for (auto& v : side) EXPECT_EQ(v, 20);
+}
+
+TEST(ParallelPasses, AFailureReachesTheCallerAndThePoolServesOn) {
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_THROW(for_each_index(10000, 8,
+                                [&](size_t i) {
+                                  if (i == 17) throw std::runtime_error("glyph 17");
+                                }),
+                 std::runtime_error);
+    // The pool serves the next pass as before.
+    std::atomic<size_t> sum{0};
+    for_each_index(1000, 8, [&](size_t i) { sum += i; });
+    EXPECT_EQ(sum.load(), 999u * 1000u / 2u);
+  }
+}
+
+// A pinned thread counts the cores of its mask, and its passes start no more
+// threads than that.
+TEST(ParallelPasses, APinnedThreadUsesOnlyItsCores) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(usable_core_count(), static_cast<size_t>(CPU_COUNT(&before)));
+  int first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  std::mutex m;
+  std::set<std::thread::id> seen;
+  for_each_index(10000, 8, [&](size_t) {
+    std::lock_guard lock(m);
+    seen.insert(std::this_thread::get_id());
+  });
+  const size_t pinned = usable_core_count();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(pinned, 1u);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+// Background work runs on a kept helper beside the caller, with the stack of
+// font threads, and hands back the message of an exception that ended it; the
+// helper serves the next work.
+TEST(BackgroundWork, RunsBesideTheCallerAndTellsItsFailure) {
+  std::set<std::thread::id> helpers;
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<bool> release{false};
+    std::thread::id id;
+    std::string name;
+    auto work = BackgroundWork::start([&] {
+      while (!release) std::this_thread::yield();  // ends only once the caller goes on
+      id = std::this_thread::get_id();
+      name = current_thread_name();
+      volatile char deep[32u << 20];  // more than a default thread stack holds
+      deep[0] = 1;
+      if (deep[0] != 1) name.clear();
+    });
+    release = true;
+    EXPECT_FALSE(work.wait());
+    EXPECT_FALSE(work.wait());  // a second wait has nothing more to tell
+    EXPECT_NE(id, std::this_thread::get_id());
+    EXPECT_EQ(name, "font-helper");
+    helpers.insert(id);
+  }
+  EXPECT_EQ(helpers.size(), 1u);
+  auto failing = BackgroundWork::start([] { throw std::runtime_error("layout failed"); });
+  EXPECT_EQ(failing.wait(), "layout failed");
+  // Work still running when its handle goes is waited for.
+  std::atomic<int> done{0};
+  {
+    auto slow = BackgroundWork::start([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done = 1;
+    });
+  }
+  EXPECT_EQ(done.load(), 1);
+}
+
+}  // namespace
