@@ -8,8 +8,10 @@
 #include "compiler/fea/parser.h"
 #include "compiler/fea/validator.h"
 #include "compiler/layout/layout_build.h"
+#include "compiler/memory_input.h"
 #include "compiler/ttf/build_static.h"
 #include "compiler/ufo_input.h"
+#include "compiler/variable/build_variable.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 
@@ -19,6 +21,9 @@ namespace fs = std::filesystem;
 struct CompilerInput::State {
   ufo::UfoFont master;  // the one master of a static build
   fs::path include_root;  // the folder that holds the master's .ufo
+  // A variable font: the designspace and its sources by file name.
+  std::optional<ufo::Designspace> designspace;
+  std::map<std::string, ufo::UfoFont> fonts;
 };
 
 CompilerInput::CompilerInput(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -88,6 +93,7 @@ fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& inclu
 
 Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
                                                 const std::vector<std::string>& order,
+                                                const std::optional<layout::FeatureVariations>& variations,
                                                 std::optional<CompileError>& error) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail("ordre des glyphes invalide");
@@ -136,7 +142,9 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   // Released now, their memory serves the building of the tables.
   kerning = {};
   anchors = {};
-  auto built = layout::build_layout_tables(*parsed.document, *map);
+  layout::LayoutOptions lo;
+  lo.feature_variations = variations;
+  auto built = layout::build_layout_tables(*parsed.document, *map, lo);
   if (!built) return fail(built.error());
   BuildOptions::ExtraTables extra;
   if (built->gsub) extra.tables["GSUB"] = std::move(*built->gsub);
@@ -155,26 +163,37 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   return extra;
 }
 
+// The variable space of the input: sources matched with their fonts and
+// checked against the axes.
+Result<var::VariableSpace> variable_space_of(const CompilerInput::State& state) {
+  const ufo::Designspace& doc = *state.designspace;
+  std::vector<const ufo::UfoFont*> fonts;
+  std::vector<std::string> labels;
+  for (const auto& s : doc.sources) {
+    auto it = state.fonts.find(s.filename);
+    if (it == state.fonts.end()) return fail(fmt::format("la source {} manque", s.filename));
+    fonts.push_back(&it->second);
+    labels.push_back(s.name.value_or(s.filename));
+  }
+  return var::variable_space(doc, fonts, labels);
+}
+
+bool is_variable(const ufo::Designspace& doc) { return doc.sources.size() > 1 && !doc.axes.empty(); }
+
 Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
   auto doc = ufo::read_designspace(path);
   if (!doc) return source_error(doc.error().description);
   if (doc->sources.empty()) return source_error(fmt::format("{} : aucune source", path.filename().string()));
-  if (doc->sources.size() > 1 && !doc->axes.empty())
-    return source_error("les fontes variables ne sont pas encore compilées : une seule source est prise en charge");
-  const ufo::DsSource& source = doc->sources.front();
-  for (const auto& axis : doc->axes) {
-    const double want = design_default(axis);
-    for (const auto& d : source.location)
-      if (d.name == axis.name && d.xvalue && std::abs(*d.xvalue - want) > 1e-6)
-        return source_error(fmt::format("la source {} n'est pas au défaut des axes", source.filename));
+  std::map<std::string, ufo::UfoFont> fonts;
+  for (const auto& s : doc->sources) {
+    if (fonts.count(s.filename)) continue;
+    auto font = ufo::read_ufo(path.parent_path() / s.filename);
+    if (!font) return source_error(font.error());
+    fonts.emplace(s.filename, std::move(font).value());
+    if (!is_variable(*doc)) break;
   }
-  fs::path ufo_path = path.parent_path() / source.filename;
-  auto font = ufo::read_ufo(ufo_path);
-  if (!font) return source_error(font.error());
-  auto state = std::make_unique<CompilerInput::State>();
-  state->master = std::move(font).value();
-  state->include_root = ufo_path.parent_path();
-  return CompilerInput(std::move(state));
+  fs::path root = fs::absolute(path.parent_path() / doc->sources.front().filename).parent_path();
+  return open_compiler_input(std::move(doc).value(), std::move(fonts), root);
 }
 
 }  // namespace
@@ -197,9 +216,52 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path) {
   }
 }
 
+Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace doc, std::map<std::string, ufo::UfoFont> fonts,
+                                                        const fs::path& include_root) {
+  try {
+    if (doc.sources.empty()) return source_error("le designspace n'a aucune source");
+    auto state = std::make_unique<CompilerInput::State>();
+    state->include_root = include_root;
+    if (!is_variable(doc)) {
+      const ufo::DsSource& source = doc.sources.front();
+      for (const auto& axis : doc.axes) {
+        const double want = design_default(axis);
+        for (const auto& d : source.location)
+          if (d.name == axis.name && d.xvalue && std::abs(*d.xvalue - want) > 1e-6)
+            return source_error(fmt::format("la source {} n'est pas au défaut des axes", source.filename));
+      }
+      auto it = fonts.find(source.filename);
+      if (it == fonts.end()) return source_error(fmt::format("la source {} manque", source.filename));
+      state->master = std::move(it->second);
+      return CompilerInput(std::move(state));
+    }
+    state->designspace = std::move(doc);
+    state->fonts = std::move(fonts);
+    if (auto space = variable_space_of(*state); !space) return source_error(space.error());
+    return CompilerInput(std::move(state));
+  } catch (const std::exception& e) {
+    return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
+  }
+}
+
+Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, const fs::path& include_root) {
+  auto state = std::make_unique<CompilerInput::State>();
+  state->master = std::move(master);
+  state->include_root = include_root;
+  return CompilerInput(std::move(state));
+}
+
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options) {
   try {
-    StaticFontInput in = static_input_from_ufo(input.state().master);
+    const CompilerInput::State& state = input.state();
+    std::optional<var::VariableSpace> space;
+    if (state.designspace) {
+      auto s = variable_space_of(state);
+      if (!s) return source_error(s.error());
+      space = std::move(s).value();
+    }
+    const ufo::UfoFont& layout_font = space ? *space->sources[space->default_source].font : state.master;
+    const std::optional<layout::FeatureVariations> variations = space ? var::rule_variations(*space) : std::nullopt;
     BuildOptions b;
     b.prefer_simple_glyphs = options.prefer_simple_glyphs;
     b.production_names = options.production_names;
@@ -209,10 +271,12 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     b.decompose_components = options.decompose_components;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
-      return layout_tables(input.state().master, input.state().include_root, order, feature_error);
+      return layout_tables(layout_font, state.include_root, order, variations, feature_error);
     };
     BuildReport report;
-    auto bytes = build_static_ttf(in, b, &report);
+    std::vector<std::string> warnings;
+    auto bytes = space ? var::build_variable_ttf(*space, b, &report, &warnings)
+                       : build_static_ttf(static_input_from_ufo(state.master), b, &report);
     if (!bytes) {
       if (feature_error) return fail_with(*feature_error);
       return source_error(bytes.error());
@@ -222,6 +286,7 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     for (size_t i = 0; i < report.glyph_order.size(); ++i)
       out.production_names.emplace(report.glyph_order[i], report.font_names[i]);
     out.glyph_order = std::move(report.glyph_order);
+    out.warnings = std::move(warnings);
     return out;
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/result.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
 
 namespace quillora::compiler {
 
@@ -35,6 +37,7 @@ struct CompiledFont {
   std::vector<uint8_t> bytes;
   std::vector<std::string> glyph_order;  // source names, in the font's glyph order
   std::map<std::string, std::string> production_names;  // source name → name in the font
+  std::vector<std::string> warnings;  // what the build left out (instances outside the axes)
 };
 
 // The sources read and checked, ready to compile.
@@ -51,8 +54,15 @@ class CompilerInput {
   std::unique_ptr<State> state_;
 };
 
-// Opens a ".designspace" or ".ufo" (told apart by the extension).
+// Opens a ".designspace" or ".ufo" (told apart by the extension). A
+// designspace with several sources on its axes is a variable font.
 Result<CompilerInput, CompileError> open_compiler_input(const std::filesystem::path& path);
+// A designspace whose sources are already in memory, keyed by the sources'
+// file names; feature code includes resolve below `include_root` (relative
+// names only, no ".."), and an empty root makes every include fail.
+Result<CompilerInput, CompileError> open_compiler_input(ufo::Designspace designspace,
+                                                        std::map<std::string, ufo::UfoFont> fonts,
+                                                        const std::filesystem::path& include_root);
 Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options);
 
 }  // namespace quillora::compiler

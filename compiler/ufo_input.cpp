@@ -22,7 +22,9 @@ PointType point_type(ufo::PointType t) {
   return PointType::Line;
 }
 
-InputGlyph glyph_of(const ufo::Glif& g) {
+}  // namespace
+
+InputGlyph input_glyph(const ufo::Glif& g) {
   InputGlyph out;
   out.name = g.name;
   out.unicodes = g.unicodes;
@@ -38,9 +40,7 @@ InputGlyph glyph_of(const ufo::Glif& g) {
   return out;
 }
 
-}  // namespace
-
-StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
+StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   StaticFontInput in;
   const ufo::FontInfo& info = font.info;
   const double upm = info.unitsPerEm.value_or(1000);
@@ -87,6 +87,11 @@ StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
     for (int64_t b : *info.openTypeOS2Selection) in.fs_selection_bits.push_back(static_cast<int>(b));
   in.underline_position = info.postscriptUnderlinePosition;
   in.underline_thickness = info.postscriptUnderlineThickness;
+  return in;
+}
+
+StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
+  StaticFontInput in = static_values_from_ufo(font);
 
   if (!font.layers.empty()) {
     const ufo::UfoLayer& layer = font.layers.front();
@@ -103,7 +108,7 @@ StaticFontInput static_input_from_ufo(const ufo::UfoFont& font) {
     for (const auto& [name, glif] : layer.glyphs)  // the rest by name
       if (!placed.count(name)) order.push_back(&glif);
     in.glyphs.resize(order.size());
-    for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = glyph_of(*order[i]); });
+    for_each_index(order.size(), 256, [&](size_t i) { in.glyphs[i] = input_glyph(*order[i]); });
   }
   if (auto skip = ufo::lib_string_list(font.lib, "public.skipExportGlyphs")) in.skip_export = *skip;
   if (auto names = ufo::lib_string_map(font.lib, "public.postscriptNames")) in.production_names = *names;

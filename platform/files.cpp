@@ -1,13 +1,20 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -43,12 +50,141 @@ class Fd {
   int fd_;
 };
 
+constexpr size_t kSuffixLength = 8;
+
 std::string random_suffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s(8, '0');
+  std::string s(kSuffixLength, '0');
   for (auto& c : s) c = kChars[rng() % 36];
   return s;
+}
+
+// The temporary sibling of `name`: ".<name>.<writer's pid>.<random>.tmp". The
+// process id lets a later save tell a sibling abandoned by a killed writer
+// from one that a running writer is still filling.
+std::string temporary_name(const std::string& name) {
+  return "." + name + "." + std::to_string(::getpid()) + "." + random_suffix() + ".tmp";
+}
+
+// The writer's process id when `entry` is a temporary sibling of `name` as
+// temporary_name() makes them, nothing otherwise.
+std::optional<pid_t> temporary_writer(std::string_view entry, const std::string& name) {
+  const std::string head = "." + name + ".";
+  if (!entry.starts_with(head) || !entry.ends_with(".tmp")) return std::nullopt;
+  entry.remove_prefix(head.size());
+  entry.remove_suffix(4);
+  // What is left is "<pid>.<suffix>".
+  if (entry.size() < kSuffixLength + 2 || entry[entry.size() - kSuffixLength - 1] != '.') return std::nullopt;
+  for (char c : entry.substr(entry.size() - kSuffixLength))
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return std::nullopt;
+  const std::string_view digits = entry.substr(0, entry.size() - kSuffixLength - 1);
+  pid_t pid = 0;
+  auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (err != std::errc() || end != digits.data() + digits.size() || digits[0] == '0' || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Only a process that no longer exists has abandoned its sibling; EPERM means
+// the process lives under another user.
+bool process_is_gone(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Siblings left by killed writers. A package of thousands of files is saved
+// file by file, so listing the folder at each save would cost time in the
+// square of its size: a folder is listed again only when it changed since
+// this process last saved into it (its modification time, inode and device),
+// and the siblings found wait there for the save of their own target.
+class AbandonedSiblings {
+ public:
+  // Before a save into `dir`.
+  void prepare(const fs::path& dir) {
+    const auto now = stamp(dir);
+    std::lock_guard lock(mutex_);
+    if (by_folder_.size() > kFoldersKept) by_folder_.clear();
+    Folder& folder = by_folder_[dir.string()];
+    if (!now || !folder.seen || *folder.seen != *now) folder.waiting = list_temporary_entries(dir);
+    folder.seen.reset();  // until this save has finished
+  }
+
+  // After a successful save of dir/name: removes the abandoned siblings of
+  // that target and notes the folder as this process leaves it.
+  void finish(const fs::path& dir, const std::string& name) {
+    std::vector<std::string> entries;
+    {
+      std::lock_guard lock(mutex_);
+      auto& waiting = by_folder_[dir.string()].waiting;
+      for (auto it = waiting.begin(); it != waiting.end();) {
+        if (temporary_writer(*it, name)) {
+          entries.push_back(std::move(*it));
+          it = waiting.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (const auto& entry : entries) {
+      const fs::path sibling = dir / entry;
+      struct stat st {};
+      auto pid = temporary_writer(entry, name);
+      if (pid && process_is_gone(*pid) && ::lstat(sibling.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(sibling.c_str());
+    }
+    const auto now = stamp(dir);
+    std::lock_guard lock(mutex_);
+    by_folder_[dir.string()].seen = now;
+  }
+
+ private:
+  static constexpr size_t kFoldersKept = 4096;
+
+  struct Stamp {
+    dev_t device;
+    ino_t inode;
+    time_t seconds;
+    long nanoseconds;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Folder {
+    std::optional<Stamp> seen;  // the folder as the last finished save left it
+    std::vector<std::string> waiting;
+  };
+
+  static std::optional<Stamp> stamp(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return std::nullopt;
+    return Stamp{st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  }
+
+  // The entries that may be abandoned temporary siblings: hidden, ending in
+  // ".tmp", with a process id that is gone. Which target each belongs to is
+  // checked again when that target is saved.
+  static std::vector<std::string> list_temporary_entries(const fs::path& dir) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (const dirent* e = ::readdir(d)) {
+      std::string_view entry = e->d_name;
+      if (!entry.starts_with('.') || !entry.ends_with(".tmp")) continue;
+      // ".<name>.<pid>.<suffix>.tmp": the name ends at the second last dot.
+      const std::string_view stem = entry.substr(0, entry.size() - 4);
+      const size_t suffix_dot = stem.rfind('.');
+      if (suffix_dot == std::string_view::npos || suffix_dot == 0) continue;
+      const size_t pid_dot = stem.rfind('.', suffix_dot - 1);
+      if (pid_dot == std::string_view::npos || pid_dot == 0) continue;
+      const std::string name(stem.substr(1, pid_dot - 1));
+      if (auto pid = temporary_writer(entry, name); pid && process_is_gone(*pid)) out.emplace_back(entry);
+    }
+    ::closedir(d);
+    return out;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, Folder> by_folder_;
+};
+
+AbandonedSiblings& abandoned_siblings() {
+  static AbandonedSiblings siblings;
+  return siblings;
 }
 
 Result<void, IoError> write_all(int fd, std::string_view bytes) {
@@ -162,10 +298,11 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
     keep_mode = true;
   }
 
+  abandoned_siblings().prepare(dir);
   fs::path temp;
   Fd fd;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    temp = dir / ("." + name + "." + random_suffix() + ".tmp");
+    temp = dir / temporary_name(name);
     if (inject(SafeWriteFault::Create)) return errno_failure(EACCES);
     int f = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (f >= 0) {
@@ -187,6 +324,7 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
   if (inject(SafeWriteFault::Sync)) return abandon(EIO);
   if (::fsync(fd.get()) != 0) return abandon(errno);
   if (fd.close() != 0) return abandon(errno);
+  if (inject(SafeWriteFault::Kill)) ::raise(SIGKILL);
   if (inject(SafeWriteFault::Rename)) return abandon(EACCES);
   if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(errno);
   // Flush the folder so the rename itself survives a power cut.
@@ -194,6 +332,7 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
     ::fsync(dfd);
     ::close(dfd);
   }
+  abandoned_siblings().finish(dir, name);
   return {};
 }
 

@@ -46,6 +46,11 @@ class OpenFolder {
 // link), are flushed to disk and renamed over the target, then the folder is
 // flushed. On any failure the target is untouched and the sibling removed.
 // An existing target keeps its permission bits.
+// The sibling is named ".<name>.<process id>.<random>.tmp". A writer killed
+// mid-save leaves it behind; a later successful save of the same target
+// removes such siblings of that target whose process no longer exists
+// (regular files only, nothing of any other name). A folder is listed only
+// when it changed since this process's last save into it.
 Result<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether the file exists and its owner's write bit is clear. This reads the
@@ -60,8 +65,9 @@ Result<std::filesystem::path, IoError> make_private_temp_dir_in(const std::files
                                                                 std::string_view prefix);
 
 // Test seam: makes the next safe writes fail at one step, to show that the
-// target survives every failure. Not for use outside tests.
-enum class SafeWriteFault { None, Create, Write, Sync, Rename };
+// target survives every failure; Kill ends the process with SIGKILL once the
+// sibling is written, before the rename. Not for use outside tests.
+enum class SafeWriteFault { None, Create, Write, Sync, Rename, Kill };
 void set_safe_write_fault(SafeWriteFault fault);
 
 }  // namespace quillora

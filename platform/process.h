@@ -30,6 +30,7 @@ struct ProcessOutcome {
   std::string out;
   std::string err;
   double cpu_seconds = 0;  // user and system time the program used
+  double peak_mb = 0;      // its peak resident memory, in megabytes
 
   bool succeeded() const { return !timed_out && signal == 0 && exit_code == 0; }
 };
@@ -43,5 +44,8 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
 
 // The identifier of this process.
 uint32_t current_process_id();
+
+// The file of the running program, when the system tells it.
+std::optional<std::filesystem::path> running_program_path();
 
 }  // namespace quillora

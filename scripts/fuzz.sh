@@ -1,18 +1,136 @@
 #!/usr/bin/env bash
-# Builds every fuzz target of tests/fuzz with clang and libFuzzer and runs each
-# for FUZZ_SECONDS (default 30). A crash fails the script.
+# Builds the fuzz targets of tests/fuzz with clang and libFuzzer and runs each
+# from its seed corpus (tests/fuzz/seeds/<target>/), with the dictionary of its
+# format (tests/fuzz/dicts/) and an input size that fits the format. A crash,
+# a hang or a leak fails the script; the input that caused it is kept in
+# build-fuzz/artifacts/. At the end a table gives each target's executions and
+# coverage.
+#
+#   FUZZ_BUDGET    seconds for the whole run, split over the targets (default 360, what CI uses)
+#   FUZZ_SECONDS   seconds per target instead of the budget, for longer runs outside CI
+#   FUZZ_TARGETS   the targets to run, by name (default all), e.g. "sfnt_reader woff_reader"
+#   FUZZ_PARALLEL  how many targets run at once (default 1)
+#   FUZZ_BUILD=0   runs the targets already built in build-fuzz/, without building
+#   JOBS           build parallelism (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-SECONDS_EACH=${FUZZ_SECONDS:-30}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz
-mkdir -p build-fuzz/corpus
-for target in build-fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  mkdir -p "build-fuzz/corpus/$name"
-  echo "fuzz: $name for ${SECONDS_EACH}s"
-  "$target" -max_total_time="$SECONDS_EACH" -print_final_stats=0 "build-fuzz/corpus/$name" 2>&1 | tail -n 3
-  test "${PIPESTATUS[0]}" -eq 0
+JOBS=${JOBS:-$(nproc)}
+BUDGET=${FUZZ_BUDGET:-360}
+PARALLEL=${FUZZ_PARALLEL:-1}
+OUT=build-fuzz
+
+# Per target: the largest input in bytes and the dictionaries joined for it.
+# Binary formats get room for a small font; text formats for a small file.
+declare -A MAX_LEN=(
+  [base64_decode]=1024 [colr_reader]=4096 [compiled_glyph]=8192 [fea_parser]=8192
+  [glif_plist]=8192 [glyphs_plist]=8192 [json_reader]=4096 [parse_project]=8192
+  [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
+  [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
+  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024
+)
+declare -A DICTS=(
+  [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
+  [parse_project]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
+  [svg_import]="xml svg svg_path" [ufo_compile]="xml plist ufo" [ufo_model]="xml plist ufo"
+  [batch_line]="batch"
+)
+# Per target: files of the repository and of the installed packages that are
+# added to its committed seeds at run time (those no larger than its input size).
+MUTATOR=tests/data/third_party/mutatorsans
+GLIFS="$MUTATOR/MutatorSansLightCondensed.ufo/glyphs/*.glif tests/data/MarksKerning.ufo/glyphs/*.glif"
+UFO_TEXT="$GLIFS $MUTATOR/*.designspace tests/data/MarksKerning.ufo/*.plist $MUTATOR/MutatorSansLightCondensed.ufo/*.plist"
+declare -A SEED_FILES=(
+  [fea_parser]="tests/data/third_party/fea/*.fea tests/data/fea/*.fea tests/data/*.fea"
+  [glif_plist]="$UFO_TEXT" [ufo_model]="$UFO_TEXT" [ufo_compile]="$GLIFS"
+  [svg_import]="/usr/share/icons/Adwaita/scalable/actions/*.svg"
+  [binary_import]="tests/fuzz/seeds/sfnt_reader/* tests/data/import/*.ttf tests/data/import/*.otf tests/data/import/*.ttc"
+)
+
+all_targets=()
+for src in tests/fuzz/*.cpp; do all_targets+=("$(basename "$src" .cpp)"); done
+read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
+for t in "${targets[@]}"; do
+  [ -f "tests/fuzz/$t.cpp" ] || { echo "fuzz: no target named $t (tests/fuzz/$t.cpp)" >&2; exit 2; }
 done
+
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+  each=$FUZZ_SECONDS
+else
+  each=$((BUDGET * PARALLEL / ${#targets[@]}))
+  [ "$each" -ge 1 ] || each=1
+fi
+
+if [ "${FUZZ_BUILD:-1}" != 0 ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$OUT" -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$OUT" -j "$JOBS" --target "${targets[@]/#/fuzz_}"
+fi
+
+mkdir -p "$OUT/artifacts" "$OUT/logs" "$OUT/dicts"
+run_target() {
+  local name=$1 log="$OUT/logs/$1.log" args=()
+  mkdir -p "$OUT/corpus/$name"
+  args+=(-max_total_time="$each" -max_len="${MAX_LEN[$name]:-4096}" -timeout=20 -print_final_stats=1)
+  args+=(-artifact_prefix="$OUT/artifacts/$name-")
+  if [ -n "${DICTS[$name]:-}" ]; then
+    local dict="$OUT/dicts/$name.dict"
+    : >"$dict"
+    for d in ${DICTS[$name]}; do cat "tests/fuzz/dicts/$d.dict" >>"$dict"; done
+    args+=(-dict="$dict")
+  fi
+  # New inputs go to the first folder; the seeds are only read.
+  local corpora=("$OUT/corpus/$name") limit=${MAX_LEN[$name]:-4096}
+  [ -d "tests/fuzz/seeds/$name" ] && corpora+=("tests/fuzz/seeds/$name")
+  if [ -n "${SEED_FILES[$name]:-}" ]; then
+    local extra="$OUT/seeds/$name" f
+    rm -rf "$extra" && mkdir -p "$extra"
+    for f in ${SEED_FILES[$name]}; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le "$limit" ] && cp "$f" "$extra/$(echo "$f" | tr / _)"
+    done
+    corpora+=("$extra")
+  fi
+  "$OUT/tests/fuzz/fuzz_$name" "${args[@]}" "${corpora[@]}" >"$log" 2>&1
+}
+
+echo "fuzz: ${#targets[@]} targets, ${each}s each, $PARALLEL at a time"
+failed=()
+running=()
+for name in "${targets[@]}"; do
+  # Wait for a free place: count the runs whose process is still there.
+  while :; do
+    alive=()
+    for pid in "${running[@]}"; do kill -0 "$pid" 2>/dev/null && alive+=("$pid"); done
+    running=("${alive[@]}")
+    [ "${#running[@]}" -lt "$PARALLEL" ] && break
+    sleep 1
+  done
+  rm -f "$OUT/logs/$name.rc"
+  ( set +e; run_target "$name"; echo $? >"$OUT/logs/$name.rc" ) &
+  running+=("$!")
+done
+wait
+
+# Executions and coverage from libFuzzer's final lines: "stat::number_of_executed_units: N"
+# and the last status line "#N ... cov: C ft: F corp: K/S".
+printf '\n%-16s %12s %8s %8s %14s  %s\n' target executions cov features corpus result
+for name in "${targets[@]}"; do
+  log="$OUT/logs/$name.log"
+  rc=$(cat "$OUT/logs/$name.rc" 2>/dev/null || echo 1)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  status=$(grep -E '^#[0-9]+.* cov: ' "$log" | tail -n 1 || true)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status")
+  corp=$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$status")
+  result=ok
+  if [ "$rc" -ne 0 ]; then result="FAILED (see $log)"; failed+=("$name"); fi
+  printf '%-16s %12s %8s %8s %14s  %s\n' "$name" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo
+  for name in "${failed[@]}"; do
+    echo "=== $name"
+    grep -E 'ERROR|SUMMARY|Test unit written|artifact' "$OUT/logs/$name.log" | head -n 20 || tail -n 20 "$OUT/logs/$name.log"
+  done
+  exit 1
+fi

@@ -14,12 +14,12 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth libgl1-mesa-dri
   # fonts used as fixtures and interface fonts
-  fonts-dejavu-core fonts-noto-core fonts-inter-variable
+  fonts-dejavu-core fonts-noto-core fonts-inter-variable fonts-noto-cjk
   # external programs
   curl ttfautohint
   # test oracles and speed peers (never linked)
   python3-fonttools fontmake python3-glyphslib python3-booleanoperations
-  opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin
+  opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin lua5.4
   # SVG drawings for the import tests
   adwaita-icon-theme
 )

@@ -5,6 +5,10 @@
 #include "app/headless/headless.h"
 #include "app/settings.h"
 #include "batch/batch.h"
+#include "binary/woff.h"
+#include "binary/woff2.h"
+#include "build/font_build.h"
+#include "build/otf_build.h"
 #include "common/io_error_text.h"
 #include "formats/load_font_file.h"
 #include "formats/ufo/ascii_fold.h"
@@ -75,9 +79,29 @@ struct BatchRun {
     if (kind != "ttf" && kind != "otf" && kind != "woff" && kind != "woff2" && kind != "variable") {
       return fail(fmt::format("ligne {} : export ttf|otf|woff|woff2|variable|sources", line_number));
     }
-    // The font compiler is not wired to the batch run yet.
     MessageLanguageScope language_scope(language == "en");
-    return fail(not_available_message("export " + kind));
+    const Master* current = state.master ? master_by_id(font, *state.master) : nullptr;
+    const std::string master_id = current ? current->id : font.masters.front().id;
+    const std::string master_stem = ascii_file_stem(current ? current->name : font.masters.front().name);
+    std::string name = kind == "variable" ? family + "-Variable.ttf"
+                                          : family + "-" + master_stem + "." + kind;
+    if (words.size() > 2) name = words[2];
+    const BuildContext context{.project_folder = source.parent_path()};
+    Result<BuiltFont> built = kind == "variable" ? compile_ttf(font, context)
+                              : kind == "otf"    ? compile_master_otf(font, master_id, context)
+                                                 : compile_master_ttf(font, master_id, context);
+    if (!built) return fail(built.error());
+    Bytes bytes = std::move(built->bytes);
+    if (kind == "woff" || kind == "woff2") {
+      auto packed = kind == "woff" ? write_woff(bytes) : write_woff2(bytes);
+      if (!packed) return fail(packed.error());
+      bytes = std::move(*packed);
+    }
+    const std::filesystem::path path = folder / name;
+    if (auto written = write_file_safely(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}); !written)
+      return fail(io_error_text(written.error()));
+    return language == "en" ? fmt::format("written {} ({} bytes)", path.string(), bytes.size())
+                            : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
   }
 };
 

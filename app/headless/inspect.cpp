@@ -7,6 +7,7 @@
 
 #include "app/headless/headless.h"
 #include "batch/batch.h"
+#include "build/vertical_metrics.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 
@@ -127,10 +128,13 @@ Status run_inspect_command(const std::filesystem::path& file,
   out << "  axes " << quoted_list(axes) << '\n';
   out << "  instances " << quoted_list(instances) << '\n';
   out << fmt::format("  groupes {} · features {} lignes\n", font.groups.size(), line_count(font.features));
+  const VerticalMetricsAnalysis metrics = analyze_vertical_metrics(font, {}, 1.25);
+  out << fmt::format("  métriques verticales{} :\n", analysis_warns(metrics) ? " — à corriger" : "")
+      << format_vertical_metrics_report(metrics);
   out << std::flush;
-  // The vertical-metrics analysis comes next, then the checks that need the
-  // interpolation, the connection anchors and the font build.
-  return fail(step_not_available("métriques verticales"));
+  // The checks that need the interpolation and the connection anchors come
+  // next, then the font build.
+  return fail(step_not_available("glyphes non interpolables"));
 }
 
 }  // namespace quillora

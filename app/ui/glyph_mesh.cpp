@@ -224,7 +224,9 @@ std::vector<std::pair<std::size_t, GlyphHandle>> reached_glyphs(const Font& font
   std::vector<std::pair<std::size_t, GlyphHandle>> out;
   std::vector<std::pair<std::size_t, int>> todo{{glyph, 0}};
   while (!todo.empty()) {
-    auto [g, depth] = todo.back();
+    // Plain variables, not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    const std::size_t g = todo.back().first;
+    const int depth = todo.back().second;
     todo.pop_back();
     if (g >= font.glyphs.size()) continue;
     if (std::any_of(out.begin(), out.end(), [&](const auto& h) { return h.first == g; })) continue;

@@ -48,6 +48,9 @@ class Builder {
   }
 
   std::vector<LookupData> lookups_;  // in creation order
+  std::vector<int> variation_lookups_;  // builder numbers of the feature variations' rules
+  void add_feature_variation_lookups();
+  TablePtr feature_variations_table(const std::vector<std::pair<std::string, std::vector<uint16_t>>>& records) const;
   std::map<std::string, int> named_;  // lookup name → builder number (-1: no rules)
   std::vector<FeatureKey> feature_order_;
   std::map<FeatureKey, std::vector<int>> features_;
@@ -929,7 +932,8 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
       if (lookups_[n].index >= 0) idx.push_back(static_cast<uint16_t>(lookups_[n].index));
     auto params = feature_params_.find(tag);
     bool has_params = params != feature_params_.end() && (tag == "size") == gpos;
-    if (idx.empty() && !has_params) continue;
+    const bool varied = !gpos && options_.feature_variations && tag == options_.feature_variations->feature;
+    if (idx.empty() && !has_params && !varied) continue;
     auto fk = std::make_pair(tag, idx);
     auto it = feature_ids.find(fk);
     if (it == feature_ids.end()) {
@@ -987,12 +991,14 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
   // offsets, the largest remaining lookups are promoted one by one.
   std::vector<bool> extension(members.size());
   for (std::size_t i = 0; i < members.size(); ++i) extension[i] = lookups_[members[i]].extension;
+  const TablePtr variations = gpos || !options_.feature_variations ? nullptr : feature_variations_table(feature_records);
   auto head_table = [&](const std::shared_ptr<OtTable>& lookup_list) {
     auto head = std::make_shared<OtTable>();
-    head->u32(0x00010000);
+    head->u32(variations ? 0x00010001 : 0x00010000);
     head->offset(script_list);
     head->offset(feature_list);
     head->offset(lookup_list);
+    if (variations) head->offset(variations, true);
     return head;
   };
   {
@@ -1124,10 +1130,84 @@ std::optional<Bytes> Builder::build_gdef() {
   return bytes;
 }
 
+// The rules' lookups, in no feature of their own, and the varied feature in
+// every language system (an empty one where the feature code has none).
+void Builder::add_feature_variation_lookups() {
+  const FeatureVariations& fv = *options_.feature_variations;
+  for (const auto& rule : fv.rules) {
+    LookupData l;
+    l.kind = LookupKind::single_subst;
+    for (const auto& [from, to] : rule) {
+      auto a = order_.ids.find(from), b = order_.ids.find(to);
+      if (a != order_.ids.end() && b != order_.ids.end()) l.single.front()[a->second] = b->second;
+    }
+    lookups_.push_back(std::move(l));
+    variation_lookups_.push_back(static_cast<int>(lookups_.size()) - 1);
+  }
+  std::set<std::pair<std::string, std::string>> systems;
+  for (const auto& [script, lang, tag] : feature_order_) systems.insert({script, lang});
+  if (systems.empty()) systems.insert({"DFLT", "dflt"});
+  for (const auto& [script, lang] : systems) {
+    FeatureKey key{script, lang, fv.feature};
+    if (features_.try_emplace(key).second) feature_order_.push_back(key);
+  }
+}
+
+TablePtr Builder::feature_variations_table(
+    const std::vector<std::pair<std::string, std::vector<uint16_t>>>& records) const {
+  const FeatureVariations& fv = *options_.feature_variations;
+  auto f2dot14 = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -2.0, 1.99993896484375) * 16384.0)); };
+  auto t = std::make_shared<OtTable>();
+  t->u16(1);
+  t->u16(0);
+  t->u32(static_cast<uint32_t>(fv.records.size()));
+  for (const auto& record : fv.records) {
+    auto set = std::make_shared<OtTable>();
+    set->u16(static_cast<uint32_t>(record.conditions.size()));
+    for (const auto& c : record.conditions) {
+      auto cond = std::make_shared<OtTable>();
+      cond->u16(1);
+      cond->u16(c.axis);
+      cond->i16(f2dot14(c.minimum));
+      cond->i16(f2dot14(c.maximum));
+      set->offset(cond, true);
+    }
+    std::vector<uint16_t> extra;
+    for (size_t r : record.rules)
+      if (r < variation_lookups_.size() && lookups_[variation_lookups_[r]].index >= 0)
+        extra.push_back(static_cast<uint16_t>(lookups_[variation_lookups_[r]].index));
+    auto subst = std::make_shared<OtTable>();
+    subst->u16(1);
+    subst->u16(0);
+    std::vector<std::pair<uint16_t, std::vector<uint16_t>>> alternates;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].first != fv.feature) continue;
+      std::vector<uint16_t> lookups = records[i].second;
+      lookups.insert(lookups.end(), extra.begin(), extra.end());
+      std::sort(lookups.begin(), lookups.end());
+      lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());
+      alternates.emplace_back(static_cast<uint16_t>(i), std::move(lookups));
+    }
+    subst->u16(static_cast<uint32_t>(alternates.size()));
+    for (const auto& [index, lookups] : alternates) {
+      auto feature = std::make_shared<OtTable>();
+      feature->u16(0);
+      feature->u16(static_cast<uint32_t>(lookups.size()));
+      for (uint16_t l : lookups) feature->u16(l);
+      subst->u16(index);
+      subst->offset(feature, true);
+    }
+    t->offset(set, true);
+    t->offset(subst, true);
+  }
+  return t;
+}
+
 LayoutTables Builder::run() {
   collect_mark_classes(doc_.statements);
   walk(doc_.statements);
   build_aalt();
+  if (options_.feature_variations) add_feature_variation_lookups();
   LayoutTables out;
   out.gdef = build_gdef();
   out.gsub = build_table(false);

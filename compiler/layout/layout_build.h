@@ -27,12 +27,31 @@ struct LayoutTables {
   std::vector<LayoutName> names;
 };
 
+// Substitutions that apply in parts of a variable font's design space
+// (designspace rules), as GSUB FeatureVariations.
+struct FeatureVariations {
+  std::string feature = "rvrn";  // the feature whose lookups change
+  // One single-substitution lookup each: (glyph, replacement) names.
+  std::vector<std::vector<std::pair<std::string, std::string>>> rules;
+  struct Condition {
+    uint16_t axis = 0;
+    double minimum = -1, maximum = 1;  // normalised
+  };
+  // In order of precedence, the first whose conditions all hold applies.
+  struct Record {
+    std::vector<Condition> conditions;
+    std::vector<size_t> rules;  // indices into `rules`
+  };
+  std::vector<Record> records;
+};
+
 struct LayoutOptions {
   // Name IDs for the names of feature parameters, from `first_name_id` up.
   // Without, the parameters refer to name ID 0 and no name is returned (as
   // for a font that has no name table).
   bool assign_name_ids = true;
   uint16_t first_name_id = 256;
+  std::optional<FeatureVariations> feature_variations;
 };
 
 // Compiles the layout of `doc` against the final glyph order. Fails with a

@@ -1,5 +1,6 @@
 #include "compiler/ttf/build_static.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -55,6 +56,14 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
     if (!*extra) return fail(extra->error());
     for (auto& [tag, bytes] : (*extra)->tables) tables[tag] = std::move(bytes);
     for (auto& n : (*extra)->names) name_records.entries.push_back(std::move(n));
+  }
+  if (options.glyph_tables) {
+    uint16_t first_id = 256;
+    for (const auto& [id, text] : name_records.entries) first_id = std::max<uint16_t>(first_id, static_cast<uint16_t>(id + 1));
+    auto more = options.glyph_tables(glyphs, first_id);
+    if (!more) return fail(more.error());
+    for (auto& [tag, bytes] : more->tables) tables[tag] = std::move(bytes);
+    for (auto& n : more->names) name_records.entries.push_back(std::move(n));
   }
   tables["name"] = build_name(name_records);
   tables["cmap"] = build_cmap(cmap);

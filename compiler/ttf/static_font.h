@@ -99,6 +99,9 @@ struct BuildOptions {
     std::vector<std::pair<uint16_t, std::string>> names;
   };
   std::function<Result<ExtraTables>(const std::vector<std::string>& glyph_order)> extra_tables;
+  // Tables made from the finished glyphs (the variation tables), with names
+  // numbered from `first_name_id` on.
+  std::function<Result<ExtraTables>(const std::vector<struct TtGlyph>& glyphs, uint16_t first_name_id)> glyph_tables;
 };
 
 }  // namespace quillora::compiler

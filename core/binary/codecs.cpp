@@ -11,9 +11,12 @@ namespace quillora {
 
 namespace {
 
-// Deflate cannot expand its input by more than about 1032 to 1, so a first
-// reservation above that would only serve a lying header.
-constexpr size_t kDeflateMaxRatio = 1032;
+// The first output buffer of an inflate: the declared size when the stream
+// could plausibly give it (font tables deflate by 2 to 8), otherwise this
+// many times the input, growing by doubling. A header that lies about the
+// size (deflate can expand about 1032 to 1) then costs memory only as the
+// stream really gives bytes.
+constexpr size_t kDeflateFirstRatio = 8;
 
 std::string zlib_error_text(int code, const z_stream& s) {
   if (s.msg) return s.msg;
@@ -39,7 +42,7 @@ Result<Bytes> zlib_decompress(ByteView input, size_t limit) {
 
   const size_t cap = limit + 1;
   Bytes out;
-  size_t step = std::min(cap, input.size() * kDeflateMaxRatio + 64);
+  size_t step = std::min(cap, std::max<size_t>(64 * 1024, input.size() * kDeflateFirstRatio));
   // Input goes in 32 KiB slices; output grows in steps, never past the cap.
   constexpr size_t kInputSlice = 32 * 1024;
   size_t in_pos = 0;

@@ -55,7 +55,8 @@ std::vector<CpalPalette> read_cpal_table(ByteView cpal) {
   std::vector<CpalPalette> out;
   if (cpal.size() < 12) return out;
   const uint16_t count = load_u16(cpal.data() + 4);
-  for (uint32_t i = 0; i < count; ++i) {
+  const uint64_t entries = load_u16(cpal.data() + 2);
+  for (uint32_t i = 0; i < count && (i + 1) * entries <= kMaxCpalColors; ++i) {
     if (auto palette = read_cpal_palette(cpal, static_cast<uint16_t>(i))) out.push_back(std::move(*palette));
   }
   return out;

@@ -21,7 +21,10 @@ using CpalPalette = std::vector<CpalColor>;
 Result<Bytes> write_cpal_table(const std::vector<CpalPalette>& palettes);
 
 // The palettes of a CPAL table; a palette whose records do not lie inside the
-// table is left out. An absent or short table gives none.
+// table is left out. An absent or short table gives none. Palettes may share
+// their records, so a small table can declare billions of colours: palettes
+// past the first kMaxCpalColors colours are left out.
+inline constexpr uint64_t kMaxCpalColors = uint64_t{1} << 20;
 std::vector<CpalPalette> read_cpal_table(ByteView cpal);
 
 // Palette `index` of a CPAL table; nothing when its index or its records do

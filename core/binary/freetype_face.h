@@ -17,7 +17,8 @@ namespace quillora {
 std::string freetype_error_text(FT_Error code);
 
 // The first font of a font file or collection, opened over bytes that must
-// outlive it; the face is closed before its library.
+// outlive it, in the calling thread's FreeType library. A face stays in the
+// thread that opened it and is closed before the thread ends.
 // An outline as a path in the outline's own units (26.6 values divided by 64):
 // one move per contour, the closing segment back to the first point, then a
 // close. Empty when the outline cannot be decomposed.
@@ -33,12 +34,12 @@ bool set_font_unit_scale(FT_Face face);
 class FreeTypeFace {
  public:
   static Result<FreeTypeFace> open(ByteView bytes);
-  FT_Library library() const { return library_.get(); }
+  FT_Library library() const { return library_; }
   FT_Face face() const { return face_.get(); }
 
  private:
   FreeTypeFace() = default;
-  std::unique_ptr<FT_LibraryRec_, FT_Error (*)(FT_Library)> library_{nullptr, FT_Done_FreeType};
+  FT_Library library_ = nullptr;
   std::unique_ptr<FT_FaceRec_, FT_Error (*)(FT_Face)> face_{nullptr, FT_Done_Face};
 };
 

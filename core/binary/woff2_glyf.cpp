@@ -14,6 +14,7 @@ const char* const kTruncated = "table glyf WOFF2 tronquée";
 const char* const kBoxesTruncated = "boîtes WOFF2 tronquées";
 const char* const kStreamTruncated = "flux WOFF2 tronqué";
 const char* const kTooManyPoints = "glyphe WOFF2 de plus de 65535 points";
+const char* const kEmptyFirstContour = "glyphe WOFF2 dont le premier contour n’a aucun point";
 
 constexpr uint16_t kArg1And2AreWords = 0x0001;
 constexpr uint16_t kWeHaveAScale = 0x0008;
@@ -424,6 +425,8 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       for (int c = 0; c < n_contours; ++c) {
         uint16_t count;
         if (!read_255_uint16_into(point_counts, count)) return fail(std::string(kStreamTruncated));
+        // The first contour's end point would be -1: no glyf can say that.
+        if (total == 0 && count == 0) return fail(std::string(kEmptyFirstContour));
         total += count;
         if (total > 65535) return fail(std::string(kTooManyPoints));
         end_points.push_back(static_cast<uint16_t>(total - 1));
@@ -477,9 +480,11 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
         const Point& p = points[i];
         uint8_t flag = p.on_curve ? 0x01 : 0x00;
         if (i == 0 && has_overlap && bit_set(overlap, g)) flag |= 0x40;
-        encode_delta(static_cast<int32_t>(static_cast<uint32_t>(p.x) - static_cast<uint32_t>(prev_x)),
+        // glyf coordinates are 16-bit: a delta is taken modulo 2^16, so a step
+        // of 65535 is written as the step of -1 that a reader sees.
+        encode_delta(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(p.x) - static_cast<uint32_t>(prev_x))),
                      0x02, 0x10, flag, x_bytes);
-        encode_delta(static_cast<int32_t>(static_cast<uint32_t>(p.y) - static_cast<uint32_t>(prev_y)),
+        encode_delta(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(p.y) - static_cast<uint32_t>(prev_y))),
                      0x04, 0x20, flag, y_bytes);
         point_flags.push_back(flag);
         prev_x = p.x;

@@ -16,7 +16,8 @@ struct RebuiltGlyf {
 
 // Rebuilds glyf and loca from a transformed glyf table. Every glyph starts on a
 // 4-byte boundary. Fails with "table glyf WOFF2 tronquée", "boîtes WOFF2
-// tronquées", "flux WOFF2 tronqué" or "glyphe WOFF2 de plus de 65535 points".
+// tronquées", "flux WOFF2 tronqué", "glyphe WOFF2 de plus de 65535 points" or
+// "glyphe WOFF2 dont le premier contour n’a aucun point".
 Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed);
 
 // Rebuilds hmtx from a transformed hmtx table; omitted left side bearings come

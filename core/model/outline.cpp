@@ -224,7 +224,17 @@ void append_decomposed_outline(const Font& font, const Layer& layer, std::string
                                const Affine& t, int depth, Path& path,
                                ComponentBudget& budget) {
   append_path(path, layer_outline_path(layer), t);
-  if (depth >= kMaxComponentDepth) return;
+  for_each_component_layer(font, layer, layer_key, depth, kMaxComponentDepth, budget,
+                           [&](const Component& component, const Layer& base) {
+                             append_decomposed_outline(font, base, layer_key, compose(t, component.xform),
+                                                       depth + 1, path, budget);
+                           });
+}
+
+void for_each_component_layer(const Font& font, const Layer& layer, std::string_view layer_key, int depth,
+                              int max_depth, ComponentBudget& budget,
+                              const std::function<void(const Component&, const Layer&)>& visit) {
+  if (depth >= max_depth) return;
   for (const Component& component : layer.components) {
     const Glyph* base = glyph_by_name(font, component.base);
     if (!base) continue;
@@ -235,8 +245,7 @@ void append_decomposed_outline(const Font& font, const Layer& layer, std::string
       return;
     }
     --budget.instances_left;
-    append_decomposed_outline(font, it->second, layer_key, compose(t, component.xform), depth + 1,
-                              path, budget);
+    visit(component, it->second);
   }
 }
 
@@ -251,6 +260,19 @@ Path decomposed_outline(const Font& font, const Layer& layer, std::string_view l
 std::optional<Rect> decomposed_bounds(const Font& font, const Layer& layer,
                                       std::string_view layer_key, ComponentBudget* budget) {
   return path_bounds(decomposed_outline(font, layer, layer_key, budget));
+}
+
+double ink_reach(const Layer& layer) {
+  if (!layer.ink) return 0;
+  double widest = layer.ink->max;
+  for (const Contour& contour : layer.contours)
+    if (contour.ink) widest = std::max(widest, contour.ink->max);
+  return widest / 2;
+}
+
+Rect grown_by_ink(const Layer& layer, const Rect& box) {
+  const double grow = ink_reach(layer);
+  return Rect{box.x_min - grow, box.y_min - grow, box.x_max + grow, box.y_max + grow};
 }
 
 Path glyph_outline(const Font& font, std::string_view glyph_name, std::string_view layer_key,
@@ -281,30 +303,15 @@ std::optional<Rect> layer_bounds_within(const Font& font, const Layer& layer,
   std::optional<Rect> box;
   for (const Contour& contour : layer.contours)
     for (const Node& node : contour.nodes) include(box, position(node));
-  if (box && layer.ink) {
-    double widest = layer.ink->max;
-    for (const Contour& contour : layer.contours)
-      if (contour.ink) widest = std::max(widest, contour.ink->max);
-    const double grow = widest / 2;
-    box = Rect{box->x_min - grow, box->y_min - grow, box->x_max + grow, box->y_max + grow};
-  }
-  if (depth >= kMaxLayerBoundsDepth) return box;
-  for (const Component& component : layer.components) {
-    const Glyph* base = glyph_by_name(font, component.base);
-    if (!base) continue;
-    auto it = base->layers.find(layer_key);
-    if (it == base->layers.end()) continue;
-    if (budget.instances_left == 0) {
-      budget.exhausted = true;
-      break;
-    }
-    --budget.instances_left;
-    auto inner = layer_bounds_within(font, it->second, layer_key, depth + 1, budget);
-    if (!inner) continue;
-    for (Point corner : {Point{inner->x_min, inner->y_min}, Point{inner->x_max, inner->y_min},
-                         Point{inner->x_min, inner->y_max}, Point{inner->x_max, inner->y_max}})
-      include(box, apply(component.xform, corner));
-  }
+  if (box) box = grown_by_ink(layer, *box);
+  for_each_component_layer(font, layer, layer_key, depth, kMaxLayerBoundsDepth, budget,
+                           [&](const Component& component, const Layer& base) {
+                             auto inner = layer_bounds_within(font, base, layer_key, depth + 1, budget);
+                             if (!inner) return;
+                             for (Point corner : {Point{inner->x_min, inner->y_min}, Point{inner->x_max, inner->y_min},
+                                                  Point{inner->x_min, inner->y_max}, Point{inner->x_max, inner->y_max}})
+                               include(box, apply(component.xform, corner));
+                           });
   return box;
 }
 

@@ -3,6 +3,7 @@
 // reversal, area, component decomposition, colour layers and layer transforms.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,19 @@ struct ComponentBudget {
   std::size_t instances_left = kComponentInstanceBudget;
   bool exhausted = false;
 };
+
+// How far inked strokes reach beyond their skeleton: half the widest maximum
+// among the layer's brush and its contours' own brushes; 0 without a brush.
+double ink_reach(const Layer& layer);
+// The box grown on every side by ink_reach.
+Rect grown_by_ink(const Layer& layer, const Rect& box);
+
+// Calls `visit` with each component of the layer whose base glyph has a layer
+// under the key, with that layer, while depth is below max_depth and the
+// budget lasts (an exhausted budget is marked and ends the walk).
+void for_each_component_layer(const Font& font, const Layer& layer, std::string_view layer_key, int depth,
+                              int max_depth, ComponentBudget& budget,
+                              const std::function<void(const Component&, const Layer&)>& visit);
 
 // Appends the layer's outline mapped through t, then (unless depth is past the
 // limit) its components' glyph layers under the same key, recursively.

@@ -509,8 +509,16 @@ class PathRecordSink : public Geom::PathSink {
   }
   void arcTo(Geom::Coord rx, Geom::Coord ry, Geom::Coord angle, bool large_arc, bool sweep,
              Geom::Point const& p) override {
+    // A radius that vanishes beside the arc's size draws a line, as a zero
+    // radius does; the cubics' tolerance grows with the arc, so that neither a
+    // hairline ellipse nor a huge one splits into countless pieces.
+    const double size = std::max({std::abs(rx), std::abs(ry), Geom::distance(current_, p)});
+    if (!std::isfinite(size) || !(std::abs(rx) > 1e-9 * size) || !(std::abs(ry) > 1e-9 * size)) {
+      lineTo(p);
+      return;
+    }
     const Geom::EllipticalArc arc(current_, rx, ry, angle, large_arc, sweep, p);
-    const Geom::Path cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), 0.01);
+    const Geom::Path cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), std::max(0.01, 1e-7 * size));
     for (const Geom::Curve& c : cubics) {
       if (const auto* b = dynamic_cast<const Geom::CubicBezier*>(&c))
         out_.cubic_to(geom_bridge::from_geom((*b)[1]), geom_bridge::from_geom((*b)[2]),

@@ -44,6 +44,20 @@ TEST(Cpal, ReadingSkipsPalettesOutsideTheTable) {
   EXPECT_TRUE(read_cpal_table(few_indices).empty());
 }
 
+// Palettes sharing one run of records: a table of 9 KB declares 1.2 million
+// colours; reading stops at the bound instead of filling the memory.
+TEST(Cpal, PalettesSharingRecordsAreReadWithinABound) {
+  const uint16_t palettes = 4000, entries = 300;
+  Bytes t(12 + 2 * palettes + 4 * entries, 0);
+  store_u16(t.data() + 2, entries);
+  store_u16(t.data() + 4, palettes);
+  store_u16(t.data() + 6, entries);
+  store_u32(t.data() + 8, 12 + 2 * palettes);  // every palette's index stays 0
+  const auto read = read_cpal_table(t);
+  EXPECT_EQ(read.size(), kMaxCpalColors / entries);
+  EXPECT_EQ(read.back().size(), entries);
+}
+
 TEST(Colr, WritesSortedRecordsWithRunningLayerIndices) {
   std::vector<ColrBaseGlyph> records = {{9, {{20, 0}, {21, kTextColorEntry}}},
                                         {4, {{30, 2}}},

@@ -98,7 +98,7 @@ std::optional<Rect> control_box(const Path& p) {
 }  // namespace
 
 TEST(CompiledGlyph, VariableOutlinesFollowTheLocation) {
-  if (!fs::exists(kMutator)) GTEST_SKIP() << "MutatorSans-VF.ttf is missing from tests/data/third_party";
+  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
   const Bytes font = read_bytes(kMutator);
   expect_path_near(compiled_glyph_path(font, kMutatorI, {}), light_i(), 0);
   expect_path_near(compiled_glyph_path(font, kMutatorI, {{"wght", 1000}}), bold_i(), 1e-9);
@@ -167,7 +167,7 @@ TEST(CompiledGlyph, OutlinesAreTheGlyphsOwnInFontUnits) {
 }
 
 TEST(CompiledGlyph, UnreadableFontsAndGlyphsGiveEmptyPaths) {
-  if (!fs::exists(kMutator)) GTEST_SKIP() << "MutatorSans-VF.ttf is missing from tests/data/third_party";
+  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
   const Bytes font = read_bytes(kMutator);
   EXPECT_TRUE(compiled_glyph_path(font, 49, {}).empty());  // numGlyphs
   EXPECT_TRUE(compiled_glyph_path(font, 0xFFFFFFFF, {}).empty());
@@ -197,7 +197,7 @@ Font colour_fixture() {
 }  // namespace
 
 TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
-  if (!fs::exists(kMutator)) GTEST_SKIP() << "MutatorSans-VF.ttf is missing from tests/data/third_party";
+  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
   auto built = build_color_tables(read_bytes(kMutator), colour_fixture());
   ASSERT_TRUE(built && built->tables_added) << message_of(built);
   const Bytes& font = built->font;
@@ -225,7 +225,7 @@ TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
 }
 
 TEST(ColorGlyphOutlines, NothingForPlainGlyphsAndBadBytes) {
-  if (!fs::exists(kMutator)) GTEST_SKIP() << "MutatorSans-VF.ttf is missing from tests/data/third_party";
+  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
   const Bytes plain = read_bytes(kMutator);
   const Bytes font = build_color_tables(plain, colour_fixture())->font;
   EXPECT_FALSE(color_glyph_outlines(font, kMutatorI, {}));  // not a colour glyph

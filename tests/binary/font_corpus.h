@@ -2,6 +2,7 @@
 // The compiled fonts the container tests read: the system font folders, or the
 // folder named by QUILLORA_FONT_CORPUS, and the outside tools they compare with.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -36,7 +37,11 @@ inline std::vector<fs::path> fonts_below(const fs::path& root) {
 
 inline std::optional<fs::path> corpus_folder() {
   const char* dir = std::getenv("QUILLORA_FONT_CORPUS");
-  if (!dir || !*dir) return std::nullopt;
+  if (!dir || !*dir) {
+    static const bool told = (std::printf("[ NOTE ] QUILLORA_FONT_CORPUS is not set: the system fonts are read\n"), true);
+    (void)told;
+    return std::nullopt;
+  }
   return fs::path(dir);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "binary/codecs.h"
+#include "common/base64.h"
 #include "binary/sfnt.h"
 #include "binary/woff2.h"
 #include "binary/woff2_glyf.h"
@@ -602,4 +603,41 @@ TEST(Woff2Glyf, EveryFontsGlyphsComeBackThroughTheTransform) {
     }
   }
   if (fonts_seen == 0) GTEST_SKIP() << "no TrueType font in the font folders";
+}
+
+// Found by fuzzing: a glyph whose first contour has no points would be
+// rebuilt with an end point of 65535 that no reader (ours included) takes; it
+// is refused. Empty contours after the first stay, as end points repeated.
+TEST(Woff2Glyf, FirstContourWithoutPointsIsRefused) {
+  const auto bytes = base64_decode(
+      "AQAAAF8ABAAAAAAACAAAAAIAAAAJAAAADQAAAAYAAAAMAAAAAAAAAAAAAgAAAAAAAAAAAAAAAAAAAAAADTAGMkZ3T9v/MpBFXUVdkAAABgAB//////////8UChAAAAAARgAKAV8Axg==");
+  ASSERT_TRUE(bytes);
+  const ByteView fuzzed = ByteView(bytes->data(), bytes->size()).subspan(1);
+  EXPECT_EQ(message_of(rebuild_glyf_loca(fuzzed)), "glyphe WOFF2 dont le premier contour n’a aucun point");
+
+  const Bytes middle_empty = long_form_glyph({{{0, 0, true}, {10, 10, true}}, {}, {{5, 5, true}}}, {}, {0, 0, 10, 10});
+  Bytes glyf;
+  const Bytes loca = long_loca({middle_empty}, glyf);
+  auto transformed = transform_glyf_loca(glyf, loca, 1, 1);
+  ASSERT_TRUE(transformed) << transformed.error();
+  auto rebuilt = rebuild_glyf_loca(*transformed);
+  ASSERT_TRUE(rebuilt) << rebuilt.error();
+  EXPECT_EQ(decode_simple_glyph(rebuilt->glyf), decode_simple_glyph(middle_empty));
+}
+
+// Found by fuzzing: triplet steps add up past 16 bits; each step is written
+// modulo 2^16 in the rebuilt glyf (a step of 65535 as the step of -1 that
+// readers see), so the rebuilt table transforms back and rebuilds to itself.
+TEST(Woff2Glyf, StepsPastSixteenBitsRebuildToAFixedPoint) {
+  const auto bytes = base64_decode(
+      "AQAAAAAABAAAAAAACAAAAAIAAAAJAAAADQAAAAYAAAAMAAAAAAAAAAEAAAAABAEAf/6HAGBwAAH/////////FAoQAAAAAP//////////FAoQAAAAAP9G////////////swEA");
+  ASSERT_TRUE(bytes);
+  auto glyf = rebuild_glyf_loca(ByteView(bytes->data(), bytes->size()).subspan(1));
+  ASSERT_TRUE(glyf) << glyf.error();
+  auto transformed = transform_glyf_loca(glyf->glyf, glyf->loca, static_cast<uint16_t>(glyf->x_min.size()), 1);
+  ASSERT_TRUE(transformed) << transformed.error();
+  auto again = rebuild_glyf_loca(*transformed);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->glyf, glyf->glyf);
+  EXPECT_EQ(again->loca, glyf->loca);
 }

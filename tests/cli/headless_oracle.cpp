@@ -54,16 +54,19 @@ TEST(HeadlessOracle, SelftestFontsShapeAndSanitize) {
 TEST(HeadlessOracle, BatchExportsSanitize) {
   TempDir work;
   ASSERT_TRUE(save_project(build_demo_project(), work.path() / "demo.quillora"));
-  ASSERT_TRUE(write_file_safely(work.path() / "c.txt",
-                                "export\nexport otf\nexport woff\nexport woff2\nexport variable\n"));
+  ASSERT_TRUE(write_file_safely(work.path() / "c.txt", "export\nexport otf\nexport woff\nexport woff2\n"));
   auto r = run_quillora({"--batch", (work.path() / "demo.quillora").string(), (work.path() / "c.txt").string()});
-  if (waits_for_a_service(r)) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const char* name : {"QuilloraDemo-Regular.ttf", "QuilloraDemo-Regular.otf", "QuilloraDemo-Regular.woff",
-                           "QuilloraDemo-Regular.woff2", "QuilloraDemo-Variable.ttf"}) {
+                           "QuilloraDemo-Regular.woff2"}) {
     EXPECT_TRUE(fs::exists(work.path() / name)) << name;
     expect_sanitized(work.path() / name);
   }
+  ASSERT_TRUE(write_file_safely(work.path() / "v.txt", "export variable\n"));
+  auto v = run_quillora({"--batch", (work.path() / "demo.quillora").string(), (work.path() / "v.txt").string()});
+  if (waits_for_a_service(v)) GTEST_SKIP() << v.err;
+  ASSERT_EQ(v.exit_code, 0) << v.err;
+  expect_sanitized(work.path() / "QuilloraDemo-Variable.ttf");
 }
 
 TEST(HeadlessOracle, InspectCountsMatchFontTools) {

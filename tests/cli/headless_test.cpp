@@ -106,12 +106,19 @@ TEST_F(Headless, BatchSaveAndExportLines) {
   EXPECT_EQ(saved->glyphs.size(), 8u);
   EXPECT_TRUE(read_ufo_or_designspace(out / "QuilloraDemo-sources" / "QuilloraDemo.designspace"));
 
-  // Without a folder the font's own folder receives the files; the compiled
-  // kinds wait for the font build.
-  const fs::path exporting = write_commands("export\n", "export.txt");
-  auto waiting = run_quillora({"--batch", font_path(), exporting});
-  EXPECT_EQ(waiting.exit_code, 1);
-  EXPECT_EQ(waiting.err, "export ttf : commande pas encore disponible dans cette version\n");
+  // Without a folder the font's own folder receives the files: the current
+  // master's static font under the family and master stems, or the name given.
+  const fs::path exporting = write_commands("export\nmaster m02\nexport otf\nexport woff2 web.woff2\nexport variable\n",
+                                            "export.txt");
+  auto built = run_quillora({"--batch", font_path(), exporting});
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  for (const char* name : {"QuilloraDemo-Regular.ttf", "QuilloraDemo-Bold.otf", "web.woff2", "QuilloraDemo-Variable.ttf"}) {
+    const fs::path path = work.path() / name;
+    EXPECT_NE(built.out.find("  →  écrit " + path.string() + " (" + std::to_string(fs::file_size(path)) + " o)\n"),
+              std::string::npos)
+        << built.out;
+  }
+  EXPECT_EQ(built.err, "");
 }
 
 TEST_F(Headless, BatchExportNeverReplacesTheSourcesItRead) {
@@ -169,11 +176,17 @@ TEST_F(Headless, InspectProjectAndUfo) {
       "  master Bold {\"wght\": 700.0} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
       "  axes [\"wght 400..400..700\"]\n"
       "  instances [\"Regular\", \"Medium\", \"Bold\"]\n"
-      "  groupes 1 · features 3 lignes\n";
+      "  groupes 1 · features 3 lignes\n"
+      "  métriques verticales :\n"
+      "  master Regular : ascendante 800 descendante -200 interligne 0 (1.00 em) ; sommet 720 (eacute), bas -10 "
+      "(eacute) ; air de 270 unités entre deux lignes\n"
+      "  master Bold : ascendante 800 descendante -200 interligne 0 (1.00 em) ; sommet 720 (eacute), bas -10 "
+      "(eacute) ; air de 270 unités entre deux lignes\n"
+      "  recommandé pour tous les masters : ascendante 720 descendante -10 interligne 520 (1.25 em)\n";
   auto project = run_quillora({"--inspect", font_path()});
   EXPECT_EQ(project.out, kBody);
-  // The vertical-metrics analysis is the next line; it waits for its service.
-  EXPECT_EQ(project.err, "métriques verticales : pas encore disponible dans cette version\n");
+  // The vertical-metrics report follows; the interpolation check waits for its service.
+  EXPECT_EQ(project.err, "glyphes non interpolables : pas encore disponible dans cette version\n");
   EXPECT_EQ(project.exit_code, 1);
 
   auto designspace = write_ufo_sources(build_demo_project(), work.path() / "sources");
@@ -184,7 +197,11 @@ TEST_F(Headless, InspectProjectAndUfo) {
             "  master Bold {} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
             "  axes []\n"
             "  instances []\n"
-            "  groupes 1 · features 3 lignes\n");
+            "  groupes 1 · features 3 lignes\n"
+            "  métriques verticales :\n"
+            "  master Bold : ascendante 800 descendante -200 interligne 0 (1.00 em) ; sommet 720 (eacute), bas -10 "
+            "(eacute) ; air de 270 unités entre deux lignes\n"
+            "  recommandé pour tous les masters : ascendante 720 descendante -10 interligne 520 (1.25 em)\n");
   EXPECT_EQ(ufo.exit_code, 1);
   EXPECT_FALSE(fs::exists(work.path() / "out.ttf"));
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The shared feature-file cases and their glyph order, for the parser tests.
+// The feature-file cases of tests/data/third_party/fea and their glyph order,
+// for the parser tests.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,7 +19,14 @@ inline std::string read(const std::string& path) {
   return ss.str();
 }
 
+// The words of a list file of the cases. A missing or unreadable file fails
+// the test that asked, naming it, and gives no words.
 inline std::vector<std::string> words(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    ADD_FAILURE() << "the list of feature-file cases cannot be read: " << path;
+    return {};
+  }
   std::istringstream in(read(path));
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);

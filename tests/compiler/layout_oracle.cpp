@@ -121,6 +121,9 @@ void expect_cases_match_fealib(const std::string& folder) {
   auto python = python_with("fontTools.feaLib.builder");
   if (!python) GTEST_SKIP() << "python3 with fontTools is not installed";
   auto names = fea_testdata::words(folder + "/glyph-order.txt");
+  const auto case_names = fea_testdata::words(folder + "/cases.txt");
+  ASSERT_FALSE(names.empty()) << "no glyph order in " << folder;
+  ASSERT_FALSE(case_names.empty()) << "no cases listed in " << folder;
   auto map = fea::make_glyph_map(names);
   ASSERT_TRUE(map);
   TempDir dir;
@@ -133,7 +136,7 @@ void expect_cases_match_fealib(const std::string& folder) {
   std::vector<Outcome> cases;
   std::vector<std::string> build_args = {"-c", kBuildScript, base.string()};
   std::vector<std::string> dump_args = {"-c", kDumpScript};
-  for (const auto& name : fea_testdata::words(folder + "/cases.txt")) {
+  for (const auto& name : case_names) {
     Outcome o{name, ""};
     fea::ParseOptions options;
     options.glyph_map = &*map;
@@ -238,7 +241,10 @@ void expect_cases_match_fealib(const std::string& folder) {
 
 TEST(LayoutOracle, TablesOfFeatureFileCasesMatchFeaLib) {
   std::string folder = fea_testdata::folder();
-  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env) folder = env;
+  if (const char* env = std::getenv("QUILLORA_FEA_CASES"); env && *env)
+    folder = env;
+  else
+    std::cout << "[ NOTE ] QUILLORA_FEA_CASES is not set: the repository's cases are compared\n";
   expect_cases_match_fealib(folder);
 }
 

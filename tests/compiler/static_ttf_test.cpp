@@ -46,7 +46,11 @@ TEST(Cu2qu, SplinesStayWithinTheTolerance) {
       }
     EXPECT_LT(worst, tol + 0.01) << tol;
   }
-  EXPECT_EQ(cubic_to_quadratic({{{0, 0}, {10, 0}, {20, 0}, {30, 0}}}, 1).size(), 1u);  // a line needs one
+  // A straight cubic's end tangents never cross: two pieces, as fontmake makes it.
+  const auto straight = cubic_to_quadratic({{{0, 0}, {10, 0}, {20, 0}, {30, 0}}}, 1);
+  ASSERT_EQ(straight.size(), 2u);
+  EXPECT_DOUBLE_EQ(straight[0].x, 7.5);
+  EXPECT_DOUBLE_EQ(straight[1].x, 22.5);
   // Corresponding segments of two masters get the same number of points.
   auto both = cubics_to_quadratic({quarter, Cubic{{{100, 0}, {100, 55}, {55, 100}, {0, 100}}}}, 1);
   EXPECT_EQ(both[0].size(), both[1].size());

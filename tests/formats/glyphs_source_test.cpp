@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_source.h"
 #include "formats/glyphs/plist_text.h"
 #include "test_support.h"
@@ -21,6 +26,8 @@ TEST(GlyphsPlist, ValuesAndEscapes) {
     list = (1, (2, 3), {k = v;},);
     data = <48 69>;
     "quoted key" = x;
+    imagePath = files/Smily.png;// a comment after a path
+    root = /;
   })");
   ASSERT_TRUE(v) << v.error();
   EXPECT_EQ(*v->get_text("name"), "a \"b\" \\ \nc\u00e9\U0001F600");
@@ -33,6 +40,8 @@ TEST(GlyphsPlist, ValuesAndEscapes) {
   EXPECT_EQ(v->get_array("list")->array.size(), 3u);
   EXPECT_EQ(v->get("data")->text, "Hi");
   EXPECT_EQ(*v->get_text("quoted key"), "x");
+  EXPECT_EQ(*v->get_text("imagePath"), "files/Smily.png");
+  EXPECT_EQ(*v->get_text("root"), "/");
 }
 
 TEST(GlyphsPlist, ErrorsGiveLineAndColumn) {
@@ -141,4 +150,27 @@ TEST(GlyphsSource, UnreadableInputsFailWithAMessage) {
   auto bad = load_glyphs_source(dir.path() / "bad.glyphs");
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().find("dictionnaire"), std::string::npos);
+}
+
+// Reads every .glyphs file (and .glyphspackage folder) below the folder named
+// by QUILLORA_GLYPHS_CORPUS into the font model.
+TEST(GlyphsSource, ReadsTheCorpusWhenGiven) {
+  const char* corpus = std::getenv("QUILLORA_GLYPHS_CORPUS");
+  if (!corpus || !*corpus) GTEST_SKIP() << "QUILLORA_GLYPHS_CORPUS is not set";
+  size_t read = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           corpus, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const auto ext = it->path().extension();
+    if (ext == ".glyphspackage" && it->is_directory()) it.disable_recursion_pending();
+    if ((ext == ".glyphs" && it->is_regular_file()) || (ext == ".glyphspackage" && it->is_directory())) {
+      auto font = read_glyphs_file(it->path());
+      EXPECT_TRUE(font) << it->path() << ": " << font.error();
+      ++read;
+    }
+  }
+  EXPECT_FALSE(ec) << corpus << ": " << ec.message();
+  EXPECT_GT(read, 0u) << "no .glyphs file below " << corpus;
+  std::printf("%zu Glyphs sources read\n", read);
 }

@@ -10,10 +10,10 @@ using namespace quillora;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView font(data, size);
   const std::vector<AxisSetting> location = {{"wght", 700}, {"wdth", -1e30f}};
-  for (uint16_t glyph = 0; glyph < 4; ++glyph) {
-    (void)compiled_glyph_path(font, glyph, location);
-    (void)color_glyph_outlines(font, glyph, location);
-  }
-  (void)compiled_glyph_path(font, 0xFFFF, {});
+  // The font is opened once for the plain outlines (opening costs more than
+  // reading a glyph), then once per colour glyph.
+  (void)compiled_glyph_paths(font, {0, 1, 2, 3, 0xFFFF}, location);
+  (void)compiled_glyph_path(font, 1, {});
+  for (uint16_t glyph = 0; glyph < 4; ++glyph) (void)color_glyph_outlines(font, glyph, location);
   return 0;
 }

@@ -89,7 +89,10 @@ TEST(SplitSegment, InsertsANodeWithoutChangingTheDrawing) {
   EXPECT_FALSE(split_segment(q, 0, 0.5));
   EXPECT_FALSE(split_segment(q, 1, 0.5));
   EXPECT_EQ(q.nodes.size(), 3u);
+}
 
+// Every segment of every thirteenth DejaVu glyph split: the drawings stay.
+TEST(SplitSegment, WholeFontKeepsEveryDrawing) {
   const auto glyphs = dejavu_layers();
   if (glyphs.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   double worst = 0;

@@ -264,5 +264,22 @@ TEST(PathSegments, ClosingSegmentsAndSubpaths) {
   EXPECT_EQ(all[2].p[1], (Point{0, 0}));
 }
 
+// Found by fuzzing: a radius next to nothing made an ellipse so thin that
+// its cubics never reached their tolerance. Such an arc is a line, as a zero
+// radius is; a huge arc splits into a bounded number of cubics.
+TEST(PathSvg, DegenerateAndHugeArcsReadQuickly) {
+  auto thin = path_from_svg("M0 0A50 50 0 0 1 1 1-1.e-50 50 0 0 1 0 0Z");
+  ASSERT_TRUE(thin) << thin.error();
+  ASSERT_GE(thin->elements.size(), 3u);
+  const PathElement& line = thin->elements[thin->elements.size() - 2];
+  EXPECT_EQ(line.verb, PathVerb::Line);
+  EXPECT_EQ(line.p1, (Point{0, 0}));
+  for (const char* text : {"M0 0A1e300 1e300 0 0 1 1e300 0", "M0 0A1e-3 1e6 30 1 0 5 5", "M0 0A1e30 2 0 0 1 1e10 0"}) {
+    auto huge = path_from_svg(text);
+    ASSERT_TRUE(huge) << text << ": " << huge.error();
+    EXPECT_LT(huge->elements.size(), 2000u) << text;
+  }
+}
+
 }  // namespace
 }  // namespace quillora::geom

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -159,4 +168,73 @@ TEST(Paths, DownloadFolderFromUserDirs) {
   EnvVar dl("XDG_DOWNLOAD_DIR", nullptr);
   ASSERT_TRUE(write_file_safely(dir.path() / "user-dirs.dirs", "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"));
   EXPECT_EQ(downloads_dir(), fs::path("/home/u/Téléchargements"));
+}
+
+// A save killed with SIGKILL leaves its temporary sibling; the next save of the
+// same file removes the siblings whose writer is gone, and nothing else.
+TEST(SafeWrite, RemovesSiblingsAbandonedByDeadWriters) {
+  TempDir dir;
+  const fs::path target = dir.path() / "font.quillora";
+  // A process that has ended (and been reaped) gives a pid that is gone.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), live = std::to_string(::getppid());
+  const std::vector<std::string> abandoned = {".font.quillora." + dead + ".k3j9x0aa.tmp"};
+  const std::vector<std::string> kept = {
+      ".font.quillora." + live + ".k3j9x0aa.tmp",     // its writer still runs
+      ".font.quillora.1.abcdefgh.tmp",                // init, always there
+      ".other.ufo." + dead + ".k3j9x0aa.tmp",         // another target's
+      ".font.quillora.k3j9x0aa.tmp",                  // no process id
+      ".font.quillora." + dead + ".K3J9X0AA.tmp",     // not our suffix
+      ".font.quillora.0" + dead + ".k3j9x0aa.tmp",    // not our way of writing the id
+      "font.quillora." + dead + ".k3j9x0aa.tmp",      // not hidden
+      ".font.quillora." + dead + ".k3j9x0aa.tmp.bak", // not a temporary file
+  };
+  for (const auto& name : abandoned) std::ofstream(dir.path() / name) << "half a font";
+  for (const auto& name : kept) std::ofstream(dir.path() / name) << "someone else's";
+  // A folder of the sibling's name is not ours to remove.
+  const fs::path folder = dir.path() / (".font.quillora." + dead + ".folder00.tmp");
+  fs::create_directory(folder);
+
+  ASSERT_TRUE(write_file_safely(target, "whole font"));
+  EXPECT_EQ(*read_file(target), "whole font");
+  for (const auto& name : abandoned) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A writer killed in the middle of a save leaves the target whole and a
+// sibling named with its process id, which the next save removes.
+TEST(SafeWrite, NextSaveRemovesTheSiblingOfAKilledSave) {
+  TempDir dir;
+  const fs::path target = dir.path() / "font.quillora";
+  ASSERT_TRUE(write_file_safely(target, "first version"));
+  // Folder times advance in ticks of a few milliseconds: the killed save must
+  // change the folder in a later tick than this process's save for the change
+  // to be seen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    set_safe_write_fault(SafeWriteFault::Kill);
+    (void)write_file_safely(target, "second version");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(*read_file(target), "first version");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with(".font.quillora." + std::to_string(child) + ".") && left[0].ends_with(".tmp"))
+      << left[0];
+
+  // The folder changed since this process's last save into it, so it is listed again.
+  ASSERT_TRUE(write_file_safely(target, "third version"));
+  EXPECT_EQ(*read_file(target), "third version");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

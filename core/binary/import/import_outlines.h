@@ -37,7 +37,8 @@ struct GlyphDrawing {
 };
 
 // The outline loader over the first font of the bytes (which must outlive it):
-// one per thread.
+// one per thread, used and destroyed on the thread that opened it (its face
+// lives in that thread's FreeType library).
 class OutlineLoader {
  public:
   static Result<std::unique_ptr<OutlineLoader>> open(ByteView font);

@@ -13,9 +13,10 @@ namespace {
 
 bool is_bare_char(unsigned char c) {
   // Characters of unquoted strings: letters, digits and the punctuation that
-  // glyph names, keys and numbers use; bytes of UTF-8 sequences too.
+  // glyph names, keys, numbers and file paths (imagePath = files/a.png) use;
+  // bytes of UTF-8 sequences too.
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-' || c == '+' || c == '$' || c == ':' || c >= 0x80;
+         c == '_' || c == '-' || c == '+' || c == '$' || c == ':' || c == '/' || c >= 0x80;
 }
 
 class Parser {
@@ -91,7 +92,7 @@ class Parser {
       return quoted(out.text);
     }
     if (c == '<') return data(out);
-    if (is_bare_char(static_cast<unsigned char>(c))) {
+    if (bare_at(pos_)) {
       out.kind = PlistValue::Kind::Token;
       out.text = std::string(bare());
       return true;
@@ -100,16 +101,22 @@ class Parser {
     return false;
   }
 
+  // A slash belongs to an unquoted string unless it starts a comment.
+  bool bare_at(size_t i) const {
+    if (i >= t_.size() || !is_bare_char(static_cast<unsigned char>(t_[i]))) return false;
+    return t_[i] != '/' || i + 1 >= t_.size() || (t_[i + 1] != '/' && t_[i + 1] != '*');
+  }
+
   std::string_view bare() {
     size_t start = pos_;
-    while (pos_ < t_.size() && is_bare_char(static_cast<unsigned char>(t_[pos_]))) ++pos_;
+    while (bare_at(pos_)) ++pos_;
     return t_.substr(start, pos_ - start);
   }
 
   bool key(std::string& out) {
     skip_space();
     if (pos_ < t_.size() && t_[pos_] == '"') return quoted(out);
-    if (pos_ < t_.size() && is_bare_char(static_cast<unsigned char>(t_[pos_]))) {
+    if (bare_at(pos_)) {
       out = std::string(bare());
       return true;
     }

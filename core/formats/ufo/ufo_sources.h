@@ -1,11 +1,14 @@
 #pragma once
 // A font as UFO 3 sources with a designspace, and such sources read back as a font.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
 #include "model/font.h"
+#include "ufo/designspace.h"
+#include "ufo/ufo.h"
 
 namespace quillora {
 
@@ -17,6 +20,18 @@ struct UfoSourcesOptions {
   // replace any of them.
   std::vector<std::filesystem::path> document_sources;
 };
+
+// The records of a font's sources, as write_ufo_sources saves them: one UFO
+// package per master (with its file name) and, for two or more masters and at
+// least one axis, a designspace naming them. Builds hand them to the compiler
+// in memory.
+struct UfoSourceRecords {
+  std::vector<std::string> file_names;  // one per master, in master order
+  std::vector<ufo::UfoFont> fonts;      // the packages, in the same order
+  std::optional<ufo::Designspace> designspace;
+  std::string stem;  // the designspace's file name without its extension
+};
+Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build);
 
 // One UFO package per master and, for two or more masters and at least one
 // axis, a designspace. Returns the designspace's path, else the first package's.

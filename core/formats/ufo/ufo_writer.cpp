@@ -218,23 +218,16 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
 
 }  // namespace
 
-Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
+Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build) {
   if (font.masters.empty()) return fail(std::string(core_text({"police sans master", "font without a master"})));
-  // Feature code is written as stored.
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
-  const auto keep = protected_paths(options.document_sources);
-  const std::string stem = ufo_file_stem(font.info.family);
+  UfoSourceRecords out;
+  out.stem = ufo_file_stem(font.info.family);
   const GlyphNames glyphs(font);
   const ufo::UfoGroups groups = written_groups(font, glyphs);
-
-  std::vector<std::string> file_names;
-  std::vector<fs::path> paths;
   // Names compared as a case-insensitive file system sees them.
   std::set<std::string> used;
   for (const Master& master : font.masters) {
-    const std::string base = stem + "-" + ufo_file_stem(master.name);
+    const std::string base = out.stem + "-" + ufo_file_stem(master.name);
     std::string name = base + ".ufo";
     if (used.count(ufo::file_name_clash_key(name))) {
       const std::string with_id = base + "-" + file_safe_id(master.id);
@@ -242,24 +235,37 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
       for (int n = 2; used.count(ufo::file_name_clash_key(name)); ++n) name = with_id + "-" + std::to_string(n) + ".ufo";
     }
     used.insert(ufo::file_name_clash_key(name));
-    file_names.push_back(name);
-    paths.push_back(folder / name);
+    out.file_names.push_back(name);
   }
-  const bool with_designspace = font.masters.size() > 1 && !font.axes.empty();
-  const fs::path ds_path = folder / (stem + ".designspace");
+  std::vector<std::vector<std::string>> layer_keys;
+  for (const Master& master : font.masters) {
+    MasterUfo m = build_master_ufo(font, master, for_build, glyphs, groups);
+    out.fonts.push_back(std::move(m.ufo));
+    layer_keys.push_back(std::move(m.layer_keys));
+  }
+  if (font.masters.size() > 1 && !font.axes.empty()) out.designspace = build_designspace(font, out.file_names, layer_keys);
+  return out;
+}
+
+Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
+  auto records = build_ufo_sources(font, options.for_build);
+  if (!records) return fail(records.error());
+  // Feature code is written as stored.
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  const auto keep = protected_paths(options.document_sources);
+  std::vector<fs::path> paths;
+  for (const auto& name : records->file_names) paths.push_back(folder / name);
+  const fs::path ds_path = folder / (records->stem + ".designspace");
   // Checked before anything is written, so a refusal leaves the folder as it was.
   for (const auto& p : paths)
     if (touches(p, keep)) return fail(refusal(p));
-  if (with_designspace && touches(ds_path, keep)) return fail(refusal(ds_path));
-
-  std::vector<std::vector<std::string>> layer_keys;
-  for (size_t i = 0; i < font.masters.size(); ++i) {
-    MasterUfo m = build_master_ufo(font, font.masters[i], options.for_build, glyphs, groups);
-    if (auto s = ufo::write_ufo(paths[i], m.ufo, {.durable = !options.for_build}); !s) return fail(s.error());
-    layer_keys.push_back(std::move(m.layer_keys));
-  }
-  if (!with_designspace) return paths.front();
-  auto written = ufo::write_designspace(ds_path, build_designspace(font, file_names, layer_keys));
+  if (records->designspace && touches(ds_path, keep)) return fail(refusal(ds_path));
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (auto s = ufo::write_ufo(paths[i], records->fonts[i], {.durable = !options.for_build}); !s) return fail(s.error());
+  if (!records->designspace) return paths.front();
+  auto written = ufo::write_designspace(ds_path, *records->designspace);
   if (!written) {
     const auto& e = written.error();
     return fail((e.kind == ufo::DesignspaceError::Kind::Io ? "failed to open/write designspace file: "

@@ -1,0 +1,144 @@
+// Whole font builds from sources, each a process of its own beside fontmake's
+// process on the same sources in the same run: the program runs itself again
+// as `bench_build_font --build <source> <out>` (UFO, designspace or Glyphs
+// opened into the model; ".ttf" builds the font as the export does, ".otf"
+// the first master's OTF, ".woff2" the WOFF2 of the TrueType build). Each line
+// carries the process's peak resident memory as `peak_mb`. The variable set
+// waits for the variable compiler: its line reports the refusal.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench_support.h"
+#include "binary/woff2.h"
+#include "build/font_build.h"
+#include "build/otf_build.h"
+#include "formats/load_font_file.h"
+#include "formats/ufo/ufo_sources.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace quillora;
+
+const fs::path kData = QUILLORA_BENCH_THIRD_PARTY_DATA;
+const fs::path kLexend = kData / "glyphs" / "Lexend.glyphs";
+const fs::path kMutator = kData / "mutatorsans" / "MutatorSans.designspace";
+fs::path g_self;
+
+// The build the benchmark times, run in the child process.
+int build(const fs::path& source, const fs::path& out) {
+  auto font = load_font_file(source);
+  if (!font) {
+    std::fprintf(stderr, "%s\n", font.error().c_str());
+    return 1;
+  }
+  const BuildContext context{.project_folder = source.parent_path()};
+  const std::string ext = out.extension().string();
+  Result<BuiltFont> built = ext == ".otf" ? compile_master_otf(*font, font->masters.front().id, context)
+                                          : compile_ttf(*font, context);
+  if (!built) {
+    std::fprintf(stderr, "%s\n", built.error().c_str());
+    return 1;
+  }
+  Bytes bytes = std::move(built->bytes);
+  if (ext == ".woff2") {
+    auto packed = write_woff2(bytes);
+    if (!packed) return 1;
+    bytes = std::move(*packed);
+  }
+  return write_file_safely(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ? 0 : 1;
+}
+
+const fs::path& run_folder() {
+  static bench::RunFolder folder;
+  return folder.path;
+}
+
+// The first master of a source as the UFO package fontmake reads.
+fs::path first_master_ufo(const fs::path& source) {
+  auto font = load_font_file(source);
+  if (!font) return {};
+  const fs::path folder = run_folder() / (source.stem().string() + "-master");
+  auto written = write_ufo_sources(font_for_master(*font, font->masters.front().id), folder);
+  return written ? *written : fs::path{};
+}
+
+// Peak memory through GNU time, which forks: a child started by vfork
+// counts the parent's memory in its own peak until it executes.
+void run_timed(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
+  const auto time_program = find_program("time");
+  const fs::path report = run_folder() / "peak.txt";
+  double peak = 0;
+  for (auto _ : state) {
+    std::vector<std::string> all = args;
+    std::string runner = program;
+    if (time_program) {
+      all = {"-f", "%M", "-o", report.string(), program};
+      all.insert(all.end(), args.begin(), args.end());
+      runner = time_program->string();
+    }
+    auto r = run_process({.program = runner, .args = all, .time_limit = std::chrono::minutes(10)});
+    if (!r || !r->succeeded()) {
+      state.SkipWithError((r ? r->err : r.error().description).c_str());
+      return;
+    }
+    double mb = r->peak_mb;
+    if (time_program)
+      if (auto text = read_file(report)) mb = std::atof(text->c_str()) / 1024.0;
+    peak = std::max(peak, mb);
+  }
+  state.counters["peak_mb"] = peak;
+  state.counters["load"] = bench::load_average();
+}
+
+void ours(benchmark::State& state, fs::path source, std::string out_name) {
+  run_timed(state, g_self.string(), {"--build", source.string(), (run_folder() / out_name).string()});
+}
+
+void fontmake(benchmark::State& state, std::vector<std::string> args) {
+  auto program = find_program("fontmake");
+  if (!program) {
+    state.SkipWithError("fontmake is not installed");
+    return;
+  }
+  run_timed(state, program->string(), args);
+}
+
+void register_all() {
+  const fs::path out = run_folder();
+  benchmark::RegisterBenchmark("quillora/Lexend-variable", ours, kLexend, std::string("Lexend-VF.ttf"))
+      ->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("fontmake/Lexend-variable", fontmake,
+                               std::vector<std::string>{"-g", kLexend.string(), "-o", "variable", "--output-path",
+                                                        (out / "fm-Lexend-VF.ttf").string()})
+      ->Unit(benchmark::kMillisecond)->Iterations(1);
+  for (const auto& [set, source] : {std::pair{"Lexend-otf", kLexend}, std::pair{"MutatorSans-otf", kMutator}}) {
+    benchmark::RegisterBenchmark((std::string("quillora/") + set).c_str(), ours, source, std::string(set) + ".otf")
+        ->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("fontmake/") + set).c_str(), [source = source, set = std::string(set)](benchmark::State& s) {
+      static std::map<std::string, fs::path> ufos;
+      if (!ufos.count(set)) ufos[set] = first_master_ufo(source);
+      fontmake(s, {"-u", ufos[set].string(), "-o", "otf", "--keep-overlaps", "--optimize-cff", "0", "--output-path",
+                   (run_folder() / ("fm-" + set + ".otf")).string()});
+    })->Unit(benchmark::kMillisecond)->Iterations(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--build") == 0) return build(argv[2], argv[3]);
+  g_self = running_program_path().value_or(argv[0]);
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

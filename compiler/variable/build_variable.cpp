@@ -1,0 +1,560 @@
+#include "compiler/variable/build_variable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
+#include "compiler/ttf/cu2qu.h"
+#include "compiler/ufo_input.h"
+#include "compiler/variable/gvar.h"
+#include "compiler/variable/var_tables.h"
+#include "platform/thread_pool.h"
+
+namespace quillora::compiler::var {
+namespace {
+
+constexpr double kCurveTolerance = 1.0;
+
+bool same_location(const std::vector<double>& a, const std::vector<double>& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i] - b[i]) > 1e-6) return false;
+  return true;
+}
+
+std::string point_kind(PointType t) {
+  switch (t) {
+    case PointType::Move: return "move";
+    case PointType::Line: return "line";
+    case PointType::OffCurve: return "offcurve";
+    case PointType::Curve: return "curve";
+    case PointType::QCurve: return "qcurve";
+  }
+  return "";
+}
+
+// Why two sources of a glyph cannot interpolate, or nothing when they can.
+std::optional<std::string> incompatibility(const InputGlyph& a, const InputGlyph& b) {
+  if (a.contours.size() != b.contours.size())
+    return fmt::format("{} contours contre {}", a.contours.size(), b.contours.size());
+  for (size_t c = 0; c < a.contours.size(); ++c) {
+    const auto& pa = a.contours[c].points;
+    const auto& pb = b.contours[c].points;
+    if (pa.size() != pb.size()) return fmt::format("contour {} : {} points contre {}", c + 1, pa.size(), pb.size());
+    for (size_t k = 0; k < pa.size(); ++k)
+      if (pa[k].type != pb[k].type)
+        return fmt::format("contour {}, point {} : {} contre {}", c + 1, k + 1, point_kind(pa[k].type), point_kind(pb[k].type));
+  }
+  if (a.components.size() != b.components.size())
+    return fmt::format("{} composants contre {}", a.components.size(), b.components.size());
+  for (size_t c = 0; c < a.components.size(); ++c)
+    if (a.components[c].base != b.components[c].base)
+      return fmt::format("composant {} : {} contre {}", c + 1, a.components[c].base, b.components[c].base);
+  return std::nullopt;
+}
+
+// Converts the cubic segments of one contour in every source together, so
+// each source gets the same number of quadratic points.
+void contours_to_quadratic(std::vector<InputContour*>& contours) {
+  const size_t masters = contours.size();
+  const auto& first = contours.front()->points;
+  const size_t n = first.size();
+  size_t first_on = n;
+  for (size_t i = 0; i < n; ++i)
+    if (first[i].type != PointType::OffCurve) {
+      first_on = i;
+      break;
+    }
+  if (first_on == n) return;
+  bool any_cubic = false;
+  for (const auto& p : first) any_cubic |= p.type == PointType::Curve;
+  if (!any_cubic) return;
+  std::vector<std::vector<InputPoint>> out(masters);
+  for (size_t m = 0; m < masters; ++m) out[m].push_back(contours[m]->points[first_on]);
+  std::vector<size_t> offs;  // indices of the handles before the next on-curve point
+  auto pt = [&](size_t m, size_t i) { return Pt{contours[m]->points[i].x, contours[m]->points[i].y}; };
+  size_t current = first_on;
+  for (size_t k = 1; k <= n; ++k) {
+    const size_t i = (first_on + k) % n;
+    const InputPoint& ip = first[i];
+    if (ip.type == PointType::OffCurve) {
+      offs.push_back(i);
+      continue;
+    }
+    const bool closing = k == n;
+    PointType end_type = ip.type;
+    if (ip.type == PointType::Curve && offs.size() >= 2) {
+      end_type = PointType::QCurve;
+      // A chain of cubics with implied on-curve points between pairs of handles.
+      std::vector<Pt> a(masters);
+      for (size_t m = 0; m < masters; ++m) a[m] = pt(m, current);
+      for (size_t h = 0; h + 1 < offs.size(); h += 2) {
+        const bool last = h + 3 >= offs.size();
+        std::vector<Cubic> cubics;
+        std::vector<Pt> b(masters);
+        for (size_t m = 0; m < masters; ++m) {
+          const Pt c1 = pt(m, offs[h]), c2 = pt(m, offs[h + 1]);
+          b[m] = last ? pt(m, i) : Pt{(c2.x + pt(m, offs[h + 2]).x) / 2, (c2.y + pt(m, offs[h + 2]).y) / 2};
+          cubics.push_back({a[m], c1, c2, b[m]});
+        }
+        const auto splines = cubics_to_quadratic(cubics, kCurveTolerance);
+        for (size_t m = 0; m < masters; ++m) {
+          for (const Pt& q : splines[m]) out[m].push_back({q.x, q.y, PointType::OffCurve});
+          if (!last) out[m].push_back({b[m].x, b[m].y, PointType::QCurve});
+          a[m] = b[m];
+        }
+      }
+    } else {
+      for (size_t m = 0; m < masters; ++m)
+        for (size_t o : offs) out[m].push_back(contours[m]->points[o]);
+    }
+    for (size_t m = 0; m < masters; ++m) {
+      if (closing) out[m].front().type = end_type;
+      else out[m].push_back({pt(m, i).x, pt(m, i).y, end_type});
+    }
+    offs.clear();
+    current = i;
+  }
+  for (size_t m = 0; m < masters; ++m) contours[m]->points = std::move(out[m]);
+}
+
+// The model of each set of masters that share a glyph, made once.
+class Models {
+ public:
+  explicit Models(std::vector<Location> locations) : locations_(std::move(locations)) {}
+  const VariationModel& of(const std::vector<bool>& mask) {
+    auto it = cache_.find(mask);
+    if (it != cache_.end()) return *it->second;
+    std::vector<Location> sub;
+    for (size_t m = 0; m < mask.size(); ++m)
+      if (mask[m]) sub.push_back(locations_[m]);
+    return *cache_.emplace(mask, std::make_unique<VariationModel>(sub)).first->second;
+  }
+
+ private:
+  std::vector<Location> locations_;
+  std::map<std::vector<bool>, std::unique_ptr<VariationModel>> cache_;
+};
+
+// The glyph's coordinates as gvar counts them: points (or component offsets)
+// then the four phantom points.
+std::vector<double> coordinates(const TtGlyph& g) {
+  std::vector<double> v;
+  if (!g.components.empty()) {
+    for (const auto& c : g.components) v.push_back(c.dx), v.push_back(c.dy);
+  } else {
+    for (const auto& c : g.contours)
+      for (const auto& p : c) v.push_back(p.x), v.push_back(p.y);
+  }
+  const double adv = g.advance;
+  for (double x : {0.0, 0.0, adv, 0.0, 0.0, 0.0, 0.0, 0.0}) v.push_back(x);
+  return v;
+}
+
+uint16_t width_class_of(double wdth) {
+  static const double widths[] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+  uint16_t best = 1;
+  for (uint16_t i = 0; i < 9; ++i)
+    if (std::abs(widths[i] - wdth) < std::abs(widths[best - 1] - wdth)) best = static_cast<uint16_t>(i + 1);
+  return best;
+}
+
+std::string axis_label(const AxisSpace& a) {
+  if (a.tag == "wght") return "Weight";
+  if (a.tag == "wdth") return "Width";
+  if (a.tag == "ital") return "Italic";
+  if (a.tag == "slnt") return "Slant";
+  if (a.tag == "opsz") return "Optical size";
+  return a.name;
+}
+
+}  // namespace
+
+Result<VariableSpace> variable_space(const ufo::Designspace& doc, const std::vector<const ufo::UfoFont*>& fonts,
+                                     const std::vector<std::string>& labels) {
+  VariableSpace space;
+  space.doc = &doc;
+  auto axes = axis_spaces(doc);
+  if (!axes) return fail(axes.error());
+  space.axes = std::move(axes).value();
+  std::vector<double> defaults;
+  for (const auto& a : space.axes) defaults.push_back(a.design_default);
+  std::optional<size_t> default_source;
+  for (size_t s = 0; s < doc.sources.size(); ++s) {
+    const ufo::DsSource& src = doc.sources[s];
+    VariableSource v;
+    v.font = fonts[s];
+    v.full = !src.layer;
+    v.label = src.layer ? fmt::format("{} (calque {})", labels[s], *src.layer) : labels[s];
+    if (src.layer) {
+      v.layer = ufo::find_layer(*v.font, *src.layer);
+      if (!v.layer) return fail(fmt::format("la source {} n'a pas de calque {}", labels[s], *src.layer));
+    } else {
+      if (v.font->layers.empty()) return fail(fmt::format("la source {} n'a pas de glyphes", labels[s]));
+      v.layer = &v.font->layers.front();
+    }
+    v.design = design_location(space.axes, src.location);
+    for (size_t a = 0; a < space.axes.size(); ++a) {
+      const AxisSpace& ax = space.axes[a];
+      if (v.design[a] < ax.design_min - 1e-6 || v.design[a] > ax.design_max + 1e-6)
+        return fail(fmt::format("la source {} est hors de l'axe {} ({} pour {} à {})", v.label, ax.name, v.design[a],
+                                ax.design_min, ax.design_max));
+    }
+    for (const auto& other : space.sources)
+      if (same_location(other.design, v.design))
+        return fail(fmt::format("les sources {} et {} sont au même emplacement ({})", other.label, v.label,
+                                location_text(space.axes, v.design)));
+    if (same_location(v.design, defaults)) {
+      if (!v.full)
+        return fail(fmt::format("la source par défaut {} est un calque : il faut une source complète", v.label));
+      default_source = space.sources.size();
+    }
+    space.sources.push_back(std::move(v));
+  }
+  if (!default_source)
+    return fail(fmt::format("aucune source à l'emplacement par défaut des axes ({})", location_text(space.axes, defaults)));
+  space.default_source = *default_source;
+  return space;
+}
+
+namespace {
+
+bool instance_inside(const VariableSpace& space, const std::vector<double>& user) {
+  for (size_t a = 0; a < space.axes.size(); ++a)
+    if (user[a] < space.axes[a].user_min - 1e-6 || user[a] > space.axes[a].user_max + 1e-6) return false;
+  return true;
+}
+
+std::string instance_label(const ufo::DsInstance& i) {
+  return i.stylename.value_or(i.name.value_or(i.postscriptfontname.value_or("?")));
+}
+
+}  // namespace
+
+std::vector<std::string> instance_warnings(const VariableSpace& space) {
+  std::vector<std::string> out;
+  for (const auto& inst : space.doc->instances) {
+    const auto user = user_location(space.axes, inst.location);
+    if (!instance_inside(space, user))
+      out.push_back(fmt::format("l'instance {} est hors des axes ({}) : elle n'entre pas dans la fonte variable",
+                                instance_label(inst), location_text(space.axes, user)));
+  }
+  return out;
+}
+
+std::optional<layout::FeatureVariations> rule_variations(const VariableSpace& space) {
+  using Condition = layout::FeatureVariations::Condition;
+  layout::FeatureVariations fv;
+  fv.feature = space.doc->rules_processing == "last" ? "rclt" : "rvrn";
+  const size_t axis_count = space.axes.size();
+  using Box = std::vector<std::pair<double, double>>;  // per axis
+  std::vector<std::pair<Box, size_t>> boxes;           // a condition set and its rule
+  for (const auto& rule : space.doc->rules) {
+    if (rule.subs.empty() || rule.conditionsets.empty()) continue;
+    std::vector<std::pair<std::string, std::string>> subs;
+    for (const auto& s : rule.subs) subs.emplace_back(s.name, s.with);
+    const size_t index = fv.rules.size();
+    fv.rules.push_back(std::move(subs));
+    for (const auto& set : rule.conditionsets) {
+      Box box(axis_count, {-1.0, 1.0});
+      for (const auto& c : set.conditions)
+        for (size_t a = 0; a < axis_count; ++a) {
+          if (space.axes[a].name != c.name) continue;
+          if (c.minimum) box[a].first = std::max(box[a].first, space.axes[a].normalize(decimal(*c.minimum)));
+          if (c.maximum) box[a].second = std::min(box[a].second, space.axes[a].normalize(decimal(*c.maximum)));
+        }
+      boxes.emplace_back(std::move(box), index);
+    }
+  }
+  if (fv.rules.empty()) return std::nullopt;
+  // Every combination of boxes of different rules that overlap; a dozen
+  // boxes at most are combined, beyond that each box stands alone.
+  const size_t n = boxes.size();
+  std::vector<std::pair<Box, std::vector<size_t>>> records;
+  const uint32_t limit = n <= 12 ? (1u << n) : 0;
+  auto add = [&](const Box& box, std::vector<size_t> rules) {
+    std::sort(rules.begin(), rules.end());
+    for (const auto& r : records)
+      if (r.first == box && r.second == rules) return;
+    records.emplace_back(box, std::move(rules));
+  };
+  if (limit) {
+    for (uint32_t subset = 1; subset < limit; ++subset) {
+      Box box(axis_count, {-1.0, 1.0});
+      std::vector<size_t> rules;
+      bool ok = true;
+      for (size_t b = 0; b < n && ok; ++b) {
+        if (!(subset & (1u << b))) continue;
+        if (std::find(rules.begin(), rules.end(), boxes[b].second) != rules.end()) ok = false;
+        rules.push_back(boxes[b].second);
+        for (size_t a = 0; a < axis_count; ++a) {
+          box[a].first = std::max(box[a].first, boxes[b].first[a].first);
+          box[a].second = std::min(box[a].second, boxes[b].first[a].second);
+          if (box[a].first > box[a].second) ok = false;
+        }
+      }
+      if (ok) add(box, rules);
+    }
+  } else {
+    for (const auto& [box, rule] : boxes) add(box, {rule});
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& x, const auto& y) { return x.second.size() > y.second.size(); });
+  for (const auto& [box, rules] : records) {
+    layout::FeatureVariations::Record r;
+    for (size_t a = 0; a < axis_count; ++a)
+      if (box[a].first > -1.0 || box[a].second < 1.0)
+        r.conditions.push_back(Condition{static_cast<uint16_t>(a), box[a].first, box[a].second});
+    r.rules = rules;
+    fv.records.push_back(std::move(r));
+  }
+  return fv;
+}
+
+Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, BuildOptions options, BuildReport* report,
+                                                std::vector<std::string>* warnings) {
+  const size_t masters = space.sources.size();
+  const size_t def = space.default_source;
+  const size_t axis_count = space.axes.size();
+  std::vector<Location> locations;
+  for (const auto& s : space.sources) locations.push_back(normalized(space.axes, s.design));
+
+  StaticFontInput base = static_input_from_ufo(*space.sources[def].font);
+  for (size_t a = 0; a < axis_count; ++a) {
+    if (space.axes[a].tag == "wght")
+      base.weight_class = static_cast<int>(std::clamp<int64_t>(ot_round(space.axes[a].user_default), 1, 1000));
+    if (space.axes[a].tag == "wdth") base.width_class = width_class_of(space.axes[a].user_default);
+  }
+  const size_t glyph_count = base.glyphs.size();
+  // Each source's glyphs: the default's where it has none of its own.
+  std::vector<std::vector<bool>> present(glyph_count, std::vector<bool>(masters, false));
+  std::vector<std::vector<InputGlyph>> glyphs(masters);
+  for (size_t m = 0; m < masters; ++m) {
+    if (m == def) continue;
+    glyphs[m].resize(glyph_count);
+  }
+  try {
+  for_each_index(glyph_count, 64, [&](size_t g) {
+    const std::string& name = base.glyphs[g].name;
+    std::vector<InputGlyph*> set;
+    std::vector<size_t> which;
+    for (size_t m = 0; m < masters; ++m) {
+      InputGlyph* target = m == def ? &base.glyphs[g] : &glyphs[m][g];
+      const ufo::Glif* glif = m == def ? nullptr : ufo::find_glyph(*space.sources[m].layer, name);
+      if (m != def) *target = glif ? input_glyph(*glif) : base.glyphs[g];
+      if (m == def || glif) {
+        present[g][m] = true;
+        set.push_back(target);
+        which.push_back(m);
+      }
+    }
+    for (size_t k = 1; k < set.size(); ++k)
+      if (auto why = incompatibility(*set[0], *set[k])) {
+        throw std::runtime_error(fmt::format("le glyphe {} n'est pas compatible entre les sources {} et {} : {}", name,
+                                             space.sources[which[0]].label, space.sources[which[k]].label, *why));
+      }
+    for (size_t c = 0; c < set[0]->contours.size(); ++c) {
+      std::vector<InputContour*> contours;
+      for (auto* s : set) contours.push_back(&s->contours[c]);
+      contours_to_quadratic(contours);
+    }
+    // Sources without the glyph take the default's converted outline.
+    for (size_t m = 0; m < masters; ++m)
+      if (m != def && !present[g][m]) glyphs[m][g] = base.glyphs[g];
+  });
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
+  }
+
+  // Every other source prepared as the default is: the same glyph order,
+  // decompositions and directions, so their points correspond.
+  std::vector<std::vector<TtGlyph>> prepared(masters);
+  std::vector<StaticFontInput> inputs(masters);
+  for (size_t m = 0; m < masters; ++m) {
+    if (m == def) continue;
+    StaticFontInput in = space.sources[m].full ? static_values_from_ufo(*space.sources[m].font) : static_values_from_ufo(*space.sources[def].font);
+    in.skip_export = base.skip_export;
+    in.production_names = base.production_names;
+    in.glyphs = std::move(glyphs[m]);
+    auto p = prepare_tt_glyphs(in, options);
+    if (!p) return fail(p.error());
+    prepared[m] = std::move(p).value();
+    in.glyphs.clear();
+    inputs[m] = std::move(in);
+  }
+  inputs[def] = base;
+  inputs[def].glyphs.clear();
+
+  std::vector<std::string> instance_notes = instance_warnings(space);
+  if (warnings) *warnings = instance_notes;
+
+  options.glyph_tables = [&](const std::vector<TtGlyph>& deflt, uint16_t first_name_id) -> Result<BuildOptions::ExtraTables> {
+    prepared[def] = deflt;
+    BuildOptions::ExtraTables extra;
+    uint16_t next_id = first_name_id;
+    auto name = [&](std::string text) {
+      extra.names.emplace_back(next_id, std::move(text));
+      return next_id++;
+    };
+    // The prepared glyphs by source name, to find each source's entry.
+    std::unordered_map<std::string, size_t> input_index;
+    for (size_t g = 0; g < glyph_count; ++g) input_index.emplace(base.glyphs[g].name, g);
+    const size_t n = deflt.size();
+    std::vector<GlyphVariations> gv(n);
+    std::vector<std::vector<Region>> adv_regions(n);
+    std::vector<std::vector<double>> adv_deltas(n);
+    Models models(locations);
+    std::optional<std::string> mismatch;
+    for (size_t i = 0; i < n; ++i) {
+      const TtGlyph& g0 = deflt[i];
+      std::vector<bool> mask(masters, true);
+      auto it = input_index.find(g0.name);
+      if (it != input_index.end()) mask = present[it->second];
+      else  // the drawn .notdef: in every source
+        std::fill(mask.begin(), mask.end(), true);
+      std::vector<std::vector<double>> coords(masters);
+      std::vector<const std::vector<double>*> values;
+      std::vector<const std::vector<double>*> advances;
+      std::vector<std::vector<double>> adv(masters);
+      for (size_t m = 0; m < masters; ++m) {
+        if (!mask[m]) continue;
+        const TtGlyph& gm = prepared[m][i];
+        coords[m] = coordinates(gm);
+        adv[m] = {static_cast<double>(gm.advance)};
+      }
+      for (size_t m = 0; m < masters; ++m) {
+        if (!mask[m]) continue;
+        if (coords[m].size() != coords[def].size() && !mismatch)
+          mismatch = fmt::format("le glyphe {} n'a pas le même nombre de points dans les sources {} et {}", g0.name,
+                                 space.sources[def].label, space.sources[m].label);
+        values.push_back(&coords[m]);
+        advances.push_back(&adv[m]);
+      }
+      if (mismatch) break;
+      const VariationModel& model = models.of(mask);
+      auto deltas = model.deltas(values);
+      auto adeltas = model.deltas(advances);
+      GlyphVariations& out = gv[i];
+      out.composite = !g0.components.empty();
+      const auto& c0 = coords[def];
+      for (size_t k = 0; k + 1 < c0.size(); k += 2) out.coords.push_back({c0[k], c0[k + 1]});
+      if (out.composite) {
+        for (size_t k = 0; k < g0.components.size(); ++k) out.ends.push_back(k);
+      } else {
+        size_t at = 0;
+        for (const auto& c : g0.contours) {
+          at += c.size();
+          out.ends.push_back(at - 1);
+        }
+      }
+      for (size_t t = 1; t < model.size(); ++t) {
+        GlyphTuple tuple;
+        tuple.region = model.region(t);
+        for (size_t k = 0; k + 1 < deltas[t].size(); k += 2) tuple.deltas.push_back({deltas[t][k], deltas[t][k + 1]});
+        out.tuples.push_back(std::move(tuple));
+        adv_regions[i].push_back(model.region(t));
+        adv_deltas[i].push_back(adeltas[t][0]);
+      }
+    }
+    if (mismatch) return fail(*mismatch);
+    extra.tables["gvar"] = build_gvar(axis_count, gv);
+
+    VarStoreBuilder hstore(axis_count);
+    std::vector<uint32_t> rows;
+    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i]));
+    extra.tables["HVAR"] = build_hvar(hstore.build(), rows);
+
+    // Font-wide metrics that vary between the full sources.
+    std::vector<bool> full_mask(masters);
+    for (size_t m = 0; m < masters; ++m) full_mask[m] = space.sources[m].full;
+    const VariationModel& full_model = models.of(full_mask);
+    std::map<std::string, std::vector<double>> metrics;  // tag → value per full source
+    for (size_t m = 0; m < masters; ++m) {
+      if (!full_mask[m]) continue;
+      const StaticFontInput& in = inputs[m];
+      const VerticalMetrics vm = vertical_metrics(in, font_box(prepared[m]));
+      const double upm = in.units_per_em;
+      const double underline = in.underline_thickness.value_or(0.05 * upm);
+      auto put = [&](const char* tag, double v) { metrics[tag].push_back(static_cast<double>(ot_round(v))); };
+      put("hasc", vm.hhea_ascender);
+      put("hdsc", vm.hhea_descender);
+      put("hlgp", vm.hhea_line_gap);
+      put("tasc", vm.typo_ascender);
+      put("tdsc", vm.typo_descender);
+      put("tlgp", vm.typo_line_gap);
+      put("hcla", vm.win_ascent);
+      put("hcld", vm.win_descent);
+      put("xhgt", in.x_height);
+      put("cpht", in.cap_height);
+      put("undo", in.underline_position.value_or(-0.075 * upm));
+      put("unds", underline);
+      put("strs", underline);
+      put("stro", in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22);
+    }
+    VarStoreBuilder mstore(axis_count);
+    std::vector<MvarValue> mvalues;
+    std::vector<Region> full_regions;
+    for (size_t t = 1; t < full_model.size(); ++t) full_regions.push_back(full_model.region(t));
+    for (const auto& [tag, values] : metrics) {
+      if (std::all_of(values.begin(), values.end(), [&](double v) { return v == values.front(); })) continue;
+      std::vector<std::vector<double>> single;
+      for (double v : values) single.push_back({v});
+      std::vector<const std::vector<double>*> ptrs;
+      for (const auto& s : single) ptrs.push_back(&s);
+      auto d = full_model.deltas(ptrs);
+      std::vector<double> row;
+      for (size_t t = 1; t < d.size(); ++t) row.push_back(d[t][0]);
+      mvalues.push_back({tag, mstore.add(full_regions, row)});
+    }
+    if (!mvalues.empty()) extra.tables["MVAR"] = build_mvar(mstore.build(), mvalues);
+
+    // fvar: the axes, then the instances inside them.
+    std::vector<FvarAxis> faxes;
+    for (const auto& a : space.axes)
+      faxes.push_back({a.tag, a.user_min, a.user_default, a.user_max, a.hidden, name(axis_label(a))});
+    std::vector<FvarInstance> finst;
+    for (const auto& inst : space.doc->instances) {
+      const auto user = user_location(space.axes, inst.location);
+      if (!instance_inside(space, user)) continue;
+      FvarInstance fi;
+      fi.subfamily_name_id = name(instance_label(inst));
+      if (inst.postscriptfontname) fi.postscript_name_id = name(*inst.postscriptfontname);
+      fi.coordinates = user;
+      finst.push_back(std::move(fi));
+    }
+    extra.tables["fvar"] = build_fvar(faxes, finst);
+
+    // avar when a map bends an axis.
+    bool bent = false;
+    std::vector<std::vector<std::pair<double, double>>> maps;
+    for (const auto& a : space.axes) {
+      std::vector<std::pair<double, double>> m{{-1.0, -1.0}, {0.0, 0.0}, {1.0, 1.0}};
+      for (const auto& [u, d] : a.map) {
+        double from = 0;
+        if (u < a.user_default) from = (u - a.user_default) / (a.user_default - a.user_min);
+        else if (u > a.user_default) from = (u - a.user_default) / (a.user_max - a.user_default);
+        if (from < -1 || from > 1) continue;
+        const double to = a.normalize(d);
+        if (std::abs(from - to) > 1.0 / 32768) bent = true;
+        if (std::none_of(m.begin(), m.end(), [&](const auto& p) { return std::abs(p.first - from) < 1e-9; }))
+          m.emplace_back(from, to);
+      }
+      std::sort(m.begin(), m.end());
+      maps.push_back(std::move(m));
+    }
+    if (bent) extra.tables["avar"] = build_avar(maps);
+
+    std::vector<StatAxis> saxes;
+    for (const auto& a : space.axes) saxes.push_back({a.tag, name(a.name)});
+    extra.tables["STAT"] = build_stat(saxes, 2);
+    return extra;
+  };
+  return build_static_ttf(base, options, report);
+}
+
+}  // namespace quillora::compiler::var

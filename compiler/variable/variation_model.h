@@ -1,0 +1,42 @@
+#pragma once
+// The OpenType variation model over the masters of a variable font: masters
+// ordered as the common tool chain orders them, the region each master adds,
+// and the deltas of a value across the masters, rounded master by master.
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace quillora::compiler::var {
+
+// A normalised location, one coordinate per axis (fvar order), in [-1, 1].
+using Location = std::vector<double>;
+
+// Per axis (start, peak, end); an axis with peak 0 takes no part.
+using Region = std::vector<std::array<double, 3>>;
+
+// How much a region's delta applies at a location (OpenType's rules).
+double support_scalar(const Location& location, const Region& region);
+
+class VariationModel {
+ public:
+  // `locations` must hold the origin. Masters keep their indices in the input.
+  explicit VariationModel(const std::vector<Location>& locations);
+
+  size_t size() const { return order_.size(); }
+  // Input index of the n-th master of the model (the origin first).
+  size_t master(size_t n) const { return order_[n]; }
+  // The region of the n-th master (the origin's is empty of peaks).
+  const Region& region(size_t n) const { return supports_[n]; }
+
+  // The deltas, in model order, of values given by input index; each delta is
+  // rounded before the later masters subtract it, so instances land on the
+  // masters' whole values. `values[k]` has one entry per coordinate.
+  std::vector<std::vector<double>> deltas(const std::vector<const std::vector<double>*>& values) const;
+
+ private:
+  std::vector<size_t> order_;
+  std::vector<Region> supports_;
+  std::vector<std::vector<std::pair<size_t, double>>> weights_;
+};
+
+}  // namespace quillora::compiler::var

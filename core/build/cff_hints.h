@@ -1,0 +1,66 @@
+#pragma once
+// The hint values of a CFF font, measured on the outlines: blue zones from the
+// master's vertical metrics with the overshoot of "o", stems from pairs of
+// opposite straight edges, standard widths and snap lists from the most
+// frequent stem widths.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/font.h"
+#include "model/path.h"
+
+namespace quillora {
+
+struct Stem {
+  std::int32_t position = 0;  // y of the lower edge, or x of the left edge
+  std::int32_t width = 0;
+  bool operator==(const Stem&) const = default;
+};
+
+inline constexpr std::size_t kMaxGlyphStems = 48;
+
+struct GlyphStems {
+  std::vector<Stem> horizontal;  // sorted by position then width
+  std::vector<Stem> vertical;
+};
+
+struct Zone {
+  std::int32_t bottom = 0;
+  std::int32_t top = 0;
+  bool operator==(const Zone&) const = default;
+};
+
+struct CffHints {
+  std::vector<Zone> blue_values;  // the baseline zone first
+  std::vector<Zone> other_blues;
+  std::vector<std::int32_t> stem_snap_h;  // ascending, at most 12
+  std::vector<std::int32_t> stem_snap_v;
+  std::optional<std::int32_t> std_hw;
+  std::optional<std::int32_t> std_vw;
+};
+
+struct CffGlyph {
+  std::string name;
+  Path path;
+  // glyph_stems of the path when already measured: the hint values and the
+  // charstring both need them, and measuring merges overlaps.
+  std::optional<GlyphStems> stems;
+};
+
+// The glyph's stems, measured now unless already known.
+GlyphStems stems_of(const CffGlyph& glyph);
+
+// Rounds halves away from zero and saturates to the signed 32-bit range.
+std::int32_t round_to_i32(double v);
+
+GlyphStems glyph_stems(const Path& path);
+// Width → how often it was seen.
+std::vector<std::int32_t> stem_snap_widths(const std::map<std::int32_t, std::size_t>& counts);
+// Empty hints when no master has the identifier.
+CffHints cff_private_values(const Font& font, std::string_view master_id, const std::vector<CffGlyph>& glyphs);
+
+}  // namespace quillora

@@ -1,0 +1,308 @@
+// The build road: pre-flight checks on the model, one master for a static
+// build, anchored components re-aligned, colour layers, the UFO records handed
+// to the in-process compiler, its errors translated, colour tables added.
+#include "build/font_build.h"
+
+#include <algorithm>
+#include <map>
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "compiler/compiler.h"
+#include "compiler/fea/parser.h"
+#include "compiler/memory_input.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/align.h"
+#include "model/color.h"
+#include "model/glyph_set.h"
+#include "model/location.h"
+
+namespace quillora {
+namespace {
+
+namespace fea = compiler::fea;
+
+// Prefer simple glyphs (4) and production names (128).
+constexpr std::uint32_t kCompilerOptionWord = 132;
+
+std::string cycle_message(const std::vector<std::string>& chain) {
+  std::string joined;
+  for (std::size_t i = 0; i < chain.size(); ++i) joined += (i ? " → " : "") + chain[i];
+  return fmt::format(fmt::runtime(core_text({"composants en cycle : {} (un glyphe ne peut pas se contenir, même de proche en proche)",
+                                             "component cycle: {} (a glyph cannot contain itself, even indirectly)"})),
+                     joined);
+}
+
+std::optional<std::string> cycle_refusal(const Font& font) {
+  if (auto chain = find_component_cycle(font)) return cycle_message(*chain);
+  return std::nullopt;
+}
+
+// The first reason why a glyph's layer in another master cannot be
+// interpolated with the first master's.
+std::optional<std::string> compatibility_problem(const Font& font, const Glyph& glyph) {
+  const auto first = glyph.layers.find(font.masters.front().id);
+  if (first == glyph.layers.end()) return "calque absent";
+  const Layer& a = first->second;
+  for (std::size_t m = 1; m < font.masters.size(); ++m) {
+    const auto it = glyph.layers.find(font.masters[m].id);
+    if (it == glyph.layers.end()) return "calque absent";
+    const Layer& b = it->second;
+    if (a.contours.size() != b.contours.size()) return "nombre de contours différent";
+    for (std::size_t c = 0; c < a.contours.size(); ++c) {
+      const auto& na = a.contours[c].nodes;
+      const auto& nb = b.contours[c].nodes;
+      if (na.size() != nb.size() || a.contours[c].closed != b.contours[c].closed) return "nombre de points différent";
+      for (std::size_t n = 0; n < na.size(); ++n)
+        if ((na[n].kind == NodeKind::Off) != (nb[n].kind == NodeKind::Off)) return "types de points différents";
+    }
+    if (a.components.size() != b.components.size()) return "composants différents";
+    for (std::size_t c = 0; c < a.components.size(); ++c)
+      if (a.components[c].base != b.components[c].base) return "composants différents";
+    if (a.anchors.size() != b.anchors.size()) return "ancres différentes";
+    for (std::size_t c = 0; c < a.anchors.size(); ++c)
+      if (a.anchors[c].name != b.anchors[c].name) return "ancres différentes";
+  }
+  return std::nullopt;
+}
+
+std::string problems_message(const std::vector<std::pair<std::string, std::string>>& problems) {
+  std::string list;
+  for (std::size_t i = 0; i < problems.size() && i < 8; ++i)
+    list += fmt::format("{}{} ({})", i ? ", " : "", problems[i].first, problems[i].second);
+  return fmt::format("{} glyphe(s) non interpolable(s) : {}{}", problems.size(), list, problems.size() >= 9 ? "…" : "");
+}
+
+// The line of `text` that holds byte `offset`, counted from 1, and its text.
+std::pair<std::size_t, std::string_view> line_at(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::size_t number = 1 + std::count(text.begin(), text.begin() + offset, '\n');
+  const std::size_t begin = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+  const std::size_t start = (begin == std::string_view::npos || offset == 0) ? 0 : begin + 1;
+  std::size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = text.substr(start, end - start);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return {number, line};
+}
+
+constexpr const char* kMainFeatureFile = "features.fea";
+
+fea::SourceResolver project_resolver(std::string text, const BuildContext& context) {
+  fea::SourceResolver main = fea::single_text_resolver(kMainFeatureFile, std::move(text));
+  fea::SourceResolver folder = context.project_folder.empty()
+                                   ? fea::SourceResolver()
+                                   : fea::folder_resolver(context.project_folder.string());
+  return [main, folder](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
+    if (from.empty()) return main(wanted, from);
+    if (!folder)
+      return {false, {},
+              "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
+              "enregistrez-le avant d'exporter"};
+    return folder(wanted, from);
+  };
+}
+
+std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
+                                    const BuildContext& context) {
+  using Kind = compiler::CompileError::Kind;
+  switch (error.kind) {
+    case Kind::FeatureCode:
+      if (auto located = check_feature_code(font.features, context)) return "code de features, " + *located;
+      return "code de features : " + error.display();
+    case Kind::Internal: return "le compilateur s'est arrêté sur une erreur interne";
+    case Kind::Source: break;
+  }
+  return error.display();
+}
+
+std::size_t exported_glyph_count(const Font& font) {
+  return std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; });
+}
+
+}  // namespace
+
+std::optional<std::string> check_feature_code(std::string_view text, const BuildContext& context) {
+  auto parsed = fea::parse_feature_file(kMainFeatureFile, project_resolver(std::string(text), context));
+  const fea::Diagnostic* d = fea::first_error(parsed.diagnostics);
+  if (!d) return std::nullopt;
+  if (!d->file.empty() && d->file != kMainFeatureFile) return fmt::format("{} : {}", d->file, d->message);
+  const auto [number, line] = line_at(text, d->range.begin);
+  return fmt::format("ligne {} : {} : {}", number, d->message, line);
+}
+
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (font.masters.size() < 2) return out;
+  for (const auto& handle : font.glyphs) {
+    if (!handle->export_) continue;
+    if (auto reason = compatibility_problem(font, *handle)) out.emplace_back(handle->name, std::move(*reason));
+  }
+  return out;
+}
+
+std::uint64_t estimate_cmap_format4_size(const Font& font) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  std::uint32_t id = 0;
+  for (const auto& handle : font.glyphs) {
+    if (!handle->export_ || handle->name == ".notdef") continue;
+    ++id;
+    for (std::uint32_t c : handle->unicodes)
+      if (c < 0x10000) pairs.emplace_back(c, id);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              pairs.end());
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i < pairs.size()) {
+    std::size_t j = i + 1;
+    while (j < pairs.size() && pairs[j].first == pairs[j - 1].first + 1 && pairs[j].second == pairs[j - 1].second + 1) ++j;
+    total += std::min<std::size_t>(j - i, 4);
+    i = j;
+  }
+  return total;
+}
+
+std::vector<std::pair<std::string, std::size_t>> open_contour_glyphs(const Font& font) {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const auto& handle : font.glyphs) {
+    if (!handle->export_) continue;
+    std::size_t count = 0;
+    for (const auto& [key, layer] : handle->layers) {
+      if (layer.ink) continue;
+      for (const auto& c : layer.contours) {
+        if (c.closed || c.ink) continue;
+        if (std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }) >= 2)
+          ++count;
+      }
+    }
+    if (count) out.emplace_back(handle->name, count);
+  }
+  return out;
+}
+
+std::optional<std::string> open_contour_warning(const Font& font) {
+  const auto list = open_contour_glyphs(font);
+  if (list.empty()) return std::nullopt;
+  std::size_t total = 0;
+  std::string names;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    total += list[i].second;
+    if (i < 8) names += (i ? " " : "") + list[i].first;
+  }
+  return fmt::format(
+      "{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}{}) : ils ne seront pas remplis à l'export. "
+      "Fermer le contour (Édition › Fermer) ou encrer le calque.",
+      total, list.size(), names, list.size() >= 9 ? " …" : "");
+}
+
+Font font_for_master(const Font& font, std::string_view master_id) {
+  Font copy = font;
+  const Master* found = master_by_id(font, master_id);
+  if (found) {
+    apply_rules_at_location(copy, found->location);
+  }
+  copy.rules.clear();
+  Master kept = found ? *found : font.masters.front();
+  kept.location.clear();
+  copy.masters = {kept};
+  copy.axes.clear();
+  copy.instances.clear();
+  for (std::size_t i = 0; i < copy.glyphs.size(); ++i) {
+    const Glyph& g = *copy.glyphs[i];
+    if (g.layers.size() == 1 && g.layers.begin()->first == kept.id) continue;
+    Glyph& e = edit_glyph(copy, i);
+    OrderedMap<Layer> layers;
+    if (auto it = e.layers.find(kept.id); it != e.layers.end()) layers.insert_or_assign(kept.id, std::move(it->second));
+    e.layers = std::move(layers);
+  }
+  reindex_glyphs(copy);
+  return copy;
+}
+
+Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context) {
+  if (auto refusal = cycle_refusal(font)) return fail(*refusal);
+  if (exported_glyph_count(font) == 0) return fail("la fonte ne contient aucun glyphe à exporter");
+  if (estimate_cmap_format4_size(font) > kCmapFormat4Limit)
+    return fail(
+        "table cmap trop grande pour le format 4 : trop de caractères du plan de base pour trop peu de glyphes "
+        "(fonte de repli couvrant tout Unicode) ; retirez des Unicode avant d'exporter");
+  if (font.info.upm < 16 || font.info.upm > 16384)
+    return fail(fmt::format("unités par em hors limites : {} (de 16 à 16384)", font.info.upm));
+  if (font.masters.size() > 1 && !font.axes.empty()) return compile_variable_ttf(font, context);
+  return compile_sources(font, context);
+}
+
+Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context) {
+  // The sources stay in memory: nothing is written to a shared folder, so
+  // concurrent builds share nothing. A font with an axis and several masters
+  // gives a designspace with its masters, compiled as one variable font.
+  auto records = build_ufo_sources(font, /*for_build=*/true);
+  if (!records) return fail(records.error());
+  try {
+    auto open_input = [&]() {
+      if (!records->designspace)
+        return compiler::open_compiler_input(std::move(records->fonts.front()), context.project_folder);
+      std::map<std::string, ufo::UfoFont> fonts;
+      for (std::size_t i = 0; i < records->fonts.size(); ++i)
+        fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
+      return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), context.project_folder);
+    };
+    auto input = open_input();
+    if (!input) return fail(translate_compile_error(input.error(), font, context));
+    auto compiled = compiler::compile_font(*input, compiler::CompileOptions::from_word(kCompilerOptionWord));
+    if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
+    BuiltFont out;
+    out.bytes = std::move(compiled->bytes);
+    out.names.glyph_order = std::move(compiled->glyph_order);
+    out.names.production_names = std::move(compiled->production_names);
+    return out;
+  } catch (const std::exception&) {
+    return fail("le compilateur s'est arrêté sur une erreur interne");
+  }
+}
+
+Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context) {
+  return compile_sources(font, context);
+}
+
+Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context) {
+  if (auto aligned = font_with_aligned_components(font)) return compile_with_color(*aligned, context);
+  const bool has_color = std::any_of(font.glyphs.begin(), font.glyphs.end(),
+                                     [](const GlyphHandle& g) { return !g->color_layers.empty(); });
+  if (!has_color) return run_font_compiler(font, context);
+  // Layer glyphs the user keeps unexported still reach the compiled font.
+  Font copy = font;
+  for (const auto& name : layer_glyph_names(copy))
+    if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
+  auto built = run_font_compiler(copy, context);
+  if (!built) return built;
+  auto colored = build_color_tables(built->bytes, copy, &built->names);
+  if (!colored) return fail(colored.error());
+  built->bytes = std::move(colored->font);
+  built->dropped_color_layers = std::move(colored->missing_glyphs);
+  return built;
+}
+
+Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
+  if (auto refusal = cycle_refusal(font)) return fail(*refusal);
+  if (font.masters.size() > 1 && !font.axes.empty()) {
+    const auto problems = interpolation_problems(font);
+    if (!problems.empty()) return fail(problems_message(problems));
+    return compile_with_color(font, context);
+  }
+  return compile_with_color(font_for_master(font, font.masters.front().id), context);
+}
+
+Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context) {
+  return compile_with_color(font_for_master(font, master_id), context);
+}
+
+Result<BuiltFont> compile_instance_ttf(const Font&, const Location&, std::string_view, const BuildContext&) {
+  return fail("compilation des instances : pas encore disponible dans cette version");
+}
+
+}  // namespace quillora

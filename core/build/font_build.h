@@ -1,0 +1,78 @@
+#pragma once
+// The font build: the in-memory font turned into the bytes of an installable
+// TrueType font, or one message. Every step that changes the font works on a
+// copy; the caller's font is never touched.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "binary/byte_io.h"
+#include "binary/color_tables.h"
+#include "common/result.h"
+#include "model/font.h"
+
+namespace quillora {
+
+// What the build knows of the document beyond the font.
+struct BuildContext {
+  // The folder of the saved project: `include` statements of the feature code
+  // resolve below it, never elsewhere. Empty for a font never saved, whose
+  // includes are refused with a message.
+  std::filesystem::path project_folder;
+};
+
+struct BuiltFont {
+  Bytes bytes;
+  // The compiled glyph order by source name and the production names.
+  CompiledGlyphNames names;
+  // Colour layers left out of COLR because their glyph did not reach the
+  // compiled font: the layer glyph names, sorted, each once.
+  std::vector<std::string> dropped_color_layers;
+};
+
+// Pre-flight checks, then a variable build (an axis and more than one master)
+// or a static build of the first master.
+Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context = {});
+// font_for_master, then compile_with_color.
+Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context = {});
+// A static instance at the location (not in this version yet: a message).
+Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context = {});
+// Component re-alignment, colour layers, run_font_compiler, colour tables.
+Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& context = {});
+// The checks that guard the compiler, the sources built in memory, the
+// compiler run and the translation of its errors.
+Result<BuiltFont> run_font_compiler(const Font& font, const BuildContext& context = {});
+// The variable road: the one place that answers for variable builds.
+Result<BuiltFont> compile_variable_ttf(const Font& font, const BuildContext& context = {});
+// The font's sources handed to the compiler in memory: one master's UFO, or a
+// designspace with every master for a font with an axis and several masters.
+Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context = {});
+
+// A copy reduced to one master as a static font: the master's rules applied,
+// its layers alone kept, no axes, instances or location. An identifier that
+// matches no master keeps the first master, with no rule applied.
+Font font_for_master(const Font& font, std::string_view master_id);
+
+// The size estimate of the format 4 character map (refused above 32000).
+inline constexpr std::uint64_t kCmapFormat4Limit = 32000;
+std::uint64_t estimate_cmap_format4_size(const Font& font);
+
+// Exported glyphs holding open contours without ink, with how many.
+std::vector<std::pair<std::string, std::size_t>> open_contour_glyphs(const Font& font);
+std::optional<std::string> open_contour_warning(const Font& font);
+
+// For more than one master: each exported glyph that cannot be interpolated,
+// with the French reason.
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font);
+
+// The first error of the feature code, located: "ligne N : error : line".
+// Includes resolve below the project folder. Parses only.
+std::optional<std::string> check_feature_code(std::string_view text, const BuildContext& context = {});
+
+}  // namespace quillora

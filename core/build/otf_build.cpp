@@ -1,0 +1,113 @@
+// The OTF road: compile_with_color, then the CFF conversion of its result.
+#include "build/otf_build.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "binary/compiled_glyph.h"
+#include "binary/name_table.h"
+#include "binary/sfnt.h"
+#include "build/cff_writer.h"
+#include "formats/ufo/ufo_convert.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+
+namespace quillora {
+namespace {
+
+std::string without_spaces(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+void append_cff_glyph_path(const Font& font, const Layer& source, std::string_view master_id, int depth,
+                           const Affine& t, Path& path, ComponentBudget& budget) {
+  const Layer inked = source.ink ? inked_layer_for_export(source) : Layer{};
+  const Layer& layer = source.ink ? inked : source;
+  Path own;
+  for (const auto& c : layer.contours) {
+    if (!c.closed) continue;
+    if (std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }) < 2) continue;
+    append_contour_path(c, own);
+  }
+  append_path(path, own, t);
+  for_each_component_layer(font, layer, master_id, depth, kMaxComponentDepth, budget,
+                           [&](const Component& component, const Layer& base) {
+                             append_cff_glyph_path(font, base, master_id, depth + 1, compose(t, component.xform), path,
+                                                   budget);
+                           });
+}
+
+}  // namespace
+
+Path cff_glyph_path(const Font& font, const Layer& layer, std::string_view master_id, int depth,
+                    ComponentBudget* budget) {
+  ComponentBudget own;
+  Path path;
+  append_cff_glyph_path(font, layer, master_id, depth, Affine{}, path, budget ? *budget : own);
+  return path;
+}
+
+Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
+  if (auto aligned = font_with_aligned_components(font)) return compile_otf(*aligned, context);
+  auto built = compile_with_color(font, context);
+  if (!built) return built;
+  const Master& master = font.masters.front();
+  const auto& order = built->names.glyph_order;
+
+  // Glyphs are matched to the model by their source name, so a glyph the
+  // compiler renamed keeps its cubic drawing; only glyphs the compiler added
+  // take the compiled quadratic outline.
+  std::vector<CffGlyph> glyphs(order.size());
+  std::vector<std::uint32_t> compiled_ids;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto production = built->names.production_names.find(order[i]);
+    glyphs[i].name = production != built->names.production_names.end() ? production->second : order[i];
+    const Glyph* g = glyph_by_name(font, order[i]);
+    const auto layer = g ? g->layers.find(master.id) : decltype(g->layers.end()){};
+    if (g && layer != g->layers.end()) {
+      ComponentBudget budget;
+      glyphs[i].path = cff_glyph_path(font, layer->second, master.id, 0, &budget);
+      if (budget.exhausted)
+        return fail(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
+                                order[i], kComponentInstanceBudget));
+    } else {
+      compiled_ids.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  if (!compiled_ids.empty()) {
+    auto paths = compiled_glyph_paths(built->bytes, compiled_ids, {});
+    for (std::size_t k = 0; k < compiled_ids.size() && k < paths.size(); ++k) glyphs[compiled_ids[k]].path = std::move(paths[k]);
+  }
+  for (auto& g : glyphs) g.stems = glyph_stems(g.path);
+  const std::string family = font.info.family;
+  const std::string ps_name = name_table_string(built->bytes, 6)
+                                  .value_or(without_spaces(family) + "-" + without_spaces(master.name));
+  const std::string full_name = name_table_string(built->bytes, 4).value_or(family + " " + master.name);
+  const CffHints hints = cff_private_values(font, master.id, glyphs);
+  auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
+  if (!otf) return fail(otf.error());
+  built->bytes = std::move(*otf);
+  return built;
+}
+
+Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context) {
+  return compile_otf(font_for_master(font, master_id), context);
+}
+
+Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context) {
+  // The interpolated instance comes from the TrueType road, which answers
+  // for what this version builds.
+  return compile_instance_ttf(font, location, name, context);
+}
+
+}  // namespace quillora

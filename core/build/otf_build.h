@@ -1,0 +1,29 @@
+#pragma once
+// OTF fonts (CFF outlines): the TrueType build, reopened, every glyph given a
+// cubic outline (the model's drawing where the glyph is the model's), and the
+// glyf/loca pair replaced by a CFF table with hint values.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "binary/byte_io.h"
+#include "build/font_build.h"
+#include "model/outline.h"
+#include "model/path.h"
+
+namespace quillora {
+
+// A static font (one master, or reduced by font_for_master): outlines from its first master.
+Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context = {});
+Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context = {});
+Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context = {});
+
+// The cubic outline of one layer for CFF: inked first when it has a brush,
+// closed contours with at least two on-curve nodes, components flattened down
+// to 16 levels, within the component budget (marked exhausted when cut).
+Path cff_glyph_path(const Font& font, const Layer& layer, std::string_view master_id, int depth = 0,
+                    ComponentBudget* budget = nullptr);
+
+}  // namespace quillora

@@ -1,0 +1,187 @@
+// The built fonts checked by outside tools: ots-sanitize on every TTF, OTF,
+// WOFF and WOFF2; HarfBuzz shaping against fontmake's build of the same
+// sources; fontTools reading the CFF table.
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "binary/compiled_glyph.h"
+#include "binary/woff.h"
+#include "binary/woff2.h"
+#include "build/otf_build.h"
+#include "build_fixtures.h"
+#include "formats/load_font_file.h"
+#include "formats/ufo/ufo_sources.h"
+#include "glyphdata/demo.h"
+#include "model/glyph_set.h"
+#include "platform/process.h"
+#include "python_oracle.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
+
+void write_bytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void expect_sanitized(const fs::path& path) {
+  auto ots = find_program("ots-sanitize");
+  if (!ots) GTEST_SKIP() << "ots-sanitize is not installed";
+  auto r = run_process({.program = ots->string(), .args = {path.string()}, .time_limit = std::chrono::minutes(1)});
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->succeeded()) << path << "\n" << r->out << r->err;
+}
+
+std::string shape(const fs::path& font, const std::string& text) {
+  auto r = run_process({.program = "hb-shape", .args = {"--no-clusters", font.string(), text},
+                        .time_limit = std::chrono::minutes(1)});
+  return r && r->succeeded() ? r->out : "hb-shape failed";
+}
+
+Font mutator_light() {
+  auto f = load_font_file(kMutator / "MutatorSansLightCondensed.ufo");
+  if (!f) throw std::runtime_error(f.error());
+  return std::move(f).value();
+}
+
+struct Sample {
+  const char* name;
+  Font font;
+};
+
+std::vector<Sample> samples() {
+  std::vector<Sample> out;
+  out.push_back({"small", test::small_font()});
+  const Font demo = build_demo_project();
+  out.push_back({"demo", font_for_master(demo, demo.masters.front().id)});
+  out.push_back({"mutator", mutator_light()});
+  auto lexend = load_font_file(fs::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs");
+  if (lexend) out.push_back({"lexend", font_for_master(*lexend, lexend->masters.front().id)});
+  Font color = test::small_font();
+  color.palettes = {{Rgba{255, 0, 0, 255}}};
+  edit_glyph(color, *glyph_index(color, "A")).color_layers = {{"B", 0}, {"C", kTextColorEntry}};
+  out.push_back({"color", color});
+  return out;
+}
+
+TEST(BuildOracle, EveryFormatPassesOtsSanitize) {
+  if (!find_program("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed";
+  TempDir dir;
+  for (auto& s : samples()) {
+    SCOPED_TRACE(s.name);
+    auto ttf = compile_ttf(s.font);
+    ASSERT_TRUE(ttf) << ttf.error();
+    auto otf = compile_otf(s.font);
+    ASSERT_TRUE(otf) << otf.error();
+    for (const auto& [kind, bytes] : {std::pair{"ttf", &ttf->bytes}, std::pair{"otf", &otf->bytes}}) {
+      const fs::path base = dir.path() / (std::string(s.name) + "." + kind);
+      write_bytes(base, *bytes);
+      expect_sanitized(base);
+      auto woff = write_woff(*bytes);
+      auto woff2 = write_woff2(*bytes);
+      ASSERT_TRUE(woff && woff2);
+      write_bytes(base.string() + ".woff", *woff);
+      write_bytes(base.string() + ".woff2", *woff2);
+      expect_sanitized(base.string() + ".woff");
+      expect_sanitized(base.string() + ".woff2");
+    }
+  }
+}
+
+// The TrueType outline approximates the drawing with quadratics and the CFF one
+// rounds the cubic drawing to whole units; on thin rings the two land on
+// opposite sides of the drawing (0.66 % apart on the demo's "o"), so each is
+// held to the drawing's own area.
+TEST(BuildOracle, OutlineAreasOfOtfMatchTheTtf) {
+  for (auto& s : samples()) {
+    SCOPED_TRACE(s.name);
+    auto ttf = compile_ttf(s.font);
+    auto otf = compile_otf(s.font);
+    ASSERT_TRUE(ttf && otf);
+    const auto& order = ttf->names.glyph_order;
+    std::vector<std::uint32_t> ids(order.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i);
+    const auto a = compiled_glyph_paths(ttf->bytes, ids, {});
+    const auto b = compiled_glyph_paths(otf->bytes, ids, {});
+    ASSERT_EQ(a.size(), b.size());
+    const std::string master = s.font.masters.front().id;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const double area_ttf = std::abs(path_area(a[i], true)), area_otf = std::abs(path_area(b[i], true));
+      const Glyph* g = glyph_by_name(s.font, order[i]);
+      if (!g || !g->layers.count(master)) {
+        EXPECT_NEAR(area_otf, area_ttf, 0.005 * area_ttf + 1) << order[i];
+        continue;
+      }
+      const Path drawn = cff_glyph_path(s.font, g->layers.at(master), master);
+      const double area = std::abs(path_area(drawn, true));
+      if (area < 1) continue;  // overlapping or self-cancelling drawings are measured only compiled
+      EXPECT_NEAR(area_otf, area, 0.005 * area + 1) << order[i];
+      // The quadratic approximation may stray up to a unit from the drawing.
+      EXPECT_NEAR(area_ttf, area, 0.01 * area + 1) << order[i];
+    }
+  }
+}
+
+TEST(BuildOracle, CffParsesAndCharsetIsThePostNames) {
+  auto python = python_with("fontTools");
+  if (!python) GTEST_SKIP() << "fontTools is not installed";
+  TempDir dir;
+  for (auto& s : samples()) {
+    SCOPED_TRACE(s.name);
+    auto ttf = compile_ttf(s.font);
+    auto otf = compile_otf(s.font);
+    ASSERT_TRUE(ttf && otf);
+    write_bytes(dir.path() / "a.ttf", ttf->bytes);
+    write_bytes(dir.path() / "a.otf", otf->bytes);
+    const std::string script =
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "t = TTFont(sys.argv[1]); o = TTFont(sys.argv[2])\n"
+        "cff = o['CFF '].cff\n"
+        "top = cff.topDictIndex[0]\n"
+        "cs = top.CharStrings\n"
+        "for g in top.charset: cs[g].decompile()\n"
+        "assert top.charset == t.getGlyphOrder(), (top.charset[:5], t.getGlyphOrder()[:5])\n"
+        "print(cff.fontNames[0], len(top.charset))\n";
+    auto r = run_process({.program = *python,
+                          .args = {"-c", script, (dir.path() / "a.ttf").string(), (dir.path() / "a.otf").string()},
+                          .time_limit = std::chrono::minutes(1)});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded()) << r->err;
+  }
+}
+
+TEST(BuildOracle, ShapingMatchesFontmake) {
+  if (!find_program("fontmake") || !find_program("hb-shape")) GTEST_SKIP() << "fontmake or hb-shape is not installed";
+  TempDir dir;
+  struct Case {
+    const char* name;
+    Font font;
+    std::string text;
+  };
+  std::vector<Case> cases = {{"mutator", mutator_light(), "HELLO WORLD"}, {"demo", build_demo_project(), "Bonjour"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir.path() / c.name;
+    auto sources = write_ufo_sources(font_for_master(c.font, c.font.masters.front().id), folder, {.for_build = true});
+    ASSERT_TRUE(sources) << sources.error();
+    const fs::path peer = folder / "peer.ttf";
+    auto r = run_process({.program = "fontmake",
+                          .args = {"-u", sources->string(), "-o", "ttf", "--output-path", peer.string()},
+                          .time_limit = std::chrono::minutes(3)});
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->succeeded()) << r->err;
+    auto ours = compile_master_ttf(c.font, c.font.masters.front().id);
+    ASSERT_TRUE(ours) << ours.error();
+    write_bytes(folder / "ours.ttf", ours->bytes);
+    EXPECT_EQ(shape(folder / "ours.ttf", c.text), shape(peer, c.text));
+  }
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,258 @@
+#include "build/font_build.h"
+
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "binary/sfnt.h"
+#include "build_fixtures.h"
+#include "common/text.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+using test::rect_glyph;
+using test::small_font;
+
+bool has_table(const Bytes& font, const char (&tag)[5]) { return find_sfnt_table(font, make_tag(tag)).has_value(); }
+
+Font two_master_font(bool with_axis) {
+  Font f = small_font();
+  Master bold = f.masters.front();
+  bold.id = "m02";
+  bold.name = "Bold";
+  if (with_axis) {
+    f.axes.push_back(new_axis("wght", "Weight", 400, 400, 700));
+    bold.location["wght"] = 700;
+  }
+  f.masters.push_back(bold);
+  for (std::size_t i = 0; i < f.glyphs.size(); ++i) {
+    Glyph& g = edit_glyph(f, i);
+    g.layers["m02"] = g.layers["m01"];
+  }
+  return f;
+}
+
+TEST(FontBuild, StaticRoadForOneMasterOrNoAxis) {
+  // One axis and one master, and three masters without an axis, build statically.
+  Font one_axis = small_font();
+  one_axis.axes.push_back(new_axis("wght", "Weight", 400, 400, 700));
+  Font three = two_master_font(false);
+  Master third = three.masters.front();
+  third.id = "m03";
+  three.masters.push_back(third);
+  for (const Font* f : {&one_axis, &three}) {
+    auto built = compile_ttf(*f);
+    ASSERT_TRUE(built) << built.error();
+    auto tables = read_sfnt_tables(built->bytes);
+    ASSERT_TRUE(tables);
+    EXPECT_TRUE(has_table(built->bytes, "glyf"));
+    EXPECT_FALSE(has_table(built->bytes, "fvar"));
+    EXPECT_EQ(built->names.glyph_order.front(), ".notdef");
+  }
+  // An axis and two masters take the variable road.
+  auto variable = compile_ttf(two_master_font(true));
+  ASSERT_TRUE(variable) << variable.error();
+  EXPECT_TRUE(has_table(variable->bytes, "fvar"));
+  EXPECT_TRUE(has_table(variable->bytes, "gvar"));
+}
+
+TEST(FontBuild, IncompatibleGlyphsAreListed) {
+  for (int count : {10, 8}) {
+    Font f = two_master_font(true);
+    for (int i = 0; i < count; ++i) {
+      Glyph g = rect_glyph(f, "g" + std::to_string(i), 0x100 + i);
+      g.layers["m02"].contours.push_back(test::rect_contour(0, 0, 10, 10));
+      f.glyphs.push_back(g);
+    }
+    reindex_glyphs(f);
+    auto built = compile_ttf(f);
+    ASSERT_FALSE(built);
+    const std::string& m = built.error();
+    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphe(s) non interpolable(s) : g0 (nombre de contours différent), ", 0),
+              0u)
+        << m;
+    EXPECT_NE(m.find("g7 (nombre de contours différent)"), std::string::npos);
+    EXPECT_EQ(m.find("g8 ("), std::string::npos);
+    EXPECT_EQ(m.ends_with("…"), count == 10) << m;
+  }
+}
+
+TEST(FontBuild, ComponentCycleIsRefusedInBothLanguages) {
+  Font f = small_font();
+  auto add_component = [&](const char* from, const char* to) {
+    edit_glyph(f, *glyph_index(f, from)).layers["m01"].components.push_back(new_component_at(to, 0, 0));
+  };
+  add_component("A", "B");
+  add_component("B", "C");
+  add_component("C", "A");
+  auto fr = compile_ttf(f);
+  ASSERT_FALSE(fr);
+  EXPECT_NE(fr.error().find("composants en cycle : "), std::string::npos);
+  EXPECT_NE(fr.error().find(" → "), std::string::npos);
+  EXPECT_NE(fr.error().find("(un glyphe ne peut pas se contenir, même de proche en proche)"), std::string::npos);
+  MessageLanguageScope english(true);
+  auto en = compile_master_ttf(f, "m01");
+  ASSERT_FALSE(en);
+  EXPECT_EQ(en.error().rfind("component cycle: ", 0), 0u) << en.error();
+}
+
+TEST(FontBuild, ExportedGlyphChecks) {
+  Font none = small_font();
+  for (std::size_t i = 0; i < none.glyphs.size(); ++i) edit_glyph(none, i).export_ = false;
+  auto refused = compile_ttf(none);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "la fonte ne contient aucun glyphe à exporter");
+  // .notdef alone passes.
+  Font notdef = new_font();
+  notdef.glyphs.push_back(rect_glyph(notdef, ".notdef", std::nullopt));
+  reindex_glyphs(notdef);
+  auto built = compile_ttf(notdef);
+  EXPECT_TRUE(built) << built.error();
+}
+
+TEST(FontBuild, CharacterMapEstimate) {
+  Font consecutive = new_font();
+  consecutive.glyphs.push_back(new_glyph(".notdef"));
+  for (std::uint32_t i = 0; i < 40000; ++i) consecutive.glyphs.push_back(new_glyph("u" + std::to_string(i), 0x1000 + i));
+  consecutive.glyphs.push_back(new_glyph("astral", 0x1F600));
+  EXPECT_EQ(estimate_cmap_format4_size(consecutive), 4u);
+
+  Font one = new_font();
+  Glyph fallback = new_glyph("fallback");
+  for (std::uint32_t i = 0; i < 33000; ++i) fallback.unicodes.push_back(0x100 + i);
+  fallback.unicodes.push_back(0x10000);  // beyond the base plane: not counted
+  one.glyphs.push_back(fallback);
+  EXPECT_EQ(estimate_cmap_format4_size(one), 33000u);
+  auto refused = compile_ttf(one);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("(fonte de repli couvrant tout Unicode)"), std::string::npos);
+
+  // A code point carried twice counts once, for the earlier glyph.
+  Font twice = new_font();
+  twice.glyphs.push_back(new_glyph("a", 0x61));
+  twice.glyphs.push_back(new_glyph("b", 0x61));
+  twice.glyphs.push_back(new_glyph("c", 0x63));
+  EXPECT_EQ(estimate_cmap_format4_size(twice), 2u);  // (0x61, 1) and (0x63, 3) are two runs
+  twice.glyphs.push_back(new_glyph("d", 0x62));  // (0x62, 4) breaks no run into one
+  EXPECT_EQ(estimate_cmap_format4_size(twice), 3u);
+}
+
+TEST(FontBuild, CodePointTwiceBuildsWithTheEarlierGlyph) {
+  Font f = small_font();
+  edit_glyph(f, *glyph_index(f, "B")).unicodes = {0x41};
+  auto built = compile_ttf(f);
+  ASSERT_TRUE(built) << built.error();
+}
+
+TEST(FontBuild, FontForMaster) {
+  Font f = two_master_font(true);
+  f.instances.push_back({"Bold", {{"wght", 700}}});
+  f.rules.push_back({"alt", "wght", 600, 700, {{"A", "B"}}});
+  Font bold = font_for_master(f, "m02");
+  ASSERT_EQ(bold.masters.size(), 1u);
+  EXPECT_EQ(bold.masters[0].id, "m02");
+  EXPECT_TRUE(bold.masters[0].location.empty());
+  EXPECT_TRUE(bold.axes.empty());
+  EXPECT_TRUE(bold.instances.empty());
+  EXPECT_TRUE(bold.rules.empty());
+  const Glyph& a = *bold.glyphs[*glyph_index(bold, "A")];
+  EXPECT_EQ(a.layers.size(), 1u);
+  EXPECT_EQ(a.layers.at("m02").width, 480);  // B's drawing under the rule
+  // An unknown identifier keeps the first master and applies no rule.
+  Font unknown = font_for_master(f, "zz");
+  ASSERT_EQ(unknown.masters.size(), 1u);
+  EXPECT_EQ(unknown.masters[0].id, "m01");
+  EXPECT_EQ(unknown.glyphs[*glyph_index(unknown, "A")]->layers.at("m01").width, 500);
+  auto built = compile_master_ttf(f, "zz");
+  EXPECT_TRUE(built) << built.error();
+  // The caller's font is untouched.
+  EXPECT_EQ(f.masters.size(), 2u);
+  EXPECT_EQ(f.glyphs[*glyph_index(f, "A")]->layers.size(), 2u);
+}
+
+TEST(FontBuild, ColorLayerGlyphsExportedOnTheCopyOnly) {
+  Font f = small_font();
+  f.palettes = {{Rgba{255, 0, 0, 255}, Rgba{0, 0, 255, 255}}};
+  Glyph layer = rect_glyph(f, "A.layer0", std::nullopt);
+  layer.export_ = false;
+  f.glyphs.push_back(layer);
+  Glyph& a = edit_glyph(f, *glyph_index(f, "A"));
+  a.color_layers = {{"A.layer0", 0}, {"missing.layer", 1}};
+  reindex_glyphs(f);
+  auto built = compile_ttf(f);
+  ASSERT_TRUE(built) << built.error();
+  EXPECT_TRUE(has_table(built->bytes, "COLR"));
+  EXPECT_TRUE(has_table(built->bytes, "CPAL"));
+  EXPECT_EQ(built->dropped_color_layers, std::vector<std::string>{"missing.layer"});
+  EXPECT_FALSE(f.glyphs[*glyph_index(f, "A.layer0")]->export_);
+}
+
+TEST(FontBuild, FeatureCodeErrorsAreTranslated) {
+  // A syntax error: the check finds the line.
+  Font syntax = small_font();
+  syntax.features = "feature liga {\n  sub A B by C by D;\n} liga;\n";
+  auto a = compile_ttf(syntax);
+  ASSERT_FALSE(a);
+  EXPECT_EQ(a.error().rfind("code de features, ligne 2 : ", 0), 0u) << a.error();
+  EXPECT_NE(a.error().find("sub A B by C by D;"), std::string::npos);
+  // Code that parses but names a glyph the font lacks: the compiler's text.
+  Font unknown = small_font();
+  unknown.features = "feature liga {\n  sub A B by Z;\n} liga;\n";
+  auto b = compile_ttf(unknown);
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().rfind("code de features : ", 0), 0u) << b.error();
+}
+
+TEST(FontBuild, IncludesResolveBelowTheProjectFolder) {
+  TempDir project;
+  { std::ofstream(project.path() / "kern.fea") << "feature liga { sub A B by C; } liga;\n"; }
+  Font f = small_font();
+  f.features = "include(kern.fea);\n";
+  // A font never saved has no folder to include from.
+  auto unsaved = compile_ttf(f);
+  ASSERT_FALSE(unsaved);
+  EXPECT_NE(unsaved.error().find("jamais été enregistrée"), std::string::npos) << unsaved.error();
+  auto saved = compile_ttf(f, {.project_folder = project.path()});
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(has_table(saved->bytes, "GSUB"));
+  // Absolute names and ".." never leave the folder.
+  for (std::string name : {(project.path() / "kern.fea").string(), std::string("../kern.fea")}) {
+    f.features = "include(" + name + ");\n";
+    auto refused = compile_ttf(f, {.project_folder = project.path() / "sub"});
+    EXPECT_FALSE(refused) << name;
+  }
+}
+
+TEST(FontBuild, ConcurrentBuildsGiveIdenticalBytes) {
+  const Font f = small_font();
+  Result<BuiltFont> a = fail(""), b = fail("");
+  std::thread ta([&] { a = compile_ttf(f); });
+  std::thread tb([&] { b = compile_ttf(f); });
+  ta.join();
+  tb.join();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->bytes, b->bytes);
+}
+
+TEST(FontBuild, OpenContourWarning) {
+  Font f = small_font();
+  for (int i = 0; i < 9; ++i) {
+    Glyph g = rect_glyph(f, "o" + std::to_string(i), std::nullopt);
+    g.layers["m01"].contours.front().closed = false;
+    f.glyphs.push_back(g);
+  }
+  reindex_glyphs(f);
+  const auto list = open_contour_glyphs(f);
+  ASSERT_EQ(list.size(), 9u);
+  auto warning = open_contour_warning(f);
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->rfind("9 contour(s) ouvert(s) non encré(s) dans 9 glyphe(s) (o0 o1 o2 o3 o4 o5 o6 o7 …) : ", 0), 0u)
+      << *warning;
+  EXPECT_FALSE(open_contour_warning(small_font()));
+}
+
+}  // namespace
+}  // namespace quillora

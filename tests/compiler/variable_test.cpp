@@ -1,0 +1,223 @@
+// Variable fonts from designspaces handed over in memory: the tables a
+// two-master font gets, instances outside the axes left out with a warning,
+// and the designspaces and sources refused, with the message that names why.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "compiler/compiler.h"
+
+using namespace quillora;
+using namespace quillora::compiler;
+
+namespace {
+
+ufo::GlifContour box(double x0, double y0, double x1, double y1) {
+  ufo::GlifContour c;
+  c.points = {{x0, y0, ufo::PointType::Line}, {x1, y0, ufo::PointType::Line}, {x1, y1, ufo::PointType::Line},
+              {x0, y1, ufo::PointType::Line}};
+  return c;
+}
+
+// A master whose stem is `stem` wide: "I" a box, "space" empty.
+ufo::UfoFont master(double stem, const std::string& style) {
+  ufo::UfoFont f;
+  f.info.familyName = "Essai";
+  f.info.styleName = style;
+  f.info.unitsPerEm = 1000;
+  f.info.capHeight = 700 + stem / 10;
+  ufo::UfoLayer layer;
+  layer.name = "public.default";
+  ufo::Glif i;
+  i.name = "I";
+  i.width = 100 + stem;
+  i.unicodes = {0x49};
+  i.contours.push_back(box(50, 0, 50 + stem, 700));
+  layer.glyphs.emplace("I", i);
+  ufo::Glif space;
+  space.name = "space";
+  space.width = 250;
+  space.unicodes = {0x20};
+  layer.glyphs.emplace("space", space);
+  f.layers.push_back(std::move(layer));
+  return f;
+}
+
+ufo::DsLocation at(double weight) { return {ufo::DsDimension{"weight", weight, std::nullopt, std::nullopt}}; }
+
+ufo::Designspace two_masters() {
+  ufo::Designspace d;
+  d.format = "4.1";
+  ufo::DsAxis a;
+  a.name = "weight";
+  a.tag = "wght";
+  a.minimum = 100;
+  a.maximum = 900;
+  a.default_value = 100;
+  d.axes.push_back(a);
+  ufo::DsSource light;
+  light.filename = "Light.ufo";
+  light.location = at(100);
+  ufo::DsSource bold;
+  bold.filename = "Bold.ufo";
+  bold.location = at(900);
+  d.sources = {light, bold};
+  ufo::DsInstance regular;
+  regular.stylename = "Regular";
+  regular.postscriptfontname = "Essai-Regular";
+  regular.location = at(400);
+  d.instances.push_back(regular);
+  return d;
+}
+
+std::map<std::string, ufo::UfoFont> fonts() {
+  std::map<std::string, ufo::UfoFont> f;
+  f.emplace("Light.ufo", master(60, "Light"));
+  f.emplace("Bold.ufo", master(200, "Bold"));
+  return f;
+}
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+uint16_t be16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+
+// Table tag → (offset, length) from the font's table directory.
+std::map<std::string, std::pair<uint32_t, uint32_t>> tables_of(const std::vector<uint8_t>& font) {
+  std::map<std::string, std::pair<uint32_t, uint32_t>> out;
+  const uint16_t n = be16(font, 4);
+  for (uint16_t i = 0; i < n; ++i) {
+    const size_t rec = 12 + 16 * size_t(i);
+    out[std::string(font.begin() + long(rec), font.begin() + long(rec) + 4)] = {be32(font, rec + 8), be32(font, rec + 12)};
+  }
+  return out;
+}
+
+Result<CompiledFont, CompileError> compile(ufo::Designspace d, std::map<std::string, ufo::UfoFont> f = fonts()) {
+  auto input = open_compiler_input(std::move(d), std::move(f), {});
+  if (!input) return fail_with(input.error());
+  return compile_font(*input, {});
+}
+
+}  // namespace
+
+TEST(VariableFont, TwoMastersMakeOneVariableFont) {
+  auto font = compile(two_masters());
+  ASSERT_TRUE(font) << font.error().display();
+  const auto tables = tables_of(font->bytes);
+  for (const char* tag : {"fvar", "gvar", "HVAR", "MVAR", "STAT", "glyf", "name"}) EXPECT_TRUE(tables.count(tag)) << tag;
+  EXPECT_FALSE(tables.count("avar"));  // no map: no avar
+  const auto [fvar, fvar_size] = tables.at("fvar");
+  EXPECT_EQ(be16(font->bytes, fvar + 8), 1);   // one axis
+  EXPECT_EQ(be16(font->bytes, fvar + 12), 1);  // one instance
+  EXPECT_EQ(be32(font->bytes, fvar + 16), 0x77676874u);  // wght
+  EXPECT_EQ(be32(font->bytes, fvar + 16 + 4), 100u << 16);
+  EXPECT_EQ(be32(font->bytes, fvar + 16 + 12), 900u << 16);
+  EXPECT_EQ(be16(font->bytes, fvar + 14), 4 + 4 + 2);  // coordinates and a PostScript name ID
+  EXPECT_TRUE(font->warnings.empty());
+  // OS/2 weight class from the default location.
+  const auto [os2, os2_size] = tables.at("OS/2");
+  EXPECT_EQ(be16(font->bytes, os2 + 4), 100);
+}
+
+TEST(VariableFont, MapsMakeAvarAndInstancesOutsideAreWarnings) {
+  ufo::Designspace d = two_masters();
+  d.axes[0].map = {{100, 20}, {400, 80}, {900, 200}};
+  d.sources[0].location = at(20);
+  d.sources[1].location = at(200);
+  d.instances[0].location = at(80);  // design 80 is user 400
+  ufo::DsInstance outside;
+  outside.stylename = "Black";
+  outside.location = at(260);
+  d.instances.push_back(outside);
+  auto font = compile(d);
+  ASSERT_TRUE(font) << font.error().display();
+  const auto tables = tables_of(font->bytes);
+  ASSERT_TRUE(tables.count("avar"));
+  const auto [fvar, size] = tables.at("fvar");
+  EXPECT_EQ(be16(font->bytes, fvar + 12), 1);                 // Black left out
+  EXPECT_EQ(be32(font->bytes, fvar + 16 + 20 + 4), 400u << 16);  // Regular at user 400
+  ASSERT_EQ(font->warnings.size(), 1u);
+  EXPECT_NE(font->warnings[0].find("Black"), std::string::npos);
+  // avar: -1, 0, the map's 400 → design 80 (0.375 → 0.3333), 1.
+  const auto [avar, avar_size] = tables.at("avar");
+  EXPECT_EQ(be16(font->bytes, avar + 8), 4);
+  EXPECT_EQ(static_cast<int16_t>(be16(font->bytes, avar + 10 + 8)), 6144);  // 0.375
+  EXPECT_EQ(static_cast<int16_t>(be16(font->bytes, avar + 10 + 10)), 5461);  // 1/3
+}
+
+TEST(VariableFont, RefusalsNameWhatIsWrong) {
+  struct Case {
+    const char* what;
+    std::function<void(ufo::Designspace&, std::map<std::string, ufo::UfoFont>&)> change;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no source at the default", [](auto& d, auto&) { d.sources[0].location = at(300); },
+       "aucune source à l'emplacement par défaut des axes (weight 100)"},
+      {"a source outside the range", [](auto& d, auto&) { d.sources[1].location = at(1000); },
+       "la source Bold.ufo est hors de l'axe weight (1000 pour 100 à 900)"},
+      {"two sources at one location", [](auto& d, auto&) { d.sources[1].location = at(100); },
+       "les sources Light.ufo et Bold.ufo sont au même emplacement (weight 100)"},
+      {"a layer source outside the range",
+       [](auto& d, auto&) {
+         ufo::DsSource s;
+         s.filename = "Bold.ufo";
+         s.layer = "public.default";
+         s.location = at(50);
+         d.sources.push_back(s);
+       },
+       "la source Bold.ufo (calque public.default) est hors de l'axe weight (50 pour 100 à 900)"},
+      {"a map that turns back", [](auto& d, auto&) { d.axes[0].map = {{100, 100}, {500, 700}, {900, 600}}; },
+       "la correspondance de l'axe weight n'est pas croissante (500 → 700 puis 900 → 600)"},
+      {"a discrete axis", [](auto& d, auto&) { d.axes[0].values = {100, 900}; },
+       "l'axe discret weight n'est pas pris en charge dans une fonte variable"},
+      {"a missing source", [](auto&, auto& f) { f.erase("Bold.ufo"); }, "la source Bold.ufo manque"},
+      {"a glyph with another point count",
+       [](auto&, auto& f) {
+         auto& c = f.at("Bold.ufo").layers[0].glyphs.at("I").contours[0].points;
+         c.push_back({50, 350, ufo::PointType::Line});
+       },
+       "le glyphe I n'est pas compatible entre les sources Light.ufo et Bold.ufo : contour 1 : 4 points contre 5"},
+      {"a glyph with a curve for a line",
+       [](auto&, auto& f) { f.at("Bold.ufo").layers[0].glyphs.at("I").contours[0].points[2].type = ufo::PointType::QCurve; },
+       "le glyphe I n'est pas compatible entre les sources Light.ufo et Bold.ufo : contour 1, point 3 : line contre qcurve"},
+      {"a glyph with another component",
+       [](auto&, auto& f) {
+         ufo::GlifComponent c;
+         c.base = "space";
+         f.at("Bold.ufo").layers[0].glyphs.at("I").components.push_back(c);
+       },
+       "le glyphe I n'est pas compatible entre les sources Light.ufo et Bold.ufo : 0 composants contre 1"},
+  };
+  for (const auto& c : cases) {
+    ufo::Designspace d = two_masters();
+    auto f = fonts();
+    c.change(d, f);
+    auto font = compile(d, f);
+    ASSERT_FALSE(font) << c.what;
+    EXPECT_EQ(font.error().message, c.message) << c.what;
+    EXPECT_EQ(font.error().kind, CompileError::Kind::Source) << c.what;
+  }
+}
+
+// A layer source that lacks a glyph leaves that glyph to the other masters.
+TEST(VariableFont, SparseLayerSources) {
+  ufo::Designspace d = two_masters();
+  auto f = fonts();
+  ufo::UfoLayer mid;
+  mid.name = "support";
+  ufo::Glif i = f.at("Light.ufo").layers[0].glyphs.at("I");
+  i.contours[0].points[1].x += 30;
+  mid.glyphs.emplace("I", i);
+  f.at("Light.ufo").layers.push_back(mid);
+  ufo::DsSource s;
+  s.filename = "Light.ufo";
+  s.layer = "support";
+  s.location = at(500);
+  d.sources.push_back(s);
+  auto font = compile(d, f);
+  ASSERT_TRUE(font) << font.error().display();
+  EXPECT_TRUE(tables_of(font->bytes).count("gvar"));
+}
