@@ -501,7 +501,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     std::vector<Region> full_regions;
     for (size_t t = 1; t < full_model.size(); ++t) full_regions.push_back(full_model.region(t));
     for (const auto& [tag, values] : metrics) {
-      if (std::all_of(values.begin(), values.end(), [&](double v) { return v == values.front(); })) continue;
+      const double first = values.front();
+      if (std::all_of(values.begin(), values.end(), [first](double v) { return v == first; })) continue;
       std::vector<std::vector<double>> single;
       for (double v : values) single.push_back({v});
       std::vector<const std::vector<double>*> ptrs;
