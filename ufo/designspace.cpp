@@ -1,5 +1,7 @@
 #include "ufo/designspace.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "ufo/xml_detail.h"
 
@@ -198,7 +200,10 @@ struct Emitter {
   }
   Status location(const DsLocation& loc, int level) {
     pad(level);
-    if (loc.empty()) {
+    // A dimension with no value says nothing, so a location of only such
+    // dimensions is written as an empty one.
+    const bool says_nothing = std::none_of(loc.begin(), loc.end(), [](const DsDimension& d) { return d.xvalue || d.uservalue; });
+    if (says_nothing) {
       out += "<location/>\n";
       return {};
     }

@@ -174,3 +174,28 @@ TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->sources.size(), 2u);
 }
+
+// Found by fuzzing: a dimension without a value is left out when written, so a
+// location holding only such dimensions must be written as an empty one, or
+// the text changes on its second round trip.
+TEST(UfoDesignspace, LocationOfValuelessDimensionsWritesAsEmpty) {
+  const std::string text = R"(<?xml version='1.0' encoding='UTF-8'?>
+<designspace format="4.1">
+  <axes><axis tag="wght" name="weight" minimum="0" maximum="1000" default="0"/></axes>
+  <sources>
+    <source filename="A.ufo"><location><dimension name="weight" xvalue="0"/></location></source>
+    <source filename="B.ufo"><location><dimension name="weight" x6alue="1000"/></location></source>
+  </sources>
+</designspace>
+)";
+  auto doc = quillora::ufo::parse_designspace(text);
+  ASSERT_TRUE(doc) << doc.error();
+  auto first = quillora::ufo::designspace_to_xml(*doc);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_NE(first->find("<location/>"), std::string::npos) << *first;
+  auto again = quillora::ufo::parse_designspace(*first);
+  ASSERT_TRUE(again) << again.error();
+  auto second = quillora::ufo::designspace_to_xml(*again);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, *first);
+}
