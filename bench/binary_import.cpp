@@ -84,8 +84,8 @@ class Pen:
     def addComponent(self, name, transform): self.n += 1
 font = TTFont(sys.argv[1], fontNumber=0, lazy=True)
 pen = Pen()
-for spec in sys.argv[2:] or ['']:
-    location = {k: float(v) for k, v in (kv.split('=') for kv in spec.split(',') if kv)}
+for setting in sys.argv[2:] or ['']:
+    location = {k: float(v) for k, v in (kv.split('=') for kv in setting.split(',') if kv)}
     glyphs = font.getGlyphSet(location=location) if location else font.getGlyphSet()
     for name in font.getGlyphOrder():
         glyphs[name].draw(pen)
@@ -104,9 +104,9 @@ std::optional<std::string> fonttools_python() {
 std::vector<std::string> master_locations(const Font& font) {
   std::vector<std::string> out;
   for (const Master& m : font.masters) {
-    std::string spec;
-    for (const auto& [tag, value] : m.location) spec += (spec.empty() ? "" : ",") + tag + "=" + std::to_string(value);
-    out.push_back(spec);
+    std::string setting;
+    for (const auto& [tag, value] : m.location) setting += (setting.empty() ? "" : ",") + tag + "=" + std::to_string(value);
+    out.push_back(setting);
   }
   return out;
 }
@@ -179,7 +179,7 @@ void fonttools_row(benchmark::State& state, const std::string& key, const fs::pa
   if (every_master) {
     auto font = import_binary_font(read_bytes(path));
     if (font) {
-      for (std::string& spec : master_locations(*font)) args.push_back(std::move(spec));
+      for (std::string& setting : master_locations(*font)) args.push_back(std::move(setting));
     }
   }
   Side total;

@@ -73,8 +73,8 @@ from fontTools.ttLib import TTFont
 font = TTFont(sys.argv[1])
 order = font.getGlyphOrder()
 ids = [int(i) for i in sys.argv[2].split(',')]
-for spec in sys.argv[3:]:
-    location = {k: float(v) for k, v in (kv.split('=') for kv in spec.split(',') if kv)}
+for setting in sys.argv[3:]:
+    location = {k: float(v) for k, v in (kv.split('=') for kv in setting.split(',') if kv)}
     glyphs = font.getGlyphSet(location=location)
     print(' '.join(repr(glyphs[order[i]].width) for i in ids))
 )PY";
@@ -246,9 +246,9 @@ TEST(ImportVariationOracle, AxesInstancesAndMastersAgreeWithFontTools) {
     std::vector<std::string> width_args = {path.string(), ""};
     for (uint32_t g : sample) width_args[1] += (width_args[1].empty() ? "" : ",") + std::to_string(g);
     for (const Master& m : font.masters) {
-      std::string spec;
-      for (const auto& [tag, value] : m.location) spec += (spec.empty() ? "" : ",") + tag + "=" + std::to_string(value);
-      width_args.push_back(spec);
+      std::string setting;
+      for (const auto& [tag, value] : m.location) setting += (setting.empty() ? "" : ",") + tag + "=" + std::to_string(value);
+      width_args.push_back(setting);
     }
     auto widths = run_fonttools(kWidthsScript, width_args);
     ASSERT_TRUE(widths && widths->succeeded()) << (widths ? widths->err : "python did not start");
