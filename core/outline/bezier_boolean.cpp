@@ -103,89 +103,146 @@ double project_on_curve(const PathSegment& s, const Chord& c, const cl::IntPoint
   return t;
 }
 
-// Uniform grid over the chords, to find the chords a result vertex lies on.
+// Grid over the chords, to find the chords a result vertex lies on. A cell
+// that holds many chords gets a finer grid of its own, so that chords crowded
+// into a small place (the tip of a very thin ellipse is flattened into
+// thousands of tiny chords) are not all tested for every vertex there.
 class ChordGrid {
  public:
   ChordGrid(const std::vector<Chord>& chords, const std::vector<PathSegment>& segments)
       : chords_(chords), segments_(segments) {
     if (chords.empty()) return;
-    min_x_ = max_x_ = chords[0].a.X;
-    min_y_ = max_y_ = chords[0].a.Y;
-    for (const Chord& c : chords) {
+    std::vector<std::uint32_t> all(chords.size());
+    for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    Box box{chords[0].a.X, chords[0].a.Y, chords[0].a.X, chords[0].a.Y};
+    for (const Chord& c : chords)
       for (const cl::IntPoint& p : {c.a, c.b}) {
-        min_x_ = std::min(min_x_, p.X);
-        max_x_ = std::max(max_x_, p.X);
-        min_y_ = std::min(min_y_, p.Y);
-        max_y_ = std::max(max_y_, p.Y);
+        box.min_x = std::min(box.min_x, p.X);
+        box.max_x = std::max(box.max_x, p.X);
+        box.min_y = std::min(box.min_y, p.Y);
+        box.max_y = std::max(box.max_y, p.Y);
       }
-    }
-    const double extent = double(std::max(max_x_ - min_x_, max_y_ - min_y_)) + 1;
-    const double per_side = std::clamp(std::sqrt(double(chords.size())), 1.0, 512.0);
-    cell_ = std::max(extent / per_side, 8.0);
-    nx_ = int((max_x_ - min_x_) / cell_) + 1;
-    ny_ = int((max_y_ - min_y_) / cell_) + 1;
-    // Cells as one array of chord indices with offsets: a counting pass, then a filling pass.
-    start_.assign(std::size_t(nx_) * ny_ + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::uint32_t i = 0; i < chords.size(); ++i) {
-        const Chord& c = chords[i];
-        const int x0 = cell_x(double(std::min(c.a.X, c.b.X)) - kOnChord);
-        const int x1 = cell_x(double(std::max(c.a.X, c.b.X)) + kOnChord);
-        const int y0 = cell_y(double(std::min(c.a.Y, c.b.Y)) - kOnChord);
-        const int y1 = cell_y(double(std::max(c.a.Y, c.b.Y)) + kOnChord);
-        for (int y = y0; y <= y1; ++y)
-          for (int x = x0; x <= x1; ++x) {
-            const std::size_t cell = std::size_t(y) * nx_ + x;
-            if (pass == 0)
-              ++start_[cell + 1];
-            else
-              members_[fill_[cell]++] = i;
-          }
-      }
-      if (pass == 0) {
-        for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-        members_.resize(start_.back());
-        fill_.assign(start_.begin(), start_.end() - 1);
-      }
-    }
+    build(box, all, 0);
   }
 
   // Appends the chords within reach of v.
   void find(const cl::IntPoint& v, std::vector<OnSource>& out) const {
-    if (start_.empty()) return;
-    const int x = cell_x(double(v.X)), y = cell_y(double(v.Y));
-    const std::size_t cell = std::size_t(y) * nx_ + x;
-    for (std::uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
-      const std::uint32_t i = members_[k];
-      const Chord& c = chords_[i];
-      double t;
-      if (v == c.a) {
-        t = c.t0;
-      } else if (v == c.b) {
-        t = c.t1;
-      } else {
-        const double dx = double(c.b.X - c.a.X), dy = double(c.b.Y - c.a.Y);
-        const double px = double(v.X - c.a.X), py = double(v.Y - c.a.Y);
-        const double len2 = dx * dx + dy * dy;
-        double u = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
-        const double ex = px - u * dx, ey = py - u * dy;
-        if (ex * ex + ey * ey > kOnChord * kOnChord) continue;
-        t = project_on_curve(segments_[c.segment], c, v, c.t0 + u * (c.t1 - c.t0));
+    if (levels_.empty()) return;
+    std::size_t level = 0;
+    for (;;) {
+      const Level& l = levels_[level];
+      const std::size_t cell = l.cell_of(v);
+      if (l.child[cell] != kNone) {
+        level = l.child[cell];
+        continue;
       }
-      out.push_back({i, c.segment, t});
+      for (std::uint32_t k = l.start[cell]; k < l.start[cell + 1]; ++k) test(l.members[k], v, out);
+      return;
     }
   }
 
  private:
-  int cell_x(double x) const { return std::clamp(int((x - double(min_x_)) / cell_), 0, nx_ - 1); }
-  int cell_y(double y) const { return std::clamp(int((y - double(min_y_)) / cell_), 0, ny_ - 1); }
+  static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+  // A cell with more chords than this gets its own grid, down to cells this small
+  // (integer units) and that many levels.
+  static constexpr std::size_t kSplitAbove = 48;
+  static constexpr double kSmallestCell = 8.0;
+  static constexpr int kDeepest = 6;
+
+  struct Box {
+    cl::cInt min_x, min_y, max_x, max_y;
+  };
+  struct Level {
+    Box box{};
+    double cell = 1;
+    int nx = 0, ny = 0;
+    std::vector<std::uint32_t> start, members, child;
+    int cell_x(double x) const { return std::clamp(int((x - double(box.min_x)) / cell), 0, nx - 1); }
+    int cell_y(double y) const { return std::clamp(int((y - double(box.min_y)) / cell), 0, ny - 1); }
+    std::size_t cell_of(const cl::IntPoint& v) const {
+      return std::size_t(cell_y(double(v.Y))) * nx + cell_x(double(v.X));
+    }
+  };
+
+  // Builds the grid of `ids` over `box` as a new level and returns its index;
+  // crowded cells are built in turn.
+  std::uint32_t build(const Box& box, const std::vector<std::uint32_t>& ids, int depth) {
+    const auto index = static_cast<std::uint32_t>(levels_.size());
+    levels_.emplace_back();
+    Level l;
+    l.box = box;
+    const double extent = double(std::max(box.max_x - box.min_x, box.max_y - box.min_y)) + 1;
+    const double per_side = std::clamp(std::sqrt(double(ids.size())), depth == 0 ? 1.0 : 2.0, 512.0);
+    l.cell = std::max(extent / per_side, kSmallestCell);
+    l.nx = int(double(box.max_x - box.min_x) / l.cell) + 1;
+    l.ny = int(double(box.max_y - box.min_y) / l.cell) + 1;
+    // Cells as one array of chord indices with offsets: a counting pass, then a filling pass.
+    const std::size_t cells = std::size_t(l.nx) * l.ny;
+    l.start.assign(cells + 1, 0);
+    std::vector<std::uint32_t> fill;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::uint32_t i : ids) {
+        const Chord& c = chords_[i];
+        const int x0 = l.cell_x(double(std::min(c.a.X, c.b.X)) - kOnChord);
+        const int x1 = l.cell_x(double(std::max(c.a.X, c.b.X)) + kOnChord);
+        const int y0 = l.cell_y(double(std::min(c.a.Y, c.b.Y)) - kOnChord);
+        const int y1 = l.cell_y(double(std::max(c.a.Y, c.b.Y)) + kOnChord);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            const std::size_t cell = std::size_t(y) * l.nx + x;
+            if (pass == 0)
+              ++l.start[cell + 1];
+            else
+              l.members[fill[cell]++] = i;
+          }
+      }
+      if (pass == 0) {
+        for (std::size_t k = 1; k < l.start.size(); ++k) l.start[k] += l.start[k - 1];
+        l.members.resize(l.start.back());
+        fill.assign(l.start.begin(), l.start.end() - 1);
+      }
+    }
+    l.child.assign(cells, kNone);
+    // A cell is only split when it is larger than the smallest cell and its
+    // chords do not all reach across it (splitting those gains nothing).
+    if (depth < kDeepest && l.cell > 2 * kSmallestCell) {
+      for (std::size_t cell = 0; cell < cells; ++cell) {
+        const std::size_t count = l.start[cell + 1] - l.start[cell];
+        if (count <= kSplitAbove || count == ids.size()) continue;
+        const cl::cInt cx = box.min_x + cl::cInt(double(cell % l.nx) * l.cell);
+        const cl::cInt cy = box.min_y + cl::cInt(double(cell / l.nx) * l.cell);
+        const Box sub{cx, cy, cx + cl::cInt(l.cell), cy + cl::cInt(l.cell)};
+        const std::vector<std::uint32_t> inside(l.members.begin() + l.start[cell],
+                                                l.members.begin() + l.start[cell + 1]);
+        l.child[cell] = build(sub, inside, depth + 1);
+      }
+    }
+    levels_[index] = std::move(l);
+    return index;
+  }
+
+  void test(std::uint32_t i, const cl::IntPoint& v, std::vector<OnSource>& out) const {
+    const Chord& c = chords_[i];
+    double t;
+    if (v == c.a) {
+      t = c.t0;
+    } else if (v == c.b) {
+      t = c.t1;
+    } else {
+      const double dx = double(c.b.X - c.a.X), dy = double(c.b.Y - c.a.Y);
+      const double px = double(v.X - c.a.X), py = double(v.Y - c.a.Y);
+      const double len2 = dx * dx + dy * dy;
+      double u = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+      const double ex = px - u * dx, ey = py - u * dy;
+      if (ex * ex + ey * ey > kOnChord * kOnChord) return;
+      t = project_on_curve(segments_[c.segment], c, v, c.t0 + u * (c.t1 - c.t0));
+    }
+    out.push_back({i, c.segment, t});
+  }
 
   const std::vector<Chord>& chords_;
   const std::vector<PathSegment>& segments_;
-  cl::cInt min_x_ = 0, max_x_ = 0, min_y_ = 0, max_y_ = 0;
-  double cell_ = 1;
-  int nx_ = 0, ny_ = 0;
-  std::vector<std::uint32_t> start_, fill_, members_;
+  std::vector<Level> levels_;
 };
 
 // Newton's method on a(t1) = b(t2) from the crossing of their chords; accepted

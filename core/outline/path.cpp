@@ -517,8 +517,22 @@ class PathRecordSink : public Geom::PathSink {
       lineTo(p);
       return;
     }
-    const Geom::EllipticalArc arc(current_, rx, ry, angle, large_arc, sweep, p);
-    const Geom::Path cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), std::max(0.01, 1e-7 * size));
+    // The arc geometry throws on some extreme values; the exception must not
+    // leave through the parser, which then loses the curve it holds, so it is
+    // kept here and reported once parsing is over.
+    Geom::Path cubics;
+    try {
+      const Geom::EllipticalArc arc(current_, rx, ry, angle, large_arc, sweep, p);
+      cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), std::max(0.01, 1e-7 * size));
+    } catch (const std::exception& e) {
+      if (error_.empty()) error_ = e.what();
+      current_ = p;
+      return;
+    } catch (...) {
+      if (error_.empty()) error_ = "arc";
+      current_ = p;
+      return;
+    }
     for (const Geom::Curve& c : cubics) {
       if (const auto* b = dynamic_cast<const Geom::CubicBezier*>(&c))
         out_.cubic_to(geom_bridge::from_geom((*b)[1]), geom_bridge::from_geom((*b)[2]),
@@ -535,10 +549,12 @@ class PathRecordSink : public Geom::PathSink {
   }
   void closePath() override { out_.close(); }
   void flush() override {}
+  const std::string& error() const { return error_; }
 
  private:
   Path& out_;
   Geom::Point current_;
+  std::string error_;
 };
 
 }  // namespace
@@ -553,6 +569,7 @@ Result<Path> path_from_svg(std::string_view data) {
   } catch (...) {
     return fail("invalid SVG path data");
   }
+  if (!sink.error().empty()) return fail("invalid SVG path data: " + sink.error());
   return out;
 }
 

@@ -200,6 +200,23 @@ TEST(BezierBoolean, EmptyOperandsAndBadInput) {
   EXPECT_FALSE(bezier_boolean(rect(0, 0, 1e12, 1), Path{}, kFillNonZero, kBooleanUnion));
 }
 
+// Very thin ellipses flatten into thousands of tiny chords at their tips; the
+// union of two of them still comes back as finite closed contours.
+TEST(BezierBoolean, CrowdedChordsOfVeryThinEllipses) {
+  auto a = geom::path_from_svg(
+      "M0 0A 1 100200 0 1 0 -200 0 l50 50 t20 2A 1 100200 4 1 0 -20050 50 t20 2 z");
+  ASSERT_TRUE(a);
+  const Path b = transformed_path(*a, {1, 0, 0, 1, 7.5, 3.25});
+  auto united = boolean_with_retry(*a, b, kFillNonZero, kBooleanUnion);
+  ASSERT_TRUE(united);
+  ASSERT_FALSE(united->empty());
+  for (const Path& p : *united) {
+    EXPECT_TRUE(geom::path_is_finite(p));
+    ASSERT_FALSE(p.elements.empty());
+    EXPECT_EQ(p.elements.back().verb, PathVerb::Close);
+  }
+}
+
 // A facility that fails in a chosen way, to watch the guard.
 int g_calls = 0;
 int g_fail_first = 0;

@@ -244,6 +244,9 @@ TEST(PathSvg, WritesAbsoluteCommandsAndReadsTheFullGrammar) {
 
   EXPECT_FALSE(path_from_svg("M 10 L"));
   EXPECT_FALSE(path_from_svg("M 1 2 X 3"));
+  // An arc the geometry cannot build after a smooth quadratic: a failure, and
+  // nothing of the parser's left behind.
+  EXPECT_FALSE(path_from_svg("M0 01e38A40 50 0 1 1 010 0 50 50 1e380 0 0   0 50 t20 20 z"));
 }
 
 TEST(PathSegments, ClosingSegmentsAndSubpaths) {
