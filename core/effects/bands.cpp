@@ -15,22 +15,32 @@ std::vector<Contour> bars_over(const EffectFrame& f, double thickness, double an
 
 }  // namespace
 
+std::vector<Contour> effect_bars(const EffectFrame& f, const EffectParams& p) {
+  switch (p.kind) {
+    case EffectKind::Stripes:
+      // A stripe never fills its whole pitch.
+      return bars_over(f, std::min(0.98 * f.pitch, f.width1), p.angle);
+    case EffectKind::Hatch: {
+      const double t = std::min(0.95 * f.pitch, f.width1);
+      std::vector<Contour> bars = bars_over(f, t, p.angle);
+      std::vector<Contour> second = bars_over(f, t, p.angle + std::clamp(p.p4, 10.0, 90.0));
+      bars.insert(bars.end(), second.begin(), second.end());
+      return bars;
+    }
+    default: return bars_over(f, f.width1, p.angle);
+  }
+}
+
 std::vector<Contour> stripes_effect(const EffectFrame& f, const EffectParams& p) {
-  // A stripe never fills its whole pitch.
-  const double t = std::min(0.98 * f.pitch, f.width1);
-  return effect_boolean(f.outline, bars_over(f, t, p.angle), geom::kBooleanIntersection);
+  return effect_boolean(f.outline, effect_bars(f, p), geom::kBooleanIntersection);
 }
 
 std::vector<Contour> stencil_effect(const EffectFrame& f, const EffectParams& p) {
-  return effect_boolean(f.outline, bars_over(f, f.width1, p.angle), geom::kBooleanDifference);
+  return effect_boolean(f.outline, effect_bars(f, p), geom::kBooleanDifference);
 }
 
 std::vector<Contour> hatch_effect(const EffectFrame& f, const EffectParams& p) {
-  const double t = std::min(0.95 * f.pitch, f.width1);
-  std::vector<Contour> bars = bars_over(f, t, p.angle);
-  std::vector<Contour> second = bars_over(f, t, p.angle + std::clamp(p.p4, 10.0, 90.0));
-  bars.insert(bars.end(), second.begin(), second.end());
-  return effect_boolean(f.outline, bars, geom::kBooleanIntersection);
+  return effect_boolean(f.outline, effect_bars(f, p), geom::kBooleanIntersection);
 }
 
 std::vector<Contour> slices_effect(const EffectFrame& f, const EffectParams& p) {

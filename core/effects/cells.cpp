@@ -105,7 +105,7 @@ Contour truchet_quarter_ring(Point c, double start_degrees, double ri, double ro
   return contours.empty() ? Contour{} : std::move(contours.front());
 }
 
-std::vector<Contour> truchet_effect(const EffectFrame& f, const EffectParams& p) {
+std::vector<Contour> truchet_tiles(const EffectFrame& f, const EffectParams& p) {
   const double t = std::min(0.9 * f.pitch, f.width1);
   const double ro = (f.pitch + t) / 2, ri = (f.pitch - t) / 2;
   const std::int64_t i0 = saturating_i64(std::floor(f.x0 / f.pitch));
@@ -126,11 +126,16 @@ std::vector<Contour> truchet_effect(const EffectFrame& f, const EffectParams& p)
         rings.push_back(truchet_quarter_ring({X1, Y1}, 180, ri, ro));
       }
     }
+  return rings;
+}
+
+std::vector<Contour> truchet_effect(const EffectFrame& f, const EffectParams& p) {
+  const std::vector<Contour> rings = truchet_tiles(f, p);
   if (rings.empty()) return {};
   return effect_boolean(f.outline, rings, geom::kBooleanIntersection);
 }
 
-std::vector<Contour> voronoi_effect(const EffectFrame& f, const EffectParams& p) {
+std::vector<Contour> voronoi_cells(const EffectFrame& f, const EffectParams& p) {
   const int n = rounded_count(p.p4, 2, 60);
   std::vector<Point> sites;
   for (int k = 0; k < n; ++k)
@@ -160,6 +165,11 @@ std::vector<Contour> voronoi_effect(const EffectFrame& f, const EffectParams& p)
     }
     if (alive) cells.push_back(polygon_contour(poly));
   }
+  return cells;
+}
+
+std::vector<Contour> voronoi_effect(const EffectFrame& f, const EffectParams& p) {
+  const std::vector<Contour> cells = voronoi_cells(f, p);
   if (cells.empty()) return {};
   return effect_boolean(f.outline, cells, geom::kBooleanIntersection);
 }

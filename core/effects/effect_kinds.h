@@ -32,6 +32,12 @@ std::vector<Contour> neon_effect(const EffectFrame& f, const EffectParams& p);
 std::vector<Contour> rough_effect(const EffectFrame& f, const EffectParams& p);
 std::vector<Contour> zigzag_effect(const EffectFrame& f, const EffectParams& p);
 
+// The shapes a kind combines with the outline: the bars of Stripes, Hatch
+// and (any other kind) Stencil, the quarter rings of Truchet, the cells of Voronoi.
+std::vector<Contour> effect_bars(const EffectFrame& f, const EffectParams& p);
+std::vector<Contour> truchet_tiles(const EffectFrame& f, const EffectParams& p);
+std::vector<Contour> voronoi_cells(const EffectFrame& f, const EffectParams& p);
+
 // The quarter ring of a Truchet tile around corner c, from start − 2° to
 // start + 92°, between radii ri and ro.
 Contour truchet_quarter_ring(Point c, double start_degrees, double ri, double ro);

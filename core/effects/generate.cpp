@@ -6,6 +6,7 @@
 #include "effects/effect_kinds.h"
 #include "model/outline.h"
 #include "outline/bezier_boolean.h"
+#include "outline/combine.h"
 #include "outline/overlap.h"
 #include "outline/point_ops.h"
 
@@ -51,20 +52,24 @@ void clean_effect_result(std::vector<Contour>& contours) {
     for (Node& n : c.nodes) round_node(n);
 }
 
+std::optional<EffectFrame> prepared_effect_frame(const std::vector<Contour>& contours, const EffectParams& params) {
+  std::vector<Contour> united = effect_boolean(contours, {}, geom::kBooleanUnion);
+  Path path = contour_list_path(united);
+  if (path.empty()) return std::nullopt;
+  return effect_frame(std::move(united), std::move(path), params);
+}
+
 EffectResult generate_effect(const std::vector<Contour>& contours, const EffectParams& params) {
   EffectResult result;
-  std::vector<Contour> united = effect_boolean(contours, {}, geom::kBooleanUnion);
-  Path path;
-  for (const Contour& c : united) append_contour_path(c, path);
-  if (path.empty()) return result;
+  const std::optional<EffectFrame> frame = prepared_effect_frame(contours, params);
+  if (!frame) return result;
   const Construction build = construction_of(params.kind);
   if (!build) {
     // The inflating construction is not built yet: the glyph is declined.
     result.status = EffectStatus::Unavailable;
     return result;
   }
-  const EffectFrame frame = effect_frame(std::move(united), std::move(path), params);
-  result.contours = build(frame, params);
+  result.contours = build(*frame, params);
   clean_effect_result(result.contours);
   return result;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The one entry point that turns filled contours into the contours of an effect.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "effects/effect_geometry.h"
 #include "effects/effect_params.h"
 #include "model/layer.h"
 
@@ -27,6 +29,10 @@ struct EffectResult {
 // Contours of absolute area 4 or less (or not a number) dropped, directions
 // corrected by nesting, every node rounded to whole units.
 void clean_effect_result(std::vector<Contour>& contours);
+
+// The input united with itself and framed as every kind sees it; absent when
+// nothing is left to draw.
+std::optional<EffectFrame> prepared_effect_frame(const std::vector<Contour>& contours, const EffectParams& params);
 
 // The input united with itself, handed to the kind's construction, and the
 // result cleaned: contours of absolute area 4 or less (or not a number)
