@@ -53,6 +53,12 @@ void append_arc(Path& path, Point c, double rho, double a0, double a1) {
 
 std::vector<Contour> halftone_effect(const EffectFrame& f, const EffectParams& p) {
   const std::vector<geom::PathSegment> segments = geom::path_segments(f.path, true);
+  // The box of each segment's control points bounds its distance from below;
+  // only distances under width¹ change a dot, so farther segments are skipped.
+  std::vector<Rect> boxes;
+  for (const geom::PathSegment& s : segments) {
+    boxes.push_back(geom::segment_control_box(s));
+  }
   const double row_step = f.pitch * 0.866;
   const std::int64_t rows = plus_one(saturating_i64(std::ceil(f.h / row_step)));
   const std::int64_t cols = plus_one(saturating_i64(std::ceil(f.w / f.pitch)));
@@ -63,9 +69,14 @@ std::vector<Contour> halftone_effect(const EffectFrame& f, const EffectParams& p
     for (std::int64_t i = 0; i <= cols; ++i) {
       const Point centre{f.x0 + shift + double(i) * f.pitch, y};
       if (!inside_outline(f.path, centre)) continue;
-      double e = std::numeric_limits<double>::infinity();
-      for (const geom::PathSegment& s : segments)
-        if (auto np = geom::nearest_point_on_segment(s, centre)) e = std::min(e, np->distance);
+      double e = f.width1;
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        const Rect& b = boxes[k];
+        const double dx = std::max({b.x_min - centre.x, 0.0, centre.x - b.x_max});
+        const double dy = std::max({b.y_min - centre.y, 0.0, centre.y - b.y_max});
+        if (std::hypot(dx, dy) >= e) continue;
+        if (auto np = geom::nearest_point_on_segment(segments[k], centre)) e = std::min(e, np->distance);
+      }
       // Dots keep 18 % of their size at the edge and reach full size a depth of width¹ in.
       const double q = std::clamp(e / f.width1, 0.18, 1.0);
       const double r = p.p4 * (f.pitch / 2) * q;

@@ -79,6 +79,18 @@ std::optional<Point> element_end(const PathElement& element) {
   return element.pt(n - 1);
 }
 
+Rect segment_control_box(const PathSegment& segment) {
+  const int n = segment.verb == PathVerb::Line ? 2 : segment.verb == PathVerb::Quad ? 3 : 4;
+  Rect b{segment.p[0].x, segment.p[0].y, segment.p[0].x, segment.p[0].y};
+  for (int k = 1; k < n; ++k) {
+    b.x_min = std::min(b.x_min, segment.p[k].x);
+    b.y_min = std::min(b.y_min, segment.p[k].y);
+    b.x_max = std::max(b.x_max, segment.p[k].x);
+    b.y_max = std::max(b.y_max, segment.p[k].y);
+  }
+  return b;
+}
+
 Point segment_end(const PathSegment& segment) {
   switch (segment.verb) {
     case PathVerb::Quad:
