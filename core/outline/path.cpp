@@ -418,6 +418,12 @@ std::optional<NearestPoint> nearest_point(const Path& path, Point p) {
 int path_winding(const Path& path, Point p) {
   int winding = 0;
   for (const PathSegment& s : path_segments(path, true)) {
+    // A segment lies within the box of its control points: one wholly above,
+    // below or left of the point cannot cross to its right (the margin covers
+    // rounding in the evaluation of the curve).
+    const Rect box = segment_control_box(s);
+    constexpr double kMargin = 1e-9;
+    if (p.y < box.y_min - kMargin || p.y > box.y_max + kMargin || p.x > box.x_max + kMargin) continue;
     std::vector<double> cuts = {0.0};
     if (s.verb != PathVerb::Line)
       for (double t : segment_extrema(s)) cuts.push_back(t);
