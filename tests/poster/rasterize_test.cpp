@@ -5,23 +5,15 @@
 #include <cmath>
 #include <numeric>
 
+#include "outline/test_shapes.h"
+
 namespace quillora {
 namespace {
 
+using geom::test_shapes::circle;
+
 Path rect(double x0, double y0, double x1, double y1, bool reversed = false) {
-  Path p;
-  p.move_to({x0, y0});
-  if (reversed) {
-    p.line_to({x0, y1});
-    p.line_to({x1, y1});
-    p.line_to({x1, y0});
-  } else {
-    p.line_to({x1, y0});
-    p.line_to({x1, y1});
-    p.line_to({x0, y1});
-  }
-  p.close();
-  return p;
+  return geom::test_shapes::rect(x0, y0, x1, y1, !reversed);
 }
 
 Path joined(std::initializer_list<Path> parts) {
@@ -54,15 +46,7 @@ TEST(RasterizePath, SquaresHolesAndOverlaps) {
 
 TEST(RasterizePath, CurvesCoverTheirArea) {
   // A circle of radius 20 from four cubics: about π·400 pixels.
-  const double k = 0.5522847498 * 20;
-  Path circle;
-  circle.move_to({45, 25});
-  circle.cubic_to({45, 25 + k}, {25 + k, 45}, {25, 45});
-  circle.cubic_to({25 - k, 45}, {5, 25 + k}, {5, 25});
-  circle.cubic_to({5, 25 - k}, {25 - k, 5}, {25, 5});
-  circle.cubic_to({25 + k, 5}, {45, 25 - k}, {45, 25});
-  circle.close();
-  EXPECT_NEAR(sum(rasterize_path(circle, 1, 50, 50)), M_PI * 400, 2.0);
+  EXPECT_NEAR(sum(rasterize_path(circle(25, 25, 20), 1, 50, 50)), M_PI * 400, 2.0);
 }
 
 TEST(RasterizePath, ClippingAndEmptyMasks) {
