@@ -34,6 +34,8 @@ bool is_arabic_range(uint32_t cp) {
 BidiClass bidi_class(uint32_t cp) {
   using enum BidiClass;
   if (in(cp, '0', '9')) return EN;
+  // Plain ASCII, most of any text, needs none of the tables below.
+  if (cp < 0x80) return in(cp, 'A', 'Z') || in(cp, 'a', 'z') ? L : ON;
   switch (cp) {
     case 0x066B: case 0x066C: case 0x06DD: case 0x08E2: return AN;
     case 0x0670: case 0x06E7: case 0x06E8: return NSM;

@@ -36,9 +36,14 @@ std::vector<hb_feature_t> engine_features(const std::vector<FeatureSetting>& set
   return out;
 }
 
-struct Buffer {
+// One buffer per thread, emptied before each use: making a buffer per run
+// costs as much as shaping a short run.
+struct ThreadBuffer {
   hb_buffer_t* b = hb_buffer_create();
-  ~Buffer() { hb_buffer_destroy(b); }
+  ~ThreadBuffer() { hb_buffer_destroy(b); }
+  ThreadBuffer(const ThreadBuffer&) = delete;
+  ThreadBuffer& operator=(const ThreadBuffer&) = delete;
+  ThreadBuffer() = default;
 };
 
 }  // namespace
@@ -56,15 +61,17 @@ std::shared_ptr<const Shaper> shaper_at(const LoadedFont& font, const std::vecto
   return std::make_shared<const Shaper>(instance);
 }
 
-std::vector<ShapedGlyph> shape_with_script(const Shaper& shaper, std::string_view text, size_t start,
-                                           size_t end, const std::vector<FeatureSetting>& features,
-                                           std::optional<std::string_view> language, int direction,
-                                           int script_hint) {
-  std::vector<ShapedGlyph> out;
+namespace {
+
+// shape_with_script appending to `out`; nothing is appended when shaping fails.
+void shape_into(const Shaper& shaper, std::string_view text, size_t start, size_t end,
+                const std::vector<FeatureSetting>& features, std::optional<std::string_view> language, int direction,
+                int script_hint, std::vector<ShapedGlyph>& out) {
   end = std::min(end, text.size());
-  if (start > end || text.size() > static_cast<size_t>(INT32_MAX)) return out;
-  Buffer buffer;
+  if (start > end || text.size() > static_cast<size_t>(INT32_MAX)) return;
+  thread_local ThreadBuffer buffer;
   hb_buffer_t* b = buffer.b;
+  hb_buffer_reset(b);
   hb_buffer_add_utf8(b, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(start),
                      static_cast<int>(end - start));
   if (direction == 0 || direction == 1) {
@@ -78,16 +85,26 @@ std::vector<ShapedGlyph> shape_with_script(const Shaper& shaper, std::string_vie
   hb_buffer_guess_segment_properties(b);
   const std::vector<hb_feature_t> hb_features = engine_features(features);
   hb_shape(shaper.font(), b, hb_features.data(), static_cast<unsigned>(hb_features.size()));
-  if (!hb_buffer_allocation_successful(b)) return out;
+  if (!hb_buffer_allocation_successful(b)) return;
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &count);
-  out.reserve(count);
+  out.reserve(out.size() + count);
   // Clusters already count bytes from the start of the whole text given to the buffer.
   for (unsigned i = 0; i < count; ++i) {
     out.push_back({info[i].codepoint, info[i].cluster, static_cast<double>(pos[i].x_advance),
                    static_cast<double>(pos[i].x_offset), static_cast<double>(pos[i].y_offset)});
   }
+}
+
+}  // namespace
+
+std::vector<ShapedGlyph> shape_with_script(const Shaper& shaper, std::string_view text, size_t start,
+                                           size_t end, const std::vector<FeatureSetting>& features,
+                                           std::optional<std::string_view> language, int direction,
+                                           int script_hint) {
+  std::vector<ShapedGlyph> out;
+  shape_into(shaper, text, start, end, features, language, direction, script_hint, out);
   return out;
 }
 
@@ -103,9 +120,7 @@ ShapedParagraph shape_paragraph(const LoadedFont& font, std::string_view text,
   if (!shaper) return out;
   for (const BidiRun& run : line.runs) {
     const int hint = run.script == RunScript::Arabic ? 0 : run.script == RunScript::Hebrew ? 1 : 2;
-    std::vector<ShapedGlyph> glyphs =
-        shape_with_script(*shaper, text, run.start, run.end, features, language, run.level % 2 ? 1 : 0, hint);
-    out.glyphs.insert(out.glyphs.end(), glyphs.begin(), glyphs.end());
+    shape_into(*shaper, text, run.start, run.end, features, language, run.level % 2 ? 1 : 0, hint, out.glyphs);
   }
   return out;
 }
