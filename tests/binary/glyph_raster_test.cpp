@@ -52,14 +52,22 @@ TEST(RasterLayout, ConstantsAtSmallSizes) {
 TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
   auto f = open_font(kDejaVu);
   if (!f) GTEST_SKIP() << kDejaVu << " is not installed";
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Memory_Face(library, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &face), 0);
   for (auto [asked, m] : std::vector<std::pair<float, uint64_t>>{{2, 4}, {12, 12}, {200, 96}}) {
     auto r = render_glyph_raster(f->bytes, {}, {}, asked, {}, 0, false);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->width, m) << asked;
-    EXPECT_GT(r->height, 2 * m) << asked;
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(m * 64), 72, 72);
+    const double ascent = face->size->metrics.ascender / 64.0, descent = face->size->metrics.descender / 64.0;
+    EXPECT_EQ(r->height, static_cast<uint64_t>(std::ceil(ascent) + 2 * m - std::floor(descent))) << asked;
     EXPECT_EQ(r->coverage.size(), r->width * r->height);
     EXPECT_EQ(sum(r->coverage), 0);
   }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
   auto bad = render_glyph_raster(Bytes{1, 2, 3, 4}, {}, {}, 12, {}, 0, true);
   ASSERT_FALSE(bad.ok());
   EXPECT_TRUE(bad.error().starts_with("fonte illisible")) << bad.error();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "binary/loaded_font.h"
 #include "binary/name_table.h"
@@ -244,6 +246,35 @@ TEST(Shaping, LocationsAndLayoutTable) {
   EXPECT_EQ(ops.glyph_path(base[0].glyph_id, {}), compiled_glyph_path(*font, base[0].glyph_id, {}));
   EXPECT_TRUE(ops.supports_char(U'A'));
   EXPECT_FALSE(ops.supports_char(U'\u05D0'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shaping, OneLoadedFontSharedByThreads) {
+  auto font = load_binary_font(read_bytes(kMutatorVF));
+  ASSERT_TRUE(font.ok());
+  const auto shared = std::make_shared<const LoadedFont>(std::move(*font));
+  const std::string text = "AVATAR WAVE HANDS";
+  const auto plain = shape_run(*shared, text, {}, {});
+  const auto bold = shape_run(*shared, text, {}, {{"wght", 1000}});
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches = 0;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const bool heavy = (i + t) % 2;
+        if (shape_run(*shared, text, {}, heavy ? std::vector<AxisSetting>{{"wght", 1000}} : std::vector<AxisSetting>{}) !=
+            (heavy ? bold : plain)) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_NE(plain, bold);
 }
 
 }  // namespace
