@@ -153,6 +153,13 @@ std::vector<size_t> visual_order(std::span<const uint8_t> levels) {
 
 BidiLine bidi_runs(std::string_view text, TextDirection direction) {
   BidiLine line;
+  // ASCII holds no right-to-left character: outside a right-to-left paragraph
+  // such text is one left-to-right run, found without the analysis below.
+  if (direction != TextDirection::Rtl &&
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (!text.empty()) line.runs.push_back({0, text.size(), 0, RunScript::Other, false});
+    return line;
+  }
   std::vector<size_t> offsets;
   std::vector<uint32_t> chars;
   for (size_t i = 0; i < text.size();) {

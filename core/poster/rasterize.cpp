@@ -12,7 +12,13 @@ namespace {
 
 void add_segment(RasterSink& sink, Point a, Point b) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
-  sink.segments.push_back({a.x, a.y, b.x, b.y});
+  const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  sink.y_min = sink.any_segment ? std::min(sink.y_min, top) : top;
+  sink.y_max = sink.any_segment ? std::max(sink.y_max, bottom) : bottom;
+  sink.any_segment = true;
+  if (a.y == b.y) return;  // a horizontal piece never crosses a sample line
+  const bool down = b.y > a.y;
+  sink.edges.push_back({top, bottom, down ? a.x : b.x, (b.x - a.x) / (b.y - a.y), down ? 1 : -1});
 }
 
 void close_subpath(RasterSink& sink) {
@@ -21,16 +27,14 @@ void close_subpath(RasterSink& sink) {
   sink.open = false;
 }
 
-// A segment crossing the current sample line: its x there and its winding.
-struct Crossing {
-  double x;
-  int winding;
-  const RasterSegment* segment;
-};
-
 // Crossing lists change little from one sample line to the next, so an
 // insertion sort on the previous order costs about one pass; equal x keep
 // their order.
+struct Crossing {
+  double x;
+  const RasterEdge* edge;
+};
+
 void sort_crossings(std::vector<Crossing>& crossings) {
   for (size_t i = 1; i < crossings.size(); ++i) {
     const Crossing c = crossings[i];
@@ -40,16 +44,19 @@ void sort_crossings(std::vector<Crossing>& crossings) {
   }
 }
 
-// Adds the covered length of [a, b) times a quarter to each pixel of the row.
+// Adds the covered length of [a, b) times a quarter to each pixel of the row;
+// as every addition is positive, capping each sum at 1 caps the total.
+void add(float& v, double amount) { v = std::min(v + static_cast<float>(amount), 1.0f); }
+
 void add_span(float* row, double a, double b) {
   const size_t first = static_cast<size_t>(a), last = static_cast<size_t>(std::ceil(b)) - 1;
   if (first == last) {
-    row[first] += static_cast<float>((b - a) * 0.25);
+    add(row[first], (b - a) * 0.25);
     return;
   }
-  row[first] += static_cast<float>((static_cast<double>(first) + 1 - a) * 0.25);
-  for (size_t c = first + 1; c < last; ++c) row[c] += 0.25f;
-  row[last] += static_cast<float>((b - static_cast<double>(last)) * 0.25);
+  add(row[first], (static_cast<double>(first) + 1 - a) * 0.25);
+  for (size_t c = first + 1; c < last; ++c) row[c] = std::min(row[c] + 0.25f, 1.0f);
+  add(row[last], (b - static_cast<double>(last)) * 0.25);
 }
 
 }  // namespace
@@ -79,7 +86,7 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
 
   RasterSink sink;
   sink.scale = scale;
-  sink.segments.reserve(path.elements.size() * 4);
+  sink.edges.reserve(path.elements.size() * 4);
   // Curves become straight pieces within a fiftieth of a pixel, fed to the
   // sink as they are made.
   const double tolerance = 0.02 / scale;
@@ -100,55 +107,70 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
     at = e.verb == PathVerb::Close ? subpath_start : e.p1;
   }
   push_flattened_element({PathVerb::Close, {}, {}, {}}, sink);
-  std::vector<RasterSegment>& segments = sink.segments;
-  if (segments.empty()) return mask;
-
-  double ymin = segments[0].y0, ymax = segments[0].y0;
-  for (const RasterSegment& s : segments) {
-    ymin = std::min({ymin, s.y0, s.y1});
-    ymax = std::max({ymax, s.y0, s.y1});
-  }
-  // Horizontal pieces never cross a sample line; the rest are walked from the top.
-  std::erase_if(segments, [](const RasterSegment& s) { return s.y0 == s.y1; });
-  std::sort(segments.begin(), segments.end(), [](const RasterSegment& a, const RasterSegment& b) {
-    return std::min(a.y0, a.y1) < std::min(b.y0, b.y1);
-  });
-
-  const double row_begin = std::max(std::floor(ymin), 0.0);
-  const double row_end = std::min(std::ceil(ymax), static_cast<double>(height));
+  if (!sink.any_segment) return mask;
+  const double row_begin = std::max(std::floor(sink.y_min), 0.0);
+  const double row_end = std::min(std::ceil(sink.y_max), static_cast<double>(height));
   if (!(row_begin < row_end)) return mask;
+  const size_t first_row = static_cast<size_t>(row_begin), end_row = static_cast<size_t>(row_end);
+
+  // The edges by the row their upper end lies in (those starting above the
+  // mask in its first row), each row's in order of that end: a counting sort
+  // costs one pass where a general sort of many small pieces would not.
+  const std::vector<RasterEdge>& unsorted = sink.edges;
+  const size_t rows = end_row - first_row;
+  auto row_of = [&](const RasterEdge& e) {
+    const double r = std::floor(e.y_top) - row_begin;
+    return r < 0 ? size_t{0} : r >= static_cast<double>(rows) ? rows : static_cast<size_t>(r);
+  };
+  std::vector<size_t> row_start(rows + 2, 0);
+  for (const RasterEdge& e : unsorted) ++row_start[row_of(e) + 1];
+  for (size_t r = 1; r < row_start.size(); ++r) row_start[r] += row_start[r - 1];
+  std::vector<RasterEdge> edges(row_start[rows]);
+  {
+    std::vector<size_t> fill(row_start.begin(), row_start.end() - 1);
+    for (const RasterEdge& e : unsorted) {
+      const size_t r = row_of(e);
+      if (r < rows) edges[fill[r]++] = e;
+    }
+  }
+  sink.edges = {};
+  for (size_t r = 0; r < rows; ++r) {
+    std::sort(edges.begin() + static_cast<std::ptrdiff_t>(row_start[r]),
+              edges.begin() + static_cast<std::ptrdiff_t>(row_start[r + 1]),
+              [](const RasterEdge& a, const RasterEdge& b) { return a.y_top < b.y_top; });
+  }
+
   const double w = static_cast<double>(width);
-  // The crossings of the segments that span the current sample line, kept in
-  // their order along it from one line to the next.
+  // The edges that span the current sample line, kept in their order along
+  // it from one line to the next.
   std::vector<Crossing> crossings;
   size_t next = 0;
-  for (size_t r = static_cast<size_t>(row_begin); static_cast<double>(r) < row_end; ++r) {
+  for (size_t r = first_row; r < end_row; ++r) {
     float* row = mask.data() + r * width;
     for (int j = 0; j < 4; ++j) {
       const double sy = static_cast<double>(r) + (j + 0.5) * 0.25;
-      std::erase_if(crossings, [sy](const Crossing& c) { return std::max(c.segment->y0, c.segment->y1) <= sy; });
-      while (next < segments.size() && std::min(segments[next].y0, segments[next].y1) <= sy) {
-        const RasterSegment& s = segments[next++];
-        if (std::max(s.y0, s.y1) > sy) crossings.push_back({0, s.y1 > s.y0 ? 1 : -1, &s});
+      // Edges that ended above the line leave; the others move to it.
+      size_t kept = 0;
+      for (const Crossing& c : crossings) {
+        const RasterEdge& e = *c.edge;
+        if (e.y_bottom > sy) crossings[kept++] = {e.x_top + (sy - e.y_top) * e.dx_dy, &e};
+      }
+      crossings.resize(kept);
+      for (; next < edges.size() && edges[next].y_top <= sy; ++next) {
+        const RasterEdge& e = edges[next];
+        if (e.y_bottom > sy) crossings.push_back({e.x_top + (sy - e.y_top) * e.dx_dy, &e});
       }
       if (crossings.size() < 2) continue;
-      for (Crossing& c : crossings) {
-        const RasterSegment& s = *c.segment;
-        c.x = s.x0 + (s.x1 - s.x0) * (sy - s.y0) / (s.y1 - s.y0);
-      }
       sort_crossings(crossings);
       int winding = 0;
       for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-        winding += crossings[i].winding;
+        winding += crossings[i].edge->winding;
         if (winding == 0) continue;
         const double a = std::max(crossings[i].x, 0.0), b = std::min(crossings[i + 1].x, w);
         if (a < b) add_span(row, a, b);
       }
     }
   }
-  const size_t first_row = static_cast<size_t>(row_begin);
-  const size_t end_row = static_cast<size_t>(row_end);
-  for (float* v = mask.data() + first_row * width; v != mask.data() + end_row * width; ++v) *v = std::min(*v, 1.0f);
   return mask;
 }
 

@@ -9,19 +9,25 @@
 
 namespace quillora {
 
-// A straight piece of the flattened path, in pixels, y downwards.
-struct RasterSegment {
-  double x0 = 0;
-  double y0 = 0;
-  double x1 = 0;
-  double y1 = 0;
+// A straight piece of the flattened path that is not horizontal, in pixels
+// (y downwards), from its upper end down.
+struct RasterEdge {
+  double y_top = 0;
+  double y_bottom = 0;
+  double x_top = 0;
+  double dx_dy = 0;
+  int winding = 1;  // +1 when drawn towards larger y, else -1
 };
 
-// What the flattening feeds: the segments so far, the current point and the
-// start of the current subpath, all already multiplied by the scale.
+// What the flattening feeds: the edges so far, the vertical extent of every
+// piece (horizontal ones included), the current point and the start of the
+// current subpath, all already multiplied by the scale.
 struct RasterSink {
   double scale = 1;
-  std::vector<RasterSegment> segments;
+  std::vector<RasterEdge> edges;
+  bool any_segment = false;
+  double y_min = 0;
+  double y_max = 0;
   Point current;
   Point start;
   bool open = false;  // the current subpath has drawn a piece since its move
