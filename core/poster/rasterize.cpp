@@ -27,14 +27,15 @@ void close_subpath(RasterSink& sink) {
   sink.open = false;
 }
 
-// Crossing lists change little from one sample line to the next, so an
-// insertion sort on the previous order costs about one pass; equal x keep
-// their order.
+// An edge meeting the current sample line, at x.
 struct Crossing {
   double x;
   const RasterEdge* edge;
 };
 
+// Crossing lists change little from one sample line to the next, so an
+// insertion sort on the previous order costs about one pass; equal x keep
+// their order.
 void sort_crossings(std::vector<Crossing>& crossings) {
   for (size_t i = 1; i < crossings.size(); ++i) {
     const Crossing c = crossings[i];
