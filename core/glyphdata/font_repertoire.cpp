@@ -32,14 +32,6 @@ CharScript glyph_script(const Glyph& glyph) { return glyph_script_of(glyph.name,
 
 GlyphCategory glyph_category(const Glyph& glyph) { return glyph_category_of(glyph.name, glyph.unicodes); }
 
-bool is_lowercase_glyph(const Glyph& glyph) {
-  if (glyph_category(glyph) == GlyphCategory::Lower) return true;
-  const std::string_view name = glyph.name;
-  const std::size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos) return false;
-  return glyph_category_of(name.substr(0, dot), {}) == GlyphCategory::Lower;
-}
-
 std::optional<std::string> resolve_glyph_name(const Font& font, std::string_view name) {
   return resolve_glyph_name_with(
       name, [&](std::string_view n) { return glyph_index(font, n).has_value(); },

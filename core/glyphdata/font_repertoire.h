@@ -32,10 +32,6 @@ std::vector<GlyphFacts> glyph_facts(const Font& font);
 
 CharScript glyph_script(const Glyph& glyph);
 GlyphCategory glyph_category(const Glyph& glyph);
-// A lower-case letter, or a variant of one: the name's part before its first
-// "." is not empty, differs from the whole name and names a lower-case letter
-// ("a.init" counts, ".notdef" does not).
-bool is_lowercase_glyph(const Glyph& glyph);
 
 // The name itself when the font has a glyph of that name, else the name of the
 // first glyph carrying the character the name stands for; none otherwise.

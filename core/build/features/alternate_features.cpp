@@ -4,6 +4,7 @@
 #include <map>
 
 #include "build/features/generator.h"
+#include "glyphdata/cursive.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"
 

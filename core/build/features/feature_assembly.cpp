@@ -1,7 +1,7 @@
 #include "build/features/feature_assembly.h"
 
 #include <algorithm>
-#include <cstring>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -91,6 +91,14 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// Whether the text holds "include(": searched by skips, since the text of a
+// large font holds an "i" every few bytes.
+bool has_include(std::string_view text) {
+  static constexpr std::string_view kInclude = "include(";
+  const std::boyer_moore_horspool_searcher searcher(kInclude.begin(), kInclude.end());
+  return std::search(text.begin(), text.end(), searcher) != text.end();
+}
+
 }  // namespace
 
 std::string user_feature_code(const Font& font) {
@@ -114,7 +122,7 @@ void assemble_feature_code(Font& font, AutoFeatureCache& cache) {
 }
 
 std::optional<std::string> check_feature_code(std::string_view text) {
-  if (trimmed(text).empty() || text.find("include(") != std::string_view::npos) return std::nullopt;
+  if (trimmed(text).empty() || has_include(text)) return std::nullopt;
   const auto parsed = compiler::fea::parse_feature_text(text);
   const compiler::fea::Diagnostic* error = compiler::fea::first_error(parsed.diagnostics);
   if (!error) return std::nullopt;
