@@ -12,7 +12,8 @@
 //   20 lines at 96 ppem (DejaVu Sans), beside freetype/raster-…, FreeType
 //   loading and rendering the same glyphs anti-aliased into one image of the
 //   same size.
-// The quillora rows carry `vs_peer`, their time over the peer row's.
+// The quillora rows carry `vs_peer`, their time over the peer row's, and the
+// load average of the machine.
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -122,6 +123,7 @@ void report(benchmark::State& state, const std::string& row, std::chrono::steady
     peer_seconds[row] = per_run;
   } else if (peer_seconds.count(row)) {
     state.counters["vs_peer"] = per_run / peer_seconds[row];
+    state.counters["load"] = bench::load_average();
   }
 }
 
