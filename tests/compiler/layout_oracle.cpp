@@ -346,7 +346,7 @@ TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
     std::ofstream(fea_path) << c.fea;
     const auto theirs = dir.path() / (std::string(c.name) + ".fealib.ttf");
     auto built = run_process({.program = *python,
-                              .args = {"-c", kBuildScript, base_path.string(), fea_path.string(), theirs.string()},
+                              .args = {"-c", kBuildScript, base_path.string(), base_path.string(), fea_path.string(), theirs.string()},
                               .time_limit = std::chrono::minutes(5)});
     ASSERT_TRUE(built && built->succeeded());
     ASSERT_TRUE(std::filesystem::exists(theirs)) << fea_testdata::read(theirs.string() + ".error");
