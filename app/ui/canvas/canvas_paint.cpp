@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/edit/snapping.h"
+#include "app/ui/canvas/canvas_marks.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -355,6 +356,7 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
               "Double-click a glyph in the Font view, or type text with the Text tool (T)."));
   paint_text_line(c, f, p);
   paint_edited_layer(c, f, p);
+  if (f.glyph && f.layer) paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
   p.pop_clip();
   if (!e.board_drawing) paint_reading_strip(c, f, p);
 }
