@@ -70,6 +70,7 @@ struct CanvasFrame {
   std::optional<Layer> layer;              // its edited layer, copied once per frame
   bool hovered = false;
   std::optional<Point> pointer_local;      // rounded, glyph-local
+  std::optional<ui::Point2> pointer;       // screen points, when known
   Hover hover;
   BoxHit box;
   Tool effective = Tool::Select;

@@ -357,6 +357,13 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
   paint_text_line(c, f, p);
   paint_edited_layer(c, f, p);
   if (f.glyph && f.layer) paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
+  // The selection rectangle being drawn.
+  if (e.drag_mode == DragMode::SelectingRect && e.press_active && e.drag_started && f.pointer) {
+    const Point2 a = e.press_screen_pos, b = *f.pointer;
+    const ui::Rect r{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    p.filled_rect(r, c.palette.accent_soft);
+    p.rect(r, {1, c.palette.accent});
+  }
   p.pop_clip();
   if (!e.board_drawing) paint_reading_strip(c, f, p);
 }
