@@ -57,6 +57,10 @@ void record_font(CanvasContext& c, const std::string& label) {
 void touch(CanvasContext& c) {
   if (c.hooks.touch) c.hooks.touch();
 }
+void touch_glyph(CanvasContext& c, std::size_t glyph) {
+  if (c.hooks.touch_glyph) c.hooks.touch_glyph(glyph);
+  else touch(c);
+}
 
 Master* current_master_of(CanvasContext& c) {
   for (auto& m : c.font.masters)

@@ -197,7 +197,8 @@ void move_guide_frame(CanvasContext& c, const CanvasFrame& f, const CanvasInput&
   if (to.x == g->x && to.y == g->y) return;
   record_guide_step(c, glyph, ref.kind);
   if (Guide* w = guide_for_writing(c, glyph, ref)) w->x = to.x, w->y = to.y;
-  touch(c);
+  if (ref.kind == GuideKind::Master) touch(c);
+  else touch_glyph(c, glyph);
 }
 
 void move_note_frame(CanvasContext& c, const CanvasFrame& f) {
@@ -212,7 +213,7 @@ void move_note_frame(CanvasContext& c, const CanvasFrame& f) {
   e.drag_undo_done = true;
   Note& n = edit_layer(c, *f.glyph)->notes[k];
   n.x = p.x, n.y = p.y;
-  touch(c);
+  touch_glyph(c, *f.glyph);
 }
 
 void move_tunni_frame(CanvasContext& c, const CanvasFrame& f) {
@@ -226,7 +227,7 @@ void move_tunni_frame(CanvasContext& c, const CanvasFrame& f) {
   if (!e.drag_undo_done) record_glyph(c, *f.glyph, "Ligne de Tunni", "Tunni line");
   e.drag_undo_done = true;
   edit_layer(c, *f.glyph)->contours[ci] = std::move(probe);
-  touch(c);
+  touch_glyph(c, *f.glyph);
 }
 
 // The movement of the grabbed node for this frame: the pointer's travel with
@@ -299,22 +300,23 @@ void move_selection_frame(CanvasContext& c, const CanvasFrame& f, const CanvasIn
     const auto names = move_editor_selection(*l, e, m.x, m.y);
     if (!names.empty()) c.status = unaligned_message(c, names);
   }
-  touch(c);
+  touch_glyph(c, glyph);
 }
 
 void release_move(CanvasContext& c, std::size_t glyph) {
   EditorState& e = c.editor;
   const Layer* layer = layer_of(c, glyph);
   if (!layer) return;
+  // Only a drag that moved merges: its "Move" step holds the merge too.
   Layer probe = *layer;
-  const std::size_t merged = merge_nodes_into_neighbours(probe, e.node_selection, 1.0);
+  const std::size_t merged = e.drag_undo_done ? merge_nodes_into_neighbours(probe, e.node_selection, 1.0) : 0;
   if (merged > 0) {
     *edit_layer(c, glyph) = std::move(probe);
     e.node_selection.clear();
     c.status = count_with_noun(c.en(), (long long)merged, "nœud fusionné avec son voisin",
                                "nœuds fusionnés avec leurs voisins", "node merged with its neighbour",
                                "nodes merged with their neighbours");
-    touch(c);
+    touch_glyph(c, glyph);
   }
   if (!touching_open_ends(*layer_of(c, glyph), 4.0).empty()) {
     e.ends_touch_hint = true;
@@ -363,7 +365,8 @@ void release_guide(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
   }
   e.guide_selection.reset();
   c.status = tr(c, "Repère retiré", "Guide removed");
-  touch(c);
+  if (ref.kind == GuideKind::Master) touch(c);
+  else touch_glyph(c, *f.glyph);
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ TEST_F(DragTest, DragOnANodeMovesItWithOneUndoStep) {
   EXPECT_EQ(node(0, 0), (Point{90, 0}));
   EXPECT_EQ(steps("Move"), 1);
   EXPECT_GT(touches, before);
+  // The frames after the first name the glyph they changed, so that the
+  // refresh stays with it rather than passing over the whole font.
+  EXPECT_EQ(touched_glyphs, (std::set<std::size_t>{*glyph_index(font, "H")}));
   EXPECT_EQ(editor.drag_mode, DragMode::Idle);
 }
 
