@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/theme/theme.h"
+#include "app/edit/snapping.h"
 #include "app/ui/canvas/canvas_marks.h"
 #include "canvas_fixture.h"
 
@@ -198,6 +199,53 @@ TEST_F(MarksTest, AnchorsAndNotesWithTheirTexts) {
   EXPECT_EQ(of(r, Kind::FilledRect, palette.raised).size(), 1u);
   editor.note_selection = 0;
   EXPECT_EQ(of(paint(paint_note_marks), Kind::Disc, palette.accent).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST_F(MarksTest, SnapTargetsAndTheirLabel) {
+  const ui::Rect area{{0, 0}, {800, 900}};
+  auto targets = [&](const SnapResult& r) {
+    ui::CanvasPainter p(nullptr, {{0, 0}, {2000, 2000}});
+    paint_snap_targets({layer, editor, palette, view, {}, Tool::Select}, r, area, p);
+    return p.record();
+  };
+  // Held by the x-height and by a node above: a line across the area at
+  // y 500, a dashed line from the node and a ring around it.
+  SnapResult r;
+  r.x = 120, r.y = 500;
+  r.y_label = SnapLabel{SnapLabelKind::Metric, {}, "x-height", {}};
+  r.x_label = SnapLabel{SnapLabelKind::Node, {}, {}, Point{120, 700}};
+  auto rec = targets(r);
+  auto lines = of(rec, Kind::Line, palette.accent);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().points[0], (ui::Point2{0, 500}));
+  EXPECT_EQ(lines.back().points[1], (ui::Point2{800, 500}));
+  EXPECT_EQ(lines.front().points[0], (ui::Point2{120, 300}));  // dashes start at the node
+  const auto rings = of(rec, Kind::Circle, palette.accent);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(rings[0].points[0], (ui::Point2{120, 300}));
+  // A slanted sidebearing is drawn along the slant; the grid as a dot.
+  SnapResult slanted;
+  slanted.x = 10, slanted.y = 100, slanted.x_slanted = true, slanted.slope = 0.1, slanted.x_value = 0;
+  slanted.x_label = SnapLabel{SnapLabelKind::Metric, {}, "left sidebearing", {}};
+  slanted.y_label = SnapLabel{SnapLabelKind::Grid, {}, {}, {}};
+  rec = targets(slanted);
+  lines = of(rec, Kind::Line, palette.accent);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].points[1].x - lines[0].points[0].x, 800, 1e-2);  // 0.1 × 8 000 units
+  EXPECT_EQ(of(rec, Kind::Disc, palette.accent).size(), 1u);
+  // The label: 14 right of and 28 above the pointer, in a paper box.
+  ui::CanvasPainter p(nullptr, {{0, 0}, {2000, 2000}});
+  paint_snap_label(palette, r, Lang::En, {300, 400}, p);
+  const auto box = of(p.record(), Kind::FilledRect, palette.paper);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box[0].rect.min, (ui::Point2{314, 372}));
+  EXPECT_EQ(of(p.record(), Kind::Text, palette.text_strong)[0].text, snap_description(r, Lang::En));
 }
 
 }  // namespace

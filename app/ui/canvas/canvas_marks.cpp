@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/edit/snapping.h"
 #include "model/outline.h"
 #include "outline/edit_point.h"
 
@@ -208,6 +209,49 @@ void paint_note_marks(const MarkContext& c, ui::CanvasPainter& p) {
     p.rect(inset(box, -0.5f), {1.0f, colour}, 3);
     p.text({box.min.x + 5, box.min.y + 3}, ui::TextAnchor::LeftTop, font, pal.text_strong, note.text);
   }
+}
+
+void paint_snap_targets(const MarkContext& c, const SnapResult& r, ui::Rect area, ui::CanvasPainter& p) {
+  const Stroke s{1.0f, c.palette.accent};
+  const Point2 at = screen(c, r.x, r.y);
+  auto target = [&](const SnapLabel& l, bool x_axis) {
+    switch (l.kind) {
+      case SnapLabelKind::Node: {
+        if (!l.from) return;
+        const Point2 from = screen(c, l.from->x, l.from->y);
+        p.dashed_line(from, at, s, 4, 3);
+        p.circle(from, 4, s);
+        return;
+      }
+      case SnapLabelKind::Guide:
+      case SnapLabelKind::Metric: {
+        std::optional<Point> dir;
+        if (r.on_line) dir = *r.on_line;
+        else if (x_axis && r.x_slanted) dir = Point{r.slope, 1};
+        if (dir) {
+          p.line(screen(c, r.x - 4000 * dir->x, r.y - 4000 * dir->y), screen(c, r.x + 4000 * dir->x, r.y + 4000 * dir->y), s);
+        } else if (x_axis) {
+          p.line({at.x, area.min.y}, {at.x, area.max.y}, s);
+        } else {
+          p.line({area.min.x, at.y}, {area.max.x, at.y}, s);
+        }
+        return;
+      }
+      case SnapLabelKind::Grid: p.disc(at, 2.5f, c.palette.accent); return;
+    }
+  };
+  if (r.x_label) target(*r.x_label, true);
+  if (r.y_label) target(*r.y_label, false);
+}
+
+void paint_snap_label(const ui::Palette& pal, const SnapResult& r, Lang lang, Point2 pointer, ui::CanvasPainter& p) {
+  const std::string text = snap_description(r, lang);
+  const ui::FontId font = ui::monospace(11);
+  const Point2 size = ui::measure_text(font, text);
+  const ui::Rect box{{pointer.x + 14, pointer.y - 28}, {pointer.x + 14 + size.x + 12, pointer.y - 28 + size.y + 6}};
+  p.filled_rect(box, pal.paper, 3);
+  p.rect(box, {1.0f, pal.accent}, 3);
+  p.text({box.min.x + 6, box.min.y + 3}, ui::TextAnchor::LeftTop, font, pal.text_strong, text);
 }
 
 void paint_point_marks(const MarkContext& c, ui::CanvasPainter& p) {

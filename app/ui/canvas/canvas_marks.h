@@ -29,6 +29,13 @@ void paint_contour_marks(const MarkContext& ctx, ui::CanvasPainter& painter);
 void paint_selection_box(const MarkContext& ctx, ui::CanvasPainter& painter);
 void paint_anchor_marks(const MarkContext& ctx, ui::CanvasPainter& painter);
 void paint_note_marks(const MarkContext& ctx, ui::CanvasPainter& painter);
+// What the drag in progress snapped to: a node as a dashed line from it and
+// a ring around it, a guide or metric as a line across the area (along the
+// slant or the guide when slanted), the grid as a dot.
+void paint_snap_targets(const MarkContext& ctx, const SnapResult& snapped, ui::Rect area, ui::CanvasPainter& painter);
+// The snap description beside the pointer.
+void paint_snap_label(const ui::Palette& palette, const SnapResult& snapped, Lang lang, ui::Point2 pointer,
+                      ui::CanvasPainter& painter);
 // The four in their painting order.
 void paint_point_marks(const MarkContext& ctx, ui::CanvasPainter& painter);
 

@@ -257,6 +257,8 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     p.stroke_path(bg, o.x, o.y, v.zoom, {1, faded(pal.warning, 0.75f)});
   }
   paint_guides(c, f, layer, p);
+  if (c.editor.snap_indicator && f.glyph)
+    paint_snap_targets({layer, c.editor, pal, v, f.hover, f.effective}, *c.editor.snap_indicator, f.area, p);
   // Components.
   for (std::size_t i = 0; i < layer.components.size(); ++i) {
     const Component& comp = layer.components[i];
@@ -366,6 +368,8 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
   }
   p.pop_clip();
   if (!e.board_drawing) paint_reading_strip(c, f, p);
+  // Above everything: what the drag snapped to, by the pointer.
+  if (e.snap_indicator && f.pointer) paint_snap_label(c.palette, *e.snap_indicator, c.lang, *f.pointer, p);
 }
 
 void paint_reading_strip(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p) {
