@@ -579,7 +579,7 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
                   (!e.component_selection.empty() && *e.component_selection.begin() < layer->components.size())))
       delete_canvas_selection(c, glyph);
     else
-      clear_node_selection(e);
+      clear_selection_sets(e);
   }
   // 8. Select all.
   if (cmd && in.key_pressed(CanvasKey::A) && layer) {
