@@ -8,8 +8,12 @@
 namespace quillora {
 namespace {
 
+// The glyph lies within half its diagonal of the centre, so bars beyond
+// d/2 + pitch + min(thickness, pitch) from it add nothing to what the nearer
+// ones cover there: the reach stops at that distance, and bridges wider than
+// their spacing no longer make a family of millions of bars.
 std::vector<Contour> bars_over(const EffectFrame& f, double thickness, double angle) {
-  const double reach = f.diagonal / 2 + f.pitch + thickness;
+  const double reach = f.diagonal / 2 + f.pitch + std::min(thickness, f.pitch);
   return bar_family(f.centre, f.pitch, reach, thickness, angle);
 }
 

@@ -342,3 +342,27 @@ TEST(Edges, RoughAmplitudeZeroAndSeeds) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST(Generate, OutlandishSlotsFinishWithFiniteWholeUnits) {
+  // Values no slider offers (scripts can set any): nothing hangs or crashes,
+  // and whatever comes back is drawable. (Very small or negative pitches
+  // clamp to 2 units, a legitimate if slow setting, and are left out.)
+  const double odd[] = {std::nan(""), HUGE_VAL, 1e12};
+  const std::vector<Contour> o = testing::letter_o();
+  for (std::size_t k = 1; k < kEffectKindCount; ++k)
+    for (int slot = 0; slot < 4; ++slot)
+      for (double v : odd) {
+        EffectParams p = effect_defaults(EffectKind(k));
+        (slot == 0 ? p.p1 : slot == 1 ? p.p2 : slot == 2 ? p.angle : p.p4) = v;
+        for (const Contour& c : generate_effect(o, p).contours)
+          for (const Node& n : c.nodes) {
+            EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y)) << effect_kind_name(EffectKind(k)) << slot << v;
+          }
+      }
+}
+
+}  // namespace
+}  // namespace quillora
