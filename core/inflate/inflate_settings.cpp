@@ -25,12 +25,31 @@ const std::array<ModelRow, kInflateModelCount> kModels = {{
     {"RubberFlop", "Caoutchouc flop", "Rubber flop", {50, 1, 8, 0, 1.2, 20, 18, 1.2, 26, 0, 0, 0}},
 }};
 
-std::array<double, 12> fields(const InflateSettings& s) {
-  return {s.amount, s.tip,        s.lip,      s.fusion,     s.pressure, s.tension,
-          s.flare,  s.elasticity, s.softness, s.round_ends, s.entry,    s.calm};
-}
+using S = InflateSettings;
+const std::array<InflateSettingInfo, kInflateSettingCount> kSettings = {{
+    {"amount", {"Gonflement", "Inflation"}, " u", 0, 120, &S::amount},
+    {"tip", {"Fond du pli", "Crease tip"}, " u", 0, 20, &S::tip},
+    {"lip", {"Bouche du pli", "Crease mouth"}, " u", 0, 30, &S::lip},
+    {"flare", {"Évasement", "Flare"}, " u", 0, 30, &S::flare},
+    {"fusion", {"Fusion", "Fusion"}, " u", 0, 60, &S::fusion},
+    {"pressure", {"Pression", "Pressure"}, "", 0, 2, &S::pressure},
+    {"tension", {"Tension", "Tension"}, " u", 0, 40, &S::tension},
+    {"elasticity", {"Élasticité", "Elasticity"}, "", 0, 1.5, &S::elasticity},
+    {"softness", {"Souplesse", "Softness"}, " u", 0, 40, &S::softness},
+    {"round_ends", {"Bouts ronds", "Round ends"}, "", 0, 1, &S::round_ends},
+    {"entry", {"Entrée du pli", "Crease entry"}, "", 0, 1.2, &S::entry},
+    {"calm", {"Lissage", "Smoothing"}, "", 0, 1, &S::calm},
+}};
 
 }  // namespace
+
+const std::array<InflateSettingInfo, kInflateSettingCount>& inflate_setting_rows() { return kSettings; }
+
+const InflateSettingInfo* inflate_setting_by_key(std::string_view key) {
+  for (const InflateSettingInfo& row : kSettings)
+    if (row.key == key) return &row;
+  return nullptr;
+}
 
 InflateSettings inflate_preset(InflateModel model) { return kModels[std::size_t(model)].preset; }
 
@@ -42,11 +61,10 @@ TextPair inflate_model_label(InflateModel model) {
 std::string_view inflate_model_name(InflateModel model) { return kModels[std::size_t(model)].name; }
 
 std::optional<InflateModel> current_inflate_model(const InflateSettings& settings) {
-  const auto have = fields(settings);
   for (std::size_t m = 0; m < kModels.size(); ++m) {
-    const auto want = fields(kModels[m].preset);
     bool same = true;
-    for (std::size_t i = 0; i < want.size() && same; ++i) same = std::abs(have[i] - want[i]) <= 1e-6;
+    for (const InflateSettingInfo& row : kSettings)
+      same = same && std::abs(settings.*row.field - kModels[m].preset.*row.field) <= 1e-6;
     if (same) return InflateModel(m);
   }
   return std::nullopt;

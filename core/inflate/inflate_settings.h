@@ -26,6 +26,20 @@ struct InflateSettings {
   bool operator==(const InflateSettings&) const = default;
 };
 
+// One setting as the Lab shows it and the scenario mode names it.
+struct InflateSettingInfo {
+  std::string_view key;   // the field name
+  TextPair label;
+  std::string_view unit;  // " u" for lengths, empty otherwise
+  double lo = 0, hi = 0;  // slider range
+  double InflateSettings::*field = nullptr;
+};
+inline constexpr std::size_t kInflateSettingCount = 12;
+// The twelve settings in the order of the Lab's sliders.
+const std::array<InflateSettingInfo, kInflateSettingCount>& inflate_setting_rows();
+// The setting of that field name (compared exactly); none for another name.
+const InflateSettingInfo* inflate_setting_by_key(std::string_view key);
+
 enum class InflateModel : unsigned char { Net = 0, InkTrap = 1, Bubble = 2, Flop = 3, Rubber = 4, RubberFlop = 5 };
 inline constexpr std::size_t kInflateModelCount = 6;
 

@@ -165,5 +165,19 @@ TEST(InflateModels, PresetsCurrentModelAndNames) {
   EXPECT_EQ(inflate_model_label(InflateModel::Net).en, "Clean");
 }
 
+TEST(InflateModels, SettingRowsNameEveryFieldOnce) {
+  InflateSettings s;
+  for (const InflateSettingInfo& row : inflate_setting_rows()) {
+    EXPECT_EQ(inflate_setting_by_key(row.key), &row);
+    EXPECT_LE(s.*row.field, row.hi) << row.key;
+    s.*row.field = -1;  // each field is reached by exactly one row
+  }
+  const auto rows = inflate_setting_rows();
+  for (const InflateSettingInfo& row : rows) EXPECT_EQ(s.*row.field, -1) << row.key;
+  EXPECT_EQ(rows[3].key, "flare");  // the Lab lists Flare before Fusion
+  EXPECT_EQ(inflate_setting_by_key("round_ends")->label.fr, "Bouts ronds");
+  EXPECT_FALSE(inflate_setting_by_key("Amount"));
+}
+
 }  // namespace
 }  // namespace quillora
