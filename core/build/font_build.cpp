@@ -14,6 +14,7 @@
 #include "compiler/fea/parser.h"
 #include "compiler/memory_input.h"
 #include "formats/ufo/ufo_sources.h"
+#include "interpolation/compatibility.h"
 #include "model/align.h"
 #include "model/color.h"
 #include "model/glyph_set.h"
@@ -37,34 +38,6 @@ std::string cycle_message(const std::vector<std::string>& chain) {
 
 std::optional<std::string> cycle_refusal(const Font& font) {
   if (auto chain = find_component_cycle(font)) return cycle_message(*chain);
-  return std::nullopt;
-}
-
-// The first reason why a glyph's layer in another master cannot be
-// interpolated with the first master's.
-std::optional<std::string> compatibility_problem(const Font& font, const Glyph& glyph) {
-  const auto first = glyph.layers.find(font.masters.front().id);
-  if (first == glyph.layers.end()) return "calque absent";
-  const Layer& a = first->second;
-  for (std::size_t m = 1; m < font.masters.size(); ++m) {
-    const auto it = glyph.layers.find(font.masters[m].id);
-    if (it == glyph.layers.end()) return "calque absent";
-    const Layer& b = it->second;
-    if (a.contours.size() != b.contours.size()) return "nombre de contours différent";
-    for (std::size_t c = 0; c < a.contours.size(); ++c) {
-      const auto& na = a.contours[c].nodes;
-      const auto& nb = b.contours[c].nodes;
-      if (na.size() != nb.size() || a.contours[c].closed != b.contours[c].closed) return "nombre de points différent";
-      for (std::size_t n = 0; n < na.size(); ++n)
-        if ((na[n].kind == NodeKind::Off) != (nb[n].kind == NodeKind::Off)) return "types de points différents";
-    }
-    if (a.components.size() != b.components.size()) return "composants différents";
-    for (std::size_t c = 0; c < a.components.size(); ++c)
-      if (a.components[c].base != b.components[c].base) return "composants différents";
-    if (a.anchors.size() != b.anchors.size()) return "ancres différentes";
-    for (std::size_t c = 0; c < a.anchors.size(); ++c)
-      if (a.anchors[c].name != b.anchors[c].name) return "ancres différentes";
-  }
   return std::nullopt;
 }
 
@@ -138,7 +111,7 @@ std::vector<std::pair<std::string, std::string>> interpolation_problems(const Fo
   if (font.masters.size() < 2) return out;
   for (const auto& handle : font.glyphs) {
     if (!handle->export_) continue;
-    if (auto reason = compatibility_problem(font, *handle)) out.emplace_back(handle->name, std::move(*reason));
+    if (auto reason = check_compatibility(font, *handle, true)) out.emplace_back(handle->name, std::move(*reason));
   }
   return out;
 }
