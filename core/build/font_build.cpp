@@ -15,6 +15,8 @@
 #include "compiler/memory_input.h"
 #include "formats/ufo/ufo_sources.h"
 #include "interpolation/compatibility.h"
+#include "interpolation/instance_font.h"
+#include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/color.h"
 #include "model/glyph_set.h"
@@ -263,6 +265,7 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
 Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
   if (auto refusal = cycle_refusal(font)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
+    if (auto problem = default_master_problem(font)) return fail(*problem);
     const auto problems = interpolation_problems(font);
     if (!problems.empty()) return fail(problems_message(problems));
     return compile_with_color(font, context);
@@ -274,8 +277,11 @@ Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_i
   return compile_with_color(font_for_master(font, master_id), context);
 }
 
-Result<BuiltFont> compile_instance_ttf(const Font&, const Location&, std::string_view, const BuildContext&) {
-  return fail("compilation des instances : pas encore disponible dans cette version");
+Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context) {
+  auto instance = interpolate_font_at(font, location, name);
+  if (!instance) return fail(instance.error());
+  return compile_with_color(*instance, context);
 }
 
 }  // namespace quillora
