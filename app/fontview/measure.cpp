@@ -6,6 +6,7 @@
 
 #include "app/fontview/visible.h"
 #include "outline/metric_keys.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 namespace {
@@ -185,7 +186,7 @@ std::unique_ptr<MeasuringTask> start_sidebearing_measure(std::shared_ptr<const F
   auto body = [font, master, glyphs = std::move(glyphs), progress = task->progress, slot = task->slot] {
     std::optional<std::vector<SidebearingRecord>> records;
     try {
-      const size_t workers = measure_worker_count(std::thread::hardware_concurrency());
+      const size_t workers = measure_worker_count(usable_core_count());
       const size_t chunk = measure_chunk_size(glyphs.size(), workers);
       records = measure_glyphs_in_chunks(glyphs, chunk, *font, master, *progress).records;
     } catch (const std::exception&) {

@@ -7,9 +7,12 @@
 
 #include "app/headless/headless.h"
 #include "batch/batch.h"
+#include "binary/import/import_report.h"
+#include "build/font_build.h"
 #include "build/vertical_metrics.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
+#include "glyphdata/cursive.h"
 
 namespace quillora {
 
@@ -87,7 +90,7 @@ std::size_t line_count(std::string_view text) {
 }  // namespace
 
 Status run_inspect_command(const std::filesystem::path& file,
-                           [[maybe_unused]] const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
+                           const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
   MessageLanguageScope french(false);
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());
@@ -99,8 +102,7 @@ Status run_inspect_command(const std::filesystem::path& file,
         "pour fixer le fichier\n",
         font.repaired_count);
   }
-  // The import line joins once compiled fonts can be imported: until then no
-  // font carries an import report.
+  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, true) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(
         "  composants en cycle rompus à la lecture : {} (le dernier composant de la boucle est retiré ; "
@@ -131,10 +133,27 @@ Status run_inspect_command(const std::filesystem::path& file,
   const VerticalMetricsAnalysis metrics = analyze_vertical_metrics(font, {}, 1.25);
   out << fmt::format("  métriques verticales{} :\n", analysis_warns(metrics) ? " — à corriger" : "")
       << format_vertical_metrics_report(metrics);
+  if (font.masters.size() >= 2) {
+    const auto problems = interpolation_problems(font);
+    if (!problems.empty()) {
+      out << fmt::format("  {} glyphe(s) non interpolable(s), par ex. {} : {}\n", problems.size(),
+                         problems.front().first, problems.front().second);
+    }
+  }
+  if (const auto stale = stale_connection_anchors(font); !stale.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < stale.size() && i < 12; ++i) names += (i ? " " : "") + stale[i];
+    out << fmt::format(
+        "  ancres de liaison périmées sur {} glyphe(s) ({}{}) : la feature curs placera mal les lettres. "
+        "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
+        "détachées).\n",
+        stale.size(), names, stale.size() > 12 ? " …" : "");
+  }
+  if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
   out << std::flush;
-  // The checks that need the interpolation and the connection anchors come
-  // next, then the font build.
-  return fail(step_not_available("glyphes non interpolables"));
+  // The compiled font's line needs the compiled-font reader.
+  if (ttf) return fail(step_not_available("compilation"));
+  return {};
 }
 
 }  // namespace quillora

@@ -167,8 +167,6 @@ class Builder {
   uint16_t set_id(std::map<std::set<GlyphId>, uint16_t>& ids, const GlyphSeq& glyphs, uint16_t first);
 };
 
-bool is_vertical(const std::string& tag) { return tag == "vkrn" || tag == "vpal" || tag == "vhal" || tag == "valt"; }
-
 void Builder::collect_mark_classes(const fea::Statements& sts) {
   for (const auto& st : sts) {
     if (const auto* m = std::get_if<fea::MarkClassDefinition>(&st.node)) {

@@ -27,6 +27,12 @@ std::string without_spaces(std::string_view s) {
 
 }  // namespace
 
+std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_view family,
+                                                   std::string_view master_name) {
+  return {name_table_string(ttf, 6).value_or(without_spaces(family) + "-" + without_spaces(master_name)),
+          name_table_string(ttf, 4).value_or(std::string(family) + " " + std::string(master_name))};
+}
+
 namespace {
 
 void append_cff_glyph_path(const Font& font, const Layer& source, std::string_view master_id, int depth,
@@ -90,9 +96,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   }
   for (auto& g : glyphs) g.stems = glyph_stems(g.path);
   const std::string family = font.info.family;
-  const std::string ps_name = name_table_string(built->bytes, 6)
-                                  .value_or(without_spaces(family) + "-" + without_spaces(master.name));
-  const std::string full_name = name_table_string(built->bytes, 4).value_or(family + " " + master.name);
+  const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
   const CffHints hints = cff_private_values(font, master.id, glyphs);
   auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
   if (!otf) return fail(otf.error());

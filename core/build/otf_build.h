@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "binary/byte_io.h"
 #include "build/font_build.h"
@@ -19,6 +20,12 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context = {}
 Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_id, const BuildContext& context = {});
 Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context = {});
+
+// The PostScript and full names of the CFF table: the compiled font's name
+// records 6 and 4, else the family and master names ("Sanstitre-Regular",
+// "Sans titre Regular").
+std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_view family,
+                                                   std::string_view master_name);
 
 // The cubic outline of one layer for CFF: inked first when it has a brush,
 // closed contours with at least two on-curve nodes, components flattened down

@@ -43,23 +43,6 @@ std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
   }
 }
 
-// Every subpath as a closed lib2geom path.
-Geom::PathVector to_closed_pathvector(const Path& path) {
-  Geom::PathVector out;
-  std::optional<std::size_t> subpath;
-  for (const PathSegment& s : path_segments(path, false)) {
-    if (s.closing) continue;
-    if (!subpath || *subpath != s.subpath) {
-      out.push_back(Geom::Path(to_geom(s.p[0])));
-      subpath = s.subpath;
-    }
-    out.back().append(*to_curve(s));
-  }
-  // Closed only now: a closed path's end is its start, so appending would not join.
-  for (Geom::Path& p : out) p.close(true);
-  return out;
-}
-
 }  // namespace
 }  // namespace geom_bridge
 
@@ -68,8 +51,6 @@ namespace {
 Point lerp(Point a, Point b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
-
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 

@@ -193,9 +193,15 @@ TEST(Otf, TableSet) {
 TEST(Otf, NamesFallBackToFamilyAndMaster) {
   const std::vector<std::uint8_t> no_name = write_sfnt(kSfntVersionTrueType, {});
   EXPECT_FALSE(name_table_string(no_name, 6));
+  EXPECT_EQ(cff_font_names(no_name, "Sans titre", "Regular"),
+            (std::pair<std::string, std::string>{"Sanstitre-Regular", "Sans titre Regular"}));
+  // With the records the compiled font's own names win.
   auto ttf = compile_ttf(test::small_font());
   ASSERT_TRUE(ttf);
   EXPECT_EQ(name_table_string(ttf->bytes, 1), "Sans titre");
+  const auto names = cff_font_names(ttf->bytes, "Autre", "Gras");
+  EXPECT_EQ(names.first, name_table_string(ttf->bytes, 6));
+  EXPECT_EQ(names.second, name_table_string(ttf->bytes, 4));
 }
 
 }  // namespace

@@ -185,9 +185,8 @@ TEST_F(Headless, InspectProjectAndUfo) {
       "  recommandé pour tous les masters : ascendante 720 descendante -10 interligne 520 (1.25 em)\n";
   auto project = run_quillora({"--inspect", font_path()});
   EXPECT_EQ(project.out, kBody);
-  // The vertical-metrics report follows; the interpolation check waits for its service.
-  EXPECT_EQ(project.err, "glyphes non interpolables : pas encore disponible dans cette version\n");
-  EXPECT_EQ(project.exit_code, 1);
+  EXPECT_EQ(project.err, "");
+  EXPECT_EQ(project.exit_code, 0);
 
   auto designspace = write_ufo_sources(build_demo_project(), work.path() / "sources");
   ASSERT_TRUE(designspace);
@@ -204,6 +203,34 @@ TEST_F(Headless, InspectProjectAndUfo) {
             "  recommandé pour tous les masters : ascendante 720 descendante -10 interligne 520 (1.25 em)\n");
   EXPECT_EQ(ufo.exit_code, 1);
   EXPECT_FALSE(fs::exists(work.path() / "out.ttf"));
+}
+
+// The checks after the vertical metrics: glyphs that cannot interpolate,
+// connection anchors off their outline, open contours; and a compiled font's
+// import line.
+TEST_F(Headless, InspectChecksAndImportLine) {
+  Font font = build_demo_project();
+  Glyph& h = edit_glyph(font, *glyph_index(font, "H"));
+  h.layers["m02"].contours.pop_back();
+  h.layers["m01"].anchors.push_back({"exit", 900, 300});
+  for (const char* id : {"m01", "m02"}) edit_glyph(font, *glyph_index(font, "O")).layers[id].contours.front().closed = false;
+  const fs::path checked = work.path() / "checked.quillora";
+  ASSERT_TRUE(save_project(font, checked));
+  auto r = run_quillora({"--inspect", checked});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto at = r.out.find("  1 glyphe(s) non interpolable(s), par ex. H : ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  ancres de liaison périmées sur 1 glyphe(s) (H) : la feature curs placera mal les lettres. "
+                       "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
+                       "détachées).\n  2 contour(s) ouvert(s) non encré(s) dans 1 glyphe(s) (O)",
+                       at),
+            std::string::npos)
+      << r.out;
+
+  auto ttf = run_quillora({"--inspect", std::string(QUILLORA_TEST_DATA) + "/import/names.ttf"});
+  EXPECT_EQ(ttf.exit_code, 0) << ttf.err;
+  EXPECT_EQ(ttf.out.rfind("  import : ", 0), 0u) << ttf.out;
+  EXPECT_EQ(ttf.out.find("valeur(s) non finie(s)"), std::string::npos);
 }
 
 TEST_F(Headless, InspectReportsTheRepairsOfReading) {

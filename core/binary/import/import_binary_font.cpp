@@ -22,6 +22,7 @@
 #include "formats/ufo/ufo_convert.h"
 #include "glyphdata/glyph_names.h"
 #include "model/glyph_set.h"
+#include "platform/thread_pool.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -462,7 +463,7 @@ Result<Font> import_font(ByteView bytes) {
 
 }  // namespace
 
-unsigned import_thread_count() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned import_thread_count() { return static_cast<unsigned>(usable_core_count()); }
 
 std::vector<std::string> present_table_tags(ByteView font, const std::vector<std::string>& tags) {
   return tags_present([font](std::string_view tag) { return find_sfnt_table(font, tag_bytes(tag)); }, tags);
