@@ -12,6 +12,7 @@
 #include "interpolation/variation_model.h"
 #include "model/glyph_set.h"
 #include "model/location.h"
+#include "model/outline.h"
 
 namespace quillora {
 namespace {
@@ -19,18 +20,6 @@ namespace {
 // Halves away from zero.
 double round_unit(double v) { return std::round(v); }
 
-void round_layer(Layer& layer) {
-  layer.width = round_unit(layer.width);
-  for (Contour& c : layer.contours)
-    for (Node& n : c.nodes) {
-      n.x = round_unit(n.x);
-      n.y = round_unit(n.y);
-    }
-  for (Anchor& a : layer.anchors) {
-    a.x = round_unit(a.x);
-    a.y = round_unit(a.y);
-  }
-}
 
 std::optional<std::string> location_problem(const Location& location) {
   for (const auto& [tag, value] : location)
@@ -102,7 +91,7 @@ Layer instance_layer(const MasterModel& masters, const Glyph& glyph, std::size_t
       if (!layer) layer = Layer{};
     }
   }
-  round_layer(*layer);
+  round_layer_coordinates(*layer);
   return std::move(*layer);
 }
 
