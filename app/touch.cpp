@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/app_state.h"
+#include "build/features/feature_assembly.h"
 #include "model/align.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -112,6 +113,10 @@ void touch(AppState& s) {
         scope.narrowed && !scope.widened && scope.dependants && scope.glyph_count == font.glyphs.size();
     if (known) glyph_passes(s, font);
     else whole_font_passes(s, font);
+    if (font.auto_features) {
+      if (!scope.feature_cache) scope.feature_cache = std::make_shared<AutoFeatureCache>();
+      assemble_feature_code(font, *scope.feature_cache);
+    }
   }
   s.touch_scope.narrowed = s.touch_scope.widened = false;
   s.touch_scope.glyphs.clear();

@@ -13,6 +13,7 @@
 namespace quillora {
 
 struct AppState;
+struct AutoFeatureCache;
 struct Font;
 struct Layer;
 
@@ -27,6 +28,9 @@ struct TouchScope {
   // components): run again after any edit. Valid for `glyph_count` glyphs.
   std::optional<std::set<std::size_t>> dependants;
   std::size_t glyph_count = 0;
+  // The last automatic feature block and what it was made from: an edit that
+  // changes no name, code point or other input of the block reuses it.
+  std::shared_ptr<AutoFeatureCache> feature_cache;
 };
 
 struct InkedCache {
@@ -37,8 +41,9 @@ struct InkedCache {
 };
 
 // Raises the edit generation, marks the document modified, and brings the
-// derived data in line: metric keys, aligned components, star nodes. The
-// automatic feature code and live seams join when their parts land.
+// derived data in line: metric keys, aligned components, star nodes, and the
+// generated feature code when the font's automatic features are on. Live
+// seams join when their part lands.
 void touch(AppState& state);
 // Limits the passes of the next touch to this glyph (and the dependants).
 void mark_glyph_edited(AppState& state, std::size_t glyph_index);

@@ -1,12 +1,14 @@
 #pragma once
 // Helpers shared by the benchmark programs.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "binary/byte_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace quillora::bench {
 
@@ -41,5 +43,14 @@ struct RunFolder {
     if (path != std::filesystem::temp_directory_path()) std::filesystem::remove_all(path, ec);
   }
 };
+
+// A Python interpreter that imports the module, Debian's own first.
+inline std::optional<std::string> python_with_module(const std::string& module) {
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    auto r = run_process({.program = candidate, .args = {"-c", "import " + module}});
+    if (r && r->succeeded()) return std::string(candidate);
+  }
+  return std::nullopt;
+}
 
 }  // namespace quillora::bench

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench_support.h"
 #include "compiler/fea/parser.h"
 #include "compiler/fea/validator.h"
 #include "platform/files.h"
@@ -82,14 +83,7 @@ BENCHMARK(BM_ParseAndValidate)->Unit(benchmark::kMillisecond);
 // The whole python process, as a caller would pay for it, and feaLib's own
 // parse time inside it as the "inner" counter.
 void BM_FeaLibParse(benchmark::State& state) {
-  std::optional<std::string> python;
-  for (std::string c : {std::string("/usr/bin/python3"), std::string("python3")}) {
-    auto r = run_process({.program = c, .args = {"-c", "import fontTools.feaLib.parser"}});
-    if (r && r->succeeded()) {
-      python = c;
-      break;
-    }
-  }
+  const auto python = bench::python_with_module("fontTools.feaLib.parser");
   if (!python) {
     state.SkipWithError("python3 with fontTools is not installed");
     return;

@@ -12,6 +12,7 @@
 #include "compiler/ttf/build_static.h"
 #include "compiler/ufo_input.h"
 #include "compiler/variable/build_variable.h"
+#include "compiler/variable/layout_values.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 
@@ -91,9 +92,119 @@ fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& inclu
   };
 }
 
+int rounded(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// The first anchor of each name in a glyph, rounded to whole units.
+std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif) {
+  std::map<std::string, std::pair<int, int>> out;
+  for (const auto& a : glif.anchors)
+    if (a.name) out.try_emplace(*a.name, rounded(a.x), rounded(a.y));
+  return out;
+}
+
+// The kerning of one source as a pair not written there is read: the pair
+// itself, then with the second glyph's group, the first glyph's group, both
+// groups; 0 when none is written.
+class SourceKerning {
+ public:
+  explicit SourceKerning(const ufo::UfoFont& font) : kerning_(font.kerning) {
+    for (const auto& [group, members] : font.groups) {
+      const bool first = group.rfind("public.kern1.", 0) == 0, second = group.rfind("public.kern2.", 0) == 0;
+      for (const auto& glyph : members) {
+        if (first) first_group_.try_emplace(glyph, group);
+        if (second) second_group_.try_emplace(glyph, group);
+      }
+    }
+  }
+  double value(const std::string& first, const std::string& second) const {
+    if (auto v = find(&first, &second)) return *v;
+    const bool first_is_group = first.rfind("public.kern1.", 0) == 0;
+    const bool second_is_group = second.rfind("public.kern2.", 0) == 0;
+    const std::string* a = first_is_group ? nullptr : &first;
+    const std::string* b = second_is_group ? nullptr : &second;
+    const std::string* ga = first_is_group ? &first : group_of(first_group_, first);
+    const std::string* gb = second_is_group ? &second : group_of(second_group_, second);
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{a, gb}, std::pair{ga, b}, std::pair{ga, gb}})
+      if (auto v = find(x, y)) return *v;
+    return 0;
+  }
+
+ private:
+  static const std::string* group_of(const std::map<std::string, std::string>& groups, const std::string& glyph) {
+    auto it = groups.find(glyph);
+    return it == groups.end() ? nullptr : &it->second;
+  }
+  std::optional<double> find(const std::string* first, const std::string* second) const {
+    if (!first || !second) return std::nullopt;
+    auto row = kerning_.find(*first);
+    if (row == kerning_.end()) return std::nullopt;
+    auto v = row->second.find(*second);
+    if (v == row->second.end()) return std::nullopt;
+    return v->second;
+  }
+  const ufo::UfoKerning& kerning_;
+  std::map<std::string, std::string> first_group_, second_group_;
+};
+
+// In a variable font the kerning of every whole source (a pair a source does
+// not write is read through its groups), and the anchors of every source that has the glyph and the
+// anchor, become variable scalars where they differ from the default's.
+void add_source_variations(const var::VariableSpace& space, const var::LayoutValueStore& store,
+                           layout::KerningInput& kerning, layout::AnchorInput& anchors) {
+  std::vector<const var::VariableSource*> full;
+  for (const auto& s : space.sources)
+    if (s.full) full.push_back(&s);
+  std::set<std::pair<std::string, std::string>> pairs;
+  for (const auto* s : full)
+    for (const auto& [first, seconds] : s->font->kerning)
+      for (const auto& [second, value] : seconds) pairs.emplace(first, second);
+  std::vector<SourceKerning> lookups;
+  for (const auto* s : full) lookups.emplace_back(*s->font);
+  for (const auto& [first, second] : pairs) {
+    fea::VariableScalar scalar;
+    bool varies = false;
+    std::optional<int> at_default;
+    for (size_t k = 0; k < full.size(); ++k) {
+      const auto* s = full[k];
+      const int value = rounded(lookups[k].value(first, second));
+      if (s == &space.sources[space.default_source]) at_default = value;
+      if (!scalar.masters.empty() && value != scalar.masters.front().value) varies = true;
+      scalar.masters.push_back({store.user_tags(s->design), value});
+    }
+    if (!varies) continue;
+    kerning.kerning[first].try_emplace(second, at_default.value_or(0));
+    kerning.variable[first][second] = std::move(scalar);
+  }
+  for (auto& [name, list] : anchors.glyphs) {
+    std::vector<std::pair<const var::VariableSource*, std::map<std::string, std::pair<int, int>>>> at_sources;
+    for (const auto& s : space.sources) {
+      if (!s.layer) continue;
+      if (auto g = s.layer->glyphs.find(name); g != s.layer->glyphs.end())
+        at_sources.emplace_back(&s, anchors_by_name(g->second));
+    }
+    for (auto& anchor : list) {
+      fea::VariableScalar xs, ys;
+      for (const auto& [source, found] : at_sources) {
+        const auto it = found.find(anchor.name);
+        if (it == found.end()) continue;
+        const auto where = store.user_tags(source->design);
+        xs.masters.push_back({where, it->second.first});
+        ys.masters.push_back({where, it->second.second});
+      }
+      auto differs = [](const fea::VariableScalar& v) {
+        return std::any_of(v.masters.begin(), v.masters.end(),
+                           [&](const auto& m) { return m.value != v.masters.front().value; });
+      };
+      if (differs(xs)) anchor.vx = std::move(xs);
+      if (differs(ys)) anchor.vy = std::move(ys);
+    }
+  }
+}
+
 Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
                                                 const std::vector<std::string>& order,
                                                 const std::optional<layout::FeatureVariations>& variations,
+                                                const var::VariableSpace* space,
                                                 std::optional<CompileError>& error) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail("ordre des glyphes invalide");
@@ -121,8 +232,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
       if (!by_id[i] || by_id[i]->anchors.empty()) continue;
       std::vector<layout::GlyphAnchor> list;
       for (const auto& a : by_id[i]->anchors)
-        if (a.name)
-          list.push_back({*a.name, static_cast<int>(std::floor(a.x + 0.5)), static_cast<int>(std::floor(a.y + 0.5))});
+        if (a.name) list.push_back({*a.name, rounded(a.x), rounded(a.y), std::nullopt, std::nullopt});
       if (!list.empty()) anchors.glyphs.emplace_back(name, std::move(list));
     }
   }
@@ -131,8 +241,12 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   for (const auto& [group, members] : font.groups) kerning.groups.emplace_hint(kerning.groups.end(), group, members);
   for (const auto& [first, seconds] : font.kerning) {
     auto& row = kerning.kerning.emplace_hint(kerning.kerning.end(), first, std::map<std::string, int>{})->second;
-    for (const auto& [second, value] : seconds)
-      row.emplace_hint(row.end(), second, static_cast<int>(std::floor(value + 0.5)));
+    for (const auto& [second, value] : seconds) row.emplace_hint(row.end(), second, rounded(value));
+  }
+  std::optional<var::LayoutValueStore> store;
+  if (space) {
+    store.emplace(space->axes);
+    add_source_variations(*space, *store, kerning, anchors);
   }
   for (const auto& [name, list] : anchors.glyphs)
     for (const auto& anchor : list)
@@ -144,6 +258,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   anchors = {};
   layout::LayoutOptions lo;
   lo.feature_variations = variations;
+  if (store) lo.variable_values = &*store;
   auto built = layout::build_layout_tables(*parsed.document, *map, lo);
   if (!built) return fail(built.error());
   BuildOptions::ExtraTables extra;
@@ -271,7 +386,8 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     b.decompose_components = options.decompose_components;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
-      return layout_tables(layout_font, state.include_root, order, variations, feature_error);
+      return layout_tables(layout_font, state.include_root, order, variations, space ? &*space : nullptr,
+                           feature_error);
     };
     BuildReport report;
     std::vector<std::string> warnings;

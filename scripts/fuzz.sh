@@ -27,7 +27,7 @@ declare -A MAX_LEN=(
   [glif_plist]=8192 [glyphs_plist]=8192 [json_reader]=4096 [parse_project]=8192
   [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
-  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024
+  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=8192
 )
 declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
@@ -45,6 +45,7 @@ declare -A SEED_FILES=(
   [glif_plist]="$UFO_TEXT" [ufo_model]="$UFO_TEXT" [ufo_compile]="$GLIFS"
   [svg_import]="/usr/share/icons/Adwaita/scalable/actions/*.svg"
   [binary_import]="tests/fuzz/seeds/sfnt_reader/* tests/data/import/*.ttf tests/data/import/*.otf tests/data/import/*.ttc"
+  [loaded_font]="tests/fuzz/seeds/compiled_glyph/*"
 )
 
 all_targets=()

@@ -156,6 +156,7 @@ class Builder {
     return it->second;
   }
   std::optional<OtAnchor> anchor(const fea::Anchor& a) const;
+  std::pair<int, std::optional<uint32_t>> metric(const fea::Metric& m) const;
   void add_marks(int lookup, const std::vector<fea::MarkAttachment>& marks);
   // The mark classes already merged into each lookup (by builder number): a
   // class is merged once, however many bases name it.
@@ -180,44 +181,54 @@ void Builder::collect_mark_classes(const fea::Statements& sts) {
   }
 }
 
+// A metric's value at the default location, and in a variable font the row of
+// its deltas when it varies.
+std::pair<int, std::optional<uint32_t>> Builder::metric(const fea::Metric& m) const {
+  if (!m.variable || !options_.variable_values) return {m.value, std::nullopt};
+  auto resolved = options_.variable_values->resolve(*m.variable);
+  if (!resolved) throw BuildError(resolved.error());
+  return {resolved->default_value, resolved->row};
+}
+
+namespace {
+
+std::optional<OtDevice> device_of(const std::optional<fea::Device>& d, std::optional<uint32_t> row) {
+  if (row) return OtDevice{{}, row};
+  if (!d || d->entries.empty()) return std::nullopt;
+  OtDevice out;
+  for (auto [size, delta] : d->entries) out.deltas[size] = delta;
+  return out;
+}
+
+}  // namespace
+
 std::optional<OtAnchor> Builder::anchor(const fea::Anchor& a) const {
   if (a.null) return std::nullopt;
   OtAnchor o;
-  o.x = a.x.value;
-  o.y = a.y.value;
+  const auto [x, x_row] = metric(a.x);
+  const auto [y, y_row] = metric(a.y);
+  o.x = x;
+  o.y = y;
   o.contour_point = a.contour_point;
-  auto dev = [](const std::optional<fea::Device>& d) -> std::optional<DeviceDeltas> {
-    if (!d || d->entries.empty()) return std::nullopt;
-    DeviceDeltas out;
-    for (auto [size, delta] : d->entries) out[size] = delta;
-    return out;
-  };
-  o.x_device = dev(a.x_device);
-  o.y_device = dev(a.y_device);
+  o.x_device = device_of(a.x_device, x_row);
+  o.y_device = device_of(a.y_device, y_row);
   return o;
 }
 
 std::optional<OtValue> Builder::value(const fea::ValueRecord* v, bool pair_context) const {
   OtValue o;
   if (v && !v->null) {
-    auto num = [](const fea::Metric& m) -> std::optional<int> {
-      if (m.value == 0) return std::nullopt;
-      return m.value;
+    // A field is written when it is not 0 or when it varies.
+    auto field = [&](const fea::Metric& m, const std::optional<fea::Device>& d, std::optional<int>& value,
+                     std::optional<OtDevice>& device) {
+      const auto [number, row] = metric(m);
+      if (number != 0 || row) value = number;
+      device = device_of(d, row);
     };
-    auto dev = [](const std::optional<fea::Device>& d) -> std::optional<DeviceDeltas> {
-      if (!d || d->entries.empty()) return std::nullopt;
-      DeviceDeltas out;
-      for (auto [size, delta] : d->entries) out[size] = delta;
-      return out;
-    };
-    o.x_placement = num(v->x_placement);
-    o.y_placement = num(v->y_placement);
-    o.x_advance = num(v->x_advance);
-    o.y_advance = num(v->y_advance);
-    o.x_placement_device = dev(v->x_placement_device);
-    o.y_placement_device = dev(v->y_placement_device);
-    o.x_advance_device = dev(v->x_advance_device);
-    o.y_advance_device = dev(v->y_advance_device);
+    field(v->x_placement, v->x_placement_device, o.x_placement, o.x_placement_device);
+    field(v->y_placement, v->y_placement_device, o.y_placement, o.y_placement_device);
+    field(v->x_advance, v->x_advance_device, o.x_advance, o.x_advance_device);
+    field(v->y_advance, v->y_advance_device, o.y_advance, o.y_advance_device);
   }
   if (!v || (pair_context && v->null)) return std::nullopt;
   if (pair_context && o.format() == 0) {
@@ -1052,11 +1063,12 @@ std::optional<Bytes> Builder::build_gdef() {
       for (const auto& [gs, a] : defs)
         for (GlyphId g : gs) classes[g] = 3;
   }
+  const std::optional<Bytes> store = options_.variable_values ? options_.variable_values->store() : std::nullopt;
   bool any = !classes.empty() || !attach_.empty() || !caret_pos_.empty() || !caret_index_.empty() ||
-             !mark_attach_.empty() || !filter_set_ids_.empty();
+             !mark_attach_.empty() || !filter_set_ids_.empty() || store;
   if (!any) return std::nullopt;
   auto t = std::make_shared<OtTable>();
-  t->u32(filter_set_ids_.empty() ? 0x00010000 : 0x00010002);
+  t->u32(store ? 0x00010003 : filter_set_ids_.empty() ? 0x00010000 : 0x00010002);
   t->offset(classes.empty() ? nullptr : class_def_table(classes));
   if (attach_.empty()) {
     t->offset(nullptr);
@@ -1122,6 +1134,13 @@ std::optional<Bytes> Builder::build_gdef() {
     m->u16(static_cast<uint32_t>(sets.size()));
     for (const auto& [id, glyphs] : sets) m->offset(coverage_table(glyphs), true);
     t->offset(m);
+  } else if (store) {
+    t->offset(nullptr);
+  }
+  if (store) {
+    auto s = std::make_shared<OtTable>();
+    s->data = *store;
+    t->offset(s, true);
   }
   auto bytes = pack(*t);
   if (!bytes) throw BuildError("GDEF is too large for its offsets");
@@ -1207,9 +1226,10 @@ LayoutTables Builder::run() {
   build_aalt();
   if (options_.feature_variations) add_feature_variation_lookups();
   LayoutTables out;
-  out.gdef = build_gdef();
   out.gsub = build_table(false);
   out.gpos = build_table(true);
+  // Last: the variation store holds the rows the positioning values took.
+  out.gdef = build_gdef();
   out.names = names_;
   return out;
 }

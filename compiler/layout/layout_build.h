@@ -45,6 +45,23 @@ struct FeatureVariations {
   std::vector<Record> records;
 };
 
+// The values of a variable font that vary across its design space: a variable
+// scalar's value at the default location and, when it varies, the row of its
+// deltas (outer << 16 | inner) in the item variation store GDEF carries.
+struct VariableValue {
+  int default_value = 0;
+  std::optional<uint32_t> row;
+};
+class VariableValues {
+ public:
+  virtual ~VariableValues() = default;
+  // Fails with a message on an unknown axis, a location outside the axes, two
+  // values at one location, or no value at the default location.
+  virtual Result<VariableValue> resolve(const fea::VariableScalar& scalar) = 0;
+  // The store of every row handed out; none when no value varies.
+  virtual std::optional<std::vector<uint8_t>> store() const = 0;
+};
+
 struct LayoutOptions {
   // Name IDs for the names of feature parameters, from `first_name_id` up.
   // Without, the parameters refer to name ID 0 and no name is returned (as
@@ -52,6 +69,10 @@ struct LayoutOptions {
   bool assign_name_ids = true;
   uint16_t first_name_id = 256;
   std::optional<FeatureVariations> feature_variations;
+  // For a variable font: variable scalars become rows of GDEF's store, which
+  // value records and anchors point to. Without, a variable scalar stands for
+  // its first value.
+  VariableValues* variable_values = nullptr;
 };
 
 // Compiles the layout of `doc` against the final glyph order. Fails with a
@@ -67,6 +88,9 @@ Result<LayoutTables> build_layout_tables(const fea::Document& doc, const fea::Gl
 struct KerningInput {
   std::map<std::string, std::vector<std::string>> groups;
   std::map<std::string, std::map<std::string, int>> kerning;
+  // In a variable font, the pairs whose value changes across the sources (the
+  // plain value above is the default's).
+  std::map<std::string, std::map<std::string, fea::VariableScalar>> variable;
   std::set<std::string> marks;  // the font's mark glyphs (those with an "_x" anchor)
 };
 
@@ -74,6 +98,8 @@ struct KerningInput {
 struct GlyphAnchor {
   std::string name;
   int x = 0, y = 0;
+  // In a variable font, the coordinates that change across the sources.
+  std::optional<fea::VariableScalar> vx, vy;
 };
 struct AnchorInput {
   std::vector<std::pair<std::string, std::vector<GlyphAnchor>>> glyphs;  // in glyph order

@@ -209,7 +209,16 @@ TablePtr class_def_table(const std::map<GlyphId, uint16_t>& classes) {
   return t;
 }
 
-TablePtr device_table(const DeviceDeltas& deltas) {
+TablePtr device_table(const OtDevice& device) {
+  if (device.variation) {
+    // VariationIndex: outer and inner index where a device has its sizes.
+    auto t = std::make_shared<OtTable>();
+    t->u16(*device.variation >> 16);
+    t->u16(*device.variation & 0xFFFF);
+    t->u16(0x8000);
+    return t;
+  }
+  const DeviceDeltas& deltas = device.deltas;
   if (deltas.empty()) return nullptr;
   int start = deltas.begin()->first, end = deltas.rbegin()->first;
   int lo = 0, hi = 0;
@@ -257,7 +266,7 @@ void write_value(OtTable& t, const OtValue& v, uint16_t f) {
   if (f & y_placement) t.i16(v.y_placement.value_or(0));
   if (f & x_advance) t.i16(v.x_advance.value_or(0));
   if (f & y_advance) t.i16(v.y_advance.value_or(0));
-  auto dev = [&](const std::optional<DeviceDeltas>& d) { t.offset(d ? device_table(*d) : nullptr); };
+  auto dev = [&](const std::optional<OtDevice>& d) { t.offset(d ? device_table(*d) : nullptr); };
   if (f & x_placement_device) dev(v.x_placement_device);
   if (f & y_placement_device) dev(v.y_placement_device);
   if (f & x_advance_device) dev(v.x_advance_device);

@@ -75,7 +75,17 @@ int class_def_format(const std::map<GlyphId, uint16_t>& classes);
 
 // Device: ppem size → delta.
 using DeviceDeltas = std::map<int, int>;
-TablePtr device_table(const DeviceDeltas& deltas);
+// What a device offset points to: the deltas of a hinting device, or, in a
+// variable font, the row of the value's deltas in GDEF's item variation store
+// (outer << 16 | inner).
+struct OtDevice {
+  DeviceDeltas deltas;
+  std::optional<uint32_t> variation;
+  std::size_t size() const { return variation ? 1 : deltas.size(); }
+  bool operator==(const OtDevice&) const = default;
+  auto operator<=>(const OtDevice&) const = default;
+};
+TablePtr device_table(const OtDevice& device);
 
 namespace value_format {
 constexpr uint16_t x_placement = 0x0001, y_placement = 0x0002, x_advance = 0x0004, y_advance = 0x0008,
@@ -86,7 +96,7 @@ constexpr uint16_t x_placement = 0x0001, y_placement = 0x0002, x_advance = 0x000
 // The fields present in a value record (absent fields are not written).
 struct OtValue {
   std::optional<int> x_placement, y_placement, x_advance, y_advance;
-  std::optional<DeviceDeltas> x_placement_device, y_placement_device, x_advance_device, y_advance_device;
+  std::optional<OtDevice> x_placement_device, y_placement_device, x_advance_device, y_advance_device;
   uint16_t format() const;
   bool operator==(const OtValue&) const = default;
   auto operator<=>(const OtValue&) const = default;
@@ -97,7 +107,7 @@ void write_value(OtTable& t, const OtValue& v, uint16_t format);
 struct OtAnchor {
   int x = 0, y = 0;
   std::optional<int> contour_point;
-  std::optional<DeviceDeltas> x_device, y_device;
+  std::optional<OtDevice> x_device, y_device;
   bool operator==(const OtAnchor&) const = default;
   auto operator<=>(const OtAnchor&) const = default;
 };

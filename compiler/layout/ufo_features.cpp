@@ -77,18 +77,25 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     const Members *first, *second;
     const std::string *first_key, *second_key;
     int value;
+    const fea::VariableScalar* variable;
   };
   std::vector<Pair> tiers[3];  // by the number of groups the pair names
   for (const auto& [first, seconds] : kerning.kerning) {
     const auto& a = members(first);
     if (!a) continue;
-    for (const auto& [second, value] : seconds)
+    const auto varying = kerning.variable.find(first);
+    for (const auto& [second, value] : seconds) {
+      const fea::VariableScalar* variable = nullptr;
+      if (varying != kerning.variable.end())
+        if (auto v = varying->second.find(second); v != varying->second.end()) variable = &v->second;
       if (const auto& b = members(second))
-        tiers[is_group(first) + is_group(second)].push_back({&*a, &*b, &first, &second, value});
+        tiers[is_group(first) + is_group(second)].push_back({&*a, &*b, &first, &second, value, variable});
+    }
   }
   struct GlyphPair {
     uint16_t first, second;
     int value;
+    const fea::VariableScalar* variable;
   };
   std::vector<GlyphPair> glyph_pairs;
   std::unordered_set<uint32_t> taken;  // first << 16 | second
@@ -96,7 +103,8 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     for (const auto& p : tiers[tier])
       for (uint16_t x : p.first->ids)
         for (uint16_t y : p.second->ids)
-          if (taken.insert(static_cast<uint32_t>(x) << 16 | y).second) glyph_pairs.push_back({x, y, p.value});
+          if (taken.insert(static_cast<uint32_t>(x) << 16 | y).second)
+            glyph_pairs.push_back({x, y, p.value, p.variable});
   // With marks in the font, pairs of two non-marks skip the marks between them
   // (a mark above a letter does not break its kerning); pairs that name a mark
   // go into a lookup of their own that sees the marks.
@@ -112,14 +120,15 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     plain.push_back(make(skip));
     with_marks.push_back(make(see));
   }
-  // Pairs of one value share its record.
-  std::map<int, std::shared_ptr<const fea::ValueRecord>> values;
-  auto value_of = [&](int value) {
-    auto& v = values[value];
+  // Pairs of one value share its record (a varying value: of one scalar).
+  std::map<std::pair<int, const fea::VariableScalar*>, std::shared_ptr<const fea::ValueRecord>> values;
+  auto value_of = [&](int value, const fea::VariableScalar* variable) {
+    auto& v = values[{value, variable}];
     if (!v) {
       auto record = std::make_shared<fea::ValueRecord>();
       record->short_form = true;
       record->x_advance.value = value;
+      if (variable) record->x_advance.variable = *variable;
       v = std::move(record);
     }
     return v;
@@ -128,7 +137,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     fea::PairPos pos;
     pos.first = glyph(glyph_order.names[p.first]);
     pos.second = glyph(glyph_order.names[p.second]);
-    pos.first_value = value_of(p.value);
+    pos.first_value = value_of(p.value, p.variable);
     (is_mark[p.first] || is_mark[p.second] ? with_marks : plain).push_back(make(std::move(pos)));
   }
   // Each group of a class pair is defined once as a named class, which the
@@ -159,7 +168,7 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
     fea::PairPos pos;
     pos.first = group_class(*p.first_key, *p.first);
     pos.second = group_class(*p.second_key, *p.second);
-    pos.first_value = value_of(p.value);
+    pos.first_value = value_of(p.value, p.variable);
     (p.first->any_mark || p.second->any_mark ? with_marks : plain).push_back(make(std::move(pos)));
   }
   if (plain.size() == first_rule && with_marks.size() == first_rule) return;
@@ -205,8 +214,8 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       is_mark[id->second] = 1;
       std::string base_name = a.name.substr(1);
       auto anchor = std::make_shared<fea::Anchor>();
-      anchor->x.value = a.x;
-      anchor->y.value = a.y;
+      anchor->x = {a.x, a.vx};
+      anchor->y = {a.y, a.vy};
       fea::MarkClassDefinition def;
       def.glyphs = glyph_class({name});
       def.anchor = anchor;
@@ -227,8 +236,8 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
       const auto& a = list[i];
       if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !first_of_name(list, i)) continue;
       fea::MarkAttachment m;
-      m.anchor.x.value = a.x;
-      m.anchor.y.value = a.y;
+      m.anchor.x = {a.x, a.vx};
+      m.anchor.y = {a.y, a.vy};
       m.mark_class = fea::ClassReference{"MC_" + a.name, true, 0, {}};
       if (is_mark[id->second]) {
         fea::MarkMarkPos p;

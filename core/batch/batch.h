@@ -79,8 +79,8 @@ std::size_t apply_to_target_layers(std::string_view master_id, Font& font,
                                    const LayerOperation& operation, BatchCancel cancel = nullptr);
 
 // Regeneration of the generated feature code, run after every successful line
-// while the font's automatic features are on. The feature build installs it;
-// until then nothing is regenerated.
+// while the font's automatic features are on: the feature-code assembly unless
+// a test installs its own; null puts the assembly back.
 using FeatureRegenerator = void (*)(Font& font);
 void set_feature_regenerator(FeatureRegenerator regenerate);
 

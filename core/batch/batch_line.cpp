@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "batch/commands.h"
+#include "build/features/feature_assembly.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/align.h"
 #include "model/glyph_set.h"
@@ -11,7 +12,9 @@ namespace quillora {
 
 namespace {
 
-FeatureRegenerator g_regenerate_features = nullptr;
+void assemble_features(Font& font) { assemble_feature_code(font); }
+
+FeatureRegenerator g_regenerate_features = assemble_features;
 
 bool finite(double v) { return std::isfinite(v); }
 
@@ -124,7 +127,9 @@ bool runs_without_snapshot(const std::vector<std::string>& words) {
 
 }  // namespace
 
-void set_feature_regenerator(FeatureRegenerator regenerate) { g_regenerate_features = regenerate; }
+void set_feature_regenerator(FeatureRegenerator regenerate) {
+  g_regenerate_features = regenerate ? regenerate : assemble_features;
+}
 
 std::string not_available_message(std::string_view what) {
   return batch::say({"{} : commande pas encore disponible dans cette version",

@@ -34,6 +34,8 @@ bool is_arabic_range(uint32_t cp) {
 BidiClass bidi_class(uint32_t cp) {
   using enum BidiClass;
   if (in(cp, '0', '9')) return EN;
+  // Plain ASCII, most of any text, needs none of the tables below.
+  if (cp < 0x80) return in(cp, 'A', 'Z') || in(cp, 'a', 'z') ? L : ON;
   switch (cp) {
     case 0x066B: case 0x066C: case 0x06DD: case 0x08E2: return AN;
     case 0x0670: case 0x06E7: case 0x06E8: return NSM;
@@ -151,6 +153,13 @@ std::vector<size_t> visual_order(std::span<const uint8_t> levels) {
 
 BidiLine bidi_runs(std::string_view text, TextDirection direction) {
   BidiLine line;
+  // ASCII holds no right-to-left character: outside a right-to-left paragraph
+  // such text is one left-to-right run, found without the analysis below.
+  if (direction != TextDirection::Rtl &&
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (!text.empty()) line.runs.push_back({0, text.size(), 0, RunScript::Other, false});
+    return line;
+  }
   std::vector<size_t> offsets;
   std::vector<uint32_t> chars;
   for (size_t i = 0; i < text.size();) {

@@ -9,12 +9,7 @@
 
 namespace quillora {
 
-namespace {
-
-// Sets the face to the location: every axis at its default unless a setting
-// names it (the last one wins), the user values clamped to the axis range.
-// FreeType normalises them through fvar and avar.
-void set_location(FT_Library library, FT_Face face, const std::vector<AxisSetting>& location) {
+void set_face_location(FT_Library library, FT_Face face, const std::vector<AxisSetting>& location) {
   if (location.empty() || !FT_HAS_MULTIPLE_MASTERS(face)) return;
   FT_MM_Var* mm = nullptr;
   if (FT_Get_MM_Var(face, &mm) != 0) return;
@@ -37,8 +32,6 @@ void set_location(FT_Library library, FT_Face face, const std::vector<AxisSettin
   FT_Done_MM_Var(library, mm);
 }
 
-}  // namespace
-
 std::optional<std::array<uint8_t, 4>> axis_setting_tag(std::string_view tag) {
   if (tag.empty() || tag.size() > 4 || tag[0] <= ' ' || tag[0] > '~') return std::nullopt;
   std::array<uint8_t, 4> out = {' ', ' ', ' ', ' '};
@@ -59,7 +52,7 @@ std::vector<Path> compiled_glyph_paths(ByteView font, const std::vector<uint32_t
   if (!opened) return paths;
   FT_Face face = opened->face();
   if (!set_font_unit_scale(face)) return paths;
-  set_location(opened->library(), face, location);
+  set_face_location(opened->library(), face, location);
   for (size_t i = 0; i < glyph_ids.size(); ++i) {
     if (glyph_ids[i] >= static_cast<FT_ULong>(face->num_glyphs)) continue;
     if (FT_Load_Glyph(face, glyph_ids[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) != 0) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "binary/byte_io.h"
 #include "common/result.h"
@@ -26,6 +27,14 @@ Path freetype_outline_path(FT_Outline& outline);
 // The same into a path whose storage is reused; false (and an empty path)
 // when the outline cannot be decomposed.
 bool freetype_outline_path(FT_Outline& outline, Path& out);
+
+struct AxisSetting;
+
+// Sets the face to the location: every axis at its default unless a setting
+// names it (the last one wins), the user values clamped to the axis range;
+// unusable tags and values that are not finite are ignored. FreeType
+// normalises the values through fvar and avar.
+void set_face_location(FT_Library library, FT_Face face, const std::vector<AxisSetting>& location);
 
 // Sets one pixel per font unit, so that loaded outlines and linear advances
 // come back in font units; false for a face that cannot be scaled.

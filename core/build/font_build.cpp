@@ -11,7 +11,6 @@
 
 #include "common/text.h"
 #include "compiler/compiler.h"
-#include "compiler/fea/parser.h"
 #include "compiler/memory_input.h"
 #include "formats/ufo/ufo_sources.h"
 #include "interpolation/compatibility.h"
@@ -24,8 +23,6 @@
 
 namespace quillora {
 namespace {
-
-namespace fea = compiler::fea;
 
 // Prefer simple glyphs (4) and production names (128).
 constexpr std::uint32_t kCompilerOptionWord = 132;
@@ -50,42 +47,18 @@ std::string problems_message(const std::vector<std::pair<std::string, std::strin
   return fmt::format("{} glyphe(s) non interpolable(s) : {}{}", problems.size(), list, problems.size() >= 9 ? "…" : "");
 }
 
-// The line of `text` that holds byte `offset`, counted from 1, and its text.
-std::pair<std::size_t, std::string_view> line_at(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  const std::size_t number = 1 + std::count(text.begin(), text.begin() + offset, '\n');
-  const std::size_t begin = text.rfind('\n', offset == 0 ? 0 : offset - 1);
-  const std::size_t start = (begin == std::string_view::npos || offset == 0) ? 0 : begin + 1;
-  std::size_t end = text.find('\n', start);
-  if (end == std::string_view::npos) end = text.size();
-  std::string_view line = text.substr(start, end - start);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return {number, line};
-}
-
-constexpr const char* kMainFeatureFile = "features.fea";
-
-fea::SourceResolver project_resolver(std::string text, const BuildContext& context) {
-  fea::SourceResolver main = fea::single_text_resolver(kMainFeatureFile, std::move(text));
-  fea::SourceResolver folder = context.project_folder.empty()
-                                   ? fea::SourceResolver()
-                                   : fea::folder_resolver(context.project_folder.string());
-  return [main, folder](const std::string& wanted, const std::string& from) -> fea::ResolvedSource {
-    if (from.empty()) return main(wanted, from);
-    if (!folder)
-      return {false, {},
-              "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
-              "enregistrez-le avant d'exporter"};
-    return folder(wanted, from);
-  };
-}
+constexpr std::string_view kUnsavedIncludes =
+    "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
+    "enregistrez-le avant d'exporter";
 
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
   using Kind = compiler::CompileError::Kind;
   switch (error.kind) {
     case Kind::FeatureCode:
-      if (auto located = check_feature_code(font.features, context)) return "code de features, " + *located;
+      if (auto located = check_feature_code(font.features)) return "code de features, " + *located;
+      if (context.project_folder.empty() && font.features.find("include(") != std::string::npos)
+        return "code de features : " + std::string(kUnsavedIncludes);
       return "code de features : " + error.display();
     case Kind::Internal: return "le compilateur s'est arrêté sur une erreur interne";
     case Kind::Source: break;
@@ -98,15 +71,6 @@ std::size_t exported_glyph_count(const Font& font) {
 }
 
 }  // namespace
-
-std::optional<std::string> check_feature_code(std::string_view text, const BuildContext& context) {
-  auto parsed = fea::parse_feature_file(kMainFeatureFile, project_resolver(std::string(text), context));
-  const fea::Diagnostic* d = fea::first_error(parsed.diagnostics);
-  if (!d) return std::nullopt;
-  if (!d->file.empty() && d->file != kMainFeatureFile) return fmt::format("{} : {}", d->file, d->message);
-  const auto [number, line] = line_at(text, d->range.begin);
-  return fmt::format("ligne {} : {} : {}", number, d->message, line);
-}
 
 std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font) {
   std::vector<std::pair<std::string, std::string>> out;

@@ -13,6 +13,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/color_tables.h"
+#include "build/features/feature_assembly.h"
 #include "common/result.h"
 #include "model/font.h"
 
@@ -71,9 +72,5 @@ std::optional<std::string> open_contour_warning(const Font& font);
 // For more than one master: each exported glyph that cannot be interpolated,
 // with the French reason.
 std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font);
-
-// The first error of the feature code, located: "ligne N : error : line".
-// Includes resolve below the project folder. Parses only.
-std::optional<std::string> check_feature_code(std::string_view text, const BuildContext& context = {});
 
 }  // namespace quillora

@@ -300,6 +300,28 @@ TEST_F(History, TouchTargetsAndTheInkedCache) {
   EXPECT_EQ(inked_bounds(s(), 5), (Rect{0, 0, 100, 100}));
 }
 
+TEST_F(History, TouchRebuildsTheGeneratedFeatureCodeWhileAutomaticFeaturesAreOn) {
+  Font& font = *s().font;
+  font.features = "# mine";
+  font.glyphs.push_back(new_glyph("g0.sc"));
+  reindex_glyphs(font);
+  touch(s());
+  EXPECT_EQ(font.features, "# mine");
+  font.auto_features = true;
+  touch(s());
+  EXPECT_NE(font.features.find("    sub g0 by g0.sc;"), std::string::npos) << font.features;
+  EXPECT_TRUE(font.features.ends_with("# quillora:auto fin\n# mine"));
+  // An outline edit keeps the block; a rename follows.
+  edit_glyph(font, 0).layers["m01"].width = 640;
+  const std::string before = font.features;
+  touch(s());
+  EXPECT_EQ(font.features, before);
+  edit_glyph(font, font.glyphs.size() - 1).name = "g0.smcp";
+  reindex_glyphs(font);
+  touch(s());
+  EXPECT_NE(font.features.find("    sub g0 by g0.smcp;"), std::string::npos) << font.features;
+}
+
 TEST_F(History, TouchAfterAGlyphEditStillFollowsKeysOfOtherGlyphs) {
   // g1's width follows g0's; only g0 is edited.
   edit_glyph(*s().font, 1).layers["m01"].width_key = "=g0";

@@ -330,6 +330,10 @@ TEST(BatchLine, UpkeepRegeneratesFeaturesOnlyAfterSuccessWithAutomaticFeatures) 
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(font.features, "# generated");
   set_feature_regenerator(nullptr);
+  // The feature-code assembly regenerates by default.
+  Font named = rectangles({"a", "a.sc"});
+  ASSERT_TRUE(execute_batch_line(named, state, "autofeatures"));
+  EXPECT_NE(named.features.find("    sub a by a.sc;"), std::string::npos) << named.features;
 }
 
 TEST(BatchLine, ACancelledLineChangesNothing) {

@@ -94,9 +94,12 @@ TEST(LayoutClassDef, FormatFollowsTheSmallerSize) {
 }
 
 TEST(LayoutDevice, DeltasPackedInTheirSmallestWidth) {
-  EXPECT_EQ(packed(device_table({{11, -1}, {12, 1}})), (B{0, 11, 0, 12, 0, 1, 0xD0, 0}));
-  EXPECT_EQ(packed(device_table({{10, 7}, {12, -8}})), (B{0, 10, 0, 12, 0, 2, 0x70, 0x80}));
-  EXPECT_EQ(packed(device_table({{9, 100}})), (B{0, 9, 0, 9, 0, 3, 100, 0}));
+  auto deltas = [](DeviceDeltas d) { return OtDevice{std::move(d), std::nullopt}; };
+  EXPECT_EQ(packed(device_table(deltas({{11, -1}, {12, 1}}))), (B{0, 11, 0, 12, 0, 1, 0xD0, 0}));
+  EXPECT_EQ(packed(device_table(deltas({{10, 7}, {12, -8}}))), (B{0, 10, 0, 12, 0, 2, 0x70, 0x80}));
+  EXPECT_EQ(packed(device_table(deltas({{9, 100}}))), (B{0, 9, 0, 9, 0, 3, 100, 0}));
+  // A variation index: outer, inner, format 0x8000.
+  EXPECT_EQ(packed(device_table(OtDevice{{}, 0x00020005})), (B{0, 2, 0, 5, 0x80, 0}));
 }
 
 TEST(LayoutPack, SharedChildrenWrittenOnceAndOverflowDetected) {

@@ -1,7 +1,8 @@
 // Variable fonts of the test family built by us and by fontmake in one run:
 // ots-sanitize accepts ours, fvar holds the same axes and instances, and
 // fontTools' instancer gives the same points and advances for every glyph at
-// the sources, between them and at the instances.
+// the sources, between them and at the instances; HarfBuzz shapes the same
+// glyphs and kerning at each location.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -137,6 +138,15 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
         return r && r->succeeded() ? r->out : std::string("failed");
       };
       EXPECT_EQ(shape(ours), shape(theirs)) << loc;
+      // Kerning at this location: pairs of glyphs and of groups, some written
+      // in only a few sources, read there through their groups.
+      auto positions = [&](const fs::path& font) {
+        auto r = run_process({.program = hb->string(),
+                              .args = {"--variations=" + loc, "--no-clusters", font.string(), "BHBJCVCAEJLTAVOTPA"},
+                              .time_limit = std::chrono::minutes(1)});
+        return r && r->succeeded() ? r->out : std::string("failed");
+      };
+      EXPECT_EQ(positions(ours), positions(theirs)) << loc;
     }
   }
 }

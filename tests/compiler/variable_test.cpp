@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include <hb.h>
+
 #include "compiler/compiler.h"
 
 using namespace quillora;
@@ -220,4 +222,103 @@ TEST(VariableFont, SparseLayerSources) {
   auto font = compile(d, f);
   ASSERT_TRUE(font) << font.error().display();
   EXPECT_TRUE(tables_of(font->bytes).count("gvar"));
+}
+
+namespace {
+
+// x advances and x offsets of the text shaped at a weight, with the features
+// given on top of the defaults.
+std::vector<std::pair<int, int>> shaped(const std::vector<uint8_t>& bytes, float weight, const char* text,
+                                        const char* features = "") {
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const hb_variation_t wght{HB_TAG('w', 'g', 'h', 't'), weight};
+  hb_font_set_variations(font, &wght, 1);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf8(buffer, text, -1, 0, -1);
+  hb_buffer_guess_segment_properties(buffer);
+  std::vector<hb_feature_t> on;
+  for (const char* tag : {features}) {
+    hb_feature_t f;
+    if (*tag && hb_feature_from_string(tag, -1, &f)) on.push_back(f);
+  }
+  hb_shape(font, buffer, on.data(), static_cast<unsigned>(on.size()));
+  unsigned n = 0;
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
+  std::vector<std::pair<int, int>> out;
+  for (unsigned i = 0; i < n; ++i) out.emplace_back(pos[i].x_advance, pos[i].x_offset);
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
+
+}  // namespace
+
+// Kerning, anchors and variable scalars of the feature code vary with the
+// location: GDEF carries their deltas, value records and anchors point to them.
+TEST(VariableFont, KerningAnchorsAndFeatureScalarsVary) {
+  std::map<std::string, ufo::UfoFont> f = fonts();
+  for (auto& [file, font] : f) {
+    const bool bold = file == "Bold.ufo";
+    ufo::Glif v;
+    v.name = "V";
+    v.width = 500;
+    v.unicodes = {0x56};
+    v.contours.push_back(box(0, 0, 500, 700));
+    ufo::Glif acute;
+    acute.name = "acutecomb";
+    acute.unicodes = {0x301};
+    acute.contours.push_back(box(0, 750, 80, 800));
+    acute.anchors.push_back({"_top", 40, 700, std::nullopt, std::nullopt});
+    auto& glyphs = font.layers.front().glyphs;
+    glyphs.at("I").anchors.push_back({"top", bold ? 150.0 : 80.0, 700, std::nullopt, std::nullopt});
+    glyphs.emplace("V", v);
+    glyphs.emplace("acutecomb", acute);
+    if (bold) {
+      // Written through a group in one source only: read there through it.
+      font.groups["public.kern1.I"] = {"I"};
+      font.kerning["public.kern1.I"]["V"] = -60;
+    } else {
+      font.kerning["I"]["V"] = -20;
+    }
+    font.features = "feature cpsp { pos V (wght=100:5 wght=900:25); } cpsp;";
+  }
+  auto font = compile(two_masters(), f);
+  ASSERT_TRUE(font) << font.error().display();
+  const auto tables = tables_of(font->bytes);
+  ASSERT_TRUE(tables.count("GDEF"));
+  EXPECT_EQ(be32(font->bytes, tables.at("GDEF").first), 0x00010003u);  // with an item variation store
+
+  // Light: I is 160 wide, Bold 300; halfway (500) the kerning is -40.
+  EXPECT_EQ(shaped(font->bytes, 100, "IV")[0].first, 160 - 20);
+  EXPECT_EQ(shaped(font->bytes, 900, "IV")[0].first, 300 - 60);
+  EXPECT_EQ(shaped(font->bytes, 500, "IV")[0].first, 230 - 40);
+  // The mark sits on I's top anchor, which moves from 80 to 150 (its offset
+  // counts from the end of I's advance).
+  EXPECT_EQ(shaped(font->bytes, 100, "I\u0301")[1].second, 80 - 160 - 40);
+  EXPECT_EQ(shaped(font->bytes, 900, "I\u0301")[1].second, 150 - 300 - 40);
+  EXPECT_EQ(shaped(font->bytes, 500, "I\u0301")[1].second, 115 - 230 - 40);
+  // The feature code's own scalar.
+  EXPECT_EQ(shaped(font->bytes, 900, "V", "cpsp")[0].first, 525);
+  EXPECT_EQ(shaped(font->bytes, 500, "V", "cpsp")[0].first, 515);
+}
+
+TEST(VariableFont, FeatureScalarsOutsideTheSpaceAreRefused) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"pos I (wdth=100:5 wght=900:25);", "l'axe wdth n'existe pas"},
+      {"pos I (wght=400:5 wght=900:25);", "aucune valeur à l'emplacement par défaut"},
+      {"pos I (wght=100:5 wght=1200:25);", "hors de l'axe"},
+      {"pos I (wght=100:5 wght=100:25);", "deux valeurs au même emplacement"},
+  };
+  for (const auto& [rule, message] : cases) {
+    std::map<std::string, ufo::UfoFont> f = fonts();
+    for (auto& [file, font] : f) font.features = std::string("feature cpsp { ") + rule + " } cpsp;";
+    auto font = compile(two_masters(), f);
+    ASSERT_FALSE(font) << rule;
+    EXPECT_NE(font.error().display().find(message), std::string::npos) << rule << ": " << font.error().display();
+  }
 }

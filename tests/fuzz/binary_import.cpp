@@ -9,6 +9,7 @@
 
 #include "binary/import/import_binary_font.h"
 #include "binary/import/import_report.h"
+#include "binary/sfnt.h"
 
 using namespace quillora;
 
@@ -29,7 +30,18 @@ const std::vector<Bytes>& seed_fonts() {
   return seeds;
 }
 
+// Glyph counts are bounded so that each input stays quick: a few hundred bytes
+// may declare 65 535 empty glyphs, a legitimate font whose import takes
+// seconds under the sanitizers and teaches the fuzzer nothing new.
+constexpr uint16_t kMostGlyphs = 4096;
+
+bool few_glyphs(ByteView bytes) {
+  const auto maxp = find_sfnt_table(bytes, {'m', 'a', 'x', 'p'});
+  return !maxp || maxp->size() < 6 || load_u16(maxp->data() + 4) <= kMostGlyphs;
+}
+
 void import_once(ByteView bytes) {
+  if (!few_glyphs(bytes)) return;
   auto font = import_binary_font(bytes);
   if (font && font->import_report) (void)import_report_text(*font->import_report, true);
 }

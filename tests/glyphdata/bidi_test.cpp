@@ -136,6 +136,23 @@ TEST(BidiLevels, VisualOrder) {
   EXPECT_TRUE(visual_order({}).empty());
 }
 
+TEST(BidiRuns, AsciiTextIsOneLeftToRightRun) {
+  for (std::string_view text : {"a", "1", " ", "123 abc!", "(x) [y] 4.5%", ", 12 -- 3 ", "\t\n~", "A1b2 C3"}) {
+    for (TextDirection d : {TextDirection::Auto, TextDirection::Ltr}) {
+      const BidiLine line = bidi_runs(text, d);
+      EXPECT_FALSE(line.rtl) << text;
+      ASSERT_EQ(line.runs.size(), 1u) << text;
+      EXPECT_EQ(line.runs[0], (BidiRun{0, text.size(), 0, RunScript::Other, false})) << text;
+    }
+  }
+  EXPECT_TRUE(bidi_runs("", TextDirection::Auto).runs.empty());
+  EXPECT_FALSE(bidi_runs("", TextDirection::Auto).rtl);
+  EXPECT_TRUE(bidi_runs("", TextDirection::Rtl).rtl);
+  const BidiLine rtl = bidi_runs("ab 12", TextDirection::Rtl);
+  EXPECT_TRUE(rtl.rtl);
+  EXPECT_EQ(rtl.runs[0].level, 2);
+}
+
 TEST(BidiRuns, RunsInVisualOrder) {
   auto runs = [](std::string_view text, TextDirection d) { return bidi_runs(text, d); };
   using enum RunScript;

@@ -1,10 +1,12 @@
 // A font written as one UFO package per master plus a designspace.
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <set>
 #include <system_error>
 #include <unordered_set>
 
+#include "build/features/feature_assembly.h"
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
@@ -203,8 +205,16 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
 
 }  // namespace
 
-Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build) {
-  if (font.masters.empty()) return fail(std::string(core_text({"police sans master", "font without a master"})));
+Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build) {
+  if (stored.masters.empty()) return fail(std::string(core_text({"police sans master", "font without a master"})));
+  // With automatic features on, the sources carry the assembled feature code;
+  // the caller's font keeps what it stores.
+  std::optional<Font> assembled;
+  if (stored.auto_features) {
+    assembled = stored;
+    assemble_feature_code(*assembled);
+  }
+  const Font& font = assembled ? *assembled : stored;
   UfoSourceRecords out;
   out.stem = ufo_file_stem(font.info.family);
   const GlyphNames glyphs(font);
@@ -235,7 +245,6 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build) {
 Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, const UfoSourcesOptions& options) {
   auto records = build_ufo_sources(font, options.for_build);
   if (!records) return fail(records.error());
-  // Feature code is written as stored.
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return fail(ec.message());

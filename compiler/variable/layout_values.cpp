@@ -1,0 +1,75 @@
+#include "compiler/variable/layout_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace quillora::compiler::var {
+
+LayoutValueStore::LayoutValueStore(std::vector<AxisSpace> axes) : axes_(std::move(axes)), builder_(axes_.size()) {}
+
+std::vector<std::pair<std::string, double>> LayoutValueStore::user_tags(const std::vector<double>& design) const {
+  std::vector<std::pair<std::string, double>> out;
+  for (size_t a = 0; a < axes_.size() && a < design.size(); ++a) out.emplace_back(axes_[a].tag, axes_[a].to_user(design[a]));
+  return out;
+}
+
+Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScalar& scalar) {
+  std::vector<Location> locations;
+  std::vector<double> values;
+  std::optional<int> at_default;
+  for (const auto& master : scalar.masters) {
+    Location loc(axes_.size(), 0.0);
+    for (const auto& [tag, user] : master.location) {
+      const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
+      if (axis == axes_.end()) return fail(fmt::format("valeur variable : l'axe {} n'existe pas dans la fonte", tag));
+      if (!std::isfinite(user) || user < axis->user_min - 1e-9 || user > axis->user_max + 1e-9)
+        return fail(fmt::format("valeur variable : {}={} est hors de l'axe ({} à {})", tag, user, axis->user_min,
+                                axis->user_max));
+      loc[static_cast<size_t>(axis - axes_.begin())] = axis->normalize(axis->to_design(user));
+    }
+    if (std::find(locations.begin(), locations.end(), loc) != locations.end())
+      return fail("valeur variable : deux valeurs au même emplacement");
+    if (std::all_of(loc.begin(), loc.end(), [](double v) { return v == 0; })) at_default = master.value;
+    locations.push_back(std::move(loc));
+    values.push_back(master.value);
+  }
+  if (!at_default) return fail("valeur variable : aucune valeur à l'emplacement par défaut des axes");
+  layout::VariableValue out{*at_default, std::nullopt};
+  if (std::all_of(values.begin(), values.end(), [&](double v) { return v == *at_default; })) return out;
+
+  auto& model = models_[locations];
+  if (!model) {
+    model = std::make_unique<VariationModel>(locations);
+    auto& regions = regions_[locations];
+    for (size_t t = 1; t < model->size(); ++t) regions.push_back(model->region(t));
+  }
+  std::vector<std::vector<double>> single;
+  for (double v : values) single.push_back({v});
+  std::vector<const std::vector<double>*> ptrs;
+  for (const auto& v : single) ptrs.push_back(&v);
+  const auto deltas = model->deltas(ptrs);
+  std::vector<double> row;
+  for (size_t t = 1; t < deltas.size(); ++t) row.push_back(deltas[t][0]);
+  if (std::all_of(row.begin(), row.end(), [](double d) { return std::lround(d) == 0; })) return out;
+
+  // Equal deltas over the same set of locations share a row.
+  const std::vector<Region>& regions = regions_[locations];
+  std::pair<const std::vector<Region>*, std::vector<long>> key{&regions, {}};
+  for (double d : row) key.second.push_back(std::lround(d));
+  auto [it, fresh] = rows_.try_emplace(key, 0);
+  if (fresh) {
+    if (builder_.rows() >= 0xFFFF) return fail("valeur variable : plus de 65 535 lignes de variations");
+    it->second = builder_.add(regions, row);
+  }
+  out.row = it->second;
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> LayoutValueStore::store() const {
+  if (builder_.rows() == 0) return std::nullopt;
+  return builder_.build();
+}
+
+}  // namespace quillora::compiler::var

@@ -1,0 +1,147 @@
+#include "build/features/feature_assembly.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "build/features/auto_features.h"
+#include "compiler/fea/parser.h"
+#include "spacing/collision_fixes.h"
+
+namespace quillora {
+namespace {
+
+void put(std::string& key, std::string_view text) {
+  const auto size = static_cast<std::uint32_t>(text.size());
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  key.append(text);
+}
+
+template <typename T>
+void put_value(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void put_location(std::string& key, const Location& location) {
+  put_value(key, location.size());
+  for (const auto& [tag, value] : location) {
+    put(key, tag);
+    put_value(key, value);
+  }
+}
+
+// Everything the automatic block is made from, in one comparable text.
+std::string generator_inputs(const Font& font, std::string_view existing) {
+  std::string key;
+  key.reserve(font.glyphs.size() * 24 + existing.size() + 256);
+  put_value(key, font.glyphs.size());
+  for (const GlyphHandle& handle : font.glyphs) {
+    const Glyph& g = *handle;
+    put(key, g.name);
+    put_value(key, g.export_);
+    put_value(key, g.unicodes.size());
+    if (!g.unicodes.empty()) key.append(reinterpret_cast<const char*>(g.unicodes.data()), g.unicodes.size() * 4);
+  }
+  put_value(key, font.fixes.size());
+  for (const Fix& fix : font.fixes) {
+    put(key, fix.first);
+    put(key, fix.second);
+    put_value(key, fix.kind);
+  }
+  put_value(key, font.axes.size());
+  for (const Axis& axis : font.axes) {
+    put(key, axis.tag);
+    put(key, axis.name);
+    put_value(key, axis.default_);
+  }
+  put_value(key, font.masters.size());
+  for (const Master& master : font.masters) put_location(key, master.location);
+  put_value(key, font.instances.size());
+  for (const Instance& instance : font.instances) {
+    put(key, instance.name);
+    put_location(key, instance.location);
+  }
+  put(key, existing);
+  return key;
+}
+
+template <typename MakeAuto>
+void assemble(Font& font, MakeAuto make_auto) {
+  const std::string user = user_feature_code(font);
+  const std::string collisions = collision_feature_block(font);
+  std::string automatic;
+  if (font.auto_features) automatic = make_auto(collisions + "\n" + user);
+  std::string out;
+  out.reserve(collisions.size() + automatic.size() + user.size() + 256);
+  if (!collisions.empty()) {
+    out.append(kCollisionsBegin).append("\n").append(collisions).append("\n").append(kCollisionsEnd).append("\n");
+  }
+  if (!automatic.empty()) {
+    out.append(kAutoFeaturesBegin).append("\n").append(automatic).append("\n").append(kAutoFeaturesEnd).append("\n");
+  }
+  out.append(user);
+  font.features = std::move(out);
+}
+
+std::string_view trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Whether the text holds "include(": searched by skips, since the text of a
+// large font holds an "i" every few bytes.
+bool has_include(std::string_view text) {
+  static constexpr std::string_view kInclude = "include(";
+  const std::boyer_moore_horspool_searcher searcher(kInclude.begin(), kInclude.end());
+  return std::search(text.begin(), text.end(), searcher) != text.end();
+}
+
+}  // namespace
+
+std::string user_feature_code(const Font& font) {
+  return remove_marked_block(strip_collision_block(font), kAutoFeaturesBegin, kAutoFeaturesEnd);
+}
+
+void assemble_feature_code(Font& font) {
+  assemble(font, [&](const std::string& existing) { return generate_auto_features(font, existing); });
+}
+
+void assemble_feature_code(Font& font, AutoFeatureCache& cache) {
+  assemble(font, [&](const std::string& existing) {
+    std::string inputs = generator_inputs(font, existing);
+    if (!cache.valid || inputs != cache.inputs) {
+      cache.block = generate_auto_features(font, existing);
+      cache.inputs = std::move(inputs);
+      cache.valid = true;
+    }
+    return cache.block;
+  });
+}
+
+std::optional<std::string> check_feature_code(std::string_view text) {
+  if (trimmed(text).empty() || has_include(text)) return std::nullopt;
+  const auto parsed = compiler::fea::parse_feature_text(text);
+  const compiler::fea::Diagnostic* error = compiler::fea::first_error(parsed.diagnostics);
+  if (!error) return std::nullopt;
+  const std::size_t offset = std::min<std::size_t>(error->range.begin, text.size());
+  const std::size_t k = static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+  std::string_view line;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < k && start != std::string_view::npos; ++i) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start != std::string_view::npos && start <= text.size()) {
+    const std::size_t end = text.find('\n', start);
+    line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
+  line = trimmed(line);
+  if (line.empty()) return fmt::format("ligne {} : {}", k + 1, error->message);
+  return fmt::format("ligne {} : {} — « {} »", k + 1, error->message, line);
+}
+
+}  // namespace quillora

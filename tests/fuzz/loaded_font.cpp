@@ -1,0 +1,29 @@
+// Arbitrary bytes as a compiled font to load, shape with and render: a load
+// refused with a message, or shaping and rasters that stay bounded, never a
+// crash.
+#include <cmath>
+#include <cstdint>
+
+#include "binary/glyph_raster.h"
+#include "binary/shaping.h"
+
+using namespace quillora;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ByteView bytes(data, size);
+  auto font = load_binary_font(Bytes(bytes.begin(), bytes.end()));
+  std::vector<std::vector<ShapedGlyph>> lines;
+  if (font) {
+    const std::vector<AxisSetting> location = {{"wght", 700}, {"wdth", NAN}};
+    lines.push_back(shape_paragraph(*font, "Af \u05E9\u05DC \u0628\u0628 fi", {{"liga", false}, {"init", true}},
+                                    location, "ar", 0)
+                        .glyphs);
+    lines.push_back(shape_run(*font, "office 123", {{"kern", false}}, {}));
+    (void)loaded_font_extents(*font);
+  }
+  // Glyph ids and advances the font need not know.
+  lines.push_back({{0, 0, 500, 0, 0}, {65535, 1, -1e9, 1e9, -1e9}, {7, 2, NAN, INFINITY, 0}});
+  (void)render_glyph_raster(bytes, lines, {false, true, true}, 12, {}, 0, true);
+  (void)render_glyph_raster(bytes, lines, {true}, 300, {{"wght", 900}}, -200, false);
+  return 0;
+}

@@ -1,0 +1,94 @@
+#include "poster/rasterize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "outline/test_shapes.h"
+
+namespace quillora {
+namespace {
+
+using geom::test_shapes::circle;
+
+Path rect(double x0, double y0, double x1, double y1, bool reversed = false) {
+  return geom::test_shapes::rect(x0, y0, x1, y1, !reversed);
+}
+
+Path joined(std::initializer_list<Path> parts) {
+  Path out;
+  for (const Path& p : parts) append_path(out, p);
+  return out;
+}
+
+float sum(const std::vector<float>& mask) { return std::accumulate(mask.begin(), mask.end(), 0.0f); }
+
+TEST(RasterizePath, SquaresHolesAndOverlaps) {
+  const std::vector<float> whole = rasterize_path(rect(1, 1, 3, 3), 1, 4, 4);
+  const std::vector<float> expect_whole = {0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(whole, expect_whole);
+
+  const std::vector<float> quarter = rasterize_path(rect(0.5, 0.5, 1.5, 1.5), 1, 3, 3);
+  const std::vector<float> expect_quarter = {0.25, 0.25, 0, 0.25, 0.25, 0, 0, 0, 0};
+  EXPECT_EQ(quarter, expect_quarter);
+
+  // Scale 2 of a unit square fills 2 × 2 pixels.
+  EXPECT_EQ(sum(rasterize_path(rect(0, 0, 1, 1), 2, 4, 4)), 4);
+
+  // Same direction: the overlap stays at 1. Opposite direction: a hole.
+  const auto overlap = rasterize_path(joined({rect(0, 0, 4, 4), rect(1, 1, 3, 3)}), 1, 4, 4);
+  EXPECT_EQ(sum(overlap), 16);
+  const auto hole = rasterize_path(joined({rect(0, 0, 4, 4), rect(1, 1, 3, 3, true)}), 1, 4, 4);
+  EXPECT_EQ(sum(hole), 12);
+  EXPECT_EQ(hole[1 * 4 + 1], 0);
+}
+
+TEST(RasterizePath, CurvesCoverTheirArea) {
+  // A circle of radius 20 from four cubics: about π·400 pixels.
+  EXPECT_NEAR(sum(rasterize_path(circle(25, 25, 20), 1, 50, 50)), M_PI * 400, 2.0);
+}
+
+TEST(RasterizePath, ClippingAndEmptyMasks) {
+  // Half of the square lies left of and above the mask: only the inside counts.
+  const auto clipped = rasterize_path(rect(-2, -2, 2, 2), 1, 3, 3);
+  EXPECT_EQ(sum(clipped), 4);
+  EXPECT_EQ(clipped[0], 1);
+  // Beyond the right and bottom edges nothing is written (the mask keeps its size).
+  const auto far = rasterize_path(rect(1, 1, 100, 100), 1, 3, 2);
+  ASSERT_EQ(far.size(), 6u);
+  EXPECT_EQ(sum(far), 2);
+  EXPECT_EQ(sum(rasterize_path(Path{}, 1, 4, 4)), 0);
+  EXPECT_EQ(sum(rasterize_path(rect(0, 10, 4, 20), 1, 4, 4)), 0);   // below
+  EXPECT_EQ(sum(rasterize_path(rect(0, -20, 4, -10), 1, 4, 4)), 0);  // above
+  EXPECT_EQ(sum(rasterize_path(rect(1e300, 1e300, 2e300, 2e300), 1, 4, 4)), 0);
+  for (double scale : {0.0, -1.0, double(NAN), double(INFINITY)}) EXPECT_EQ(sum(rasterize_path(rect(0, 0, 4, 4), scale, 4, 4)), 0);
+  EXPECT_TRUE(rasterize_path(rect(0, 0, 4, 4), 1, 0, 4).empty());
+}
+
+TEST(RasterizePath, OpenSubpathsFillAsClosedAndNonFiniteEndsAreDropped) {
+  // A move and two lines: filled as the closed triangle, as SVG and PDF fill it.
+  Path open;
+  open.move_to({0, 0});
+  open.line_to({4, 0});
+  open.line_to({4, 4});
+  Path closed = open;
+  closed.close();
+  EXPECT_EQ(rasterize_path(open, 1, 4, 4), rasterize_path(closed, 1, 4, 4));
+  EXPECT_NEAR(sum(rasterize_path(open, 1, 4, 4)), 8, 1e-5);
+
+  // A subpath with a NaN or infinite point loses only its segments touching it;
+  // the square beside it is filled as alone, and nothing outside the mask is touched.
+  for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+    Path p = rect(0, 0, 2, 2);
+    p.move_to({bad, 1});
+    p.line_to({3, bad});
+    p.line_to({3, 3});
+    p.cubic_to({bad, 0}, {1, bad}, {3, 3});
+    p.close();
+    EXPECT_EQ(sum(rasterize_path(p, 1, 4, 4)), 4) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace quillora
