@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "glyphdata/stem_width.h"
+#include "glyphdata/stems.h"
 #include "interpolation/master_creation.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
