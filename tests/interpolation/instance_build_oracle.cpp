@@ -48,20 +48,8 @@ TEST(InstanceBuildOracle, EveryMutatorSansInstancePassesOts) {
 namespace quillora {
 namespace {
 
-// A copy of MutatorSans that fontmake takes: without the instances located by
-// a yvalue (which it refuses) or by user values (which its instantiator reads
-// as the default location), and with private axis tags (so that it does not
-// derive an OS/2 weight class of 0 from the weight axis).
-constexpr const char* kPrepare = R"(import re, shutil, sys, os
-src, dst = sys.argv[1], sys.argv[2]
-for name in os.listdir(src):
-    if name.endswith('.ufo'):
-        shutil.copytree(os.path.join(src, name), os.path.join(dst, name))
-s = open(os.path.join(src, 'MutatorSans.designspace')).read()
-s = re.sub(r'\s*<instance [^>]*>(?:(?!</instance>).)*(?:yvalue|uservalue)(?:(?!</instance>).)*</instance>', '', s, flags=re.S)
-s = s.replace('tag="wdth"', 'tag="WDTH"').replace('tag="wght"', 'tag="WGHT"')
-open(os.path.join(dst, 'copy.designspace'), 'w').write(s)
-)";
+// The copy of MutatorSans that fontmake takes (see the script).
+const fs::path kCopyScript = fs::path(QUILLORA_TEST_DATA) / "interpolation" / "fontmake_copy.py";
 
 Bytes read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -74,7 +62,7 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
   if (!fontmake || !python) GTEST_SKIP() << "fontmake is not installed";
   TempDir dir;
   auto prepared = run_process({.program = python->string(),
-                               .args = {"-c", kPrepare, (fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans").string(),
+                               .args = {kCopyScript.string(), (fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans").string(),
                                         dir.path().string()},
                                .time_limit = std::chrono::minutes(1)});
   ASSERT_TRUE(prepared && prepared->succeeded()) << (prepared ? prepared->err : prepared.error().description);
