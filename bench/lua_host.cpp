@@ -2,8 +2,8 @@
 // program: an empty script on a 6,000-glyph font against a `lua5.4 -e ""`
 // process (start-up against start-up: the interpreter, the sandbox, the API
 // and the two font copies on our side), a loop of about 10^8 virtual-machine
-// instructions (the watchdog's hook included on our side) and an
-// allocation-heavy loop. The peer's figure is its wall time, process start
+// instructions and an allocation-heavy loop (the watchdog's thread included on
+// our side; it sets no hook while the run is within its limits). The peer's figure is its wall time, process start
 // included; each iteration runs one and then the other. Counters: ours_ms,
 // peer_ms and ratio (ours / peer; the targets are ≤ 1, ≤ 1.03 and ≤ 1.10).
 #include <benchmark/benchmark.h>

@@ -1,18 +1,22 @@
 // `--inspect`: a report on a font file, in the order a designer reads it
 // (repairs made while reading, the glyph set, each master, axes and
 // instances, then the checks), and the compiled font when a path is given.
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
 #include "batch/batch.h"
+#include "binary/loaded_font.h"
 #include "binary/import/import_report.h"
 #include "build/font_build.h"
 #include "build/vertical_metrics.h"
+#include "common/io_error_text.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "glyphdata/cursive.h"
+#include "platform/files.h"
 
 namespace quillora {
 
@@ -151,8 +155,28 @@ Status run_inspect_command(const std::filesystem::path& file,
   }
   if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
   out << std::flush;
-  // The compiled font's line needs the compiled-font reader.
-  if (ttf) return fail(step_not_available("compilation"));
+  if (!ttf) return {};
+
+  // The compiled font, written whole and read back: what a designer would
+  // install. The time covers all three steps.
+  const auto start = std::chrono::steady_clock::now();
+  BuildContext context;
+  context.project_folder = std::filesystem::absolute(file).parent_path();
+  auto built = compile_ttf(font, context);
+  if (!built) return fail(built.error());
+  const std::size_t size = built->bytes.size();
+  if (auto written = write_file_safely(*ttf, std::string_view(reinterpret_cast<const char*>(built->bytes.data()), size));
+      !written) {
+    return fail(fmt::format("{} : {}", ttf->string(), io_error_text(written.error())));
+  }
+  auto reread = read_file(*ttf);
+  if (!reread) return fail(fmt::format("{} : {}", ttf->string(), io_error_text(reread.error())));
+  auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
+  if (!loaded_font) return fail(loaded_font.error());
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  out << fmt::format("  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n", ttf->string(), size,
+                     loaded_font->glyph_names.size(), ms.count(), quoted_list(loaded_font->feature_tags))
+      << std::flush;
   return {};
 }
 

@@ -38,15 +38,20 @@ bool request_dialog(Call& call, UiRequest request, std::optional<UiAnswer>& answ
   RunState& run = call.run();
   answer.reset();
   if (!run.dialog || !*run.dialog) return true;
-  const auto start = run.now();
-  UiAnswer a = (*run.dialog)(std::move(request), run);
-  const auto end = run.now();
-  if (end > start) run.paused += end - start;
+  {
+    // The waiting time is paused time, even when the callback throws.
+    struct DialogTime {
+      RunState& run;
+      Clock::time_point start;
+      explicit DialogTime(RunState& r) : run(r), start(r.now()) { run.begin_dialog(start); }
+      ~DialogTime() { run.end_dialog(start, run.now()); }
+    } waiting(run);
+    answer = (*run.dialog)(std::move(request), run);
+  }
   if (run.stop_requested()) {
     call.fail(stopped_message());
     return false;
   }
-  answer = std::move(a);
   return true;
 }
 

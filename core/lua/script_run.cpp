@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "lua/host_api.h"
+#include "lua/watchdog.h"
 #include "model/align.h"
 
 namespace quillora::lua {
@@ -15,33 +16,6 @@ Clock::duration limit_duration(ScriptLimit limit) {
   constexpr std::uint64_t kMaxSeconds = 9'000'000'000ull;  // about 285 years: no overflow
   const auto seconds = std::chrono::seconds(std::min(limit.seconds, kMaxSeconds));
   return std::chrono::duration_cast<Clock::duration>(seconds + std::chrono::nanoseconds(limit.nanoseconds));
-}
-
-// Decides whether the hook raises; C++ frames end before the raise.
-bool watchdog_fires(RunState& run) noexcept {
-  try {
-    if (run.stop_requested()) {
-      run.pending = host_error(stopped_message());
-      run.doomed = true;
-      run.doom = run.pending;
-      return true;
-    }
-    if (run.time_is_up()) {
-      run.pending = host_error(time_limit_message(run.limit));
-      run.doomed = true;
-      run.doom = run.pending;
-      return true;
-    }
-  } catch (...) {
-    run.pending = ScriptError{ErrorKind::Memory};
-    return true;
-  }
-  return false;
-}
-
-extern "C" void watchdog_hook(lua_State* L, lua_Debug*) {
-  RunState& run = **static_cast<RunState**>(lua_getextraspace(L));
-  if (watchdog_fires(run)) raise_pending_error(L, run, false);
 }
 
 void open_library(lua_State* L, const char* name, lua_CFunction open) {
@@ -62,6 +36,7 @@ extern "C" int prepare_state(lua_State* L) {
   open_library(L, LUA_STRLIBNAME, luaopen_string);
   open_library(L, LUA_MATHLIBNAME, luaopen_math);
   open_library(L, LUA_UTF8LIBNAME, luaopen_utf8);
+  install_coroutine_tracking(L, run);
   create_error_metatable(L, run);
   install_sandbox(L, run);
   register_api(L, run);
@@ -88,7 +63,20 @@ Clock::duration RunState::active_time() const {
   return elapsed > paused ? elapsed - paused : Clock::duration::zero();
 }
 
-bool RunState::time_is_up() const { return active_time() > limit_duration(limit); }
+Clock::duration RunState::limit_time() const { return limit_duration(limit); }
+
+bool RunState::time_is_up() const { return active_time() > limit_time(); }
+
+void RunState::begin_dialog(Clock::time_point at) {
+  dialog_since_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
+}
+
+void RunState::end_dialog(Clock::time_point began, Clock::time_point ended) {
+  if (ended > began) paused += ended - began;
+  // The pause before the dialog's end: the watchdog never sees the time without both.
+  paused_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(paused).count());
+  dialog_since_ns.store(0);
+}
 
 bool RunState::append_output(std::string_view text) {
   if (output_overflow || output.size() + text.size() + 1 > output_cap) {
@@ -104,6 +92,9 @@ void RunState::overflow_output() {
   output_overflow = true;
   doomed = true;
   doom = host_error(output_limit_message());
+  // Every executing thread raises it at its next instruction, so a script
+  // cannot go on after catching it (coroutine.resume catches errors too).
+  arm_hook(*this, HookMode::EveryInstruction);
 }
 
 std::string time_limit_message(ScriptLimit limit) {
@@ -135,9 +126,16 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   }
   run->L = L;
   *static_cast<RunState**>(lua_getextraspace(L)) = run.get();
+  // The stand-alone interpreter's collector mode: allocation-heavy scripts run
+  // markedly faster than with the incremental one.
+  lua_gc(L, LUA_GCGEN, 0, 0);
+  run->executing.states[0] = L;
+  run->executing.depth.store(1);
   // The limit counts from here: copying the font and installing the API count.
   run->start = run->now();
-  lua_sethook(L, watchdog_hook, LUA_MASKCOUNT, 10000);
+  // An injected clock is read by the hook itself, every 10,000 instructions;
+  // otherwise the watchdog sets the hook only once the run must end.
+  if (run->clock) arm_hook(*run, HookMode::Periodic);
 
   run->selection = std::move(context.selection);
   run->current_master = initial_master(font, context.current_master);
@@ -177,7 +175,10 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   lua_settop(L, 0);
   lua_pushcfunction(L, script_message_handler);
   status = luaL_loadbufferx(L, script.data(), script.size(), "script", "t");
-  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 1);
+  if (status == LUA_OK) {
+    RunWatch watch(*run);
+    status = lua_pcall(L, 0, 0, 1);
+  }
   if (status != LUA_OK) {
     failed = true;
     error = error_from_value(L, -1, status, *run);

@@ -93,7 +93,10 @@ struct ScriptLimits {
   std::uint64_t refuse_allocation = 0;
   // Receives the number of allocations the interpreter asked for.
   std::uint64_t* allocation_count = nullptr;
-  // The monotonic clock of the time limit and the dialogs.
+  // The monotonic clock of the time limit and the dialogs. When one is given,
+  // the interpreter's hook reads it every 10,000 instructions; otherwise a
+  // watchdog thread follows the steady clock and sets the hook only once the
+  // run must end.
   std::function<Clock::time_point()> clock;
 };
 

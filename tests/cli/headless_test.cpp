@@ -190,8 +190,8 @@ TEST_F(Headless, InspectProjectAndUfo) {
 
   auto designspace = write_ufo_sources(build_demo_project(), work.path() / "sources");
   ASSERT_TRUE(designspace);
-  auto ufo = run_quillora({"--inspect", (work.path() / "sources" / "QuilloraDemo-Bold.ufo").string(), "out.ttf"});
-  EXPECT_EQ(ufo.out,
+  auto ufo = run_quillora({"--inspect", (work.path() / "sources" / "QuilloraDemo-Bold.ufo").string(), (work.path() / "out.ttf").string()});
+  EXPECT_EQ(ufo.out.substr(0, ufo.out.rfind(" (")),
             "Quillora Demo — 8 glyphes (1 vides, 1 avec composants), UPM 1000\n"
             "  master Bold {} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
             "  axes []\n"
@@ -200,9 +200,14 @@ TEST_F(Headless, InspectProjectAndUfo) {
             "  métriques verticales :\n"
             "  master Bold : ascendante 800 descendante -200 interligne 0 (1.00 em) ; sommet 720 (eacute), bas -10 "
             "(eacute) ; air de 270 unités entre deux lignes\n"
-            "  recommandé pour tous les masters : ascendante 720 descendante -10 interligne 520 (1.25 em)\n");
-  EXPECT_EQ(ufo.exit_code, 1);
-  EXPECT_FALSE(fs::exists(work.path() / "out.ttf"));
+            "  recommandé pour tous les masters : ascendante 720 descendante -10 interligne 520 (1.25 em)\n"
+            "  compilé : " + (work.path() / "out.ttf").string());
+  EXPECT_EQ(ufo.exit_code, 0) << ufo.err;
+  // The file written is the one measured: its size, its glyphs and features.
+  ASSERT_TRUE(fs::exists(work.path() / "out.ttf"));
+  const std::string size = std::to_string(fs::file_size(work.path() / "out.ttf"));
+  EXPECT_NE(ufo.out.find(" (" + size + " octets, 9 glyphes, "), std::string::npos) << ufo.out;
+  EXPECT_NE(ufo.out.find(" ms) ; features [\"kern\", \"liga\", \"mark\"]\n"), std::string::npos) << ufo.out;
 }
 
 // The checks after the vertical metrics: glyphs that cannot interpolate,

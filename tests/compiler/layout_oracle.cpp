@@ -10,6 +10,8 @@
 #include "compiler/fea/parser.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/ttf/build_static.h"
+#include "compiler/variable/layout_values.h"
+#include "compiler/variable/var_tables.h"
 #include "fea_testdata.h"
 #include "layout_test_font.h"
 #include "split_cases.h"
@@ -29,17 +31,19 @@ inline std::vector<uint8_t> read_bytes(const std::string& path) {
 
 namespace {
 
-// argv: base font, then pairs of feature file and output font. A failure of
-// feaLib is written next to the output as OUT.error.
+// argv: base font, the same with axes (for the cases named variable_*), then
+// pairs of feature file and output font. A failure of feaLib is written next
+// to the output as OUT.error.
 constexpr const char* kBuildScript = R"(
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.feaLib.builder import addOpenTypeFeatures
-base = sys.argv[1]
-args = sys.argv[2:]
+import os
+base, variable_base = sys.argv[1], sys.argv[2]
+args = sys.argv[3:]
 for fea, out in zip(args[0::2], args[1::2]):
     try:
-        font = TTFont(base)
+        font = TTFont(variable_base if os.path.basename(fea).startswith('variable_') else base)
         addOpenTypeFeatures(font, fea, tables=['GSUB', 'GPOS', 'GDEF'])
         font.save(out)
     except Exception as e:
@@ -108,6 +112,9 @@ std::map<std::string, std::vector<uint8_t>> sfnt_tables(const std::vector<uint8_
 // Cases whose tables differ for a reason of their own, with that reason.
 const std::map<std::string, std::string>& known_differences() {
   static const std::map<std::string, std::string> known = {
+      {"variable_mark_anchor",
+       "the installed feaLib drops the variation of a mark class's anchor in its second lookup (format 1 "
+       "there); ours keeps it in both, as in the case's own expected dump"},
       {"useExtension",
        "the installed feaLib writes the lookups of `useExtension` blocks as plain lookups; ours are extension "
        "lookups, as in the case's own expected dump"},
@@ -127,14 +134,20 @@ void expect_cases_match_fealib(const std::string& folder) {
   auto map = fea::make_glyph_map(names);
   ASSERT_TRUE(map);
   TempDir dir;
-  auto base = dir.path() / "base.ttf";
+  auto base = dir.path() / "base.ttf", variable_base = dir.path() / "base-variable.ttf";
   write(base, layout_test::font_with(names, {}));
+  // The axes the variable cases are written for: weight 200 to 1000 from 200,
+  // width 100 to 200 from 100.
+  const std::vector<var::AxisSpace> axes = {{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}},
+                                            {"Width", "wdth", false, 100, 100, 200, 100, 100, 200, {}}};
+  const std::vector<uint8_t> fvar = var::build_fvar({{"wght", 200, 200, 1000, false, 256}, {"wdth", 100, 100, 200, false, 257}}, {});
+  write(variable_base, layout_test::font_with(names, {{"fvar", fvar}}));
 
   struct Outcome {
     std::string name, ours_error;
   };
   std::vector<Outcome> cases;
-  std::vector<std::string> build_args = {"-c", kBuildScript, base.string()};
+  std::vector<std::string> build_args = {"-c", kBuildScript, base.string(), variable_base.string()};
   std::vector<std::string> dump_args = {"-c", kDumpScript};
   for (const auto& name : case_names) {
     Outcome o{name, ""};
@@ -145,7 +158,10 @@ void expect_cases_match_fealib(const std::string& folder) {
       o.ours_error = "parse: " + (parsed.document ? first_error(parsed.diagnostics)->message : std::string("unread"));
     } else {
       // The base font has no name table, so feaLib gives feature parameters name ID 0.
-      auto tables = layout::build_layout_tables(*parsed.document, *map, {.assign_name_ids = false});
+      var::LayoutValueStore values(axes);
+      layout::LayoutOptions layout_options{.assign_name_ids = false};
+      if (name.rfind("variable_", 0) == 0) layout_options.variable_values = &values;
+      auto tables = layout::build_layout_tables(*parsed.document, *map, layout_options);
       if (!tables) {
         o.ours_error = tables.error();
       } else {
@@ -190,6 +206,7 @@ void expect_cases_match_fealib(const std::string& folder) {
       auto whole = tables;
       for (const char* tag : {"GSUB", "GPOS", "GDEF"})
         if (layout.count(tag)) whole[tag] = layout[tag];
+      if (path.find("/variable_") != std::string::npos) whole["fvar"] = fvar;
       auto full = dir.path() / "full.ttf";
       write(full, assemble_sfnt(whole));
       auto r = run_process({.program = ots->string(), .args = {full.string()}, .time_limit = std::chrono::seconds(60)});
@@ -329,7 +346,7 @@ TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
     std::ofstream(fea_path) << c.fea;
     const auto theirs = dir.path() / (std::string(c.name) + ".fealib.ttf");
     auto built = run_process({.program = *python,
-                              .args = {"-c", kBuildScript, base_path.string(), fea_path.string(), theirs.string()},
+                              .args = {"-c", kBuildScript, base_path.string(), base_path.string(), fea_path.string(), theirs.string()},
                               .time_limit = std::chrono::minutes(5)});
     ASSERT_TRUE(built && built->succeeded());
     ASSERT_TRUE(std::filesystem::exists(theirs)) << fea_testdata::read(theirs.string() + ".error");

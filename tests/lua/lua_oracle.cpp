@@ -47,6 +47,20 @@ TEST(LuaOracle, LibrarySnippetsPrintWhatTheReferencePrints) {
       "print(next({}), type(next), rawequal('a', 'a'), rawlen({1, 2}), select(-1, 1, 2, 3))",
       "print(pcall(error))",
       "print(string.format('%g %g %g', 1e15, 0.1, 100))",
+      // The host's own resume, wrap and close (they track the executing threads).
+      "local co = coroutine.create(function() return 1 end) print(coroutine.resume(co)) print(coroutine.resume(co))",
+      "print(pcall(coroutine.resume, 1)) print(pcall(coroutine.wrap, 1)) print(pcall(coroutine.close, 1))",
+      "local co = coroutine.wrap(function(...) local a, b = coroutine.yield(...) return a + b end) "
+      "print(co(1, 2, 3)) print(co(4, 5)) print(pcall(co))",
+      "local e = {} local ok, r = pcall(coroutine.wrap(function() error(e) end)) print(ok, r == e)",
+      "print(coroutine.resume(coroutine.create(function() error('x', 0) end)))",
+      "print(coroutine.resume(coroutine.create(function() return pcall(coroutine.yield, 7) end)))",
+      "local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+      "print(coroutine.close(co), coroutine.status(co)) print(pcall(coroutine.close, coroutine.running()))",
+      "local co = coroutine.create(function() local x <close> = setmetatable({}, {__close = function() error('c', 0) end}) "
+      "coroutine.yield() end) coroutine.resume(co) print(coroutine.close(co))",
+      "local co = coroutine.wrap(function() local x <close> = setmetatable({}, {__close = function() print('closed') end}) "
+      "error('w', 0) end) print(pcall(co))",
   };
   for (const char* s : snippets) {
     auto reference = reference_lua(s);

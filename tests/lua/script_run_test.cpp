@@ -1,6 +1,8 @@
 // The runner: languages, outcomes, limits, output, dialogs and the context.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "lua/script_error.h"
 #include "lua_support.h"
 
@@ -144,6 +146,53 @@ TEST(ScriptRun, WatchdogStopsRunawayLoopsEvenWhenCaught) {
   EXPECT_EQ(r.message, "le script s'est arrêté sur une erreur : script interrompu après 90.5 s (boucle sans fin ?)");
 }
 
+// On the real clock no hook is set until the watchdog thread interrupts the
+// script: then every thread that runs code stops, whichever started it.
+TEST(ScriptRun, RealClockWatchdogReachesEveryExecutingThread) {
+  const ScriptLimit limit{0, 50'000'000};
+  const char* scripts[] = {
+      "while true do end",
+      "while true do pcall(function() while true do end end) end",
+      "local co = coroutine.wrap(function() while true do end end) co()",
+      "while true do local ok = coroutine.resume(coroutine.create(function() while true do end end)) end",
+      "local inner = coroutine.create(function() while true do end end) "
+      "coroutine.wrap(function() print(coroutine.resume(inner)) while true do end end)()",
+      // Code that runs on a coroutine while it is closed.
+      "local co = coroutine.create(function() local x <close> = setmetatable({}, {__close = function() while true do end "
+      "end}) coroutine.yield() end) coroutine.resume(co) coroutine.close(co)",
+      "coroutine.wrap(function() local x <close> = setmetatable({}, {__close = function() while true do end end}) "
+      "error('e') end)()",
+  };
+  for (const char* s : scripts) {
+    auto r = run_script(s, "en", {}, {}, limit);
+    ASSERT_FALSE(r.ok()) << s;
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')),
+              "the script stopped on an error: script interrupted after 0.05 s (endless loop?)")
+        << s;
+    EXPECT_EQ(r.output, "") << s;
+  }
+
+  ScriptContext context;
+  context.stop_flag = std::make_shared<std::atomic<bool>>(false);
+  std::thread press([flag = context.stop_flag] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    flag->store(true);
+  });
+  auto r = run_script("coroutine.wrap(function() while true do end end)()", "en", context);
+  press.join();
+  EXPECT_EQ(r.message.substr(0, r.message.find('\n')), "the script stopped on an error: script stopped (Stop button)");
+
+  // A dialog longer than the limit does not count, and nothing fires while it is open.
+  ScriptContext dialog;
+  dialog.dialog = std::make_shared<DialogCallback>([](UiRequest, const ScriptCancel&) -> UiAnswer {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return UiOk{};
+  });
+  r = run_script("ui.ask('q') for i = 1, 1000 do end print('done')", "en", dialog, {}, {0, 100'000'000});
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "done\n");
+}
+
 TEST(ScriptRun, TimeSpentInDialogsDoesNotCount) {
   SteppingClock clock;
   ScriptLimits limits;
@@ -264,7 +313,8 @@ TEST(ScriptRun, OutputIsCappedCaughtOrNot) {
   limits.output_bytes = 1 << 16;
   for (const char* s : {"while true do print(('x'):rep(1000)) end",
                         "for i = 1, 200 do pcall(print, ('x'):rep(1000)) end",
-                        "for i = 1, 200 do pcall(ui.message, ('x'):rep(1000)) end"}) {
+                        "for i = 1, 200 do pcall(ui.message, ('x'):rep(1000)) end",
+                        "while true do coroutine.resume(coroutine.create(function() print(('x'):rep(1000)) end)) end"}) {
     auto r = run_script(s, "fr", {}, limits);
     ASSERT_FALSE(r.ok()) << s;
     EXPECT_EQ(r.message, "script arrêté : plus de 8 Mo de sortie");
@@ -297,6 +347,7 @@ TEST(ScriptRun, EveryRefusedAllocationEndsCleanly) {
     print(table.concat(t, ","), pcall(error, "e"), selection(), ui.ask("a", "b"))
     print(pcall(require, "nothing"), list_files("."))
     local co = coroutine.wrap(function() coroutine.yield(1) end) co()
+    print(coroutine.close(coroutine.create(print)), pcall(coroutine.wrap(error), "w"))
   )";
   std::uint64_t total = 0;
   ScriptLimits counting;

@@ -455,12 +455,58 @@ bool Call::load(std::string_view text, std::string_view chunk_name, bool& compil
   return true;
 }
 
+namespace {
+
+constexpr std::size_t kSmallBytes = AllocatorState::kClassBytes * AllocatorState::kClasses;
+
+// The class of a small block; its blocks all have the class's whole size.
+std::size_t size_class(std::size_t size) { return (size - 1) / AllocatorState::kClassBytes; }
+std::size_t class_bytes(std::size_t size) { return (size_class(size) + 1) * AllocatorState::kClassBytes; }
+
+void* new_block(AllocatorState& a, std::size_t size) {
+  if (size > kSmallBytes) return std::malloc(size);
+  const std::size_t c = size_class(size);
+  if (AllocatorState::FreeBlock* b = a.kept[c]) {
+    a.kept[c] = b->next;
+    --a.kept_count[c];
+    return b;
+  }
+  return std::malloc(class_bytes(size));
+}
+
+void free_block(AllocatorState& a, void* p, std::size_t size) {
+  if (!p) return;
+  if (size <= kSmallBytes) {
+    const std::size_t c = size_class(size);
+    if (a.kept_count[c] < AllocatorState::kKeptBytes / class_bytes(size)) {
+      auto* b = static_cast<AllocatorState::FreeBlock*>(p);
+      b->next = a.kept[c];
+      a.kept[c] = b;
+      ++a.kept_count[c];
+      return;
+    }
+  }
+  std::free(p);
+}
+
+}  // namespace
+
+AllocatorState::~AllocatorState() {
+  for (FreeBlock*& list : kept) {
+    while (FreeBlock* b = list) {
+      list = b->next;
+      std::free(b);
+    }
+  }
+}
+
 void* counting_alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) noexcept {
   auto* a = static_cast<AllocatorState*>(ud);
+  // Without a block, osize tells the kind of object, not a size.
   const std::size_t old = ptr ? osize : 0;
   if (nsize == 0) {
     a->used -= old;
-    std::free(ptr);
+    free_block(*a, ptr, old);
     return nullptr;
   }
   if (nsize > old) {
@@ -469,7 +515,10 @@ void* counting_alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) 
     if (a->refuse_at != 0 && a->count == a->refuse_at) return nullptr;
     if (nsize - old > a->limit - a->used) return nullptr;
   }
-  void* p = std::realloc(ptr, nsize);
+  void* p;
+  if (!ptr) p = new_block(*a, nsize);
+  else if (old <= kSmallBytes && nsize <= kSmallBytes && size_class(old) == size_class(nsize)) p = ptr;
+  else p = std::realloc(ptr, nsize <= kSmallBytes ? class_bytes(nsize) : nsize);
   if (!p) return nullptr;
   a->used = a->used - old + nsize;
   return p;

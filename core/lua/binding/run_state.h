@@ -1,7 +1,9 @@
 #pragma once
 // The state one run shares between its host functions, the watchdog hook and
 // the runner. Everything here lives on the script's thread, except the stop
-// flag (raised from the caller's thread) and the dialog callback.
+// flag (raised from the caller's thread), the dialog callback, and the atomics
+// marked as shared with the watchdog thread or the arming signal's handler.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,14 +13,51 @@
 
 namespace quillora::lua {
 
-// The counting allocator of the interpreter.
+// The counting allocator of the interpreter. It keeps freed small blocks for
+// reuse, by size class: the interpreter frees and allocates the same few sizes
+// over and over, and the C library's allocator takes locks on those paths once
+// the process has a second thread (the watchdog, the interface). The kept
+// blocks are few (at most 256 KiB per class) and freed with the state.
 struct AllocatorState {
+  static constexpr std::size_t kClassBytes = 16;
+  static constexpr std::size_t kClasses = 16;  // blocks up to 256 bytes
+  static constexpr std::size_t kKeptBytes = std::size_t(256) << 10;
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+
   std::size_t used = 0;
   std::size_t limit = 0;
   std::uint64_t count = 0;       // growing allocations asked for
   std::uint64_t refuse_at = 0;   // test seam: refuse the n-th, 0 none
+  FreeBlock* kept[kClasses] = {};
+  std::size_t kept_count[kClasses] = {};
+
+  AllocatorState() = default;
+  AllocatorState(const AllocatorState&) = delete;
+  AllocatorState& operator=(const AllocatorState&) = delete;
+  ~AllocatorState();
 };
 void* counting_alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) noexcept;
+
+// How the watchdog's count hook is set on the interpreter's threads: not at
+// all while the run is within its limits (a count hook makes the interpreter
+// trace every instruction), every 10,000 instructions when the hook itself
+// reads the clock, at the next instruction once the run must end.
+enum class HookMode : int { Off, Periodic, EveryInstruction };
+
+// The interpreter's threads that are executing: the main thread, then each
+// coroutine being resumed or closed, innermost last. Written by the script's
+// thread and read by the arming signal's handler, which runs on that same
+// thread: a state is published before the depth that covers it.
+struct ExecutingThreads {
+  static constexpr int kCapacity = 256;  // resumes nest 200 deep at most
+  lua_State* states[kCapacity] = {};
+  std::atomic<int> depth{0};
+  // Registry reference of a table that holds each coroutine of `states` (from
+  // index 2), so that none is collected while its entry may still be read.
+  int anchor_ref = LUA_NOREF;
+};
 
 struct RunState final : ScriptCancel {
   lua_State* L = nullptr;
@@ -35,6 +74,17 @@ struct RunState final : ScriptCancel {
   Clock::time_point start{};
   Clock::duration paused{};
   ScriptLimit limit;
+  // Shared with the watchdog thread: the paused time and the instant the open
+  // dialog began (0 while none is open), in nanoseconds of the steady clock.
+  std::atomic<std::int64_t> paused_ns{0};
+  std::atomic<std::int64_t> dialog_since_ns{0};
+
+  ExecutingThreads executing;
+  std::atomic<int> hook_mode{static_cast<int>(HookMode::Off)};
+  // The library's own coroutine.create and coroutine.status, which the
+  // tracked coroutine functions call directly.
+  lua_CFunction coroutine_create = nullptr;
+  lua_CFunction coroutine_status = nullptr;
 
   std::string output;
   std::size_t output_cap = 0;
@@ -65,8 +115,12 @@ struct RunState final : ScriptCancel {
 
   Clock::time_point now() const { return clock ? clock() : Clock::now(); }
   Clock::duration active_time() const;
+  Clock::duration limit_time() const;
   bool stop_requested() const override { return stop && stop->load(std::memory_order_relaxed); }
   bool time_is_up() const override;
+  // Around a dialog: its waiting time becomes paused time.
+  void begin_dialog(Clock::time_point at);
+  void end_dialog(Clock::time_point began, Clock::time_point ended);
   // Appends one line (the text and a line feed) to the output; false when the
   // output cap is passed (the overflow is then recorded and pending).
   bool append_output(std::string_view text);
