@@ -2,6 +2,7 @@
 #include "batch/commands.h"
 #include "glyphdata/add_glyphs.h"
 #include "glyphdata/font_repertoire.h"
+#include "interpolation/derived_glyphs.h"
 #include "interpolation/master_generators.h"
 #include "model/align.h"
 
@@ -63,7 +64,11 @@ Result<std::string> run_smallcaps(Call& call) {
   return fail(not_available_message("smallcaps"));
 }
 
-Result<std::string> run_tabular(Call&) { return fail(not_available_message("tabular")); }
+Result<std::string> run_tabular(Call& call) {
+  const GeneratedGlyphs made = make_tabular_figures(call.font);
+  call.font.auto_features = true;
+  return say({"{} chiffre(s) tabulaire(s)", "{} tabular figure(s)"}, made.created);
+}
 Result<std::string> run_smallforms(Call&) { return fail(not_available_message("smallforms")); }
 Result<std::string> run_forms(Call&) { return fail(not_available_message("forms")); }
 
