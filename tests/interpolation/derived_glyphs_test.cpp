@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interpolation_fixtures.h"
+#include "project/project_file.h"
 
 namespace quillora {
 namespace {
@@ -53,11 +54,12 @@ TEST(TabularFigures, WidestFigureOfEachMasterCentred) {
 
 TEST(TabularFigures, CancelLeavesTheFontAsItWas) {
   Font f = figures();
-  const Font before = f;
+  const auto before = project_to_json(f);
+  ASSERT_TRUE(before);
   TaskProgress progress;
   progress.cancel = true;
   EXPECT_TRUE(make_tabular_figures(f, progress).cancelled);
-  EXPECT_TRUE(same_saved_fields(f, before));
+  EXPECT_EQ(project_to_json(f).value(), *before);
   Font none;
   EXPECT_EQ(make_tabular_figures(none).created, 0u);
 }

@@ -11,6 +11,7 @@
 #include "interpolation/master_creation.h"
 #include "interpolation_fixtures.h"
 #include "outline/embolden.h"
+#include "project/project_file.h"
 
 namespace quillora {
 namespace {
@@ -165,17 +166,18 @@ TEST(MasterGenerators, StrokeEndsFollowTheWidthUnlessTooClose) {
 
 TEST(MasterGenerators, CancelLeavesTheFontAsItWas) {
   Font f = one_master_font();
-  const Font before = f;
+  const auto before = project_to_json(f);
+  ASSERT_TRUE(before);
   TaskProgress progress;
   progress.cancel = true;
   auto made = make_weight_master(f, "m01", "Bold", 700, {}, progress);
   ASSERT_TRUE(made);
   EXPECT_TRUE(made->cancelled);
-  EXPECT_TRUE(same_saved_fields(f, before));
+  EXPECT_EQ(project_to_json(f).value(), *before);
   auto refused = make_width_master(f, "nope", "X", 0.8, true);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "master introuvable");
-  EXPECT_TRUE(same_saved_fields(f, before));
+  EXPECT_EQ(project_to_json(f).value(), *before);
 }
 
 TEST(MasterGenerators, MastersMadeFromMutatorSansStayCompatible) {
