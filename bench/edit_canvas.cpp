@@ -7,13 +7,17 @@
 //
 // BM_EditFrame: a 3 000-glyph font in 3 masters, a 30-glyph text line, and
 // Shift+Right held so that the selection moves every frame.
+// BM_EditDrag: the same font and line, the Select tool dragging one node of
+// the edited glyph with the mouse in a circle, so that it moves every frame.
 // Counters: cpu_ms (per frame, every thread of the process: Mesa's software
 // rasteriser included), frame_routine_ms (the frame routine alone on the
-// interface thread) and rebuilt_unchanged (fills tessellated for glyphs that
-// did not change during the measured frames).
+// interface thread), rebuilt_unchanged (fills tessellated for glyphs that
+// did not change during the measured frames) and, for the drag, undo_steps
+// (the whole drag records one).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -81,13 +85,17 @@ struct Measure {
   double cpu_ms = 0;
   double rebuilt_unchanged = 0;
   double frame_routine_ms = 0;  // the frame routine alone, on the interface thread
+  double undo_steps = 0;
   bool done = false;
 };
+
+enum class Session : uint8_t { Keys, Drag, Demo };
 
 // Drives one window session: warm-up frames, then the measured ones.
 class FrameBench final : public Application {
  public:
-  FrameBench(GuiContext& ctx, bool edit, Measure& out) : edit_(edit), out_(out) {
+  FrameBench(GuiContext& ctx, Session session, Measure& out)
+      : edit_(session != Session::Demo), drag_(session == Session::Drag), out_(out) {
     state_ = new_app_state({"--view=edit"}, ctx);
     if (edit_) {
       make_active_document(*state_, synthetic_font(), std::nullopt);
@@ -97,8 +105,37 @@ class FrameBench final : public Application {
       for (int i = 0; i < 30; ++i) line.push_back("g" + std::to_string(i));
       open_glyph_tab(state_->editor, line);
       const Layer& l = state_->font->glyphs[0]->layers.at(state_->current_master);
-      for (std::size_t c = 0; c < l.contours.size(); ++c)
-        for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) state_->editor.node_selection.insert({c, n});
+      if (!drag_)
+        for (std::size_t c = 0; c < l.contours.size(); ++c)
+          for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) state_->editor.node_selection.insert({c, n});
+    }
+  }
+  // The drag: the pointer on the first node of the edited glyph once the
+  // view is fitted, the button down, then a circle of 60 points around it.
+  void drag_input(RawInput& in) {
+    const EditorState& e = state_->editor;
+    const Node& n = state_->font->glyphs[0]->layers.at(state_->current_master).contours[0].nodes[0];
+    if (frame_ == 8) {
+      const ui::Rect area = state_->canvas_area.value_or(ui::Rect{});
+      press_at_ = {area.min.x + e.pan.x + e.zoom * float(n.x), area.min.y + e.pan.y - e.zoom * float(n.y)};
+    }
+    if (frame_ < 8) return;
+    ui::Point2 p = press_at_;
+    if (frame_ > 10) {
+      const float a = float(frame_ - 10) * 0.05f;
+      p = {press_at_.x + 60 * std::sin(a), press_at_.y - 60 + 60 * std::cos(a)};
+    }
+    InputEvent move;
+    move.kind = InputEvent::Kind::PointerMoved;
+    move.x = p.x, move.y = p.y;
+    in.events.push_back(move);
+    // The button is held from frame 10 on: the state is given every frame.
+    if (frame_ >= 10) {
+      InputEvent down;
+      down.kind = InputEvent::Kind::PointerButton;
+      down.pressed = true;
+      down.x = p.x, down.y = p.y;
+      in.events.push_back(down);
     }
   }
   void input_hook(GuiContext& c, RawInput& in) override {
@@ -106,7 +143,10 @@ class FrameBench final : public Application {
     // A held key repeats every frame.
     io.KeyRepeatDelay = 0;
     io.KeyRepeatRate = 0.001f;
-    if (edit_) {
+    if (drag_) {
+      drag_input(in);
+      quillora::input_hook(*state_, c, in);
+    } else if (edit_) {
       InputEvent e;
       e.kind = InputEvent::Kind::Key;
       e.key = 79;  // Right
@@ -138,6 +178,7 @@ class FrameBench final : public Application {
       // rebuilt once; anything beyond that was rebuilt for nothing.
       const double builds = double(state_->glyph_meshes.builds - start_builds_);
       out_.rebuilt_unchanged = std::max(0.0, builds - (kFrames + 1));
+      out_.undo_steps = double(state_->undo.size());
       out_.done = true;
       c.close_window();
     } else {
@@ -147,7 +188,8 @@ class FrameBench final : public Application {
   void exit_hook() override {}
 
  private:
-  bool edit_;
+  bool edit_, drag_;
+  ui::Point2 press_at_{0, 0};
   Measure& out_;
   std::unique_ptr<AppState> state_;
   int frame_ = 0;
@@ -156,7 +198,7 @@ class FrameBench final : public Application {
   uint64_t start_builds_ = 0;
 };
 
-void run_session(benchmark::State& state, bool edit) {
+void run_session(benchmark::State& state, Session session) {
   // A private home, so that no preference of the user is read or written.
   static const auto home = make_private_temp_dir("quillora-bench-");
   if (!home) {
@@ -175,7 +217,7 @@ void run_session(benchmark::State& state, bool edit) {
     // by the display: such a session is tried again.
     Result<int> r = fail("");
     for (int attempt = 0; attempt < 3 && !m.done; ++attempt)
-      r = gui::sdl_window_layer().run(o, [&](GuiContext& ctx) { return std::make_unique<FrameBench>(ctx, edit, m); });
+      r = gui::sdl_window_layer().run(o, [&](GuiContext& ctx) { return std::make_unique<FrameBench>(ctx, session, m); });
     if (!r || !m.done) {
       state.SkipWithError(r ? "the session ended early" : ("no window (run under xvfb-run): " + r.error()).c_str());
       return;
@@ -183,14 +225,17 @@ void run_session(benchmark::State& state, bool edit) {
     state.SetIterationTime(m.cpu_ms / 1e3);
     state.counters["cpu_ms"] = m.cpu_ms;
     state.counters["frame_routine_ms"] = m.frame_routine_ms;
-    if (edit) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
+    if (session != Session::Demo) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
+    if (session == Session::Drag) state.counters["undo_steps"] = m.undo_steps;
   }
 }
 
-void BM_EditFrame(benchmark::State& state) { run_session(state, true); }
-void BM_DemoWindowFrame(benchmark::State& state) { run_session(state, false); }
+void BM_EditFrame(benchmark::State& state) { run_session(state, Session::Keys); }
+void BM_EditDrag(benchmark::State& state) { run_session(state, Session::Drag); }
+void BM_DemoWindowFrame(benchmark::State& state) { run_session(state, Session::Demo); }
 
 BENCHMARK(BM_EditFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditDrag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

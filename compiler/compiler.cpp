@@ -265,6 +265,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   if (built->gsub) extra.tables["GSUB"] = std::move(*built->gsub);
   if (built->gpos) extra.tables["GPOS"] = std::move(*built->gpos);
   if (built->gdef) extra.tables["GDEF"] = std::move(*built->gdef);
+  if (built->stat) extra.tables["STAT"] = std::move(*built->stat);
   for (const auto& n : built->names) {
     const std::u16string text = fea::decode_windows_name(n.text);
     std::string utf8;

@@ -1,5 +1,8 @@
 #include "app/edit/canvas_frame.h"
 
+#include "app/edit/canvas_ops.h"
+#include "app/edit/select_tool.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,9 +23,7 @@
 #include "unicode/unicode.h"
 
 namespace quillora {
-namespace {
-
-using Kind = CanvasEvent::Kind;
+namespace canvas_ops {
 
 const char* tr(const CanvasContext& c, const char* fr, const char* en) { return c.en() ? en : fr; }
 
@@ -56,6 +57,10 @@ void record_font(CanvasContext& c, const std::string& label) {
 void touch(CanvasContext& c) {
   if (c.hooks.touch) c.hooks.touch();
 }
+void touch_glyph(CanvasContext& c, std::size_t glyph) {
+  if (c.hooks.touch_glyph) c.hooks.touch_glyph(glyph);
+  else touch(c);
+}
 
 Master* current_master_of(CanvasContext& c) {
   for (auto& m : c.font.masters)
@@ -70,6 +75,22 @@ bool any_selection(const EditorState& e) {
 
 std::string colon(const CanvasContext& c) { return c.en() ? ":" : "\u00A0:"; }
 
+std::string unaligned_message(const CanvasContext& c, const std::vector<std::string>& names) {
+  std::string joined;
+  for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
+  return std::string(tr(c, "Composant désaligné (Composants › Aligné pour le replacer)",
+                         "Component unaligned (Components › Aligned to snap it back)")) +
+         colon(c) + " " + joined;
+}
+
+}  // namespace canvas_ops
+
+using namespace canvas_ops;
+
+namespace {
+
+using Kind = CanvasEvent::Kind;
+
 // The on-curve nodes of the layer in contour and node order.
 std::vector<NodeRef> on_curve_nodes(const Layer& layer) {
   std::vector<NodeRef> out;
@@ -77,14 +98,6 @@ std::vector<NodeRef> on_curve_nodes(const Layer& layer) {
     for (std::size_t n = 0; n < layer.contours[ci].nodes.size(); ++n)
       if (is_on_curve(layer.contours[ci].nodes[n].kind)) out.push_back({ci, n});
   return out;
-}
-
-std::string unaligned_message(const CanvasContext& c, const std::vector<std::string>& names) {
-  std::string joined;
-  for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
-  return std::string(tr(c, "Composant désaligné (Composants › Aligné pour le replacer)",
-                         "Component unaligned (Components › Aligned to snap it back)")) +
-         colon(c) + " " + joined;
 }
 
 // Tool keys, in the order they are tested.
@@ -560,7 +573,13 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
       }
       return;
     }
-    // Deleting nodes, anchors and components comes with the other canvas edits.
+    // Only a selection that still names something records a step.
+    if (layer && (selected_node_count(*layer, e.node_selection) > 0 ||
+                  (!e.anchor_selection.empty() && *e.anchor_selection.begin() < layer->anchors.size()) ||
+                  (!e.component_selection.empty() && *e.component_selection.begin() < layer->components.size())))
+      delete_canvas_selection(c, glyph);
+    else
+      clear_selection_sets(e);
   }
   // 8. Select all.
   if (cmd && in.key_pressed(CanvasKey::A) && layer) {
@@ -631,6 +650,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
   EditorState& e = c.editor;
   CanvasFrame f;
   f.available = available;
+  f.pointer = in.pointer;
   // 2. Drawing area.
   f.area = canvas_area(e, available);
   f.strip = e.board_drawing ? ui::Rect{} : strip_rect(available, f.area);
@@ -793,43 +813,19 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
         if (sr.x_label || sr.y_label) at = apply_snap(sr, cstep);
       }
       pen_press(c, *f.glyph, f.hover, at);
-    } else if (f.effective == Tool::Select && f.glyph && f.pointer_local && f.layer &&
-               f.hover.kind == HoverKind::Node) {
-      // A press on a node: select it (Shift toggles it) and grab it for a move.
-      const NodeRef ref{f.hover.a, f.hover.b};
-      if (in.shift) {
-        if (!e.node_selection.erase(ref)) e.node_selection.insert(ref);
-      } else if (!e.node_selection.count(ref)) {
-        e.node_selection = {ref};
-      }
-      if (e.node_selection.count(ref)) {
-        e.grabbed_node = ref;
-        if (const Node* n = selected_node(*f.layer, ref)) e.grabbed_origin = Point{n->x, n->y};
-        e.drag_last_pos = *f.pointer_local;
-        e.drag_mode = DragMode::MovingSelection;
-      }
+    } else if (f.effective == Tool::Select && f.glyph && f.pointer_local && f.layer) {
+      // The handles and rotation zone of the selection box belong to the box drags.
+      if (f.box.kind == BoxHitKind::None) select_tool_press(c, *f.glyph, f.hover, *f.pointer_local, in, *f.layer);
     }
   }
+  // 16. Double-click.
+  if (in.double_clicked && f.effective == Tool::Select) select_double_click(c, f);
   // 17. Drags in progress and release.
   if (in.down && e.press_active && in.pointer) {
     if (std::hypot(in.pointer->x - e.press_screen_pos.x, in.pointer->y - e.press_screen_pos.y) > 2.5f)
       e.drag_started = true;
     if (e.drag_mode == DragMode::Panning && !press_for_tool) pan_by(e, in.pointer_delta);
-    if (e.drag_mode == DragMode::MovingSelection && e.drag_started && f.pointer_local && f.glyph) {
-      // The selection follows the pointer by the rounded distance since the
-      // last applied frame; the drag's single undo step is taken on the first
-      // frame that moves.
-      const double dx = f.pointer_local->x - e.drag_last_pos.x, dy = f.pointer_local->y - e.drag_last_pos.y;
-      if (dx != 0 || dy != 0) {
-        if (!e.drag_undo_done) {
-          record_glyph(c, *f.glyph, "Déplacer", "Move");
-          e.drag_undo_done = true;
-        }
-        if (Layer* l = edit_layer(c, *f.glyph)) move_editor_selection(*l, e, dx, dy);
-        e.drag_last_pos = *f.pointer_local;
-        touch(c);
-      }
-    }
+    continue_select_drag(c, f, in);
     if (e.drag_mode == DragMode::PullingPenHandle && e.drag_started && f.pointer_local && e.pen_contour && f.layer &&
         *e.pen_contour < f.layer->contours.size()) {
       const Point q = *f.pointer_local;
@@ -842,6 +838,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
     e.grabbed_node.reset();
     e.drag_anchor.reset();
     e.snap_indicator.reset();
+    release_select_drag(c, f, in);
     e.drag_mode = DragMode::Idle;
     e.press_active = false;
   } else if (!in.down && e.drag_mode != DragMode::Idle && !in.pressed) {

@@ -36,6 +36,9 @@ struct CanvasHooks {
   std::function<void(const std::string& label)> record_font_undo;
   // After every edit.
   std::function<void()> touch;
+  // After an edit of one glyph's layer whose undo step an earlier frame of
+  // the same drag recorded; `touch` when unset.
+  std::function<void(std::size_t glyph)> touch_glyph;
   std::function<void(const std::string& action)> set_last_action;
 };
 
@@ -70,6 +73,7 @@ struct CanvasFrame {
   std::optional<Layer> layer;              // its edited layer, copied once per frame
   bool hovered = false;
   std::optional<Point> pointer_local;      // rounded, glyph-local
+  std::optional<ui::Point2> pointer;       // screen points, when known
   Hover hover;
   BoxHit box;
   Tool effective = Tool::Select;

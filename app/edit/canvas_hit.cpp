@@ -179,12 +179,14 @@ Point selection_handle_point(const Rect& b, int handle) {
   }
 }
 
+std::size_t selected_node_count(const Layer& layer, const NodeSelection& selection) {
+  return std::size_t(std::count_if(selection.begin(), selection.end(),
+                                   [&](const NodeRef& ref) { return selected_node(layer, ref) != nullptr; }));
+}
+
 BoxHit selection_box_hit(const Layer& layer, const NodeSelection& selection, const CanvasView& view,
                          ui::Point2 pointer) {
-  std::size_t count = 0;
-  for (const auto& ref : selection)
-    if (selected_node(layer, ref)) ++count;
-  if (count < 2) return {};
+  if (selected_node_count(layer, selection) < 2) return {};
   const auto bounds = selection_bounds(layer, selection);
   if (!bounds) return {};
   const ui::Point2 a = view.to_screen(bounds->x_min, bounds->y_max), b = view.to_screen(bounds->x_max, bounds->y_min);

@@ -46,6 +46,8 @@ struct BoxHit {
   uint8_t handle = 0;
   friend bool operator==(const BoxHit&, const BoxHit&) = default;
 };
+// How many pairs of the selection name a node of the layer.
+std::size_t selected_node_count(const Layer& layer, const NodeSelection& selection);
 // The selection box of two or more selected nodes, widened by 6 points.
 BoxHit selection_box_hit(const Layer& layer, const NodeSelection& selection, const CanvasView& view,
                          ui::Point2 pointer);

@@ -47,10 +47,14 @@ EditorState board_editor_state() {
   return e;
 }
 
-void clear_node_selection(EditorState& e) {
+void clear_selection_sets(EditorState& e) {
   e.node_selection.clear();
   e.anchor_selection.clear();
   e.component_selection.clear();
+}
+
+void clear_node_selection(EditorState& e) {
+  clear_selection_sets(e);
   e.guide_selection.reset();
   e.note_selection.reset();
   e.pen_contour.reset();

@@ -160,6 +160,8 @@ EditorState board_editor_state();
 // Empties the node, anchor and component selections, the guide and note
 // selections, the Pen's contour in progress and its handles; no drag.
 void clear_node_selection(EditorState& editor);
+// Empties the node, anchor and component selections only.
+void clear_selection_sets(EditorState& editor);
 // Makes the cell active, clearing the selections, when it is another one.
 void set_active_cell(EditorState& editor, std::size_t index);
 // Puts glyphs on the text line: with side_by_side and one name, only the

@@ -31,6 +31,8 @@ class Builder {
   uint16_t next_name_id_;
   std::vector<LayoutName> names_;
   std::map<std::string, TablePtr> feature_params_;  // by feature tag
+  std::vector<const fea::Statement*> stat_statements_;
+  std::optional<Bytes> build_stat();
 
   // One name ID for a group of names (one per platform and language).
   uint16_t name_id(const std::vector<fea::NameString>& list) {
@@ -522,6 +524,8 @@ void Builder::statement(const fea::Statement& st) {
         } else if constexpr (std::is_same_v<T, fea::TableBlock>) {
           if (n.tag == "GDEF")
             for (const auto& s : n.statements) gdef_statement(s);
+          if (n.tag == "STAT")
+            for (const auto& s : n.statements) stat_statements_.push_back(&s);
         } else if constexpr (std::is_same_v<T, fea::Script>) {
           if (!feature_) return;
           // Naming the script and default language already in force changes
@@ -1147,6 +1151,96 @@ std::optional<Bytes> Builder::build_gdef() {
   return bytes;
 }
 
+// STAT from the feature code's `table STAT` block: the design axes in their
+// order, then the axis values (format 1 for a value, 2 for a nominal value
+// with its range, 3 for a value with its linked value, 4 for a location on
+// several axes). Equal name lists share a name ID.
+std::optional<Bytes> Builder::build_stat() {
+  if (stat_statements_.empty()) return std::nullopt;
+  std::map<std::vector<std::tuple<int, int, int, std::string>>, uint16_t> shared;
+  auto names_id = [&](const std::vector<fea::NameString>& list) -> uint16_t {
+    std::vector<std::tuple<int, int, int, std::string>> key;
+    for (const auto& n : list) key.emplace_back(n.platform_id, n.encoding_id, n.language_id, n.text);
+    auto [it, fresh] = shared.try_emplace(key, 0);
+    if (fresh) it->second = name_id(list);
+    return it->second;
+  };
+  std::vector<const fea::StatDesignAxis*> axes;
+  std::vector<const fea::StatAxisValue*> values;
+  std::optional<uint16_t> fallback;
+  for (const fea::Statement* s : stat_statements_) {
+    if (const auto* a = std::get_if<fea::StatDesignAxis>(&s->node)) axes.push_back(a);
+    if (const auto* v = std::get_if<fea::StatAxisValue>(&s->node)) values.push_back(v);
+    if (const auto* e = std::get_if<fea::StatElidedFallbackName>(&s->node)) fallback = names_id(e->names);
+    if (const auto* e = std::get_if<fea::StatElidedFallbackNameId>(&s->node))
+      fallback = static_cast<uint16_t>(e->name_id);
+  }
+  auto axis_index = [&](const std::string& tag) -> uint16_t {
+    for (std::size_t i = 0; i < axes.size(); ++i)
+      if (axes[i]->tag == tag) return static_cast<uint16_t>(i);
+    throw BuildError("STAT: the axis value's location names " + tag + ", which has no DesignAxis");
+  };
+  auto fixed = [](double v) {
+    return static_cast<uint32_t>(static_cast<int32_t>(std::lround(std::clamp(v, -32768.0, 32767.99998) * 65536.0)));
+  };
+  // Names and values go axis by axis (the axis, then its values), then the
+  // values on several axes, as other compilers order them.
+  std::vector<uint16_t> axis_names;
+  std::vector<std::pair<const fea::StatAxisValue*, uint16_t>> ordered;
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    axis_names.push_back(names_id(axes[i]->names));
+    for (const fea::StatAxisValue* v : values)
+      if (v->locations.size() == 1 && axis_index(v->locations.front().tag) == i) ordered.emplace_back(v, names_id(v->names));
+  }
+  for (const fea::StatAxisValue* v : values) {
+    if (v->locations.size() == 1) axis_index(v->locations.front().tag);  // an unknown tag is refused
+    if (v->locations.size() > 1) ordered.emplace_back(v, names_id(v->names));
+  }
+  auto t = std::make_shared<OtTable>();
+  bool any_format4 = false;
+  auto records = std::make_shared<OtTable>();
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    records->tag(axes[i]->tag);
+    records->u16(axis_names[i]);
+    records->u16(static_cast<uint32_t>(axes[i]->order));
+  }
+  auto offsets = std::make_shared<OtTable>();
+  for (const auto& [v, name] : ordered) {
+    auto value = std::make_shared<OtTable>();
+    if (v->locations.size() > 1) {
+      any_format4 = true;
+      value->u16(4);
+      value->u16(static_cast<uint32_t>(v->locations.size()));
+      value->u16(v->flags);
+      value->u16(name);
+      for (const auto& l : v->locations) {
+        value->u16(axis_index(l.tag));
+        value->u32(fixed(l.values.empty() ? 0 : l.values.front()));
+      }
+    } else {
+      const auto& l = v->locations.front();
+      const int format = l.values.size() == 3 ? 2 : l.values.size() == 2 ? 3 : 1;
+      value->u16(static_cast<uint32_t>(format));
+      value->u16(axis_index(l.tag));
+      value->u16(v->flags);
+      value->u16(name);
+      for (double x : l.values) value->u32(fixed(x));
+    }
+    offsets->offset(value);
+  }
+  t->u16(1);
+  t->u16(any_format4 ? 2 : 1);
+  t->u16(8);
+  t->u16(static_cast<uint32_t>(axes.size()));
+  t->offset(axes.empty() ? nullptr : records, true);
+  t->u16(static_cast<uint32_t>(offsets->links.size()));
+  t->offset(offsets->links.empty() ? nullptr : offsets, true);
+  t->u16(fallback.value_or(2));
+  auto bytes = pack(*t);
+  if (!bytes) throw BuildError("STAT is too large for its offsets");
+  return bytes;
+}
+
 // The rules' lookups, in no feature of their own, and the varied feature in
 // every language system (an empty one where the feature code has none).
 void Builder::add_feature_variation_lookups() {
@@ -1230,6 +1324,7 @@ LayoutTables Builder::run() {
   out.gpos = build_table(true);
   // Last: the variation store holds the rows the positioning values took.
   out.gdef = build_gdef();
+  out.stat = build_stat();
   out.names = names_;
   return out;
 }

@@ -24,6 +24,8 @@ struct LayoutName {
 // Each table is present only when it has content.
 struct LayoutTables {
   std::optional<std::vector<uint8_t>> gsub, gpos, gdef;
+  // From a `table STAT` block; its names are among `names`.
+  std::optional<std::vector<uint8_t>> stat;
   std::vector<LayoutName> names;
 };
 

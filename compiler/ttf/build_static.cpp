@@ -62,7 +62,10 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
     for (const auto& [id, text] : name_records.entries) first_id = std::max<uint16_t>(first_id, static_cast<uint16_t>(id + 1));
     auto more = options.glyph_tables(glyphs, first_id);
     if (!more) return fail(more.error());
-    for (auto& [tag, bytes] : more->tables) tables[tag] = std::move(bytes);
+    // A STAT the feature code defines wins over the one made from the axes.
+    const bool stat_from_features = extra && (**extra).tables.count("STAT");
+    for (auto& [tag, bytes] : more->tables)
+      if (tag != "STAT" || !stat_from_features) tables[tag] = std::move(bytes);
     for (auto& n : more->names) name_records.entries.push_back(std::move(n));
   }
   tables["name"] = build_name(name_records);

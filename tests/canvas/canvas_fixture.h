@@ -1,6 +1,7 @@
 #pragma once
 // A small font (H, n, o, A, V, Aacute built from components, two Hebrew
 // letters) and a canvas context over it whose undo and touch hooks count.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ class CanvasTest : public ::testing::Test {
     c.hooks.record_glyph_undo = [this](std::size_t g, const std::string& label) { undo_labels.push_back(label); };
     c.hooks.record_font_undo = [this](const std::string& label) { undo_labels.push_back("font:" + label); };
     c.hooks.touch = [this] { touches += 1; };
+    c.hooks.touch_glyph = [this](std::size_t g) {
+      touches += 1;
+      touched_glyphs.insert(g);
+    };
     c.svg_import = &svg_import;
     return c;
   }
@@ -76,6 +81,7 @@ class CanvasTest : public ::testing::Test {
   std::string status;
   std::vector<std::string> undo_labels;
   int touches = 0;
+  std::set<std::size_t> touched_glyphs;  // by later frames of a drag
   std::optional<PendingSvgImport> svg_import;
   std::string clipboard;
 };

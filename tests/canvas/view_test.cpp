@@ -201,12 +201,19 @@ struct PressTest : CanvasTest {
     editor.tabs = {"H"};
     frame({});
   }
-  void press(float x, float y, bool alt = false) {
+  // A press and its release, there or at `release` (a guide pulled out of a
+  // ruler is dropped on the canvas, as one dropped on a ruler is removed).
+  void press(float x, float y, bool alt = false, std::optional<ui::Point2> release = {}) {
     CanvasInput in;
     in.pointer = ui::Point2{x, y};
     in.pressed = in.down = true;
     in.alt = alt;
     frame(in);
+    if (release) {
+      in.pressed = false;
+      in.pointer = release;
+      frame(in);
+    }
     CanvasInput up = in;
     up.pressed = up.down = false;
     up.released = true;
@@ -216,13 +223,13 @@ struct PressTest : CanvasTest {
 
 TEST_F(PressTest, GuidesFromTheRulers) {
   settings.show_guides = false;
-  press(500, 8);
+  press(500, 8, false, ui::Point2{500, 300});
   ASSERT_EQ(layer("H").guides.size(), 1u);
   EXPECT_EQ(layer("H").guides[0].angle, 0);
   EXPECT_TRUE(settings.show_guides);
   EXPECT_EQ(undo_labels, std::vector<std::string>{"Guide"});
   press(8, 8);  // the corner makes none
-  press(8, 300, true);
+  press(8, 300, true, ui::Point2{300, 300});
   ASSERT_EQ(font.masters[0].guides.size(), 1u);
   EXPECT_EQ(font.masters[0].guides[0].angle, 90);
   EXPECT_EQ(undo_labels.back(), "font:Master guide");

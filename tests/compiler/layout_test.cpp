@@ -773,3 +773,53 @@ TEST(LayoutTables, MarkBaseSubtableTooLargeIsSplitByMarkClass) {
   EXPECT_EQ(marks.size(), 8u);
   EXPECT_EQ(total, 8u);
 }
+
+// A `table STAT` block: axes in their order, each axis's values after it,
+// values on several axes last; equal names share one name ID.
+TEST(LayoutTables, StatFromTheFeatureCode) {
+  auto t = build(R"(table STAT {
+    ElidedFallbackName { name "Regular"; };
+    DesignAxis wght 0 { name "Weight"; };
+    DesignAxis ital 1 { name "Italic"; };
+    AxisValue { location wght 400; location ital 1; name "Italic"; };
+    AxisValue { location ital 0 1; name "Roman"; };
+    AxisValue { location wght 400 300 500; name "Regular"; flag ElidableAxisValueName; };
+} STAT;)");
+  ASSERT_TRUE(t) << t.error();
+  ASSERT_TRUE(t->stat);
+  const B& s = *t->stat;
+  EXPECT_EQ(u16(s, 2), 2);  // minor version 2: a format 4 value
+  EXPECT_EQ(u16(s, 6), 2);  // design axes
+  EXPECT_EQ(u16(s, 12), 3);  // axis values
+  const uint16_t regular = u16(s, 18);
+  const std::size_t axes = u32(s, 8), offsets = u32(s, 14);
+  EXPECT_EQ(u32(s, axes), 0x77676874u);  // wght first
+  EXPECT_EQ(u16(s, axes + 6), 0);
+  EXPECT_EQ(u16(s, axes + 8 + 6), 1);
+  // wght's value (format 2), then ital's (format 3), then the format 4 value.
+  auto value = [&](int i) { return offsets + u16(s, offsets + 2 * std::size_t(i)); };
+  EXPECT_EQ(u16(s, value(0)), 2);
+  EXPECT_EQ(u16(s, value(0) + 4), 2);          // ElidableAxisValueName
+  EXPECT_EQ(u16(s, value(0) + 6), regular);    // "Regular" shared with the fallback
+  EXPECT_EQ(u32(s, value(0) + 8), 400u << 16);
+  EXPECT_EQ(u16(s, value(1)), 3);
+  EXPECT_EQ(u16(s, value(1) + 2), 1);          // ital
+  EXPECT_EQ(u32(s, value(1) + 12), 1u << 16);  // linked value
+  EXPECT_EQ(u16(s, value(2)), 4);
+  EXPECT_EQ(u16(s, value(2) + 2), 2);          // two axes
+  EXPECT_EQ(u16(s, value(2) + 6), u16(s, axes + 8 + 4));  // "Italic" shared with the axis name
+  // One name each for Regular, Weight, Italic, Roman.
+  std::set<uint16_t> ids;
+  for (const auto& n : t->names) ids.insert(n.name_id);
+  EXPECT_EQ(ids.size(), 4u);
+
+  // A value on an axis the block does not define is refused when read.
+  const fea::GlyphMap order = glyph_order();
+  fea::ParseOptions options;
+  options.glyph_map = &order;
+  auto unknown = fea::parse_feature_text(
+      "table STAT { DesignAxis wght 0 { name \"Weight\"; }; AxisValue { location wdth 100; name \"Normal\"; }; } STAT;",
+      "test.fea", options);
+  ASSERT_TRUE(has_errors(unknown.diagnostics));
+  EXPECT_EQ(first_error(unknown.diagnostics)->message, "DesignAxis not defined for wdth.");
+}

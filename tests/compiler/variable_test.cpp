@@ -322,3 +322,25 @@ TEST(VariableFont, FeatureScalarsOutsideTheSpaceAreRefused) {
     EXPECT_NE(font.error().display().find(message), std::string::npos) << rule << ": " << font.error().display();
   }
 }
+
+// A STAT the feature code defines replaces the one made from the axes, which
+// names the axes only.
+TEST(VariableFont, StatOfTheFeatureCodeWins) {
+  auto plain = compile(two_masters());
+  ASSERT_TRUE(plain) << plain.error().display();
+  const auto [stat0, size0] = tables_of(plain->bytes).at("STAT");
+  EXPECT_EQ(be16(plain->bytes, stat0 + 12), 0);  // no axis values
+  std::map<std::string, ufo::UfoFont> f = fonts();
+  for (auto& [file, font] : f)
+    font.features = R"(table STAT {
+    ElidedFallbackName { name "Regular"; };
+    DesignAxis wght 0 { name "Weight"; };
+    AxisValue { location wght 100; name "Thin"; };
+    AxisValue { location wght 400; name "Regular"; flag ElidableAxisValueName; };
+    AxisValue { location wght 900; name "Black"; };
+} STAT;)";
+  auto font = compile(two_masters(), f);
+  ASSERT_TRUE(font) << font.error().display();
+  const auto [stat, size] = tables_of(font->bytes).at("STAT");
+  EXPECT_EQ(be16(font->bytes, stat + 12), 3);
+}

@@ -1,6 +1,7 @@
 // The glyph canvas in the real window: keys that move nodes and type into the
 // text line, the Zoom tool, Space and drag, what the pixels show, and a run on
 // a large project.
+#include <cmath>
 #include <cstdio>
 #include <regex>
 
@@ -93,6 +94,38 @@ TEST_F(CanvasRun, ThePixelsShowTheFillAndTheStrip) {
   // Beside the stem, the ground; below the canvas, the strip in panel_alt.
   EXPECT_EQ(pixel(*img, int(view->ox - view->zoom * 200), sy), pal.panel);
   EXPECT_EQ(pixel(*img, 900, 800), pal.panel_alt);
+}
+
+TEST_F(CanvasRun, DraggingANodeWithTheMouse) {
+  NEEDS_XVFB();
+  auto before = edit("wait 2\n");
+  ASSERT_EQ(before.exit_code, 0) << before.err;
+  ASSERT_NE(before.out.find("fermé L80,0 L160,0 L160,700 L80,700\n"), std::string::npos) << before.out;
+  auto v = canvas_line(before.out);
+  ASSERT_TRUE(v);
+  // The H's first node, (80, 0), dragged by 100 units right and 100 up.
+  const double x0 = v->ox + v->zoom * 80, y0 = v->oy, d = v->zoom * 100;
+  char steps[160];
+  std::snprintf(steps, sizeof steps, "drag %.1f %.1f %.1f %.1f\nwait 2\naction history\n", x0, y0, x0 + d, y0 - d);
+  auto r = edit(steps);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::smatch m;
+  const std::regex first(R"(fermé L(-?[0-9]+),(-?[0-9]+) L160,0 L160,700 L80,700\n)");
+  ASSERT_TRUE(std::regex_search(r.out, m, first)) << r.out;
+  EXPECT_NEAR(std::stod(m[1]), 180, 2);
+  EXPECT_NEAR(std::stod(m[2]), 100, 2);
+  // One step in the history, the move.
+  EXPECT_NE(r.err.find("historique 1 (courant) : Déplacer · H\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
+  // The node, still selected, is drawn as an accent marker where it now is.
+  auto bytes = read_file(dir.path() / "out.png");
+  ASSERT_TRUE(bytes);
+  auto img = decode_png_rgba8(*bytes);
+  ASSERT_TRUE(img);
+  const ui::Palette pal = ui::palette_for_theme(Theme::Dark);
+  const int nx = int(std::lround(v->ox + v->zoom * std::stod(m[1])));
+  const int ny = int(std::lround(v->oy - v->zoom * std::stod(m[2])));
+  EXPECT_EQ(pixel(*img, nx, ny), pal.accent) << nx << "," << ny;
 }
 
 TEST_F(CanvasRun, LargeProjectLogsItsSlowestFrame) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/edit/snapping.h"
+#include "app/ui/canvas/canvas_marks.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -256,6 +257,8 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     p.stroke_path(bg, o.x, o.y, v.zoom, {1, faded(pal.warning, 0.75f)});
   }
   paint_guides(c, f, layer, p);
+  if (c.editor.snap_indicator && f.glyph)
+    paint_snap_targets({layer, c.editor, pal, v, f.hover, f.effective}, *c.editor.snap_indicator, f.area, p);
   // Components.
   for (std::size_t i = 0; i < layer.components.size(); ++i) {
     const Component& comp = layer.components[i];
@@ -355,8 +358,18 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
               "Double-click a glyph in the Font view, or type text with the Text tool (T)."));
   paint_text_line(c, f, p);
   paint_edited_layer(c, f, p);
+  if (f.glyph && f.layer) paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
+  // The selection rectangle being drawn.
+  if (e.drag_mode == DragMode::SelectingRect && e.press_active && e.drag_started && f.pointer) {
+    const Point2 a = e.press_screen_pos, b = *f.pointer;
+    const ui::Rect r{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    p.filled_rect(r, c.palette.accent_soft);
+    p.rect(r, {1, c.palette.accent});
+  }
   p.pop_clip();
   if (!e.board_drawing) paint_reading_strip(c, f, p);
+  // Above everything: what the drag snapped to, by the pointer.
+  if (e.snap_indicator && f.pointer) paint_snap_label(c.palette, *e.snap_indicator, c.lang, *f.pointer, p);
 }
 
 void paint_reading_strip(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p) {

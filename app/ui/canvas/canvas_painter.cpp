@@ -125,6 +125,50 @@ void CanvasPainter::filled_rect(Rect r, Rgba colour, float rounding) {
   if (list_ && visible(colour)) list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
 }
 
+namespace {
+
+bool convex(const std::vector<Point2>& pts) {
+  int sign = 0;
+  const std::size_t n = pts.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point2 a = pts[i], b = pts[(i + 1) % n], c = pts[(i + 2) % n];
+    const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    if (cross == 0) continue;
+    const int s = cross > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CanvasPainter::filled_polygon(const std::vector<Point2>& pts, Rgba colour) {
+  if (pts.size() < 3) return;
+  for (auto q : pts)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::FilledPolygon;
+  p.points = pts;
+  p.colour = colour;
+  record_.push_back(std::move(p));
+  if (!list_ || !visible(colour)) return;
+  const ImU32 col = packed(colour);
+  if (convex(pts)) {
+    std::vector<ImVec2> v;
+    v.reserve(pts.size());
+    for (auto q : pts) v.push_back(iv(q));
+    list_->AddConvexPolyFilled(v.data(), int(v.size()), col);
+    return;
+  }
+  // A fan around the mean of the corners; the outline drawn over it smooths the edge.
+  Point2 mid{0, 0};
+  for (auto q : pts) mid = {mid.x + q.x, mid.y + q.y};
+  mid = {mid.x / float(pts.size()), mid.y / float(pts.size())};
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    list_->AddTriangleFilled(iv(mid), iv(pts[i]), iv(pts[(i + 1) % pts.size()]), col);
+}
+
 Rect CanvasPainter::text(Point2 pos, TextAnchor anchor, FontId font, Rgba colour, std::string_view s) {
   const Point2 size = measure_text(font, s);
   Point2 tl = pos;

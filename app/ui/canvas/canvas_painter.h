@@ -28,9 +28,9 @@ struct Stroke {
 enum class TextAnchor : uint8_t { LeftTop, CentreTop, LeftCentre, CentreCentre, RightCentre, LeftBottom };
 
 struct PaintPrimitive {
-  enum class Kind : uint8_t { Line, Polyline, Circle, Disc, Rect, FilledRect, Text, Mesh };
+  enum class Kind : uint8_t { Line, Polyline, Circle, Disc, Rect, FilledRect, Text, Mesh, FilledPolygon };
   Kind kind = Kind::Line;
-  std::vector<Point2> points;  // Line: two; Polyline: all; Circle, Disc: the centre
+  std::vector<Point2> points;  // Line: two; Polyline, FilledPolygon: all; Circle, Disc: the centre
   bool closed = false;
   float width = 1;   // stroke width
   float radius = 0;  // circles, rectangle corners
@@ -54,6 +54,9 @@ class CanvasPainter {
   // Stroke centred on the edge.
   void rect(Rect r, Stroke s, float rounding = 0);
   void filled_rect(Rect r, Rgba colour, float rounding = 0);
+  // A polygon filled; a concave one must be star-shaped about its vertices'
+  // mean (markers such as the four-pointed star).
+  void filled_polygon(const std::vector<Point2>& points, Rgba colour);
   // The text's box placed by its anchor at `pos`; returns the box.
   Rect text(Point2 pos, TextAnchor anchor, FontId font, Rgba colour, std::string_view text);
   // A fill placed at (ox, oy) with `scale` points per unit, in chunks the

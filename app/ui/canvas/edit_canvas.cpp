@@ -151,6 +151,10 @@ void edit_canvas(AppState& s, Rect available) {
     if (edited) mark_glyph_edited(s, *edited);
     touch(s);
   };
+  c.hooks.touch_glyph = [&](std::size_t g) {
+    mark_glyph_edited(s, g);
+    touch(s);
+  };
   c.hooks.set_last_action = [&](const std::string& a) { s.last_action = a; };
   c.svg_import = &s.svg_import;
   const CanvasInput in = input_snapshot(hovered);

@@ -1,0 +1,30 @@
+#pragma once
+// Small steps every canvas edit goes through: the interface language's text,
+// the layer being edited (read, or cloned for writing), the undo hooks,
+// `touch`, and the status texts several edits share.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/edit/canvas_frame.h"
+
+namespace quillora::canvas_ops {
+
+const char* tr(const CanvasContext& c, const char* fr, const char* en);
+// The layer the canvas edits: under the edited layer key, else the current master.
+std::string layer_key_for(const CanvasContext& c, std::size_t glyph);
+const Layer* layer_of(const CanvasContext& c, std::size_t glyph);
+// The layer for writing (the glyph cloned first when shared); null without one.
+Layer* edit_layer(CanvasContext& c, std::size_t glyph);
+void record_glyph(CanvasContext& c, std::size_t glyph, const char* fr, const char* en);
+void record_font(CanvasContext& c, const std::string& label);
+void touch(CanvasContext& c);
+// `touch` for a later frame of a drag that edits one glyph's layer.
+void touch_glyph(CanvasContext& c, std::size_t glyph);
+Master* current_master_of(CanvasContext& c);
+bool any_selection(const EditorState& e);
+// ":" in English, a no-break space and ":" in French.
+std::string colon(const CanvasContext& c);
+std::string unaligned_message(const CanvasContext& c, const std::vector<std::string>& names);
+
+}  // namespace quillora::canvas_ops

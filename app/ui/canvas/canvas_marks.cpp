@@ -1,0 +1,264 @@
+#include "app/ui/canvas/canvas_marks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/edit/snapping.h"
+#include "model/outline.h"
+#include "outline/edit_point.h"
+
+namespace quillora {
+namespace {
+
+using ui::Point2;
+
+using ui::Stroke;
+
+Point2 screen(const MarkContext& c, double x, double y) { return c.view.to_screen(x, y); }
+Point2 screen(const MarkContext& c, const Node& n) { return c.view.to_screen(n.x, n.y); }
+
+ui::Rect square(Point2 p, float half) { return {{p.x - half, p.y - half}, {p.x + half, p.y + half}}; }
+
+// A rectangle stroked with its whole width inside (inset > 0) or outside
+// (inset < 0) its edge.
+ui::Rect inset(ui::Rect r, float d) { return {{r.min.x + d, r.min.y + d}, {r.max.x - d, r.max.y - d}}; }
+
+std::vector<Point2> diamond(Point2 p, float r) {
+  return {{p.x, p.y - r}, {p.x + r, p.y}, {p.x, p.y + r}, {p.x - r, p.y}};
+}
+
+// Four points R from p straight up, right, down and left, with inner corners
+// at (±2.1213202, ±2.1213202), clockwise on screen from the top.
+std::vector<Point2> star(Point2 p, float R) {
+  const float k = 2.1213202f;
+  return {{p.x, p.y - R}, {p.x + k, p.y - k}, {p.x + R, p.y}, {p.x + k, p.y + k},
+          {p.x, p.y + R}, {p.x - k, p.y + k}, {p.x - R, p.y}, {p.x - k, p.y - k}};
+}
+
+void handle_lines(const MarkContext& c, const Contour& ct, ui::CanvasPainter& p) {
+  const auto& nodes = ct.nodes;
+  const std::size_t n = nodes.size();
+  if (n < 2) return;
+  const Stroke s{1.0f, c.palette.text_faint};
+  auto on = [&](std::size_t i) { return is_on_curve(nodes[i].kind); };
+  for (std::size_t j = 0; j < n; ++j) {
+    if (on(j)) continue;
+    std::optional<std::size_t> to;
+    if (j == 0) {
+      if (ct.closed && on(n - 1)) to = n - 1;
+      else if (on(1)) to = 1;
+    } else if (on(j - 1)) {
+      to = j - 1;
+    } else {
+      const std::size_t k = j + 1 < n ? j + 1 : 0;
+      if ((j + 1 < n || ct.closed) && on(k)) to = k;
+    }
+    if (to) p.line(screen(c, nodes[j]), screen(c, nodes[*to]), s);
+  }
+}
+
+void start_arrow(const MarkContext& c, const Contour& ct, ui::CanvasPainter& p) {
+  const auto segments = contour_segments(ct);
+  if (segments.empty()) return;
+  const Segment& sg = segments.front();
+  const Point p0 = sg.start;
+  Point d;
+  switch (sg.kind) {
+    case SegmentKind::Line: d = {sg.p1.x - p0.x, sg.p1.y - p0.y}; break;
+    case SegmentKind::Quad: d = {sg.p2.x - p0.x, sg.p2.y - p0.y}; break;
+    case SegmentKind::Cubic:
+      d = {3 * (sg.p1.x - p0.x), 3 * (sg.p1.y - p0.y)};
+      if (std::hypot(d.x, d.y) < 1e-6) d = {sg.p3.x - p0.x, sg.p3.y - p0.y};
+      break;
+  }
+  const double len = std::hypot(d.x, d.y);
+  if (!(len > 1e-6)) return;
+  const Point2 a = screen(c, p0.x, p0.y), b = screen(c, p0.x + d.x / len, p0.y + d.y / len);
+  Point2 u{b.x - a.x, b.y - a.y};
+  const float ul = std::hypot(u.x, u.y);
+  if (ul > 0) u = {u.x / ul, u.y / ul};
+  const Point2 v{-u.y, u.x};
+  p.filled_polygon({{a.x + 16 * u.x, a.y + 16 * u.y},
+                    {a.x + 9 * u.x + 4 * v.x, a.y + 9 * u.y + 4 * v.y},
+                    {a.x + 9 * u.x - 4 * v.x, a.y + 9 * u.y - 4 * v.y}},
+                   c.palette.text_faint);
+}
+
+void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool spiro, ui::CanvasPainter& p) {
+  const ui::Palette& pal = c.palette;
+  for (std::size_t ni = 0; ni < ct.nodes.size(); ++ni) {
+    const Node& node = ct.nodes[ni];
+    const bool on = is_on_curve(node.kind);
+    if (spiro && !on) continue;
+    const bool selected = c.editor.node_selection.count(NodeRef{ci, ni}) != 0;
+    const bool hovered = c.hover.kind == HoverKind::Node && c.hover.a == ci && c.hover.b == ni;
+    const Point2 at = screen(c, node);
+    const ui::Rgba fill = selected ? pal.accent : pal.panel;
+    const ui::Rgba edge = selected ? pal.accent : pal.text_strong;
+    if (!on) {
+      const float r = selected ? 4.0f : 3.0f;
+      p.disc(at, r, fill);
+      p.circle(at, r, {1.0f, selected || hovered ? pal.accent : pal.text_muted});
+    } else if (spiro) {
+      const Stroke s{1.5f, selected || hovered ? pal.accent : pal.text_strong};
+      if (node.smooth) {
+        const auto d = diamond(at, selected ? 6.0f : 5.0f);
+        p.filled_polygon(d, fill);
+        p.polyline(d, true, s);
+      } else {
+        const ui::Rect r = square(at, selected ? 4.8f : 4.0f);
+        p.filled_rect(r, fill);
+        p.rect(inset(r, 0.75f), s);
+      }
+    } else if (node.star) {
+      const float R = selected ? 7.5f : 6.5f;
+      const auto st = star(at, R);
+      p.filled_polygon(st, fill);
+      p.polyline(st, true, {1.5f, edge});
+      if (hovered) p.circle(at, R + 3, {1.0f, pal.accent});
+    } else if (node.smooth) {
+      const float r = selected ? 5.0f : 4.0f;
+      p.disc(at, r, fill);
+      p.circle(at, r, {1.5f, edge});
+      if (hovered) p.circle(at, r + 3, {1.0f, pal.accent});
+    } else {
+      const float half = selected ? 4.5f : 3.5f;
+      const ui::Rect r = square(at, half);
+      p.filled_rect(r, fill);
+      p.rect(inset(r, 0.75f), {1.5f, edge});
+      if (hovered) p.rect(square(at, half + 3), {1.0f, pal.accent});
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::size_t> spiro_contours(const Layer& layer) {
+  std::vector<std::size_t> out;
+  for (const auto& seam : layer.seams) {
+    if (seam.kind != SeamKind::Spiro) continue;
+    for (std::size_t ci = 0; ci < layer.contours.size(); ++ci) {
+      const auto& nodes = layer.contours[ci].nodes;
+      if (std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) { return n.seam == seam.id; })) {
+        out.push_back(ci);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void paint_contour_marks(const MarkContext& c, ui::CanvasPainter& p) {
+  const auto spiro = spiro_contours(c.layer);
+  for (std::size_t ci = 0; ci < c.layer.contours.size(); ++ci) {
+    const Contour& ct = c.layer.contours[ci];
+    const bool is_spiro = std::find(spiro.begin(), spiro.end(), ci) != spiro.end();
+    if (!is_spiro) handle_lines(c, ct, p);
+    start_arrow(c, ct, p);
+    node_markers(c, ci, ct, is_spiro, p);
+  }
+}
+
+void paint_selection_box(const MarkContext& c, ui::CanvasPainter& p) {
+  if (selected_node_count(c.layer, c.editor.node_selection) < 2) return;
+  const auto box = selection_bounds(c.layer, c.editor.node_selection);
+  if (!box) return;
+  const Point2 a = screen(c, box->x_min, box->y_min), b = screen(c, box->x_max, box->y_max);
+  const ui::Rect r{{std::min(a.x, b.x) - 6, std::min(a.y, b.y) - 6}, {std::max(a.x, b.x) + 6, std::max(a.y, b.y) + 6}};
+  const Stroke s{1.0f, c.palette.accent};
+  const Point2 corners[5] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}, r.min};
+  for (int i = 0; i < 4; ++i) p.dashed_line(corners[i], corners[i + 1], s, 6, 4);
+  if (c.effective != Tool::Select || !(r.width() > 14) || !(r.height() > 14)) return;
+  const float cx = (r.min.x + r.max.x) / 2, cy = (r.min.y + r.max.y) / 2;
+  const Point2 handles[8] = {r.min, {cx, r.min.y}, {r.max.x, r.min.y}, {r.max.x, cy},
+                             r.max, {cx, r.max.y}, {r.min.x, r.max.y}, {r.min.x, cy}};
+  for (const Point2 h : handles) {
+    p.filled_rect(square(h, 3.5f), c.palette.panel, 1);
+    p.rect(square(h, 3.5f), s, 1);
+  }
+}
+
+void paint_anchor_marks(const MarkContext& c, ui::CanvasPainter& p) {
+  const ui::Palette& pal = c.palette;
+  for (std::size_t j = 0; j < c.layer.anchors.size(); ++j) {
+    const Anchor& an = c.layer.anchors[j];
+    const bool selected = c.editor.anchor_selection.count(j) != 0;
+    const Point2 at = screen(c, an.x, an.y);
+    const auto d = diamond(at, selected ? 6.0f : 4.5f);
+    p.filled_polygon(d, selected ? pal.warning : pal.panel);
+    p.polyline(d, true, {1.2f, pal.warning});
+    const ui::FontId font = ui::monospace(10);
+    const Point2 size = ui::measure_text(font, an.name);
+    const ui::Rect box{{at.x + 6, at.y - 10 - size.y}, {at.x + 6 + size.x + 4, at.y - 10 + 2}};
+    p.filled_rect(box, pal.panel, 2);
+    p.text({box.min.x + 2, box.min.y + 1}, ui::TextAnchor::LeftTop, font, pal.warning, an.name);
+  }
+}
+
+void paint_note_marks(const MarkContext& c, ui::CanvasPainter& p) {
+  const ui::Palette& pal = c.palette;
+  for (std::size_t k = 0; k < c.layer.notes.size(); ++k) {
+    const Note& note = c.layer.notes[k];
+    const ui::Rgba colour = c.editor.note_selection == k ? pal.accent : pal.warning;
+    const Point2 at = screen(c, note.x, note.y);
+    p.disc(at, 3.5f, colour);
+    const ui::FontId font = ui::proportional(11.5f);
+    const Point2 size = ui::measure_text(font, note.text);
+    const ui::Rect box{{at.x + 8, at.y - 8 - size.y}, {at.x + 8 + size.x + 10, at.y - 8 + 6}};
+    p.filled_rect(box, pal.raised, 3);
+    p.rect(inset(box, -0.5f), {1.0f, colour}, 3);
+    p.text({box.min.x + 5, box.min.y + 3}, ui::TextAnchor::LeftTop, font, pal.text_strong, note.text);
+  }
+}
+
+void paint_snap_targets(const MarkContext& c, const SnapResult& r, ui::Rect area, ui::CanvasPainter& p) {
+  const Stroke s{1.0f, c.palette.accent};
+  const Point2 at = screen(c, r.x, r.y);
+  auto target = [&](const SnapLabel& l, bool x_axis) {
+    switch (l.kind) {
+      case SnapLabelKind::Node: {
+        if (!l.from) return;
+        const Point2 from = screen(c, l.from->x, l.from->y);
+        p.dashed_line(from, at, s, 4, 3);
+        p.circle(from, 4, s);
+        return;
+      }
+      case SnapLabelKind::Guide:
+      case SnapLabelKind::Metric: {
+        std::optional<Point> dir;
+        if (r.on_line) dir = *r.on_line;
+        else if (x_axis && r.x_slanted) dir = Point{r.slope, 1};
+        if (dir) {
+          p.line(screen(c, r.x - 4000 * dir->x, r.y - 4000 * dir->y), screen(c, r.x + 4000 * dir->x, r.y + 4000 * dir->y), s);
+        } else if (x_axis) {
+          p.line({at.x, area.min.y}, {at.x, area.max.y}, s);
+        } else {
+          p.line({area.min.x, at.y}, {area.max.x, at.y}, s);
+        }
+        return;
+      }
+      case SnapLabelKind::Grid: p.disc(at, 2.5f, c.palette.accent); return;
+    }
+  };
+  if (r.x_label) target(*r.x_label, true);
+  if (r.y_label) target(*r.y_label, false);
+}
+
+void paint_snap_label(const ui::Palette& pal, const SnapResult& r, Lang lang, Point2 pointer, ui::CanvasPainter& p) {
+  const std::string text = snap_description(r, lang);
+  const ui::FontId font = ui::monospace(11);
+  const Point2 size = ui::measure_text(font, text);
+  const ui::Rect box{{pointer.x + 14, pointer.y - 28}, {pointer.x + 14 + size.x + 12, pointer.y - 28 + size.y + 6}};
+  p.filled_rect(box, pal.paper, 3);
+  p.rect(box, {1.0f, pal.accent}, 3);
+  p.text({box.min.x + 6, box.min.y + 3}, ui::TextAnchor::LeftTop, font, pal.text_strong, text);
+}
+
+void paint_point_marks(const MarkContext& c, ui::CanvasPainter& p) {
+  paint_contour_marks(c, p);
+  paint_selection_box(c, p);
+  paint_anchor_marks(c, p);
+  paint_note_marks(c, p);
+}
+
+}  // namespace quillora
