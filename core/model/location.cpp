@@ -152,6 +152,23 @@ double axis_user_to_design(const Axis& axis, double x) {
   return pairs.back().second;
 }
 
+double axis_design_to_user(const Axis& axis, double x) {
+  if (axis.map.size() < 2) return x;
+  std::vector<AxisMapPair> pairs = axis.map;
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const AxisMapPair& a, const AxisMapPair& b) { return a.second < b.second; });
+  if (x <= pairs.front().second) return pairs.front().first;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+    const auto [u0, d0] = pairs[i];
+    const auto [u1, d1] = pairs[i + 1];
+    if (x <= d1) {
+      const double t = d1 > d0 ? (x - d0) / (d1 - d0) : 0;
+      return u0 + (u1 - u0) * t;
+    }
+  }
+  return pairs.back().first;
+}
+
 double normalize_axis_value(const Axis& axis, double v) {
   // Bounds that are not numbers or out of order make the axis unusable:
   // everything normalises to its default, 0.

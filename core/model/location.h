@@ -21,6 +21,8 @@ std::string format_location_number(double value);
 bool is_location_key(std::string_view key);
 
 double axis_user_to_design(const Axis& axis, double user_value);
+// The inverse: the user value of a design value through the axis map.
+double axis_design_to_user(const Axis& axis, double design_value);
 // A user value normalised to [-1, 1] through the axis map. An axis whose
 // bounds are not numbers or are out of order normalises everything to 0.
 double normalize_axis_value(const Axis& axis, double user_value);

@@ -67,6 +67,41 @@ instances = ({name = Mid; axesValues = (550, 50);}, {name = Off; exports = 0; ax
   EXPECT_EQ(layer_of(*f, "a", "m03").width, 600);
 }
 
+// Masters, instances and brace layers sit at design values; with "Axis
+// Mappings" the axis and every location are read in user values, and written
+// back at their design values.
+TEST(GlyphsFile, AxisMappingsGiveUserValues) {
+  auto f = read_text(v3(R"(axes = ({name = Weight; tag = wght;});
+customParameters = ({name = "Axis Mappings"; value = {wght = {100 = 22; 400 = 108; 900 = 216;}; junk = 3;};},
+  {name = "Variable Font Origin"; value = B;});
+fontMaster = ({id = A; name = Thin; axesValues = (22);}, {id = B; name = Regular; axesValues = (108);},
+  {id = C; name = Black; axesValues = (216);});
+glyphs = ({glyphname = a; layers = ({layerId = A; width = 500;}, {layerId = X; associatedMasterId = A;
+  attr = {coordinates = (65);}; width = 510;});});
+instances = ({name = Regular; axesValues = (108);}, {name = Mid; axesValues = (162);});)"));
+  ASSERT_TRUE(f) << f.error();
+  ASSERT_EQ(f->axes.size(), 1u);
+  EXPECT_EQ(f->axes[0].min, 100);
+  EXPECT_EQ(f->axes[0].default_, 400);
+  EXPECT_EQ(f->axes[0].max, 900);
+  EXPECT_EQ(f->axes[0].map, (std::vector<AxisMapPair>{{100, 22}, {400, 108}, {900, 216}}));
+  EXPECT_EQ(f->masters[0].location, (Location{{"wght", 400}}));
+  EXPECT_EQ(f->masters[2].location, (Location{{"wght", 900}}));
+  EXPECT_EQ(f->instances[1].location, (Location{{"wght", 650}}));  // design 162, half-way from 108 to 216
+  EXPECT_TRUE(glyph_by_name(*f, "a")->layers.count("{wght=250}"));  // design 65, half-way from 22 to 108
+
+  TempDir dir;
+  ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Mapped.glyphs"));
+  auto text = read_file(dir.path() / "Mapped.glyphs");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("axesValues = (216);"), std::string::npos);
+  auto back = read_glyphs_file(dir.path() / "Mapped.glyphs");
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->axes, f->axes);
+  EXPECT_EQ(back->masters[2].location, f->masters[2].location);
+  EXPECT_EQ(back->instances[1].location, f->instances[1].location);
+}
+
 TEST(GlyphsFile, OneMasterHasNoAxesOrIntermediateLayers) {
   auto f = read_text(v3(R"(axes = ({name = Weight; tag = wght;});
 fontMaster = ({id = m; name = Regular; axesValues = (400);});

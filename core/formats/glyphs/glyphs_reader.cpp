@@ -218,18 +218,36 @@ Result<Font> read_glyphs_file(const fs::path& path) {
       if (!(lo < hi)) continue;  // the masters do not vary along it
       const auto& dv = src.masters[def].axis_values;
       double default_value = a < dv.size() ? dv[a] : lo;
-      font.axes.push_back(new_axis(src.axes[a].tag, src.axes[a].name, lo, default_value, hi));
+      Axis axis = new_axis(src.axes[a].tag, src.axes[a].name, lo, default_value, hi);
+      // Masters sit at design values; with the file's axis mappings the axis
+      // and every location are in user values, as the font's users see them.
+      if (auto mapping = src.axis_mappings.find(src.axes[a].tag); mapping != src.axis_mappings.end()) {
+        axis.map = mapping->second;
+        axis.min = axis_design_to_user(axis, lo);
+        axis.default_ = axis_design_to_user(axis, default_value);
+        axis.max = axis_design_to_user(axis, hi);
+      }
+      font.axes.push_back(std::move(axis));
       kept_tags.push_back(src.axes[a].tag);
     }
     std::rotate(font.masters.begin(), font.masters.begin() + static_cast<std::ptrdiff_t>(def),
                 font.masters.begin() + static_cast<std::ptrdiff_t>(def) + 1);
   }
-  for (auto& m : font.masters) keep_tags(m.location, kept_tags);
+  auto to_user = [&font](Location& location) {
+    for (auto& [tag, value] : location)
+      for (const Axis& axis : font.axes)
+        if (axis.tag == tag) value = axis_design_to_user(axis, value);
+  };
+  for (auto& m : font.masters) {
+    keep_tags(m.location, kept_tags);
+    to_user(m.location);
+  }
 
   for (const auto& inst : src.instances) {
     if (!inst.active || inst.variable) continue;
     Instance instance{inst.name, location_of(src.axes, inst.axis_values)};
     keep_tags(instance.location, kept_tags);
+    to_user(instance.location);
     font.instances.push_back(std::move(instance));
   }
 
@@ -250,6 +268,7 @@ Result<Font> read_glyphs_file(const fs::path& path) {
       } else if (!sl.coordinates.empty()) {
         Location loc = location_of(src.axes, sl.coordinates);
         keep_tags(loc, kept_tags);
+        to_user(loc);
         if (loc.empty()) continue;
         Layer layer = convert_glyphs_layer(sl);
         apply_alignment(alignment, sg.name, sl.layer_id, layer);

@@ -188,6 +188,23 @@ void read_masters(const PlistValue& root, SourceFont& font) {
     }
     font.masters.push_back(std::move(master));
   }
+  // User to design coordinates per axis; entries that are not numbers are skipped.
+  if (const PlistValue* mappings = custom_parameter(root, "Axis Mappings"); mappings && mappings->is_dict()) {
+    for (const PlistValue& axis : mappings->dict) {
+      if (!axis.is_dict()) continue;
+      std::vector<std::pair<double, double>> pairs;
+      for (const PlistValue& entry : axis.dict) {
+        char* end = nullptr;
+        const double user = std::strtod(entry.key.c_str(), &end);
+        const auto design = entry.as_number();
+        if (end == entry.key.c_str() || *end != '\0' || !design || !std::isfinite(user) || !std::isfinite(*design))
+          continue;
+        pairs.emplace_back(user, *design);
+      }
+      std::sort(pairs.begin(), pairs.end());
+      if (pairs.size() >= 2) font.axis_mappings[axis.key] = std::move(pairs);
+    }
+  }
   // The default master: named by the origin parameter, else the first.
   const PlistValue* origin = custom_parameter(root, "Variable Font Origin");
   if (!origin) origin = custom_parameter(root, "Variation Font Origin");

@@ -95,6 +95,8 @@ struct SourceFont {
   // Looked up as "familyNames", "designers", "manufacturers", "copyrights", "licenses", "vendorID".
   std::map<std::string, std::optional<std::string>> names;
   std::vector<SourceAxis> axes;
+  // The "Axis Mappings" parameter: per axis tag, (user, design) pairs rising in user.
+  std::map<std::string, std::vector<std::pair<double, double>>> axis_mappings;
   std::vector<SourceMaster> masters;
   size_t default_master_index = 0;
   std::vector<SourceInstance> instances;

@@ -165,11 +165,13 @@ std::string format_glyphs_number(double value) {
   return s;
 }
 
+// Glyphs places masters, instances and brace layers at design values: user
+// values go through the axis map written with them as "Axis Mappings".
 std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes) {
   std::vector<std::string> out;
   for (const auto& axis : axes) {
     auto it = location.find(axis.tag);
-    out.push_back(format_glyphs_number(it == location.end() ? axis.default_ : it->second));
+    out.push_back(format_glyphs_number(axis_user_to_design(axis, it == location.end() ? axis.default_ : it->second)));
   }
   return out;
 }
