@@ -21,7 +21,10 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
   std::optional<int> at_default;
   for (const auto& master : scalar.masters) {
     Location loc(axes_.size(), 0.0);
-    for (const auto& [tag, user] : master.location) {
+    for (const auto& entry : master.location) {
+      // Named copies: clang 14 cannot capture a structured binding.
+      const std::string& tag = entry.first;
+      const double user = entry.second;
       const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
       if (axis == axes_.end()) return fail(fmt::format("valeur variable : l'axe {} n'existe pas dans la fonte", tag));
       if (!std::isfinite(user) || user < axis->user_min - 1e-9 || user > axis->user_max + 1e-9)
