@@ -366,6 +366,30 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, Point 
   return out;
 }
 
+std::optional<std::pair<double, double>> horizontal_extent(const std::vector<PathSegment>& segments, double y) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const PathSegment& s : segments) {
+    const int n = s.verb == PathVerb::Line ? 2 : s.verb == PathVerb::Quad ? 3 : 4;
+    bool above = true, below = true;
+    for (int k = 0; k < n; ++k) {
+      above = above && s.p[k].y > y;
+      below = below && s.p[k].y < y;
+    }
+    if (above || below) continue;  // the curve stays within its points' hull
+    for (const SegmentCrossing& c : segment_line_crossings(s, {-1e6, y}, {1e6, y})) {
+      lo = std::min(lo, c.point.x);
+      hi = std::max(hi, c.point.x);
+    }
+  }
+  if (lo > hi) return std::nullopt;
+  return std::pair{lo, hi};
+}
+
+std::optional<std::pair<double, double>> horizontal_extent(const Path& path, double y) {
+  return horizontal_extent(path_segments(path, true), y);
+}
+
 std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, Point p) {
   double t = 0;
   if (s.verb == PathVerb::Line) {

@@ -35,24 +35,6 @@ struct Candidate {
   KernScriptClass cls;
 };
 
-// The smallest and largest x at which the segments cross the horizontal line
-// at y; segments whose y-range misses the line are passed over unsolved.
-std::optional<std::pair<double, double>> extent_at(const std::vector<geom::PathSegment>& segments,
-                                                   const std::vector<std::pair<double, double>>& ranges,
-                                                   double y) {
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (y < ranges[i].first || y > ranges[i].second) continue;
-    for (const geom::SegmentCrossing& c : geom::segment_line_crossings(segments[i], {-1e6, y}, {1e6, y})) {
-      lo = std::min(lo, c.point.x);
-      hi = std::max(hi, c.point.x);
-    }
-  }
-  if (lo > hi) return std::nullopt;
-  return std::pair{lo, hi};
-}
-
 std::vector<Path> subpaths_of(const Path& path) {
   std::vector<Path> out;
   for (const PathElement& e : path.elements) {
@@ -226,22 +208,11 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
     const auto box = path_bounds(outline);
     if (!box || !(box->x_max > box->x_min)) continue;
     const std::vector<geom::PathSegment> segments = geom::path_segments(outline, true);
-    std::vector<std::pair<double, double>> ranges;
-    ranges.reserve(segments.size());
-    for (const geom::PathSegment& s : segments) {
-      const int n = s.verb == PathVerb::Line ? 2 : s.verb == PathVerb::Quad ? 3 : 4;
-      double lo = s.p[0].y, hi = s.p[0].y;
-      for (int k = 1; k < n; ++k) {
-        lo = std::min(lo, s.p[k].y);
-        hi = std::max(hi, s.p[k].y);
-      }
-      ranges.emplace_back(lo, hi);
-    }
     Measured& m = measured[c.index];
     m.has = true;
     for (int i = 0; i < kSamples; ++i) {
       const double y = bottom + (i + 0.5) / kSamples * (top - bottom);
-      if (auto e = extent_at(segments, ranges, y)) {
+      if (auto e = geom::horizontal_extent(segments, y)) {
         m.left[i] = std::clamp(e->first / quarter, -1.0, 1.0);
         m.right[i] = std::clamp((layer.width - e->second) / quarter, -1.0, 1.0);
       } else {

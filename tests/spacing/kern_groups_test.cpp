@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "model/font.h"
+#include "spacing_fixtures.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 #include "spacing/kern_groups.h"
@@ -13,26 +14,7 @@
 namespace quillora {
 namespace {
 
-struct Box {
-  double x0, y0, x1, y1;
-};
-
-Contour box_contour(const Box& b) {
-  Contour c;
-  c.closed = true;
-  for (Point p : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x1, b.y1}, Point{b.x0, b.y1}})
-    c.nodes.push_back({p.x, p.y, NodeKind::Line});
-  return c;
-}
-
-Glyph drawn(std::string name, double width, std::initializer_list<Box> boxes,
-            std::optional<std::uint32_t> cp = std::nullopt) {
-  Glyph g = new_glyph(std::move(name), cp);
-  Layer& layer = g.layers["m01"];
-  layer.width = width;
-  for (const Box& b : boxes) layer.contours.push_back(box_contour(b));
-  return g;
-}
+using testing::Box;
 
 Glyph composite(std::string name, double width, std::initializer_list<const char*> bases) {
   Glyph g = new_glyph(std::move(name));
@@ -58,16 +40,16 @@ const KernGroupProposal* find(const KernGroupPlan& plan, std::string_view name) 
 // A small lower-case set; the widths differ so the font is not monospaced.
 Font letters() {
   return font_of({
-      drawn("i", 200, {{50, 0, 150, 500}, {50, 600, 150, 700}}),  // the dot is not measured
-      drawn("dotlessi", 200, {{50, 0, 150, 500}}, 0x131),
-      drawn("o", 520, {{120, 0, 400, 500}}),
-      drawn("omicron", 520, {{120, 0, 400, 500}}),  // same shape, Greek
-      drawn("e", 480, {{120, 0, 360, 500}}),
-      drawn("acutecomb", 0, {{-100, 550, 0, 650}}),
+      testing::drawn("i", std::nullopt, 200, {{50, 0, 150, 500}, {50, 600, 150, 700}}),  // the dot is not measured
+      testing::drawn("dotlessi", 0x131, 200, {{50, 0, 150, 500}}),
+      testing::drawn("o", std::nullopt, 520, {{120, 0, 400, 500}}),
+      testing::drawn("omicron", std::nullopt, 520, {{120, 0, 400, 500}}),  // same shape, Greek
+      testing::drawn("e", std::nullopt, 480, {{120, 0, 360, 500}}),
+      testing::drawn("acutecomb", std::nullopt, 0, {{-100, 550, 0, 650}}),
       composite("eacute", 480, {"e", "acutecomb"}),
-      drawn("v", 450, {{0, 0, 450, 500}}),
-      drawn("one", 300, {{100, 0, 200, 700}}),
-      drawn("seven", 300, {{100, 0, 200, 700}}),
+      testing::drawn("v", std::nullopt, 450, {{0, 0, 450, 500}}),
+      testing::drawn("one", std::nullopt, 300, {{100, 0, 200, 700}}),
+      testing::drawn("seven", std::nullopt, 300, {{100, 0, 200, 700}}),
   });
 }
 
@@ -110,10 +92,10 @@ TEST(KernGroupProposal, GroupsAlikeSidesWithinScriptAndCategory) {
 
 TEST(KernGroupProposal, ThresholdsAndExistingGroups) {
   Font font = font_of({
-      drawn("n", 500, {{50, 0, 450, 500}}),
-      drawn("m", 600, {{52, 0, 548, 500}}),  // 2 units off on each side
-      drawn("u", 700, {{50, 0, 650, 500}}),
-      drawn("h", 800, {{50, 0, 750, 500}}),
+      testing::drawn("n", std::nullopt, 500, {{50, 0, 450, 500}}),
+      testing::drawn("m", std::nullopt, 600, {{52, 0, 548, 500}}),  // 2 units off on each side
+      testing::drawn("u", std::nullopt, 700, {{50, 0, 650, 500}}),
+      testing::drawn("h", std::nullopt, 800, {{50, 0, 750, 500}}),
   });
   // t = 0 takes identical profiles only; NaN behaves as 0.1.
   const KernGroupPlan exact = plan_kern_groups(font, "m01", 0);
@@ -140,10 +122,10 @@ TEST(KernGroupProposal, ThresholdsAndExistingGroups) {
 
 TEST(KernGroupProposal, MonospacedFontGetsNothing) {
   const Font mono = font_of({
-      drawn("a", 600, {{50, 0, 550, 500}}),
-      drawn("b", 600, {{50, 0, 550, 700}}),
-      drawn("c", 600, {{60, 0, 540, 500}}),
-      drawn("d", 600, {{50, 0, 550, 700}}),
+      testing::drawn("a", std::nullopt, 600, {{50, 0, 550, 500}}),
+      testing::drawn("b", std::nullopt, 600, {{50, 0, 550, 700}}),
+      testing::drawn("c", std::nullopt, 600, {{60, 0, 540, 500}}),
+      testing::drawn("d", std::nullopt, 600, {{50, 0, 550, 700}}),
   });
   const KernGroupPlan plan = plan_kern_groups(mono, "m01", 0.1);
   EXPECT_TRUE(plan.proposals.empty());

@@ -3,40 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "model/font.h"
+#include "spacing_fixtures.h"
 #include "model/glyph_set.h"
 #include "spacing/side_classes.h"
 
 namespace quillora {
 namespace {
 
-struct Box {
-  double x0, y0, x1, y1;
-};
-
-Glyph letter(std::string name, std::uint32_t cp, double width, std::initializer_list<Box> boxes) {
-  Glyph g = new_glyph(std::move(name), cp);
-  Layer& layer = g.layers["m01"];
-  layer.width = width;
-  for (const Box& b : boxes) {
-    Contour c;
-    c.closed = true;
-    for (Point p : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x1, b.y1}, Point{b.x0, b.y1}})
-      c.nodes.push_back({p.x, p.y, NodeKind::Line});
-    layer.contours.push_back(c);
-  }
-  return g;
-}
+using testing::Box;
+using testing::drawn;
 
 Font lowercase() {
   Font font = new_font();
   std::vector<Glyph> glyphs = {
-      letter("n", 'n', 500, {{40, 0, 460, 500}}),
-      letter("h", 'h', 500, {{50, 0, 450, 700}}),
-      letter("o", 'o', 500, {{30, 0, 470, 500}}),
-      letter("e", 'e', 480, {{30, 0, 430, 500}}),
-      letter("a", 'a', 500, {{35, 0, 455, 500}}),
+      drawn("n", 'n', 500, {{40, 0, 460, 500}}),
+      drawn("h", 'h', 500, {{50, 0, 450, 700}}),
+      drawn("o", 'o', 500, {{30, 0, 470, 500}}),
+      drawn("e", 'e', 480, {{30, 0, 430, 500}}),
+      drawn("a", 'a', 500, {{35, 0, 455, 500}}),
       // Accented: measured without its accent, spaced as "e", never sampled.
-      letter("eacute", 0xE9, 520, {{60, 0, 460, 500}, {200.123, 600, 300, 700}}),
+      drawn("eacute", 0xE9, 520, {{60, 0, 460, 500}, {200.123, 600, 300, 700}}),
   };
   Glyph aacute = new_glyph("aacute", 0xE1);
   aacute.layers["m01"].width = 700;
