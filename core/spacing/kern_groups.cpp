@@ -271,7 +271,10 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
       groups.push_back(std::move(group));
     }
 
-    // Composites follow their base glyph instead of being measured.
+    // Composites follow their base glyph instead of being matched by profile,
+    // unless the base is of another script or category ("napostrophe" built
+    // on "quoteright", "ldot" on "periodcentered"): following it would mix
+    // classes in one group, so such a composite is matched like any glyph.
     std::vector<std::optional<std::size_t>> base_of(font.glyphs.size());
     for (const Candidate& c : candidates) {
       if (placed[c.index] >= 0) continue;
@@ -280,7 +283,9 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
       for (const Component& component : layer.components)
         if (auto base = glyph_index(font, component.base);
             base && glyph_category(*font.glyphs[*base]) != GlyphCategory::Mark) {
-          base_of[c.index] = *base;
+          const auto base_class = class_of[*base] ? std::optional(*class_of[*base])
+                                                  : kern_script_class(*font.glyphs[*base]);
+          if (base_class == c.cls) base_of[c.index] = *base;
           break;
         }
     }
