@@ -9,6 +9,7 @@
 #include "model/font.h"
 #include "spacing_fixtures.h"
 #include "model/glyph_set.h"
+#include "project/project_file.h"
 #include "spacing/autokern.h"
 
 namespace quillora {
@@ -110,7 +111,8 @@ TEST(Autokern, FamiliesCancelAndRefusals) {
   auto stopped = autokern_master(cancelled, "m01", AutokernParams{}, &progress);
   ASSERT_TRUE(stopped);
   EXPECT_TRUE(stopped->cancelled);
-  EXPECT_TRUE(same_saved_fields(kept, cancelled));
+  EXPECT_EQ(stopped->measured + stopped->written + stopped->kept + stopped->cleared, 0u);
+  EXPECT_EQ(project_to_json(cancelled).value(), project_to_json(kept).value());  // byte for byte
 
   Font flat = font;
   flat.masters[0].x_height = 1;
