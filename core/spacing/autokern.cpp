@@ -57,11 +57,13 @@ class ProfileCache {
   std::vector<std::optional<bool>> short_;
 };
 
+// A measured pair that needs a write or a count: its value is not 0, or the
+// master already holds the exact pair.
 struct Record {
   std::size_t left;
   std::size_t right;
-  double white;
-  double min_gap;
+  double value;
+  bool exists;
 };
 
 double deep(double depth, double absent) { return std::isnan(depth) ? absent : depth; }
@@ -128,11 +130,22 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
   constexpr std::uint8_t kCapital = static_cast<std::uint8_t>(GlyphCategory::Upper);
   constexpr std::uint8_t kLowercase = static_cast<std::uint8_t>(GlyphCategory::Lower);
 
+  // The right keys' profiles side by side, so that the pair loop reads them
+  // in order rather than scattered over the glyph cache.
+  std::vector<std::optional<GlyphProfile>> right_profiles[2];
+  for (int band : {XBand, CapBand}) {
+    right_profiles[band].reserve(rights.size());
+    for (const SideKey& r : rights) right_profiles[band].push_back(cache.profile(r.glyph, band));
+  }
+
+  const double limit = std::abs(params.max_value) * s;  // a negative bound would invert the clamp
   std::vector<Record> records;
   for (std::size_t qi = 0; qi < lefts.size(); ++qi) {
     if (task.cancelled()) return AutokernCounts{.cancelled = true};
     task.step();
     const SideKey& q = lefts[qi];
+    const auto row = master->kerning.find(q.key);
+    const auto* existing = row == master->kerning.end() ? nullptr : &row->second;
     for (std::size_t ri = 0; ri < rights.size(); ++ri) {
       const SideKey& r = rights[ri];
       int band = XBand;
@@ -164,43 +177,44 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
         continue;
       }
       const auto& qp = cache.profile(q.glyph, band);
-      const auto& rp = cache.profile(r.glyph, band);
+      const auto& rp = right_profiles[band][ri];
       if (!qp || !rp) continue;
       const double d = band_height[band] * params.depth_percent / 100;
       double white = 0, min_gap = std::numeric_limits<double>::infinity();
-      double q_sum = 0, r_sum = 0;
-      int q_n = 0, r_n = 0;
       for (int k = 0; k < kProfileSamples; ++k) {
-        const double a = deep(qp->right[k], 2 * d), b = deep(rp->left[k], 2 * d);
+        const double qa = qp->right[k], rb = rp->left[k];
+        const double a = deep(qa, 2 * d), b = deep(rb, 2 * d);
         white += std::min(2 * d, a + b) - std::min(d, a) - std::min(d, b);
-        if (!std::isnan(qp->right[k]) && !std::isnan(rp->left[k]))
-          min_gap = std::min(min_gap, qp->right[k] + qp->rsb + rp->left[k] + rp->lsb);
-        if (!std::isnan(qp->right[k])) q_sum += qp->right[k], ++q_n;
-        if (!std::isnan(rp->left[k])) r_sum += std::min(d, rp->left[k]), ++r_n;
+        if (!std::isnan(qa) && !std::isnan(rb)) min_gap = std::min(min_gap, qa + rb);
       }
+      min_gap += qp->rsb + rp->lsb;  // +∞ stays +∞ when no height has both inks
       double w = white / kProfileSamples * (halved ? 0.5 : 1);
-      if (overhang) w = 0.3 * (q_n ? q_sum / q_n : 0) + 0.5 * (r_n ? r_sum / r_n : 0);
-      records.push_back({qi, ri, w, min_gap});
+      if (overhang) {
+        double q_sum = 0, r_sum = 0;
+        int q_n = 0, r_n = 0;
+        for (int k = 0; k < kProfileSamples; ++k) {
+          if (!std::isnan(qp->right[k])) q_sum += qp->right[k], ++q_n;
+          if (!std::isnan(rp->left[k])) r_sum += std::min(d, rp->left[k]), ++r_n;
+        }
+        w = 0.3 * (q_n ? q_sum / q_n : 0) + 0.5 * (r_n ? r_sum / r_n : 0);
+      }
+      ++counts.measured;
+      double v = std::round(std::clamp(std::max(-params.strength * w, params.touch_gap * s - min_gap), -limit, limit));
+      if (std::abs(v) < params.min_value * s) v = 0;
+      const bool exists = existing && existing->contains(r.key);
+      if (v != 0 || exists) records.push_back({qi, ri, v, exists});
     }
   }
-  counts.measured = records.size();
-
-  const double limit = std::abs(params.max_value) * s;  // a negative bound would invert the clamp
+  // Written only once every pair is measured, so a cancelled run changes nothing.
   for (const Record& record : records) {
-    double v = std::round(
-        std::clamp(std::max(-params.strength * record.white, params.touch_gap * s - record.min_gap), -limit, limit));
-    if (std::abs(v) < params.min_value * s) v = 0;
     const std::string& first = lefts[record.left].key;
     const std::string& second = rights[record.right].key;
-    const Master* current = master_by_id(font, master_id);
-    auto row = current->kerning.find(first);
-    const bool exists = row != current->kerning.end() && row->second.contains(second);
-    if (exists && !params.replace) {
+    if (record.exists && !params.replace) {
       ++counts.kept;
-    } else if (exists && v == 0) {
+    } else if (record.exists && record.value == 0) {
       if (set_kerning_pair(font, master_id, first, second, 0)) ++counts.cleared;
-    } else if (v != 0) {
-      if (set_kerning_pair(font, master_id, first, second, v)) ++counts.written;
+    } else if (record.value != 0) {
+      if (set_kerning_pair(font, master_id, first, second, record.value)) ++counts.written;
     }
   }
   return counts;
