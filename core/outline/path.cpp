@@ -378,6 +378,75 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, Point 
   return out;
 }
 
+namespace {
+
+// Widens [lo, hi] by the x of every crossing of the cubic with the horizontal
+// line at y: the curve is cut where y(t) turns, and each piece monotonic in y
+// that spans the line is bisected to its crossing. Cheaper than the general
+// line intersection, which profile sampling calls tens of thousands of times.
+void cubic_horizontal_crossings(const PathSegment& s, double y, double& lo, double& hi) {
+  const double y0 = s.p[0].y, y1 = s.p[1].y, y2 = s.p[2].y, y3 = s.p[3].y;
+  const double a = -y0 + 3 * y1 - 3 * y2 + y3, b = 3 * y0 - 6 * y1 + 3 * y2, c = -3 * y0 + 3 * y1;
+  std::vector<double> cuts{0, 1};
+  quadratic_roots(3 * a, 2 * b, c, cuts);
+  std::erase_if(cuts, [](double t) { return !(t >= 0 && t <= 1); });
+  std::sort(cuts.begin(), cuts.end());
+  auto height = [&](double t) { return ((a * t + b) * t + c) * t + y0 - y; };
+  auto take = [&](double t) {
+    const double x = segment_point(s, t).x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  };
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    double t0 = cuts[i], t1 = cuts[i + 1];
+    double h0 = height(t0), h1 = height(t1);
+    if (h0 == 0) take(t0);
+    if (h1 == 0) take(t1);
+    if ((h0 < 0) == (h1 < 0) || h0 == 0 || h1 == 0) continue;
+    for (int k = 0; k < 60 && t1 - t0 > 1e-15; ++k) {
+      const double tm = 0.5 * (t0 + t1);
+      const double hm = height(tm);
+      if ((hm < 0) == (h0 < 0)) {
+        t0 = tm;
+        h0 = hm;
+      } else {
+        t1 = tm;
+      }
+    }
+    take(0.5 * (t0 + t1));
+  }
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> horizontal_extent(const std::vector<PathSegment>& segments, double y) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const PathSegment& s : segments) {
+    const int n = s.verb == PathVerb::Line ? 2 : s.verb == PathVerb::Quad ? 3 : 4;
+    bool above = true, below = true;
+    for (int k = 0; k < n; ++k) {
+      above = above && s.p[k].y > y;
+      below = below && s.p[k].y < y;
+    }
+    if (above || below) continue;  // the curve stays within its points' hull
+    if (s.verb == PathVerb::Cubic) {
+      cubic_horizontal_crossings(s, y, lo, hi);
+      continue;
+    }
+    for (const SegmentCrossing& c : segment_line_crossings(s, {-1e6, y}, {1e6, y})) {
+      lo = std::min(lo, c.point.x);
+      hi = std::max(hi, c.point.x);
+    }
+  }
+  if (lo > hi) return std::nullopt;
+  return std::pair{lo, hi};
+}
+
+std::optional<std::pair<double, double>> horizontal_extent(const Path& path, double y) {
+  return horizontal_extent(path_segments(path, true), y);
+}
+
 std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, Point p) {
   double t = 0;
   if (s.verb == PathVerb::Line) {

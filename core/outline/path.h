@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -79,6 +80,14 @@ struct SegmentCrossing {
 };
 std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& segment, Point a,
                                                     Point b);
+
+// The smallest and largest x at which the segments cross the horizontal line
+// at height y (from x = −1 000 000 to 1 000 000); none when nothing crosses.
+// Segments whose points all lie above or below the line are passed over
+// without solving.
+std::optional<std::pair<double, double>> horizontal_extent(const std::vector<PathSegment>& segments, double y);
+// The same over every segment of the path, each subpath closed.
+std::optional<std::pair<double, double>> horizontal_extent(const Path& path, double y);
 
 // The point of the path nearest to p: which segment of path_segments(path,
 // true), its parameter, the point and the distance. Absent for a path without segments.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <limits>
 #include <numbers>
 
@@ -165,6 +166,40 @@ TEST(PathGeometry, PortionExtremaAndCrossings) {
   ASSERT_EQ(x.size(), 1u);
   EXPECT_NEAR(x[0].t, 0.5, 1e-12);
   EXPECT_NEAR(x[0].u, 0.5, 1e-12);
+}
+
+TEST(PathGeometry, HorizontalExtentOverEverySegmentKind) {
+  // An open triangle: its closing line counts. A quadratic arch: x = 100 t.
+  Path triangle;
+  triangle.move_to({0, 0});
+  triangle.line_to({100, 0});
+  triangle.line_to({50, 100});
+  Path arch;
+  arch.move_to({0, 0});
+  arch.quad_to({50, 200}, {100, 0});
+  arch.close();
+  const double t = (1 - std::sqrt(0.5)) / 2;
+  struct Case {
+    const Path* path;
+    double y;
+    std::optional<std::pair<double, double>> expected;
+  } cases[] = {
+      {&triangle, 50, std::pair{25.0, 75.0}},
+      {&triangle, 150, std::nullopt},
+      {&arch, 50, std::pair{100 * t, 100 * (1 - t)}},
+      {&arch, -1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = horizontal_extent(*c.path, c.y);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.y;
+    if (!got) continue;
+    EXPECT_NEAR(got->first, c.expected->first, 1e-9);
+    EXPECT_NEAR(got->second, c.expected->second, 1e-9);
+  }
+  const auto round = horizontal_extent(circle(0, 0, 100), 0);
+  ASSERT_TRUE(round);
+  EXPECT_NEAR(round->first, -100, 1e-6);
+  EXPECT_NEAR(round->second, 100, 1e-6);
 }
 
 TEST(PathGeometry, ArcLengthAndNearestPoint) {
