@@ -1,6 +1,7 @@
 #include "app/edit/canvas_frame.h"
 
 #include "app/edit/canvas_ops.h"
+#include "app/edit/canvas_tools.h"
 #include "app/edit/select_tool.h"
 
 #include <algorithm>
@@ -813,9 +814,10 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
         if (sr.x_label || sr.y_label) at = apply_snap(sr, cstep);
       }
       pen_press(c, *f.glyph, f.hover, at);
+    } else if (canvas_tool_press(c, f, in)) {
+      // The handles and rotation zone of the selection box, and the other tools' presses.
     } else if (f.effective == Tool::Select && f.glyph && f.pointer_local && f.layer) {
-      // The handles and rotation zone of the selection box belong to the box drags.
-      if (f.box.kind == BoxHitKind::None) select_tool_press(c, *f.glyph, f.hover, *f.pointer_local, in, *f.layer);
+      select_tool_press(c, *f.glyph, f.hover, *f.pointer_local, in, *f.layer);
     }
   }
   // 16. Double-click.
@@ -826,6 +828,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
       e.drag_started = true;
     if (e.drag_mode == DragMode::Panning && !press_for_tool) pan_by(e, in.pointer_delta);
     continue_select_drag(c, f, in);
+    continue_tool_drag(c, f, in);
     if (e.drag_mode == DragMode::PullingPenHandle && e.drag_started && f.pointer_local && e.pen_contour && f.layer &&
         *e.pen_contour < f.layer->contours.size()) {
       const Point q = *f.pointer_local;
@@ -839,6 +842,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
     e.drag_anchor.reset();
     e.snap_indicator.reset();
     release_select_drag(c, f, in);
+    release_tool_drag(c, f, in);
     e.drag_mode = DragMode::Idle;
     e.press_active = false;
   } else if (!in.down && e.drag_mode != DragMode::Idle && !in.pressed) {

@@ -1,0 +1,22 @@
+#pragma once
+// The canvas tools other than Select, Pen and Note, and the Select tool's
+// selection box: Rotate and Scale and the box's handles and rotation zone
+// (transforms rebuilt each frame from the layer as it was at the press), the
+// Rect, Ellipse and Polygon drag-out, the shape builder's click, the Knife,
+// the Eraser and the measuring line. Each gesture records at most one undo
+// step, on the first frame that changes the layer, and none when nothing
+// changed.
+#include "app/edit/canvas_frame.h"
+
+namespace quillora {
+
+// The press of the effective tool when it is one of these tools, or of the
+// Select tool on a handle or the rotation zone of the selection box; false
+// when the press belongs elsewhere.
+bool canvas_tool_press(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
+// One frame of those drags while the button is held.
+void continue_tool_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
+// Their release.
+void release_tool_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
+
+}  // namespace quillora

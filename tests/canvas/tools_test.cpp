@@ -1,0 +1,289 @@
+// The canvas tools beyond Select: the selection box's handles and rotation
+// zone, Rotate and Scale, the shape tools and the shape builder, the Knife,
+// the Eraser and the measuring line, each gesture with at most one undo step.
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "canvas_fixture.h"
+#include "outline/edit_point.h"
+
+namespace quillora {
+namespace {
+
+struct ToolTest : DragTest {
+  // A gesture that leaves the layer alone records nothing and touches nothing.
+  void expect_no_change(const Layer& before, int touches_before) {
+    EXPECT_EQ(layer("H"), before);
+    EXPECT_TRUE(undo_labels.empty());
+    EXPECT_EQ(touches, touches_before);
+  }
+  Rect bounds(std::size_t contour) {
+    NodeSelection all;
+    for (std::size_t n = 0; n < layer("H").contours[contour].nodes.size(); ++n) all.insert({contour, n});
+    return *selection_bounds(layer("H"), all);
+  }
+  static Point polar(Point c, double r, double degrees) {
+    const double a = degrees * std::numbers::pi / 180;
+    return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+  }
+  void select_stem() { editor.node_selection = {{0, 0}, {0, 1}, {0, 2}, {0, 3}}; }
+};
+
+TEST_F(ToolTest, BoxHandlesScaleAboutTheOppositeHandleAndMirror) {
+  // The stem (80, 0)–(160, 700); the box stands 6 points outside it. Handle 3
+  // (right middle) changes widths only, dragged across the fixed side it mirrors.
+  struct Case {
+    double to_x, to_y;
+    Rect want;
+  } cases[] = {
+      {240, 400, {80, 0, 240, 700}},
+      {40, 350, {40, 0, 80, 700}},
+  };
+  for (const Case& k : cases) {
+    h().contours[0] = rect_contour(80, 0, 160, 700);
+    select_stem();
+    undo_labels.clear();
+    const ui::Point2 handle = view.to_screen(160, 350);
+    screen_drag({handle.x + 6, handle.y}, view.to_screen(k.to_x, k.to_y));
+    EXPECT_EQ(bounds(0), k.want) << k.to_x;
+    EXPECT_EQ(layer("H").contours[1], rect_contour(200, 0, 280, 700));
+    EXPECT_EQ(undo_labels, std::vector<std::string>{"Scale"});
+  }
+  // Past the fixed side's own line a handle keeps 2 % of the size, mirrored or not.
+  h().contours[0] = rect_contour(80, 0, 160, 700);
+  select_stem();
+  const ui::Point2 top = view.to_screen(120, 700);
+  screen_drag({top.x, top.y - 6}, view.to_screen(120, 1));
+  EXPECT_EQ(bounds(0), (Rect{80, 0, 160, 14}));
+  EXPECT_EQ(status, "Scaled 100.0% × 2.0%");
+  // With Alt a corner scales about the centre of the box.
+  h().contours[0] = rect_contour(80, 0, 160, 700);
+  select_stem();
+  alt = true;
+  const ui::Point2 corner = view.to_screen(160, 700);
+  screen_drag({corner.x + 6, corner.y - 6}, view.to_screen(200, 1050));
+  EXPECT_EQ(bounds(0), (Rect{40, -350, 200, 1050}));
+}
+
+TEST_F(ToolTest, TheBoxRotationZoneTurnsTheSelectionAboutItsCentre) {
+  select_stem();
+  // 14 points out from the top-left corner of the box: the rotation zone.
+  const ui::Point2 corner = view.to_screen(80, 700);
+  const ui::Point2 s{corner.x - 16, corner.y - 16};
+  const Point pivot{120, 350};
+  const Point from = view.to_glyph(s);
+  const double start = std::atan2(from.y - pivot.y, from.x - pivot.x) * 180 / std::numbers::pi;
+  shift = true;
+  screen_drag(s, view.to_screen(polar(pivot, 300, start + 88).x, polar(pivot, 300, start + 88).y), 30);
+  EXPECT_EQ(editor.transform_angle, 90);
+  EXPECT_EQ(bounds(0), (Rect{-230, 310, 470, 390}));
+  EXPECT_EQ(layer("H").contours[1], rect_contour(200, 0, 280, 700));
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Rotate"});
+  EXPECT_EQ(status, "Rotated +90.0°");
+}
+
+TEST_F(ToolTest, RotateToolSnapsToFifteenDegreesWithShift) {
+  editor.tool = Tool::Rotate;
+  // Nothing selected: the whole H turns about its outline's centre (180, 350).
+  const Point pivot{180, 350};
+  for (auto [turn, want] : {std::pair{22.0, 15.0}, std::pair{23.0, 30.0}, std::pair{-22.0, -15.0}}) {
+    const Layer before = layer("H");
+    shift = true;
+    const Point s = polar(pivot, 100, 0), e = polar(pivot, 100, turn);
+    drag(s, e);
+    EXPECT_DOUBLE_EQ(editor.transform_angle, want) << turn;
+    EXPECT_EQ(status, fmt::format("Rotated {}{:.1f}°", want > 0 ? "+" : "-", std::fabs(want)));
+    h() = before;
+  }
+}
+
+TEST_F(ToolTest, ALongRotationIsOneStepAndOneTransformOfThePress) {
+  editor.tool = Tool::Rotate;
+  const Layer before = layer("H");
+  const Point pivot{180, 350};
+  const ui::Point2 s = view.to_screen(280, 350);
+  frame(at(s, false, false));
+  frame(at(s, true, true));
+  for (int i = 1; i <= 30; ++i) {
+    const Point p = polar(pivot, 100 + i, 2.7 * i);
+    frame(at(view.to_screen(p.x, p.y), false, true));
+  }
+  const Point last = polar(pivot, 130, 81);
+  frame(at(view.to_screen(last.x, last.y), false, false, true));
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Rotate"});
+  const double a = editor.transform_angle * std::numbers::pi / 180;
+  const double cs = std::cos(a), sn = std::sin(a);
+  const Affine t{cs, sn, -sn, cs, pivot.x - cs * pivot.x + sn * pivot.y, pivot.y - sn * pivot.x - cs * pivot.y};
+  Layer want = before;
+  transform_selection(want, {}, t);
+  for (Contour& ct : want.contours)
+    for (Node& n : ct.nodes) n.x = std::round(n.x), n.y = std::round(n.y);
+  EXPECT_EQ(layer("H"), want);
+  // A click that turns nothing records nothing and says nothing.
+  undo_labels.clear();
+  status.clear();
+  const Layer now = layer("H");
+  const int t0 = touches;
+  click({300, 300});
+  expect_no_change(now, t0);
+  EXPECT_EQ(status, "");
+}
+
+TEST_F(ToolTest, ScaleToolStopsAtTwoPercent) {
+  editor.tool = Tool::Scale;
+  // With Alt each axis on its own: across the pivot (180, 350) x stops at 2 %.
+  alt = true;
+  drag({280, 450}, {100, 450});
+  EXPECT_DOUBLE_EQ(editor.transform_scale.x, 0.02);
+  EXPECT_DOUBLE_EQ(editor.transform_scale.y, 1);
+  EXPECT_EQ(layer("H").contours[0].nodes[0].x, 178);
+  EXPECT_EQ(layer("H").contours[1].nodes[1].x, 182);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Scale"});
+  // Uniformly, French message with no-break spaces before the percent signs.
+  alt = false;
+  lang = Lang::Fr;
+  drag({180, 550}, {180, 650});
+  EXPECT_EQ(status, "Échelle 150,0\u00A0% × 150,0\u00A0%");
+  EXPECT_EQ(undo_labels.back(), "Mettre à l’échelle");
+}
+
+TEST_F(ToolTest, RectAndEllipseDragOut) {
+  editor.tool = Tool::Rect;
+  const Layer before = layer("H");
+  const int t0 = touches;
+  drag({100, 100}, {300, 100});
+  expect_no_change(before, t0);
+  drag({100, 100}, {300, 101});
+  ASSERT_EQ(layer("H").contours.size(), 3u);
+  EXPECT_EQ(bounds(2), (Rect{100, 100, 300, 101}));
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Rectangle"});
+  EXPECT_EQ(editor.node_selection, (NodeSelection{{2, 0}, {2, 1}, {2, 2}, {2, 3}}));
+  // Shift makes a square on the diagonal towards the pointer.
+  shift = true;
+  drag({0, 0}, {50, -20});
+  EXPECT_EQ(bounds(3), (Rect{0, -50, 50, 0}));
+  shift = false;
+  editor.tool = Tool::Ellipse;
+  drag({400, 0}, {600, 100});
+  ASSERT_EQ(layer("H").contours.size(), 5u);
+  EXPECT_EQ(layer("H").contours[4].nodes.size(), 12u);
+  EXPECT_EQ(bounds(4), (Rect{400, 0, 600, 100}));
+  EXPECT_EQ(undo_labels.back(), "Ellipse");
+  EXPECT_EQ(editor.node_selection.size(), 12u);
+}
+
+TEST_F(ToolTest, PolygonNeedsTwoUnits) {
+  editor.tool = Tool::Polygon;
+  ctrl = true;  // tenths, so that 1.5 stays 1.5
+  const Layer before = layer("H");
+  const int t0 = touches;
+  drag({400, 400}, {400, 401.5});
+  expect_no_change(before, t0);
+  ctrl = false;
+  editor.polygon_sides = 4;
+  drag({400, 400}, {400, 500});
+  ASSERT_EQ(layer("H").contours.size(), 3u);
+  const auto& nodes = layer("H").contours[2].nodes;
+  ASSERT_EQ(nodes.size(), 4u);
+  // Pulled straight up, the first corner stands above the centre.
+  EXPECT_EQ((Point{nodes[0].x, nodes[0].y}), (Point{400, 500}));
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Polygon"});
+}
+
+TEST_F(ToolTest, KnifeCutsLongerThanOneUnit) {
+  editor.tool = Tool::Knife;
+  h().contours.push_back(rect_contour(0.2, 0, 0.8, 100));
+  const Layer before = layer("H");
+  const int t0 = touches;
+  drag({0, 50}, {1, 50});
+  expect_no_change(before, t0);
+  drag({-0.005, 50}, {1.005, 50});
+  EXPECT_EQ(layer("H").contours.size(), 4u);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Knife"});
+  EXPECT_EQ(status, "1\u00A0contour cut");
+  // Both stems in one line: one step, the plural.
+  undo_labels.clear();
+  drag({0, 350}, {400, 350});
+  EXPECT_EQ(layer("H").contours.size(), 6u);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Knife"});
+  EXPECT_EQ(status, "2\u00A0contours cut");
+  EXPECT_FALSE(editor.line_active);
+  // A line through nothing: no step, the count 0.
+  undo_labels.clear();
+  const Layer cut = layer("H");
+  const int t1 = touches;
+  for (auto [l, want] : {std::pair{Lang::En, "0\u00A0contours cut"}, std::pair{Lang::Fr, "0\u00A0contour coupé"}}) {
+    lang = l;
+    drag({400, 600}, {600, 600});
+    EXPECT_EQ(status, want);
+  }
+  expect_no_change(cut, t1);
+}
+
+TEST_F(ToolTest, MeasuringLineStaysUntilTheNextPress) {
+  editor.tool = Tool::Measure;
+  const Layer before = layer("H");
+  const int t0 = touches;
+  drag({0, 0}, {100, 0});
+  EXPECT_TRUE(editor.line_active);
+  EXPECT_EQ(editor.line_start, (Point{0, 0}));
+  EXPECT_EQ(editor.line_end, (Point{100, 0}));
+  editor.tool = Tool::Knife;
+  const ui::Point2 s = view.to_screen(300, 300);
+  frame(at(s, true, true));
+  EXPECT_EQ(editor.line_start, (Point{300, 300}));
+  frame(at(s, false, false, true));
+  expect_no_change(before, t0);
+}
+
+TEST_F(ToolTest, EraserRecordsOnlyWhenItRemovesInk) {
+  editor.tool = Tool::Eraser;
+  editor.eraser_radius = 10;
+  const Layer before = layer("H");
+  const int t0 = touches;
+  drag({400, 300}, {500, 300});
+  expect_no_change(before, t0);
+  // Points closer than half a screen point (one unit here) to the last are dropped.
+  const ui::Point2 s = view.to_screen(120, 300);
+  frame(at(s, true, true));
+  frame(at({s.x + 0.4f, s.y}, false, true));
+  EXPECT_EQ(editor.stroke_points.size(), 1u);
+  frame(at({s.x + 0.6f, s.y}, false, true));
+  EXPECT_EQ(editor.stroke_points.size(), 2u);
+  frame(at({s.x + 0.6f, s.y}, false, false, true));
+  EXPECT_NE(layer("H"), before);
+  EXPECT_TRUE(editor.stroke_points.empty());
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Eraser"});
+}
+
+TEST_F(ToolTest, ShapeBuilderMergesOverlapsOnly) {
+  editor.tool = Tool::ShapeBuilder;
+  const Layer before = layer("H");
+  const int t0 = touches;
+  click({120, 300});
+  expect_no_change(before, t0);
+  EXPECT_EQ(status, "Click where closed contours overlap (Alt: area to remove).");
+  h().contours.push_back(rect_contour(100, 300, 240, 400));
+  click({120, 350});
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Shape builder"});
+  EXPECT_EQ(status, "Contours merged.");
+  EXPECT_LT(layer("H").contours.size(), 3u);
+}
+
+TEST_F(ToolTest, AGlyphWithoutTheEditedLayerTakesNoStep) {
+  edit_glyph(font, *glyph_index(font, "H")).layers.clear();
+  const int t0 = touches;
+  for (Tool t : {Tool::Rotate, Tool::Scale, Tool::Rect, Tool::Ellipse, Tool::Polygon, Tool::Knife, Tool::Eraser,
+                 Tool::ShapeBuilder}) {
+    editor.tool = t;
+    drag({100, 100}, {300, 300});
+    EXPECT_EQ(editor.drag_mode, DragMode::Idle);
+  }
+  EXPECT_TRUE(undo_labels.empty());
+  EXPECT_EQ(touches, t0);
+}
+
+}  // namespace
+}  // namespace quillora
