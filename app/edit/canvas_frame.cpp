@@ -846,6 +846,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
     e.drag_mode = DragMode::Idle;
     e.press_active = false;
   } else if (!in.down && e.drag_mode != DragMode::Idle && !in.pressed) {
+    finish_stroke_on_button_up(c, f);
     e.layer_snapshot.reset();
     e.drag_mode = DragMode::Idle;
   }

@@ -11,8 +11,10 @@
 #include "outline/edit_point.h"
 #include "outline/ellipse.h"
 #include "outline/knife.h"
+#include "outline/pencil_stroke.h"
 #include "outline/shape_builder.h"
 #include "outline/shapes.h"
+#include "outline/simplify.h"
 
 namespace quillora {
 using namespace canvas_ops;
@@ -276,6 +278,76 @@ void extend_stroke(EditorState& e, Point p) {
   e.stroke_points.push_back(p);
 }
 
+// ---- Lasso, Pencil and Smooth.
+
+// Even-odd rule over the closed polygon of the path: a crossing strictly to
+// the right of p flips the inside flag.
+bool inside_lasso(const std::vector<Point>& path, Point p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+    const Point a = path[i], b = path[j];
+    if ((a.y > p.y) == (b.y > p.y)) continue;
+    const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    if (x > p.x) inside = !inside;
+  }
+  return inside;
+}
+
+void release_lasso(CanvasContext& c, const CanvasFrame& f) {
+  EditorState& e = c.editor;
+  const std::vector<Point> path = std::move(e.stroke_points);
+  e.stroke_points.clear();
+  const Layer* l = f.glyph ? layer_of(c, *f.glyph) : nullptr;
+  if (!e.drag_started || path.size() < 3 || !l) return;
+  for (std::size_t ci = 0; ci < l->contours.size(); ++ci)
+    for (std::size_t n = 0; n < l->contours[ci].nodes.size(); ++n)
+      if (const Node& node = l->contours[ci].nodes[n]; inside_lasso(path, {node.x, node.y}))
+        e.node_selection.insert({ci, n});
+  for (std::size_t j = 0; j < l->anchors.size(); ++j)
+    if (inside_lasso(path, {l->anchors[j].x, l->anchors[j].y})) e.anchor_selection.insert(j);
+}
+
+void finish_pencil(CanvasContext& c, const CanvasFrame& f) {
+  EditorState& e = c.editor;
+  const std::vector<Point> points = std::move(e.stroke_points);
+  e.stroke_points.clear();
+  if (points.size() < 2 || !f.glyph || !layer_of(c, *f.glyph)) return;
+  const double tolerance = std::clamp(2.5 / e.zoom, 1.0, 12.0);
+  std::optional<Contour> drawn = fit_freehand_stroke(points, tolerance);
+  if (!drawn) return;
+  record_glyph(c, *f.glyph, "Crayon", "Pencil");
+  Layer* l = edit_layer(c, *f.glyph);
+  l->contours.push_back(std::move(*drawn));
+  clear_selection_sets(e);
+  const std::size_t ci = l->contours.size() - 1;
+  for (std::size_t n = 0; n < l->contours[ci].nodes.size(); ++n)
+    if (is_on_curve(l->contours[ci].nodes[n].kind)) e.node_selection.insert({ci, n});
+  touch(c);
+}
+
+void finish_smooth(CanvasContext& c, const CanvasFrame& f) {
+  EditorState& e = c.editor;
+  const std::vector<Point> points = std::move(e.stroke_points);
+  e.stroke_points.clear();
+  const Layer* now = f.glyph ? layer_of(c, *f.glyph) : nullptr;
+  if (points.size() < 2 || !now) return;
+  const double radius = c.settings.smooth_radius / e.zoom;
+  Layer copy = *now;
+  long long changed = 0;
+  for (std::size_t ci = 0; ci < copy.contours.size(); ++ci) {
+    const bool chosen = e.node_selection.empty() ||
+                        std::any_of(e.node_selection.begin(), e.node_selection.end(),
+                                    [&](const NodeRef& r) { return r.contour == ci && selected_node(copy, r); });
+    if (chosen && smooth_path(copy.contours[ci], points, radius, c.settings.smooth_strength)) ++changed;
+  }
+  if (changed == 0) return;
+  record_glyph(c, *f.glyph, "Adoucir", "Smooth");
+  *edit_layer(c, *f.glyph) = std::move(copy);
+  clear_node_selection(e);
+  touch(c);
+  c.status = count_with_noun(c.en(), changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
+}
+
 }  // namespace
 
 bool canvas_tool_press(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in) {
@@ -301,10 +373,18 @@ bool canvas_tool_press(CanvasContext& c, const CanvasFrame& f, const CanvasInput
       e.line_start = e.line_end = *p;
       e.drag_mode = f.effective == Tool::Knife ? DragMode::Cutting : DragMode::Measuring;
       return true;
+    case Tool::Lasso:
+      if (!in.shift) clear_node_selection(e);
+      [[fallthrough]];
     case Tool::Eraser:
+    case Tool::Pencil:
+    case Tool::Smooth:
       e.stroke_points.clear();
       if (p) e.stroke_points.push_back(*p);
-      e.drag_mode = DragMode::Erasing;
+      e.drag_mode = f.effective == Tool::Lasso    ? DragMode::Lassoing
+                    : f.effective == Tool::Eraser ? DragMode::Erasing
+                    : f.effective == Tool::Pencil ? DragMode::PencilDrawing
+                                                  : DragMode::SmoothStroking;
       return true;
     default: return false;
   }
@@ -322,6 +402,9 @@ void continue_tool_drag(CanvasContext& c, const CanvasFrame& f, const CanvasInpu
       if (const auto p = pointer_glyph(f, in); p && e.line_active) e.line_end = *p;
       return;
     case DragMode::Erasing:
+    case DragMode::Lassoing:
+    case DragMode::PencilDrawing:
+    case DragMode::SmoothStroking:
       if (const auto p = pointer_glyph(f, in)) extend_stroke(e, *p);
       return;
     default: return;
@@ -337,6 +420,17 @@ void release_tool_drag(CanvasContext& c, const CanvasFrame& f, const CanvasInput
     case DragMode::DrawingShape: return release_shape(c, f, in);
     case DragMode::Cutting: return release_knife(c, f);
     case DragMode::Erasing: return release_eraser(c, f);
+    case DragMode::Lassoing: return release_lasso(c, f);
+    case DragMode::PencilDrawing: return finish_pencil(c, f);
+    case DragMode::SmoothStroking: return finish_smooth(c, f);
+    default: return;
+  }
+}
+
+void finish_stroke_on_button_up(CanvasContext& c, const CanvasFrame& f) {
+  switch (c.editor.drag_mode) {
+    case DragMode::PencilDrawing: return finish_pencil(c, f);
+    case DragMode::SmoothStroking: return finish_smooth(c, f);
     default: return;
   }
 }

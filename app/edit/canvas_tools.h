@@ -3,7 +3,7 @@
 // selection box: Rotate and Scale and the box's handles and rotation zone
 // (transforms rebuilt each frame from the layer as it was at the press), the
 // Rect, Ellipse and Polygon drag-out, the shape builder's click, the Knife,
-// the Eraser and the measuring line. Each gesture records at most one undo
+// the Eraser, the measuring line, the Lasso, the Pencil and the Smooth tool. Each gesture records at most one undo
 // step, on the first frame that changes the layer, and none when nothing
 // changed.
 #include "app/edit/canvas_frame.h"
@@ -18,5 +18,8 @@ bool canvas_tool_press(CanvasContext& ctx, const CanvasFrame& frame, const Canva
 void continue_tool_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
 // Their release.
 void release_tool_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
+// A Pencil or Smooth stroke whose release the canvas did not see (the button
+// went up outside it) is finished as on release.
+void finish_stroke_on_button_up(CanvasContext& ctx, const CanvasFrame& frame);
 
 }  // namespace quillora

@@ -1,6 +1,7 @@
 // The canvas tools beyond Select: the selection box's handles and rotation
 // zone, Rotate and Scale, the shape tools and the shape builder, the Knife,
-// the Eraser and the measuring line, each gesture with at most one undo step.
+// the Eraser, the measuring line, the Lasso, the Pencil and the Smooth tool,
+// each gesture with at most one undo step.
 #include <cmath>
 #include <numbers>
 
@@ -272,11 +273,96 @@ TEST_F(ToolTest, ShapeBuilderMergesOverlapsOnly) {
   EXPECT_LT(layer("H").contours.size(), 3u);
 }
 
+TEST_F(ToolTest, TheLassoSelectsByTheEvenOddRule) {
+  editor.tool = Tool::Lasso;
+  // A square path round the stem's lower-left node (80, 0), screen points.
+  auto lasso = [&](int turns) {
+    std::vector<Point> path;
+    for (int t = 0; t < turns; ++t)
+      for (Point q : {Point{60, -20}, Point{100, -20}, Point{100, 20}, Point{60, 20}}) path.push_back(q);
+    const ui::Point2 s = view.to_screen(path[0].x, path[0].y);
+    frame(at(s, true, true));
+    for (std::size_t i = 1; i < path.size(); ++i) frame(at(view.to_screen(path[i].x, path[i].y), false, true));
+    frame(at(view.to_screen(path.back().x, path.back().y), false, false, true));
+    EXPECT_TRUE(editor.stroke_points.empty());
+  };
+  editor.node_selection = {{1, 0}};
+  lasso(1);
+  EXPECT_EQ(editor.node_selection, (NodeSelection{{0, 0}}));
+  // With Shift the earlier selection stays.
+  editor.node_selection = {{1, 0}};
+  shift = true;
+  lasso(1);
+  EXPECT_EQ(editor.node_selection, (NodeSelection{{0, 0}, {1, 0}}));
+  // Round the node twice, it lies outside by the even-odd rule.
+  shift = false;
+  lasso(2);
+  EXPECT_TRUE(editor.node_selection.empty());
+  EXPECT_TRUE(undo_labels.empty());
+}
+
+TEST_F(ToolTest, PencilLoopsCloseFromEightPoints) {
+  editor.tool = Tool::Pencil;
+  // At half a point per unit the tolerance is 5 units and a loop closes
+  // within 30 units; both loops end 10 units from their start.
+  for (auto [points, closed] : {std::pair{8, true}, std::pair{7, false}}) {
+    h().contours.clear();
+    undo_labels.clear();
+    const Point c{400, 300};
+    const double last = 360 - 2 * std::asin(10.0 / 200) * 180 / std::numbers::pi;
+    std::vector<ui::Point2> screen;
+    for (int i = 0; i < points; ++i) {
+      const Point q = polar(c, 100, last * i / (points - 1));
+      screen.push_back(view.to_screen(q.x, q.y));
+    }
+    frame(at(screen[0], true, true));
+    for (int i = 1; i < points; ++i) frame(at(screen[i], false, true));
+    frame(at(screen.back(), false, false, true));
+    ASSERT_EQ(layer("H").contours.size(), 1u) << points;
+    EXPECT_EQ(layer("H").contours[0].closed, closed) << points;
+    EXPECT_EQ(undo_labels, std::vector<std::string>{"Pencil"});
+    for (const NodeRef& r : editor.node_selection) EXPECT_TRUE(is_on_curve(layer("H").contours[0].nodes[r.node].kind));
+    EXPECT_FALSE(editor.node_selection.empty());
+  }
+}
+
+TEST_F(ToolTest, SmoothingKeepsToTheSelectedContours) {
+  editor.tool = Tool::Smooth;
+  // Two wobbly rings; the stroke follows both, only the selected one changes.
+  auto ring = [&](Point c) {
+    Contour ct;
+    ct.closed = true;
+    for (int i = 0; i < 24; ++i) {
+      const Point q = polar(c, i % 2 ? 100 : 112, 15.0 * i);
+      ct.nodes.push_back({std::round(q.x), std::round(q.y), NodeKind::Line});
+    }
+    return ct;
+  };
+  h().contours = {ring({200, 300}), ring({200, 600})};
+  const Layer before = layer("H");
+  editor.node_selection = {{0, 0}};
+  const ui::Point2 s = view.to_screen(90, 300), e = view.to_screen(90, 600);
+  screen_drag(s, e, 40);
+  EXPECT_NE(layer("H").contours[0], before.contours[0]);
+  EXPECT_EQ(layer("H").contours[1], before.contours[1]);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Smooth"});
+  EXPECT_EQ(status, "1 path smoothed");
+  EXPECT_TRUE(editor.node_selection.empty());
+  // Far from every contour: no step, no message.
+  status.clear();
+  const Layer now = layer("H");
+  const int t0 = touches;
+  undo_labels.clear();
+  drag({600, 0}, {700, 100});
+  expect_no_change(now, t0);
+  EXPECT_EQ(status, "");
+}
+
 TEST_F(ToolTest, AGlyphWithoutTheEditedLayerTakesNoStep) {
   edit_glyph(font, *glyph_index(font, "H")).layers.clear();
   const int t0 = touches;
   for (Tool t : {Tool::Rotate, Tool::Scale, Tool::Rect, Tool::Ellipse, Tool::Polygon, Tool::Knife, Tool::Eraser,
-                 Tool::ShapeBuilder}) {
+                 Tool::ShapeBuilder, Tool::Pencil, Tool::Smooth, Tool::Lasso}) {
     editor.tool = t;
     drag({100, 100}, {300, 300});
     EXPECT_EQ(editor.drag_mode, DragMode::Idle);
