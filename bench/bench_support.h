@@ -44,6 +44,12 @@ struct RunFolder {
   }
 };
 
+// The run folder of this benchmark program.
+inline const std::filesystem::path& run_folder() {
+  static RunFolder folder;
+  return folder.path;
+}
+
 // A Python interpreter that imports the module, Debian's own first.
 inline std::optional<std::string> python_with_module(const std::string& module) {
   for (const char* candidate : {"/usr/bin/python3", "python3"}) {

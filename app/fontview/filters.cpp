@@ -7,6 +7,7 @@
 #include "glyphdata/categories.h"
 #include "glyphdata/font_repertoire.h"
 #include "glyphdata/glyph_names.h"
+#include "interpolation/compatibility.h"
 
 namespace quillora {
 namespace {
@@ -41,31 +42,6 @@ constexpr std::array<TextPair, 6> kStateNames = {{
 
 bool drawn(const Layer& layer) { return !layer.contours.empty() || !layer.components.empty(); }
 
-std::vector<std::string_view> sorted_anchor_names(const Layer& layer) {
-  std::vector<std::string_view> names;
-  for (const Anchor& a : layer.anchors) names.push_back(a.name);
-  std::stable_sort(names.begin(), names.end());
-  return names;
-}
-
-bool layers_compatible(const Layer& a, const Layer& b) {
-  if (a.contours.size() != b.contours.size()) return false;
-  for (size_t i = 0; i < a.contours.size(); ++i) {
-    const Contour& ca = a.contours[i];
-    const Contour& cb = b.contours[i];
-    if (ca.nodes.size() != cb.nodes.size() || ca.closed != cb.closed) return false;
-    for (size_t k = 0; k < ca.nodes.size(); ++k) {
-      const NodeKind ka = ca.nodes[k].kind, kb = cb.nodes[k].kind;
-      if ((ka == NodeKind::Off) != (kb == NodeKind::Off)) return false;
-      if (ka != NodeKind::Off && ka != kb) return false;
-    }
-  }
-  if (a.components.size() != b.components.size()) return false;
-  for (size_t i = 0; i < a.components.size(); ++i)
-    if (a.components[i].base != b.components[i].base) return false;
-  return sorted_anchor_names(a) == sorted_anchor_names(b);
-}
-
 void build_layer_names(FilterMemberships& m, const Font& font) {
   for (const GlyphHandle& g : font.glyphs)
     for (const ColorLayer& c : g->color_layers) m.colour_layer_names.insert(c.glyph);
@@ -74,7 +50,8 @@ void build_layer_names(FilterMemberships& m, const Font& font) {
 
 void build_interpolable(FilterMemberships& m, const Font& font) {
   m.not_interpolable.assign(font.glyphs.size(), false);
-  for (size_t i = 0; i < font.glyphs.size(); ++i) m.not_interpolable[i] = !glyph_masters_compatible(font, *font.glyphs[i]);
+  for (size_t i = 0; i < font.glyphs.size(); ++i)
+    m.not_interpolable[i] = check_compatibility(font, *font.glyphs[i], true).has_value();
   m.interpolable_built = true;
 }
 
@@ -92,19 +69,6 @@ std::string_view glyph_filter_name(GlyphFilter f, bool english) {
     case GlyphFilterKind::ColourLayers: return kStateNames[f.kind - 3].pick(english);
     default: return kCategoryNames[f.value % 8].pick(english);
   }
-}
-
-bool glyph_masters_compatible(const Font& font, const Glyph& glyph) {
-  if (font.masters.empty()) return true;
-  const Layer* reference = glyph_master_layer(glyph, font.masters[0].id);
-  if (!reference) return true;
-  for (size_t m = 1; m < font.masters.size(); ++m) {
-    const Layer* other = glyph_master_layer(glyph, font.masters[m].id);
-    if (!other || !layers_compatible(*reference, *other)) return false;
-  }
-  for (const auto& [key, layer] : glyph.layers)
-    if (!key.empty() && key.front() == '{' && !layers_compatible(*reference, layer)) return false;
-  return true;
 }
 
 void refresh_filter_memberships(FilterMemberships& m, const Font& font, uint64_t generation, uint64_t document,

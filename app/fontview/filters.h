@@ -67,9 +67,4 @@ bool glyph_matches_filter(const FilterContext& ctx, size_t glyph_index, GlyphFil
 // How many glyphs of the font belong to the filter (the search not applied).
 size_t filter_member_count(const FilterContext& ctx, GlyphFilter filter);
 
-// The first master's layer against the others' (and the intermediate layers):
-// same contours with the same node kinds, same components in order, same
-// anchor names. A glyph without a first-master layer has nothing to compare.
-bool glyph_masters_compatible(const Font& font, const Glyph& glyph);
-
 }  // namespace quillora

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -29,6 +30,14 @@ Status run_inspect_command(const std::filesystem::path& file, const std::optiona
 // Exercises the project file, the UFO sources, compilation and shaping on the
 // demo font, in the folder.
 Status run_selftest(const std::filesystem::path& folder, std::ostream& out);
+
+// Report texts: a text between double quotes (its quotes and backslashes
+// escaped), a bracketed list of quoted texts or of texts as they are, and a
+// number with at least one decimal (400.0).
+std::string quoted_text(std::string_view text);
+std::string quoted_list(const std::vector<std::string>& items);
+std::string bracketed_list(const std::vector<std::string>& items);
+std::string with_decimal(double value);
 
 // The failure of a runner step whose service is not part of this version yet.
 std::string step_not_available(std::string_view step);

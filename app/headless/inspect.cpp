@@ -22,33 +22,6 @@ namespace quillora {
 
 namespace {
 
-// A text between double quotes, its quotes and backslashes escaped.
-std::string quoted_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
-std::string quoted_list(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ", ";
-    out += quoted_text(items[i]);
-  }
-  return out + "]";
-}
-
-// A number with at least one decimal, as locations are written (400.0).
-std::string with_decimal(double value) {
-  std::string text = format_number(value);
-  if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
-  return text;
-}
-
 std::string location_text(const Location& location) {
   std::string out = "{";
   bool first = true;

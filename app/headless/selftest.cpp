@@ -1,12 +1,19 @@
 // `--selftest`: the demo font through the real project file, UFO sources,
 // compilation and shaping code, one "ok" line per road that works.
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "batch/batch.h"
+#include "binary/loaded_font.h"
+#include "binary/shaping.h"
+#include "build/font_build.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "formats/ufo/ufo_sources.h"
 #include "glyphdata/demo.h"
+#include "platform/files.h"
 #include "project/project_file.h"
 
 namespace quillora {
@@ -48,9 +55,46 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   }
   out << fmt::format("ok  {}\n", designspace->string()) << std::flush;
 
-  // Compiling the variable font and the instances, then shaping "Ho" in it,
-  // come with the font build and the compiled-font reader.
-  return fail(step_not_available("compilation de la fonte variable"));
+  auto write = [&](const std::filesystem::path& path, const Bytes& bytes) -> Status {
+    auto written = write_file_safely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) return fail(fmt::format("{} : {}", path.string(), io_error_text(written.error())));
+    return {};
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto variable = compile_ttf(demo);
+  if (!variable) return fail(variable.error());
+  if (auto w = write(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  out << fmt::format("ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n", variable->bytes.size(), ms.count())
+      << std::flush;
+
+  for (const Instance& instance : demo.instances) {
+    auto built = compile_instance_ttf(demo, instance.location, instance.name);
+    if (!built) return fail(built.error());
+    const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
+    if (auto w = write(folder / name, built->bytes); !w) return w;
+    out << fmt::format("ok  {}  {} octets\n", name, built->bytes.size()) << std::flush;
+  }
+
+  auto loaded = load_binary_font(variable->bytes);
+  if (!loaded) return fail(loaded.error());
+  const auto regular = shape_run(*loaded, "Ho", {}, {});
+  std::vector<std::string> names;
+  std::vector<std::string> advances;
+  for (const ShapedGlyph& g : regular) {
+    names.push_back(g.glyph_id < loaded->glyph_names.size() ? loaded->glyph_names[g.glyph_id] : std::string());
+    advances.push_back(with_decimal(g.x_advance));
+  }
+  if (names != std::vector<std::string>{"H", "o"} || regular.front().x_advance != 690) {
+    return fail(fmt::format("shaping inattendu : {} {}", quoted_list(names), bracketed_list(advances)));
+  }
+  const auto bold = shape_run(*loaded, "Ho", {}, {{"wght", 700}});
+  out << fmt::format("ok  shaping « Ho » : avance {} (Regular), {} (Bold) ; features {}\n",
+                     format_number(regular.front().x_advance),
+                     bold.empty() ? std::string("?") : format_number(bold.front().x_advance),
+                     quoted_list(loaded->feature_tags))
+      << std::flush;
+  return {};
 }
 
 }  // namespace quillora

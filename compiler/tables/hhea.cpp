@@ -5,6 +5,13 @@
 
 namespace quillora::compiler {
 
+std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in) {
+  // The caret leans with the italic angle: rise over run.
+  if (std::abs(in.italic_angle) <= 1e-9) return {1, 0};
+  return {static_cast<int16_t>(in.units_per_em),
+          static_cast<int16_t>(ot_round(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em))};
+}
+
 Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {
   const VerticalMetrics vm = vertical_metrics(in, {});
   ByteWriter w;
@@ -16,12 +23,7 @@ Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {
   w.i16(static_cast<int16_t>(hm.min_left_side_bearing));
   w.i16(static_cast<int16_t>(hm.min_right_side_bearing));
   w.i16(static_cast<int16_t>(hm.x_max_extent));
-  // The caret leans with the italic angle: rise over run.
-  int16_t rise = 1, run = 0;
-  if (std::abs(in.italic_angle) > 1e-9) {
-    rise = static_cast<int16_t>(in.units_per_em);
-    run = static_cast<int16_t>(ot_round(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em));
-  }
+  const auto [rise, run] = caret_slope(in);
   w.i16(rise);
   w.i16(run);
   w.i16(0);  // caret offset

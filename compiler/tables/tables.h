@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/ttf/static_font.h"
@@ -48,6 +49,8 @@ TtBox font_box(const std::vector<TtGlyph>& glyphs);
 Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
                 const TtBox& box);
 Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm);
+// hhea's caret slope (rise, run): upright (1, 0), else leaning with the italic angle.
+std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in);
 Bytes build_maxp(const std::vector<TtGlyph>& glyphs);
 Bytes build_head(const StaticFontInput& in, const TtBox& box, bool long_loca, int64_t timestamp);
 Bytes build_gasp();

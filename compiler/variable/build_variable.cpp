@@ -495,6 +495,9 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       put("unds", underline);
       put("strs", underline);
       put("stro", in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22);
+      const auto [rise, run] = caret_slope(in);
+      put("hcrs", rise);
+      put("hcrn", run);
     }
     VarStoreBuilder mstore(axis_count);
     std::vector<MvarValue> mvalues;

@@ -162,19 +162,6 @@ std::vector<std::size_t> Call::targets() const {
 
 Result<std::string> interrupted() { return fail(say({"commande interrompue", "command interrupted"})); }
 
-void round_layer_coordinates(Layer& layer) {
-  for (auto& contour : layer.contours) {
-    for (auto& node : contour.nodes) {
-      node.x = std::round(node.x);
-      node.y = std::round(node.y);
-    }
-  }
-  for (auto& anchor : layer.anchors) {
-    anchor.x = std::round(anchor.x);
-    anchor.y = std::round(anchor.y);
-  }
-  layer.width = std::round(layer.width);
-}
 
 }  // namespace batch
 

@@ -59,8 +59,4 @@ std::span<const CommandEntry> outline_commands();
 std::span<const CommandEntry> measure_commands();
 std::span<const CommandEntry> generate_commands();
 
-// Rounds every node coordinate, every anchor coordinate and the advance width
-// to whole units, halves away from zero.
-void round_layer_coordinates(Layer& layer);
-
 }  // namespace quillora::batch

@@ -2,34 +2,52 @@
 #include "batch/commands.h"
 #include "glyphdata/add_glyphs.h"
 #include "glyphdata/font_repertoire.h"
+#include "interpolation/derived_glyphs.h"
+#include "interpolation/master_generators.h"
 #include "model/align.h"
 
 namespace quillora::batch {
 
 namespace {
 
+// Argument 1 names the new master whenever the line has arguments; the
+// default name only when the command word stands alone.
+std::string master_name(const Call& call, std::string_view fallback) {
+  return call.words.size() > 1 ? std::string(call.arg(1)) : std::string(fallback);
+}
+
+Result<std::string> master_report(const Result<GeneratedMaster>& made, const std::string& name) {
+  if (!made) return fail(made.error());
+  if (made->cancelled) return interrupted();
+  return say({"master {} « {} » créé", "master {} \"{}\" created"}, made->id, name);
+}
+
 Result<std::string> run_weight(Call& call) {
   const double u = call.units;
-  for (auto [index, fallback, argument, low, high] :
-       {std::tuple{std::size_t{2}, 700.0, TextPair{"weight wght", "weight wght"}, 1.0, 1000.0},
-        std::tuple{std::size_t{3}, 30.0, TextPair{"weight dx", "weight dx"}, -u, u},
-        std::tuple{std::size_t{4}, 20.0, TextPair{"weight dy", "weight dy"}, -u, u}}) {
-    auto value = parse_number_arg(call.words, index, fallback, name(argument), low, high);
-    if (!value) return fail(value.error());
-  }
-  return fail(not_available_message("weight"));
+  auto dx = parse_number_arg(call.words, 3, 30, name({"weight dx", "weight dx"}), -u, u);
+  if (!dx) return fail(dx.error());
+  auto dy = parse_number_arg(call.words, 4, 20, name({"weight dy", "weight dy"}), -u, u);
+  if (!dy) return fail(dy.error());
+  auto wght = parse_number_arg(call.words, 2, 700, name({"weight wght", "weight wght"}), 1, 1000);
+  if (!wght) return fail(wght.error());
+  const std::string master = master_name(call, "Bold");
+  const WeightChange change{.dx = *dx, .dy = *dy, .keep_height = true, .round_joins = false,
+                            .keep_structure = !call.flag("exact")};
+  return master_report(make_weight_master(call.font, call.master, master, *wght, change), master);
 }
 
 Result<std::string> run_italic(Call& call) {
   auto degrees = parse_number_arg_strict(call.words, 2, 10, name({"italic degrés", "italic degrees"}), -60, 60);
   if (!degrees) return fail(degrees.error());
-  return fail(not_available_message("italic"));
+  const std::string master = master_name(call, "Italic");
+  return master_report(make_italic_master(call.font, call.master, master, *degrees), master);
 }
 
 Result<std::string> run_width(Call& call) {
   auto pct = parse_number_arg(call.words, 2, 80, "width pct", 1, 1000);
   if (!pct) return fail(pct.error());
-  return fail(not_available_message("width"));
+  const std::string master = master_name(call, "Condensed");
+  return master_report(make_width_master(call.font, call.master, master, *pct / 100, !call.flag("nostems")), master);
 }
 
 Result<std::string> run_weightaxis(Call& call) {
@@ -46,7 +64,11 @@ Result<std::string> run_smallcaps(Call& call) {
   return fail(not_available_message("smallcaps"));
 }
 
-Result<std::string> run_tabular(Call&) { return fail(not_available_message("tabular")); }
+Result<std::string> run_tabular(Call& call) {
+  const GeneratedGlyphs made = make_tabular_figures(call.font);
+  call.font.auto_features = true;
+  return say({"{} chiffre(s) tabulaire(s)", "{} tabular figure(s)"}, made.created);
+}
 Result<std::string> run_smallforms(Call&) { return fail(not_available_message("smallforms")); }
 Result<std::string> run_forms(Call&) { return fail(not_available_message("forms")); }
 

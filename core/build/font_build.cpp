@@ -13,6 +13,9 @@
 #include "compiler/compiler.h"
 #include "compiler/memory_input.h"
 #include "formats/ufo/ufo_sources.h"
+#include "interpolation/compatibility.h"
+#include "interpolation/instance_font.h"
+#include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/color.h"
 #include "model/glyph_set.h"
@@ -34,34 +37,6 @@ std::string cycle_message(const std::vector<std::string>& chain) {
 
 std::optional<std::string> cycle_refusal(const Font& font) {
   if (auto chain = find_component_cycle(font)) return cycle_message(*chain);
-  return std::nullopt;
-}
-
-// The first reason why a glyph's layer in another master cannot be
-// interpolated with the first master's.
-std::optional<std::string> compatibility_problem(const Font& font, const Glyph& glyph) {
-  const auto first = glyph.layers.find(font.masters.front().id);
-  if (first == glyph.layers.end()) return "calque absent";
-  const Layer& a = first->second;
-  for (std::size_t m = 1; m < font.masters.size(); ++m) {
-    const auto it = glyph.layers.find(font.masters[m].id);
-    if (it == glyph.layers.end()) return "calque absent";
-    const Layer& b = it->second;
-    if (a.contours.size() != b.contours.size()) return "nombre de contours différent";
-    for (std::size_t c = 0; c < a.contours.size(); ++c) {
-      const auto& na = a.contours[c].nodes;
-      const auto& nb = b.contours[c].nodes;
-      if (na.size() != nb.size() || a.contours[c].closed != b.contours[c].closed) return "nombre de points différent";
-      for (std::size_t n = 0; n < na.size(); ++n)
-        if ((na[n].kind == NodeKind::Off) != (nb[n].kind == NodeKind::Off)) return "types de points différents";
-    }
-    if (a.components.size() != b.components.size()) return "composants différents";
-    for (std::size_t c = 0; c < a.components.size(); ++c)
-      if (a.components[c].base != b.components[c].base) return "composants différents";
-    if (a.anchors.size() != b.anchors.size()) return "ancres différentes";
-    for (std::size_t c = 0; c < a.anchors.size(); ++c)
-      if (a.anchors[c].name != b.anchors[c].name) return "ancres différentes";
-  }
   return std::nullopt;
 }
 
@@ -102,7 +77,7 @@ std::vector<std::pair<std::string, std::string>> interpolation_problems(const Fo
   if (font.masters.size() < 2) return out;
   for (const auto& handle : font.glyphs) {
     if (!handle->export_) continue;
-    if (auto reason = compatibility_problem(font, *handle)) out.emplace_back(handle->name, std::move(*reason));
+    if (auto reason = check_compatibility(font, *handle, true)) out.emplace_back(handle->name, std::move(*reason));
   }
   return out;
 }
@@ -254,6 +229,7 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
 Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
   if (auto refusal = cycle_refusal(font)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
+    if (auto problem = default_master_problem(font)) return fail(*problem);
     const auto problems = interpolation_problems(font);
     if (!problems.empty()) return fail(problems_message(problems));
     return compile_with_color(font, context);
@@ -265,8 +241,11 @@ Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_i
   return compile_with_color(font_for_master(font, master_id), context);
 }
 
-Result<BuiltFont> compile_instance_ttf(const Font&, const Location&, std::string_view, const BuildContext&) {
-  return fail("compilation des instances : pas encore disponible dans cette version");
+Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
+                                       const BuildContext& context) {
+  auto instance = interpolate_font_at(font, location, name);
+  if (!instance) return fail(instance.error());
+  return compile_with_color(*instance, context);
 }
 
 }  // namespace quillora

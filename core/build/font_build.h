@@ -36,12 +36,13 @@ struct BuiltFont {
   std::vector<std::string> dropped_color_layers;
 };
 
-// Pre-flight checks, then a variable build (an axis and more than one master)
-// or a static build of the first master.
+// Pre-flight checks, then a variable build (an axis and more than one master,
+// one of them at the default location) or a static build of the first master.
 Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context = {});
 // font_for_master, then compile_with_color.
 Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_id, const BuildContext& context = {});
-// A static instance at the location (not in this version yet: a message).
+// The font interpolated at the location as a static font with one master
+// named after the instance, then compile_with_color.
 Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context = {});
 // Component re-alignment, colour layers, run_font_compiler, colour tables.

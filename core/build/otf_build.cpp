@@ -10,6 +10,7 @@
 #include "binary/sfnt.h"
 #include "build/cff_writer.h"
 #include "formats/ufo/ufo_convert.h"
+#include "interpolation/instance_font.h"
 #include "model/align.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
@@ -109,9 +110,9 @@ Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_i
 
 Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
-  // The interpolated instance comes from the TrueType road, which answers
-  // for what this version builds.
-  return compile_instance_ttf(font, location, name, context);
+  auto instance = interpolate_font_at(font, location, name);
+  if (!instance) return fail(instance.error());
+  return compile_otf(*instance, context);
 }
 
 }  // namespace quillora

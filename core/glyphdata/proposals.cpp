@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "batch/commands.h"
 #include "binary/name_table.h"
 #include "binary/sfnt.h"
 #include "binary/shaping.h"
@@ -80,7 +79,7 @@ std::optional<GlyphProposal> turned(const Font& font, const Master& master, std:
     if (t.mirror) {
       for (Contour& c : p.layer.contours) reverse_contour(c);
     }
-    batch::round_layer_coordinates(p.layer);
+    round_layer_coordinates(p.layer);
     p.source = {t.mirror ? GhostSource::Kind::Mirror : GhostSource::Kind::Rotated, source, 0};
     return p;
   }
@@ -110,7 +109,7 @@ std::optional<GlyphProposal> from_reference(const Font& font, const Master& mast
   p.layer.contours = contours_from_path(transformed_path(outline->first, Affine{scale, 0, 0, scale, 0, 0}));
   for (Contour& c : p.layer.contours) reverse_contour(c);
   if (!remove_overlap(p.layer)) correct_contour_direction(p.layer);
-  batch::round_layer_coordinates(p.layer);
+  round_layer_coordinates(p.layer);
   p.source = {GhostSource::Kind::Reference, {}, weight};
   return p;
 }

@@ -181,14 +181,19 @@ const Master& default_location_master(const Font& font) {
   return font.masters.front();
 }
 
-std::string create_master(Font& font, std::string_view name_view, std::string_view source_view) {
-  // The views may point into the masters, which the push below can move.
-  const std::string name(name_view);
-  const std::string source_id(source_view);
+std::string fresh_master_id(const Font& font) {
   std::size_t n = font.masters.size() + 1;
   auto candidate = [](std::size_t k) { return fmt::format("m{:02}", k); };
   std::string id = candidate(n);
   while (master_by_id(font, id)) id = candidate(++n);
+  return id;
+}
+
+std::string create_master(Font& font, std::string_view name_view, std::string_view source_view) {
+  // The views may point into the masters, which the push below can move.
+  const std::string name(name_view);
+  const std::string source_id(source_view);
+  const std::string id = fresh_master_id(font);
 
   const Master* source = master_by_id(font, source_id);
   Master master = source ? *source : default_master();

@@ -47,6 +47,9 @@ void delete_glyphs(Font& font, const std::vector<std::string>& names);
 const Master* master_by_id(const Font& font, std::string_view id);
 // The first master at the default of every axis, else the first master.
 const Master& default_location_master(const Font& font);
+// "m" + n with at least two digits, from n = the number of masters + 1 up to
+// the first identifier no master has.
+std::string fresh_master_id(const Font& font);
 // Adds a copy of the source master (or a default master) under a fresh id
 // "m" + n (at least two digits) and gives every glyph a layer under it.
 std::string create_master(Font& font, std::string_view name, std::string_view source_id);

@@ -369,4 +369,17 @@ void set_backdrop_follows(bool on) { backdrop_follows.store(on, std::memory_orde
 
 bool backdrop_follows_enabled() { return backdrop_follows.load(std::memory_order_relaxed); }
 
+void round_layer_coordinates(Layer& layer) {
+  for (Contour& contour : layer.contours)
+    for (Node& node : contour.nodes) {
+      node.x = std::round(node.x);
+      node.y = std::round(node.y);
+    }
+  for (Anchor& anchor : layer.anchors) {
+    anchor.x = std::round(anchor.x);
+    anchor.y = std::round(anchor.y);
+  }
+  layer.width = std::round(layer.width);
+}
+
 }  // namespace quillora

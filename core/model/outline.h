@@ -117,6 +117,10 @@ std::optional<std::vector<ColorLayerPath>> color_layer_paths(const Font& font,
                                                               std::string_view glyph_name,
                                                               std::string_view layer_key);
 
+// Rounds every node coordinate, every anchor coordinate and the advance width
+// to whole units, halves away from zero.
+void round_layer_coordinates(Layer& layer);
+
 // Maps the nodes, the component transforms and the anchors through t.
 void transform_layer_outline(Layer& layer, const Affine& t);
 // transform_layer_outline, then the backdrop too while the backdrop-follows

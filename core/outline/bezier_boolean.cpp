@@ -122,6 +122,10 @@ class ChordGrid {
         box.min_y = std::min(box.min_y, p.Y);
         box.max_y = std::max(box.max_y, p.Y);
       }
+    // Long chords fall into many cells, and crossing families of them (a
+    // hatching) crowd every cell of every finer grid too: the cells placed in
+    // all grids together are bounded, past which crowded cells stay unsplit.
+    cells_left_ = 64 * chords.size() + 4096;
     build(box, all, 0);
   }
 
@@ -203,12 +207,13 @@ class ChordGrid {
       }
     }
     l.child.assign(cells, kNone);
+    cells_left_ -= std::min(cells_left_, l.members.size() + cells);
     // A cell is only split when it is larger than the smallest cell and its
     // chords do not all reach across it (splitting those gains nothing).
     if (depth < kDeepest && l.cell > 2 * kSmallestCell) {
       for (std::size_t cell = 0; cell < cells; ++cell) {
         const std::size_t count = l.start[cell + 1] - l.start[cell];
-        if (count <= kSplitAbove || count == ids.size()) continue;
+        if (count <= kSplitAbove || count == ids.size() || cells_left_ == 0) continue;
         const cl::cInt cx = box.min_x + cl::cInt(double(cell % l.nx) * l.cell);
         const cl::cInt cy = box.min_y + cl::cInt(double(cell / l.nx) * l.cell);
         const Box sub{cx, cy, cx + cl::cInt(l.cell), cy + cl::cInt(l.cell)};
@@ -243,6 +248,7 @@ class ChordGrid {
   const std::vector<Chord>& chords_;
   const std::vector<PathSegment>& segments_;
   std::vector<Level> levels_;
+  std::size_t cells_left_ = 0;
 };
 
 // Newton's method on a(t1) = b(t2) from the crossing of their chords; accepted

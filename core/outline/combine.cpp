@@ -8,30 +8,26 @@
 
 namespace quillora {
 
-namespace {
-
-Path path_of(const std::vector<Contour>& contours) {
+Path contour_list_path(const std::vector<Contour>& contours) {
   Path p;
   for (const Contour& c : contours) append_contour_path(c, p);
   return p;
 }
 
-}  // namespace
-
 std::optional<std::vector<Contour>> boolean_contours(const std::vector<Contour>& a,
                                                      const std::vector<Contour>& b,
                                                      std::uint8_t operation) {
   const geom::BooleanResult r =
-      geom::boolean_with_retry(path_of(a), path_of(b), geom::kFillNonZero, operation);
+      geom::boolean_with_retry(contour_list_path(a), contour_list_path(b), geom::kFillNonZero, operation);
   if (!r) return std::nullopt;
   return clean_boolean_result(*r);
 }
 
 std::optional<Path> merged_operand_path(const std::vector<Contour>& contours) {
   const geom::BooleanResult r =
-      geom::boolean_with_retry(path_of(contours), Path{}, geom::kFillNonZero, geom::kBooleanUnion);
+      geom::boolean_with_retry(contour_list_path(contours), Path{}, geom::kFillNonZero, geom::kBooleanUnion);
   if (!r) return std::nullopt;
-  return path_of(clean_boolean_result(*r));
+  return contour_list_path(clean_boolean_result(*r));
 }
 
 bool boolean_menu_operation(Layer& layer, const std::set<std::size_t>& chosen,

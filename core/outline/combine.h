@@ -18,6 +18,9 @@ inline constexpr std::uint8_t kMenuSubtract = 1;
 inline constexpr std::uint8_t kMenuIntersect = 2;
 inline constexpr std::uint8_t kMenuXor = 3;
 
+// The contours, in order, as the subpaths of one path.
+Path contour_list_path(const std::vector<Contour>& contours);
+
 // A and B combined by the guarded boolean (operation codes of
 // outline/bezier_boolean.h, non-zero rule), cleaned; directions as the
 // boolean returned them. Absent when the boolean failed.

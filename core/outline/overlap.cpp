@@ -128,16 +128,41 @@ bool in_box(const std::optional<Rect>& box, Point p, double margin) {
          p.y >= box->y_min - margin && p.y <= box->y_max + margin;
 }
 
+// A contour's segments (closing ones included) with the boxes of their
+// control points, which hold the curves: a point farther than the boundary
+// allowance from a box cannot be that close to its segment.
+struct SegmentsWithBoxes {
+  std::vector<geom::PathSegment> segments;
+  std::vector<Rect> boxes;
+};
+
+SegmentsWithBoxes segments_with_boxes(const Path& path) {
+  SegmentsWithBoxes out;
+  out.segments = geom::path_segments(path, true);
+  for (const geom::PathSegment& s : out.segments) {
+    out.boxes.push_back(geom::segment_control_box(s));
+  }
+  return out;
+}
+
+bool near_boundary(const SegmentsWithBoxes& other, Point p) {
+  for (std::size_t k = 0; k < other.segments.size(); ++k) {
+    if (!in_box(other.boxes[k], p, kOnBoundary)) continue;
+    const auto near = geom::nearest_point_on_segment(other.segments[k], p);
+    if (near && near->distance < kOnBoundary) return true;
+  }
+  return false;
+}
+
 // Whether the contour with these probes lies inside `other`: tested at its
 // first on-curve node, or, where that node lies on the other contour (two
 // pieces of a boolean result touching at a corner), at the first probe clear
 // of it. A contour lying wholly on the other one is not inside it.
-bool nested_in(const std::vector<Point>& probes, const Path& other,
-               const std::optional<Rect>& other_box) {
+bool nested_in(const std::vector<Point>& probes, const Path& other, const std::optional<Rect>& other_box,
+               const SegmentsWithBoxes& other_segments) {
   for (const Point& p : probes) {
     if (!in_box(other_box, p, kOnBoundary)) return false;
-    const auto near = geom::nearest_point(other, p);
-    if (near && near->distance < kOnBoundary) continue;
+    if (near_boundary(other_segments, p)) continue;
     return geom::path_winding(other, p) != 0;
   }
   return false;
@@ -149,11 +174,14 @@ void correct_contour_direction(Layer& layer) {
   std::vector<Contour>& contours = layer.contours;
   std::vector<Path> paths;
   std::vector<std::optional<Rect>> boxes;
+  std::vector<SegmentsWithBoxes> segments;
   paths.reserve(contours.size());
   boxes.reserve(contours.size());
+  segments.reserve(contours.size());
   for (const Contour& c : contours) {
     paths.push_back(contour_path(c));
     boxes.push_back(path_bounds(paths.back()));
+    segments.push_back(segments_with_boxes(paths.back()));
   }
 
   std::vector<bool> reverse(contours.size(), false);
@@ -166,7 +194,7 @@ void correct_contour_direction(Layer& layer) {
     const std::vector<Point> probes = nesting_probes(c);
     int depth = 0;
     for (std::size_t j = 0; j < contours.size(); ++j)
-      if (j != i && contours[j].closed && nested_in(probes, paths[j], boxes[j])) ++depth;
+      if (j != i && contours[j].closed && nested_in(probes, paths[j], boxes[j], segments[j])) ++depth;
     const double area = contour_area(c);
     reverse[i] = depth % 2 == 1 ? area > 0 : !(area > 0);
   }

@@ -79,6 +79,18 @@ std::optional<Point> element_end(const PathElement& element) {
   return element.pt(n - 1);
 }
 
+Rect segment_control_box(const PathSegment& segment) {
+  const int n = segment.verb == PathVerb::Line ? 2 : segment.verb == PathVerb::Quad ? 3 : 4;
+  Rect b{segment.p[0].x, segment.p[0].y, segment.p[0].x, segment.p[0].y};
+  for (int k = 1; k < n; ++k) {
+    b.x_min = std::min(b.x_min, segment.p[k].x);
+    b.y_min = std::min(b.y_min, segment.p[k].y);
+    b.x_max = std::max(b.x_max, segment.p[k].x);
+    b.y_max = std::max(b.y_max, segment.p[k].y);
+  }
+  return b;
+}
+
 Point segment_end(const PathSegment& segment) {
   switch (segment.verb) {
     case PathVerb::Quad:
@@ -406,6 +418,12 @@ std::optional<NearestPoint> nearest_point(const Path& path, Point p) {
 int path_winding(const Path& path, Point p) {
   int winding = 0;
   for (const PathSegment& s : path_segments(path, true)) {
+    // A segment lies within the box of its control points: one wholly above,
+    // below or left of the point cannot cross to its right (the margin covers
+    // rounding in the evaluation of the curve).
+    const Rect box = segment_control_box(s);
+    constexpr double kMargin = 1e-9;
+    if (p.y < box.y_min - kMargin || p.y > box.y_max + kMargin || p.x > box.x_max + kMargin) continue;
     std::vector<double> cuts = {0.0};
     if (s.verb != PathVerb::Line)
       for (double t : segment_extrema(s)) cuts.push_back(t);

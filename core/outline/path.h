@@ -32,6 +32,9 @@ struct PathSegment {
 
 Point segment_end(const PathSegment& segment);
 
+// The box of the segment's control points, which holds the whole segment.
+Rect segment_control_box(const PathSegment& segment);
+
 // The segments of a path. With `close_all`, every subpath gets the straight
 // closing segment back to its start (when its end differs from its start),
 // whether or not it ends with close-path; otherwise only closed subpaths do.

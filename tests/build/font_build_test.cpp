@@ -71,10 +71,10 @@ TEST(FontBuild, IncompatibleGlyphsAreListed) {
     auto built = compile_ttf(f);
     ASSERT_FALSE(built);
     const std::string& m = built.error();
-    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphe(s) non interpolable(s) : g0 (nombre de contours différent), ", 0),
+    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphe(s) non interpolable(s) : g0 (Bold\u00A0: 1\u00A0contours contre 2), ", 0),
               0u)
         << m;
-    EXPECT_NE(m.find("g7 (nombre de contours différent)"), std::string::npos);
+    EXPECT_NE(m.find("g7 (Bold\u00A0: 1\u00A0contours contre 2)"), std::string::npos);
     EXPECT_EQ(m.find("g8 ("), std::string::npos);
     EXPECT_EQ(m.ends_with("…"), count == 10) << m;
   }

@@ -281,10 +281,21 @@ TEST_F(Headless, SelftestRunsTheRealRoadsAndUsesAPrivateFolder) {
   const fs::path folder = work.path() / "self" / "test";
   for (int run = 0; run < 2; ++run) {  // a second run in the same folder overwrites
     auto r = run_quillora({"--selftest", folder.string()});
-    EXPECT_EQ(r.out, "ok  " + (folder / "demo.quillora").string() + " (8 glyphes, 2 masters)\n"
-                     "ok  " + (folder / "sources" / "QuilloraDemo.designspace").string() + "\n");
-    EXPECT_EQ(r.err, "autotest : compilation de la fonte variable : pas encore disponible dans cette version\n");
-    EXPECT_EQ(r.exit_code, 1);
+    const std::string head = "ok  " + (folder / "demo.quillora").string() + " (8 glyphes, 2 masters)\n"
+                             "ok  " + (folder / "sources" / "QuilloraDemo.designspace").string() + "\n"
+                             "ok  QuilloraDemo-Variable.ttf  ";
+    EXPECT_EQ(r.out.substr(0, head.size()), head);
+    // One line per instance, the sizes of the files written.
+    for (const char* name : {"Regular", "Medium", "Bold"}) {
+      const fs::path file = folder / ("QuilloraDemo-" + std::string(name) + ".ttf");
+      ASSERT_TRUE(fs::exists(file)) << file;
+      EXPECT_NE(r.out.find("ok  " + file.filename().string() + "  " + std::to_string(fs::file_size(file)) + " octets\n"),
+                std::string::npos)
+          << r.out;
+    }
+    EXPECT_NE(r.out.find("ok  shaping « Ho » : avance 690 (Regular), "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
   }
   // Without a folder: a fresh private one, named first.
   TempDir tmp;

@@ -217,6 +217,35 @@ TEST(BezierBoolean, CrowdedChordsOfVeryThinEllipses) {
   }
 }
 
+TEST(BezierBoolean, CrossingFamiliesOfLongBars) {
+  // Two families of 29 bars, 940 long, at 45° and 135°, over a ring: the
+  // boxes of the slanted chords crowd every grid cell, which once made the
+  // chord grid split its cells without end.
+  const double c = std::cos(std::numbers::pi / 4);
+  auto slanted = [&](double y0, double y1, bool flip) {
+    Path p = rect(-170, y0, 770, y1);
+    for (PathElement& e : p.elements) {
+      if (e.verb == PathVerb::Close) continue;
+      const double dx = e.p1.x - 300, dy = e.p1.y - 300;
+      e.p1 = flip ? Point{300 + c * dx + c * dy, 300 - c * dx + c * dy}
+                  : Point{300 + c * dx - c * dy, 300 + c * dx + c * dy};
+    }
+    return p;
+  };
+  Path bars;
+  for (int k = -14; k <= 14; ++k) {
+    const double y = 300 + k * 36.0;
+    append_path(bars, slanted(y - 6, y + 6, false));
+    append_path(bars, slanted(y - 6, y + 6, true));
+  }
+  const Path ring = joined({circle(300, 300, 300), circle(300, 300, 180, false)});
+  auto r = boolean_with_retry(ring, bars, kFillNonZero, kBooleanIntersection);
+  ASSERT_TRUE(r);
+  // About the fraction of the ring the grid covers: 1 − (24/36)².
+  const double ring_area = std::numbers::pi * (300.0 * 300 - 180.0 * 180);
+  EXPECT_NEAR(total_area(*r), ring_area * (1 - (24.0 / 36) * (24.0 / 36)), ring_area * 0.03);
+}
+
 // A facility that fails in a chosen way, to watch the guard.
 int g_calls = 0;
 int g_fail_first = 0;

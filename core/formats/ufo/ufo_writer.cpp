@@ -11,6 +11,7 @@
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_convert.h"
 #include "formats/ufo/ufo_sources.h"
+#include "interpolation/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
 #include "ufo/names.h"
@@ -194,27 +195,11 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
       if (ufo::is_valid_ufo_name(from) && ufo::is_valid_ufo_name(to)) rule.subs.push_back({from, to});
     doc.rules.push_back(std::move(rule));
   }
-  const std::string& family = font.info.family;
-  for (size_t i = 0; i < font.masters.size(); ++i) {
-    const Master& m = font.masters[i];
-    doc.sources.push_back({.filename = file_names[i],
-                           .name = family + " " + m.name,
-                           .familyname = family,
-                           .stylename = m.name,
-                           .location = designspace_location(font.axes, m.location)});
-  }
+  std::vector<IntermediateLayerFile> layers;
   for (size_t i = 0; i < font.masters.size(); ++i)
-    for (const auto& key : layer_keys[i])
-      doc.sources.push_back({.filename = file_names[i],
-                             .name = family + " " + key,
-                             .familyname = family,
-                             .layer = key,
-                             .location = designspace_location(font.axes, *parse_location_key(key))});
-  for (const auto& inst : font.instances)
-    doc.instances.push_back({.name = family + " " + inst.name,
-                             .familyname = family,
-                             .stylename = inst.name,
-                             .location = designspace_location(font.axes, inst.location)});
+    for (const auto& key : layer_keys[i]) layers.push_back({file_names[i], key});
+  doc.sources = designspace_sources(font, file_names, layers);
+  doc.instances = designspace_instances(font);
   return doc;
 }
 

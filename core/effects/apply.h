@@ -1,0 +1,31 @@
+#pragma once
+// Applying an effect to one glyph in one master: the filled original goes to
+// the layer's background and the effect's contours replace the drawing.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "effects/effect_params.h"
+#include "model/font.h"
+
+namespace quillora {
+
+// The filled drawing an effect starts from: the closed contours of the
+// background when asked and it holds any contour, otherwise the layer with its
+// components decomposed and its strokes inked, closed contours only. Empty for
+// an unknown glyph or master, and for a component tree too large to decompose.
+std::vector<Contour> glyph_filled_contours(const Font& font, std::size_t glyph, std::string_view master,
+                                           bool from_background);
+
+// Stores a result: the original becomes the background, the result the
+// contours; components and the brush go. False, with nothing written, when
+// the original is empty, the glyph or its layer is missing, or a non-empty
+// original has an empty result (the drawing is never replaced by nothing).
+bool write_effect_result(Font& font, std::size_t glyph, std::string_view master,
+                         std::vector<Contour> original, std::vector<Contour> result);
+
+// The whole application; true when the layer was rewritten.
+bool apply_effect(Font& font, std::size_t glyph, std::string_view master, const EffectParams& params,
+                  bool from_background);
+
+}  // namespace quillora

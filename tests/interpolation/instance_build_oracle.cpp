@@ -1,0 +1,117 @@
+// Every MutatorSans instance built as a static TrueType and OpenType font and
+// checked by ots-sanitize.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "binary/import/import_binary_font.h"
+#include "build/otf_build.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/glyph_set.h"
+#include "platform/process.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InstanceBuildOracle, EveryMutatorSansInstancePassesOts) {
+  auto ots = find_program("ots-sanitize");
+  if (!ots) GTEST_SKIP() << "ots-sanitize is not installed";
+  auto font = read_ufo_or_designspace(fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans.designspace");
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_FALSE(font->instances.empty());
+  TempDir dir;
+  for (const Instance& instance : font->instances) {
+    SCOPED_TRACE(instance.name);
+    auto ttf = compile_instance_ttf(*font, instance.location, instance.name);
+    ASSERT_TRUE(ttf) << ttf.error();
+    auto otf = compile_instance_otf(*font, instance.location, instance.name);
+    ASSERT_TRUE(otf) << otf.error();
+    for (const auto& [kind, bytes] : {std::pair{".ttf", &ttf->bytes}, std::pair{".otf", &otf->bytes}}) {
+      const fs::path path = dir.path() / (instance.name + kind);
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      auto r = run_process({.program = ots->string(), .args = {path.string()}, .time_limit = std::chrono::minutes(1)});
+      ASSERT_TRUE(r);
+      EXPECT_TRUE(r->succeeded()) << path << "\n" << r->out << r->err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// The copy of MutatorSans that fontmake takes (see the script).
+const fs::path kCopyScript = fs::path(QUILLORA_TEST_DATA) / "interpolation" / "fontmake_copy.py";
+
+Bytes read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
+  auto fontmake = find_program("fontmake");
+  auto python = find_program("/usr/bin/python3");
+  if (!fontmake || !python) GTEST_SKIP() << "fontmake is not installed";
+  TempDir dir;
+  auto prepared = run_process({.program = python->string(),
+                               .args = {kCopyScript.string(), (fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans").string(),
+                                        dir.path().string()},
+                               .time_limit = std::chrono::minutes(1)});
+  ASSERT_TRUE(prepared && prepared->succeeded()) << (prepared ? prepared->err : prepared.error().description);
+  auto built = run_process({.program = fontmake->string(),
+                            .args = {"-m", "copy.designspace", "-i", "-o", "ttf", "--keep-overlaps", "--output-dir",
+                                     "out"},
+                            .time_limit = std::chrono::minutes(2),
+                            .working_dir = dir.path()});
+  ASSERT_TRUE(built && built->succeeded()) << (built ? built->err : built.error().description);
+  auto font = read_ufo_or_designspace(dir.path() / "copy.designspace");
+  ASSERT_TRUE(font) << font.error();
+  // Two known departures are left out: rules swap the pair of glyphs in
+  // fontmake's instances where ours give the substituted glyph the other's
+  // drawing and keep the other as it is; and glyphs drawn in intermediate
+  // layers follow our own support rule, in which an earlier master with fewer
+  // axes narrows the support of a corner master.
+  std::set<std::string> departures;
+  for (const Rule& rule : font->rules)
+    for (const auto& [from, to] : rule.subs) departures.insert({from, to});
+  for (const GlyphHandle& g : font->glyphs)
+    for (const auto& [key, layer] : g->layers)
+      if (key.front() == '{') departures.insert(g->name);
+  std::size_t instances = 0, compared = 0;
+  for (const Instance& instance : font->instances) {
+    SCOPED_TRACE(instance.name);
+    const fs::path theirs_path = dir.path() / "out" / ("MutatorSans-" + instance.name + ".ttf");
+    if (!fs::exists(theirs_path)) continue;
+    auto ours_bytes = compile_instance_ttf(*font, instance.location, instance.name);
+    ASSERT_TRUE(ours_bytes) << ours_bytes.error();
+    auto ours = import_binary_font(ours_bytes->bytes);
+    auto theirs = import_binary_font(read_bytes(theirs_path));
+    ASSERT_TRUE(ours && theirs);
+    std::size_t glyphs = 0;
+    for (const GlyphHandle& g : theirs->glyphs) {
+      const Glyph* mine = glyph_by_name(*ours, g->name);
+      ASSERT_TRUE(mine) << g->name;
+      ++glyphs;
+      if (departures.count(g->name)) continue;
+      const Layer& a = mine->layers.begin()->second;
+      const Layer& b = g->layers.begin()->second;
+      EXPECT_NEAR(a.width, b.width, 1) << g->name;
+      ++compared;
+    }
+    EXPECT_EQ(glyphs, ours->glyphs.size());
+    ++instances;
+  }
+  std::cout << compared << " advances compared in " << instances << " instances\n";
+  EXPECT_GT(instances, 5u);
+}
+
+}  // namespace
+}  // namespace quillora
