@@ -43,6 +43,12 @@ class CanvasRun : public GuiRun {
     args.insert(args.begin(), extra.begin(), extra.end());
     return run(args);
   }
+  // The view of the fitted canvas, read from the `canevas` line of a run that only waits.
+  std::optional<CanvasView> fitted_view() {
+    auto r = edit("wait 2\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return canvas_line(r.out);
+  }
 };
 
 TEST_F(CanvasRun, SelectAllShiftArrowThenTypeInTheLine) {
@@ -77,9 +83,7 @@ TEST_F(CanvasRun, ZoomToolClickAndSpaceDrag) {
 
 TEST_F(CanvasRun, ThePixelsShowTheFillAndTheStrip) {
   NEEDS_XVFB();
-  auto r = edit("wait 2\n");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto view = canvas_line(r.out);
+  auto view = fitted_view();
   ASSERT_TRUE(view);
   auto bytes = read_file(dir.path() / "out.png");
   ASSERT_TRUE(bytes);
@@ -130,9 +134,7 @@ TEST_F(CanvasRun, DraggingANodeWithTheMouse) {
 
 TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
   NEEDS_XVFB();
-  auto before = edit("wait 2\n");
-  ASSERT_EQ(before.exit_code, 0) << before.err;
-  auto v = canvas_line(before.out);
+  auto v = fitted_view();
   ASSERT_TRUE(v);
   // From (300, 100) to (500, 300) in the H's units, right of its stems.
   const double x0 = v->ox + v->zoom * 300, y0 = v->oy - v->zoom * 100, d = v->zoom * 200;
