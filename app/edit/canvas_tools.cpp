@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "app/edit/canvas_ops.h"
+#include "app/edit/snapping.h"
 #include "model/font.h"
+#include "model/glyph_set.h"
 #include "outline/edit_point.h"
 #include "outline/ellipse.h"
 #include "outline/knife.h"
@@ -348,7 +350,66 @@ void finish_smooth(CanvasContext& c, const CanvasFrame& f) {
   c.status = count_with_noun(c.en(), changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
 }
 
+// ---- The Pen's handle pull.
+
+// Pulls the outgoing handle of the node the click placed and mirrors it:
+// onto the incoming handle, turning a straight segment into a curve, or onto
+// the first node of a new contour.
+void pull_pen_handle(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in) {
+  EditorState& e = c.editor;
+  if (!e.drag_started || !f.glyph || !e.pen_contour || !f.pointer_local || !in.pointer) return;
+  const Layer* l = layer_of(c, *f.glyph);
+  const std::size_t pc = *e.pen_contour;
+  if (!l || pc >= l->contours.size() || l->contours[pc].nodes.empty()) return;
+  const Contour& ct = l->contours[pc];
+  const std::size_t n = ct.nodes.size();
+  const Point a{ct.nodes.back().x, ct.nodes.back().y};
+  const Master* master = master_by_id(c.font, c.current_master);
+  const double step = coordinate_step(c.settings.int_coords, in.ctrl);
+  Point p = *f.pointer_local;
+  if (in.shift) p = round_to_step(constrain_45(a, f.view.to_glyph(*in.pointer), italic_slope(c.settings, master)), step);
+  if (!in.ctrl) {
+    NodeSelection pulled;
+    for (std::size_t i = n < 3 ? 0 : n - 3; i < n; ++i) pulled.insert({pc, i});
+    const SnapInput si{c.settings, master, *l, &pulled, std::nullopt, c.lang};
+    const SnapResult sr = snap_point(si, p.x, p.y, 6.0 / e.zoom);
+    if (sr.x_label || sr.y_label) {
+      p = apply_snap(sr, step);
+      e.snap_indicator = sr;
+    } else {
+      e.snap_indicator.reset();
+    }
+  }
+  e.pen_pending_handle = p;
+  const Point m{2 * a.x - p.x, 2 * a.y - p.y};
+  if (n == 1) {
+    e.pen_start_handle = m;
+    return;
+  }
+  Contour pulled = ct;
+  Node& last = pulled.nodes.back();
+  last.smooth = true;
+  if (last.kind != NodeKind::Line) {
+    pulled.nodes[n - 2].x = m.x, pulled.nodes[n - 2].y = m.y;
+  } else {
+    Contour before = ct;
+    before.nodes.pop_back();
+    const Point q = last_on_curve(before).value_or(a);
+    last.kind = NodeKind::Curve;
+    pulled.nodes.insert(pulled.nodes.end() - 1, {{q.x, q.y, NodeKind::Off}, {m.x, m.y, NodeKind::Off}});
+  }
+  if (pulled == ct) return;
+  edit_layer(c, *f.glyph)->contours[pc] = std::move(pulled);
+  touch_glyph(c, *f.glyph);
+}
+
 }  // namespace
+
+std::optional<Point> last_on_curve(const Contour& contour) {
+  for (auto it = contour.nodes.rbegin(); it != contour.nodes.rend(); ++it)
+    if (is_on_curve(it->kind)) return Point{it->x, it->y};
+  return std::nullopt;
+}
 
 bool canvas_tool_press(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in) {
   EditorState& e = c.editor;
@@ -397,6 +458,7 @@ void continue_tool_drag(CanvasContext& c, const CanvasFrame& f, const CanvasInpu
     case DragMode::Scaling:
     case DragMode::BoxRotating:
     case DragMode::BoxScaling: return transform_frame(c, f, in);
+    case DragMode::PullingPenHandle: return pull_pen_handle(c, f, in);
     case DragMode::Cutting:
     case DragMode::Measuring:
       if (const auto p = pointer_glyph(f, in); p && e.line_active) e.line_end = *p;

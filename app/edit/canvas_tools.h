@@ -14,12 +14,16 @@ namespace quillora {
 // Select tool on a handle or the rotation zone of the selection box; false
 // when the press belongs elsewhere.
 bool canvas_tool_press(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
-// One frame of those drags while the button is held.
+// One frame of those drags while the button is held; also the Pen's pull of
+// the handles of the node its click placed.
 void continue_tool_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
 // Their release.
 void release_tool_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
 // A Pencil or Smooth stroke whose release the canvas did not see (the button
 // went up outside it) is finished as on release.
 void finish_stroke_on_button_up(CanvasContext& ctx, const CanvasFrame& frame);
+
+// The position of the contour's last on-curve node, skipping handles at its end.
+std::optional<Point> last_on_curve(const Contour& contour);
 
 }  // namespace quillora

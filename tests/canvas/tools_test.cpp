@@ -1,7 +1,7 @@
 // The canvas tools beyond Select: the selection box's handles and rotation
 // zone, Rotate and Scale, the shape tools and the shape builder, the Knife,
-// the Eraser, the measuring line, the Lasso, the Pencil and the Smooth tool,
-// each gesture with at most one undo step.
+// the Eraser, the measuring line, the Lasso, the Pencil, the Smooth tool and
+// the Pen's handle pull, each gesture with at most one undo step.
 #include <cmath>
 #include <numbers>
 
@@ -358,11 +358,36 @@ TEST_F(ToolTest, SmoothingKeepsToTheSelectedContours) {
   EXPECT_EQ(status, "");
 }
 
+TEST_F(ToolTest, PullingFromACornerBendsOnlyTheSegmentThatReachedIt) {
+  editor.tool = Tool::Pen;
+  h().contours.clear();
+  click({400, 0});
+  click({500, 0});
+  drag({500, 100}, {550, 100});
+  const auto& nodes = layer("H").contours.at(0).nodes;
+  ASSERT_EQ(nodes.size(), 5u);
+  const std::vector<std::pair<Point, NodeKind>> want = {{{400, 0}, NodeKind::Move}, {{500, 0}, NodeKind::Line},
+                                                        {{500, 0}, NodeKind::Off},  {{450, 100}, NodeKind::Off},
+                                                        {{500, 100}, NodeKind::Curve}};
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ((Point{nodes[i].x, nodes[i].y}), want[i].first) << i;
+    EXPECT_EQ(nodes[i].kind, want[i].second) << i;
+  }
+  EXPECT_TRUE(nodes[4].smooth);
+  EXPECT_EQ(editor.pen_pending_handle, (Point{550, 100}));
+  // One step per click, none of the pull's own.
+  EXPECT_EQ(undo_labels, (std::vector<std::string>{"Pen", "Pen", "Pen"}));
+  // With Shift the pulled handle keeps to 45 degrees from its node.
+  shift = true;
+  drag({600, 100}, {650, 108});
+  EXPECT_EQ(editor.pen_pending_handle, (Point{650, 100}));
+}
+
 TEST_F(ToolTest, AGlyphWithoutTheEditedLayerTakesNoStep) {
   edit_glyph(font, *glyph_index(font, "H")).layers.clear();
   const int t0 = touches;
   for (Tool t : {Tool::Rotate, Tool::Scale, Tool::Rect, Tool::Ellipse, Tool::Polygon, Tool::Knife, Tool::Eraser,
-                 Tool::ShapeBuilder, Tool::Pencil, Tool::Smooth, Tool::Lasso}) {
+                 Tool::ShapeBuilder, Tool::Pencil, Tool::Smooth, Tool::Lasso, Tool::Pen}) {
     editor.tool = t;
     drag({100, 100}, {300, 300});
     EXPECT_EQ(editor.drag_mode, DragMode::Idle);
