@@ -802,9 +802,9 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
       place_text_caret(e, f.items, e.hover_pos->x);
     } else if (f.effective == Tool::Note && f.glyph && f.pointer_local) {
       note_tool_press(c, *f.glyph, f.hover, *f.pointer_local);
-    } else if (f.effective == Tool::Pen && f.glyph && f.pointer_local) {
+    } else if ((f.effective == Tool::Pen || f.effective == Tool::Spiro) && f.glyph && f.pointer_local) {
       Point at = *f.pointer_local;
-      if (in.shift && e.pen_contour && f.layer && *e.pen_contour < f.layer->contours.size())
+      if (f.effective == Tool::Pen && in.shift && e.pen_contour && f.layer && *e.pen_contour < f.layer->contours.size())
         if (auto from = last_on_curve(f.layer->contours[*e.pen_contour]))
           at = round_to_step(constrain_45(*from, f.view.to_glyph(*in.pointer), italic_slope(c.settings, master)), cstep);
       // Only a click on empty canvas snaps: one on a node or segment keeps its target.
@@ -813,7 +813,8 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
         const SnapResult sr = snap_point(si, at.x, at.y, 6.0 / e.zoom);
         if (sr.x_label || sr.y_label) at = apply_snap(sr, cstep);
       }
-      pen_press(c, *f.glyph, f.hover, at);
+      if (f.effective == Tool::Pen) pen_press(c, *f.glyph, f.hover, at);
+      else spiro_click(c, *f.glyph, f.hover, at, in.alt);
     } else if (canvas_tool_press(c, f, in)) {
       // The handles and rotation zone of the selection box, and the other tools' presses.
     } else if (f.effective == Tool::Select && f.glyph && f.pointer_local && f.layer) {

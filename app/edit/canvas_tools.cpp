@@ -411,6 +411,50 @@ std::optional<Point> last_on_curve(const Contour& contour) {
   return std::nullopt;
 }
 
+void spiro_click(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos, bool alt) {
+  EditorState& e = c.editor;
+  const Layer* now = layer_of(c, glyph);
+  if (!now) return;
+  std::optional<std::size_t> current = e.pen_contour;
+  if (current && (*current >= now->contours.size() || now->contours[*current].closed)) current.reset();
+  // The two handles of a segment from a to b, at its thirds.
+  auto thirds = [](Contour& ct, Point a, Point b) {
+    for (double t : {1.0 / 3, 2.0 / 3}) ct.nodes.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, NodeKind::Off});
+  };
+  record_glyph(c, glyph, "Spiro", "Spiro");
+  Layer* l = edit_layer(c, glyph);
+  if (current) {
+    Contour& ct = l->contours[*current];
+    const auto on = std::count_if(ct.nodes.begin(), ct.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); });
+    const Point last = last_on_curve(ct).value_or(pos);
+    if (hit.kind == HoverKind::Node && hit.a == *current && hit.b == 0 && on >= 2) {
+      thirds(ct, last, {ct.nodes[0].x, ct.nodes[0].y});
+      ct.nodes[0].kind = NodeKind::Curve;
+      ct.closed = true;
+      e.pen_contour.reset();
+      touch(c);
+      c.status = tr(c, "Spiro fermé\u00A0: déplacez ses points, les poignées suivent.",
+                    "Spiro closed: move its points, the handles follow.");
+      return;
+    }
+    thirds(ct, last, pos);
+    Node point{pos.x, pos.y, NodeKind::Curve};
+    point.smooth = !alt;
+    ct.nodes.push_back(point);
+  } else {
+    Contour ct;
+    Node point{pos.x, pos.y, NodeKind::Move};
+    point.smooth = !alt;
+    ct.nodes.push_back(point);
+    l->contours.push_back(std::move(ct));
+    e.pen_contour = l->contours.size() - 1;
+    e.pen_pending_handle.reset();
+    e.pen_start_handle.reset();
+  }
+  e.node_selection.clear();
+  touch(c);
+}
+
 bool canvas_tool_press(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in) {
   EditorState& e = c.editor;
   const auto p = pointer_glyph(f, in);

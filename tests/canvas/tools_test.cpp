@@ -1,7 +1,7 @@
 // The canvas tools beyond Select: the selection box's handles and rotation
 // zone, Rotate and Scale, the shape tools and the shape builder, the Knife,
 // the Eraser, the measuring line, the Lasso, the Pencil, the Smooth tool and
-// the Pen's handle pull, each gesture with at most one undo step.
+// the Pen's handle pull and the Spiro clicks, each gesture with at most one undo step.
 #include <cmath>
 #include <numbers>
 
@@ -383,11 +383,39 @@ TEST_F(ToolTest, PullingFromACornerBendsOnlyTheSegmentThatReachedIt) {
   EXPECT_EQ(editor.pen_pending_handle, (Point{650, 100}));
 }
 
+TEST_F(ToolTest, SpiroClicksBuildAndCloseAContour) {
+  editor.tool = Tool::Spiro;
+  h().contours.clear();
+  click({400, 0});
+  // On the first node of a one-point contour: another point, not a closing.
+  click({400, 0});
+  ASSERT_EQ(layer("H").contours.size(), 1u);
+  EXPECT_EQ(layer("H").contours[0].nodes.size(), 4u);
+  EXPECT_FALSE(layer("H").contours[0].closed);
+  click({500, 0});
+  alt = true;
+  click({500, 90});
+  const auto& nodes = layer("H").contours[0].nodes;
+  ASSERT_EQ(nodes.size(), 10u);
+  EXPECT_TRUE(nodes[0].smooth && nodes[6].smooth);
+  EXPECT_FALSE(nodes[9].smooth);  // Alt: a corner
+  EXPECT_EQ((Point{nodes[7].x, nodes[7].y}), (Point{500, 30}));
+  EXPECT_EQ((Point{nodes[8].x, nodes[8].y}), (Point{500, 60}));
+  alt = false;
+  click({400, 0});
+  EXPECT_TRUE(layer("H").contours[0].closed);
+  EXPECT_EQ(layer("H").contours[0].nodes.size(), 12u);
+  EXPECT_EQ(layer("H").contours[0].nodes[0].kind, NodeKind::Curve);
+  EXPECT_FALSE(editor.pen_contour);
+  EXPECT_EQ(status, "Spiro closed: move its points, the handles follow.");
+  EXPECT_EQ(undo_labels, std::vector<std::string>(5, "Spiro"));
+}
+
 TEST_F(ToolTest, AGlyphWithoutTheEditedLayerTakesNoStep) {
   edit_glyph(font, *glyph_index(font, "H")).layers.clear();
   const int t0 = touches;
   for (Tool t : {Tool::Rotate, Tool::Scale, Tool::Rect, Tool::Ellipse, Tool::Polygon, Tool::Knife, Tool::Eraser,
-                 Tool::ShapeBuilder, Tool::Pencil, Tool::Smooth, Tool::Lasso, Tool::Pen}) {
+                 Tool::ShapeBuilder, Tool::Pencil, Tool::Smooth, Tool::Lasso, Tool::Pen, Tool::Spiro}) {
     editor.tool = t;
     drag({100, 100}, {300, 300});
     EXPECT_EQ(editor.drag_mode, DragMode::Idle);
