@@ -114,7 +114,7 @@ class FrameBench final : public Application {
     }
   }
   // Every snap target on: the edited layer grows to 2 000 nodes (a ring of
-  // line nodes beside the two boxes), with guides in the layer and the
+  // line nodes inside the counter), with guides in the layer and the
   // master, the metrics and the grid; four nodes travel together.
   void prepare_drag() {
     Settings& st = state_->settings;
@@ -125,9 +125,10 @@ class FrameBench final : public Application {
     for (const Contour& c : l.contours) count += c.nodes.size();
     Contour ring;
     ring.closed = true;
-    for (std::size_t i = 0; count + i < 2000; ++i) {
-      const double a = double(i) * 0.00317;
-      ring.nodes.push_back({std::round(280 + 900 * std::cos(a)), std::round(350 + 900 * std::sin(a)), NodeKind::Line});
+    const std::size_t extra = 2000 - count;
+    for (std::size_t i = 0; i < extra; ++i) {
+      const double a = 2 * 3.14159265358979 * double(i) / double(extra), r = i % 2 ? 60 : 64;
+      ring.nodes.push_back({280 + r * std::cos(a), 350 + r * std::sin(a), NodeKind::Line});
     }
     l.contours.push_back(std::move(ring));
     for (int i = 0; i < 8; ++i) l.guides.push_back({0, 100.0 * i, 0, false});
