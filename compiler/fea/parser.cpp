@@ -82,13 +82,21 @@ class TokenStream {
     peek();
     Token t = std::move(ahead_.front());
     ahead_.pop_front();
-    last_ = t;
+    // What the last token is asked for: its place, its kind and, for a
+    // symbol, its character; names and strings are not copied again.
+    last_.kind = t.kind;
+    last_.file = t.file;
+    last_.begin = t.begin;
+    last_.end = t.end;
+    if (t.kind == TokenKind::symbol) last_.text = t.text;
+    else last_.text.clear();
     ++taken_;
     return t;
   }
 
   std::size_t taken() const { return taken_; }
 
+  // The last token taken: its kind and place, and the text of a symbol.
   const Token& last() const { return last_; }
 
   std::vector<Token> take_comments() { return std::exchange(comments_, {}); }
