@@ -7,8 +7,9 @@
 //
 // BM_EditFrame: a 3 000-glyph font in 3 masters, a 30-glyph text line, and
 // Shift+Right held so that the selection moves every frame.
-// BM_EditDrag: the same font and line, the Select tool dragging one node of
-// the edited glyph with the mouse in a circle, so that it moves every frame.
+// BM_EditDrag: the same font and line, the Select tool dragging four nodes of
+// the edited glyph with the mouse in a circle, so that they move every frame,
+// with every snap target on: a 2 000-node layer, guides, metrics and grid.
 // Counters: cpu_ms (per frame, every thread of the process: Mesa's software
 // rasteriser included), frame_routine_ms (the frame routine alone on the
 // interface thread), rebuilt_unchanged (fills tessellated for glyphs that
@@ -26,6 +27,7 @@
 #include "app/app_state.h"
 #include "app/entry.h"
 #include "app/gui/sdl_window.h"
+#include "app/settings.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "platform/files.h"
@@ -108,7 +110,31 @@ class FrameBench final : public Application {
       if (!drag_)
         for (std::size_t c = 0; c < l.contours.size(); ++c)
           for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) state_->editor.node_selection.insert({c, n});
+      if (drag_) prepare_drag();
     }
+  }
+  // Every snap target on: the edited layer grows to 2 000 nodes (a ring of
+  // line nodes inside the counter), with guides in the layer and the
+  // master, the metrics and the grid; four nodes travel together.
+  void prepare_drag() {
+    Settings& st = state_->settings;
+    st.snap = st.snap_metrics = st.snap_guides = st.snap_nodes = st.snap_grid = true;
+    Glyph& g = edit_glyph(*state_->font, 0);
+    Layer& l = g.layers.at(state_->current_master);
+    std::size_t count = 0;
+    for (const Contour& c : l.contours) count += c.nodes.size();
+    Contour ring;
+    ring.closed = true;
+    const std::size_t extra = 2000 - count;
+    for (std::size_t i = 0; i < extra; ++i) {
+      const double a = 2 * 3.14159265358979 * double(i) / double(extra), r = i % 2 ? 60 : 64;
+      ring.nodes.push_back({280 + r * std::cos(a), 350 + r * std::sin(a), NodeKind::Line});
+    }
+    l.contours.push_back(std::move(ring));
+    for (int i = 0; i < 8; ++i) l.guides.push_back({0, 100.0 * i, 0, false});
+    for (auto& m : state_->font->masters)
+      for (int i = 0; i < 8; ++i) m.guides.push_back({70.0 * i, 0, 90, false});
+    state_->editor.node_selection = {{0, 0}, {0, 3}, {0, 4}, {0, 7}};
   }
   // The drag: the pointer on the first node of the edited glyph once the
   // view is fitted, the button down, then a circle of 60 points around it.

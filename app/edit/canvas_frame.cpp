@@ -1,6 +1,7 @@
 #include "app/edit/canvas_frame.h"
 
 #include "app/edit/canvas_ops.h"
+#include "app/edit/canvas_tools.h"
 #include "app/edit/select_tool.h"
 
 #include <algorithm>
@@ -350,12 +351,7 @@ void pen_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos)
       const auto close = std::exchange(e.pen_start_handle, std::nullopt);
       Contour& ct = edit_layer(c, glyph)->contours[hit.a];
       if (out || close) {
-        Point last{ct.nodes.back().x, ct.nodes.back().y};
-        for (auto it = ct.nodes.rbegin(); it != ct.nodes.rend(); ++it)
-          if (is_on_curve(it->kind)) {
-            last = {it->x, it->y};
-            break;
-          }
+        const Point last = last_on_curve(ct).value_or(Point{ct.nodes.back().x, ct.nodes.back().y});
         const Point h1 = out.value_or(last), h2 = close.value_or(Point{ct.nodes[0].x, ct.nodes[0].y});
         ct.nodes.push_back({h1.x, h1.y, NodeKind::Off});
         ct.nodes.push_back({h2.x, h2.y, NodeKind::Off});
@@ -369,10 +365,11 @@ void pen_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos)
       return;
     }
   }
+  // Without the edited layer nothing is placed and nothing recorded.
+  if (!layer) return;
   record_glyph(c, glyph, fr, en);
   const auto out = std::exchange(e.pen_pending_handle, std::nullopt);
   Layer* l = edit_layer(c, glyph);
-  if (!l) return;
   if (e.pen_contour && *e.pen_contour < l->contours.size()) {
     Contour& ct = l->contours[*e.pen_contour];
     if (out) {
@@ -805,17 +802,23 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
       place_text_caret(e, f.items, e.hover_pos->x);
     } else if (f.effective == Tool::Note && f.glyph && f.pointer_local) {
       note_tool_press(c, *f.glyph, f.hover, *f.pointer_local);
-    } else if (f.effective == Tool::Pen && f.glyph && f.pointer_local) {
+    } else if ((f.effective == Tool::Pen || f.effective == Tool::Spiro) && f.glyph && f.pointer_local) {
       Point at = *f.pointer_local;
-      if (!in.ctrl && f.layer) {
+      if (f.effective == Tool::Pen && in.shift && e.pen_contour && f.layer && *e.pen_contour < f.layer->contours.size())
+        if (auto from = last_on_curve(f.layer->contours[*e.pen_contour]))
+          at = round_to_step(constrain_45(*from, f.view.to_glyph(*in.pointer), italic_slope(c.settings, master)), cstep);
+      // Only a click on empty canvas snaps: one on a node or segment keeps its target.
+      if (!in.ctrl && f.layer && (f.hover.kind == HoverKind::Nothing || f.hover.kind == HoverKind::Cell)) {
         const SnapInput si{c.settings, master, *f.layer, nullptr, std::nullopt, c.lang};
         const SnapResult sr = snap_point(si, at.x, at.y, 6.0 / e.zoom);
         if (sr.x_label || sr.y_label) at = apply_snap(sr, cstep);
       }
-      pen_press(c, *f.glyph, f.hover, at);
+      if (f.effective == Tool::Pen) pen_press(c, *f.glyph, f.hover, at);
+      else spiro_click(c, *f.glyph, f.hover, at, in.alt);
+    } else if (canvas_tool_press(c, f, in)) {
+      // The handles and rotation zone of the selection box, and the other tools' presses.
     } else if (f.effective == Tool::Select && f.glyph && f.pointer_local && f.layer) {
-      // The handles and rotation zone of the selection box belong to the box drags.
-      if (f.box.kind == BoxHitKind::None) select_tool_press(c, *f.glyph, f.hover, *f.pointer_local, in, *f.layer);
+      select_tool_press(c, *f.glyph, f.hover, *f.pointer_local, in, *f.layer);
     }
   }
   // 16. Double-click.
@@ -826,22 +829,18 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
       e.drag_started = true;
     if (e.drag_mode == DragMode::Panning && !press_for_tool) pan_by(e, in.pointer_delta);
     continue_select_drag(c, f, in);
-    if (e.drag_mode == DragMode::PullingPenHandle && e.drag_started && f.pointer_local && e.pen_contour && f.layer &&
-        *e.pen_contour < f.layer->contours.size()) {
-      const Point q = *f.pointer_local;
-      e.pen_pending_handle = q;
-      const auto& nodes = f.layer->contours[*e.pen_contour].nodes;
-      if (nodes.size() == 1) e.pen_start_handle = Point{2 * nodes[0].x - q.x, 2 * nodes[0].y - q.y};
-    }
+    continue_tool_drag(c, f, in);
   }
   if (in.released && e.press_active) {
     e.grabbed_node.reset();
     e.drag_anchor.reset();
     e.snap_indicator.reset();
     release_select_drag(c, f, in);
+    release_tool_drag(c, f, in);
     e.drag_mode = DragMode::Idle;
     e.press_active = false;
   } else if (!in.down && e.drag_mode != DragMode::Idle && !in.pressed) {
+    finish_stroke_on_button_up(c, f);
     e.layer_snapshot.reset();
     e.drag_mode = DragMode::Idle;
   }

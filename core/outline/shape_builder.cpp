@@ -1,6 +1,7 @@
 #include "outline/shape_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "model/outline.h"
@@ -21,6 +22,14 @@ std::vector<std::size_t> hit_contours(const Layer& layer, Point p) {
     if (c.closed && geom::path_winding(contour_path(c), p) != 0) hits.push_back(i);
   }
   return hits;
+}
+
+// The summed area of the closed contours, whatever their direction.
+double closed_area(const std::vector<Contour>& contours) {
+  double sum = 0;
+  for (const Contour& c : contours)
+    if (c.closed) sum += std::fabs(contour_area(c));
+  return sum;
 }
 
 }  // namespace
@@ -88,10 +97,14 @@ bool erase_at(Layer& layer, const std::vector<Point>& positions, double radius) 
                    [](const Contour& c) { return c.closed; }))
     return false;
   const std::vector<Contour> saved = layer.contours;
+  const double before = closed_area(saved);
   std::set<std::size_t> chosen;
   for (std::size_t i = 0; i < eraser.size(); ++i) chosen.insert(saved.size() + i);
   layer.contours.insert(layer.contours.end(), eraser.begin(), eraser.end());
-  if (boolean_menu_operation(layer, chosen, kMenuSubtract)) return true;
+  // The subtraction rewrites every closed contour (directions, start nodes)
+  // even where the rub misses the ink: only a rub that took area away counts.
+  if (boolean_menu_operation(layer, chosen, kMenuSubtract) && std::fabs(closed_area(layer.contours) - before) > 0.01)
+    return true;
   layer.contours = saved;
   return false;
 }

@@ -10,46 +10,6 @@
 namespace quillora {
 namespace {
 
-struct DragTest : CanvasTest {
-  void SetUp() override {
-    editor.tabs = {"H"};
-    // Half a point per unit, the baseline 550 points down: -200 to 800 in view.
-    editor.fit_requested = false;
-    editor.zoom = 0.5f;
-    editor.pan = {100, 550};
-    // The H's nodes line up with each other; snapping to them is tested on its own.
-    settings.snap_nodes = false;
-    view = frame({}).view;
-  }
-  CanvasInput at(ui::Point2 p, bool pressed, bool down, bool released = false) {
-    CanvasInput in;
-    in.pointer = p;
-    in.pressed = pressed;
-    in.down = down;
-    in.released = released;
-    in.shift = shift, in.alt = alt, in.ctrl = ctrl;
-    return in;
-  }
-  // A press at a (font units of H), ten frames to b, a release there.
-  void drag(Point a, Point b, int frames = 10) {
-    const ui::Point2 s = view.to_screen(a.x, a.y), e = view.to_screen(b.x, b.y);
-    frame(at(s, false, false));
-    frame(at(s, true, true));
-    for (int i = 1; i <= frames; ++i) {
-      const float t = float(i) / float(frames);
-      frame(at({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t}, false, true));
-    }
-    frame(at(e, false, false, true));
-  }
-  void click(Point a) { drag(a, a, 0); }
-  Layer& h() { return edit_glyph(font, *glyph_index(font, "H")).layers.at("m01"); }
-  Point node(std::size_t c, std::size_t n) { return {layer("H").contours[c].nodes[n].x, layer("H").contours[c].nodes[n].y}; }
-  long steps(const std::string& label) { return std::count(undo_labels.begin(), undo_labels.end(), label); }
-
-  CanvasView view;
-  bool shift = false, alt = false, ctrl = false;
-};
-
 TEST_F(DragTest, DragOnANodeMovesItWithOneUndoStep) {
   const int before = touches;
   drag({80, 0}, {90, 0});

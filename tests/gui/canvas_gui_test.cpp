@@ -43,6 +43,12 @@ class CanvasRun : public GuiRun {
     args.insert(args.begin(), extra.begin(), extra.end());
     return run(args);
   }
+  // The view of the fitted canvas, read from the `canevas` line of a run that only waits.
+  std::optional<CanvasView> fitted_view() {
+    auto r = edit("wait 2\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return canvas_line(r.out);
+  }
 };
 
 TEST_F(CanvasRun, SelectAllShiftArrowThenTypeInTheLine) {
@@ -77,9 +83,7 @@ TEST_F(CanvasRun, ZoomToolClickAndSpaceDrag) {
 
 TEST_F(CanvasRun, ThePixelsShowTheFillAndTheStrip) {
   NEEDS_XVFB();
-  auto r = edit("wait 2\n");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto view = canvas_line(r.out);
+  auto view = fitted_view();
   ASSERT_TRUE(view);
   auto bytes = read_file(dir.path() / "out.png");
   ASSERT_TRUE(bytes);
@@ -126,6 +130,31 @@ TEST_F(CanvasRun, DraggingANodeWithTheMouse) {
   const int nx = int(std::lround(v->ox + v->zoom * std::stod(m[1])));
   const int ny = int(std::lround(v->oy - v->zoom * std::stod(m[2])));
   EXPECT_EQ(pixel(*img, nx, ny), pal.accent) << nx << "," << ny;
+}
+
+TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
+  NEEDS_XVFB();
+  auto v = fitted_view();
+  ASSERT_TRUE(v);
+  // From (300, 100) to (500, 300) in the H's units, right of its stems.
+  const double x0 = v->ox + v->zoom * 300, y0 = v->oy - v->zoom * 100, d = v->zoom * 200;
+  char steps[160];
+  std::snprintf(steps, sizeof steps, "key F\ndrag %.1f %.1f %.1f %.1f\nwait 2\naction history\n", x0, y0, x0 + d,
+                y0 - d);
+  auto r = edit(steps);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::regex rect(R"(fermé L(-?[0-9]+),(-?[0-9]+) L(-?[0-9]+),(-?[0-9]+) L(-?[0-9]+),(-?[0-9]+) L(-?[0-9]+),(-?[0-9]+)\n)");
+  std::vector<std::smatch> found;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), rect); it != std::sregex_iterator(); ++it)
+    found.push_back(*it);
+  ASSERT_EQ(found.size(), 4u) << r.out;  // the demo H's three contours and the new rectangle
+  const std::smatch& m = found.back();
+  EXPECT_NEAR(std::stod(m[1]), 300, 2);
+  EXPECT_NEAR(std::stod(m[2]), 100, 2);
+  EXPECT_NEAR(std::stod(m[5]), 500, 2);
+  EXPECT_NEAR(std::stod(m[6]), 300, 2);
+  EXPECT_NE(r.err.find("historique 1 (courant) : Rectangle · H\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("sélection [(3, 0), (3, 1), (3, 2), (3, 3)]"), std::string::npos) << r.out;
 }
 
 TEST_F(CanvasRun, LargeProjectLogsItsSlowestFrame) {
