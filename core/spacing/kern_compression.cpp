@@ -133,7 +133,9 @@ KerningCompressionPlan plan_kerning_compression(const Font& font, std::string_vi
   }
 
   for (const auto& [key, members] : table) {
-    const auto& [c1, c2] = key;
+    // Named references: clang 14 cannot capture a structured binding.
+    const std::string& c1 = key.first;
+    const std::string& c2 = key.second;
     // A pair of the first glyph with the second class, or of the first class
     // with the second glyph, is found before the class pair: the class pair
     // can neither replace nor change such a glyph pair.
