@@ -2,6 +2,7 @@
 // The commands that run the engine without a window: each prints its progress
 // and report lines on `out` and returns success or the message the program
 // entry prints on standard error.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -38,6 +39,9 @@ std::string quoted_text(std::string_view text);
 std::string quoted_list(const std::vector<std::string>& items);
 std::string bracketed_list(const std::vector<std::string>& items);
 std::string with_decimal(double value);
+
+// Writes compiled font bytes through the safe write; fails with "{path} : {reason}".
+Status write_font_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // The failure of a runner step whose service is not part of this version yet.
 std::string step_not_available(std::string_view step);

@@ -1,7 +1,11 @@
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "app/headless/headless.h"
 #include "batch/batch.h"
+#include "common/io_error_text.h"
+#include "platform/files.h"
 
 namespace quillora {
 
@@ -35,6 +39,12 @@ std::string with_decimal(double value) {
   std::string text = format_number(value);
   if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
   return text;
+}
+
+Status write_font_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  auto written = write_file_safely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!written) return fail(fmt::format("{} : {}", path.string(), io_error_text(written.error())));
+  return {};
 }
 
 }  // namespace quillora

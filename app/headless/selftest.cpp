@@ -13,7 +13,6 @@
 #include "common/text.h"
 #include "formats/ufo/ufo_sources.h"
 #include "glyphdata/demo.h"
-#include "platform/files.h"
 #include "project/project_file.h"
 
 namespace quillora {
@@ -55,15 +54,10 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   }
   out << fmt::format("ok  {}\n", designspace->string()) << std::flush;
 
-  auto write = [&](const std::filesystem::path& path, const Bytes& bytes) -> Status {
-    auto written = write_file_safely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!written) return fail(fmt::format("{} : {}", path.string(), io_error_text(written.error())));
-    return {};
-  };
   const auto start = std::chrono::steady_clock::now();
   auto variable = compile_ttf(demo);
   if (!variable) return fail(variable.error());
-  if (auto w = write(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
+  if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   out << fmt::format("ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n", variable->bytes.size(), ms.count())
       << std::flush;
@@ -72,7 +66,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
     auto built = compile_instance_ttf(demo, instance.location, instance.name);
     if (!built) return fail(built.error());
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
-    if (auto w = write(folder / name, built->bytes); !w) return w;
+    if (auto w = write_font_file(folder / name, built->bytes); !w) return w;
     out << fmt::format("ok  {}  {} octets\n", name, built->bytes.size()) << std::flush;
   }
 

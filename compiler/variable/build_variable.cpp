@@ -506,14 +506,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (const auto& [tag, values] : metrics) {
       const double first = values.front();
       if (std::all_of(values.begin(), values.end(), [first](double v) { return v == first; })) continue;
-      std::vector<std::vector<double>> single;
-      for (double v : values) single.push_back({v});
-      std::vector<const std::vector<double>*> ptrs;
-      for (const auto& s : single) ptrs.push_back(&s);
-      auto d = full_model.deltas(ptrs);
-      std::vector<double> row;
-      for (size_t t = 1; t < d.size(); ++t) row.push_back(d[t][0]);
-      mvalues.push_back({tag, mstore.add(full_regions, row)});
+      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values))});
     }
     if (!mvalues.empty()) extra.tables["MVAR"] = build_mvar(mstore.build(), mvalues);
 

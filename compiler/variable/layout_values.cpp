@@ -48,13 +48,7 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
     auto& regions = regions_[locations];
     for (size_t t = 1; t < model->size(); ++t) regions.push_back(model->region(t));
   }
-  std::vector<std::vector<double>> single;
-  for (double v : values) single.push_back({v});
-  std::vector<const std::vector<double>*> ptrs;
-  for (const auto& v : single) ptrs.push_back(&v);
-  const auto deltas = model->deltas(ptrs);
-  std::vector<double> row;
-  for (size_t t = 1; t < deltas.size(); ++t) row.push_back(deltas[t][0]);
+  const std::vector<double> row = model->scalar_deltas(values);
   if (std::all_of(row.begin(), row.end(), [](double d) { return std::lround(d) == 0; })) return out;
 
   // Equal deltas over the same set of locations share a row.

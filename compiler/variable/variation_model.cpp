@@ -178,4 +178,16 @@ std::vector<std::vector<double>> VariationModel::deltas(const std::vector<const 
   return out;
 }
 
+std::vector<double> VariationModel::scalar_deltas(const std::vector<double>& values) const {
+  std::vector<std::vector<double>> single;
+  single.reserve(values.size());
+  for (double v : values) single.push_back({v});
+  std::vector<const std::vector<double>*> ptrs;
+  for (const auto& v : single) ptrs.push_back(&v);
+  const auto d = deltas(ptrs);
+  std::vector<double> row;
+  for (size_t t = 1; t < d.size(); ++t) row.push_back(d[t][0]);
+  return row;
+}
+
 }  // namespace quillora::compiler::var

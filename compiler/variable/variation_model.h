@@ -32,6 +32,9 @@ class VariationModel {
   // rounded before the later masters subtract it, so instances land on the
   // masters' whole values. `values[k]` has one entry per coordinate.
   std::vector<std::vector<double>> deltas(const std::vector<const std::vector<double>*>& values) const;
+  // The deltas of one number per master (input order), for the regions of
+  // the masters after the origin.
+  std::vector<double> scalar_deltas(const std::vector<double>& values) const;
 
  private:
   std::vector<size_t> order_;

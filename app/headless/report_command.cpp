@@ -138,10 +138,7 @@ Status run_inspect_command(const std::filesystem::path& file,
   auto built = compile_ttf(font, context);
   if (!built) return fail(built.error());
   const std::size_t size = built->bytes.size();
-  if (auto written = write_file_safely(*ttf, std::string_view(reinterpret_cast<const char*>(built->bytes.data()), size));
-      !written) {
-    return fail(fmt::format("{} : {}", ttf->string(), io_error_text(written.error())));
-  }
+  if (auto written = write_font_file(*ttf, built->bytes); !written) return written;
   auto reread = read_file(*ttf);
   if (!reread) return fail(fmt::format("{} : {}", ttf->string(), io_error_text(reread.error())));
   auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
