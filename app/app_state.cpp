@@ -16,6 +16,7 @@
 #include "app/ui/widget_record.h"
 #include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
 #include "app/font_facts.h"
@@ -107,7 +108,8 @@ void draw_main_panels(AppState& s) {
       if (s.view == View::Font) ui::font_view_action_strip(s);
     });
   }
-  if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
+  if (layout.right_dock)
+    panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::side_dock(s); });
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (s.view == View::Edit) ui::edit_canvas(s, layout.central);

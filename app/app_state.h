@@ -21,6 +21,7 @@
 #include "app/touch.h"
 #include "app/undo.h"
 #include "app/settings.h"
+#include "app/side_panel_state.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
 #include "app/ui/glyph_mesh.h"
@@ -95,6 +96,7 @@ struct AppState {
   View view = View::Font;
   bool show_welcome = true;
   std::string status_text;
+  SidePanelState side_panel;  // the glyph inspector of the dock
   std::string last_action;  // where the last chosen menu entry stands
   // The menu search.
   std::string menu_query;

@@ -54,6 +54,8 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   r.rect = item_rect();
   r.enabled = !(ImGui::GetItemFlags() & ImGuiItemFlags_Disabled);
   r.gained_focus = r.focused && !had_focus_last_frame(r.id);
+  r.active = ImGui::IsItemActive();
+  r.lost_focus = ImGui::IsItemDeactivated();
   if (r.gained_focus) {
     ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
   }
@@ -339,6 +341,39 @@ int form_row(const Palette& p, std::string_view label_text, float label_width) {
   int index = record_widget(std::move(w));
   ImGui::SameLine();
   return index;
+}
+
+Response number_field(std::string_view id, std::string_view label_text, double& value, float width) {
+  FontScope f(proportional(kBodyTextSize));
+  ImGui::SetNextItemWidth(width);
+  const double before = value;
+  ImGui::DragScalar(id_label("", id).c_str(), ImGuiDataType_Double, &value, 1.0f, nullptr, nullptr, "%.0f");
+  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  r.changed = value != before;
+  return r;
+}
+
+Response text_field(const Palette& p, std::string_view id, std::string_view label_text, std::string& text,
+                    std::string_view hint, FontId font, float width, std::optional<Rgba> colour) {
+  FontScope f(font);
+  TextColourScope c(colour.value_or(p.text_strong));
+  ImGui::PushStyleColor(ImGuiCol_TextDisabled, packed(p.text_muted));
+  ImGui::SetNextItemWidth(width < 0 ? -FLT_MIN : width);
+  const bool changed =
+      ImGui::InputTextWithHint(id_label("", id).c_str(), std::string(hint).c_str(), &text);
+  ImGui::PopStyleColor();
+  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  r.changed = changed;
+  return r;
+}
+
+Response check_box(const Palette& p, std::string_view label_text, bool& value, float size) {
+  FontScope f(proportional(size));
+  TextColourScope c(p.text);
+  const bool clicked = ImGui::Checkbox(id_label(label_text).c_str(), &value);
+  Response r = item_response(WidgetRole::CheckBox, std::string(label_text), clicked, value);
+  r.changed = clicked;
+  return r;
 }
 
 Response labelled_text_field(const Palette& p, std::string_view label_text, std::string& text) {

@@ -25,6 +25,8 @@ struct Response {
   bool focused = false;       // holds the keyboard focus
   bool gained_focus = false;  // took it in this frame
   bool changed = false;
+  bool active = false;      // held: dragged, or being typed into
+  bool lost_focus = false;  // stopped being active in this frame (Enter, a click elsewhere)
   bool enabled = true;
   Rect rect;
   uint32_t id = 0;
@@ -81,6 +83,14 @@ Response list_row(const Palette& palette, bool selected, std::string_view label,
 bool collapsible_header(const Palette& palette, std::string_view title, bool& open);
 // Returns the record index of the label, for the input that follows it.
 int form_row(const Palette& palette, std::string_view label, float label_width);
+// A draggable number field (one unit per point, no bounds, no decimals)
+// whose accessibility label is `label`; `id` keeps its identity.
+Response number_field(std::string_view id, std::string_view label, double& value, float width);
+// A one-line text field of the given font; the hint shows in the muted colour
+// while it is empty. A negative width takes the rest of the row.
+Response text_field(const Palette& palette, std::string_view id, std::string_view label, std::string& text,
+                    std::string_view hint, FontId font, float width, std::optional<Rgba> colour = std::nullopt);
+Response check_box(const Palette& palette, std::string_view label, bool& value, float text_size = kBodyTextSize);
 Response labelled_text_field(const Palette& palette, std::string_view label, std::string& text);
 std::pair<Response, Painter> framed_box(const Palette& palette, float width, float height);
 void toolbar_divider(const Palette& palette);

@@ -1,0 +1,65 @@
+#pragma once
+// What the glyph inspector of the dock keeps between frames: the texts of its
+// name, Unicode and group fields with the glyph they were filled for, the open
+// flags of its sections, and the undo slot of its value fields. It lives in
+// the application state, is never saved, and survives document switches.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/ui/widgets.h"
+
+namespace quillora {
+
+struct AppState;
+
+// A drag or typing of a kerning pair field: the keys it writes to, fixed when
+// it starts, so that passing through 0 never moves the edit to another entry.
+struct PairGesture {
+  uint32_t field = 0;
+  std::string master;
+  std::string first, second;
+  double value = 0;
+};
+
+struct SidePanelState {
+  std::string name_text;
+  std::string unicode_text;
+  std::string left_group_text;   // "public.kern2." side, without the prefix
+  std::string right_group_text;  // "public.kern1." side, without the prefix
+  std::optional<std::string> synced_glyph;
+  bool name_completions_open = false;
+  std::optional<uint32_t> undo_field;
+  std::optional<PairGesture> pair_gesture;
+
+  bool open_metrics = true;
+  bool open_transform = true;
+  bool open_guides = false;
+  bool open_kerning = false;
+  bool open_interpolation = true;
+  bool open_components = true;
+  bool open_anchors = true;
+  std::optional<bool> open_colour;
+  std::optional<bool> open_curvature;
+  std::optional<bool> open_seam;
+  bool seam_tool_seen = false;
+
+  // The dock's tab in the Edit view (0 Properties, 1 Glyph) and in the Font
+  // view (0 Glyph, 1 Font info).
+  int edit_tab = 0;
+  int font_tab = 0;
+};
+
+// Records the layer undo step of a value field at most once per continuous
+// edit: on the first change, under `key`. Later changes of the same field
+// record nothing until release_field_undo lets it go.
+void record_field_undo(AppState& state, uint32_t field, const ui::Response& response, std::size_t glyph_index,
+                       const std::string& key, const std::string& label);
+// Ends the field's continuous edit once it is neither dragged nor focused.
+void release_field_undo(AppState& state, const ui::Response& response);
+
+// The next drawing of the inspector refills its texts from the font.
+void reset_cached_label(AppState& state);
+
+}  // namespace quillora

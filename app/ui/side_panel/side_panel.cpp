@@ -1,0 +1,269 @@
+#include "app/ui/side_panel/side_panel.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/app_state.h"
+#include "app/ui/side_panel/sections.h"
+#include "app/ui/widgets.h"
+#include "interpolation/compatibility.h"
+#include "model/glyph_set.h"
+#include "model/kerning.h"
+#include "outline/curve_measures.h"
+
+namespace quillora::ui {
+
+BodyFrame::BodyFrame() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  vertical_space(8);
+  saved_content_ = w->ContentRegionRect.Max.x;
+  saved_work_ = w->WorkRect.Max.x;
+  w->ContentRegionRect.Max.x -= 10;
+  w->WorkRect.Max.x -= 10;
+  ImGui::Indent(10);
+}
+
+BodyFrame::~BodyFrame() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  ImGui::Unindent(10);
+  w->ContentRegionRect.Max.x = saved_content_;
+  w->WorkRect.Max.x = saved_work_;
+  vertical_space(8);
+}
+
+void vertical_space(float amount) {
+  const float gap = amount - ImGui::GetStyle().ItemSpacing.y;
+  if (gap > 0) ImGui::ItemSize(ImVec2(0, gap));
+}
+
+void pending_command_button(AppState& s, std::string_view text) {
+  if (text_button(s.palette, text).clicked)
+    s.status_text = std::string(text) + (s.lang == Lang::En ? ": not available yet" : std::string(kNbsp) + ": pas encore disponible");
+}
+
+std::optional<std::size_t> active_glyph(const AppState& s) {
+  if (!s.font) return std::nullopt;
+  return active_tab_glyph_index(s.editor, *s.font);
+}
+
+namespace {
+
+// The joins of the edited layer and the counts the curvature section shows.
+struct CurvatureCounts {
+  std::size_t off = 0, on = 0;
+};
+
+CurvatureCounts curvature_counts(const AppState& s, const Layer& layer) {
+  CurvatureCounts c;
+  for (const ContinuityJump& j : layer_continuity_report(layer)) {
+    if (!s.editor.node_selection.empty() && !s.editor.node_selection.count(NodeRef{std::size_t(j.contour), std::size_t(j.node)})) continue;
+    (j.line_join ? c.on : c.off) += 1;
+  }
+  return c;
+}
+
+void curvature_body(AppState& s, const Layer& layer) {
+  const Lang l = s.lang;
+  const CurvatureCounts c = curvature_counts(s, layer);
+  if (c.off == 0 && c.on == 0) muted_label(s.palette, tr(l, "Courbure continue partout.", "Continuous curvature everywhere."));
+  else
+    muted_label(s.palette, fmt::format("{} {} · {} {}", c.off, tr(l, "à-coup(s) de courbure", "curvature kink(s)"), c.on,
+                                       tr(l, "jonction(s) droite → courbe", "line → curve join(s)")));
+  pending_command_button(s, s.editor.node_selection.empty() ? tr(l, "Harmoniser le glyphe", "Harmonize the glyph")
+                                                            : tr(l, "Harmoniser la sélection", "Harmonize the selection"));
+}
+
+void seam_body(AppState& s) {
+  const Lang l = s.lang;
+  muted_label(s.palette, tr(l, "Sélectionnez deux extrémités ouvertes pour les coudre.",
+                            "Select two open ends to sew them."));
+  pending_command_button(s, tr(l, "Coudre", "Sew"));
+}
+
+void contour_repair_row(AppState& s) {
+  const Lang l = s.lang;
+  pending_command_button(s, tr(l, "Corriger le sens", "Fix direction"));
+  ImGui::SameLine();
+  pending_command_button(s, tr(l, "Extrêmes", "Extremes"));
+  ImGui::SameLine();
+  pending_command_button(s, tr(l, "Fusionner", "Merge"));
+}
+
+bool optional_header(const Palette& p, std::string_view title, std::optional<bool>& flag, bool fallback) {
+  if (!flag) flag = fallback;
+  return collapsible_header(p, title, *flag);
+}
+
+void empty_state_note(AppState& s, bool glyph_tab) {
+  BodyFrame frame;
+  const Lang l = s.lang;
+  if (glyph_tab)
+    muted_label(s.palette, tr(l, "Aucun glyphe sélectionné\xC2\xA0: cliquez une case de la grille.",
+                              "No glyph selected: click a cell in the grid."));
+  else
+    note_paragraph(s.palette, tr(l,
+                                 "Aucun glyphe actif\xC2\xA0: ouvrez-en un depuis la vue Fonte, ou tapez du texte "
+                                 "avec l\xE2\x80\x99outil Texte.",
+                                 "No active glyph: open one from the Font view, or type text with the Text tool."));
+}
+
+void selected_glyphs_section(AppState& s, std::size_t count) {
+  BodyFrame frame;
+  const Lang l = s.lang;
+  strong_label(s.palette, fmt::format("{} {}", count, tr(l, "glyphes sélectionnés", "glyphs selected")));
+  pending_command_button(s, tr(l, "Construire les composites", "Build composites"));
+  pending_command_button(s, tr(l, "Adopter les fantômes", "Adopt the ghosts"));
+  pending_command_button(s, tr(l, "Corriger le sens des contours", "Correct contour direction"));
+  pending_command_button(s, tr(l, "Arrondir les coordonnées", "Round coordinates"));
+}
+
+bool font_has_colour(const Font& f) {
+  if (!f.palettes.empty()) return true;
+  return std::any_of(f.glyphs.begin(), f.glyphs.end(), [](const GlyphHandle& g) { return !g->color_layers.empty(); });
+}
+
+// A tab of the dock's plain tab row.
+bool dock_tab(const Palette& p, std::string_view text, bool selected) {
+  return choice_button(p, text, selected).clicked;
+}
+
+}  // namespace
+
+void sync_side_fields(AppState& s, std::size_t glyph_index) {
+  SidePanelState& sp = s.side_panel;
+  const Glyph& g = *s.font->glyphs[glyph_index];
+  if (sp.synced_glyph == g.name) return;
+  sp.synced_glyph = g.name;
+  sp.name_text = g.name;
+  sp.unicode_text.clear();
+  for (const std::string& hex : code_point_hex_texts(g.unicodes)) {
+    if (!sp.unicode_text.empty()) sp.unicode_text += ' ';
+    sp.unicode_text += hex;
+  }
+  auto group = [&](std::string_view prefix) {
+    const auto name = kerning_group_of(*s.font, g.name, prefix);
+    return name ? name->substr(prefix.size()) : std::string();
+  };
+  sp.right_group_text = group(kKern1Prefix);
+  sp.left_group_text = group(kKern2Prefix);
+}
+
+void glyph_side_panel(AppState& s) {
+  const auto g = active_glyph(s);
+  if (!g) {
+    empty_state_note(s, false);
+    return;
+  }
+  sync_side_fields(s, *g);
+  const std::string key = edited_layer_key(s);
+  const Glyph& glyph = *s.font->glyphs[*g];
+  const auto it = glyph.layers.find(key);
+  if (it == glyph.layers.end()) return;
+  const Layer snapshot = it->second;  // sections read it, never write it
+  SidePanelState& sp = s.side_panel;
+  const Palette p = s.palette;
+  const Lang l = s.lang;
+
+  if (collapsible_header(p, tr(l, "Métriques", "Metrics"), sp.open_metrics)) {
+    BodyFrame frame;
+    const auto inked = inked_layer(s, *g);
+    metrics_rows(s, *g, inked ? *inked : snapshot, key);
+  }
+  if (collapsible_header(p, tr(l, "Transformation", "Transform"), sp.open_transform)) {
+    BodyFrame frame;
+    transform_block(s, *g, key);
+  }
+  const Master* master = master_by_id(*s.font, s.current_master);
+  const std::vector<Guide> master_guides = master ? master->guides : std::vector<Guide>{};
+  const std::string guides_title =
+      fmt::format("{} ({} + {})", tr(l, "Repères", "Guides"), master_guides.size(), snapshot.guides.size());
+  if (collapsible_header(p, guides_title, sp.open_guides)) {
+    BodyFrame frame;
+    guides_section(s, master_guides, snapshot.guides);
+  }
+  if (collapsible_header(p, tr(l, "Crénage", "Kerning"), sp.open_kerning)) {
+    BodyFrame frame;
+    kerning_pairs_section(s, *g, key);
+  }
+  if (s.font->masters.size() > 1 && collapsible_header(p, "Interpolation", sp.open_interpolation)) {
+    BodyFrame frame;
+    compatibility_section(s, *g);
+  }
+  components_section(s, *g);
+  anchors_section(s, *g);
+  if (optional_header(p, tr(l, "Courbure", "Curvature"), sp.open_curvature, s.settings.show_comb)) {
+    BodyFrame frame;
+    curvature_body(s, snapshot);
+  }
+  const bool seam_tool = s.editor.tool == Tool::Seam;
+  if (seam_tool && !sp.seam_tool_seen) sp.open_seam = true;
+  sp.seam_tool_seen = seam_tool;
+  if (optional_header(p, tr(l, "Couture", "Seam"), sp.open_seam, !snapshot.seams.empty() || seam_tool)) {
+    BodyFrame frame;
+    seam_body(s);
+  }
+  vertical_space(6);
+  BodyFrame frame;
+  contour_repair_row(s);
+}
+
+void multi_glyph_panel(AppState& s) {
+  const std::vector<std::size_t> targets = target_glyphs(s);
+  if (targets.empty()) {
+    empty_state_note(s, true);
+    return;
+  }
+  if (targets.size() > 1) {
+    selected_glyphs_section(s, targets.size());
+    return;
+  }
+  const std::size_t g = targets.front();
+  sync_side_fields(s, g);
+  const Glyph& glyph = *s.font->glyphs[g];
+  const auto it = glyph.layers.find(s.current_master);
+  const bool empty = it == glyph.layers.end() || (it->second.contours.empty() && it->second.components.empty());
+  std::optional<std::string> incompatibility;
+  if (s.font->masters.size() >= 2) incompatibility = check_compatibility(*s.font, glyph, s.lang == Lang::Fr);
+  {
+    BodyFrame frame;
+    name_section(s, g, empty, incompatibility);
+  }
+  const Lang l = s.lang;
+  if (optional_header(s.palette, tr(l, "Couleur", "Colour"), s.side_panel.open_colour, font_has_colour(*s.font))) {
+    BodyFrame frame;
+    muted_label(s.palette, tr(l, "Calques de couleur\xC2\xA0: pas encore disponibles.",
+                              "Colour layers: not available yet."));
+  }
+  components_section(s, g);
+  anchors_section(s, g);
+}
+
+void side_dock(AppState& s) {
+  if (!s.font) return;
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  const bool edit = s.view == View::Edit;
+  if (!edit && s.view != View::Font) return;
+  int& tab = edit ? s.side_panel.edit_tab : s.side_panel.font_tab;
+  ImGui::SetCursorPos(ImVec2(8, 8));
+  const std::string first = edit ? tr(l, "Propriétés", "Properties") : tr(l, "Glyphe", "Glyph");
+  const std::string second = edit ? tr(l, "Glyphe", "Glyph") : tr(l, "Infos de fonte", "Font info");
+  if (dock_tab(p, first, tab == 0)) tab = 0;
+  ImGui::SameLine(0, 4);
+  if (dock_tab(p, second, tab == 1)) tab = 1;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+  ImGui::BeginChild("dock-tab-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  if (edit && tab == 0) glyph_side_panel(s);
+  else if (edit || tab == 0) multi_glyph_panel(s);
+  else {
+    BodyFrame frame;
+    muted_label(p, tr(l, "Infos de fonte\xC2\xA0: pas encore disponibles.", "Font info: not available yet."));
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,73 @@
+#pragma once
+// The glyph inspector of the dock: the "Propriétés" / "Properties" tab of the
+// Edit view (the edited layer of the active glyph, as a column of sections)
+// and the "Glyphe" / "Glyph" tab (the target glyph or glyphs), with the plain
+// tab row that hosts them in the right dock, and the texts and readings the
+// sections share.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+
+namespace quillora {
+
+struct AppState;
+struct Guide;
+
+namespace ui {
+
+struct Palette;
+
+// The dock's tab row and the body of the chosen tab.
+void side_dock(AppState& state);
+void glyph_side_panel(AppState& state);
+void multi_glyph_panel(AppState& state);
+
+// The explanatory paragraph that ends the list of canvas layers.
+void canvas_layers_hint(const Palette& palette, Lang lang);
+
+// Refills the name, Unicode and group texts when they belong to another glyph.
+void sync_side_fields(AppState& state, std::size_t glyph_index);
+
+}  // namespace ui
+
+// The code points of a typed Unicode text: tokens cut at white space, commas
+// and semicolons, each read as hexadecimal ("U+00E9", "uni00E9", "e9") or,
+// when it is one character, as that character; unreadable tokens dropped.
+std::vector<uint32_t> parse_code_points(std::string_view text);
+// One token of such a text; none when it gives nothing.
+std::optional<uint32_t> next_code_point(std::string_view token);
+// Upper-case hexadecimal, at least four digits ("00E9").
+std::vector<std::string> code_point_hex_texts(const std::vector<uint32_t>& code_points);
+// The same with "U+" before each.
+std::vector<std::string> code_point_labels(const std::vector<uint32_t>& code_points);
+// A valid character that is neither a control character nor white space.
+bool is_visible_char(uint32_t code_point);
+
+// The names the Glyph tab proposes for a glyph: a name for its first code
+// point, or a code point for its name; none when nothing fits.
+std::optional<std::string> glyph_name_proposal(const AppState& state, std::size_t glyph_index);
+std::optional<uint32_t> code_point_proposal(const AppState& state, std::size_t glyph_index);
+
+// Renames the glyph and what names it (components, groups, kerning, metric
+// keys, rule substitutions) in one undo step; false with a status message
+// when the name is empty or taken, false without one when it is unchanged.
+bool commit_glyph_rename(AppState& state, std::size_t glyph_index, std::string_view text);
+// Whether feature code names the glyph as a whole word.
+bool feature_code_names(std::string_view code, std::string_view glyph_name);
+
+// Puts the glyph in the side's group (prefix + name), or in none when the
+// trimmed name is empty, with one undo step; nothing when it is already so.
+void commit_group_field(AppState& state, std::size_t glyph_index, std::string_view prefix, std::string_view text);
+
+// The age of an undo step: "à l’instant", "12 s", "3 min", "1 h 02".
+std::string history_age_label(uint64_t seconds, Lang lang);
+// The label of a guide row: "Horizontal · y 700", "Vertical · x 250",
+// "30.0° · 100, 250".
+std::string guide_label(const Guide& guide);
+
+}  // namespace quillora

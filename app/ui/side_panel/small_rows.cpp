@@ -1,0 +1,28 @@
+// Small rows other panels draw: the age of an undo step and the hint that
+// ends the canvas layers tab.
+#include <fmt/format.h>
+
+#include "app/ui/side_panel/sections.h"
+#include "app/ui/side_panel/side_panel.h"
+#include "app/ui/widgets.h"
+
+namespace quillora {
+
+std::string history_age_label(uint64_t s, Lang lang) {
+  if (s <= 4) return lang == Lang::En ? "just now" : "à l\xE2\x80\x99instant";
+  if (s < 60) return fmt::format("{}\xC2\xA0s", s);
+  if (s < 3600) return fmt::format("{}\xC2\xA0min", s / 60);
+  return fmt::format("{}\xC2\xA0h\xC2\xA0{:02}", s / 3600, (s % 3600) / 60);
+}
+
+namespace ui {
+
+void canvas_layers_hint(const Palette& p, Lang lang) {
+  note_paragraph(p, tr(lang,
+                       "L\xE2\x80\x99\xC5\x93il masque ou montre chaque couche du canevas\xC2\xA0; le dessin reste "
+                       "toujours modifiable.",
+                       "The eye hides or shows each canvas layer; the drawing always stays editable."));
+}
+
+}  // namespace ui
+}  // namespace quillora

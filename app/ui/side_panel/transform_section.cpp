@@ -1,0 +1,115 @@
+// The Transform section (the box of the selection or of the whole layer, and
+// its lower-left corner to type or drag) and the Interpolation section.
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/ui/side_panel/sections.h"
+#include "app/ui/widgets.h"
+#include "common/text.h"
+#include "interpolation/compatibility.h"
+#include "model/glyph_set.h"
+#include "outline/edit_point.h"
+
+namespace quillora::ui {
+
+void transform_block(AppState& s, std::size_t g, const std::string& key) {
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  const bool selection = !s.editor.node_selection.empty();
+  muted_label(p, selection ? tr(l, "Sélection", "Selection") : tr(l, "Calque entier", "Whole layer"));
+  const Glyph& glyph = *s.font->glyphs[g];
+  const auto it = glyph.layers.find(key);
+  std::optional<quillora::Rect> box;
+  if (it != glyph.layers.end())
+    box = selection ? selection_bounds(it->second, s.editor.node_selection) : inked_bounds(s, g);
+  if (box) {
+    ImGui::PushID(int(g));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+    const float field = std::max(50.0f, (ImGui::GetContentRegionAvail().x - 2 * 14 - 3 * 6) / 2);
+    double x = std::round(box->x_min), y = std::round(box->y_min);
+    const std::string undo_label = tr(l, "Position du nœud", "Node position");
+    auto axis = [&](const char* name, double& v) {
+      ImGui::AlignTextToFramePadding();
+      muted_label(p, name);
+      ImGui::SameLine();
+      Response r = number_field(name, name, v, field);
+      record_field_undo(s, r.id, r, g, key, undo_label);
+      return r;
+    };
+    Response rx = axis("X", x);
+    ImGui::SameLine();
+    Response ry = axis("Y", y);
+    if (rx.changed || ry.changed) {
+      const double dx = std::round(x) - box->x_min, dy = std::round(y) - box->y_min;
+      const NodeSelection chosen = selection ? s.editor.node_selection : NodeSelection{};
+      if (edit_glyph(*s.font, g).layers.count(key)) {
+        transform_selection(edit_glyph(*s.font, g).layers.at(key), chosen, Affine{1, 0, 0, 1, dx, dy});
+        mark_glyph_edited(s, g);
+        touch(s);
+      }
+    }
+    release_field_undo(s, rx);
+    release_field_undo(s, ry);
+    ImGui::AlignTextToFramePadding();
+    muted_label(p, tr(l, "L", "W"));
+    ImGui::SameLine();
+    caption_label(p, fmt::format("{}", std::llround(box->x_max - box->x_min)));
+    ImGui::SameLine(0, 6 + field);
+    muted_label(p, "H");
+    ImGui::SameLine();
+    caption_label(p, fmt::format("{}", std::llround(box->y_max - box->y_min)));
+    ImGui::PopStyleVar();
+    ImGui::PopID();
+  }
+  vertical_space(4);
+  pending_command_button(s, tr(l, "Déplacer", "Move"));
+  pending_command_button(s, tr(l, "Mettre à l\xE2\x80\x99échelle", "Scale"));
+  pending_command_button(s, tr(l, "Tourner et incliner", "Rotate and slant"));
+}
+
+namespace {
+
+std::string count_word(Lang l, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
+                       const char* en_many) {
+  if (l == Lang::En) return n == 1 ? en_one : en_many;
+  return n <= 1 ? fr_one : fr_many;
+}
+
+}  // namespace
+
+void compatibility_section(AppState& s, std::size_t g) {
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  const std::string key = edited_layer_key(s);
+  const Glyph& glyph = *s.font->glyphs[g];
+  if (const auto problem = check_compatibility(*s.font, glyph, l == Lang::Fr))
+    tinted_label_info(p.warning, *problem);
+  else
+    tinted_label_info(p.text_muted, tr(l, "Compatible entre tous les masters.", "Compatible across all masters."));
+  const auto it = glyph.layers.find(key);
+  std::size_t contours = 0, nodes = 0;
+  if (it != glyph.layers.end()) {
+    contours = it->second.contours.size();
+    for (const Contour& c : it->second.contours) nodes += c.nodes.size();
+  }
+  caption_label(p, fmt::format("{} {} · {} {}", contours, count_word(l, contours, "contour", "contours", "contour", "contours"),
+                               nodes, count_word(l, nodes, "nœud", "nœuds", "node", "nodes")));
+  Response r = text_button(p, tr(l, "Copier ce calque vers les autres masters", "Copy this layer to the other masters"));
+  describe_response(r, std::nullopt,
+                    tr(l, "Point de départ compatible\xC2\xA0: il reste à ajuster les graisses dans chaque master.",
+                       "Compatible starting point: weights still have to be adjusted in each master."));
+  if (r.clicked && it != glyph.layers.end()) {
+    const Layer copy = it->second;
+    record_font_undo_labelled(s, tr(l, "Copier le calque vers les masters", "Copy layer to masters"));
+    Glyph& target = edit_glyph(*s.font, g);
+    for (const Master& m : s.font->masters)
+      if (m.id != key) target.layers[m.id] = copy;
+    mark_glyph_edited(s, g);
+    touch(s);
+  }
+}
+
+}  // namespace quillora::ui
