@@ -14,7 +14,7 @@ void record_field_undo(AppState& s, uint32_t field, const ui::Response& r, std::
 }
 
 void release_field_undo(AppState& s, const ui::Response& r) {
-  if (s.side_panel.undo_field == r.id && !r.active && !r.focused) s.side_panel.undo_field.reset();
+  if (s.side_panel.undo_field == r.id && !r.active) s.side_panel.undo_field.reset();
 }
 
 void reset_cached_label(AppState& s) { s.side_panel.synced_glyph.reset(); }

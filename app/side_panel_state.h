@@ -56,7 +56,7 @@ struct SidePanelState {
 // record nothing until release_field_undo lets it go.
 void record_field_undo(AppState& state, uint32_t field, const ui::Response& response, std::size_t glyph_index,
                        const std::string& key, const std::string& label);
-// Ends the field's continuous edit once it is neither dragged nor focused.
+// Ends the field's continuous edit once it is neither dragged nor typed into.
 void release_field_undo(AppState& state, const ui::Response& response);
 
 // The next drawing of the inspector refills its texts from the font.

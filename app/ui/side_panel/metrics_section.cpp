@@ -221,7 +221,7 @@ void pair_row(AppState& s, std::size_t index, const std::string& left, const std
       touch(s);
     }
   }
-  if (sp.pair_gesture && sp.pair_gesture->field == field && !r.active && !r.focused) {
+  if (sp.pair_gesture && sp.pair_gesture->field == field && !r.active) {
     const PairGesture ended = *sp.pair_gesture;
     sp.pair_gesture.reset();
     if (sp.undo_field == field) sp.undo_field.reset();

@@ -466,12 +466,12 @@ void export_and_label_row(AppState& s, std::size_t g) {
   std::optional<std::optional<uint8_t>> chosen;
   const std::optional<uint8_t> mark = s.font->glyphs[g]->mark;
   ImDrawList* dl = ImGui::GetWindowDrawList();
+  // The swatches are centred on the checkbox row.
+  const float top = ImGui::GetCursorScreenPos().y + (ImGui::GetFrameHeight() - 14) / 2;
   for (uint8_t i = 0; i < 8; ++i) {
     if (i > 0) ImGui::SameLine();
     ImGui::PushID(i);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    // Centred on the checkbox row.
-    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (ImGui::GetFrameHeight() - 14) / 2));
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     const bool clicked = ImGui::InvisibleButton("label", ImVec2(14, 14));
     ImGui::PopID();
     Response r;

@@ -1,0 +1,343 @@
+// The glyph inspector driven headless: frames of the dock with a pointer and
+// typed characters, checking the font, the undo steps and the status line.
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/app_fixture.h"
+#include "app/documents.h"
+#include "app/ui/side_panel/side_panel.h"
+#include "model/kerning.h"
+#include "outline/metric_keys.h"
+
+using namespace quillora;
+using namespace quillora::ui;
+
+namespace {
+
+Layer square_layer(double left, double right, double width) {
+  Layer layer;
+  layer.width = width;
+  Contour c;
+  c.closed = true;
+  for (auto [x, y] : {std::pair{left, 0.0}, {right, 0.0}, {right, 100.0}, {left, 100.0}}) c.nodes.push_back(Node{x, y});
+  layer.contours.push_back(c);
+  return layer;
+}
+
+class SidePanel : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    s().lang = Lang::En;
+  }
+
+  // A font of the named glyphs, each a square from 50 to 150 in a 300 advance.
+  void use_font(const std::vector<std::string>& names, const std::vector<std::string>& line, View view = View::Edit) {
+    auto f = std::make_shared<Font>();
+    for (const auto& n : names) {
+      Glyph g = new_glyph(n);
+      g.layers[f->masters[0].id] = square_layer(50, 150, 300);
+      f->glyphs.push_back(std::move(g));
+    }
+    reindex_glyphs(*f);
+    use(f, line, view);
+  }
+  void use(std::shared_ptr<Font> f, const std::vector<std::string>& line, View view = View::Edit) {
+    make_active_document(s(), std::move(f), std::nullopt);
+    s().view = view;
+    open_glyph_tab(s().editor, line);
+    s().show_welcome = false;
+  }
+  Font& font() { return *s().font; }
+  const Layer& layer_of(const std::string& glyph) { return glyph_by_name(font(), glyph)->layers.at(font().masters[0].id); }
+
+  // One frame of the dock's chosen tab.
+  void panel() {
+    frame([&] { side_dock(s()); }, ImVec2(284, 860));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) panel();
+  }
+  // The centre of the recorded widget with that label and role.
+  ImVec2 at(const std::string& label, WidgetRole role = WidgetRole::TextField) {
+    for (const auto& w : widget_record())
+      if (w.label == label && w.role == role) return ImVec2(w.rect.centre().x, w.rect.centre().y);
+    ADD_FAILURE() << "no widget " << label;
+    return ImVec2(-100, -100);
+  }
+  bool drawn(const std::string& label) {
+    for (const auto& w : widget_record())
+      if (w.label == label) return true;
+    return false;
+  }
+  void press(ImVec2 p, bool down) {
+    ImGui::GetIO().MousePos = p;
+    ImGui::GetIO().MouseDown[0] = down;
+    panel();
+  }
+  void click(ImVec2 p) {
+    press(p, true);
+    press(p, false);
+  }
+  // Double-clicks a number field into typing and types the text.
+  void type_into_number(const std::string& label, const std::string& text) {
+    panel();
+    const ImVec2 p = at(label);
+    click(p);
+    click(p);
+    type(text);
+  }
+  void type(const std::string& text) {
+    for (char c : text) {
+      ImGui::GetIO().AddInputCharacter(uint8_t(c));
+      panel();
+    }
+  }
+  // Clicks an empty spot of the panel: the field with the focus lets it go.
+  void click_away() {
+    click(ImVec2(270, 850));
+    panel();
+  }
+  // Drags the field `dx` points to the right over `steps` frames.
+  void drag(const std::string& label, float dx, int steps) {
+    panel();
+    ImVec2 p = at(label);
+    press(p, true);
+    for (int i = 0; i < steps; ++i) {
+      p.x += dx / float(steps);
+      press(p, true);
+    }
+    press(p, false);
+    panel();
+  }
+};
+
+}  // namespace
+
+TEST_F(SidePanel, WidthDragIsOneStepAndNegativeWidthStoresZero) {
+  use_font({"n"}, {"n"});
+  const size_t steps = s().undo.size();
+  drag("Width", 30, 30);
+  EXPECT_GT(layer_of("n").width, 310);
+  ASSERT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Width \xC2\xB7 n");
+  // A second drag of the same field is a step of its own.
+  drag("Width", 10, 5);
+  EXPECT_EQ(s().undo.size(), steps + 2);
+
+  type_into_number("Width", "-5");
+  click_away();
+  EXPECT_EQ(layer_of("n").width, 0);
+}
+
+TEST_F(SidePanel, LeftSidebearingMovesTheOutlineAndTheWidth) {
+  use_font({"n"}, {"n"});
+  type_into_number("Left", "60");
+  click_away();
+  const Layer& l = layer_of("n");
+  EXPECT_DOUBLE_EQ(l.contours[0].nodes[0].x, 60);
+  EXPECT_DOUBLE_EQ(l.contours[0].nodes[1].x, 160);
+  EXPECT_DOUBLE_EQ(l.width, 310);  // the right sidebearing keeps its 150
+  EXPECT_EQ(s().undo.back().label, "Left sidebearing \xC2\xB7 n");
+  // Undo brings back the layer before the whole typing.
+  undo_command(s());
+  EXPECT_DOUBLE_EQ(layer_of("n").contours[0].nodes[0].x, 50);
+  EXPECT_DOUBLE_EQ(layer_of("n").width, 300);
+}
+
+TEST_F(SidePanel, MetricKeyFieldRecordsItsStepWithTheFirstChange) {
+  use_font({"H", "n"}, {"n"});
+  // Something to redo, and a document that is not modified.
+  type_into_number("Width", "400");
+  click_away();
+  undo_command(s());
+  s().modified = false;
+  ASSERT_EQ(s().redo.size(), 1u);
+  panel();
+  click(at("Keys gauche"));
+  click_away();
+  EXPECT_EQ(s().redo.size(), 1u);
+  EXPECT_FALSE(s().modified);
+
+  click(at("Keys gauche"));
+  type(" =H ");
+  click_away();
+  EXPECT_EQ(layer_of("n").lsb_key, "=H");
+  EXPECT_TRUE(s().redo.empty());
+  EXPECT_EQ(s().undo.back().label, "Metric key \xC2\xB7 n");
+}
+
+TEST_F(SidePanel, RenameDeducesTheCodePointAndRewritesKeysAndRules) {
+  use_font({"newglyph", "o"}, {"newglyph"}, View::Font);
+  s().font_view.selection = {0};
+  font().glyphs[1].edit().layers.begin()->second.lsb_key = "=|newglyph+10";
+  font().rules.push_back(Rule{"r", "wght", 0, 1, {{"newglyph", "o"}}});
+  font().features = "feature liga { sub newglyph o by o; } liga;";
+  panel();
+  s().side_panel.name_text = "eacute";  // as typed
+  click(at("Name"));
+  click_away();
+  const Glyph* g = glyph_by_name(font(), "eacute");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->unicodes, std::vector<uint32_t>{0xE9});
+  EXPECT_EQ(s().status_text,
+            "Unicode U+00E9 deduced from the name \xC2\xB7 the feature code still names newglyph");
+  EXPECT_EQ(layer_of("o").lsb_key, "=|eacute+10");
+  EXPECT_EQ(font().rules[0].subs[0].first, "eacute");
+  EXPECT_EQ(s().undo.back().label, "Rename glyph");
+  panel();
+  EXPECT_EQ(s().side_panel.unicode_text, "00E9");
+
+  // A taken name is refused and the field shows the glyph's name again.
+  s().side_panel.name_text = " o ";
+  click(at("Name"));
+  click_away();
+  EXPECT_EQ(s().status_text, "Empty or already used name.");
+  EXPECT_EQ(s().side_panel.name_text, "eacute");
+}
+
+TEST_F(SidePanel, UnicodeFieldStoresTheTypedCodePointsInCanonicalForm) {
+  use_font({"a"}, {"a"}, View::Font);
+  s().font_view.selection = {0};
+  panel();
+  s().side_panel.unicode_text = "41, 0x42;\xC3\xA9";
+  click(at("Unicode"));
+  click_away();
+  EXPECT_EQ(font().glyphs[0]->unicodes, (std::vector<uint32_t>{0x41, 0xE9}));
+  panel();
+  EXPECT_EQ(s().side_panel.unicode_text, "0041 00E9");
+}
+
+TEST_F(SidePanel, GroupFieldJoinsAndLeavesGroupsInOneStep) {
+  use_font({"o"}, {"o"}, View::Font);
+  s().font_view.selection = {0};
+  panel();
+  const size_t steps = s().undo.size();
+  s().side_panel.left_group_text = "round";
+  click(at("Left grp"));
+  click_away();
+  EXPECT_EQ(kerning_group_of(font(), "o", kKern2Prefix), "public.kern2.round");
+  EXPECT_FALSE(kerning_group_of(font(), "o", kKern1Prefix));
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Kerning group");
+  // Only spaces: the glyph leaves the group; leaving again changes nothing.
+  s().side_panel.left_group_text = "  ";
+  click(at("Left grp"));
+  click_away();
+  EXPECT_FALSE(kerning_group_of(font(), "o", kKern2Prefix));
+  click(at("Left grp"));
+  click_away();
+  EXPECT_EQ(s().undo.size(), steps + 2);
+}
+
+namespace {
+
+// A, V with V in a second-side group: the master kerns the group pair -20
+// and holds the exception A V -50.
+std::shared_ptr<Font> kerned_font() {
+  auto f = std::make_shared<Font>();
+  for (const char* n : {"A", "V"}) {
+    Glyph g = new_glyph(n);
+    g.layers[f->masters[0].id] = square_layer(50, 150, 300);
+    f->glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(*f);
+  set_kern_group(*f, "V", kKern2Prefix, "V");
+  set_kerning_pair(*f, f->masters[0].id, "A", "public.kern2.V", -20);
+  set_kerning_pair(*f, f->masters[0].id, "A", "V", -50);
+  return f;
+}
+
+}  // namespace
+
+TEST_F(SidePanel, PairFieldKeepsItsKeysThroughZeroAndRemovesTheEntryEndingAtZero) {
+  use(kerned_font(), {"A", "V"});
+  s().editor.active_tab = 1;
+  s().side_panel.open_kerning = true;
+  const std::string m = font().masters[0].id;
+  const size_t steps = s().undo.size();
+  type_into_number("Kerning A \xC2\xB7 V", "07");  // passes through 0
+  click_away();
+  EXPECT_EQ(font().masters[0].kerning.at("A").at("V"), 7);
+  EXPECT_EQ(font().masters[0].kerning.at("A").at("public.kern2.V"), -20);
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Kerning AV");
+
+  type_into_number("Kerning A \xC2\xB7 V", "0");
+  click_away();
+  EXPECT_FALSE(font().masters[0].kerning.at("A").count("V"));
+  EXPECT_EQ(pair_kerning(font(), m, "A", "V"), -20);
+}
+
+TEST_F(SidePanel, KerningOnAnIntermediateLayerIsReadOnly) {
+  auto f = kerned_font();
+  f->glyphs[1].edit().layers["{wght=500}"] = square_layer(50, 150, 300);
+  use(f, {"A", "V"});
+  s().editor.active_tab = 1;
+  s().selected_layer = "{wght=500}";
+  s().side_panel.open_kerning = true;
+  const size_t steps = s().undo.size();
+  panel();
+  EXPECT_TRUE(drawn("Kerning is set in a master."));
+  const uint64_t generation = s().edit_generation;
+  drag("Kerning A \xC2\xB7 V", 20, 10);
+  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_EQ(s().edit_generation, generation);
+  EXPECT_EQ(font().masters[0].kerning.at("A").at("V"), -50);
+}
+
+TEST_F(SidePanel, EmptyStatesAndSeveralGlyphs) {
+  use_font({"a", "b", "c"}, {}, View::Edit);
+  panel();
+  EXPECT_TRUE(drawn("No active glyph: open one from the Font view, or type text with the Text tool."));
+  s().view = View::Font;
+  panel();
+  EXPECT_TRUE(drawn("No glyph selected: click a cell in the grid."));
+  s().font_view.selection = {0, 1, 2};
+  panel();
+  EXPECT_TRUE(drawn("3 glyphs selected"));
+  EXPECT_FALSE(drawn("Name"));
+}
+
+TEST_F(SidePanel, AnchorDragIsOneStepAndDeletionKeepsTheOthersInOrder) {
+  use_font({"a"}, {"a"});
+  Layer& l = font().glyphs[0].edit().layers.begin()->second;
+  l.anchors = {{"top", 100, 700}, {"bottom", 100, 0}, {"ogonek", 150, 0}};
+  const size_t steps = s().undo.size();
+  drag("top x", 20, 12);
+  EXPECT_GT(layer_of("a").anchors[0].x, 110);
+  ASSERT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Anchor \xC2\xB7 a");
+  undo_command(s());
+  EXPECT_EQ(layer_of("a").anchors[0].x, 100);
+
+  panel();
+  click(at("Delete the anchor bottom", WidgetRole::Button));
+  const auto& anchors = layer_of("a").anchors;
+  ASSERT_EQ(anchors.size(), 2u);
+  EXPECT_EQ(anchors[0].name, "top");
+  EXPECT_EQ(anchors[1].name, "ogonek");
+  undo_command(s());
+  EXPECT_EQ(layer_of("a").anchors.size(), 3u);
+}
+
+TEST_F(SidePanel, ComponentsShowOnlyWhenThereAreSome) {
+  use_font({"A", "acutecomb", "Aacute"}, {"Aacute"});
+  Layer& l = font().glyphs[2].edit().layers.begin()->second;
+  l.contours.clear();
+  l.components = {new_component_at("A", 0, 0), new_component_at("acutecomb", 12.6, 120)};
+  l.components[1].aligned = true;
+  panel();
+  EXPECT_TRUE(drawn("13, 120"));
+  click(at("Aligned acutecomb", WidgetRole::CheckBox));
+  EXPECT_FALSE(layer_of("Aacute").components[1].aligned);
+  EXPECT_EQ(s().undo.back().label, "Unalign component \xC2\xB7 Aacute");
+  panel();
+  click(at("Remove the component A", WidgetRole::Button));
+  click(at("Remove the component acutecomb", WidgetRole::Button));
+  panel();
+  EXPECT_FALSE(drawn("Components (0)"));
+  EXPECT_TRUE(drawn("Anchors (0)"));
+}
