@@ -1,0 +1,105 @@
+// One headless frame of the Properties tab on a heavy glyph (3 masters, 60
+// contours of 40 nodes, 30 guides, the Curvature section open), beside one
+// frame of ImGui's own demo window in the same bare context as yardstick.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/documents.h"
+#include "app/theme/theme.h"
+#include "app/ui/side_panel/side_panel.h"
+#include "app/ui/widget_record.h"
+#include "model/glyph_set.h"
+
+using namespace quillora;
+
+namespace {
+
+Layer heavy_layer(double weight) {
+  Layer layer;
+  layer.width = 2400;
+  for (int c = 0; c < 60; ++c) {
+    Contour contour;
+    contour.closed = true;
+    const double cx = 40 + (c % 10) * 230, cy = 100 + (c / 10) * 110, r = 40 + weight;
+    for (int n = 0; n < 40; ++n) {
+      const double a = n * 2 * M_PI / 40;
+      Node node{cx + r * std::cos(a), cy + r * std::sin(a)};
+      node.kind = n % 3 == 0 ? NodeKind::Curve : NodeKind::Off;
+      contour.nodes.push_back(node);
+    }
+    layer.contours.push_back(contour);
+  }
+  for (int i = 0; i < 30; ++i) layer.guides.push_back(Guide{double(i * 50), double(i * 20), i % 2 ? 0.0 : 90.0});
+  layer.anchors = {{"top", 1200, 700}, {"bottom", 1200, 0}};
+  return layer;
+}
+
+struct Context {
+  ImGuiContext* imgui = nullptr;
+  std::unique_ptr<AppState> app;
+
+  Context() {
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1400, 900);
+    io.DeltaTime = 1.0f / 60;
+    ui::setup_theme_and_fonts(imgui);
+    ui::build_theme_visuals(imgui, Theme::Dark);
+    unsigned char* pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    auto font = std::make_shared<Font>();
+    create_master(*font, "Medium", font->masters[0].id);
+    create_master(*font, "Bold", font->masters[0].id);
+    Glyph heavy = new_glyph("heavy", 0x41);
+    for (size_t m = 0; m < font->masters.size(); ++m) heavy.layers[font->masters[m].id] = heavy_layer(double(m) * 20);
+    font->glyphs.push_back(std::move(heavy));
+    reindex_glyphs(*font);
+    app = std::make_unique<AppState>();
+    make_active_document(*app, font, std::nullopt);
+    app->view = View::Edit;
+    app->show_welcome = false;
+    app->palette = ui::palette_for_theme(Theme::Dark);
+    open_glyph_tab(app->editor, {"heavy"});
+    app->side_panel.open_curvature = true;
+    app->side_panel.open_guides = true;
+    app->side_panel.open_kerning = true;
+  }
+  ~Context() {
+    app.reset();
+    ImGui::DestroyContext(imgui);
+  }
+
+  template <class Body>
+  void frame(Body&& body) {
+    ui::begin_widget_frame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(1116, 82));
+    ImGui::SetNextWindowSize(ImVec2(284, 794));
+    ImGui::Begin("dock", nullptr, ImGuiWindowFlags_NoDecoration);
+    body();
+    ImGui::End();
+    ImGui::Render();
+  }
+};
+
+void BM_PropertiesFrameOfAHeavyGlyph(benchmark::State& state) {
+  Context c;
+  for (auto _ : state) c.frame([&] { ui::side_dock(*c.app); });
+}
+BENCHMARK(BM_PropertiesFrameOfAHeavyGlyph)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The yardstick: ImGui's demo window drawn in the same context.
+void BM_ImGuiDemoWindowFrame(benchmark::State& state) {
+  Context c;
+  for (auto _ : state) c.frame([] { ImGui::ShowDemoWindow(); });
+}
+BENCHMARK(BM_ImGuiDemoWindowFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+}  // namespace

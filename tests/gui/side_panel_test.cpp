@@ -1,0 +1,52 @@
+// The glyph inspector of the dock played by the real program: the kerning
+// pair of the text line, a rename that deduces the code point, the survey of
+// the name fields, and both tabs in both themes.
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "platform/files.h"
+
+using namespace quillora;
+
+TEST_F(GuiRun, SidePanelRenamesTheGlyphAndFollowsItInThePairRow) {
+  NEEDS_XVFB();
+  const auto r = run({script("click \"Crénage\"\n"
+                             "waitfor \"H · o\" 60\n"
+                             "click \"Glyphe\"\n"
+                             "wait 3\n"
+                             "action a11y\n"
+                             "wait 2\n"
+                             "click \"Unicode\"\n"
+                             "key A cmd\n"
+                             "key Backspace\n"
+                             "click \"Nom\"\n"
+                             "wait 2\n"
+                             "key A cmd\n"
+                             "type ntilde\n"
+                             "key Enter\n"
+                             "waitfor \"Unicode U+00F1 déduit du nom · le code des features nomme encore H\" 60\n"
+                             "click \"Propriétés\"\n"
+                             "waitfor \"ntilde · o\" 60\n"),
+                      "--demo", "--text=Ho", "--view=edit", "--screenshot=renamed.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  for (const char* field : {"textfield « Nom »", "textfield « Unicode »", "textfield « Groupe G »"})
+    EXPECT_NE(r.err.find(field), std::string::npos) << field << "\n" << r.err;
+  EXPECT_NE(r.out.find("glyphe actif ntilde"), std::string::npos) << r.out;
+}
+
+TEST_F(GuiRun, SidePanelTabsInBothThemes) {
+  NEEDS_XVFB();
+  for (const char* theme : {"Dark", "Light"}) {
+    SCOPED_TRACE(theme);
+    ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", std::string("{\"theme\": \"") + theme + "\"}\n"));
+    const std::string t(theme);
+    const auto props = run({script("wait 3\n"), "--demo", "--text=Ho", "--view=edit", "--screenshot=props-" + t + ".png"});
+    ASSERT_EQ(props.exit_code, 0) << props.err;
+    const auto glyph = run({script("click \"Glyphe\"\nwait 3\n"), "--demo", "--text=Ho", "--view=edit",
+                            "--screenshot=glyph-" + t + ".png"});
+    ASSERT_EQ(glyph.exit_code, 0) << glyph.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / ("props-" + t + ".png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / ("glyph-" + t + ".png")));
+  }
+}
