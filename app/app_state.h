@@ -13,6 +13,7 @@
 #include "app/documents.h"
 #include "app/edit/canvas_frame.h"
 #include "app/editor_state.h"
+#include "app/ghost_cache.h"
 #include "app/gui_context.h"
 #include "app/opening.h"
 #include "app/scenario.h"
@@ -97,6 +98,7 @@ struct AppState {
   bool show_welcome = true;
   std::string status_text;
   SidePanelState side_panel;  // the glyph inspector of the dock
+  GhostCache ghosts;          // the proposed drawings of empty glyphs
   std::string last_action;  // where the last chosen menu entry stands
   // The menu search.
   std::string menu_query;

@@ -341,3 +341,38 @@ TEST_F(SidePanel, ComponentsShowOnlyWhenThereAreSome) {
   EXPECT_FALSE(drawn("Components (0)"));
   EXPECT_TRUE(drawn("Anchors (0)"));
 }
+
+TEST_F(SidePanel, GlyphCardShowsTheGhostOfAnEmptyGlyphAndOpensItInEdit) {
+  use_font({"n", "u"}, {}, View::Font);
+  font().glyphs[1].edit().layers.begin()->second = Layer{};
+  s().font_view.selection = {1};
+  s().ghosts.proposer = [](const Font&, std::string_view, std::string_view, const ReferenceProfile*, StemArgument,
+                           bool) -> std::optional<GlyphProposal> {
+    GlyphProposal p;
+    p.layer = square_layer(50, 150, 640);
+    p.source = {GhostSource::Kind::Rotated, "n"};
+    return p;
+  };
+  panel();
+  EXPECT_TRUE(drawn("empty \xC2\xB7 n rotated"));
+  EXPECT_TRUE(drawn("Ghost: n rotated \xC2\xB7 640 advance width. A starting point to rework."));
+  click(at("Open in edit", WidgetRole::Button));
+  EXPECT_EQ(s().view, View::Edit);
+  EXPECT_EQ(active_tab_name(s().editor), "u");
+}
+
+TEST_F(SidePanel, ExportAndLabelClicksAreOneStepEach) {
+  use_font({"a"}, {}, View::Font);
+  s().font_view.selection = {0};
+  const size_t steps = s().undo.size();
+  panel();
+  click(at("Label Red", WidgetRole::Button));
+  EXPECT_EQ(font().glyphs[0]->mark, 0);
+  click(at("Label Red", WidgetRole::Button));
+  EXPECT_FALSE(font().glyphs[0]->mark);
+  EXPECT_EQ(s().undo.back().label, "Label");
+  click(at("Export", WidgetRole::CheckBox));
+  EXPECT_FALSE(font().glyphs[0]->export_);
+  EXPECT_EQ(s().undo.back().label, "Export glyph");
+  EXPECT_EQ(s().undo.size(), steps + 3);
+}

@@ -236,7 +236,7 @@ void paint_centred(CanvasPainter& painter, const Tessellation& t, Rect box, doub
   painter.mesh(t, ox, oy, scale, colour);
 }
 
-void preview_box(AppState& s, std::size_t g, bool empty) {
+void preview_box(AppState& s, std::size_t g, bool empty, const Ghost* ghost) {
   const Palette& p = s.palette;
   auto [response, box_painter] = framed_box(p, 56, 56);
   const Rect box = response.rect;
@@ -258,6 +258,10 @@ void preview_box(AppState& s, std::size_t g, bool empty) {
     }
     return;
   }
+  if (ghost) {
+    paint_centred(painter, ghost->fill, box, ghost->proposal.layer.width, asc, scale, p.text_faint);
+    return;
+  }
   if (!glyph.unicodes.empty() && is_visible_char(glyph.unicodes.front())) {
     std::string ch;
     unicode::append_utf8(ch, char32_t(glyph.unicodes.front()));
@@ -265,7 +269,8 @@ void preview_box(AppState& s, std::size_t g, bool empty) {
   }
 }
 
-void status_column(AppState& s, std::size_t g, bool empty, const std::optional<std::string>& incompatibility) {
+void status_column(AppState& s, std::size_t g, bool empty, const Ghost* ghost,
+                   const std::optional<std::string>& incompatibility) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   const Glyph& glyph = *s.font->glyphs[g];
@@ -274,18 +279,21 @@ void status_column(AppState& s, std::size_t g, bool empty, const std::optional<s
   std::string cps;
   for (const std::string& label : code_point_labels(glyph.unicodes)) cps += (cps.empty() ? "" : " ") + label;
   caption_label(p, cps.empty() ? tr(l, "sans Unicode", "no Unicode") : cps);
-  if (empty) tinted_label_info(p.text_muted, tr(l, "vide", "empty"));
+  if (empty && ghost)
+    tinted_label_info(p.text, tr(l, "vide", "empty") + kDot + describe_ghost_source(l, ghost->proposal.source));
+  else if (empty) tinted_label_info(p.text_muted, tr(l, "vide", "empty"));
   else if (incompatibility) tinted_label_info(p.warning, *incompatibility);
   else if (s.font->masters.size() < 2) tinted_label_info(p.text_muted, tr(l, "dessiné", "drawn"));
   else tinted_label_info(p.text_muted, tr(l, "dessiné · compatible", "drawn · compatible"));
   ImGui::PopStyleVar();
 }
 
-void card_header(AppState& s, std::size_t g, bool empty, const std::optional<std::string>& incompatibility) {
-  preview_box(s, g, empty);
+void card_header(AppState& s, std::size_t g, bool empty, const Ghost* ghost,
+                 const std::optional<std::string>& incompatibility) {
+  preview_box(s, g, empty, ghost);
   ImGui::SameLine(0, 4);
   ImGui::BeginGroup();
-  status_column(s, g, empty, incompatibility);
+  status_column(s, g, empty, ghost, incompatibility);
   ImGui::EndGroup();
 }
 
@@ -414,6 +422,7 @@ void proposals_row(AppState& s, std::size_t g) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  ImGui::AlignTextToFramePadding();
   muted_label(p, tr(l, "Proposer\xC2\xA0:", "Suggest:"));
   if (name) {
     ImGui::SameLine();
@@ -502,10 +511,44 @@ void export_and_label_row(AppState& s, std::size_t g) {
   }
 }
 
+// The ghost's actions: open the glyph in the Edit view, adopt the ghost.
+void ghost_actions_row(AppState& s, std::size_t g, const Ghost* ghost) {
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  bool first = true;
+  if (s.view != View::Edit) {
+    first = false;
+    if (text_button(p, tr(l, "Ouvrir en édition", "Open in edit")).clicked) {
+      const auto names = glyph_names_at({g}, *s.font);
+      if (!names.empty()) {
+        open_glyph_tab(s.editor, names);
+        s.view = View::Edit;
+      }
+    }
+  }
+  if (!ghost) return;
+  if (!first) ImGui::SameLine();
+  const Rgba a = p.accent;
+  auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
+  const Rgba hover{dim(a.r), dim(a.g), dim(a.b), dim(a.a)};
+  const std::string text = tr(l, "Adopter le fantôme", "Adopt the ghost");
+  if (styled_button({text, p.on_accent}, a, a, hover).clicked) report_not_available(s, text);
+}
+
+void ghost_line(AppState& s, const Ghost& ghost) {
+  const Lang l = s.lang;
+  tinted_label_info(s.palette.text_muted,
+                    fmt::format("{} {}{}{:.0f} {}", tr(l, "Fantôme\xC2\xA0:", "Ghost:"),
+                                describe_ghost_source(l, ghost.proposal.source), kDot, ghost.proposal.layer.width,
+                                tr(l, "de chasse. Un point de départ à retravailler.",
+                                   "advance width. A starting point to rework.")));
+}
+
 }  // namespace
 
-void name_section(AppState& s, std::size_t g, bool empty, const std::optional<std::string>& incompatibility) {
-  card_header(s, g, empty, incompatibility);
+void name_section(AppState& s, std::size_t g, bool empty, const std::shared_ptr<const Ghost>& ghost,
+                  const std::optional<std::string>& incompatibility) {
+  card_header(s, g, empty, ghost.get(), incompatibility);
   vertical_space(6);
   name_row(s, g);
   unicode_row(s, g);
@@ -513,6 +556,8 @@ void name_section(AppState& s, std::size_t g, bool empty, const std::optional<st
   group_rows(s, g);
   export_and_label_row(s, g);
   vertical_space(4);
+  ghost_actions_row(s, g, ghost.get());
+  if (ghost) ghost_line(s, *ghost);
 }
 
 }  // namespace ui

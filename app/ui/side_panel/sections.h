@@ -2,6 +2,7 @@
 // The sections of the glyph inspector, each drawn by its own file, and the
 // small pieces they share. Only the inspector's files include this.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ void vertical_space(float amount);
 // A button of a command row whose command is not in the program yet: drawn
 // as it will be; a click says so in the status line.
 void pending_command_button(AppState& state, std::string_view text);
+// The status line's word for such a command.
+void report_not_available(AppState& state, std::string_view text);
 
 // The glyph that is the active editor tab, when the font has it.
 std::optional<std::size_t> active_glyph(const AppState& state);
@@ -55,7 +58,8 @@ void group_field(AppState& state, std::size_t glyph, std::string_view prefix, st
                  std::string_view hint, float width, bool middle_cut);
 
 // Sections, in the order the tabs draw them.
-void name_section(AppState& state, std::size_t glyph, bool empty, const std::optional<std::string>& incompatibility);
+void name_section(AppState& state, std::size_t glyph, bool empty, const std::shared_ptr<const Ghost>& ghost,
+                  const std::optional<std::string>& incompatibility);
 void metrics_rows(AppState& state, std::size_t glyph, const Layer& shown, const std::string& key);
 void kerning_groups_row(AppState& state, std::size_t glyph);
 void kerning_pairs_section(AppState& state, std::size_t glyph, const std::string& key);

@@ -40,8 +40,11 @@ void vertical_space(float amount) {
 }
 
 void pending_command_button(AppState& s, std::string_view text) {
-  if (text_button(s.palette, text).clicked)
-    s.status_text = std::string(text) + (s.lang == Lang::En ? ": not available yet" : std::string(kNbsp) + ": pas encore disponible");
+  if (text_button(s.palette, text).clicked) report_not_available(s, text);
+}
+
+void report_not_available(AppState& s, std::string_view text) {
+  s.status_text = std::string(text) + (s.lang == Lang::En ? ": not available yet" : std::string(kNbsp) + ": pas encore disponible");
 }
 
 std::optional<std::size_t> active_glyph(const AppState& s) {
@@ -227,9 +230,12 @@ void multi_glyph_panel(AppState& s) {
   const bool empty = it == glyph.layers.end() || (it->second.contours.empty() && it->second.components.empty());
   std::optional<std::string> incompatibility;
   if (s.font->masters.size() >= 2) incompatibility = check_compatibility(*s.font, glyph, s.lang == Lang::Fr);
+  // Only an empty glyph asks for its ghost.
+  const std::shared_ptr<const Ghost> ghost =
+      empty ? glyph_ghost(s.ghosts, *s.font, s.edit_generation, s.current_master, g, nullptr, false) : nullptr;
   {
     BodyFrame frame;
-    name_section(s, g, empty, incompatibility);
+    name_section(s, g, empty, ghost, incompatibility);
   }
   const Lang l = s.lang;
   if (optional_header(s.palette, tr(l, "Couleur", "Colour"), s.side_panel.open_colour, font_has_colour(*s.font))) {
