@@ -5,6 +5,7 @@
 // the application state, is never saved, and survives document switches.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,8 @@ struct SidePanelState {
   bool name_completions_open = false;
   std::optional<uint32_t> undo_field;
   std::optional<PairGesture> pair_gesture;
+  // The position typed for a new intermediate layer, by axis tag.
+  std::map<std::string, double, std::less<>> new_layer_location;
 
   bool open_metrics = true;
   bool open_transform = true;

@@ -213,6 +213,22 @@ Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) 
   return item_response(WidgetRole::Button, std::string(text.text), clicked);
 }
 
+Response accent_button(const Palette& p, std::string_view text, bool enabled) {
+  auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
+  const Rgba a = p.accent;
+  ImGui::BeginDisabled(!enabled);
+  Response r = styled_button({text, p.on_accent}, a, a, Rgba{dim(a.r), dim(a.g), dim(a.b), dim(a.a)});
+  ImGui::EndDisabled();
+  return r;
+}
+
+Response text_button_if(const Palette& p, std::string_view text, bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  Response r = text_button(p, text);
+  ImGui::EndDisabled();
+  return r;
+}
+
 Response choice_button(const Palette& p, std::string_view text, bool selected) {
   Response r = selected ? styled_button({text, p.text_strong}, p.hover, p.dim_line, p.hover)
                         : styled_button({text, p.text_muted}, Rgba{0, 0, 0, 0}, p.border, p.hover);

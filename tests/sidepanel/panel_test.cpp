@@ -376,3 +376,34 @@ TEST_F(SidePanel, ExportAndLabelClicksAreOneStepEach) {
   EXPECT_EQ(s().undo.back().label, "Export glyph");
   EXPECT_EQ(s().undo.size(), steps + 3);
 }
+
+TEST_F(SidePanel, IntermediateLayerIsAddedWhereNoMasterSits) {
+  auto f = std::make_shared<Font>();
+  f->axes.push_back(new_axis("wght", "Weight", 300, 300, 700));
+  f->masters[0].location["wght"] = 300;
+  create_master(*f, "Bold", f->masters[0].id);
+  f->masters[1].location["wght"] = 700;
+  Glyph g = new_glyph("e");
+  g.layers[f->masters[0].id] = square_layer(50, 150, 300);
+  g.layers[f->masters[1].id] = square_layer(50, 250, 400);
+  f->glyphs.push_back(g);
+  reindex_glyphs(*f);
+  use(f, {"e"});
+  s().side_panel.new_layer_location["wght"] = 300;
+  panel();
+  EXPECT_TRUE(drawn("A master or a layer already sits at this position: change an axis value."));
+  s().side_panel.new_layer_location["wght"] = 500;
+  panel();
+  click(at("Add {wght=500}", WidgetRole::Button));
+  const auto& layers = glyph_by_name(font(), "e")->layers;
+  ASSERT_TRUE(layers.count("{wght=500}"));
+  EXPECT_DOUBLE_EQ(layers.at("{wght=500}").width, 350);  // halfway between the masters
+  EXPECT_EQ(s().selected_layer, "{wght=500}");
+  EXPECT_EQ(s().undo.back().label, "Intermediate layer");
+  panel();
+  EXPECT_TRUE(drawn("A master or a layer already sits at this position: change an axis value."));
+  // Deleting the selected layer brings the master's layer back into the editor.
+  click(at("Delete the layer {wght=500}", WidgetRole::Button));
+  EXPECT_FALSE(glyph_by_name(font(), "e")->layers.count("{wght=500}"));
+  EXPECT_FALSE(s().selected_layer);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/side_panel/side_panel.h"
+#include "model/font.h"
 #include "model/layer.h"
 
 using namespace quillora;
@@ -73,4 +74,29 @@ TEST(FeatureCodeNames, MatchesWholeGlyphNamesOnly) {
   EXPECT_TRUE(feature_code_names("[H.sc H]", "H"));
   EXPECT_FALSE(feature_code_names("sub Hbar by O; # H.sc", "H"));
   EXPECT_FALSE(feature_code_names("", "H"));
+}
+
+TEST(CompleteLocation, GivesEveryAxisItsTypedValueOrItsDefault) {
+  std::vector<Axis> axes(2);
+  axes[0].tag = "wght", axes[0].default_ = 400;
+  axes[1].tag = "wdth", axes[1].default_ = 100;
+  const std::map<std::string, double, std::less<>> typed = {{"wght", 650}, {"opsz", 12}};
+  EXPECT_EQ(complete_location(axes, typed), (Location{{"wdth", 100}, {"wght", 650}}));
+}
+
+TEST(FontSummaryText, CountsGlyphsEmptyOnesAndMasters) {
+  Font f;
+  Glyph drawn = new_glyph("a");
+  Layer l;
+  l.contours.push_back(Contour{{Node{0, 0}, Node{10, 0}, Node{10, 10}}, true});
+  drawn.layers[f.masters[0].id] = l;
+  f.glyphs.push_back(drawn);
+  const std::string m = f.masters[0].id;
+  EXPECT_EQ(font_summary_text(f, m, Lang::En),
+            "1\xC2\xA0glyph \xC2\xB7 0\xC2\xA0" "empty \xC2\xB7 1\xC2\xA0master \xC2\xB7 UPM\xC2\xA0" "1000");
+  EXPECT_EQ(font_summary_text(f, m, Lang::Fr),
+            "1\xC2\xA0glyphe \xC2\xB7 0\xC2\xA0vide \xC2\xB7 1\xC2\xA0master \xC2\xB7 UPM\xC2\xA0" "1000");
+  f.glyphs.clear();
+  EXPECT_EQ(font_summary_text(f, m, Lang::En).substr(0, 9), "0\xC2\xA0glyphs");
+  EXPECT_EQ(font_summary_text(f, m, Lang::Fr).substr(0, 9), "0\xC2\xA0glyphe");
 }

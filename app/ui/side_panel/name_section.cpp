@@ -528,11 +528,8 @@ void ghost_actions_row(AppState& s, std::size_t g, const Ghost* ghost) {
   }
   if (!ghost) return;
   if (!first) ImGui::SameLine();
-  const Rgba a = p.accent;
-  auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
-  const Rgba hover{dim(a.r), dim(a.g), dim(a.b), dim(a.a)};
   const std::string text = tr(l, "Adopter le fantôme", "Adopt the ghost");
-  if (styled_button({text, p.on_accent}, a, a, hover).clicked) report_not_available(s, text);
+  if (accent_button(p, text).clicked) report_not_available(s, text);
 }
 
 void ghost_line(AppState& s, const Ghost& ghost) {

@@ -27,6 +27,14 @@ inline std::string tr(Lang lang, std::string_view fr, std::string_view en) {
   return std::string(lang == Lang::En ? en : fr);
 }
 
+// The word that follows a count: French takes the singular for 0 and 1,
+// English for 1 only.
+inline std::string count_word(Lang lang, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
+                              const char* en_many) {
+  if (lang == Lang::En) return n == 1 ? en_one : en_many;
+  return n <= 1 ? fr_one : fr_many;
+}
+
 // The frame of a section body: no fill, content inset 10 points left and
 // right and 8 points top and bottom.
 class BodyFrame {
@@ -68,5 +76,6 @@ void guides_section(AppState& state, const std::vector<Guide>& master_guides, co
 void compatibility_section(AppState& state, std::size_t glyph);
 void components_section(AppState& state, std::size_t glyph);
 void anchors_section(AppState& state, std::size_t glyph);
+void intermediate_layers_section(AppState& state, std::size_t glyph);
 
 }  // namespace quillora::ui

@@ -6,16 +6,19 @@
 // sections share.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/settings.h"
+#include "model/records.h"
 
 namespace quillora {
 
 struct AppState;
+struct Font;
 struct Guide;
 
 namespace ui {
@@ -63,6 +66,13 @@ bool feature_code_names(std::string_view code, std::string_view glyph_name);
 // Puts the glyph in the side's group (prefix + name), or in none when the
 // trimmed name is empty, with one undo step; nothing when it is already so.
 void commit_group_field(AppState& state, std::size_t glyph_index, std::string_view prefix, std::string_view text);
+
+// The location of a new intermediate layer: every axis of the font with the
+// typed value, or its default; typed tags of no axis left out.
+Location complete_location(const std::vector<Axis>& axes, const std::map<std::string, double, std::less<>>& typed);
+// "9 glyphs · 2 empty · 2 masters · UPM 1000", counts joined to their words
+// by no-break spaces: the summary line of the Font view's top bar.
+std::string font_summary_text(const Font& font, std::string_view master_id, Lang lang);
 
 // The age of an undo step: "à l’instant", "12 s", "3 min", "1 h 02".
 std::string history_age_label(uint64_t seconds, Lang lang);

@@ -70,16 +70,6 @@ void transform_block(AppState& s, std::size_t g, const std::string& key) {
   pending_command_button(s, tr(l, "Tourner et incliner", "Rotate and slant"));
 }
 
-namespace {
-
-std::string count_word(Lang l, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
-                       const char* en_many) {
-  if (l == Lang::En) return n == 1 ? en_one : en_many;
-  return n <= 1 ? fr_one : fr_many;
-}
-
-}  // namespace
-
 void compatibility_section(AppState& s, std::size_t g) {
   const Palette& p = s.palette;
   const Lang l = s.lang;
