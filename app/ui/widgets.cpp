@@ -359,11 +359,15 @@ int form_row(const Palette& p, std::string_view label_text, float label_width) {
   return index;
 }
 
-Response number_field(std::string_view id, std::string_view label_text, double& value, float width) {
+Response number_field(std::string_view id, std::string_view label_text, double& value, float width,
+                      const NumberStyle& style) {
   FontScope f(proportional(kBodyTextSize));
   ImGui::SetNextItemWidth(width);
   const double before = value;
-  ImGui::DragScalar(id_label("", id).c_str(), ImGuiDataType_Double, &value, 1.0f, nullptr, nullptr, "%.0f");
+  const bool bounded = style.min || style.max;
+  ImGui::DragScalar(id_label("", id).c_str(), ImGuiDataType_Double, &value, style.speed,
+                    style.min ? &*style.min : nullptr, style.max ? &*style.max : nullptr, style.format.c_str(),
+                    bounded ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = value != before;
   return r;

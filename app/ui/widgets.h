@@ -88,9 +88,16 @@ Response list_row(const Palette& palette, bool selected, std::string_view label,
 bool collapsible_header(const Palette& palette, std::string_view title, bool& open);
 // Returns the record index of the label, for the input that follows it.
 int form_row(const Palette& palette, std::string_view label, float label_width);
-// A draggable number field (one unit per point, no bounds, no decimals)
-// whose accessibility label is `label`; `id` keeps its identity.
-Response number_field(std::string_view id, std::string_view label, double& value, float width);
+// How a number field drags and shows its value.
+struct NumberStyle {
+  float speed = 1;  // units per point of pointer travel
+  std::optional<double> min, max;
+  std::string format = "%.0f";
+};
+// A draggable number field (by default one unit per point, no bounds, no
+// decimals) whose accessibility label is `label`; `id` keeps its identity.
+Response number_field(std::string_view id, std::string_view label, double& value, float width,
+                      const NumberStyle& style = {});
 // A one-line text field of the given font; the hint shows in the muted colour
 // while it is empty. A negative width takes the rest of the row.
 Response text_field(const Palette& palette, std::string_view id, std::string_view label, std::string& text,

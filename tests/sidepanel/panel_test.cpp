@@ -407,3 +407,21 @@ TEST_F(SidePanel, IntermediateLayerIsAddedWhereNoMasterSits) {
   EXPECT_FALSE(glyph_by_name(font(), "e")->layers.count("{wght=500}"));
   EXPECT_FALSE(s().selected_layer);
 }
+
+TEST_F(SidePanel, BackgroundImageMovesAndScalesAloneInOneStepPerField) {
+  use_font({"a"}, {"a"});
+  Layer& l = font().glyphs[0].edit().layers.begin()->second;
+  l.image = ScanImage{1200, 800, {}, 0, 700, 0.5};
+  s().side_panel.open_metrics = s().side_panel.open_transform = false;
+  panel();
+  EXPECT_TRUE(drawn("1200 \xC3\x97 800 px \xC2\xB7 shown behind the drawing, never exported"));
+  const size_t steps = s().undo.size();
+  drag("X", 20, 10);
+  EXPECT_GT(layer_of("a").image->x, 10);
+  EXPECT_DOUBLE_EQ(layer_of("a").contours[0].nodes[0].x, 50);  // the outline stays
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Transform \xC2\xB7 a");
+  type_into_number("Scale", "0.5");
+  click_away();
+  EXPECT_DOUBLE_EQ(layer_of("a").image->scale, 0.01);  // the lower limit, 1 %
+}

@@ -99,7 +99,10 @@ void intermediate_layers_section(AppState& s, std::size_t g) {
     ImGui::SameLine();
     double& v = s.side_panel.new_layer_location[a.tag];
     ImGui::PushID(a.tag.c_str());
-    if (number_field("position", a.tag, v, 64).changed) v = std::clamp(std::round(v), a.min, a.max);
+    NumberStyle range;
+    range.min = a.min;
+    range.max = a.max;
+    number_field("position", a.tag, v, 64, range);
     ImGui::PopID();
   }
   const Location position = complete_location(s.font->axes, s.side_panel.new_layer_location);

@@ -72,6 +72,7 @@ void metrics_rows(AppState& state, std::size_t glyph, const Layer& shown, const 
 void kerning_groups_row(AppState& state, std::size_t glyph);
 void kerning_pairs_section(AppState& state, std::size_t glyph, const std::string& key);
 void transform_block(AppState& state, std::size_t glyph, const std::string& key);
+void background_image_section(AppState& state, std::size_t glyph, const std::string& key, ScanImage image);
 void guides_section(AppState& state, const std::vector<Guide>& master_guides, const std::vector<Guide>& layer_guides);
 void compatibility_section(AppState& state, std::size_t glyph);
 void components_section(AppState& state, std::size_t glyph);

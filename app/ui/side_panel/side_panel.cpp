@@ -179,6 +179,10 @@ void glyph_side_panel(AppState& s) {
     BodyFrame frame;
     transform_block(s, *g, key);
   }
+  if (snapshot.image) {
+    BodyFrame frame;
+    background_image_section(s, *g, key, *snapshot.image);
+  }
   const Master* master = master_by_id(*s.font, s.current_master);
   const std::vector<Guide> master_guides = master ? master->guides : std::vector<Guide>{};
   const std::string guides_title =

@@ -1,5 +1,6 @@
 // The Transform section (the box of the selection or of the whole layer, and
 // its lower-left corner to type or drag) and the Interpolation section.
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -100,6 +101,61 @@ void compatibility_section(AppState& s, std::size_t g) {
     mark_glyph_edited(s, g);
     touch(s);
   }
+}
+
+}  // namespace quillora::ui
+
+namespace quillora::ui {
+
+void background_image_section(AppState& s, std::size_t g, const std::string& key, ScanImage image) {
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  section_heading(p, tr(l, "Image de fond", "Background image"));
+  const std::string undo_label = tr(l, "Transformer", "Transform");
+  const float field = std::max(40.0f, (ImGui::GetContentRegionAvail().x - 2 * kLabelColumn - 3 * 6) / 2);
+  std::vector<Response> fields;
+  auto number = [&](const char* id, const std::string& label, double& v) {
+    const int label_index = form_row(p, label, kLabelColumn);
+    Response r = number_field(id, label, v, field);
+    if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
+    record_field_undo(s, r.id, r, g, key, undo_label);
+    fields.push_back(r);
+  };
+  number("image-x", "X", image.x);
+  ImGui::SameLine();
+  number("image-top", tr(l, "Haut", "Top"), image.y);
+  double percent = image.scale * 100;
+  {
+    const std::string label = tr(l, "Échelle", "Scale");
+    const int label_index = form_row(p, label, kLabelColumn);
+    NumberStyle style;
+    style.speed = 0.5f;
+    style.min = 1;
+    style.max = 5000;
+    style.format = l == Lang::En ? "%.1f%%" : "%.1f\xC2\xA0%%";
+    Response r = number_field("image-scale", label, percent, field, style);
+    if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
+    record_field_undo(s, r.id, r, g, key, undo_label);
+    fields.push_back(r);
+  }
+  if (std::any_of(fields.begin(), fields.end(), [](const Response& r) { return r.changed; })) {
+    Glyph& glyph = edit_glyph(*s.font, g);
+    if (const auto it = glyph.layers.find(key); it != glyph.layers.end() && it->second.image) {
+      it->second.image->x = image.x;
+      it->second.image->y = image.y;
+      it->second.image->scale = percent / 100;
+      mark_glyph_edited(s, g);
+      touch(s);
+    }
+  }
+  for (const Response& r : fields) release_field_undo(s, r);
+  muted_label(p, fmt::format("{} \xC3\x97 {} px \xC2\xB7 {}", image.w, image.h,
+                             tr(l, "affichée derrière le dessin, jamais exportée", "shown behind the drawing, never exported")));
+  pending_command_button(s, tr(l, "Capitales", "Cap height"));
+  ImGui::SameLine();
+  pending_command_button(s, tr(l, "Vectoriser…", "Trace…"));
+  ImGui::SameLine();
+  pending_command_button(s, tr(l, "Retirer", "Remove"));
 }
 
 }  // namespace quillora::ui
