@@ -48,6 +48,15 @@ struct SidePanelState {
   std::optional<bool> open_seam;
   bool seam_tool_seen = false;
 
+  // The palette editor: the palette shown and the hexadecimal text being
+  // typed in one of its rows (palette, entry, text).
+  std::size_t selected_palette = 0;
+  struct HexEdit {
+    std::size_t palette = 0, entry = 0;
+    std::string text;
+  };
+  std::optional<HexEdit> hex_edit;
+
   // The dock's tab in the Edit view (0 Properties, 1 Glyph) and in the Font
   // view (0 Glyph, 1 Font info).
   int edit_tab = 0;

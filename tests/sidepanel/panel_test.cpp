@@ -61,9 +61,9 @@ class SidePanel : public AppFixture {
     for (int i = 0; i < n; ++i) panel();
   }
   // The centre of the recorded widget with that label and role.
-  ImVec2 at(const std::string& label, WidgetRole role = WidgetRole::TextField) {
+  ImVec2 at(const std::string& label, WidgetRole role = WidgetRole::TextField, int nth = 0) {
     for (const auto& w : widget_record())
-      if (w.label == label && w.role == role) return ImVec2(w.rect.centre().x, w.rect.centre().y);
+      if (w.label == label && w.role == role && nth-- == 0) return ImVec2(w.rect.centre().x, w.rect.centre().y);
     ADD_FAILURE() << "no widget " << label;
     return ImVec2(-100, -100);
   }
@@ -424,4 +424,38 @@ TEST_F(SidePanel, BackgroundImageMovesAndScalesAloneInOneStepPerField) {
   type_into_number("Scale", "0.5");
   click_away();
   EXPECT_DOUBLE_EQ(layer_of("a").image->scale, 0.01);  // the lower limit, 1 %
+}
+
+TEST_F(SidePanel, PaletteEntryRemovalMovesTheLayersAndHexTextIsReadOnLeaving) {
+  use_font({"a", "l0", "l1", "l2"}, {}, View::Font);
+  font().palettes = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
+  font().glyphs[0].edit().color_layers = {{"l0", 0}, {"l1", 1}, {"l2", 2}, {"l2", 0}};
+  s().font_view.selection = {0};
+  panel();
+  // Usage counts glyphs: two layers of entry 0 in one glyph count once.
+  EXPECT_FALSE(drawn("2 gl."));
+  EXPECT_TRUE(drawn("1 gl."));
+  const std::string remove = "Remove this colour from every palette; its layers switch to the text colour";
+  click(at(remove, WidgetRole::Button, 1));
+  ASSERT_EQ(font().palettes[0].size(), 2u);
+  const auto& layers = font().glyphs[0]->color_layers;
+  EXPECT_EQ(layers[0].color, 0);
+  EXPECT_EQ(layers[1].color, kTextColorEntry);
+  EXPECT_EQ(layers[2].color, 1);
+  EXPECT_EQ(layers[3].color, 0);
+  EXPECT_EQ(s().undo.back().label, "Palette");
+
+  const size_t steps = s().undo.size();
+  panel();
+  s().side_panel.hex_edit = SidePanelState::HexEdit{0, 0, "12345"};  // as typed: five digits
+  click(at("Hex colour 1"));
+  click_away();
+  EXPECT_EQ(font().palettes[0][0], (quillora::Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(s().undo.size(), steps);
+  s().side_panel.hex_edit = SidePanelState::HexEdit{0, 0, "#4ADE80"};
+  click(at("Hex colour 1"));
+  click_away();
+  EXPECT_EQ(font().palettes[0][0], (quillora::Rgba{0x4a, 0xde, 0x80, 255}));
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_FALSE(s().side_panel.hex_edit);
 }

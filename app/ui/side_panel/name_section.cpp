@@ -471,7 +471,9 @@ void export_and_label_row(AppState& s, std::size_t g) {
     touch(s);
   }
   ImGui::SameLine(0, 10);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10, ImGui::GetStyle().ItemSpacing.y));
+  // Ten points between swatches, less when the panel is too narrow for them.
+  const float gap = std::clamp((ImGui::GetContentRegionAvail().x - 8 * 14) / 7, 2.0f, 10.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(gap, ImGui::GetStyle().ItemSpacing.y));
   std::optional<std::optional<uint8_t>> chosen;
   const std::optional<uint8_t> mark = s.font->glyphs[g]->mark;
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -78,5 +78,6 @@ void compatibility_section(AppState& state, std::size_t glyph);
 void components_section(AppState& state, std::size_t glyph);
 void anchors_section(AppState& state, std::size_t glyph);
 void intermediate_layers_section(AppState& state, std::size_t glyph);
+void palette_editor(AppState& state);
 
 }  // namespace quillora::ui

@@ -253,6 +253,8 @@ void multi_glyph_panel(AppState& s) {
     BodyFrame frame;
     muted_label(s.palette, tr(l, "Calques de couleur\xC2\xA0: pas encore disponibles.",
                               "Colour layers: not available yet."));
+    section_heading(s.palette, tr(l, "Couleurs", "Colours"));
+    palette_editor(s);
   }
   components_section(s, g);
   anchors_section(s, g);
