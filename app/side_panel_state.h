@@ -47,6 +47,7 @@ struct SidePanelState {
   std::optional<bool> open_curvature;
   std::optional<bool> open_seam;
   bool seam_tool_seen = false;
+  bool seam_gesture = false;  // a seam-setting edit is in progress: one step per drag
 
   // The palette editor: the palette shown and the hexadecimal text being
   // typed in one of its rows (palette, entry, text).

@@ -55,6 +55,7 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   r.enabled = !(ImGui::GetItemFlags() & ImGuiItemFlags_Disabled);
   r.gained_focus = r.focused && !had_focus_last_frame(r.id);
   r.active = ImGui::IsItemActive();
+  r.started = ImGui::IsItemActivated();
   r.lost_focus = ImGui::IsItemDeactivated();
   if (r.gained_focus) {
     ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
@@ -368,6 +369,16 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
   ImGui::DragScalar(id_label("", id).c_str(), ImGuiDataType_Double, &value, style.speed,
                     style.min ? &*style.min : nullptr, style.max ? &*style.max : nullptr, style.format.c_str(),
                     bounded ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
+  Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
+  r.changed = value != before;
+  return r;
+}
+
+Response slider_field(std::string_view id, std::string_view label_text, float& value, float min, float max,
+                      float width) {
+  ImGui::SetNextItemWidth(width);
+  const float before = value;
+  ImGui::SliderFloat(id_label("", id).c_str(), &value, min, max, "");
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = value != before;
   return r;

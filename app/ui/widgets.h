@@ -26,6 +26,7 @@ struct Response {
   bool gained_focus = false;  // took it in this frame
   bool changed = false;
   bool active = false;      // held: dragged, or being typed into
+  bool started = false;     // became active in this frame
   bool lost_focus = false;  // stopped being active in this frame (Enter, a click elsewhere)
   bool enabled = true;
   Rect rect;
@@ -98,6 +99,8 @@ struct NumberStyle {
 // decimals) whose accessibility label is `label`; `id` keeps its identity.
 Response number_field(std::string_view id, std::string_view label, double& value, float width,
                       const NumberStyle& style = {});
+// A slider that shows no number of its own.
+Response slider_field(std::string_view id, std::string_view label, float& value, float min, float max, float width);
 // A one-line text field of the given font; the hint shows in the muted colour
 // while it is empty. A negative width takes the rest of the row.
 Response text_field(const Palette& palette, std::string_view id, std::string_view label, std::string& text,

@@ -459,3 +459,39 @@ TEST_F(SidePanel, PaletteEntryRemovalMovesTheLayersAndHexTextIsReadOnLeaving) {
   EXPECT_EQ(s().undo.size(), steps + 1);
   EXPECT_FALSE(s().side_panel.hex_edit);
 }
+
+TEST_F(SidePanel, SeamSliderDragIsOneStepReachingEveryLayer) {
+  auto f = std::make_shared<Font>();
+  create_master(*f, "Bold", f->masters[0].id);
+  Glyph g = new_glyph("s");
+  for (const Master& m : f->masters) {
+    Layer l = square_layer(50, 150, 300);
+    l.contours[0].nodes[0].seam = 5;
+    l.seams.push_back(Seam{5, SeamKind::Bridge, {Continuity::Tangent, 0.4, 0.2, true}});
+    g.layers[m.id] = l;
+  }
+  f->glyphs.push_back(g);
+  reindex_glyphs(*f);
+  use(f, {"s"});
+  s().editor.node_selection = {NodeRef{0, 0}};
+  s().side_panel.open_seam = true;
+  s().side_panel.open_metrics = s().side_panel.open_transform = false;
+  s().side_panel.open_anchors = false;
+  const size_t steps = s().undo.size();
+  panel();
+  EXPECT_TRUE(drawn("Seam \xC2\xB7 Bridge"));
+  drag("Ease", 40, 12);
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Seam setting");
+  const double ease = glyph_by_name(font(), "s")->layers.begin()->second.seams[0].params.ease;
+  EXPECT_GT(ease, 0.25);
+  for (const auto& [key, layer] : glyph_by_name(font(), "s")->layers) EXPECT_DOUBLE_EQ(layer.seams[0].params.ease, ease) << key;
+
+  // Without a seam the sliders set the options of the next one, with no step.
+  s().editor.node_selection.clear();
+  panel();
+  EXPECT_TRUE(drawn("Next seam"));
+  drag("Tension", 30, 6);
+  EXPECT_GT(s().settings.seam_tension, 45);
+  EXPECT_EQ(s().undo.size(), steps + 1);
+}

@@ -79,5 +79,8 @@ void components_section(AppState& state, std::size_t glyph);
 void anchors_section(AppState& state, std::size_t glyph);
 void intermediate_layers_section(AppState& state, std::size_t glyph);
 void palette_editor(AppState& state);
+// The seam at a selected node of the layer, if any.
+std::optional<Seam> seam_at_selected_node(const AppState& state, const Layer& layer);
+void seam_body(AppState& state, std::size_t glyph, const std::optional<Seam>& seam);
 
 }  // namespace quillora::ui

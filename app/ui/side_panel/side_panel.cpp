@@ -79,13 +79,6 @@ void curvature_body(AppState& s, const Layer& layer) {
                                                             : tr(l, "Harmoniser la sélection", "Harmonize the selection"));
 }
 
-void seam_body(AppState& s) {
-  const Lang l = s.lang;
-  muted_label(s.palette, tr(l, "Sélectionnez deux extrémités ouvertes pour les coudre.",
-                            "Select two open ends to sew them."));
-  pending_command_button(s, tr(l, "Coudre", "Sew"));
-}
-
 void contour_repair_row(AppState& s) {
   const Lang l = s.lang;
   pending_command_button(s, tr(l, "Corriger le sens", "Fix direction"));
@@ -210,7 +203,7 @@ void glyph_side_panel(AppState& s) {
   sp.seam_tool_seen = seam_tool;
   if (optional_header(p, tr(l, "Couture", "Seam"), sp.open_seam, !snapshot.seams.empty() || seam_tool)) {
     BodyFrame frame;
-    seam_body(s);
+    seam_body(s, *g, seam_at_selected_node(s, snapshot));
   }
   vertical_space(6);
   {
