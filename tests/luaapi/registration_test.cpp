@@ -124,5 +124,15 @@ TEST(ApiRegistration, TheReferencePageFollowsTheTable) {
   }
 }
 
+// The fuzzing dictionary of the script target names every function.
+TEST(ApiRegistration, TheFuzzDictionaryNamesEveryFunction) {
+  std::ifstream in(QUILLORA_TEST_DATA "/../fuzz/dicts/lua_api.dict");
+  ASSERT_TRUE(in) << "tests/fuzz/dicts/lua_api.dict";
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const Registration& r : api_registrations())
+    EXPECT_NE(text.str().find("=\"" + std::string(r.name) + "\"\n"), std::string::npos) << r.name;
+}
+
 }  // namespace
 }  // namespace quillora::lua
