@@ -121,7 +121,9 @@ TEST(ApiGlyphs, AddingStopsAtTheOpenTypeGlyphLimit) {
   for (int i = 0; i < 65535; ++i) font.glyphs.push_back(new_glyph("g" + std::to_string(i)));
   reindex_glyphs(font);
   expect_refusals(font, {{"add_glyph('extra')", "add_glyph : la fonte a déjà 65535 glyphes (limite OpenType)",
-                          "add_glyph: the font already has 65535 glyphs (OpenType limit)"}});
+                          "add_glyph: the font already has 65535 glyphs (OpenType limit)"},
+                         {"add_language('pl')", "add_language : la fonte a déjà 65535 glyphes (limite OpenType)",
+                          "add_language: the font already has 65535 glyphs (OpenType limit)"}});
 }
 
 }  // namespace

@@ -60,8 +60,14 @@ TEST(ApiKerning, SpaceClassesSpacesAndReportsItsValues) {
       "r = space_classes('{wght=700}') print(next(r.values), r.spaced)";
   const ScriptOutcome o = run_on(api_font(), script);
   ASSERT_TRUE(o.ok()) << o.message;
-  EXPECT_EQ(o.output.substr(o.output.find('\n') + 1), "nil\t0\n");
+  EXPECT_EQ(o.output, "integer\t45\nnil\t0\n");
   EXPECT_TRUE(o.changed);
+  // n's right side, a stem by the override, takes the given value; its left
+  // side, made round, keeps the value it measured itself. In m01 only.
+  const Glyph& n = *glyph_by_name(*o.font, "n");
+  EXPECT_EQ(n.layers.at("m01").contours[0].nodes[0].x, 50);
+  EXPECT_EQ(n.layers.at("m01").width, 175);
+  EXPECT_EQ(n.layers.at("m02").width, 500);
 }
 
 TEST(ApiKerning, RefusedCallsChangeNothing) {

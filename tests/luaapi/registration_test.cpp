@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "api_fixture.h"
+#include "app/entry.h"
 #include "lua/api/bodies.h"
+#include "test_support.h"
 
 namespace quillora::lua {
 namespace {
@@ -68,7 +70,8 @@ TEST(ApiRegistration, TheLanguageTextIsKeptAsGiven) {
 }
 
 // Each function with no argument and with arguments of the wrong kinds: a
-// message through pcall or an answer, never a crash, and the run goes on.
+// message through pcall or an answer, never a crash, and quillora --lua ends
+// the run normally.
 TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
   const std::string script =
       "local argsets = {{}, {true}, {{}}, {1, 2, 3}, {'x', {}, true, 0.5}, {function() end, 'm01'}, "
@@ -84,9 +87,16 @@ TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
       "  end end\n"
       "end\n"
       "print(count)";
-  const ScriptOutcome o = run_on(api_font(), script);
-  ASSERT_TRUE(o.ok()) << o.message;
-  EXPECT_EQ(o.output.substr(o.output.rfind('\n', o.output.size() - 2) + 1), std::to_string((kOrder.size() - 1) * 8) + "\n");
+  TempDir dir;
+  EnvVar config{"XDG_CONFIG_HOME", (dir.path() / "config").c_str()};
+  const auto font = dir.path() / "f.quillora";
+  const auto file = dir.path() / "s.lua";
+  ASSERT_TRUE(save_project(api_font(), font).ok());
+  std::ofstream(file, std::ios::binary) << script;
+  std::ostringstream out, err;
+  EXPECT_EQ(run_program({"quillora", "--lua", file.string(), font.string()}, out, err, nullptr), 0) << err.str();
+  const std::string printed = out.str();
+  EXPECT_EQ(printed.substr(printed.rfind('\n', printed.size() - 2) + 1), std::to_string((kOrder.size() - 1) * 8) + "\n");
 }
 
 TEST(ApiRegistration, WaitingFunctionsAnswerNotAvailable) {
