@@ -92,8 +92,9 @@ void add_glyph_body(Call& call) {
     layer.width = 500;
     g.layers[m.id] = std::move(layer);
   }
+  // insert_glyph records the name in the index: no rebuild, so a loop of
+  // additions stays linear.
   insert_glyph(font, std::move(g));
-  reindex_glyphs(font);
   mark_changed(run);
   lua_pushboolean(call.L(), true);
   call.returns(1);
@@ -137,7 +138,6 @@ void set_unicode_body(Call& call) {
   Glyph& g = edit_glyph(run.font, index);
   g.unicodes.clear();
   if (code) g.unicodes.push_back(static_cast<std::uint32_t>(*code));
-  reindex_glyphs(run.font);
   mark_changed(run);
   call.returns(0);
 }
