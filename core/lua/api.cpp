@@ -200,6 +200,10 @@ constexpr Registration kApi[] = {
     {"set_features", C::FontAndFlag, nullptr, A::Waiting},
     {"selection", C::Selection, selection_body, A::Built},
     {"current_master", C::Master, current_master_body, A::Built},
+    // The members of the ui table, set as the last global.
+    {"ui.ask", C::Dialog, ui_ask_body, A::Built},
+    {"ui.choose", C::Dialog, ui_choose_body, A::Built},
+    {"ui.message", C::DialogOutput, ui_message_body, A::Built},
 };
 
 }  // namespace
@@ -324,18 +328,20 @@ void register_api(lua_State* L, RunState& run) {
   lua_setglobal(L, "font");
   lua_pushlstring(L, run.lang.data(), run.lang.size());
   lua_setglobal(L, "lang");
+  constexpr std::string_view kUi = "ui.";
+  bool ui_open = false;
   for (const Registration& r : api_registrations()) {
+    const std::string_view name = r.name;
+    const bool member = name.substr(0, kUi.size()) == kUi;
+    if (member && !ui_open) {
+      lua_createtable(L, 0, 3);
+      ui_open = true;
+    }
     push_host_function(L, add_host_function(L, run, r.name, r.body ? r.body : not_available));
-    lua_setglobal(L, r.name);
+    if (member) lua_setfield(L, -2, r.name + kUi.size());
+    else lua_setglobal(L, r.name);
   }
-  lua_createtable(L, 0, 3);
-  push_host_function(L, add_host_function(L, run, "ui.ask", ui_ask_body));
-  lua_setfield(L, -2, "ask");
-  push_host_function(L, add_host_function(L, run, "ui.choose", ui_choose_body));
-  lua_setfield(L, -2, "choose");
-  push_host_function(L, add_host_function(L, run, "ui.message", ui_message_body));
-  lua_setfield(L, -2, "message");
-  lua_setglobal(L, "ui");
+  if (ui_open) lua_setglobal(L, "ui");
 }
 
 }  // namespace quillora::lua

@@ -69,7 +69,11 @@ void zones_body(Call& call);
 void board_items_body(Call& call);
 
 // What each registered function uses of the run state.
-enum class Captures { Nothing, Font, FontAndFlag, FontFlagMaster, FontFlagBatch, Output, Selection, Master };
+enum class Captures {
+  Nothing, Font, FontAndFlag, FontFlagMaster, FontFlagBatch, Output, Selection, Master,
+  Dialog,        // the dialog cell, the paused time and the stop flag
+  DialogOutput,  // the same and the output text
+};
 
 // Whether a function does its work in this version: built, or waiting for its
 // engine (its arguments and the checks that need no font run, then it answers
@@ -83,8 +87,9 @@ struct Registration {
   Availability availability;
 };
 
-// Every global function of the API in its registration order (the plain
-// values font and lang come before them, the ui table after).
+// Every function of the API in its registration order: the globals, then the
+// members of the ui table ("ui.ask", …), which is set last. The plain values
+// font and lang come before them all.
 std::span<const Registration> api_registrations();
 
 }  // namespace quillora::lua
