@@ -1,5 +1,6 @@
 // Kerning and spacing through the script API.
 #include "api_fixture.h"
+#include "model/kerning.h"
 
 namespace quillora::lua {
 namespace {
@@ -51,6 +52,23 @@ TEST(ApiKerning, ProposalsAreAppliedOnlyWithTheFlag) {
   const ScriptOutcome applied = run_on(font, "propose_kern_groups('m01', nil, 0)");
   ASSERT_TRUE(applied.ok()) << applied.message;
   EXPECT_TRUE(applied.changed);
+}
+
+// The proposal takes the run's cancel token: a run stopped before the call
+// gets the Stop message, and nothing is applied.
+TEST(ApiKerning, ProposalsStopWithTheRun) {
+  Font font = api_font();
+  set_kerning_pair(font, "m01", "A", "V", -40);
+  ScriptContext context;
+  context.stop_flag = std::make_shared<std::atomic<bool>>(true);
+  ScriptLimits limits;
+  // An injected clock: the hook, not a watchdog thread, looks at Stop, every
+  // 10,000 instructions, so the short script reaches its call.
+  limits.clock = [] { return Clock::time_point{}; };
+  const ScriptOutcome o =
+      run_lua_script(font, "print(pcall(propose_kern_groups, 'm01', 0.1, true))", "en", ScriptLimit{}, context, limits);
+  EXPECT_FALSE(o.ok());
+  EXPECT_EQ(o.output, "false\tscript stopped (Stop button)\n");
 }
 
 TEST(ApiKerning, SpaceClassesSpacesAndReportsItsValues) {

@@ -69,17 +69,17 @@ bool push_group_shape(Call& call, const GroupList& groups) {
 // thread that polls the run while a long computation works.
 class CancelBridge {
  public:
-  CancelBridge(const ScriptCancel& run, TaskProgress& progress)
-      : thread_([this, &run, &progress] {
-          std::unique_lock lock(mutex_);
-          while (!done_) {
-            if (run.cancelled()) {
-              progress.cancel.store(true);
-              return;
-            }
-            wake_.wait_for(lock, std::chrono::milliseconds(20));
-          }
-        }) {}
+  CancelBridge(const ScriptCancel& run, TaskProgress& progress) {
+    // A run that must already end cancels before the computation begins.
+    if (run.cancelled()) progress.cancel.store(true);
+    thread_ = std::thread([this, &run, &progress] {
+      std::unique_lock lock(mutex_);
+      while (!done_ && !progress.cancelled()) {
+        if (run.cancelled()) progress.cancel.store(true);
+        else wake_.wait_for(lock, std::chrono::milliseconds(20));
+      }
+    });
+  }
   ~CancelBridge() {
     {
       std::lock_guard lock(mutex_);
