@@ -75,8 +75,12 @@ TEST(ApiRegistration, TheLanguageTextIsKeptAsGiven) {
 // message through pcall or an answer, never a crash, and quillora --lua ends
 // the run normally.
 TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
+  TempDir dir;
+  // The text argument is a path in the test's folder: the functions that
+  // write files (permitted in the font's folder) write nothing elsewhere.
+  const std::string text = (dir.path() / "x").string();
   const std::string script =
-      "local argsets = {{}, {true}, {{}}, {1, 2, 3}, {'x', {}, true, 0.5}, {function() end, 'm01'}, "
+      "local argsets = {{}, {true}, {{}}, {1, 2, 3}, {'" + text + "', {}, true, 0.5}, {function() end, 'm01'}, "
       "{'A', 'm01', {}, {}, {}}, {'A', 'm01', -1, -2, 1 / 0, {z = 1}}}\n"
       "local count = 0\n"
       "for _, n in ipairs(" +
@@ -89,7 +93,6 @@ TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
       "  end end\n"
       "end\n"
       "print(count)";
-  TempDir dir;
   EnvVar config{"XDG_CONFIG_HOME", (dir.path() / "config").c_str()};
   const auto font = dir.path() / "f.quillora";
   const auto file = dir.path() / "s.lua";
