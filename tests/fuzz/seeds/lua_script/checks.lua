@@ -2,4 +2,4 @@ for _, f in ipairs({glyph, notes, guides, set_guides, ink_cut, sew_edge, vertica
   print(pcall(f, 'A', '{wght=700}', {x = 1}, 1 / 0))
 end
 print(set_font_info({family = 'X', vendor_id = 'ABCD'}), font_info().family, features())
-print(pcall(align_components, {'Aacute', 'nothing'}), add_language('pl'), #palette() == nil)
+print(pcall(align_components, {'Aacute', 'nothing'}), add_language('pl'), palette() == nil)
