@@ -393,6 +393,34 @@ TEST(CrossFonts, ListsWhyAGlyphIsNotAFaithfulMorph) {
   EXPECT_TRUE(result.strained.empty());
 }
 
+TEST(CrossFonts, BrushStrokesCrossAsTheirInkedOutline) {
+  Font a = small_font("A");
+  const Font b = small_font("B");
+  Layer stroke = layer_of({}, 600);
+  Contour skeleton;
+  skeleton.nodes = {{150, 0, NodeKind::Move}, {150, 700}};
+  stroke.contours = {skeleton};
+  stroke.ink = Brush{};
+  edit_glyph(a, 3).layers["m01"] = stroke;
+  // Without an inking the skeleton is all there is, and it is left out.
+  const CrossResult bare = cross_fonts(a, b);
+  ASSERT_EQ(bare.reasons.size(), 1u);
+  EXPECT_EQ(bare.reasons[0].glyph, "V");
+  EXPECT_EQ(bare.reasons[0].reason.en, kReasonDroppedContours.en);
+  set_layer_inker([](const Layer& l) {
+    Layer inked = l;
+    inked.ink.reset();
+    inked.contours = {box_contour(100, 0, 200, 700)};
+    return inked;
+  });
+  const CrossResult inked = cross_fonts(a, b);
+  set_layer_inker(nullptr);
+  EXPECT_TRUE(inked.reasons.empty());
+  const Layer& m01 = layer_at(inked.font, "V", "m01");
+  ASSERT_EQ(m01.contours.size(), 1u);
+  EXPECT_NEAR(std::abs(contour_area(m01.contours[0])), 100 * 700, 1);
+}
+
 TEST(CrossFonts, TheSameWithOneWorkerOrMany) {
   auto [a, b] = sources_with_a_strained_glyph();
   const CrossResult one = cross_fonts(a, b, nullptr, 1);
@@ -435,8 +463,9 @@ TEST(AdviseSwaps, WorksTheSameOnASavedAndReopenedCrossing) {
   ASSERT_TRUE(reopened) << reopened.error();
   ASSERT_TRUE(reopened.value().cross);
   // "cross" holds exactly "a" and "b".
-  const std::size_t at = text.value().find("\"cross\":{\"a\":");
-  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(text.value().find("\"cross\":{\"a\":{"), std::string::npos);
+  EXPECT_TRUE(same_saved_fields(reopened.value().cross->a, a));
+  EXPECT_TRUE(same_saved_fields(reopened.value().cross->b, b));
   const std::vector<std::string> before = advise_swaps(crossed, kCrossStrainThreshold);
   EXPECT_EQ(advise_swaps(reopened.value(), kCrossStrainThreshold), before);
   EXPECT_FALSE(before.empty());
