@@ -337,6 +337,7 @@ TEST(CrossFonts, MergesKerningThroughTheGroupsOfA) {
   a.glyphs.push_back(glyph_with("alone", {0x300}, layer_of({box_contour(0, 0, 10, 10)})));
   reindex_glyphs(a);
   set_kerning_pair(a, "m01", "o", "V", -31);
+  a.masters[0].kerning["V"]["H"] = std::nan("");  // as a damaged file could hold it
   b.groups["public.kern1.O"] = {"o"};
   b.groups["public.kern2.N"] = {"n"};
   b.groups["public.kern2.X"] = {"nothing"};
@@ -361,6 +362,9 @@ TEST(CrossFonts, MergesKerningThroughTheGroupsOfA) {
   // A group whose members were all left out is gone; the others stay.
   EXPECT_FALSE(result.font.groups.count("public.kern2.gone"));
   EXPECT_EQ(result.font.groups.at("public.kern2.stems"), (std::vector<std::string>{"n", "H"}));
+  // A value that is not a number is counted, not stored.
+  EXPECT_EQ(result.kerning_not_numbers, 1u);
+  EXPECT_FALSE(m1.count("V"));
 }
 
 TEST(CrossFonts, TranslatesKeysOfB) {
