@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "crossing_fixtures.h"
+#include "glyphdata/demo.h"
 #include "interpolation/compatibility.h"
 #include "interpolation/crossing.h"
 #include "model/glyph_set.h"
@@ -432,6 +433,17 @@ TEST(CrossFonts, TheSameWithOneWorkerOrMany) {
   EXPECT_TRUE(same_saved_fields(one.font, many.font));
   EXPECT_EQ(one.strained, many.strained);
   EXPECT_EQ(one.nodes_added, many.nodes_added);
+}
+
+// The geometry library fills shared tables on first use; in a fresh test
+// process the first crossings put eight workers on them at once, which used
+// to crash now and then.
+TEST(CrossFonts, ManyWorkersFromTheFirstCrossingOn) {
+  const Font demo = build_demo_project();
+  for (int run = 0; run < 20; ++run) {
+    const CrossResult result = cross_fonts(demo, demo, nullptr, 8);
+    ASSERT_EQ(result.crossed, demo.glyphs.size());
+  }
 }
 
 TEST(AdviseSwaps, SwapsStrainedGlyphsAndASecondRunChangesNothing) {
