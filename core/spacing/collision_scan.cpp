@@ -21,10 +21,39 @@ namespace {
 constexpr std::size_t kChunk = 16;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// A profile as the pair loop reads it: NaN for an absent band, and the
+// first and last measured band of each side.
+struct Sides {
+  std::vector<double> left, right;
+  std::size_t left_lo = 0, left_hi = 0, right_lo = 0, right_hi = 0;  // [lo, hi)
+};
+
+Sides sides_of(const BandProfile& p) {
+  Sides s;
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  s.left.resize(p.left.size());
+  s.right.resize(p.right.size());
+  s.left_lo = s.right_lo = p.left.size();
+  for (std::size_t k = 0; k < p.left.size(); ++k) {
+    s.left[k] = p.left[k].value_or(none);
+    s.right[k] = p.right[k].value_or(none);
+    if (p.left[k]) {
+      s.left_lo = std::min(s.left_lo, k);
+      s.left_hi = k + 1;
+    }
+    if (p.right[k]) {
+      s.right_lo = std::min(s.right_lo, k);
+      s.right_hi = k + 1;
+    }
+  }
+  return s;
+}
+
 struct Record {
   std::string name;
   double advance = 0;
   std::optional<BandProfile> profile;
+  Sides sides;
 };
 
 double band_height_of(const Font& font) { return std::max(font.info.upm / 200.0, 1.0); }
@@ -51,15 +80,17 @@ struct PairResult {
   double overlap = -kInf, unkerned = -kInf, zone_bottom = kInf, zone_top = -kInf;
 };
 
-PairResult measure_pair(const BandProfile& a, const BandProfile& b, double advance, double kern, double bottom,
-                        double band, double tolerance) {
+PairResult measure_pair(const Sides& a, const Sides& b, double advance, double kern, double bottom, double band,
+                        double tolerance) {
   PairResult r;
-  const std::size_t n = std::min(a.right.size(), b.left.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!a.right[k] || !b.left[k]) continue;
+  const std::size_t lo = std::max(a.right_lo, b.left_lo);
+  const std::size_t hi = std::min(a.right_hi, b.left_hi);
+  for (std::size_t k = lo; k < hi; ++k) {
+    const double right = a.right[k], left = b.left[k];
+    if (std::isnan(right) || std::isnan(left)) continue;
     r.measured = true;
-    const double o = *a.right[k] - (*b.left[k] + advance + kern);
-    const double u = *a.right[k] - (*b.left[k] + advance);
+    const double o = right - (left + advance + kern);
+    const double u = right - (left + advance);
     r.overlap = std::max(r.overlap, o);
     r.unkerned = std::max(r.unkerned, u);
     if (o > tolerance) {
@@ -136,8 +167,30 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
 
   const double band = band_height_of(font);
   const std::size_t bands = band_count(bottom, top, band);
-  for (std::size_t i = 0; i < records.size(); ++i) records[i].profile = band_profile(outlines[i], bottom, band, bands);
+  if (workers == 0) {
+    const std::size_t cores = usable_core_count();
+    workers = std::min<std::size_t>(cores ? cores : 4, 8);
+  }
+  // Profiles, once per glyph, shared out among the workers like the pairs.
+  std::atomic<std::size_t> next_profile{0};
+  const auto profile_work = [&] {
+    for (std::size_t i = next_profile.fetch_add(1); i < records.size(); i = next_profile.fetch_add(1))
+    {
+      records[i].profile = band_profile(outlines[i], bottom, band, bands);
+      if (records[i].profile) records[i].sides = sides_of(*records[i].profile);
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t w = 1; w < std::min(workers, records.size()); ++w) threads.emplace_back(profile_work);
+    profile_work();
+  }
   outlines.clear();
+  // The left edge of every second glyph side by side, NaN without profile:
+  // the quick rejection reads nothing else.
+  std::vector<double> left_edge(records.size());
+  for (std::size_t j = 0; j < records.size(); ++j)
+    left_edge[j] = records[j].profile ? records[j].profile->min_x : std::numeric_limits<double>::quiet_NaN();
 
   const KerningContext kerning = kerning_context(font, master_id);
   const std::size_t chunks = (records.size() + kChunk - 1) / kChunk;
@@ -158,14 +211,19 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
         progress.step();
         const Record& a = records[i];
         if (!a.profile) continue;
-        for (const Record& b : records) {
-          if (!b.profile) continue;
+        // Pairs whose second glyph starts at or past this edge cannot come
+        // within the tolerance even with the master's most negative kerning.
+        const double edge = a.profile->max_x - a.advance - kerning.most_negative - tolerance;
+        for (std::size_t j = 0; j < records.size(); ++j) {
+          const double left = left_edge[j];
+          if (std::isnan(left)) continue;
           ++chunk.pairs;
-          const double reach = a.profile->max_x - (b.profile->min_x + a.advance);
-          if (tolerance >= reach - kerning.most_negative) continue;
+          if (left >= edge) continue;
+          const Record& b = records[j];
+          const double reach = a.profile->max_x - (left + a.advance);
           const double kern = scan_pair_kerning(kerning, a.name, b.name);
           if (tolerance >= reach - std::min(kern, 0.0)) continue;
-          const PairResult r = measure_pair(*a.profile, *b.profile, a.advance, kern, bottom, band, tolerance);
+          const PairResult r = measure_pair(a.sides, b.sides, a.advance, kern, bottom, band, tolerance);
           if (!r.measured) continue;
           Collision c{a.name, b.name, rounded(r.overlap), rounded(r.unkerned), kern, rounded(r.zone_bottom),
                       rounded(r.zone_top)};
@@ -178,10 +236,6 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
       stored.push_back({number, std::move(chunk)});
     }
   };
-  if (workers == 0) {
-    const std::size_t cores = usable_core_count();
-    workers = std::min<std::size_t>(cores ? cores : 4, 8);
-  }
   workers = std::min(chunks, workers);
   {
     std::vector<std::jthread> threads;
@@ -227,7 +281,7 @@ std::optional<double> pair_overlap(const Font& font, std::string_view master_id,
   const auto profile_b = band_profile(pb, bottom, band, bands);
   if (!profile_a || !profile_b) return std::nullopt;
   const double kern = pair_kerning(font, master_id, first, second);
-  const PairResult r = measure_pair(*profile_a, *profile_b, la->second.width, kern, bottom, band, kInf);
+  const PairResult r = measure_pair(sides_of(*profile_a), sides_of(*profile_b), la->second.width, kern, bottom, band, kInf);
   if (!r.measured) return std::nullopt;
   return std::round(r.overlap);
 }

@@ -208,3 +208,52 @@ TEST(CollisionFixes, OneAlternateSharedByThePairsOfItsFirstGlyph) {
 
 }  // namespace
 }  // namespace quillora
+
+#include "installed_font.h"
+#include "model/outline.h"
+#include "outline/bezier_boolean.h"
+#include "outline/combine.h"
+
+namespace quillora {
+namespace {
+
+// The ink the two glyphs share when set as the scan sets them.
+double shared_ink(const Font& font, const std::string& master, const Collision& c) {
+  const Layer& a = glyph_by_name(font, c.first)->layers.at(master);
+  Layer b = glyph_by_name(font, c.second)->layers.at(master);
+  transform_layer_outline(b, Affine{1, 0, 0, 1, a.width + c.kern_value, 0});
+  Layer shared;
+  const auto both = boolean_contours(a.contours, b.contours, geom::kBooleanIntersection);
+  if (!both) return -1;
+  shared.contours = *both;
+  return std::fabs(path_area(contours_path(shared), true));
+}
+
+TEST(CollisionScan, NotoLatinAgreesWithTheBooleanOfTheOutlines) {
+  const auto noto = test::installed_font(test::kNotoSansPath);
+  if (!noto) GTEST_SKIP() << "Noto Sans Regular (fonts-noto-core) is not installed";
+  const Font font = test::latin_letters(*noto);
+  const std::string master = font.masters[0].id;
+  TaskProgress one, eight;
+  const CollisionScan single = scan_collisions(font, master, -40, one, nullptr, 1);
+  const CollisionScan many = scan_collisions(font, master, -40, eight, nullptr, 8);
+  EXPECT_EQ(single.pairs, many.pairs);
+  EXPECT_EQ(single.collisions, many.collisions);
+  EXPECT_EQ(single.kerned, many.kerned);
+  std::size_t colliding = 0, apart = 0;
+  for (const Collision& c : single.collisions) {
+    if (c.overlap >= 2 && colliding < 200) {
+      ++colliding;
+      EXPECT_GT(shared_ink(font, master, c), 0) << c.first << " " << c.second << " " << c.overlap;
+    } else if (c.overlap <= -3 && apart < 200) {
+      ++apart;
+      const double ink = shared_ink(font, master, c);
+      EXPECT_GE(ink, 0) << c.first << " " << c.second;
+      EXPECT_LT(ink, 5) << c.first << " " << c.second << " " << c.overlap;
+    }
+  }
+  EXPECT_GT(colliding + apart, 20u);
+}
+
+}  // namespace
+}  // namespace quillora
