@@ -1,0 +1,132 @@
+#include "ink/compare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ink/measures.h"
+
+namespace quillora {
+
+namespace {
+
+// Area and left edge from the rows; absent when there is no ink.
+std::optional<InkRows> with_totals(InkRows rows) {
+  rows.area = 0;
+  rows.left = std::numeric_limits<double>::infinity();
+  for (const auto& row : rows.rows)
+    for (const InkInterval& i : row) {
+      rows.area += 2 * (i.end - i.start);
+      rows.left = std::min(rows.left, i.start);
+    }
+  if (rows.rows.empty() || !(rows.area > 0)) return std::nullopt;
+  return rows;
+}
+
+// The ink A shifted by (sx, r rows) shares with B, in interval width summed over rows.
+double overlap(const InkRows& a, const InkRows& b, double sx, std::int64_t r) {
+  double total = 0;
+  for (std::size_t i = 0; i < a.rows.size(); ++i) {
+    const std::int64_t k = a.first_row + static_cast<std::int64_t>(i) + r - b.first_row;
+    if (k < 0 || k >= static_cast<std::int64_t>(b.rows.size())) continue;
+    const auto& ra = a.rows[i];
+    const auto& rb = b.rows[static_cast<std::size_t>(k)];
+    std::size_t p = 0, q = 0;
+    while (p < ra.size() && q < rb.size()) {
+      const double sa = ra[p].start + sx, ea = ra[p].end + sx;
+      total += std::max(0.0, std::min(ea, rb[q].end) - std::max(sa, rb[q].start));
+      if (rb[q].end > ea)
+        ++p;
+      else
+        ++q;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+std::optional<InkRows> scan_ink_rows(const Path& outline) {
+  const std::vector<InkPolyline> lines = outline_polylines(outline);
+  double ymin = std::numeric_limits<double>::infinity(), ymax = -ymin;
+  for (const InkPolyline& line : lines)
+    for (Point p : line) {
+      ymin = std::min(ymin, p.y);
+      ymax = std::max(ymax, p.y);
+    }
+  if (!std::isfinite(ymin) || !std::isfinite(ymax) || ymin >= ymax) return std::nullopt;
+  if (ymax - ymin > kLargestMeasuredSize) return std::nullopt;
+  InkRows rows;
+  rows.first_row = static_cast<std::int64_t>(std::floor(ymin / 2));
+  const auto k1 = static_cast<std::int64_t>(std::ceil(ymax / 2));
+  for (std::int64_t k = rows.first_row; k < k1; ++k)
+    rows.rows.push_back(line_crossings(lines, {0, 2.0 * static_cast<double>(k) + 1}, {1, 0}));
+  return with_totals(std::move(rows));
+}
+
+std::optional<InkRows> clip_ink_rows(const InkRows& rows, const InkWindow& w) {
+  InkRows out;
+  out.first_row = rows.first_row;
+  out.rows.resize(rows.rows.size());
+  for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+    const double y = 2.0 * static_cast<double>(rows.first_row + static_cast<std::int64_t>(r)) + 1;
+    if (y < w.y0 || y > w.y1) continue;
+    for (const InkInterval& i : rows.rows[r]) {
+      const InkInterval c{std::max(i.start, w.x0), std::min(i.end, w.x1)};
+      if (c.end > c.start) out.rows[r].push_back(c);
+    }
+  }
+  return with_totals(std::move(out));
+}
+
+InkMatch match_ink_rows(const InkRows& a, const InkRows& b) {
+  auto agreement = [&](double o) { return 2 * o / (a.area + b.area - 2 * o); };
+  double best_sx = 0;
+  std::int64_t best_r = 0;
+  double best = agreement(overlap(a, b, 0, 0));
+  auto consider = [&](double sx, std::int64_t r) {
+    const double g = agreement(overlap(a, b, sx, r));
+    if (g > best) {
+      best = g;
+      best_sx = sx;
+      best_r = r;
+    }
+  };
+  const double aligned = b.left - a.left;
+  for (std::int64_t r = -21; r <= 19; r += 4)
+    for (int d = -112; d <= 112; d += 14) consider(aligned + d, r);
+  const double sx1 = best_sx;
+  const std::int64_t r1 = best_r;
+  for (std::int64_t r = r1 - 4; r <= r1 + 4; ++r)
+    for (int d = -14; d <= 14; d += 4) consider(sx1 + d, r);
+  const double sx2 = best_sx;
+  const std::int64_t r2 = best_r;
+  for (std::int64_t r = r2 - 2; r <= r2 + 2; ++r)
+    for (int d = -4; d <= 4; ++d) consider(sx2 + d, r);
+  const double o = overlap(a, b, best_sx, best_r);
+  return InkMatch{best, std::max(a.area - 2 * o, 0.0) * 100 / a.area, std::max(b.area - 2 * o, 0.0) * 100 / b.area,
+                  best_sx, 2.0 * static_cast<double>(best_r)};
+}
+
+std::optional<InkMatch> compare_ink(const Path& first, const Path& second) {
+  const auto a = scan_ink_rows(first);
+  if (!a) return std::nullopt;
+  const auto b = scan_ink_rows(second);
+  if (!b) return std::nullopt;
+  return match_ink_rows(*a, *b);
+}
+
+std::optional<InkMatch> compare_ink_in_windows(const Path& first, const Path& second, const InkWindow& first_window,
+                                               const InkWindow& second_window) {
+  auto a = scan_ink_rows(first);
+  if (!a) return std::nullopt;
+  a = clip_ink_rows(*a, first_window);
+  if (!a) return std::nullopt;
+  auto b = scan_ink_rows(second);
+  if (!b) return std::nullopt;
+  b = clip_ink_rows(*b, second_window);
+  if (!b) return std::nullopt;
+  return match_ink_rows(*a, *b);
+}
+
+}  // namespace quillora
