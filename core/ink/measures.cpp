@@ -5,19 +5,17 @@
 #include <limits>
 #include <numbers>
 
+#include "outline/point_ops.h"
+
 namespace quillora {
+
+using namespace point_ops;
 
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double length(Point v) { return std::hypot(v.x, v.y); }
-Point unit_or_zero(Point v) {
-  const double l = length(v);
-  return l > 0 ? Point{v.x / l, v.y / l} : Point{};
-}
+Point sub(Point a, Point b) { return a - b; }
 
 // Direction in degrees reduced into [0, 180).
 double half_turn_angle(double degrees) {
@@ -147,8 +145,8 @@ std::vector<InkCorner> find_ink_corners(const Path& outline, double threshold) {
       const auto k = static_cast<std::ptrdiff_t>(i);
       InkCorner corner;
       corner.contour = c;
-      corner.dir_in = unit_or_zero(sub(around(s, k - 2), around(s, k - 8)));
-      corner.dir_out = unit_or_zero(sub(around(s, k + 8), around(s, k + 2)));
+      corner.dir_in = unit_or_zero(sub(around(s, k - 2), around(s, k - 8)), 0);
+      corner.dir_out = unit_or_zero(sub(around(s, k + 8), around(s, k + 2)), 0);
       corner.angle = std::acos(std::clamp(dot(corner.dir_in, corner.dir_out), -1.0, 1.0)) / kDegree;
       double nearest = std::numeric_limits<double>::infinity();
       for (const Point v : lines[c]) {
@@ -212,7 +210,7 @@ std::optional<StrokeEnd> measure_stroke_end(const Path& outline, double x, doubl
   end.angle = half_turn_angle(std::atan2(chord.y, chord.x) / kDegree);
   const Point v = sub(a.dir_in, b.dir_out);
   if (length(v) >= 1e-6) {
-    const double c = std::abs(dot(unit_or_zero(chord), unit_or_zero(v)));
+    const double c = std::abs(dot(unit_or_zero(chord, 0), unit_or_zero(v, 0)));
     end.skew = std::abs(90 - std::acos(std::min(1.0, c)) / kDegree);
   }
   return end;
