@@ -9,8 +9,7 @@
 namespace quillora {
 namespace {
 
-using testing::circle;
-using testing::rect;
+using namespace ink_shapes;
 
 std::size_t count_lines(const std::vector<RedrawSegment>& s) {
   return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](const RedrawSegment& x) { return x.line; }));

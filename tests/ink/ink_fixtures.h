@@ -59,3 +59,15 @@ inline std::vector<Contour> b_shape() {
 }
 
 }  // namespace quillora::testing
+
+// The shapes above under short names, for the ink tests' own namespaces.
+namespace quillora::ink_shapes {
+using testing::b_shape;
+using testing::circle;
+using testing::drawn;
+using testing::font_with;
+using testing::mapped;
+using testing::n_shape;
+using testing::path_of;
+using testing::rect;
+}  // namespace quillora::ink_shapes

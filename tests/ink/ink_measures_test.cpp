@@ -13,9 +13,7 @@
 namespace quillora {
 namespace {
 
-using testing::circle;
-using testing::path_of;
-using testing::rect;
+using namespace ink_shapes;
 
 TEST(InkPolylines, SubpathsBecomeClosedRingsWithoutRepeatsOrDegenerates) {
   Path p;
@@ -70,7 +68,7 @@ TEST(InkPolylines, LineCrossingsFollowTheNonZeroRule) {
 }
 
 TEST(InkMeasures, CutsAndThicknessOfBarsAndStems) {
-  const Path n = path_of(testing::n_shape());
+  const Path n = path_of(n_shape());
   EXPECT_EQ(ink_intervals_along_line(n, false, 200), (std::vector<InkInterval>{{50, 130}, {350, 430}}));
   EXPECT_TRUE(ink_intervals_along_line(n, false, 900).empty());
   EXPECT_EQ(ink_intervals_along_line(n, true, 90), (std::vector<InkInterval>{{0, 500}}));
@@ -164,7 +162,7 @@ TEST(InkMeasures, StrokeEndsSquareAndSkewed) {
 }
 
 TEST(InkCompare, ItselfAndAMovedCopyAgreeFully) {
-  const std::vector<Contour> b = testing::b_shape();
+  const std::vector<Contour> b = b_shape();
   const Path shape = path_of(b);
   const auto self = compare_ink(shape, shape);
   ASSERT_TRUE(self);
@@ -178,7 +176,7 @@ TEST(InkCompare, ItselfAndAMovedCopyAgreeFully) {
     bool found;
   } cases[] = {{40, 10, true}, {-300, -50, true}, {125, 48, true}, {0, 60, false}, {40, -58, false}};
   for (const Case& c : cases) {
-    const auto m = compare_ink(shape, path_of(testing::mapped(b, translation(c.dx, c.dy))));
+    const auto m = compare_ink(shape, path_of(mapped(b, translation(c.dx, c.dy))));
     ASSERT_TRUE(m);
     if (c.found) {
       EXPECT_NEAR(m->agreement, 1, 1e-9) << c.dx << " " << c.dy;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ink_fixtures.h"
+#include "outline/outline_fixtures.h"
 #include "ink/measures.h"
 #include "redraw/layer_redraw.h"
 #include "rules/offset_zones.h"
@@ -11,18 +12,12 @@
 namespace quillora {
 namespace {
 
-using testing::circle;
-using testing::drawn;
-using testing::font_with;
-using testing::rect;
+using namespace ink_shapes;
 
-Contour polygon_circle(double r, int corners) {
-  Contour c;
-  c.closed = true;
-  for (int i = 0; i < corners; ++i) {
-    const double a = 2 * std::acos(-1.0) * i / corners;
-    c.nodes.push_back({std::round(300 + r * std::cos(a)), std::round(300 + r * std::sin(a)), NodeKind::Line});
-  }
+// A circle of radius 200 about (300, 300) drawn as a polygon of 40 nodes.
+Contour polygon_circle() {
+  Contour c = testing::polygon_circle(40, false);
+  for (Node& n : c.nodes) n.x += 300, n.y += 300;
   return c;
 }
 
@@ -30,7 +25,7 @@ TEST(LayerRedraw, ReplacesContoursOnlyWhenTheyGetFewerNodes) {
   Layer layer;
   Contour open = rect(0, 0, 100, 100);
   open.closed = false;
-  layer.contours = {polygon_circle(300, 40), circle(300, 300, 200), open, polygon_circle(250, 40)};
+  layer.contours = {polygon_circle(), circle(300, 300, 200), open, polygon_circle()};
   const RedrawCounts counts = redraw_layer(layer, {0, 1, 2}, 4.5, 1000);
   EXPECT_EQ(counts, (RedrawCounts{1, 1, 1, 40 + 12 + 4, 12 + 12 + 4}));
   EXPECT_EQ(layer.contours[1], circle(300, 300, 200)) << "no gain: left as it was";
@@ -47,7 +42,7 @@ TEST(LayerRedraw, ReplacesContoursOnlyWhenTheyGetFewerNodes) {
     const Node& before = redrawn.nodes[(i + 11) % 12];
     EXPECT_TRUE(before.x == n.x || before.y == n.y) << i;
   }
-  EXPECT_NEAR(redrawn.nodes[0].y, 0, 1.5) << "starts at the lowest point, smoothed";
+  EXPECT_NEAR(redrawn.nodes[0].y, 100, 1.5) << "starts at the lowest point, smoothed";
 }
 
 TEST(LayerRedraw, CornersStaySharpAndSpecialContoursAreNotRedrawn) {

@@ -10,10 +10,7 @@
 namespace quillora {
 namespace {
 
-using testing::drawn;
-using testing::font_with;
-using testing::mapped;
-using testing::rect;
+using namespace ink_shapes;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -40,8 +37,8 @@ TEST(LetterRules, StemReferenceIsTheRoundedMedianAndOutliersAreReported) {
 }
 
 TEST(LetterRules, BowlsAndArchesAgreeWithTheirModels) {
-  const std::vector<Contour> b = testing::b_shape();
-  const std::vector<Contour> n = testing::n_shape();
+  const std::vector<Contour> b = b_shape();
+  const std::vector<Contour> n = n_shape();
   std::vector<Contour> h = n;
   h[0] = rect(50, 0, 130, 750);
   std::vector<Contour> m = {rect(50, 0, 130, 500), rect(350, 0, 430, 500), rect(650, 0, 730, 500), rect(50, 420, 730, 500)};

@@ -9,10 +9,7 @@
 namespace quillora {
 namespace {
 
-using testing::circle;
-using testing::drawn;
-using testing::font_with;
-using testing::rect;
+using namespace ink_shapes;
 
 // An "o" whose curve extremes lie at `top` and `bottom`.
 Glyph letter_o(double top = 510, double bottom = -10) {
