@@ -9,6 +9,7 @@
 #include "ink/polylines.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "rules/zones.h"
 #include "spacing/side_classes.h"
 
 namespace quillora {
@@ -16,8 +17,6 @@ namespace quillora {
 namespace {
 
 constexpr double kWide = 1'000'000;
-
-double em_of(const Font& font) { return font.info.upm == 0 ? 1.0 : double(font.info.upm); }
 
 struct StemGroup {
   std::string_view letters;
@@ -51,7 +50,7 @@ std::optional<Path> glyph_ink_path(const Font& font, std::string_view glyph_name
 std::vector<StemSample> measure_stems(const Font& font, std::string_view master_id, std::string_view letters,
                                       double height) {
   std::vector<StemSample> out;
-  const double y = 0.3 * height, e = 0.025 * em_of(font);
+  const double y = 0.3 * height, e = 0.025 * font_em(font);
   for (const char letter : letters) {
     const std::string name(1, letter);
     const auto path = glyph_ink_path(font, name, master_id);
@@ -89,7 +88,7 @@ RuleReport check_letter_rules(const Font& font, std::string_view master_id, doub
   RuleReport report;
   const Master* master = master_by_id(font, master_id);
   if (!master) return report;
-  const double em = em_of(font);
+  const double em = font_em(font);
   std::optional<double>* references[] = {&report.lower, &report.upper};
   const auto groups = stem_groups(*master);
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -154,7 +153,7 @@ StemUnification unify_stems(Font& font, std::string_view master_id, std::optiona
       check_letter_rules(font, master_id, std::numeric_limits<double>::infinity(), 0);
   const std::optional<double> targets[] = {lower_target ? lower_target : references.lower,
                                            upper_target ? upper_target : references.upper};
-  const double long_side = 0.06 * em_of(font);
+  const double long_side = 0.06 * font_em(font);
   const auto groups = stem_groups(*master);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (!targets[g]) continue;

@@ -36,7 +36,8 @@ std::optional<ZoneRole> zone_role(std::string_view name) {
   return std::nullopt;
 }
 
-double zone_scale(const Font& font) { return 1000.0 / (font.info.upm == 0 ? 1.0 : double(font.info.upm)); }
+double font_em(const Font& font) { return font.info.upm == 0 ? 1.0 : double(font.info.upm); }
+double zone_scale(const Font& font) { return 1000.0 / font_em(font); }
 
 std::vector<ZoneSample> collect_zone_samples(const std::vector<GlyphHandle>& glyphs, std::string_view master_id,
                                              double scale) {

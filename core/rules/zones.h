@@ -45,6 +45,8 @@ struct ZoneSample {
   double bottom = 0;
 };
 
+// Units per em, 1 when the font says 0.
+double font_em(const Font& font);
 // The normalising scale 1000 / upm (upm 0 counts as 1).
 double zone_scale(const Font& font);
 

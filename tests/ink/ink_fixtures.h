@@ -1,6 +1,7 @@
 #pragma once
 // Shapes the ink tests draw: rectangles, circles, letters built from them,
 // and small one-master fonts.
+#include <algorithm>
 #include <vector>
 
 #include "model/model_fixtures.h"
@@ -58,6 +59,17 @@ inline std::vector<Contour> b_shape() {
   return {rect(50, 0, 130, 750), circle(300, 250, 250), hole};
 }
 
+// A bar drawn as two overlapping rectangles, one starting at the bottom left
+// corner and one at the top right, so that with a width of a multiple of 3
+// thousandths of the em both flat edges are resampled exactly from corner to
+// corner.
+inline std::vector<Contour> slab(double x0, double y0, double x1, double y1) {
+  const double middle = (y0 + y1) / 2;
+  Contour top = rect(x0, middle - 1, x1, y1);
+  std::rotate(top.nodes.begin(), top.nodes.begin() + 2, top.nodes.end());
+  return {rect(x0, y0, x1, middle + 1), top};
+}
+
 }  // namespace quillora::testing
 
 // The shapes above under short names, for the ink tests' own namespaces.
@@ -70,4 +82,5 @@ using testing::mapped;
 using testing::n_shape;
 using testing::path_of;
 using testing::rect;
+using testing::slab;
 }  // namespace quillora::ink_shapes

@@ -19,17 +19,6 @@ Glyph letter_o(double top = 510, double bottom = -10) {
   return drawn("o", {circle(300, cy, r), hole});
 }
 
-// A bar drawn as two overlapping rectangles, one starting at the bottom left
-// corner and one at the top right, so that with a width of a multiple of 3
-// thousandths of the em both flat edges are resampled exactly from corner to
-// corner.
-std::vector<Contour> slab(double x0, double y0, double x1, double y1) {
-  const double middle = (y0 + y1) / 2;
-  Contour top = rect(x0, middle - 1, x1, y1);
-  std::rotate(top.nodes.begin(), top.nodes.begin() + 2, top.nodes.end());
-  return {rect(x0, y0, x1, middle + 1), top};
-}
-
 Font font_of(std::vector<Glyph> glyphs, std::uint16_t upm = 1000) {
   Font font = font_with(std::move(glyphs));
   font.info.upm = upm;
