@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "ink/measures.h"
 
@@ -23,19 +24,53 @@ std::optional<InkRows> with_totals(InkRows rows) {
   return rows;
 }
 
-// The ink A shifted by (sx, r rows) shares with B, in interval width summed over rows.
-double overlap(const InkRows& a, const InkRows& b, double sx, std::int64_t r) {
+// A picture's intervals in one array with row offsets, for the 306 overlap
+// sums of a match.
+struct FlatRows {
+  std::vector<InkInterval> intervals;
+  std::vector<std::size_t> begin;  // row r is intervals[begin[r] .. begin[r + 1])
+  std::vector<double> width;       // the ink width of each row
+  std::int64_t first_row = 0;
+
+  explicit FlatRows(const InkRows& rows) : first_row(rows.first_row) {
+    begin.reserve(rows.rows.size() + 1);
+    for (const auto& row : rows.rows) {
+      begin.push_back(intervals.size());
+      intervals.insert(intervals.end(), row.begin(), row.end());
+      double w = 0;
+      for (const InkInterval& i : row) w += i.end - i.start;
+      width.push_back(w);
+    }
+    begin.push_back(intervals.size());
+  }
+  std::int64_t count() const { return static_cast<std::int64_t>(begin.size()) - 1; }
+};
+
+// The most ink A shifted by r rows can share with B, whatever its horizontal shift.
+double overlap_bound(const FlatRows& a, const FlatRows& b, std::int64_t r) {
   double total = 0;
-  for (std::size_t i = 0; i < a.rows.size(); ++i) {
-    const std::int64_t k = a.first_row + static_cast<std::int64_t>(i) + r - b.first_row;
-    if (k < 0 || k >= static_cast<std::int64_t>(b.rows.size())) continue;
-    const auto& ra = a.rows[i];
-    const auto& rb = b.rows[static_cast<std::size_t>(k)];
-    std::size_t p = 0, q = 0;
-    while (p < ra.size() && q < rb.size()) {
-      const double sa = ra[p].start + sx, ea = ra[p].end + sx;
-      total += std::max(0.0, std::min(ea, rb[q].end) - std::max(sa, rb[q].start));
-      if (rb[q].end > ea)
+  const std::int64_t offset = a.first_row + r - b.first_row;
+  const std::int64_t lo = std::max<std::int64_t>(0, -offset), hi = std::min(a.count(), b.count() - offset);
+  for (std::int64_t i = lo; i < hi; ++i)
+    total += std::min(a.width[static_cast<std::size_t>(i)], b.width[static_cast<std::size_t>(i + offset)]);
+  return total;
+}
+
+// The ink A shifted by (sx, r rows) shares with B, in interval width summed over rows.
+double overlap(const FlatRows& a, const FlatRows& b, double sx, std::int64_t r) {
+  double total = 0;
+  // Only the rows of A whose matching row of B exists.
+  const std::int64_t offset = a.first_row + r - b.first_row;
+  const std::int64_t lo = std::max<std::int64_t>(0, -offset), hi = std::min(a.count(), b.count() - offset);
+  for (std::int64_t i = lo; i < hi; ++i) {
+    const auto ia = static_cast<std::size_t>(i), ib = static_cast<std::size_t>(i + offset);
+    std::size_t p = a.begin[ia], q = b.begin[ib];
+    const std::size_t p_end = a.begin[ia + 1], q_end = b.begin[ib + 1];
+    while (p < p_end && q < q_end) {
+      const double sa = a.intervals[p].start + sx, ea = a.intervals[p].end + sx;
+      const InkInterval& ib_interval = b.intervals[q];
+      total += std::max(0.0, std::min(ea, ib_interval.end) - std::max(sa, ib_interval.start));
+      if (ib_interval.end > ea)
         ++p;
       else
         ++q;
@@ -59,8 +94,7 @@ std::optional<InkRows> scan_ink_rows(const Path& outline) {
   InkRows rows;
   rows.first_row = static_cast<std::int64_t>(std::floor(ymin / 2));
   const auto k1 = static_cast<std::int64_t>(std::ceil(ymax / 2));
-  for (std::int64_t k = rows.first_row; k < k1; ++k)
-    rows.rows.push_back(line_crossings(lines, {0, 2.0 * static_cast<double>(k) + 1}, {1, 0}));
+  rows.rows = ink_rows_along_horizontals(lines, rows.first_row, k1);
   return with_totals(std::move(rows));
 }
 
@@ -80,12 +114,19 @@ std::optional<InkRows> clip_ink_rows(const InkRows& rows, const InkWindow& w) {
 }
 
 InkMatch match_ink_rows(const InkRows& a, const InkRows& b) {
+  const FlatRows fa(a), fb(b);
   auto agreement = [&](double o) { return 2 * o / (a.area + b.area - 2 * o); };
   double best_sx = 0;
   std::int64_t best_r = 0;
-  double best = agreement(overlap(a, b, 0, 0));
+  double best = agreement(overlap(fa, fb, 0, 0));
+  // A row shift whose best possible agreement cannot beat the best so far is
+  // passed over: only a strictly greater agreement replaces the best.
+  std::map<std::int64_t, double> bounds;
   auto consider = [&](double sx, std::int64_t r) {
-    const double g = agreement(overlap(a, b, sx, r));
+    auto bound = bounds.find(r);
+    if (bound == bounds.end()) bound = bounds.emplace(r, agreement(overlap_bound(fa, fb, r))).first;
+    if (bound->second * (1 + 1e-9) < best) return;
+    const double g = agreement(overlap(fa, fb, sx, r));
     if (g > best) {
       best = g;
       best_sx = sx;
@@ -103,7 +144,7 @@ InkMatch match_ink_rows(const InkRows& a, const InkRows& b) {
   const std::int64_t r2 = best_r;
   for (std::int64_t r = r2 - 2; r <= r2 + 2; ++r)
     for (int d = -4; d <= 4; ++d) consider(sx2 + d, r);
-  const double o = overlap(a, b, best_sx, best_r);
+  const double o = overlap(fa, fb, best_sx, best_r);
   return InkMatch{best, std::max(a.area - 2 * o, 0.0) * 100 / a.area, std::max(b.area - 2 * o, 0.0) * 100 / b.area,
                   best_sx, 2.0 * static_cast<double>(best_r)};
 }

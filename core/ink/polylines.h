@@ -3,6 +3,7 @@
 // stretches of a straight line that lie in its ink under the non-zero rule.
 // Every ink measurement, the shape comparison and the contour redraw stand on
 // these two primitives.
+#include <cstdint>
 #include <vector>
 
 #include "model/path.h"
@@ -28,5 +29,11 @@ std::vector<InkPolyline> outline_polylines(const Path& path);
 // sorted and disjoint. A point exactly on the line counts on its s ≤ 0 side,
 // so a line through a vertex crosses once and an edge along the line not at all.
 std::vector<InkInterval> line_crossings(const std::vector<InkPolyline>& polylines, Point origin, Point dir);
+
+// The crossings of every horizontal line y = 2k + 1 for k from first_row up to
+// (not including) end_row, as line_crossings with origin (0, y) and direction
+// (1, 0) gives them, found in one pass over the edges.
+std::vector<std::vector<InkInterval>> ink_rows_along_horizontals(const std::vector<InkPolyline>& polylines,
+                                                                 std::int64_t first_row, std::int64_t end_row);
 
 }  // namespace quillora

@@ -188,6 +188,16 @@ TEST(InkCompare, ItselfAndAMovedCopyAgreeFully) {
   }
 }
 
+TEST(InkCompare, RowsFoundInOnePassEqualTheLineCrossingsOfEachRow) {
+  std::vector<Contour> shapes = b_shape();
+  shapes.push_back(rect(0, 101, 700, 103));  // edges ending on rows
+  const auto lines = outline_polylines(path_of(shapes));
+  const auto rows = ink_rows_along_horizontals(lines, -3, 380);
+  ASSERT_EQ(rows.size(), 383u);
+  for (std::int64_t k = -3; k < 380; ++k)
+    EXPECT_EQ(rows[std::size_t(k + 3)], line_crossings(lines, {0, 2.0 * double(k) + 1}, {1, 0})) << k;
+}
+
 TEST(InkCompare, EmptyFlatAndClippedAwayShapesGiveNoPicture) {
   EXPECT_FALSE(scan_ink_rows(Path{}));
   EXPECT_FALSE(scan_ink_rows(path_of({rect(0, 2.2, 100, 2.8)}))) << "between the rows";
