@@ -355,20 +355,42 @@ std::optional<std::vector<RedrawSegment>> redraw_segments(const Contour& contour
     }
   }
 
-  // Step 11: tidying.
+  // Step 11: tidying. Consecutive lines within 3 degrees become one, as long
+  // as every joint they replace stays within the tolerance of the merged line:
+  // a gently curving stroke read as a chain of straight runs would otherwise
+  // collapse into one line far from the outline.
   auto direction = [](const RedrawSegment& s) { return unit_or_zero(s.p3 - s.p0, 0); };
+  auto joints_near = [tolerance](Point from, Point to, const std::vector<Point>& joints) {
+    const Point chord = to - from;
+    const double l = length(chord);
+    return std::all_of(joints.begin(), joints.end(), [&](Point j) {
+      return (l < 1e-12 ? distance(j, from) : std::abs(cross(chord, j - from)) / l) <= tolerance;
+    });
+  };
   std::vector<RedrawSegment> merged;
+  std::vector<std::vector<Point>> joints;  // the joints each merged line replaced
   for (const RedrawSegment& s : segments) {
     if (!merged.empty() && merged.back().line && s.line && dot(direction(merged.back()), direction(s)) > kSameDirection) {
-      merged.back().p3 = merged.back().p2 = s.p3;
-      continue;
+      std::vector<Point> with = joints.back();
+      with.push_back(s.p0);
+      if (joints_near(merged.back().p0, s.p3, with)) {
+        merged.back().p3 = merged.back().p2 = s.p3;
+        joints.back() = std::move(with);
+        continue;
+      }
     }
     merged.push_back(s);
+    joints.emplace_back();
   }
   if (merged.size() < 2) return std::nullopt;
   if (merged.back().line && merged.front().line && dot(direction(merged.back()), direction(merged.front())) > kSameDirection) {
-    merged.front().p0 = merged.front().p1 = merged.back().p0;
-    merged.pop_back();
+    std::vector<Point> with = joints.back();
+    with.push_back(merged.front().p0);
+    with.insert(with.end(), joints.front().begin(), joints.front().end());
+    if (joints_near(merged.back().p0, merged.front().p3, with)) {
+      merged.front().p0 = merged.front().p1 = merged.back().p0;
+      merged.pop_back();
+    }
   }
   for (std::size_t i = 0; merged.size() > 2 && i < merged.size();) {
     const std::size_t j = (i + 1) % merged.size();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ink_fixtures.h"
+#include "outline/path.h"
 #include "redraw/contour_redraw.h"
 
 namespace quillora {
@@ -83,6 +84,32 @@ TEST(ContourRedraw, DKeepsItsStemStraightAndCutsTheBowlAtItsRightmostPoint) {
     if (!a.line && !b.line && a.p3.x > 497 && a.p2.x == a.p3.x && b.p1.x == b.p0.x) cut_at_right = true;
   }
   EXPECT_TRUE(cut_at_right);
+}
+
+TEST(ContourRedraw, AGentlyCurvingStrokeIsNotCollapsedIntoOneLine) {
+  // The lower part of DejaVu Sans's integral (in thousandths of the em): its
+  // inner side bends slowly enough to be read as a chain of straight runs,
+  // each within 3 degrees of the next.
+  const auto path = geom::path_from_svg(
+      "M307.13 941.89 L307.13 311.52 C307.13 299.8 306.64 272.95 305.66 230.96 C301.76 63.31 284.34 -56.64 253.42 "
+      "-128.91 C222.49 -201.17 174.15 -237.3 108.4 -237.3 C82.36 -237.3 61.2 -230.47 44.92 -216.8 C28.65 -203.13 "
+      "20.51 -185.71 20.51 -164.55 C20.51 -146.97 25.72 -132.98 36.13 -122.56 C46.55 -112.47 60.71 -107.42 78.61 "
+      "-107.42 C92.61 -107.42 104.17 -110.51 113.28 -116.7 C121.09 -121.91 127.44 -130.7 132.32 -143.07 C134.28 "
+      "-147.95 135.9 -156.25 137.21 -167.97 C138.83 -179.69 142.25 -185.55 147.46 -185.55 C181.32 -185.55 201.01 "
+      "-84.8 206.54 116.7 C209.15 214.68 210.45 264 210.45 264.65 L210.45 941.89 Z");
+  ASSERT_TRUE(path.ok());
+  const Contour integral = contours_from_path(*path).front();
+  const auto s = redraw_segments(integral, 4.5);
+  ASSERT_TRUE(s);
+  Path drawn;
+  drawn.move_to(s->front().p0);
+  for (const RedrawSegment& seg : *s) seg.line ? drawn.line_to(seg.p3) : drawn.cubic_to(seg.p1, seg.p2, seg.p3);
+  drawn.close();
+  for (const Point p : {Point{206.54, 116.7}, Point{210.45, 264.65}, Point{201.0, -20.0}}) {
+    const auto near = geom::nearest_point(drawn, p);
+    ASSERT_TRUE(near);
+    EXPECT_LT(near->distance, 6.5) << p.x << " " << p.y;
+  }
 }
 
 TEST(ContourRedraw, TighterToleranceGivesMoreCurves) {

@@ -47,6 +47,17 @@ inline std::optional<Font> freetype_font(const std::filesystem::path& file) {
   }
   FT_Done_Face(face);
   reindex_glyphs(font);
+  // Fonts whose OS/2 table is too old to declare the heights: the tops of x and H.
+  auto top_of = [&font](const char* name) -> std::optional<double> {
+    const auto i = glyph_index(font, name);
+    if (!i) return std::nullopt;
+    const auto box = path_bounds(contours_path(font.glyphs[*i]->layers.at("m01")));
+    return box ? std::optional<double>(box->y_max) : std::nullopt;
+  };
+  if (font.masters[0].x_height == Master{}.x_height)
+    if (auto top = top_of("x")) font.masters[0].x_height = *top;
+  if (font.masters[0].cap_height == Master{}.cap_height)
+    if (auto top = top_of("H")) font.masters[0].cap_height = *top;
   return font;
 }
 
