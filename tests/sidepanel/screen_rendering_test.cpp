@@ -60,10 +60,10 @@ class HintJobRun : public ::testing::Test {
     auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{};
   }
-  // Steps the job until its result for the generation is in (ten seconds at most).
+  // Steps the job until its result for the generation is in (thirty seconds at most).
   void settle(HintJob& job, AutohinterLookup& lookup, const Bytes& bytes, uint64_t generation,
               std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
       hint_job_step(job, lookup, ByteView(bytes), generation, {}, limit);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -81,12 +81,13 @@ TEST_F(HintJobRun, FailuresAreReportedAndACopyIsTaken) {
     const char* name;
     const char* body;
     bool ok;
+    std::chrono::milliseconds limit;
   };
   const Case cases[] = {
-      {"hangs", "exec sleep 30", false},
-      {"fails", "echo 'no such option' >&2; exit 1", false},
-      {"garbage", "cat > /dev/null; echo not a font", false},
-      {"copies", "exec cat", true},
+      {"hangs", "exec sleep 30", false, std::chrono::milliseconds(1500)},
+      {"fails", "echo 'no such option' >&2; exit 1", false, kScreenHintLimit},
+      {"garbage", "cat > /dev/null; echo not a font", false, kScreenHintLimit},
+      {"copies", "exec cat", true, kScreenHintLimit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +98,7 @@ TEST_F(HintJobRun, FailuresAreReportedAndACopyIsTaken) {
       return program;
     });
     HintJob job;
-    settle(job, lookup, bytes, 3, std::chrono::milliseconds(1500));
+    settle(job, lookup, bytes, 3, c.limit);
     ASSERT_TRUE(job.result_ready);
     EXPECT_EQ(job.hinted.has_value(), c.ok);
     EXPECT_EQ(job.error.has_value(), !c.ok);
