@@ -8,6 +8,7 @@
 #include "compiler/compiler.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "compile_to_file.h"
 #include "python_oracle.h"
 #include "test_support.h"
 
@@ -52,17 +53,9 @@ TEST_P(VerticalOracle, AgreesWithFontmake) {
   TempDir dir;
   fs::copy(kSources, dir.path() / "sources", fs::copy_options::recursive);
   const fs::path source = dir.path() / "sources" / GetParam();
-  auto input = open_compiler_input(source);
-  ASSERT_TRUE(input) << input.error().display();
-  auto font = compile_font(*input, {});
-  ASSERT_TRUE(font) << font.error().display();
   const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
-  {
-    std::ofstream out(ours, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(font->bytes.data()), static_cast<std::streamsize>(font->bytes.size()));
-  }
-  auto sanitized = run_process({.program = ots->string(), .args = {ours.string()}, .time_limit = std::chrono::minutes(1)});
-  ASSERT_TRUE(sanitized && sanitized->succeeded()) << (sanitized ? sanitized->out + sanitized->err : "");
+  const std::string failure = test::compile_sanitized(source, ours, ots->string());
+  ASSERT_TRUE(failure.empty()) << failure;
   const bool variable = source.extension() == ".designspace";
   auto made = run_process({.program = fontmake->string(),
                            .args = {variable ? "-m" : "-u", source.string(), "-o", variable ? "variable" : "ttf",
