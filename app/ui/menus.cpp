@@ -8,6 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/app_state.h"
+#include "app/crash_reports.h"
 #include "app/documents.h"
 #include "app/entry.h"
 #include "app/opening.h"
@@ -113,6 +114,7 @@ void help_menu(AppState& s, MenuCtx& ctx) {
     s.view = View::Font;
     s.show_welcome = true;
   }
+  if (menu_item(ctx, en ? "Crash reports…" : "Rapports de plantage…")) s.crash_reports_open = true;
   if (ctx.mode == MenuMode::Show) {
     separator();
     muted_label(s.palette, std::string(kVersionLine) + " · Brambleway SRL");
@@ -128,7 +130,9 @@ std::string menu_action_text(const std::vector<std::string>& path, std::string_v
 }
 
 void record_menu_action(MenuCtx& ctx, std::string_view label) {
-  if (ctx.last_action) *ctx.last_action = menu_action_text(ctx.path, label);
+  const std::string text = menu_action_text(ctx.path, label);
+  set_last_action(text);
+  if (ctx.last_action) *ctx.last_action = text;
 }
 
 bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut, std::string_view tooltip) {

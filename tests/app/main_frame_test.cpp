@@ -150,6 +150,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
       {{"Édition"}, "Annuler", "Ctrl+Z"},
       {{"Édition"}, "Rétablir", "Ctrl+Shift+Z"},
       {{"Aide"}, "Écran d’accueil", ""},
+      {{"Aide"}, "Rapports de plantage…", ""},
   };
   EXPECT_EQ(collect.entries, expected);
 
