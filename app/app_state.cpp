@@ -13,6 +13,8 @@
 #include "app/entry.h"
 #include "app/ui/crash_windows.h"
 #include "app/ui/recovery_dialog.h"
+#include "app/ui/welcome_screen.h"
+#include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/png_image.h"
 #include "app/theme/theme.h"
@@ -113,6 +115,7 @@ void draw_main_panels(AppState& s) {
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
+    if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
   });
 }
@@ -307,6 +310,7 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
     if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang == Lang::Fr);
   }
   start_rescue_service(*s, s->screenshot_request || s->recording, s->scenario.has_value());
+  automatic_update_check(*s, context);
   // The file named on the command line: read at once in scripted runs, else
   // in the background, the start-up options then waiting for it.
   if (args.size() >= 2 && !begins_with(args[1], "--")) {
@@ -422,6 +426,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 8. Results of background jobs.
   poll_computation(s);
   poll_opening(s);
+  poll_update_check(s);
   // 9. Keyboard shortcuts.
   handle_shortcuts(s);
   // 10. View housekeeping.

@@ -9,7 +9,10 @@
 
 #include "app/app_state.h"
 #include "app/crash_reports.h"
+#include "app/build_settings.h"
 #include "app/documents.h"
+#include "app/service_helpers.h"
+#include "app/update_check.h"
 #include "app/entry.h"
 #include "app/opening.h"
 #include "app/saving.h"
@@ -114,6 +117,13 @@ void help_menu(AppState& s, MenuCtx& ctx) {
     s.view = View::Font;
     s.show_welcome = true;
   }
+  if (auto update = latest_update()) {
+    const std::string label = "Quillora " + update->version + (en ? " is available…" : " est disponible…");
+    if (menu_item(ctx, label))
+      open_link(s.gui, update->url.empty() ? std::string(kProductSite) + "/telecharger" : update->url);
+  }
+  if (menu_item(ctx, en ? "Check for updates now" : "Vérifier les mises à jour maintenant"))
+    start_update_check(s.gui, true);
   if (menu_item(ctx, en ? "Crash reports…" : "Rapports de plantage…")) s.crash_reports_open = true;
   if (ctx.mode == MenuMode::Show) {
     separator();
