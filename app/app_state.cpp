@@ -242,6 +242,7 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("O")) open_dialog(s);
   else if (key_pressed("N")) new_document(s);
   else if (key_pressed("W")) close_document(s);
+  else if (key_pressed("C") && io.KeyShift) send_to_review_tool(s);
 }
 
 class AppObject final : public Application {
@@ -329,7 +330,10 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
 }
 
 std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context) {
-  return std::make_unique<AppObject>(new_app_state(args, context));
+  auto state = new_app_state(args, context);
+  // The review program's requests reach the window's state only.
+  start_bridge_watcher();
+  return std::make_unique<AppObject>(std::move(state));
 }
 
 void input_hook(AppState& s, GuiContext& context, RawInput& input) {
@@ -379,6 +383,7 @@ void frame_update(AppState& s, GuiContext& context) {
 }
 
 void exit_hook(AppState& s) {
+  stop_bridge_watcher();
   delete_own_rescue_copies(s);
   save_settings(s.settings);
 }
@@ -421,7 +426,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   if (std::exchange(s.close_requested, false)) close_window_step(s, ctx);
   // 6. Dropped files, in the order of the drop.
   for (const auto& f : std::exchange(s.dropped_files, {})) open_path(s, f);
-  // 7. Rescue copies on their timer.
+  // 7. Requests of the review program; rescue copies on their timer.
+  review_requests_step(s, ctx);
   rescue_frame_step(s, ctx);
   // 8. Results of background jobs.
   poll_computation(s);

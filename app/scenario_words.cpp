@@ -12,6 +12,7 @@
 #include "app/documents.h"
 #include "app/opening.h"
 #include "app/saving.h"
+#include "app/review_bridge.h"
 #include "app/touch.h"
 #include "app/update_check.h"
 #include "app/undo.h"
@@ -196,6 +197,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   const std::string& word = w[0];
   if (word == "a11y") s.a11y_survey = 1;
   else if (word == "panic") throw InternalError("panique demandée par le scénario");
+  else if (word == "review") send_to_review_tool(s);
   else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true);
   else if (word == "tab") word_tab(s, w);
   else if (word == "open" && w.size() > 1) open_path(s, rest(w));

@@ -36,6 +36,26 @@ void open_in_explorer(GuiContext* context, const std::filesystem::path& folder) 
   context->open_url(url);
 }
 
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(std::string_view t, bool plus_is_space) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '%' && i + 2 < t.size() && hex_digit_value(t[i + 1]) >= 0 && hex_digit_value(t[i + 2]) >= 0) {
+      out += char(hex_digit_value(t[i + 1]) * 16 + hex_digit_value(t[i + 2]));
+      i += 2;
+    } else {
+      out += plus_is_space && t[i] == '+' ? ' ' : t[i];
+    }
+  }
+  return out;
+}
+
 bool folder_is_writable(const std::filesystem::path& folder) {
   std::random_device rd;
   const auto name = fmt::format(".quillora-essai-ecriture.{}.{:08x}", current_process_id(), rd());

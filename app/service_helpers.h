@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillora {
@@ -20,6 +21,12 @@ void open_link(GuiContext* context, const std::string& url);
 // Whether a new file can be created in the folder: a file of a unique name is
 // created exclusively and removed at once, so nothing there is truncated.
 bool folder_is_writable(const std::filesystem::path& folder);
+
+// "%" and two hexadecimal digits (either case) give that byte; with
+// `plus_is_space`, "+" gives a space. Any other byte stays.
+std::string percent_decode(std::string_view text, bool plus_is_space);
+// The value of a hexadecimal digit, -1 for any other character.
+int hex_digit_value(char c);
 
 // The first `count` paths of the recent list that still exist, in order.
 std::vector<std::string> existing_recent_files(const std::vector<std::string>& recent, size_t count);

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/build_settings.h"
 #include "app/entry.h"
+#include "app/service_helpers.h"
 #include "app/settings.h"
 #include "json/mapping.h"
 #include "platform/files.h"
@@ -48,26 +49,6 @@ uint64_t version_piece(std::string_view t) {
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
   return v;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view t) {
-  std::string out;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '%' && i + 2 < t.size() && hex_value(t[i + 1]) >= 0 && hex_value(t[i + 2]) >= 0) {
-      out += char(hex_value(t[i + 1]) * 16 + hex_value(t[i + 2]));
-      i += 2;
-    } else {
-      out += t[i];
-    }
-  }
-  return out;
 }
 
 UpdateOutcome parse_outcome(const std::string& text) {
@@ -164,7 +145,7 @@ UpdateOutcome fetch_update_manifest(const std::string& address, bool local_allow
   if (t.rfind("file://", 0) == 0) {
     std::string rest = t.substr(7);
     if (rest.size() > 8 && rest.rfind("localhost", 0) == 0) rest = rest.substr(9);
-    return read_local(unicode::utf32_to_utf8(unicode::utf8_to_utf32(percent_decode(rest))));
+    return read_local(unicode::utf32_to_utf8(unicode::utf8_to_utf32(percent_decode(rest, false))));
   }
   return read_local(t);
 }

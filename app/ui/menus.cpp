@@ -15,6 +15,7 @@
 #include "app/update_check.h"
 #include "app/entry.h"
 #include "app/opening.h"
+#include "app/review_bridge.h"
 #include "app/saving.h"
 #include "app/undo.h"
 #include "app/ui/widget_record.h"
@@ -65,6 +66,9 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
   if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
   if (menu_item(ctx, en ? "Save as…" : "Enregistrer sous…", "Ctrl+Shift+S")) save_as(s);
+  if (ctx.mode == MenuMode::Show) separator();
+  if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C"))
+    send_to_review_tool(s);
 }
 
 void edit_menu(AppState& s, MenuCtx& ctx) {

@@ -148,6 +148,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
       {{"Fichier"}, "Fermer la fonte", "Ctrl+W"},
       {{"Fichier"}, "Enregistrer", "Ctrl+S"},
       {{"Fichier"}, "Enregistrer sous…", "Ctrl+Shift+S"},
+      {{"Fichier"}, "Relire dans Quillora Control", "Ctrl+Shift+C"},
       {{"Édition"}, "Annuler", "Ctrl+Z"},
       {{"Édition"}, "Rétablir", "Ctrl+Shift+Z"},
       {{"Aide"}, "Écran d’accueil", ""},
