@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <ctime>
 #include <iostream>
 
@@ -361,31 +362,91 @@ void backup_active_document(AppState& s) {
   s.last_backup_tick = Clock::now();
 }
 
+namespace {
+
+// The writer thread: started once, it writes the copies handed to it one at
+// a time. Its state is never destroyed, so that it may wait at exit.
+struct RescueJob {
+  uint64_t id = 0;
+  std::shared_ptr<const Font> font;
+  std::optional<fs::path> path;
+  std::shared_ptr<RescueJobState> state;
+};
+
+struct RescueWriter {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<RescueJob> jobs;
+  bool started = false, failed = false;
+};
+
+RescueWriter& rescue_writer() {
+  static RescueWriter* w = new RescueWriter;
+  return *w;
+}
+
+void writer_loop(RescueWriter& w) {
+  for (;;) {
+    RescueJob job;
+    {
+      std::unique_lock lock(w.mutex);
+      w.wake.wait(lock, [&] { return !w.jobs.empty(); });
+      job = std::move(w.jobs.front());
+      w.jobs.pop_front();
+    }
+    std::optional<std::string> error;
+    bool crashed = false;
+    try {
+      error = copy_error(job.id, *job.font, job.path);
+    } catch (...) {
+      report_internal_error(internal_error_info(std::current_exception()));
+      crashed = true;
+    }
+    {
+      std::lock_guard lock(job.state->mutex);
+      job.state->error = std::move(error);
+      job.state->crashed = crashed;
+      job.state->done = true;
+    }
+    job.state->ended.notify_all();
+  }
+}
+
+// Hands the job to the writer; false when its thread cannot be started.
+bool hand_to_writer(RescueJob job) {
+  RescueWriter& w = rescue_writer();
+  std::lock_guard lock(w.mutex);
+  if (w.failed) return false;
+  if (!w.started) {
+    auto t = Thread::spawn("secours", 0, [&w] { writer_loop(w); });
+    if (!t) {
+      w.failed = true;
+      return false;
+    }
+    t->detach();
+    w.started = true;
+  }
+  w.jobs.push_back(std::move(job));
+  w.wake.notify_one();
+  return true;
+}
+
+}  // namespace
+
 void backup_tick(AppState& s) {
   if (s.rescue_write) {
-    if (!s.rescue_write->finished->load()) return;
+    if (!s.rescue_write->job->done.load()) return;
     finish_pending_write(s);
   }
   if (!rescue_copy_needed(s)) return;
-  // The thread gets its own copy: glyphs are shared until edited, so this
+  // The writer gets its own copy: glyphs are shared until edited, so this
   // costs the interface thread pointer copies only.
-  auto snapshot = std::make_shared<const Font>(*s.font);
-  auto path = s.path;
-  auto error = std::make_shared<std::optional<std::string>>();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  const uint64_t id = s.id;
-  auto thread = Thread::spawn("secours", size_t(8) << 20, [id, snapshot, path, error, finished] {
-    struct Done {
-      std::atomic<bool>& flag;
-      ~Done() { flag.store(true); }
-    } done{*finished};
-    *error = copy_error(id, *snapshot, path);
-  });
-  if (!thread) {
+  auto state = std::make_shared<RescueJobState>();
+  if (!hand_to_writer(RescueJob{s.id, std::make_shared<const Font>(*s.font), s.path, state})) {
     backup_active_document(s);
     return;
   }
-  s.rescue_write = PendingRescueWrite{std::move(*thread), id, s.edit_generation, error, finished};
+  s.rescue_write = PendingRescueWrite{s.id, s.edit_generation, std::move(state)};
   s.last_backup_tick = Clock::now();
 }
 
@@ -394,11 +455,10 @@ void finish_pending_write(AppState& s) {
   PendingRescueWrite w = std::move(*s.rescue_write);
   s.rescue_write.reset();
   std::optional<std::string> failure;
-  if (auto crashed = w.thread.join()) {
-    report_internal_error(InternalErrorInfo{*crashed, {}, 0});
-    failure = "erreur interne pendant la copie";
-  } else {
-    failure = *w.error;
+  {
+    std::unique_lock lock(w.job->mutex);
+    w.job->ended.wait(lock, [&] { return w.job->done.load(); });
+    failure = w.job->crashed ? std::optional<std::string>("erreur interne pendant la copie") : w.job->error;
   }
   if (failure) {
     report_copy_failure(*failure);
@@ -408,7 +468,7 @@ void finish_pending_write(AppState& s) {
 }
 
 void rescue_frame_step(AppState& s, GuiContext& ctx) {
-  if (s.rescue_write && s.rescue_write->finished->load()) finish_pending_write(s);
+  if (s.rescue_write && s.rescue_write->job->done.load()) finish_pending_write(s);
   const auto period = rescue_period();
   const auto now = Clock::now();
   const auto elapsed = now >= s.last_backup_tick ? now - s.last_backup_tick : Clock::duration::zero();

@@ -5,6 +5,8 @@
 // copies whose writer is gone.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,13 +39,20 @@ struct RescueEntry {
   std::filesystem::path copy;
 };
 
+// One copy handed to the writer thread "secours" and its outcome.
+struct RescueJobState {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::atomic<bool> done{false};
+  std::optional<std::string> error;  // the failure's text
+  bool crashed = false;              // an internal error ended the write
+};
+
 // The copy being written on the "secours" thread.
 struct PendingRescueWrite {
-  Thread thread;
   uint64_t id = 0;
   uint64_t generation = 0;
-  std::shared_ptr<std::optional<std::string>> error;  // set by the thread on failure
-  std::shared_ptr<std::atomic<bool>> finished;
+  std::shared_ptr<RescueJobState> job;
 };
 
 // ---- Folder and files.
