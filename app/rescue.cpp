@@ -107,9 +107,9 @@ constexpr JsonField kMetaFields[] = {{"id", JsonNeed::Required},
                                      {"path", JsonNeed::InArray},
                                      {"saved", JsonNeed::Required},
                                      {"pid", JsonNeed::Optional}};
-constexpr JsonRecordSpec kMetaSpec{"struct Meta", kMetaFields};
+constexpr JsonRecordSpec kMetaRecord{"struct Meta", kMetaFields};
 
-bool read_json(JsonReader& r, Meta& m) { return read_json_fields(r, kMetaSpec, m.id, m.family, m.path, m.saved, m.pid); }
+bool read_json(JsonReader& r, Meta& m) { return read_json_fields(r, kMetaRecord, m.id, m.family, m.path, m.saved, m.pid); }
 
 fs::path rescue_dir() {
   if (const char* d = std::getenv("QUILLORA_SECOURS_DIR")) return fs::path(d);

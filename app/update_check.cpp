@@ -90,9 +90,9 @@ constexpr JsonField kDispoFields[] = {{"version", JsonNeed::Required},
                                       {"date", JsonNeed::Optional},
                                       {"url", JsonNeed::Optional},
                                       {"notes", JsonNeed::Optional}};
-constexpr JsonRecordSpec kDispoSpec{"struct Dispo", kDispoFields};
+constexpr JsonRecordSpec kDispoRecord{"struct Dispo", kDispoFields};
 
-bool read_json(JsonReader& r, Dispo& d) { return read_json_fields(r, kDispoSpec, d.version, d.date, d.url, d.notes); }
+bool read_json(JsonReader& r, Dispo& d) { return read_json_fields(r, kDispoRecord, d.version, d.date, d.url, d.notes); }
 
 std::array<uint64_t, 3> parse_version(std::string_view text) {
   std::string_view t = trim_white(text);
