@@ -46,12 +46,13 @@ struct Gatherer {
     return std::all_of(v.begin(), v.end(), [](double x) { return x == 0; });
   }
 
-  // The first value record of a pair at `at` of the subtable, per master.
-  Values value(ByteView sub, uint64_t at, uint16_t format) const {
+  // The first value record at `at` of a table, per master; its device
+  // offset counts from that table.
+  Values value(ByteView base, uint64_t at, uint16_t format) const {
     double x = 0;
-    if (auto field = value_field_offset(format, 0x0004)) x = static_cast<int16_t>(load_u16(sub.data() + at + *field));
+    if (auto field = value_field_offset(format, 0x0004)) x = static_cast<int16_t>(load_u16(base.data() + at + *field));
     std::optional<std::pair<uint16_t, uint16_t>> row;
-    if (auto field = value_field_offset(format, 0x0040)) row = variation_index(sub, load_u16(sub.data() + at + *field));
+    if (auto field = value_field_offset(format, 0x0040)) row = variation_index(base, load_u16(base.data() + at + *field));
     return value_per_master(x, row, store, masters.locations);
   }
 
@@ -73,13 +74,14 @@ struct Gatherer {
       if (!set) continue;
       const uint32_t count = load_u16(set->data());
       if (!range_inside(2, record * count, set->size()) || !budget.spend(count + 1)) continue;
-      const uint64_t set_start = static_cast<uint64_t>(set->data() - sub.data());
+      // Device offsets of a pair value count from its PairSet, as shaping
+      // engines and compilers read and write them.
       for (uint32_t k = 0; k < count; ++k) {
-        const uint64_t at = set_start + 2 + record * k;
-        const uint32_t g2 = load_u16(sub.data() + at);
+        const uint64_t at = 2 + record * k;
+        const uint32_t g2 = load_u16(set->data() + at);
         out.any = true;
         const uint64_t key = pair_key(g1, g2);
-        if (!pairs.count(key)) pairs.emplace(key, value(sub, at + 2, format1));
+        if (!pairs.count(key)) pairs.emplace(key, value(*set, at + 2, format1));
       }
     }
   }
