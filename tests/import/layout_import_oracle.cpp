@@ -45,6 +45,35 @@ std::optional<Opened> open_font(const fs::path& path) {
   return Opened{std::move(bytes), std::move(font).value(), std::move(loaded).value()};
 }
 
+// The font when installed (a note when it is not).
+std::optional<Opened> open_installed(const fs::path& path) {
+  if (!fs::exists(path)) {
+    std::printf("[ SKIP ] %s is not installed\n", path.c_str());
+    return std::nullopt;
+  }
+  auto opened = open_font(path);
+  EXPECT_TRUE(opened) << path;
+  return opened;
+}
+
+fs::path system_font(const char* name) { return fs::path("/usr/share/fonts/truetype") / name; }
+
+// The imported font built again by our compiler, loaded and imported.
+struct Rebuilt {
+  LoadedFont loaded;
+  Font font;
+};
+std::optional<Rebuilt> rebuilt_of(const Font& font) {
+  auto bytes = compile_ttf(font);
+  EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error());
+  if (!bytes.ok()) return std::nullopt;
+  auto loaded = load_binary_font(bytes->bytes);
+  auto imported = import_binary_font(bytes->bytes);
+  EXPECT_TRUE(loaded.ok() && imported.ok());
+  if (!loaded.ok() || !imported.ok()) return std::nullopt;
+  return Rebuilt{std::move(loaded).value(), std::move(imported).value()};
+}
+
 // Glyph id → the one character that maps to it, for the glyphs a pair test
 // may use: letters and other spacing characters, no marks or controls.
 std::map<uint32_t, char32_t> pair_characters(const Font& font) {
@@ -119,21 +148,13 @@ const char* const kKernFonts[] = {"dejavu/DejaVuSans.ttf", "noto/NotoSans-Regula
 
 TEST(LayoutImportOracle, KerningAgreesWithHarfBuzzOnOriginalAndRebuiltFonts) {
   for (const char* name : kKernFonts) {
-    const fs::path path = fs::path("/usr/share/fonts/truetype") / name;
-    if (!fs::exists(path)) {
-      std::printf("[ SKIP ] %s is not installed\n", path.c_str());
-      continue;
-    }
-    auto opened = open_font(path);
-    ASSERT_TRUE(opened);
+    auto opened = open_installed(system_font(name));
+    if (!opened) continue;
     const Font& font = opened->font;
     const auto chars = pair_characters(font);
-    auto rebuilt_bytes = compile_ttf(font);
-    ASSERT_TRUE(rebuilt_bytes.ok()) << name << ": " << rebuilt_bytes.error();
-    auto rebuilt = load_binary_font(rebuilt_bytes->bytes);
-    ASSERT_TRUE(rebuilt.ok());
-    auto rebuilt_font = import_binary_font(rebuilt_bytes->bytes);
-    ASSERT_TRUE(rebuilt_font.ok());
+    auto rebuilt = rebuilt_of(font);
+    ASSERT_TRUE(rebuilt) << name;
+    const Font* rebuilt_font = &rebuilt->font;
     // The rebuilt font's glyph ids, by the names of the original's.
     std::vector<uint32_t> rebuilt_id(font.glyphs.size(), UINT32_MAX);
     for (uint32_t g = 0; g < rebuilt_font->glyphs.size(); ++g) {
@@ -147,7 +168,7 @@ TEST(LayoutImportOracle, KerningAgreesWithHarfBuzzOnOriginalAndRebuiltFonts) {
       if (!original) continue;
       ++checked;
       const double expected = pair_kerning(model, font.glyphs[a]->name, font.glyphs[b]->name);
-      auto again = shaped_kerning(*rebuilt, text, rebuilt_id[a], rebuilt_id[b]);
+      auto again = shaped_kerning(rebuilt->loaded, text, rebuilt_id[a], rebuilt_id[b]);
       if (*original != expected || again != expected) {
         if (++mismatches <= 10) {
           ADD_FAILURE() << name << ": " << font.glyphs[a]->name << " " << font.glyphs[b]->name << " original "
@@ -190,17 +211,12 @@ TEST(LayoutImportOracle, RebuiltFontsSubstituteAsTheOriginals) {
       {"fi ffi", {}, "tr"},
   };
   for (const char* name : kKernFonts) {
-    const fs::path path = fs::path("/usr/share/fonts/truetype") / name;
-    if (!fs::exists(path)) continue;
-    auto opened = open_font(path);
-    ASSERT_TRUE(opened);
-    auto rebuilt_bytes = compile_ttf(opened->font);
-    ASSERT_TRUE(rebuilt_bytes.ok()) << rebuilt_bytes.error();
-    auto rebuilt = load_binary_font(rebuilt_bytes->bytes);
-    auto rebuilt_font = import_binary_font(rebuilt_bytes->bytes);
-    ASSERT_TRUE(rebuilt.ok() && rebuilt_font.ok());
+    auto opened = open_installed(system_font(name));
+    if (!opened) continue;
+    auto rebuilt = rebuilt_of(opened->font);
+    ASSERT_TRUE(rebuilt) << name;
     for (const Case& c : cases) {
-      EXPECT_EQ(shaped_names(*rebuilt, *rebuilt_font, c.text, c.features, c.language),
+      EXPECT_EQ(shaped_names(rebuilt->loaded, rebuilt->font, c.text, c.features, c.language),
                 shaped_names(opened->loaded, opened->font, c.text, c.features, c.language))
           << name << ": " << c.text << " " << (c.language ? c.language : "");
     }
@@ -237,10 +253,8 @@ size_t check_mark_offsets(const Opened& opened, const Master& master, const std:
 
 TEST(LayoutImportOracle, MarkOffsetsAreTheAnchorDifferences) {
   for (const char* name : kKernFonts) {
-    const fs::path path = fs::path("/usr/share/fonts/truetype") / name;
-    if (!fs::exists(path)) continue;
-    auto opened = open_font(path);
-    ASSERT_TRUE(opened);
+    auto opened = open_installed(system_font(name));
+    if (!opened) continue;
     EXPECT_GT(check_mark_offsets(*opened, opened->font.masters[0], {}), 10u) << name;
   }
 }
@@ -248,12 +262,8 @@ TEST(LayoutImportOracle, MarkOffsetsAreTheAnchorDifferences) {
 TEST(LayoutImportOracle, EachMasterKernsAsTheVariableFontAtItsLocation) {
   for (const fs::path& path : {fs::path("/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"),
                                fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans-VF.ttf"}) {
-    if (!fs::exists(path)) {
-      std::printf("[ SKIP ] %s is not installed\n", path.c_str());
-      continue;
-    }
-    auto opened = open_font(path);
-    ASSERT_TRUE(opened);
+    auto opened = open_installed(path);
+    if (!opened) continue;
     const Font& font = opened->font;
     ASSERT_GT(font.masters.size(), 1u) << path;
     const auto chars = pair_characters(font);
