@@ -76,6 +76,7 @@ struct AnchorReader {
       x_row = variation_index(*table, load_u16(table->data() + 6));
       y_row = variation_index(*table, load_u16(table->data() + 8));
     }
+    if (!store || (!x_row && !y_row)) return MasterPositions(locations.size(), {x, y});
     const std::vector<double> xs = value_per_master(x, x_row, store, locations);
     const std::vector<double> ys = value_per_master(y, y_row, store, locations);
     MasterPositions out(locations.size());
@@ -273,20 +274,25 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     std::vector<AnchorClassRecord> registry;
     std::vector<AnchorPlacement> placements;
     AnchorReader reader{store.get(), located.locations};
-    for (const LayoutLookup& lookup : mark_lookups) {
-      for (ByteView sub : lookup.subtables) reader.subtable(sub, registry, default_index, x_height, placements);
-    }
+    // The placements are applied in their order, those of each subtable as
+    // soon as it is read.
     uint64_t added_at_default = 0;
-    for (const AnchorPlacement& p : placements) {
-      if (p.glyph >= font.glyphs.size()) continue;
-      Glyph& glyph = edit_glyph(font, p.glyph);
-      for (size_t m = 0; m < masters.size() && m < p.positions.size(); ++m) {
-        auto layer = glyph.layers.find(masters[m].master.id);
-        if (layer == glyph.layers.end()) continue;
-        auto& anchors = layer->second.anchors;
-        if (std::any_of(anchors.begin(), anchors.end(), [&p](const Anchor& a) { return a.name == p.name; })) continue;
-        anchors.push_back({p.name, p.positions[m].first, p.positions[m].second});
-        if (m == default_index) ++added_at_default;
+    for (const LayoutLookup& lookup : mark_lookups) {
+      for (ByteView sub : lookup.subtables) {
+        placements.clear();
+        reader.subtable(sub, registry, default_index, x_height, placements);
+        for (const AnchorPlacement& p : placements) {
+          if (p.glyph >= font.glyphs.size()) continue;
+          Glyph& glyph = edit_glyph(font, p.glyph);
+          for (size_t m = 0; m < masters.size() && m < p.positions.size(); ++m) {
+            auto layer = glyph.layers.find(masters[m].master.id);
+            if (layer == glyph.layers.end()) continue;
+            auto& anchors = layer->second.anchors;
+            if (std::any_of(anchors.begin(), anchors.end(), [&p](const Anchor& a) { return a.name == p.name; })) continue;
+            anchors.push_back({p.name, p.positions[m].first, p.positions[m].second});
+            if (m == default_index) ++added_at_default;
+          }
+        }
       }
     }
     report.anchor_count = added_at_default;

@@ -38,10 +38,8 @@ struct SubRule {
 // The rules of the lookups of one table, their names in FEA form.
 class RuleWriter {
  public:
-  explicit RuleWriter(const std::vector<std::string>& glyph_names) {
-    names_.reserve(glyph_names.size());
-    for (const std::string& n : glyph_names) names_.push_back(fea_glyph_name(n));
-  }
+  explicit RuleWriter(const std::vector<std::string>& glyph_names)
+      : glyph_names_(glyph_names), names_(glyph_names.size()), known_(glyph_names.size(), 0) {}
 
   uint64_t skipped = 0;
   uint64_t written = 0;
@@ -62,11 +60,17 @@ class RuleWriter {
   }
 
  private:
-  std::vector<std::optional<std::string>> names_;
+  const std::vector<std::string>& glyph_names_;
+  std::vector<std::optional<std::string>> names_;  // the FEA forms, made when first needed
+  std::vector<uint8_t> known_;
 
-  const std::optional<std::string>* name(uint32_t glyph) const {
-    if (glyph >= names_.size() || !names_[glyph]) return nullptr;
-    return &names_[glyph];
+  const std::optional<std::string>* name(uint32_t glyph) {
+    if (glyph >= names_.size()) return nullptr;
+    if (!known_[glyph]) {
+      names_[glyph] = fea_glyph_name(glyph_names_[glyph]);
+      known_[glyph] = 1;
+    }
+    return names_[glyph] ? &names_[glyph] : nullptr;
   }
 
   // Adds the rule when every glyph has a name, else counts it skipped.

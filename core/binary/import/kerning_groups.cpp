@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/kerning.h"
@@ -10,8 +12,6 @@
 namespace quillora {
 
 namespace {
-
-using Values = std::vector<double>;  // one per master
 
 inline uint64_t pair_key(uint32_t first, uint32_t second) { return (uint64_t{first} << 32) | second; }
 inline uint32_t subtable_key(uint16_t lookup, uint16_t subtable) { return (uint32_t{lookup} << 16) | subtable; }
@@ -22,16 +22,28 @@ struct Claim {
   uint16_t cls;
 };
 
+// A key and the slot of its value in the pool (n values per slot).
+using Slotted = std::pair<uint64_t, uint32_t>;
+
+// The slot of a key in a list sorted by key, if any.
+std::optional<uint32_t> slot_of(const std::vector<Slotted>& list, uint64_t key) {
+  auto it = std::lower_bound(list.begin(), list.end(), key, [](const Slotted& e, uint64_t k) { return e.first < k; });
+  if (it == list.end() || it->first != key) return std::nullopt;
+  return it->second;
+}
+
 struct ClassSubtable {
-  ClassMap second;                              // non-zero second classes
-  std::unordered_map<uint32_t, Values> values;  // (first, second class) → value, non-zero somewhere
+  ClassMap second;              // non-zero second classes
+  std::vector<Slotted> values;  // (first, second class) ascending → value, non-zero somewhere
 };
 
-// What the kern lookups hold, gathered in one pass per subtable.
+// What the kern lookups hold, gathered in one pass per subtable. Values are
+// kept side by side in one pool, a value per master for each slot.
 struct PairCollection {
-  std::vector<std::unordered_map<uint64_t, Values>> pairs;  // per lookup position
+  std::vector<std::vector<Slotted>> pairs;                  // per lookup position, by (first, second) glyph
   std::vector<std::unordered_map<uint32_t, Claim>> claims;  // per lookup position
   std::map<uint32_t, ClassSubtable> subtables;              // by (lookup, subtable) position
+  std::vector<double> pool;
   bool any = false;
 };
 
@@ -39,21 +51,28 @@ struct Gatherer {
   const KerningMasters& masters;
   const ItemVariationStore* store;
   uint32_t glyph_count;
+  size_t n;
   WorkBudget budget{uint64_t{1} << 25};
   PairCollection out;
 
-  bool is_zero(const Values& v) const {
-    return std::all_of(v.begin(), v.end(), [](double x) { return x == 0; });
-  }
-
-  // The first value record at `at` of a table, per master; its device
-  // offset counts from that table.
-  Values value(ByteView base, uint64_t at, uint16_t format) const {
+  // The first value record at `at` of a table, one value per master appended
+  // to the pool; its device offset counts from that table. The slot, or
+  // nothing (and nothing kept) when it is zero everywhere and `keep_zero` is
+  // not set.
+  std::optional<uint32_t> value(ByteView base, uint64_t at, uint16_t format, bool keep_zero) {
     double x = 0;
     if (auto field = value_field_offset(format, 0x0004)) x = static_cast<int16_t>(load_u16(base.data() + at + *field));
     std::optional<std::pair<uint16_t, uint16_t>> row;
     if (auto field = value_field_offset(format, 0x0040)) row = variation_index(base, load_u16(base.data() + at + *field));
-    return value_per_master(x, row, store, masters.locations);
+    if (!row || !store) {
+      if (x == 0 && !keep_zero) return std::nullopt;
+      out.pool.insert(out.pool.end(), n, x);
+    } else {
+      const std::vector<double> v = value_per_master(x, row, store, masters.locations);
+      if (!keep_zero && std::all_of(v.begin(), v.end(), [](double d) { return d == 0; })) return std::nullopt;
+      out.pool.insert(out.pool.end(), v.begin(), v.end());
+    }
+    return static_cast<uint32_t>(out.pool.size() / std::max<size_t>(n, 1) - 1);
   }
 
   void format1(ByteView sub, uint16_t L) {
@@ -78,10 +97,8 @@ struct Gatherer {
       // engines and compilers read and write them.
       for (uint32_t k = 0; k < count; ++k) {
         const uint64_t at = 2 + record * k;
-        const uint32_t g2 = load_u16(set->data() + at);
         out.any = true;
-        const uint64_t key = pair_key(g1, g2);
-        if (!pairs.count(key)) pairs.emplace(key, value(*set, at + 2, format1));
+        pairs.emplace_back(pair_key(g1, load_u16(set->data() + at)), *value(*set, at + 2, format1, true));
       }
     }
   }
@@ -111,8 +128,9 @@ struct Gatherer {
     if (!(format1 & (0x0004 | 0x0040)) || !budget.spend(cells)) return;
     for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
       for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
-        Values v = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), format1);
-        if (!is_zero(v)) table.values.emplace(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)), std::move(v));
+        if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), format1, false)) {
+          table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)), *slot);
+        }
       }
     }
   }
@@ -126,12 +144,13 @@ struct Gatherer {
       if (format == 1 && sub.size() >= 10) format1(sub, L);
       else if (format == 2 && sub.size() >= 16) format2(sub, L, static_cast<uint16_t>(s));
     }
+    // The first record of a glyph pair in the lookup is the one that applies.
+    auto& pairs = out.pairs[L];
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Slotted& a, const Slotted& b) { return a.first < b.first; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Slotted& a, const Slotted& b) { return a.first == b.first; }),
+                pairs.end());
   }
 };
-
-void add_into(Values& sum, const Values& v) {
-  for (size_t m = 0; m < sum.size() && m < v.size(); ++m) sum[m] += v[m];
-}
 
 }  // namespace
 
@@ -172,7 +191,7 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   const uint32_t glyph_count = static_cast<uint32_t>(std::min<size_t>(glyph_names.size(), 65536));
   const size_t n = masters.ids.size();
   const size_t lookups = std::min<size_t>(kern_lookups.size(), 0x10000);
-  Gatherer gatherer{masters, store, glyph_count};
+  Gatherer gatherer{masters, store, glyph_count, n};
   gatherer.out.pairs.resize(lookups);
   gatherer.out.claims.resize(lookups);
   for (size_t L = 0; L < lookups; ++L) gatherer.lookup(lookup_list, kern_lookups[L], static_cast<uint16_t>(L));
@@ -213,6 +232,8 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   // 7: group pair values. The second groups are indexed by the subtables
   // their signatures name, so each first group meets only the second groups
   // that share a subtable with it.
+  const std::vector<double>& pool = data.pool;
+  auto at = [&pool, n](uint32_t slot) { return pool.data() + size_t{slot} * n; };
   std::unordered_map<uint32_t, std::vector<std::pair<uint32_t, uint16_t>>> seconds_by_subtable;
   for (size_t i = 0; i < seconds.size(); ++i) {
     for (SignatureItem item : seconds[i].signature) {
@@ -220,9 +241,11 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
                                                                            static_cast<uint16_t>(item));
     }
   }
-  std::map<std::pair<uint32_t, uint32_t>, Values> group_pairs;  // (first group, second group)
+  std::vector<double> sums;                           // n per group pair, in `group_pairs` order
+  std::unordered_map<uint64_t, uint32_t> group_pairs;  // (first group, second group) → index in sums
+  std::vector<std::pair<uint32_t, uint32_t>> group_pair_list;
   std::vector<int64_t> slot(seconds.size(), -1);
-  std::vector<std::pair<uint32_t, Values>> touched;
+  std::vector<uint32_t> touched;
   WorkBudget budget{uint64_t{1} << 26};
   for (size_t i = 0; i < firsts.size(); ++i) {
     touched.clear();
@@ -234,40 +257,51 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (!budget.spend(listed->second.size())) break;
       const uint16_t c1 = static_cast<uint16_t>(item);
       for (const auto& second : listed->second) {
-        auto v = table->second.values.find(class_pair(c1, second.second));
-        if (v == table->second.values.end()) continue;
+        auto v = slot_of(table->second.values, class_pair(c1, second.second));
+        if (!v) continue;
         if (slot[second.first] < 0) {
-          slot[second.first] = static_cast<int64_t>(touched.size());
-          touched.emplace_back(second.first, Values(n, 0.0));
+          slot[second.first] = static_cast<int64_t>(sums.size() / std::max<size_t>(n, 1));
+          group_pairs.emplace(pair_key(static_cast<uint32_t>(i), second.first), static_cast<uint32_t>(slot[second.first]));
+          group_pair_list.emplace_back(static_cast<uint32_t>(i), second.first);
+          touched.push_back(second.first);
+          sums.insert(sums.end(), n, 0.0);
         }
-        add_into(touched[static_cast<size_t>(slot[second.first])].second, v->second);
+        double* sum = sums.data() + static_cast<size_t>(slot[second.first]) * n;
+        const double* add = at(*v);
+        for (size_t m = 0; m < n; ++m) sum[m] += add[m];
       }
     }
-    for (auto& t : touched) {
-      slot[t.first] = -1;
-      group_pairs.emplace(std::make_pair(static_cast<uint32_t>(i), t.first), std::move(t.second));
-    }
+    for (uint32_t t : touched) slot[t] = -1;
   }
-  std::map<std::pair<std::string, std::string>, Values> table;
-  for (auto& entry : group_pairs) {
-    table.insert_or_assign({first_keys[entry.first.first], second_keys[entry.first.second]}, entry.second);
+  // The table: (first key, second key) → the values of a group pair (in
+  // `sums`) or of an exception (in `exceptions`).
+  std::vector<double> exceptions;
+  std::map<std::pair<std::string_view, std::string_view>, const double*> table;
+  for (size_t k = 0; k < group_pair_list.size(); ++k) {
+    table.insert_or_assign({first_keys[group_pair_list[k].first], second_keys[group_pair_list[k].second]},
+                           sums.data() + k * n);
   }
 
   // 8: exceptions, each recorded glyph pair once in ascending order.
   std::vector<uint64_t> recorded;
   for (const auto& pairs : data.pairs) {
-    for (const auto& p : pairs) recorded.push_back(p.first);
+    for (const Slotted& p : pairs) recorded.push_back(p.first);
   }
   std::sort(recorded.begin(), recorded.end());
   recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
-  const Values zeros(n, 0.0);
+  const std::vector<double> zeros(n, 0.0);
+  std::vector<double> exact(n);
+  std::vector<std::pair<std::pair<std::string_view, std::string_view>, size_t>> exception_list;
   for (uint64_t key : recorded) {
     const uint32_t g1 = static_cast<uint32_t>(key >> 32), g2 = static_cast<uint32_t>(key);
     if (g1 >= glyph_count || g2 >= glyph_count) continue;
-    Values exact(n, 0.0);
+    std::fill(exact.begin(), exact.end(), 0.0);
+    auto add = [&exact, n](const double* v) {
+      for (size_t m = 0; m < n; ++m) exact[m] += v[m];
+    };
     for (size_t L = 0; L < lookups; ++L) {
-      if (auto p = data.pairs[L].find(key); p != data.pairs[L].end()) {
-        add_into(exact, p->second);
+      if (auto p = slot_of(data.pairs[L], key)) {
+        add(at(*p));
         continue;
       }
       auto claim = data.claims[L].find(g1);
@@ -276,17 +310,19 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (sub == data.subtables.end()) continue;
       const uint16_t c2 = class_of(sub->second.second, g2);
       if (c2 == 0) continue;
-      if (auto v = sub->second.values.find(class_pair(claim->second.cls, c2)); v != sub->second.values.end()) {
-        add_into(exact, v->second);
-      }
+      if (auto v = slot_of(sub->second.values, class_pair(claim->second.cls, c2))) add(at(*v));
     }
-    const Values* group_value = &zeros;
+    const double* group_value = zeros.data();
     if (first_group[g1] != UINT32_MAX && second_group[g2] != UINT32_MAX) {
-      auto it = group_pairs.find({first_group[g1], second_group[g2]});
-      if (it != group_pairs.end()) group_value = &it->second;
+      auto it = group_pairs.find(pair_key(first_group[g1], second_group[g2]));
+      if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
     }
-    if (exact != *group_value) table.insert_or_assign({glyph_names[g1], glyph_names[g2]}, std::move(exact));
+    if (!std::equal(exact.begin(), exact.end(), group_value)) {
+      exception_list.push_back({{glyph_names[g1], glyph_names[g2]}, exceptions.size()});
+      exceptions.insert(exceptions.end(), exact.begin(), exact.end());
+    }
   }
+  for (const auto& e : exception_list) table.insert_or_assign(e.first, exceptions.data() + e.second);
 
   // 9 and 10: counts, then the values written master by master.
   report.kerning_pairs = table.size();
@@ -295,8 +331,16 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     auto master = std::find_if(font.masters.begin(), font.masters.end(),
                                [&masters, m](const Master& candidate) { return candidate.id == masters.ids[m]; });
     if (master == font.masters.end()) continue;
+    OrderedMap<double>* row = nullptr;
+    std::string_view row_key;
     for (const auto& entry : table) {
-      if (entry.second[m] != 0) master->kerning[entry.first.first][entry.first.second] = entry.second[m];
+      const double value = entry.second[m];
+      if (value == 0) continue;
+      if (!row || row_key != entry.first.first) {
+        row = &master->kerning[std::string(entry.first.first)];
+        row_key = entry.first.first;
+      }
+      (*row)[std::string(entry.first.second)] = value;
     }
   }
   return true;
