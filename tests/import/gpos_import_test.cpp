@@ -8,6 +8,7 @@
 #include "binary/import/gpos_import.h"
 #include "binary/import/kerning_groups.h"
 #include "binary/import/layout_read.h"
+#include "import_fixtures.h"
 #include "layout_fixtures.h"
 #include "model/kerning.h"
 
@@ -225,6 +226,34 @@ TEST(LayoutImportBounds, EveryCutOfTheTablesReadsWithinThem) {
       import_gpos_features(layout, font, imported_masters_of(font), 0, report);
     }
   }
+}
+
+}  // namespace
+}  // namespace quillora::testing
+
+namespace quillora::testing {
+namespace {
+
+// A variable font made by feaLib and varLib: kerning and anchors vary on
+// wght through VariationIndex devices; its legacy kern table is left aside.
+TEST(LayoutImportFixture, EachMasterGetsItsOwnValues) {
+  const Font font = imported(import_fixture("layout.ttf"));
+  ASSERT_EQ(font.masters.size(), 2u);
+  for (const Master& master : font.masters) {
+    const bool bold = master.location.count("wght") && master.location.at("wght") == 700;
+    EXPECT_EQ(pair_kerning(font, master.id, "T", "V"), bold ? -60 : -40) << master.name;
+    EXPECT_EQ(pair_kerning(font, master.id, "Aacute", "W"), bold ? -120 : -80) << master.name;
+    EXPECT_EQ(pair_kerning(font, master.id, "A", "T"), 0) << master.name;
+    EXPECT_EQ(glyph_named(font, "T").layers.at(master.id).anchors, (std::vector<Anchor>{{"top", 250, bold ? 740.0 : 700.0}}));
+    EXPECT_EQ(glyph_named(font, "acute").layers.at(master.id).anchors,
+              (std::vector<Anchor>{{"_top", 100, bold ? 520.0 : 500.0}}));
+  }
+  EXPECT_EQ(font.groups.at("public.kern1.A"), (std::vector<std::string>{"A", "Aacute"}));
+  for (const char* rule : {"    sub f i by f_i;", "    sub A from [Aacute A];", "    sub Aacute by A acute;",
+                           "languagesystem latn dflt;"}) {
+    EXPECT_NE(font.features.find(rule), std::string::npos) << rule << "\n" << font.features;
+  }
+  EXPECT_EQ(font.import_report->gsub_feature_tags, (std::vector<std::string>{"ccmp", "liga", "salt"}));
 }
 
 }  // namespace
