@@ -313,3 +313,69 @@ TEST(GsubImport, RefusedBlocksAreLeftOutAndNoted) {
 
 }  // namespace
 }  // namespace quillora::testing
+
+namespace quillora::testing {
+namespace {
+
+// A GSUB of a few kilobytes whose 2 000 lookups all point at one lookup of
+// 1 000 subtables, each of them the same single substitution over a coverage
+// of every glyph: billions of rules by its offsets. The import reads a
+// bounded part of it and ends.
+TEST(GsubImportBounds, SharedOffsetsDoNotMultiplyTheWork) {
+  constexpr uint16_t kLookups = 2000, kSubtables = 1000;
+  Bytes gsub;
+  put_u32(gsub, 0x00010000);
+  put_u16(gsub, 10);  // ScriptList
+  put_u16(gsub, 30);  // FeatureList
+  put_u16(gsub, 0);   // LookupList, set below
+  // ScriptList: DFLT with a default LangSys listing feature 0.
+  put_u16(gsub, 1);
+  gsub.insert(gsub.end(), {'D', 'F', 'L', 'T'});
+  put_u16(gsub, 8);
+  put_u16(gsub, 4);
+  put_u16(gsub, 0);
+  put_u16(gsub, 0);
+  put_u16(gsub, 0xFFFF);
+  put_u16(gsub, 1);
+  put_u16(gsub, 0);
+  // FeatureList at 30: liga listing every lookup.
+  put_u16(gsub, 1);
+  gsub.insert(gsub.end(), {'l', 'i', 'g', 'a'});
+  put_u16(gsub, 8);
+  put_u16(gsub, 0);
+  put_u16(gsub, kLookups);
+  for (uint16_t l = 0; l < kLookups; ++l) put_u16(gsub, l);
+  const size_t lookup_list = gsub.size();
+  store_u16(gsub.data() + 8, static_cast<uint16_t>(lookup_list));
+  put_u16(gsub, kLookups);
+  const size_t lookup = 2 + 2 * size_t{kLookups};
+  for (uint16_t l = 0; l < kLookups; ++l) put_u16(gsub, static_cast<uint16_t>(lookup));
+  // The one Lookup: type 1, its subtables all at the same offset.
+  put_u16(gsub, 1);
+  put_u16(gsub, 0);
+  put_u16(gsub, kSubtables);
+  const uint16_t subtable = static_cast<uint16_t>(6 + 2 * kSubtables);
+  for (uint16_t s = 0; s < kSubtables; ++s) put_u16(gsub, subtable);
+  // Single substitution format 1, delta 1, coverage of glyphs 0-65535.
+  put_u16(gsub, 1);
+  put_u16(gsub, 6);
+  put_u16(gsub, 1);
+  put_u16(gsub, 2);
+  put_u16(gsub, 1);
+  put_u16(gsub, 0);
+  put_u16(gsub, 0xFFFF);
+  put_u16(gsub, 0);
+
+  std::vector<std::string> names;
+  for (int g = 0; g < 300; ++g) names.push_back(g == 0 ? ".notdef" : "g" + std::to_string(g));
+  Font font = named_font(names);
+  ImportReport report;
+  import_gsub_features(ByteView(gsub), font, names, {}, report);
+  // What was read is still feature code the parser took: the first lookup's
+  // rules, each other lookup a repeat of them.
+  EXPECT_NE(font.features.find("    sub g1 by g2;"), std::string::npos);
+  EXPECT_EQ(report.gsub_feature_tags, std::vector<std::string>{"liga"});
+}
+
+}  // namespace
+}  // namespace quillora::testing

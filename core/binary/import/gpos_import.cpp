@@ -95,7 +95,7 @@ struct AnchorReader {
     if (!mark_cov || !base_cov || class_count == 0 || !mark_array || !base_array) return;
     auto marks_covered = read_coverage(*mark_cov);
     auto bases_covered = read_coverage(*base_cov);
-    if (!marks_covered || !bases_covered) return;
+    if (!marks_covered || !bases_covered || !budget.spend(marks_covered->size() + bases_covered->size())) return;
     std::vector<std::vector<std::pair<uint32_t, MasterPositions>>> bases(class_count);
     const uint64_t base_count = load_u16(base_array->data());
     const uint64_t record = uint64_t{class_count} * 2;
@@ -253,12 +253,13 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     const std::vector<uint16_t> kern_lookups(kern_set.begin(), kern_set.end());
     // 7: what each referenced lookup becomes.
     std::map<std::string, Tally> tally;
-    std::vector<LayoutLookup> mark_lookups;
+    std::vector<uint16_t> mark_lookups;
+    WorkBudget budget;
     for (const auto& entry : lookup_features) {
-      auto lookup = read_layout_lookup(header->lookup_list, entry.first, 9);
+      auto lookup = read_layout_lookup(header->lookup_list, entry.first, 9, budget, false);
       if (!lookup) continue;
       if (lookup->type == 4 || lookup->type == 6) {
-        mark_lookups.push_back(std::move(*lookup));
+        mark_lookups.push_back(entry.first);
         continue;
       }
       const char* kind = tallied_kind(lookup->type, kern_set.count(entry.first) > 0);
@@ -277,8 +278,9 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     // The placements are applied in their order, those of each subtable as
     // soon as it is read.
     uint64_t added_at_default = 0;
-    for (const LayoutLookup& lookup : mark_lookups) {
-      for (ByteView sub : lookup.subtables) {
+    for (uint16_t index : mark_lookups) {
+      auto lookup = read_layout_lookup(header->lookup_list, index, 9, reader.budget);
+      for (ByteView sub : lookup->subtables) {
         placements.clear();
         reader.subtable(sub, registry, default_index, x_height, placements);
         for (const AnchorPlacement& p : placements) {

@@ -43,6 +43,7 @@ class RuleWriter {
 
   uint64_t skipped = 0;
   uint64_t written = 0;
+  WorkBudget budget;
 
   std::vector<SubRule> lookup_rules(const LayoutLookup& lookup) {
     std::vector<SubRule> rules;
@@ -96,7 +97,7 @@ class RuleWriter {
 
   // The glyph array of a sequence or alternate set at offset slot i, or
   // nothing when the slot or the set does not read.
-  static std::optional<std::vector<uint32_t>> glyph_set(ByteView sub, uint32_t i) {
+  std::optional<std::vector<uint32_t>> glyph_set(ByteView sub, uint32_t i) {
     auto count = read_u16(sub, 4);
     if (!count || i >= *count) return std::nullopt;
     auto offset = read_u16(sub, 6 + 2 * uint64_t{i});
@@ -104,17 +105,19 @@ class RuleWriter {
     auto set = sub_view(sub, *offset, 2);
     if (!set) return std::nullopt;
     const uint32_t n = load_u16(set->data());
-    if (!range_inside(2, uint64_t{n} * 2, set->size())) return std::nullopt;
+    if (!range_inside(2, uint64_t{n} * 2, set->size()) || !budget.spend(n)) return std::nullopt;
     std::vector<uint32_t> glyphs;
     for (uint32_t k = 0; k < n; ++k) glyphs.push_back(load_u16(set->data() + 2 + 2 * k));
     return glyphs;
   }
 
-  static std::optional<std::vector<uint16_t>> coverage_of(ByteView sub, uint64_t least) {
+  std::optional<std::vector<uint16_t>> coverage_of(ByteView sub, uint64_t least) {
     if (sub.size() < least) return std::nullopt;
     auto cov = sub_view(sub, load_u16(sub.data() + 2), 4);
     if (!cov) return std::nullopt;
-    return read_coverage(*cov);
+    auto glyphs = read_coverage(*cov);
+    if (!glyphs || !budget.spend(glyphs->size())) return std::nullopt;
+    return glyphs;
   }
 
   void single(ByteView sub, std::vector<SubRule>& rules) {
@@ -165,7 +168,7 @@ class RuleWriter {
       auto set = sub_view(sub, *offset, 2);
       if (!set) continue;
       const uint32_t count = load_u16(set->data());
-      for (uint32_t k = 0; k < count && written < kMostRules; ++k) {
+      for (uint32_t k = 0; k < count && written < kMostRules && budget.spend(1); ++k) {
         auto lig_offset = read_u16(*set, 2 + 2 * uint64_t{k});
         if (!lig_offset) break;
         auto lig = sub_view(*set, *lig_offset, 4);
@@ -273,7 +276,7 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
   std::map<uint16_t, uint16_t> unsupported;  // lookup → type
   RuleWriter writer(glyph_names);
   for (uint16_t index : referenced) {
-    auto lookup = read_layout_lookup(header->lookup_list, index, 7);
+    auto lookup = read_layout_lookup(header->lookup_list, index, 7, writer.budget);
     if (!lookup) continue;
     if (kUnsupported.count(lookup->type)) {
       unsupported[index] = lookup->type;
@@ -305,7 +308,13 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
   const std::set<LangSys>& targets = systems.empty() ? pairs : systems;
   std::vector<FeatureBlock> list;
   for (const auto& [index, text] : blocks) list.push_back({index, text});
+  // Lines of feature blocks at most, over the whole table: a table of many
+  // features and language systems would otherwise hand the parser text
+  // without end.
+  uint64_t lines_left = kMostRules;
+  WorkBudget items_budget;
   for (const auto& feature : features) {
+    if (!items_budget.spend(targets.size())) break;
     std::vector<FeatureItem> items;
     bool any = false;
     for (const LangSys& target : targets) {
@@ -339,6 +348,8 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
         for (uint16_t l : items[i].lookups) lines.push_back(fmt::format("    lookup import{};", l));
       }
     }
+    if (lines.size() > lines_left) break;
+    lines_left -= lines.size();
     list.push_back({std::nullopt, fmt::format("feature {} {{\n{}\n}} {};", feature.first, joined(lines, "\n"),
                                               feature.first)});
   }

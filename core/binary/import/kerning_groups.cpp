@@ -79,7 +79,7 @@ struct Gatherer {
     auto cov_view = sub_view(sub, load_u16(sub.data() + 2), 4);
     if (!cov_view) return;
     auto coverage = read_coverage(*cov_view);
-    if (!coverage) return;
+    if (!coverage || !budget.spend(coverage->size())) return;
     const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
     const uint32_t set_count = load_u16(sub.data() + 8);
     const uint64_t record = 2 + uint64_t{value_record_size(format1)} + value_record_size(format2);
@@ -136,7 +136,7 @@ struct Gatherer {
   }
 
   void lookup(ByteView lookup_list, uint16_t index, uint16_t L) {
-    auto lookup = read_layout_lookup(lookup_list, index, 9);
+    auto lookup = read_layout_lookup(lookup_list, index, 9, budget);
     if (!lookup || lookup->type != 2) return;
     for (size_t s = 0; s < lookup->subtables.size() && s <= 0xFFFF; ++s) {
       const ByteView sub = lookup->subtables[s];

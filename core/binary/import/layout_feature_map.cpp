@@ -24,15 +24,17 @@ struct FeatureReader {
   ByteView features;
   uint32_t feature_count = 0;
   FeatureMap map;
+  // Script, language and feature tables may be shared by many records.
+  WorkBudget budget;
 
   void add(uint16_t index, const LangSys& langsys) {
-    if (index >= feature_count) return;
+    if (index >= feature_count || !budget.spend(1)) return;
     const uint8_t* record = features.data() + 2 + 6 * uint64_t{index};
     auto table = sub_view(features, load_u16(record + 4), 4);
     if (!table) return;
     std::vector<uint16_t>& lookups = map[layout_tag_text(record)][langsys];
     const uint32_t count = load_u16(table->data() + 2);
-    if (!range_inside(4, uint64_t{count} * 2, table->size())) return;
+    if (!range_inside(4, uint64_t{count} * 2, table->size()) || !budget.spend(count)) return;
     for (uint32_t i = 0; i < count; ++i) lookups.push_back(load_u16(table->data() + 4 + 2 * i));
     std::sort(lookups.begin(), lookups.end());
     lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());

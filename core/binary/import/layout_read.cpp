@@ -113,7 +113,8 @@ uint16_t class_of(const ClassMap& map, uint32_t glyph) {
 
 uint16_t layout_lookup_count(ByteView lookup_list) { return read_u16(lookup_list, 0).value_or(0); }
 
-std::optional<LayoutLookup> read_layout_lookup(ByteView lookup_list, uint16_t index, uint16_t extension_type) {
+std::optional<LayoutLookup> read_layout_lookup(ByteView lookup_list, uint16_t index, uint16_t extension_type,
+                                               WorkBudget& budget, bool with_subtables) {
   if (index >= layout_lookup_count(lookup_list)) return std::nullopt;
   auto offset = read_u16(lookup_list, 2 + 2 * uint64_t{index});
   if (!offset) return std::nullopt;
@@ -124,12 +125,15 @@ std::optional<LayoutLookup> read_layout_lookup(ByteView lookup_list, uint16_t in
   lookup.flag = load_u16(table->data() + 2);
   const uint16_t count = load_u16(table->data() + 4);
   std::optional<uint16_t> extended;
-  for (uint32_t s = 0; s < count; ++s) {
+  const bool extension = lookup.type == extension_type;
+  if (!with_subtables && !extension) return lookup;
+  for (uint32_t s = 0; s < count && budget.spend(1); ++s) {
+    if (!with_subtables && extended) break;
     auto sub_offset = read_u16(*table, 6 + 2 * uint64_t{s});
     if (!sub_offset) break;
     auto sub = sub_view(*table, *sub_offset, 2);
     if (!sub) continue;
-    if (lookup.type != extension_type) {
+    if (!extension) {
       lookup.subtables.push_back(*sub);
       continue;
     }
@@ -137,9 +141,9 @@ std::optional<LayoutLookup> read_layout_lookup(ByteView lookup_list, uint16_t in
     auto target = sub_view(*sub, load_u32(sub->data() + 4), 2);
     if (!target) continue;
     if (!extended) extended = load_u16(sub->data() + 2);
-    lookup.subtables.push_back(*target);
+    if (with_subtables) lookup.subtables.push_back(*target);
   }
-  if (lookup.type == extension_type) {
+  if (extension) {
     if (!extended) return std::nullopt;
     lookup.type = *extended;
   }

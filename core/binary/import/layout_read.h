@@ -25,7 +25,7 @@ std::optional<ByteView> sub_view(ByteView data, uint64_t offset, uint64_t least)
 // table describe billions of entries, and a reader stops taking them when
 // the budget is spent.
 struct WorkBudget {
-  uint64_t left = uint64_t{1} << 27;
+  uint64_t left = uint64_t{1} << 23;
   bool spend(uint64_t n) {
     if (n > left) {
       left = 0;
@@ -62,8 +62,11 @@ struct LayoutLookup {
 // table), or nothing when the index, its offset or its header do not read.
 // `extension_type` is the extension lookup type of the table (7 in GSUB, 9
 // in GPOS); an extension lookup takes the type of its first extension
-// subtable that reads (none: nothing).
-std::optional<LayoutLookup> read_layout_lookup(ByteView lookup_list, uint16_t index, uint16_t extension_type);
+// subtable that reads (none: nothing). Each subtable looked at spends one
+// step of the budget, and none is taken once it is spent: lookups may share
+// one long subtable list. Without `with_subtables` only the type is read.
+std::optional<LayoutLookup> read_layout_lookup(ByteView lookup_list, uint16_t index, uint16_t extension_type,
+                                               WorkBudget& budget, bool with_subtables = true);
 // The LookupList's lookup count (0 when unreadable).
 uint16_t layout_lookup_count(ByteView lookup_list);
 
