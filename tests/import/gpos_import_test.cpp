@@ -147,6 +147,12 @@ TEST(LegacyKern, PairsInEveryMasterWhenGposHasNone) {
   import_layout(with_gpos, layout_from("feature kern { pos T V -10; } kern;"), ByteView(kern));
   EXPECT_EQ(pair_kerning(with_gpos, "m01", "A", "V"), 0);
   EXPECT_EQ(pair_kerning(with_gpos, "m01", "T", "V"), -10);
+  // A kern feature whose only lookup is contextual gives no pair data: the
+  // table is read.
+  Font contextual = named_font(layout_glyph_names());
+  import_layout(contextual, layout_from("lookup one { pos A 10; } one;\nfeature kern { pos A' lookup one V; } kern;"),
+                ByteView(kern));
+  EXPECT_EQ(pair_kerning(contextual, "m01", "A", "V"), -60);
 }
 
 TEST(GposNotes, LookupsLeftBehindAreCountedByKind) {
