@@ -19,7 +19,7 @@ const std::vector<Bytes>& seed_fonts() {
   static const std::vector<Bytes> seeds = [] {
     std::vector<Bytes> out;
     const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-    for (const auto& p : {dir / "import" / "names.ttf", dir / "import" / "peaks.ttf", dir / "import" / "cff.otf",
+    for (const auto& p : {dir / "import" / "names.ttf", dir / "import" / "peaks.ttf", dir / "import" / "cff.otf", dir / "import" / "layout.ttf",
                           dir / "import" / "two_fonts.ttc", dir / "third_party" / "mutatorsans" / "MutatorSans-VF.ttf"}) {
       std::ifstream in(p, std::ios::binary);
       Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -13,6 +13,7 @@
 
 #include "binary/colr.h"
 #include "binary/cpal.h"
+#include "binary/import/gpos_import.h"
 #include "binary/import/import_axes.h"
 #include "binary/import/import_outlines.h"
 #include "binary/import/import_report.h"
@@ -431,6 +432,11 @@ Result<Font> import_font(ByteView bytes) {
   // Components that loop are cut as the file opener cuts them, so no caller
   // meets a cycle.
   if (has_component_cycle(records)) font.broken_cycles = break_component_cycles(font);
+
+  // 18: kerning, anchors and, through them, the substitutions as feature code.
+  const LayoutTableBytes layout{table("GDEF").value_or(ByteView{}), table("GPOS").value_or(ByteView{}),
+                                table("kern").value_or(ByteView{}), table("GSUB").value_or(ByteView{})};
+  import_gpos_features(layout, font, masters.masters, masters.default_index, report);
 
   // 19: colour; the font's palettes are those of CPAL.
   font.palettes.clear();

@@ -250,6 +250,64 @@ def cff2_font():
     save(font, "cff2.otf")
 
 
+LAYOUT_FEATURES = """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+@A = [A Aacute];
+@V = [V W];
+markClass acute <anchor 100 {mark_y}> @TOP;
+feature liga {{ sub f i by f_i; }} liga;
+feature salt {{ sub A from [Aacute A]; }} salt;
+feature ccmp {{ sub Aacute by A acute; }} ccmp;
+feature kern {{ pos T V {tv}; pos @A @V {av}; }} kern;
+feature mark {{ pos base [A T] <anchor 250 {top}> mark @TOP; }} mark;
+"""
+
+
+def layout_font():
+    """A variable font with substitutions, kerning by class and by glyph that
+    varies on wght, a mark attachment whose anchors vary, and a legacy kern
+    table beside GPOS: what the layout import reads, and a fuzzing seed."""
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+    from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
+
+    order = [".notdef", "A", "Aacute", "T", "V", "W", "f", "i", "f_i", "acute"]
+    cmap = {0x41: "A", 0xC1: "Aacute", 0x54: "T", 0x56: "V", 0x57: "W", 0x66: "f", 0x69: "i", 0x301: "acute"}
+
+    def master(width, values):
+        glyphs = {name: tt_glyph(lambda p: box(p, 50, 0, width, 700)) for name in order}
+        fb = FontBuilder(1000, isTTF=True)
+        fb.setupGlyphOrder(order)
+        fb.setupCharacterMap(cmap)
+        fb.setupGlyf(glyphs)
+        fb.setupHorizontalMetrics({name: (0 if name == "acute" else 500, 0) for name in order})
+        fb.setupHorizontalHeader(ascent=800, descent=-200)
+        fb.setupNameTable({"familyName": "Mise", "styleName": "Regular"})
+        fb.setupOS2(sxHeight=500, sCapHeight=700)
+        fb.setupPost()
+        addOpenTypeFeaturesFromString(fb.font, LAYOUT_FEATURES.format(**values))
+        return fb.font
+
+    doc = DesignSpaceDocument()
+    axis = AxisDescriptor()
+    axis.tag, axis.name, axis.minimum, axis.default, axis.maximum = "wght", "Weight", 400, 400, 700
+    doc.addAxis(axis)
+    for width, weight, values in ((400, 400, {"tv": -40, "av": -80, "top": 700, "mark_y": 500}),
+                                  (450, 700, {"tv": -60, "av": -120, "top": 740, "mark_y": 520})):
+        source = SourceDescriptor()
+        source.font, source.location, source.name = master(width, values), {"Weight": weight}, "w%d" % weight
+        doc.addSource(source)
+    font, _, _ = varLib.build(doc, exclude=["MVAR", "STAT", "HVAR"])
+    kern = newTable("kern")
+    kern.version = 0
+    sub = KernTable_format_0()
+    sub.version, sub.coverage, sub.format = 0, 1, 0
+    sub.kernTable = {("A", "T"): -30}
+    kern.kernTables = [sub]
+    font["kern"] = kern
+    save(font, "layout.ttf")
+
+
 if __name__ == "__main__":
     names_font()
     post3_font()
@@ -257,3 +315,4 @@ if __name__ == "__main__":
     peaks_font()
     cff_font()
     cff2_font()
+    layout_font()

@@ -1,0 +1,319 @@
+#include "binary/import/gpos_import.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "binary/import/gsub_import.h"
+#include "binary/import/kerning_groups.h"
+#include "binary/import/layout_feature_map.h"
+#include "binary/import/layout_read.h"
+#include "model/kerning.h"
+
+namespace quillora {
+
+namespace {
+
+struct Tally {
+  uint64_t count = 0;
+  std::set<std::string> tags;
+};
+
+// The kind of a positioning lookup that is counted rather than converted.
+const char* tallied_kind(uint16_t type, bool kern) {
+  switch (type) {
+    case 1: return "SinglePos";
+    case 2: return kern ? nullptr : "PairPos hors kern";
+    case 3: return "CursivePos";
+    case 5: return "MarkToLigature";
+    case 7:
+    case 8: return "contextuel";
+    default: return nullptr;
+  }
+}
+
+std::string english_kind(const std::string& kind) {
+  if (kind == "PairPos hors kern") return "PairPos outside kern";
+  if (kind == "contextuel") return "contextual";
+  return kind;
+}
+
+std::string joined(const std::set<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out;
+}
+
+bool close(const MasterPositions& a, const MasterPositions& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i].first - b[i].first) >= 0.01 || std::abs(a[i].second - b[i].second) >= 0.01) return false;
+  }
+  return true;
+}
+
+// The mark-to-base and mark-to-mark subtables turned into anchors.
+struct AnchorReader {
+  const ItemVariationStore* store;
+  const std::vector<std::vector<int16_t>>& locations;
+  WorkBudget budget{uint64_t{1} << 22};
+
+  // The anchor at `offset` of `base` at each master, or nothing.
+  std::optional<MasterPositions> anchor(ByteView base, uint64_t offset) const {
+    auto table = sub_view(base, offset, 6);
+    if (!table) return std::nullopt;
+    const uint16_t format = load_u16(table->data());
+    if (format < 1 || format > 3 || (format == 2 && table->size() < 8) || (format == 3 && table->size() < 10)) {
+      return std::nullopt;
+    }
+    const double x = static_cast<int16_t>(load_u16(table->data() + 2));
+    const double y = static_cast<int16_t>(load_u16(table->data() + 4));
+    std::optional<std::pair<uint16_t, uint16_t>> x_row, y_row;
+    if (format == 3) {
+      x_row = variation_index(*table, load_u16(table->data() + 6));
+      y_row = variation_index(*table, load_u16(table->data() + 8));
+    }
+    if (!store || (!x_row && !y_row)) return MasterPositions(locations.size(), {x, y});
+    const std::vector<double> xs = value_per_master(x, x_row, store, locations);
+    const std::vector<double> ys = value_per_master(y, y_row, store, locations);
+    MasterPositions out(locations.size());
+    for (size_t m = 0; m < out.size(); ++m) out[m] = {xs[m], ys[m]};
+    return out;
+  }
+
+  void subtable(ByteView sub, std::vector<AnchorClassRecord>& registry, size_t default_index, double x_height,
+                std::vector<AnchorPlacement>& placements) {
+    if (sub.size() < 12) return;
+    auto mark_cov = sub_view(sub, load_u16(sub.data() + 2), 4);
+    auto base_cov = sub_view(sub, load_u16(sub.data() + 4), 4);
+    const uint32_t class_count = load_u16(sub.data() + 6);
+    auto mark_array = sub_view(sub, load_u16(sub.data() + 8), 2);
+    auto base_array = sub_view(sub, load_u16(sub.data() + 10), 2);
+    if (!mark_cov || !base_cov || class_count == 0 || !mark_array || !base_array) return;
+    auto marks_covered = read_coverage(*mark_cov);
+    auto bases_covered = read_coverage(*base_cov);
+    if (!marks_covered || !bases_covered || !budget.spend(marks_covered->size() + bases_covered->size())) return;
+    std::vector<std::vector<std::pair<uint32_t, MasterPositions>>> bases(class_count);
+    const uint64_t base_count = load_u16(base_array->data());
+    const uint64_t record = uint64_t{class_count} * 2;
+    for (uint64_t j = 0; j < base_count && j < bases_covered->size(); ++j) {
+      if (!range_inside(2 + record * j, record, base_array->size()) || !budget.spend(class_count)) break;
+      for (uint32_t c = 0; c < class_count; ++c) {
+        const uint16_t offset = load_u16(base_array->data() + 2 + record * j + 2 * c);
+        if (auto position = anchor(*base_array, offset)) bases[c].emplace_back((*bases_covered)[j], std::move(*position));
+      }
+    }
+    std::vector<std::map<uint32_t, MasterPositions>> marks(class_count);
+    const uint64_t mark_count = load_u16(mark_array->data());
+    for (uint64_t i = 0; i < mark_count && i < marks_covered->size(); ++i) {
+      if (!range_inside(2 + 4 * i, 4, mark_array->size()) || !budget.spend(1)) break;
+      const uint16_t cls = load_u16(mark_array->data() + 2 + 4 * i);
+      auto position = anchor(*mark_array, load_u16(mark_array->data() + 4 + 4 * i));
+      if (position && cls < class_count) marks[cls].insert_or_assign((*marks_covered)[i], std::move(*position));
+    }
+    name_anchor_classes(registry, default_index, x_height, bases, marks, placements);
+  }
+};
+
+// The pairs of a legacy kern table, in every master; the number of
+// subtables skipped is returned.
+uint64_t import_kern_table(ByteView kern, Font& font, const std::vector<ImportedMaster>& masters,
+                           const std::vector<std::string>& names, ImportReport& report) {
+  if (kern.size() < 2) return 0;
+  const bool apple = load_u16(kern.data()) != 0;
+  if (kern.size() < (apple ? 8u : 4u)) return 0;
+  const uint64_t tables = apple ? load_u32(kern.data() + 4) : load_u16(kern.data() + 2);
+  uint64_t at = apple ? 8 : 4;
+  uint64_t skipped = 0, pairs = 0;
+  for (uint64_t t = 0; t < tables && at < kern.size(); ++t) {
+    const uint64_t remaining = kern.size() - at;
+    uint64_t length;
+    if (apple) {
+      if (remaining < 4) break;
+      length = load_u32(kern.data() + at);
+    } else {
+      if (remaining < 4) break;
+      length = t + 1 == tables ? remaining : load_u16(kern.data() + at + 2);
+    }
+    if (length == 0 || length > remaining) break;
+    const uint64_t header = apple ? 8 : 6;
+    const ByteView sub = kern.subspan(static_cast<size_t>(at), static_cast<size_t>(length));
+    at += length;
+    if (length < header) continue;
+    bool read;
+    uint16_t format;
+    if (apple) {
+      read = (sub[4] & 0xE0) == 0;
+      format = sub[5];
+    } else {
+      const uint16_t coverage = load_u16(sub.data() + 4);
+      read = (coverage & 0x0001) && !(coverage & 0x0004);
+      format = coverage >> 8;
+    }
+    if (!read || format != 0) {
+      ++skipped;
+      continue;
+    }
+    auto count = read_u16(sub, header);
+    if (!count) continue;
+    const uint64_t fit = sub.size() >= header + 8 ? (sub.size() - header - 8) / 6 : 0;
+    for (uint64_t p = 0; p < std::min<uint64_t>(*count, fit); ++p) {
+      const uint8_t* entry = sub.data() + header + 8 + 6 * p;
+      const uint32_t left = load_u16(entry), right = load_u16(entry + 2);
+      const double value = static_cast<int16_t>(load_u16(entry + 4));
+      if (left >= names.size() || right >= names.size() || value == 0) continue;
+      for (const ImportedMaster& m : masters) set_kerning_pair(font, m.master.id, names[left], names[right], value);
+      ++pairs;
+    }
+  }
+  report.kerning_pairs += pairs;
+  return skipped;
+}
+
+}  // namespace
+
+void name_anchor_classes(std::vector<AnchorClassRecord>& registry, size_t default_index, double x_height,
+                         const std::vector<std::vector<std::pair<uint32_t, MasterPositions>>>& bases,
+                         const std::vector<std::map<uint32_t, MasterPositions>>& marks,
+                         std::vector<AnchorPlacement>& placements) {
+  for (size_t c = 0; c < bases.size() && c < marks.size(); ++c) {
+    if (bases[c].empty() && marks[c].empty()) continue;
+    const AnchorClassRecord* found = nullptr;
+    for (AnchorClassRecord& record : registry) {
+      const bool same_marks = record.marks.size() == marks[c].size() &&
+                              std::equal(record.marks.begin(), record.marks.end(), marks[c].begin(),
+                                         [](const auto& a, const auto& b) { return a.first == b.first && close(a.second, b.second); });
+      if (!same_marks) continue;
+      const bool bases_agree = std::all_of(bases[c].begin(), bases[c].end(), [&record](const auto& base) {
+        auto it = record.bases.find(base.first);
+        return it == record.bases.end() || close(it->second, base.second);
+      });
+      if (!bases_agree) continue;
+      for (const auto& base : bases[c]) record.bases.insert_or_assign(base.first, base.second);
+      found = &record;
+      break;
+    }
+    std::string name;
+    if (found) {
+      name = found->name;
+    } else {
+      double sum = 0;
+      for (const auto& base : bases[c]) sum += default_index < base.second.size() ? base.second[default_index].second : 0;
+      const double mean = bases[c].empty() ? 0 : sum / static_cast<double>(bases[c].size());
+      const std::string stem = mean > 0.4 * x_height ? "top" : "bottom";
+      name = stem;
+      for (int k = 2; std::any_of(registry.begin(), registry.end(),
+                                  [&name](const AnchorClassRecord& r) { return r.name == name; });
+           ++k) {
+        name = stem + std::to_string(k);
+      }
+      AnchorClassRecord record{name, marks[c], {}};
+      for (const auto& base : bases[c]) record.bases.insert_or_assign(base.first, base.second);
+      registry.push_back(std::move(record));
+    }
+    for (const auto& base : bases[c]) placements.push_back({name, base.first, base.second});
+    for (const auto& mark : marks[c]) placements.push_back({"_" + name, mark.first, mark.second});
+  }
+}
+
+void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
+                          size_t default_index, ImportReport& report) {
+  // 1 and 2: names, locations and the variation store.
+  std::vector<std::string> names;
+  names.reserve(font.glyphs.size());
+  for (const auto& g : font.glyphs) names.push_back(g->name);
+  KerningMasters located;
+  for (const ImportedMaster& m : masters) {
+    located.ids.push_back(m.master.id);
+    located.locations.push_back(m.coords);
+  }
+  std::unique_ptr<ItemVariationStore> store;
+  if (auto bytes = gdef_variation_store(tables.gdef)) store = std::make_unique<ItemVariationStore>(*bytes, located.locations);
+
+  std::set<LangSys> systems;
+  bool kerned = false;
+  // 3: the GPOS header.
+  if (const std::optional<LayoutHeader> header = read_layout_header(tables.gpos)) {
+    const FeatureMap features = build_feature_map(header->script_list, header->feature_list);
+    // 4 to 6: language systems, kern lookups, the features of each lookup.
+    std::set<uint16_t> kern_set;
+    std::map<uint16_t, std::set<std::string>> lookup_features;
+    for (const auto& feature : features) {
+      for (const auto& entry : feature.second) {
+        systems.insert(entry.first);
+        for (uint16_t l : entry.second) {
+          lookup_features[l].insert(feature.first);
+          if (feature.first == "kern") kern_set.insert(l);
+        }
+      }
+    }
+    const std::vector<uint16_t> kern_lookups(kern_set.begin(), kern_set.end());
+    // 7: what each referenced lookup becomes.
+    std::map<std::string, Tally> tally;
+    std::vector<uint16_t> mark_lookups;
+    WorkBudget budget;
+    for (const auto& entry : lookup_features) {
+      auto lookup = read_layout_lookup(header->lookup_list, entry.first, 9, budget, false);
+      if (!lookup) continue;
+      if (lookup->type == 4 || lookup->type == 6) {
+        mark_lookups.push_back(entry.first);
+        continue;
+      }
+      const char* kind = tallied_kind(lookup->type, kern_set.count(entry.first) > 0);
+      if (!kind) continue;
+      Tally& t = tally[kind];
+      ++t.count;
+      t.tags.insert(entry.second.begin(), entry.second.end());
+    }
+    // 8: kerning.
+    kerned = import_kerning_groups(header->lookup_list, kern_lookups, font, names, located, store.get(), report);
+    // 9: anchors.
+    const double x_height = default_index < font.masters.size() ? font.masters[default_index].x_height : 500;
+    std::vector<AnchorClassRecord> registry;
+    std::vector<AnchorPlacement> placements;
+    AnchorReader reader{store.get(), located.locations};
+    // The placements are applied in their order, those of each subtable as
+    // soon as it is read.
+    uint64_t added_at_default = 0;
+    for (uint16_t index : mark_lookups) {
+      auto lookup = read_layout_lookup(header->lookup_list, index, 9, reader.budget);
+      for (ByteView sub : lookup->subtables) {
+        placements.clear();
+        reader.subtable(sub, registry, default_index, x_height, placements);
+        for (const AnchorPlacement& p : placements) {
+          if (p.glyph >= font.glyphs.size()) continue;
+          Glyph& glyph = edit_glyph(font, p.glyph);
+          for (size_t m = 0; m < masters.size() && m < p.positions.size(); ++m) {
+            auto layer = glyph.layers.find(masters[m].master.id);
+            if (layer == glyph.layers.end()) continue;
+            auto& anchors = layer->second.anchors;
+            if (std::any_of(anchors.begin(), anchors.end(), [&p](const Anchor& a) { return a.name == p.name; })) continue;
+            anchors.push_back({p.name, p.positions[m].first, p.positions[m].second});
+            if (m == default_index) ++added_at_default;
+          }
+        }
+      }
+    }
+    report.anchor_count = added_at_default;
+    // 10: the notes of what was left behind.
+    for (const auto& entry : tally) {
+      const std::string tags = joined(entry.second.tags);
+      push_import_note(report, fmt::format("GPOS {} : {} lookup(s) ({})", entry.first, entry.second.count, tags),
+                       fmt::format("GPOS {}: {} lookup(s) ({})", english_kind(entry.first), entry.second.count, tags));
+    }
+  }
+  // 11: the legacy kern table, only when GPOS gave no kerning.
+  if (!kerned) {
+    if (const uint64_t skipped = import_kern_table(tables.kern, font, masters, names, report)) {
+      push_import_note(report, fmt::format("table kern : {} sous-table(s) hors format 0", skipped),
+                       fmt::format("kern table: {} subtable(s) other than format 0", skipped));
+    }
+  }
+  // 12: the substitutions.
+  import_gsub_features(tables.gsub, font, names, systems, report);
+}
+
+}  // namespace quillora

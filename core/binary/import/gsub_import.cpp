@@ -1,0 +1,423 @@
+#include "binary/import/gsub_import.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_set>
+
+#include "binary/import/feature_block_check.h"
+#include "binary/import/layout_read.h"
+#include "build/features/fea_glyph_name.h"
+
+namespace quillora {
+
+namespace {
+
+// Rules written over the whole table at most: beyond, a table of shared
+// offsets would hand the parser text without end.
+constexpr uint64_t kMostRules = uint64_t{1} << 20;
+
+enum LookupKind : int { kSingle = 1, kMultiple = 2, kAlternate = 3, kLigature = 4 };
+
+struct UnsupportedKind {
+  const char* french;
+  const char* english;
+};
+
+// By lookup type; ordered as their French labels sort.
+const std::map<uint16_t, UnsupportedKind> kUnsupported = {
+    {5, {"contextuel", "contextual"}}, {6, {"contextuel chaîné", "chained contextual"}}, {8, {"inverse", "reverse"}}};
+
+struct SubRule {
+  std::string input;  // "sub a b": the glyphs the rule replaces
+  std::string line;
+};
+
+// The rules of the lookups of one table, their names in FEA form.
+class RuleWriter {
+ public:
+  explicit RuleWriter(const std::vector<std::string>& glyph_names)
+      : glyph_names_(glyph_names), names_(glyph_names.size()), known_(glyph_names.size(), 0) {}
+
+  uint64_t skipped = 0;
+  uint64_t written = 0;
+  WorkBudget budget;
+
+  std::vector<SubRule> lookup_rules(const LayoutLookup& lookup) {
+    std::vector<SubRule> rules;
+    for (ByteView sub : lookup.subtables) {
+      if (written >= kMostRules) break;
+      switch (lookup.type) {
+        case 1: single(sub, rules); break;
+        case 2: multiple_or_alternate(sub, false, rules); break;
+        case 3: multiple_or_alternate(sub, true, rules); break;
+        case 4: ligature(sub, rules); break;
+        default: break;
+      }
+    }
+    return rules;
+  }
+
+ private:
+  const std::vector<std::string>& glyph_names_;
+  std::vector<std::optional<std::string>> names_;  // the FEA forms, made when first needed
+  std::vector<uint8_t> known_;
+
+  const std::optional<std::string>* name(uint32_t glyph) {
+    if (glyph >= names_.size()) return nullptr;
+    if (!known_[glyph]) {
+      names_[glyph] = fea_glyph_name(glyph_names_[glyph]);
+      known_[glyph] = 1;
+    }
+    return names_[glyph] ? &names_[glyph] : nullptr;
+  }
+
+  // Adds the rule when every glyph has a name, else counts it skipped.
+  void add(std::vector<SubRule>& rules, const std::vector<uint32_t>& input, const std::vector<uint32_t>& output,
+           bool alternates) {
+    std::string in = "sub", out;
+    for (uint32_t g : input) {
+      auto n = name(g);
+      if (!n) return void(++skipped);
+      in += ' ' + **n;
+    }
+    for (uint32_t g : output) {
+      auto n = name(g);
+      if (!n) return void(++skipped);
+      if (!out.empty()) out += ' ';
+      out += **n;
+    }
+    if (output.empty()) out = "NULL";
+    ++written;
+    std::string line = alternates ? fmt::format("    {} from [{}];", in, out) : fmt::format("    {} by {};", in, out);
+    rules.push_back({std::move(in), std::move(line)});
+  }
+
+  // The glyph array of a sequence or alternate set at offset slot i, or
+  // nothing when the slot or the set does not read.
+  std::optional<std::vector<uint32_t>> glyph_set(ByteView sub, uint32_t i) {
+    auto count = read_u16(sub, 4);
+    if (!count || i >= *count) return std::nullopt;
+    auto offset = read_u16(sub, 6 + 2 * uint64_t{i});
+    if (!offset) return std::nullopt;
+    auto set = sub_view(sub, *offset, 2);
+    if (!set) return std::nullopt;
+    const uint32_t n = load_u16(set->data());
+    if (!range_inside(2, uint64_t{n} * 2, set->size()) || !budget.spend(n)) return std::nullopt;
+    std::vector<uint32_t> glyphs;
+    for (uint32_t k = 0; k < n; ++k) glyphs.push_back(load_u16(set->data() + 2 + 2 * k));
+    return glyphs;
+  }
+
+  std::optional<std::vector<uint16_t>> coverage_of(ByteView sub, uint64_t least) {
+    if (sub.size() < least) return std::nullopt;
+    auto cov = sub_view(sub, load_u16(sub.data() + 2), 4);
+    if (!cov) return std::nullopt;
+    auto glyphs = read_coverage(*cov);
+    if (!glyphs || !budget.spend(glyphs->size())) return std::nullopt;
+    return glyphs;
+  }
+
+  void single(ByteView sub, std::vector<SubRule>& rules) {
+    auto format = read_u16(sub, 0);
+    if (format == 1) {
+      auto cov = coverage_of(sub, 6);
+      if (!cov) return;
+      const uint16_t delta = load_u16(sub.data() + 4);
+      for (uint16_t g : *cov) add(rules, {g}, {static_cast<uint16_t>(g + delta)}, false);
+    } else if (format == 2) {
+      auto cov = coverage_of(sub, 6);
+      if (!cov) return;
+      const uint32_t count = load_u16(sub.data() + 4);
+      const bool fits = range_inside(6, uint64_t{count} * 2, sub.size());
+      for (size_t i = 0; i < cov->size(); ++i) {
+        if (!fits || i >= count) {
+          ++skipped;
+          continue;
+        }
+        add(rules, {(*cov)[i]}, {load_u16(sub.data() + 6 + 2 * i)}, false);
+      }
+    }
+  }
+
+  void multiple_or_alternate(ByteView sub, bool alternates, std::vector<SubRule>& rules) {
+    if (read_u16(sub, 0) != 1) return;
+    auto cov = coverage_of(sub, 6);
+    if (!cov) return;
+    for (size_t i = 0; i < cov->size() && written < kMostRules; ++i) {
+      auto glyphs = glyph_set(sub, static_cast<uint32_t>(i));
+      if (!glyphs) continue;
+      if (alternates && glyphs->empty()) {
+        ++skipped;
+        continue;
+      }
+      add(rules, {(*cov)[i]}, *glyphs, alternates);
+    }
+  }
+
+  void ligature(ByteView sub, std::vector<SubRule>& rules) {
+    if (read_u16(sub, 0) != 1) return;
+    auto cov = coverage_of(sub, 6);
+    if (!cov) return;
+    const uint32_t set_count = load_u16(sub.data() + 4);
+    for (size_t i = 0; i < cov->size() && i < set_count && written < kMostRules; ++i) {
+      auto offset = read_u16(sub, 6 + 2 * i);
+      if (!offset) break;
+      auto set = sub_view(sub, *offset, 2);
+      if (!set) continue;
+      const uint32_t count = load_u16(set->data());
+      for (uint32_t k = 0; k < count && written < kMostRules && budget.spend(1); ++k) {
+        auto lig_offset = read_u16(*set, 2 + 2 * uint64_t{k});
+        if (!lig_offset) break;
+        auto lig = sub_view(*set, *lig_offset, 4);
+        if (!lig) continue;
+        const uint32_t components = load_u16(lig->data() + 2);
+        std::vector<uint32_t> input = {(*cov)[i]};
+        if (components > 1 && range_inside(4, uint64_t{components - 1} * 2, lig->size())) {
+          for (uint32_t c = 0; c + 1 < components; ++c) input.push_back(load_u16(lig->data() + 4 + 2 * c));
+        }
+        add(rules, input, {load_u16(lig->data())}, false);
+      }
+    }
+  }
+};
+
+std::string flag_line(uint16_t flag) {
+  std::string words;
+  const std::pair<uint16_t, const char*> bits[] = {
+      {0x0001, "RightToLeft"}, {0x0002, "IgnoreBaseGlyphs"}, {0x0004, "IgnoreLigatures"}, {0x0008, "IgnoreMarks"}};
+  for (const auto& bit : bits) {
+    if (flag & bit.first) words += (words.empty() ? "" : " ") + std::string(bit.second);
+  }
+  return words.empty() ? std::string() : fmt::format("    lookupflag {};\n", words);
+}
+
+std::string lookup_block(uint16_t index, uint16_t flag, const std::vector<SubRule>& rules) {
+  std::unordered_set<std::string> seen;
+  std::string lines;
+  for (const SubRule& rule : rules) {
+    if (!seen.insert(rule.input).second) continue;
+    if (!lines.empty()) lines += '\n';
+    lines += rule.line;
+  }
+  return fmt::format("lookup import{} {{\n{}{}\n}} import{};", index, flag_line(flag), lines, index);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+std::string trimmed_end(const std::string& text) {
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+struct FeatureItem {
+  LangSys langsys;
+  std::vector<uint16_t> lookups;
+};
+
+// The lookups a feature applies for one target language system, through the
+// fallbacks to the script's default language and to DFLT.
+std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature,
+                                     const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
+                                     const LangSys& target, const std::map<uint16_t, std::string>& blocks) {
+  std::optional<LangSys> source;
+  if (all_pairs.count(target)) {
+    source = target;
+  } else if (scripts.count(target.first)) {
+    if (all_pairs.count({target.first, "dflt"})) source = LangSys{target.first, "dflt"};
+  } else if (all_pairs.count({"DFLT", target.second})) {
+    source = LangSys{"DFLT", target.second};
+  } else if (all_pairs.count({"DFLT", "dflt"})) {
+    source = LangSys{"DFLT", "dflt"};
+  }
+  std::vector<uint16_t> out;
+  if (!source) return out;
+  auto it = feature.find(*source);
+  if (it == feature.end()) return out;
+  for (uint16_t l : it->second) {
+    if (blocks.count(l)) out.push_back(l);
+  }
+  return out;
+}
+
+}  // namespace
+
+void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::string>& glyph_names,
+                          const std::set<LangSys>& positioning, ImportReport& report) {
+  // 1: the table and its feature map.
+  const std::optional<LayoutHeader> header = read_layout_header(gsub);
+  FeatureMap features;
+  if (header) features = build_feature_map(header->script_list, header->feature_list);
+
+  // 2 and 3: the lookups the features reference, converted.
+  std::set<uint16_t> referenced;
+  std::set<LangSys> pairs;
+  std::set<std::string> scripts;
+  for (const auto& feature : features) {
+    for (const auto& entry : feature.second) {
+      referenced.insert(entry.second.begin(), entry.second.end());
+      pairs.insert(entry.first);
+      scripts.insert(entry.first.first);
+    }
+  }
+  std::map<uint16_t, std::string> blocks;
+  std::map<uint16_t, int> kinds;
+  std::map<uint16_t, uint16_t> unsupported;  // lookup → type
+  RuleWriter writer(glyph_names);
+  for (uint16_t index : referenced) {
+    auto lookup = read_layout_lookup(header->lookup_list, index, 7, writer.budget);
+    if (!lookup) continue;
+    if (kUnsupported.count(lookup->type)) {
+      unsupported[index] = lookup->type;
+      continue;
+    }
+    if (lookup->type < 1 || lookup->type > 4) continue;
+    std::vector<SubRule> rules = writer.lookup_rules(*lookup);
+    if (rules.empty()) continue;
+    blocks[index] = lookup_block(index, lookup->flag, rules);
+    kinds[index] = lookup->type;
+  }
+
+  // 5: the language systems.
+  std::set<LangSys> systems;
+  std::set<LangSys> every = pairs;
+  every.insert(positioning.begin(), positioning.end());
+  if (std::any_of(every.begin(), every.end(), [](const LangSys& p) { return p.first != "DFLT"; })) {
+    systems = every;
+    for (const LangSys& p : every) systems.insert({p.first, "dflt"});
+    systems.insert({"DFLT", "dflt"});
+  }
+  std::vector<LangSys> ordered(systems.begin(), systems.end());
+  std::sort(ordered.begin(), ordered.end(), langsys_order);
+  std::vector<std::string> system_lines;
+  for (const LangSys& p : ordered) system_lines.push_back(fmt::format("languagesystem {} {};", p.first, p.second));
+  const std::string languagesystems = joined(system_lines, "\n");
+
+  // 6 and 7: one block per feature that applies a converted lookup.
+  const std::set<LangSys>& targets = systems.empty() ? pairs : systems;
+  std::vector<FeatureBlock> list;
+  for (const auto& [index, text] : blocks) list.push_back({index, text});
+  // Lines of feature blocks at most, over the whole table: a table of many
+  // features and language systems would otherwise hand the parser text
+  // without end.
+  uint64_t lines_left = kMostRules;
+  WorkBudget items_budget;
+  for (const auto& feature : features) {
+    if (!items_budget.spend(targets.size())) break;
+    std::vector<FeatureItem> items;
+    bool any = false;
+    for (const LangSys& target : targets) {
+      items.push_back({target, target_lookups(feature.second, pairs, scripts, target, blocks)});
+      any = any || !items.back().lookups.empty();
+    }
+    if (!any) continue;
+    std::vector<std::string> lines;
+    if (feature.first == "aalt") {
+      for (const auto& other : features) {
+        if (other.first == "aalt") continue;
+        const bool listed = std::any_of(other.second.begin(), other.second.end(), [&kinds](const auto& entry) {
+          return std::any_of(entry.second.begin(), entry.second.end(), [&kinds](uint16_t l) {
+            auto kind = kinds.find(l);
+            return kind != kinds.end() && (kind->second == kSingle || kind->second == kAlternate);
+          });
+        });
+        if (listed) lines.push_back(fmt::format("    feature {};", other.first));
+      }
+      if (lines.empty()) continue;
+    } else if (std::all_of(items.begin(), items.end(),
+                           [&items](const FeatureItem& i) { return i.lookups == items.front().lookups; })) {
+      for (uint16_t l : items.front().lookups) lines.push_back(fmt::format("    lookup import{};", l));
+    } else {
+      std::sort(items.begin(), items.end(),
+                [](const FeatureItem& a, const FeatureItem& b) { return langsys_order(a.langsys, b.langsys); });
+      for (size_t i = 0; i < items.size(); ++i) {
+        const LangSys& ls = items[i].langsys;
+        if (i == 0 || ls.first != items[i - 1].langsys.first) lines.push_back(fmt::format("    script {};", ls.first));
+        if (ls.second != "dflt") lines.push_back(fmt::format("    language {} exclude_dflt;", ls.second));
+        for (uint16_t l : items[i].lookups) lines.push_back(fmt::format("    lookup import{};", l));
+      }
+    }
+    if (lines.size() > lines_left) break;
+    lines_left -= lines.size();
+    list.push_back({std::nullopt, fmt::format("feature {} {{\n{}\n}} {};", feature.first, joined(lines, "\n"),
+                                              feature.first)});
+  }
+
+  // 8: the notes.
+  std::set<std::string> unsupported_features;
+  for (const auto& feature : features) {
+    for (const auto& entry : feature.second) {
+      for (uint16_t l : entry.second) {
+        if (unsupported.count(l)) unsupported_features.insert(feature.first);
+      }
+    }
+  }
+  const std::string feature_list = joined({unsupported_features.begin(), unsupported_features.end()}, ", ");
+  for (const auto& entry : kUnsupported) {
+    const uint16_t type = entry.first;
+    const UnsupportedKind& kind = entry.second;
+    const auto count = std::count_if(unsupported.begin(), unsupported.end(),
+                                     [type](const auto& lookup) { return lookup.second == type; });
+    if (count == 0) continue;
+    push_import_note(report, fmt::format("GSUB {} : {} lookup(s) ({})", kind.french, count, feature_list),
+                     fmt::format("GSUB {}: {} lookup(s) ({})", kind.english, count, feature_list));
+  }
+  if (writer.skipped > 0) {
+    push_import_note(report, fmt::format("{} substitution(s) aux noms de glyphes hors syntaxe FEA", writer.skipped),
+                     fmt::format("{} substitution(s) with glyph names outside FEA syntax", writer.skipped));
+  }
+
+  // 9: the result placed in the feature code.
+  auto place_systems_alone = [&font, &languagesystems, &systems]() {
+    if (systems.empty()) return;
+    const std::string text =
+        "# Systèmes d’écriture de la fonte importée : le crénage et les ancres jouent pour chacun\n" + languagesystems;
+    font.features = blank(font.features) ? text : text + "\n\n" + trimmed_end(font.features);
+  };
+  const bool has_feature_block = std::any_of(list.begin(), list.end(), [](const FeatureBlock& b) { return !b.lookup; });
+  if (!has_feature_block) {
+    place_systems_alone();
+    return;
+  }
+  FeatureBlockCheck check = check_feature_blocks(languagesystems, std::move(list), glyph_names);
+  push_block_check_note(report, check);
+  std::vector<std::string> parts = {
+      "# Substitutions reprises de la fonte importée (simples, multiples, alternatives et ligatures ; les règles "
+      "contextuelles ne sont pas reprises)"};
+  if (!systems.empty()) parts.push_back(languagesystems);
+  std::vector<std::string> tags;
+  uint64_t lookup_count = 0;
+  for (const FeatureBlock& b : check.blocks) {
+    parts.push_back(b.text);
+    if (b.lookup) {
+      ++lookup_count;
+    } else {
+      const size_t start = b.text.find(' ') + 1;
+      tags.push_back(b.text.substr(start, b.text.find(' ', start) - start));
+    }
+  }
+  if (tags.empty()) {
+    const bool systems_refused =
+        std::find(check.rejected.begin(), check.rejected.end(), "languagesystem") != check.rejected.end();
+    if (!systems_refused) place_systems_alone();
+    return;
+  }
+  const std::string text = joined(parts, "\n\n");
+  font.features = blank(font.features) ? text : trimmed_end(font.features) + "\n\n" + text;
+  font.auto_features = false;
+  report.gsub_feature_tags = std::move(tags);
+  report.gsub_lookup_count = lookup_count;
+}
+
+}  // namespace quillora

@@ -1,0 +1,349 @@
+#include "binary/import/kerning_groups.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/kerning.h"
+
+namespace quillora {
+
+namespace {
+
+inline uint64_t pair_key(uint32_t first, uint32_t second) { return (uint64_t{first} << 32) | second; }
+inline uint32_t subtable_key(uint16_t lookup, uint16_t subtable) { return (uint32_t{lookup} << 16) | subtable; }
+inline uint32_t class_pair(uint16_t c1, uint16_t c2) { return (uint32_t{c1} << 16) | c2; }
+
+struct Claim {
+  uint16_t subtable;
+  uint16_t cls;
+};
+
+// A key and the slot of its value in the pool (n values per slot).
+using Slotted = std::pair<uint64_t, uint32_t>;
+
+// The slot of a key in a list sorted by key, if any.
+std::optional<uint32_t> slot_of(const std::vector<Slotted>& list, uint64_t key) {
+  auto it = std::lower_bound(list.begin(), list.end(), key, [](const Slotted& e, uint64_t k) { return e.first < k; });
+  if (it == list.end() || it->first != key) return std::nullopt;
+  return it->second;
+}
+
+struct ClassSubtable {
+  ClassMap second;              // non-zero second classes
+  std::vector<Slotted> values;  // (first, second class) ascending → value, non-zero somewhere
+};
+
+// What the kern lookups hold, gathered in one pass per subtable. Values are
+// kept side by side in one pool, a value per master for each slot.
+struct PairCollection {
+  std::vector<std::vector<Slotted>> pairs;                  // per lookup position, by (first, second) glyph
+  std::vector<std::unordered_map<uint32_t, Claim>> claims;  // per lookup position
+  std::map<uint32_t, ClassSubtable> subtables;              // by (lookup, subtable) position
+  std::vector<double> pool;
+  bool any = false;
+};
+
+struct Gatherer {
+  const KerningMasters& masters;
+  const ItemVariationStore* store;
+  uint32_t glyph_count;
+  size_t n;
+  WorkBudget budget{uint64_t{1} << 25};
+  PairCollection out;
+
+  // The first value record at `at` of a table, one value per master appended
+  // to the pool; its device offset counts from that table. The slot, or
+  // nothing (and nothing kept) when it is zero everywhere and `keep_zero` is
+  // not set.
+  std::optional<uint32_t> value(ByteView base, uint64_t at, uint16_t format, bool keep_zero) {
+    double x = 0;
+    if (auto field = value_field_offset(format, 0x0004)) x = static_cast<int16_t>(load_u16(base.data() + at + *field));
+    std::optional<std::pair<uint16_t, uint16_t>> row;
+    if (auto field = value_field_offset(format, 0x0040)) row = variation_index(base, load_u16(base.data() + at + *field));
+    if (!row || !store) {
+      if (x == 0 && !keep_zero) return std::nullopt;
+      out.pool.insert(out.pool.end(), n, x);
+    } else {
+      const std::vector<double> v = value_per_master(x, row, store, masters.locations);
+      if (!keep_zero && std::all_of(v.begin(), v.end(), [](double d) { return d == 0; })) return std::nullopt;
+      out.pool.insert(out.pool.end(), v.begin(), v.end());
+    }
+    return static_cast<uint32_t>(out.pool.size() / std::max<size_t>(n, 1) - 1);
+  }
+
+  void format1(ByteView sub, uint16_t L) {
+    auto cov_view = sub_view(sub, load_u16(sub.data() + 2), 4);
+    if (!cov_view) return;
+    auto coverage = read_coverage(*cov_view);
+    if (!coverage || !budget.spend(coverage->size())) return;
+    const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
+    const uint32_t set_count = load_u16(sub.data() + 8);
+    const uint64_t record = 2 + uint64_t{value_record_size(format1)} + value_record_size(format2);
+    auto& pairs = out.pairs[L];
+    const auto& claims = out.claims[L];
+    for (size_t i = 0; i < coverage->size(); ++i) {
+      const uint32_t g1 = (*coverage)[i];
+      if (claims.count(g1)) continue;
+      if (i >= set_count || !range_inside(10, 2 * (i + 1), sub.size())) break;
+      auto set = sub_view(sub, load_u16(sub.data() + 10 + 2 * i), 2);
+      if (!set) continue;
+      const uint32_t count = load_u16(set->data());
+      if (!range_inside(2, record * count, set->size()) || !budget.spend(count + 1)) continue;
+      // Device offsets of a pair value count from its PairSet, as shaping
+      // engines and compilers read and write them.
+      for (uint32_t k = 0; k < count; ++k) {
+        const uint64_t at = 2 + record * k;
+        out.any = true;
+        pairs.emplace_back(pair_key(g1, load_u16(set->data() + at)), *value(*set, at + 2, format1, true));
+      }
+    }
+  }
+
+  void format2(ByteView sub, uint16_t L, uint16_t s) {
+    auto cov_view = sub_view(sub, load_u16(sub.data() + 2), 4);
+    auto def1_view = sub_view(sub, load_u16(sub.data() + 8), 4);
+    auto def2_view = sub_view(sub, load_u16(sub.data() + 10), 4);
+    if (!cov_view || !def1_view || !def2_view) return;
+    auto coverage = read_coverage(*cov_view);
+    auto def1 = class_def_map(*def1_view, glyph_count);
+    auto def2 = class_def_map(*def2_view, glyph_count);
+    if (!coverage || !def1 || !def2) return;
+    const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
+    const uint32_t class1_count = load_u16(sub.data() + 12), class2_count = load_u16(sub.data() + 14);
+    const uint64_t record = uint64_t{value_record_size(format1)} + value_record_size(format2);
+    const uint64_t cells = uint64_t{class1_count} * class2_count;
+    if (!range_inside(16, record * cells, sub.size())) return;
+    if (!budget.spend(coverage->size() + def1->size() + def2->size())) return;
+    out.any = true;
+    auto& claims = out.claims[L];
+    for (uint16_t g : *coverage) {
+      if (g < glyph_count) claims.try_emplace(g, Claim{s, class_of(*def1, g)});
+    }
+    ClassSubtable& table = out.subtables[subtable_key(L, s)];
+    table.second = std::move(*def2);
+    if (!(format1 & (0x0004 | 0x0040)) || !budget.spend(cells)) return;
+    for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
+      for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
+        if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), format1, false)) {
+          table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)), *slot);
+        }
+      }
+    }
+  }
+
+  void lookup(ByteView lookup_list, uint16_t index, uint16_t L) {
+    auto lookup = read_layout_lookup(lookup_list, index, 9, budget);
+    if (!lookup || lookup->type != 2) return;
+    for (size_t s = 0; s < lookup->subtables.size() && s <= 0xFFFF; ++s) {
+      const ByteView sub = lookup->subtables[s];
+      const uint16_t format = load_u16(sub.data());
+      if (format == 1 && sub.size() >= 10) format1(sub, L);
+      else if (format == 2 && sub.size() >= 16) format2(sub, L, static_cast<uint16_t>(s));
+    }
+    // The first record of a glyph pair in the lookup is the one that applies.
+    auto& pairs = out.pairs[L];
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Slotted& a, const Slotted& b) { return a.first < b.first; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Slotted& a, const Slotted& b) { return a.first == b.first; }),
+                pairs.end());
+  }
+};
+
+}  // namespace
+
+std::vector<KernSideGroup> group_by_signature(const std::vector<std::vector<SignatureItem>>& signatures) {
+  std::vector<uint32_t> glyphs;
+  for (uint32_t g = 0; g < signatures.size(); ++g) {
+    if (!signatures[g].empty()) glyphs.push_back(g);
+  }
+  std::sort(glyphs.begin(), glyphs.end(), [&signatures](uint32_t a, uint32_t b) {
+    return signatures[a] != signatures[b] ? signatures[a] < signatures[b] : a < b;
+  });
+  std::vector<KernSideGroup> groups;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    if (i == 0 || signatures[glyphs[i]] != signatures[glyphs[i - 1]]) groups.push_back({signatures[glyphs[i]], {}});
+    groups.back().members.push_back(glyphs[i]);
+  }
+  std::sort(groups.begin(), groups.end(),
+            [](const KernSideGroup& a, const KernSideGroup& b) { return a.members.front() < b.members.front(); });
+  return groups;
+}
+
+std::string kern_group_name(const std::vector<std::string>& glyph_names, const std::vector<uint32_t>& members,
+                            std::string_view prefix, Font& font, uint64_t& group_count) {
+  if (members.size() == 1) return glyph_names[members.front()];
+  std::string key = std::string(prefix) + glyph_names[members.front()];
+  std::vector<std::string> names;
+  names.reserve(members.size());
+  for (uint32_t g : members) names.push_back(glyph_names[g]);
+  font.groups.insert_or_assign(key, std::move(names));
+  ++group_count;
+  return key;
+}
+
+bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& kern_lookups, Font& font,
+                           const std::vector<std::string>& glyph_names, const KerningMasters& masters,
+                           const ItemVariationStore* store, ImportReport& report) {
+  if (kern_lookups.empty()) return false;
+  const uint32_t glyph_count = static_cast<uint32_t>(std::min<size_t>(glyph_names.size(), 65536));
+  const size_t n = masters.ids.size();
+  const size_t lookups = std::min<size_t>(kern_lookups.size(), 0x10000);
+  Gatherer gatherer{masters, store, glyph_count, n};
+  gatherer.out.pairs.resize(lookups);
+  gatherer.out.claims.resize(lookups);
+  for (size_t L = 0; L < lookups; ++L) gatherer.lookup(lookup_list, kern_lookups[L], static_cast<uint16_t>(L));
+  const PairCollection& data = gatherer.out;
+  if (!data.any) return false;
+
+  // 5: signatures, then the groups of each side.
+  std::vector<std::vector<SignatureItem>> first_sigs(glyph_count), second_sigs(glyph_count);
+  for (size_t L = 0; L < lookups; ++L) {
+    for (const auto& claim : data.claims[L]) {
+      first_sigs[claim.first].push_back(
+          signature_item(static_cast<uint16_t>(L), claim.second.subtable, claim.second.cls));
+    }
+  }
+  for (const auto& sub : data.subtables) {
+    for (const auto& entry : sub.second.second) {
+      second_sigs[entry.first].push_back(
+          signature_item(static_cast<uint16_t>(sub.first >> 16), static_cast<uint16_t>(sub.first), entry.second));
+    }
+  }
+  for (auto& sig : first_sigs) std::sort(sig.begin(), sig.end());
+  const std::vector<KernSideGroup> firsts = group_by_signature(first_sigs);
+  const std::vector<KernSideGroup> seconds = group_by_signature(second_sigs);
+
+  // 6: keys, and the groups of two or more stored.
+  uint64_t group_count = 0;
+  std::vector<std::string> first_keys, second_keys;
+  std::vector<uint32_t> first_group(glyph_count, UINT32_MAX), second_group(glyph_count, UINT32_MAX);
+  for (size_t i = 0; i < firsts.size(); ++i) {
+    first_keys.push_back(kern_group_name(glyph_names, firsts[i].members, kKern1Prefix, font, group_count));
+    for (uint32_t g : firsts[i].members) first_group[g] = static_cast<uint32_t>(i);
+  }
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    second_keys.push_back(kern_group_name(glyph_names, seconds[i].members, kKern2Prefix, font, group_count));
+    for (uint32_t g : seconds[i].members) second_group[g] = static_cast<uint32_t>(i);
+  }
+
+  // 7: group pair values. The second groups are indexed by the subtables
+  // their signatures name, so each first group meets only the second groups
+  // that share a subtable with it.
+  const std::vector<double>& pool = data.pool;
+  auto at = [&pool, n](uint32_t slot) { return pool.data() + size_t{slot} * n; };
+  std::unordered_map<uint32_t, std::vector<std::pair<uint32_t, uint16_t>>> seconds_by_subtable;
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    for (SignatureItem item : seconds[i].signature) {
+      seconds_by_subtable[static_cast<uint32_t>(item >> 16)].emplace_back(static_cast<uint32_t>(i),
+                                                                           static_cast<uint16_t>(item));
+    }
+  }
+  std::vector<double> sums;                           // n per group pair, in `group_pairs` order
+  std::unordered_map<uint64_t, uint32_t> group_pairs;  // (first group, second group) → index in sums
+  std::vector<std::pair<uint32_t, uint32_t>> group_pair_list;
+  std::vector<int64_t> slot(seconds.size(), -1);
+  std::vector<uint32_t> touched;
+  WorkBudget budget{uint64_t{1} << 26};
+  for (size_t i = 0; i < firsts.size(); ++i) {
+    touched.clear();
+    for (SignatureItem item : firsts[i].signature) {
+      const uint32_t sub_key = static_cast<uint32_t>(item >> 16);
+      auto table = data.subtables.find(sub_key);
+      auto listed = seconds_by_subtable.find(sub_key);
+      if (table == data.subtables.end() || table->second.values.empty() || listed == seconds_by_subtable.end()) continue;
+      if (!budget.spend(listed->second.size())) break;
+      const uint16_t c1 = static_cast<uint16_t>(item);
+      for (const auto& second : listed->second) {
+        auto v = slot_of(table->second.values, class_pair(c1, second.second));
+        if (!v) continue;
+        if (slot[second.first] < 0) {
+          slot[second.first] = static_cast<int64_t>(sums.size() / std::max<size_t>(n, 1));
+          group_pairs.emplace(pair_key(static_cast<uint32_t>(i), second.first), static_cast<uint32_t>(slot[second.first]));
+          group_pair_list.emplace_back(static_cast<uint32_t>(i), second.first);
+          touched.push_back(second.first);
+          sums.insert(sums.end(), n, 0.0);
+        }
+        double* sum = sums.data() + static_cast<size_t>(slot[second.first]) * n;
+        const double* add = at(*v);
+        for (size_t m = 0; m < n; ++m) sum[m] += add[m];
+      }
+    }
+    for (uint32_t t : touched) slot[t] = -1;
+  }
+  // The table: (first key, second key) → the values of a group pair (in
+  // `sums`) or of an exception (in `exceptions`).
+  std::vector<double> exceptions;
+  std::map<std::pair<std::string_view, std::string_view>, const double*> table;
+  for (size_t k = 0; k < group_pair_list.size(); ++k) {
+    table.insert_or_assign({first_keys[group_pair_list[k].first], second_keys[group_pair_list[k].second]},
+                           sums.data() + k * n);
+  }
+
+  // 8: exceptions, each recorded glyph pair once in ascending order.
+  std::vector<uint64_t> recorded;
+  for (const auto& pairs : data.pairs) {
+    for (const Slotted& p : pairs) recorded.push_back(p.first);
+  }
+  std::sort(recorded.begin(), recorded.end());
+  recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
+  const std::vector<double> zeros(n, 0.0);
+  std::vector<double> exact(n);
+  std::vector<std::pair<std::pair<std::string_view, std::string_view>, size_t>> exception_list;
+  for (uint64_t key : recorded) {
+    const uint32_t g1 = static_cast<uint32_t>(key >> 32), g2 = static_cast<uint32_t>(key);
+    if (g1 >= glyph_count || g2 >= glyph_count) continue;
+    std::fill(exact.begin(), exact.end(), 0.0);
+    auto add = [&exact, n](const double* v) {
+      for (size_t m = 0; m < n; ++m) exact[m] += v[m];
+    };
+    for (size_t L = 0; L < lookups; ++L) {
+      if (auto p = slot_of(data.pairs[L], key)) {
+        add(at(*p));
+        continue;
+      }
+      auto claim = data.claims[L].find(g1);
+      if (claim == data.claims[L].end()) continue;
+      auto sub = data.subtables.find(subtable_key(static_cast<uint16_t>(L), claim->second.subtable));
+      if (sub == data.subtables.end()) continue;
+      const uint16_t c2 = class_of(sub->second.second, g2);
+      if (c2 == 0) continue;
+      if (auto v = slot_of(sub->second.values, class_pair(claim->second.cls, c2))) add(at(*v));
+    }
+    const double* group_value = zeros.data();
+    if (first_group[g1] != UINT32_MAX && second_group[g2] != UINT32_MAX) {
+      auto it = group_pairs.find(pair_key(first_group[g1], second_group[g2]));
+      if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
+    }
+    if (!std::equal(exact.begin(), exact.end(), group_value)) {
+      exception_list.push_back({{glyph_names[g1], glyph_names[g2]}, exceptions.size()});
+      exceptions.insert(exceptions.end(), exact.begin(), exact.end());
+    }
+  }
+  for (const auto& e : exception_list) table.insert_or_assign(e.first, exceptions.data() + e.second);
+
+  // 9 and 10: counts, then the values written master by master.
+  report.kerning_pairs = table.size();
+  report.kerning_groups = group_count;
+  for (size_t m = 0; m < n; ++m) {
+    auto master = std::find_if(font.masters.begin(), font.masters.end(),
+                               [&masters, m](const Master& candidate) { return candidate.id == masters.ids[m]; });
+    if (master == font.masters.end()) continue;
+    OrderedMap<double>* row = nullptr;
+    std::string_view row_key;
+    for (const auto& entry : table) {
+      const double value = entry.second[m];
+      if (value == 0) continue;
+      if (!row || row_key != entry.first.first) {
+        row = &master->kerning[std::string(entry.first.first)];
+        row_key = entry.first.first;
+      }
+      (*row)[std::string(entry.first.second)] = value;
+    }
+  }
+  return true;
+}
+
+}  // namespace quillora
