@@ -39,6 +39,11 @@ class CommandTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
+    fresh_font();
+  }
+
+  // Starts a new font for the next open().
+  void fresh_font() {
     font_ = std::make_shared<Font>();
     font_->info.family = "Essai";
   }
@@ -93,7 +98,7 @@ class CommandTest : public AppFixture {
   // Runs the command on a document with a step waiting on the redo list and
   // checks that both lists, the modified flag and the font stay as they were.
   void expect_no_trace(const std::function<void()>& command) {
-    s().redo.push_back(HistoryEntry{WholeFontChange{std::make_shared<Font>(*s().font)}, "rétablir", {}});
+    s().redo.assign(1, HistoryEntry{WholeFontChange{std::make_shared<Font>(*s().font)}, "rétablir", {}});
     s().modified = false;
     const std::string before = json();
     const std::size_t undo_steps = s().undo.size();
