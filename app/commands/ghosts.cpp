@@ -14,6 +14,8 @@ constexpr TextPair kGhostsAdopted{"fantômes adoptés", "ghosts adopted"};
 constexpr TextPair kAfter{"D’après", "After"};
 constexpr TextPair kToRedraw{"à redessiner", "to be redrawn"};
 constexpr TextPair kLicenceNotDeclared{"licence non déclarée", "licence not declared"};
+constexpr TextPair kBakeUnavailable{"Figer\u00a0: pas encore disponible dans cette version.",
+                                    "Bake: not available yet in this version."};
 // The built-in reference typeface, used when no reference font is loaded.
 constexpr std::string_view kBuiltInReference = "Inter";
 
@@ -71,6 +73,12 @@ void adopt_ghosts(AppState& s) {
   });
   if (adopted > 0) clear_node_selection(s.editor);
   set_status(s, counted(adopted, kGhostAdopted, kGhostsAdopted, english(s)));
+}
+
+void apply_brush(AppState& s) {
+  // Baking needs the inking of brush strokes, which the stroke engine does not offer yet.
+  if (target_glyphs(s).empty()) return;
+  set_status(s, std::string(pick_text(s, kBakeUnavailable)));
 }
 
 }  // namespace quillora
