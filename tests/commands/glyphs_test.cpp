@@ -77,6 +77,19 @@ TEST_F(GlyphCommands, CompositesAreBuiltOnlyWhereARecipeAndEmptinessAllow) {
   EXPECT_EQ(s().status_text, "0" + kNbsp + "composite construit");
 }
 
+TEST_F(GlyphCommands, AccentedLettersAreComposedFromTheirParts) {
+  add_char("e", 'e');
+  add_char("acutecomb", 0x301, layer_of({box_contour(0, 600, 50, 700)}, 0));
+  open(View::Font);
+  english();
+  expect_one_undoable_step([&] { compose_accented_letters(s(), {0xE9, 0x1E9B}); });
+  EXPECT_EQ(s().status_text, "1" + kNbsp + "accented letter composed");
+  ASSERT_TRUE(glyph_index(*s().font, "eacute"));
+  EXPECT_FALSE(layer("eacute").components.empty());
+  EXPECT_TRUE(layer("eacute").components[0].aligned);
+  expect_no_trace([&] { compose_accented_letters(s(), {}); });
+}
+
 TEST_F(GlyphCommands, DeletionTakesTheFontViewSelectionWhateverTheView) {
   for (const char* n : {"a", "b", "c"}) add(n, layer_of({}));
   open(View::Edit, "b");

@@ -100,6 +100,9 @@ TEST_F(Transforms, TheFlipSubmenuMirrorsAndTwoFlipsGiveTheDrawingBack) {
   std::vector<std::string> labels;
   for (const auto& e : collect_entries(s(), flip_submenu)) labels.push_back(e.label);
   EXPECT_EQ(labels, fr);
+  english();
+  EXPECT_EQ(collect_entries(s(), flip_submenu).back().label, "Flip vertical");
+  s().lang = Lang::Fr;
   ASSERT_TRUE(invoke_entry(s(), flip_submenu, "Miroir horizontal"));
   EXPECT_EQ(layer("a").contours[0].nodes[2].x, 70);  // mirrored about x = 50, the box unmoved
   english();
