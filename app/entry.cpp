@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/headless/headless.h"
 #include "app/headless/lua_command.h"
+#include "interpolation/auto_spacing.h"
 #include "app/window_layer.h"
 #include "platform/files.h"
 
@@ -160,6 +161,7 @@ std::optional<std::string> cross_ttf_argument(const std::vector<std::string>& ar
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const WindowLayer* window) {
+  install_auto_spacing_measure();
   if (args.size() >= 2 && (args[1] == "-h" || args[1] == "--help")) {
     out << usage_text(settings_language_code() == "en" ? Lang::En : Lang::Fr);
     return 0;

@@ -124,14 +124,6 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
   return out;
 }
 
-Layer inked_layer_for_export(const Layer& layer) {
-  if (!layer.ink) return layer;
-  Layer out = layer;
-  out.contours = contours_from_path(layer_outline_path(layer));
-  out.ink.reset();
-  return out;
-}
-
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build) {
   const Layer inked = source_layer.ink ? inked_layer_for_export(source_layer) : Layer{};
   const Layer& layer = source_layer.ink ? inked : source_layer;
