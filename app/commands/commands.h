@@ -86,10 +86,10 @@ struct VerticalMetrics {
 // Returns the number of fonts changed (the active one and the open documents
 // of the same family).
 std::size_t apply_vertical_metrics(AppState& state, const VerticalMetrics& metrics);
-// Not available until the interpolation engine builds weight axes; says so.
+// A Light and a Bold master around the current master of brush drawings.
 void create_weight_axis(AppState& state);
-// The weight axis around the current master made by `make` (font, master id,
-// light factor 0.6, bold factor 1.6 → the new masters' names, or a failure).
+// The same with the axis made by `make` (font, master id, light factor 0.6,
+// bold factor 1.6 → the new masters' names, or a failure).
 // It works on a copy: a failure shows its message as an error and changes
 // nothing; a success is one whole-font step.
 using WeightAxisMaker =

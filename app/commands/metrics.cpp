@@ -6,6 +6,8 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/saving.h"
+#include "interpolation/weight_axis.h"
+#include "model/glyph_set.h"
 #include "outline/metric_keys.h"
 
 namespace quillora {
@@ -21,8 +23,6 @@ constexpr TextPair kWeightAxis{"Axe de graisse\u00a0: masters", "Weight axis: ma
 constexpr TextPair kWeightAxisTail{
     "la fonte se compile en variable\u00a0; Aperçu › Axes et features pour la graisse",
     "the font compiles as variable; Preview › Axes and features for the weight"};
-constexpr TextPair kWeightAxisUnavailable{"Axe de graisse\u00a0: pas encore disponible dans cette version.",
-                                          "Weight axis: not available yet in this version."};
 
 constexpr double kLightFactor = 0.6;
 constexpr double kBoldFactor = 1.6;
@@ -83,7 +83,20 @@ std::size_t apply_vertical_metrics(AppState& s, const VerticalMetrics& v) {
   return changed;
 }
 
-void create_weight_axis(AppState& s) { set_status(s, std::string(pick_text(s, kWeightAxisUnavailable))); }
+void create_weight_axis(AppState& s) {
+  MessageLanguageScope language(english(s));
+  create_weight_axis_with(s, [](Font& font, std::string_view master, double light, double bold)
+                                 -> Result<std::vector<std::string>> {
+    auto ids = make_weight_axis(font, master, true, light, true, bold);
+    if (!ids) return fail(ids.error());
+    std::vector<std::string> names;
+    for (const std::string& id : ids.value()) {
+      const Master* m = master_by_id(font, id);
+      names.push_back(m ? m->name : id);
+    }
+    return names;
+  });
+}
 
 void create_weight_axis_with(AppState& s, const WeightAxisMaker& make) {
   if (!s.font) return;

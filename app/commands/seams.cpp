@@ -2,13 +2,12 @@
 // the edited layer and repeated on every master whose contours match, and
 // the removal of a seam from the whole glyph.
 #include <algorithm>
-#include <limits>
-#include <set>
 
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
+#include "model/seam_id.h"
 
 namespace quillora {
 namespace {
@@ -92,22 +91,6 @@ std::vector<std::pair<uint64_t, bool>> contour_signature(const Layer& layer) {
   return out;
 }
 
-uint32_t new_seam_id(const Glyph& glyph) {
-  std::set<uint32_t> used;
-  for (const auto& entry : glyph.layers) {
-    for (const Seam& seam : entry.second.seams) used.insert(seam.id);
-    for (const Contour& c : entry.second.contours)
-      for (const Node& n : c.nodes)
-        if (n.seam) used.insert(*n.seam);
-  }
-  if (used.empty()) return 1;
-  if (*used.rbegin() < std::numeric_limits<uint32_t>::max()) return *used.rbegin() + 1;
-  // The largest id is taken: the smallest one free instead.
-  uint32_t id = 1;
-  while (used.count(id)) ++id;
-  return id;
-}
-
 std::variant<SeamRequest, TextPair> seam_request_from_selection(const Layer& layer, const NodeSelection& selection) {
   std::vector<NodeRef> nodes;
   for (const NodeRef& r : selection)
@@ -144,7 +127,7 @@ bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply)
   const Layer unchanged = it->second;
   const std::vector<std::size_t> involved = involved_contours(request);
   const double radius = std::max(0.0, double(s.settings.seam_radius));
-  const uint32_t id = new_seam_id(glyph);
+  const uint32_t id = next_seam_id(glyph);
   const SeamOptions options = seam_options(s.settings);
   const SeamTexts& texts = kSeamTexts[request.index()];
   MessageLanguageScope language(english(s));

@@ -56,10 +56,6 @@ using SeamApplier = std::function<SeamOutcome(Layer& layer, const SeamRequest& r
 SeamOutcome seams_not_available(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
                                 double radius, std::optional<uint8_t>& bridge_choice);
 
-// One more than the largest seam id of the glyph's layers (seam records and
-// node references); 1 without any; the smallest free id when the largest
-// possible one is taken.
-uint32_t new_seam_id(const Glyph& glyph);
 // (node count, closed) of every contour, in order.
 std::vector<std::pair<uint64_t, bool>> contour_signature(const Layer& layer);
 // The request two selected on-curve nodes ask for, or the hint to show.

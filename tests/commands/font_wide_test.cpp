@@ -121,6 +121,10 @@ TEST_F(FontWide, AWeightAxisIsInstalledOnlyWhenItCouldBeBuilt) {
   });
   EXPECT_EQ(s().status_text, "no inked layer");
   EXPECT_EQ(ctx.boxes, std::vector<std::string>{"Quillora"});
+  // The real axis needs brush drawings: refused the same way.
+  expect_no_trace([&] { create_weight_axis(s()); });
+  EXPECT_EQ(ctx.boxes.size(), 2u);
+  EXPECT_FALSE(s().status_text.empty());
   EXPECT_EQ(s().font->masters.size(), 1u);
   double light = 0, bold = 0;
   expect_one_undoable_step([&] {
@@ -135,6 +139,18 @@ TEST_F(FontWide, AWeightAxisIsInstalledOnlyWhenItCouldBeBuilt) {
   EXPECT_EQ(bold, 1.6);
   EXPECT_EQ(s().status_text, "Weight axis: masters Light, Bold \xC2\xB7 the font compiles as variable; Preview \xE2\x80\xBA "
                              "Axes and features for the weight");
+}
+
+TEST_F(FontWide, AWeightAxisFromBrushDrawingsAddsLightAndBold) {
+  Layer l = layer_of({open_stroke({{100, 0}, {100, 700}})});
+  l.ink = Brush{};
+  add("l", l);
+  open(View::Font);
+  english();
+  expect_one_undoable_step([&] { create_weight_axis(s()); });
+  ASSERT_EQ(s().font->masters.size(), 3u);
+  EXPECT_EQ(s().status_text, "Weight axis: masters Light, Bold \xC2\xB7 the font compiles as variable; Preview "
+                             "\xE2\x80\xBA Axes and features for the weight");
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Seam requests from the selection, sewing over the matching masters, unsewing.
-#include <limits>
-
 #include "app/commands/seams.h"
 #include "command_fixture.h"
 
@@ -70,22 +68,6 @@ TEST_F(SeamCommands, TheSelectionDecidesTheRequest) {
       EXPECT_TRUE(hint(got).starts_with(k.hint_start)) << hint(got);
     }
   }
-}
-
-TEST_F(SeamCommands, NewIdsFollowTheLargestInUse) {
-  Glyph g = new_glyph("a");
-  EXPECT_EQ(new_seam_id(g), 1u);
-  Layer l = strokes();
-  Seam three;
-  three.id = 3;
-  l.seams.push_back(three);
-  g.layers["m01"] = l;
-  g.layers["m02"] = strokes();
-  g.layers["m02"].contours[0].nodes[0].seam = 7;
-  EXPECT_EQ(new_seam_id(g), 8u);
-  g.layers["m02"].contours[0].nodes[1].seam = std::numeric_limits<uint32_t>::max();
-  g.layers["m02"].contours[0].nodes[2].seam = 1;
-  EXPECT_EQ(new_seam_id(g), 2u);
 }
 
 TEST_F(SeamCommands, SewingRepeatsOnTheMatchingMastersAndCountsTheOthers) {

@@ -69,8 +69,6 @@ TEST_F(Skeleton, WithoutTheStrokeEngineTheCommandsSaySoAndChangeNothing) {
   EXPECT_EQ(s().status_text, "Skeletonise: not available yet in this version.");
   expect_no_trace([&] { apply_brush(s()); });
   EXPECT_EQ(s().status_text, "Bake: not available yet in this version.");
-  expect_no_trace([&] { create_weight_axis(s()); });
-  EXPECT_EQ(s().status_text, "Weight axis: not available yet in this version.");
 }
 
 }  // namespace
