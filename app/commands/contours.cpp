@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/crash_reports.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"
 #include "outline/node_align.h"
@@ -94,6 +95,7 @@ void align_contours_submenu(AppState& s, ui::MenuCtx& ctx) {
 void duplicate_contours(AppState& s) {
   if (!editing_drawing(s)) return;
   s.last_action = "panneau \u203a " + std::string(pick_text(s, kDuplicateLabel));
+  set_last_action(s.last_action);
   const std::set<std::size_t> chosen = selected_contours(s);
   NodeSelection new_nodes;
   apply_to_target_layers(
