@@ -41,10 +41,15 @@ Font& active_font(AppState& s) { return *s.font; }
 
 std::string default_undo_label(Lang lang) { return lang == Lang::En ? "Edit" : "Modification"; }
 
+void push_history(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo, std::string label,
+                  HistoryChange change) {
+  undo.push_back(HistoryEntry{std::move(change), std::move(label), Clock::now()});
+  if (undo.size() > kUndoLimit) undo.erase(undo.begin());
+  redo.clear();
+}
+
 void push_undo(AppState& s, std::string label, HistoryChange change) {
-  s.undo.push_back(HistoryEntry{std::move(change), std::move(label), Clock::now()});
-  if (s.undo.size() > kUndoLimit) s.undo.erase(s.undo.begin());
-  s.redo.clear();
+  push_history(s.undo, s.redo, std::move(label), std::move(change));
 }
 
 void push_layer_undo(AppState& s, std::size_t glyph_index, const std::string& key, const std::string& label) {
@@ -136,14 +141,14 @@ PendingStep begin_font_step(AppState& s, std::optional<std::string> label) {
   return step;
 }
 
-std::optional<PendingStep> begin_glyph_step(AppState& s, std::size_t glyph_index) {
+std::optional<PendingStep> begin_glyph_step(AppState& s, std::size_t glyph_index, std::optional<std::string> label) {
   if (!s.font || glyph_index >= s.font->glyphs.size()) return std::nullopt;
   const Glyph& g = *s.font->glyphs[glyph_index];
   const std::string key = edited_layer_key(s);
   const auto it = g.layers.find(key);
   if (it == g.layers.end()) return std::nullopt;
   PendingStep step;
-  step.label_ = default_undo_label(s.lang) + " \xC2\xB7 " + g.name;
+  step.label_ = (label ? std::move(*label) : default_undo_label(s.lang)) + " \xC2\xB7 " + g.name;
   step.layer_ = LayerChange{it->second, g.name, key};
   step.glyph_index_ = glyph_index;
   step.generation_ = s.edit_generation;

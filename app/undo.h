@@ -47,6 +47,10 @@ struct HistoryEntry {
 std::string default_undo_label(Lang lang);
 
 void push_undo(AppState& state, std::string label, HistoryChange change);
+// The same on the lists of any document: the oldest step goes beyond the
+// limit, the redo list is emptied.
+void push_history(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo, std::string label,
+                  HistoryChange change);
 // A layer step for the edited layer of the glyph (the intermediate layer
 // chosen in the Edit view, else the current master's).
 void record_glyph_undo(AppState& state, std::size_t glyph_index);
@@ -80,7 +84,7 @@ class PendingStep {
 
  private:
   friend PendingStep begin_font_step(AppState&, std::optional<std::string>);
-  friend std::optional<PendingStep> begin_glyph_step(AppState&, std::size_t);
+  friend std::optional<PendingStep> begin_glyph_step(AppState&, std::size_t, std::optional<std::string>);
   friend bool end_step(AppState&, PendingStep&&);
   PendingStep() = default;
   std::string label_;
@@ -92,9 +96,11 @@ class PendingStep {
 
 // Opens a whole-font step; the label defaults to font_undo_label.
 PendingStep begin_font_step(AppState& state, std::optional<std::string> label = std::nullopt);
-// Opens a layer step on the glyph's edited layer; none when the glyph or the
+// Opens a layer step on the glyph's edited layer, labelled with the label (by
+// default "Edit"), " · " and the glyph's name; none when the glyph or the
 // layer does not exist (the change that follows is then not undoable).
-std::optional<PendingStep> begin_glyph_step(AppState& state, std::size_t glyph_index);
+std::optional<PendingStep> begin_glyph_step(AppState& state, std::size_t glyph_index,
+                                            std::optional<std::string> label = std::nullopt);
 // Pushes the step and runs `touch` when the font differs from the copy in
 // what the step covers; otherwise drops it. True when something changed.
 // Glyphs a whole-font command touched without changing get their shared

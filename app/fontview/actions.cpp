@@ -21,8 +21,6 @@ namespace {
 
 bool english(const AppState& s) { return s.lang == Lang::En; }
 
-std::string colon(bool en) { return en ? ":" : std::string(kNoBreakSpace) + ":"; }
-
 std::vector<size_t> selected(const AppState& s) {
   const size_t n = s.font ? s.font->glyphs.size() : 0;
   return selected_glyph_list(s.font_view.selection, n);
@@ -34,49 +32,6 @@ void show_created(AppState& s, const std::vector<size_t>& created) {
   s.font_view.selection = std::set<size_t>(created.begin(), created.end());
   s.font_view.search.clear();
   s.font_view.filter = GlyphFilter{};
-}
-
-// "name.001", "name.002", …: the first free one.
-std::string duplicate_name(const Font& font, const std::string& name) {
-  for (size_t k = 1;; ++k) {
-    std::string candidate = fmt::format("{}.{:03}", name, k);
-    if (!glyph_index(font, candidate)) return candidate;
-  }
-}
-
-void create_alternates(AppState& s, const std::vector<std::string>& names) {
-  if (names.empty()) return;
-  font_view_record_action_step(s);
-  const auto created = create_glyph_alternates(font_view_font(s), names);
-  sync_tabs_with_font(s.editor, font_view_font(s));
-  font_view_touch(s);
-  const bool en = english(s);
-  std::string joined;
-  for (const auto& n : created) joined += (joined.empty() ? "" : " ") + n;
-  s.status_text = counted(created.size(),
-                          {"alternative créée, à modifier pour qu’elle diffère",
-                           "alternate created, to be modified so that it differs"},
-                          {"alternatives créées, à modifier pour qu’elles diffèrent",
-                           "alternates created, to be modified so that they differ"},
-                          en) +
-                  colon(en) + " " + joined;
-}
-
-void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {
-  std::vector<uint32_t> code_points;
-  for (const std::string& name : names)
-    if (!glyph_index(font_view_font(s), name))
-      if (auto cp = char_of_glyph_name(name)) code_points.push_back(*cp);
-  if (!code_points.empty()) {
-    font_view_record_action_step(s);
-    add_glyphs_for_code_points(font_view_font(s), code_points);
-    font_view_touch(s);
-  }
-  s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), 5};
-  s.font_view.selection.clear();
-  s.status_text = english(s) ? "Draw the marks (or adopt their ghosts): the accented letters will be proposed next."
-                             : "Dessinez les signes (ou adoptez leurs fantômes)\xC2\xA0: les lettres accentuées seront "
-                               "proposées ensuite.";
 }
 
 }  // namespace
@@ -156,81 +111,6 @@ void set_list_column_hidden(AppState& s, ListColumn column, bool shown) {
   save_settings(s.settings);
 }
 
-void delete_glyphs_command(AppState& s) {
-  if (!s.font) return;
-  std::vector<std::string> names;
-  for (size_t g : selected(s)) names.push_back(s.font->glyphs[g]->name);
-  if (names.empty()) return;
-  font_view_record_action_step(s);
-  delete_glyphs(font_view_font(s), names);
-  s.font_view.selection.clear();
-  sync_tabs_with_font(s.editor, font_view_font(s));
-  font_view_touch(s);
-}
-
-void duplicate_glyphs(AppState& s) {
-  if (!s.font) return;
-  const auto targets = selected(s);
-  if (targets.empty()) return;
-  font_view_record_action_step(s);
-  Font& font = font_view_font(s);
-  // Each target is found as it was when the command started: every insertion
-  // shifts the glyphs after it.
-  std::vector<std::string> names;
-  for (size_t g : targets) names.push_back(font.glyphs[g]->name);
-  for (const std::string& name : names) {
-    const auto at = glyph_index(font, name);
-    if (!at) continue;
-    Glyph copy = *font.glyphs[*at];
-    copy.name = duplicate_name(font, name);
-    copy.unicodes.clear();
-    font.glyphs.insert(font.glyphs.begin() + std::ptrdiff_t(*at + 1), GlyphHandle(std::move(copy)));
-    reindex_glyphs(font);
-  }
-  s.font_view.selection.clear();
-  font_view_touch(s);
-}
-
-void create_alternates_for_selection(AppState& s) {
-  if (!s.font) return;
-  std::vector<std::string> names;
-  for (size_t g : selected(s))
-    if (s.font->glyphs[g]->name.find('.') == std::string::npos) names.push_back(s.font->glyphs[g]->name);
-  create_alternates(s, names);
-}
-
-void build_composites(AppState& s, bool all_empty) {
-  if (!s.font) return;
-  std::vector<size_t> candidates;
-  if (all_empty) {
-    for (size_t g = 0; g < s.font->glyphs.size(); ++g) candidates.push_back(g);
-  } else {
-    candidates = selected(s);
-  }
-  if (candidates.empty()) return;
-  font_view_record_action_step(s);
-  Font& font = font_view_font(s);
-  size_t built = 0;
-  for (size_t g : candidates) {
-    if (all_empty && glyph_is_drawn(*font.glyphs[g])) continue;
-    if (build_composite(font, g)) {
-      mark_components_aligned(font, g);
-      ++built;
-    }
-  }
-  font_view_touch(s);
-  s.status_text = counted(built, {"composite construit", "composite built"},
-                          {"composites construits", "composites built"}, english(s));
-}
-
-void adopt_ghosts(AppState& s) {
-  // Ghost outlines come from a reference font; without one loaded there is
-  // nothing to adopt.
-  if (selected(s).empty()) return;
-  s.status_text = english(s) ? "No ghost to adopt: no reference font is loaded."
-                             : "Aucun fantôme à adopter\xC2\xA0: aucune fonte de référence n’est chargée.";
-}
-
 void run_cell_menu_action(AppState& s, std::string_view id) {
   if (id == "open") font_view_open_glyphs(s, selected(s));
   else if (id == "dup") duplicate_glyphs(s);
@@ -242,39 +122,11 @@ void run_cell_menu_action(AppState& s, std::string_view id) {
 }
 
 void run_suggestion(AppState& s, SuggestionCommand command, const SuggestionLists& lists) {
-  const bool en = english(s);
   switch (command) {
-    case SuggestionCommand::ComposeAccents: {
-      if (lists.composable.empty()) return;
-      font_view_record_action_step(s);
-      Font& font = font_view_font(s);
-      const size_t n = compose_letters_for_code_points(font, lists.composable);
-      for (uint32_t cp : lists.composable)
-        if (auto g = glyph_index_by_unicode(font, cp)) {
-          bool has_contour = false;
-          for (const auto& [key, layer] : font.glyphs[*g]->layers) has_contour = has_contour || !layer.contours.empty();
-          if (!has_contour) mark_components_aligned(font, *g);
-        }
-      sync_tabs_with_font(s.editor, font);
-      font_view_touch(s);
-      s.status_text = counted(n, {"lettre accentuée composée", "accented letter composed"},
-                              {"lettres accentuées composées", "accented letters composed"}, en);
-      return;
-    }
+    case SuggestionCommand::ComposeAccents: compose_accented_letters(s, lists.composable); return;
     case SuggestionCommand::AddMarks: add_mark_glyphs(s, lists.marks_to_draw); return;
     case SuggestionCommand::CreateAlternates: create_alternates(s, lists.doubled); return;
-    case SuggestionCommand::CreateLigatures: {
-      if (lists.ligatures.empty()) return;
-      font_view_record_action_step(s);
-      const size_t n = build_f_ligatures(font_view_font(s), lists.ligatures);
-      sync_tabs_with_font(s.editor, font_view_font(s));
-      font_view_touch(s);
-      s.status_text = counted(n, {"ligature ajoutée", "ligature added"}, {"ligatures ajoutées", "ligatures added"}, en) +
-                      colon(en) + " " +
-                      (en ? "letters side by side, the join is still to draw"
-                          : "lettres côte à côte, la jonction reste à dessiner");
-      return;
-    }
+    case SuggestionCommand::CreateLigatures: create_ligatures(s, lists.ligatures); return;
   }
 }
 

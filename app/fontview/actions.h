@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands/commands.h"
 #include "app/fontview/columns.h"
 #include "app/fontview/suggestions.h"
 #include "glyphdata/glyph_list.h"
@@ -30,12 +31,6 @@ void add_language_to_font(AppState& state, const Language& language);
 // Hides or shows a list column and saves the settings (Name stays shown).
 void set_list_column_hidden(AppState& state, ListColumn column, bool shown);
 
-// The glyph commands on the target glyphs (the selection).
-void delete_glyphs_command(AppState& state);
-void duplicate_glyphs(AppState& state);
-void create_alternates_for_selection(AppState& state);
-void build_composites(AppState& state, bool all_empty);
-void adopt_ghosts(AppState& state);
 // A context-menu id ("open", "dup", …, "m3", "mx") on the selection.
 void run_cell_menu_action(AppState& state, std::string_view id);
 void run_suggestion(AppState& state, SuggestionCommand command, const SuggestionLists& lists);

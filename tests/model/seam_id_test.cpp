@@ -16,6 +16,10 @@ TEST(SeamId, NextIdentifierIsOneAboveTheLargestInAnyLayer) {
   c.nodes.back().seam = 7;
   g.layers["{wght=700}"].contours.push_back(c);
   EXPECT_EQ(next_seam_id(g), 8u);
+  // The largest identifier taken: no wrap to 0, the smallest free one.
+  g.layers["m01"].seams.push_back(Seam{.id = 4294967295u});
+  g.layers["m01"].seams.push_back(Seam{.id = 1});
+  EXPECT_EQ(next_seam_id(g), 2u);
 }
 
 }  // namespace

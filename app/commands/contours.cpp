@@ -1,0 +1,117 @@
+// Whole-contour commands: the Align contours submenu, the distribution of
+// contours and the duplication of contours.
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "app/crash_reports.h"
+#include "app/ui/widgets.h"
+#include "model/glyph_set.h"
+#include "outline/node_align.h"
+
+namespace quillora {
+namespace {
+
+struct AlignEntry {
+  TextPair label;
+  AlignMode mode;
+};
+constexpr AlignEntry kAlignEntries[] = {
+    {{"À gauche", "Left"}, AlignMode::Left},
+    {{"Centrés en largeur", "Centred horizontally"}, AlignMode::CenterX},
+    {{"À droite", "Right"}, AlignMode::Right},
+    {{"En haut", "Top"}, AlignMode::Top},
+    {{"Centrés en hauteur", "Centred vertically"}, AlignMode::CenterY},
+    {{"En bas", "Bottom"}, AlignMode::Bottom},
+};
+constexpr TextPair kDistributeX{"Répartir en largeur", "Distribute horizontally"};
+constexpr TextPair kDistributeY{"Répartir en hauteur", "Distribute vertically"};
+constexpr TextPair kAlignNote{
+    "Chaque contour touché par la sélection est un objet. Un seul contour s’aligne sur le cadre du glyphe "
+    "(chasse, ligne de base, capitales).",
+    "Each contour touched by the selection is one object. A single contour aligns on the glyph frame "
+    "(width, baseline, cap height)."};
+constexpr TextPair kAlignRefused{"Sélectionnez des nœuds des contours à aligner.",
+                                 "Select nodes of the contours to align."};
+constexpr TextPair kContourAligned{"contour aligné", "contour aligned"};
+constexpr TextPair kContoursAligned{"contours alignés", "contours aligned"};
+constexpr TextPair kDistributeRefused{"Sélectionnez des nœuds d’au moins trois contours.",
+                                      "Select nodes of at least three contours."};
+constexpr TextPair kContourDistributed{"contour réparti", "contour distributed"};
+constexpr TextPair kContoursDistributed{"contours répartis", "contours distributed"};
+constexpr TextPair kDuplicateLabel{"Dupliquer les contours", "Duplicate contours"};
+constexpr TextPair kDuplicated{"Contours dupliqués (décalés de 20\u00a0unités)\u00a0; glissez-les.",
+                               "Contours duplicated (offset by 20 units); drag them."};
+
+constexpr double kDuplicateOffset = 20.0;
+
+double current_cap_height(const AppState& s) {
+  const Master* m = master_by_id(*s.font, s.current_master);
+  return m ? m->cap_height : 700.0;
+}
+
+}  // namespace
+
+std::set<std::size_t> selected_contours(const AppState& s) {
+  std::set<std::size_t> out;
+  for (const NodeRef& r : s.editor.node_selection) out.insert(r.contour);
+  return out;
+}
+
+void align_selected_contours(AppState& s, AlignMode mode) {
+  const std::set<std::size_t> contours = selected_contours(s);
+  if (contours.empty()) return set_status(s, std::string(pick_text(s, kAlignRefused)));
+  const double cap = current_cap_height(s);
+  const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection&) {
+    std::optional<Rect> frame;
+    if (contours.size() == 1) frame = Rect{0, 0, layer.width, cap};
+    return uint64_t(align_contours(layer, contours, mode, frame));
+  });
+  set_status(s, counted(r.total, kContourAligned, kContoursAligned, english(s)));
+}
+
+void distribute_selected_contours(AppState& s, bool horizontal) {
+  const std::set<std::size_t> contours = selected_contours(s);
+  if (contours.size() < 3) return set_status(s, std::string(pick_text(s, kDistributeRefused)));
+  const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, true, [&](Layer& layer, const NodeSelection&) {
+    return uint64_t(distribute_contours(layer, contours, horizontal));
+  });
+  set_status(s, counted(r.total, kContourDistributed, kContoursDistributed, english(s)));
+}
+
+void align_contours_submenu(AppState& s, ui::MenuCtx& ctx) {
+  for (const AlignEntry& e : kAlignEntries)
+    if (ui::menu_item(ctx, pick_text(s, e.label))) align_selected_contours(s, e.mode);
+  if (ctx.mode == ui::MenuMode::Show) ImGui::Separator();
+  if (ui::menu_item(ctx, pick_text(s, kDistributeX))) distribute_selected_contours(s, true);
+  if (ui::menu_item(ctx, pick_text(s, kDistributeY))) distribute_selected_contours(s, false);
+  if (ctx.mode == ui::MenuMode::Show) {
+    ImGui::Separator();
+    ui::muted_label(s.palette, pick_text(s, kAlignNote));
+  }
+}
+
+void duplicate_contours(AppState& s) {
+  if (!editing_drawing(s)) return;
+  s.last_action = "panneau \u203a " + std::string(pick_text(s, kDuplicateLabel));
+  set_last_action(s.last_action);
+  const std::set<std::size_t> chosen = selected_contours(s);
+  NodeSelection new_nodes;
+  apply_to_target_layers(
+      s, LayerScope::Edited, false,
+      [&](Layer& layer, const NodeSelection&) -> uint64_t {
+        std::set<std::size_t> contours = chosen;
+        if (contours.empty())
+          for (std::size_t c = 0; c < layer.contours.size(); ++c) contours.insert(c);
+        new_nodes.clear();
+        for (std::size_t c : duplicate_contours_core(layer, contours, kDuplicateOffset, kDuplicateOffset))
+          for (std::size_t n = 0; n < layer.contours[c].nodes.size(); ++n) new_nodes.insert(NodeRef{c, n});
+        return 0;
+      },
+      std::string(pick_text(s, kDuplicateLabel)));
+  s.editor.node_selection = std::move(new_nodes);
+  set_status(s, std::string(pick_text(s, kDuplicated)));
+}
+
+}  // namespace quillora

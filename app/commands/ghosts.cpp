@@ -1,0 +1,84 @@
+// Turning drawing aids into outlines: adopting the ghosts the editor proposes
+// for undrawn glyphs, and baking brush drawings.
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "glyphdata/proposals.h"
+#include "glyphdata/stems.h"
+
+namespace quillora {
+namespace {
+
+constexpr TextPair kGhostAdopted{"fantôme adopté", "ghost adopted"};
+constexpr TextPair kGhostsAdopted{"fantômes adoptés", "ghosts adopted"};
+constexpr TextPair kAfter{"D’après", "After"};
+constexpr TextPair kToRedraw{"à redessiner", "to be redrawn"};
+constexpr TextPair kLicenceNotDeclared{"licence non déclarée", "licence not declared"};
+constexpr TextPair kBakeUnavailable{"Figer\u00a0: pas encore disponible dans cette version.",
+                                    "Bake: not available yet in this version."};
+// The built-in reference typeface, used when no reference font is loaded.
+constexpr std::string_view kBuiltInReference = "Inter";
+
+// The first `n` characters of a UTF-8 text.
+std::string first_characters(const std::string& text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t count = 0; i < text.size() && count < n; ++count) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+
+}  // namespace
+
+std::string ghost_source_note(const std::string& source, const std::string& licence, bool english) {
+  std::string label = !licence.empty()            ? first_characters(licence, 60)
+                      : source == kBuiltInReference ? std::string("OFL")
+                                                    : std::string(kLicenceNotDeclared.pick(english));
+  return std::string(kAfter.pick(english)) + " " + source + " (" + label + "), " + std::string(kToRedraw.pick(english));
+}
+
+void adopt_ghosts(AppState& s) {
+  const std::vector<std::size_t> targets = target_glyphs(s);
+  if (targets.empty()) return;
+  // No reference font is held by the application yet: proposals come from
+  // the font itself (composed, mirrored, turned) and its specimen scans.
+  const ReferenceProfile* reference = nullptr;
+  const std::string source = std::string(kBuiltInReference);
+  const std::string licence;
+  // Every proposal is computed on the font as it was, so that a ghost adopted
+  // in one glyph does not change the proposals for the next ones.
+  const Font before = *s.font;
+  std::vector<StemArgument> stems;
+  for (const Master& m : before.masters) {
+    const auto stem = measure_stem_width(before, m.id);
+    stems.push_back(stem ? StemArgument::known(*stem) : StemArgument{});
+  }
+  uint64_t adopted = 0;
+  recorded_font_edit(s, [&](Font& font) {
+    for (std::size_t g : targets) {
+      const std::string name = before.glyphs[g]->name;
+      for (std::size_t m = 0; m < before.masters.size(); ++m) {
+        auto proposal = propose_glyph(before, before.masters[m].id, name, reference, stems[m], false);
+        if (!proposal) continue;
+        Glyph& glyph = edit_glyph(font, g);
+        if (proposal->source.kind == GhostSource::Kind::Reference && glyph.note.find(source) == std::string::npos) {
+          const std::string line = ghost_source_note(source, licence, english(s));
+          glyph.note = glyph.note.empty() ? line : glyph.note + " \u00b7 " + line;
+        }
+        glyph.layers[before.masters[m].id] = std::move(proposal->layer);
+        ++adopted;
+      }
+    }
+  });
+  if (adopted > 0) clear_node_selection(s.editor);
+  set_status(s, counted(adopted, kGhostAdopted, kGhostsAdopted, english(s)));
+}
+
+void apply_brush(AppState& s) {
+  // Baking needs the inking of brush strokes, which the stroke engine does not offer yet.
+  if (target_glyphs(s).empty()) return;
+  set_status(s, std::string(pick_text(s, kBakeUnavailable)));
+}
+
+}  // namespace quillora

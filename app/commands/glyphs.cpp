@@ -1,0 +1,179 @@
+// Adding, copying and removing whole glyphs: composites, accented letters,
+// ligatures, alternates, duplicates, deletion, initial and final forms, marks.
+// Each is one whole-font step, pushed only when the font changed.
+#include <fmt/format.h>
+
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "glyphdata/categories.h"
+#include "glyphdata/composites.h"
+#include "glyphdata/cursive.h"
+#include "glyphdata/font_repertoire.h"
+#include "glyphdata/glyph_names.h"
+#include "glyphdata/ligatures.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+namespace {
+
+constexpr TextPair kCompositeBuilt{"composite construit", "composite built"};
+constexpr TextPair kCompositesBuilt{"composites construits", "composites built"};
+constexpr TextPair kAccentedComposed{"lettre accentuée composée", "accented letter composed"};
+constexpr TextPair kAccentedsComposed{"lettres accentuées composées", "accented letters composed"};
+constexpr TextPair kLigatureAdded{"ligature ajoutée", "ligature added"};
+constexpr TextPair kLigaturesAdded{"ligatures ajoutées", "ligatures added"};
+constexpr TextPair kLigatureHint{"lettres côte à côte, la jonction reste à dessiner",
+                                 "letters side by side, the join is still to draw"};
+constexpr TextPair kAlternateCreated{"alternative créée, à modifier pour qu’elle diffère",
+                                     "alternate created, to be modified so that it differs"};
+constexpr TextPair kAlternatesCreated{"alternatives créées, à modifier pour qu’elles diffèrent",
+                                      "alternates created, to be modified so that they differ"};
+constexpr TextPair kFormsCreated{
+    "forme(s) initiale(s) et finale(s) créée(s), branchées en calt par les features automatiques",
+    "initial and final form(s) created, wired into calt by the automatic features"};
+constexpr TextPair kDrawTheMarks{
+    "Dessinez les signes (ou adoptez leurs fantômes)\u00a0: les lettres accentuées seront proposées ensuite.",
+    "Draw the marks (or adopt their ghosts): the accented letters will be proposed next."};
+constexpr TextPair kColon{"\u00a0:", ":"};
+
+// "name.001", "name.002", …: the first free one.
+std::string duplicate_name(const Font& font, const std::string& name) {
+  for (std::size_t k = 1;; ++k) {
+    std::string candidate = fmt::format("{}.{:03}", name, k);
+    if (!glyph_index(font, candidate)) return candidate;
+  }
+}
+
+bool has_contour(const Glyph& glyph) {
+  for (const auto& entry : glyph.layers)
+    if (!entry.second.contours.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+void build_composites(AppState& s, bool all_empty) {
+  if (!s.font) return;
+  std::vector<std::size_t> candidates;
+  if (all_empty) {
+    for (std::size_t g = 0; g < s.font->glyphs.size(); ++g) candidates.push_back(g);
+  } else {
+    candidates = target_glyphs(s);
+  }
+  if (candidates.empty()) return;
+  std::size_t built = 0;
+  recorded_font_edit(s, [&](Font& font) {
+    for (std::size_t g : candidates) {
+      if (all_empty && glyph_is_drawn(*font.glyphs[g])) continue;
+      if (build_composite(font, g)) {
+        mark_components_aligned(font, g);
+        ++built;
+      }
+    }
+  });
+  set_status(s, counted(built, kCompositeBuilt, kCompositesBuilt, english(s)));
+}
+
+void compose_accented_letters(AppState& s, const std::vector<uint32_t>& code_points) {
+  if (code_points.empty() || !s.font) return;
+  std::size_t composed = 0;
+  recorded_font_edit(s, [&](Font& font) {
+    composed = compose_letters_for_code_points(font, code_points);
+    for (uint32_t cp : code_points)
+      if (auto g = glyph_index_by_unicode(font, cp); g && !has_contour(*font.glyphs[*g]))
+        mark_components_aligned(font, *g);
+    sync_tabs_with_font(s.editor, font);
+  });
+  set_status(s, counted(composed, kAccentedComposed, kAccentedsComposed, english(s)));
+}
+
+void create_ligatures(AppState& s, const std::vector<std::string>& names) {
+  if (names.empty() || !s.font) return;
+  std::size_t added = 0;
+  recorded_font_edit(s, [&](Font& font) {
+    added = build_f_ligatures(font, names);
+    sync_tabs_with_font(s.editor, font);
+  });
+  set_status(s, counted(added, kLigatureAdded, kLigaturesAdded, english(s)) + std::string(pick_text(s, kColon)) +
+                    " " + std::string(pick_text(s, kLigatureHint)));
+}
+
+void create_alternates(AppState& s, const std::vector<std::string>& names) {
+  if (names.empty() || !s.font) return;
+  std::vector<std::string> created;
+  recorded_font_edit(s, [&](Font& font) {
+    created = create_glyph_alternates(font, names);
+    sync_tabs_with_font(s.editor, font);
+  });
+  std::string joined;
+  for (const std::string& n : created) joined += (joined.empty() ? "" : " ") + n;
+  set_status(s, counted(created.size(), kAlternateCreated, kAlternatesCreated, english(s)) +
+                    std::string(pick_text(s, kColon)) + " " + joined);
+}
+
+void create_alternates_for_selection(AppState& s) {
+  if (!s.font) return;
+  std::vector<std::string> names;
+  for (std::size_t g : target_glyphs(s))
+    if (s.font->glyphs[g]->name.find('.') == std::string::npos) names.push_back(s.font->glyphs[g]->name);
+  create_alternates(s, names);
+}
+
+void duplicate_glyphs(AppState& s) {
+  if (!s.font) return;
+  const std::vector<std::size_t> targets = target_glyphs(s);
+  if (targets.empty()) return;
+  // Each target is found as it was when the command started: every insertion
+  // shifts the glyphs after it.
+  const std::vector<std::string> names = glyph_names_at(targets, *s.font);
+  recorded_font_edit(s, [&](Font& font) {
+    for (const std::string& name : names) {
+      const auto at = glyph_index(font, name);
+      if (!at) continue;
+      Glyph copy = *font.glyphs[*at];
+      copy.name = duplicate_name(font, name);
+      copy.unicodes.clear();
+      font.glyphs.insert(font.glyphs.begin() + std::ptrdiff_t(*at + 1), GlyphHandle(std::move(copy)));
+      reindex_glyphs(font);
+    }
+  });
+  s.font_view.selection.clear();
+}
+
+void delete_glyphs_command(AppState& s) {
+  if (!s.font) return;
+  std::vector<std::string> names;
+  for (std::size_t g : s.font_view.selection)
+    if (g < s.font->glyphs.size()) names.push_back(s.font->glyphs[g]->name);
+  if (names.empty()) return;
+  recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); });
+  s.font_view.selection.clear();
+  sync_tabs_with_font(s.editor, *s.font);
+}
+
+void create_initial_final_forms(AppState& s) {
+  if (!s.font) return;
+  std::size_t made = 0;
+  recorded_font_edit(s, [&](Font& font) {
+    made = make_initial_final_forms(font, {"init", "fina"});
+    font.auto_features = true;
+  });
+  set_status(s, std::to_string(made) + " " + std::string(pick_text(s, kFormsCreated)));
+}
+
+void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {
+  if (!s.font) return;
+  std::vector<uint32_t> code_points;
+  for (const std::string& name : names)
+    if (!glyph_index(*s.font, name))
+      if (auto cp = char_of_glyph_name(name)) code_points.push_back(*cp);
+  if (!code_points.empty())
+    recorded_font_edit(s, [&](Font& font) { add_glyphs_for_code_points(font, code_points); });
+  s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), uint8_t(GlyphCategory::Mark)};
+  s.font_view.selection.clear();
+  set_status(s, std::string(pick_text(s, kDrawTheMarks)));
+}
+
+}  // namespace quillora

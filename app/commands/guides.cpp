@@ -1,0 +1,110 @@
+// Guides added at the centre of the selection or through two selected nodes,
+// and the Guides submenu.
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+namespace {
+
+constexpr TextPair kOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view."};
+constexpr TextPair kTwoNodes{"Sélectionnez exactement deux nœuds.", "Select exactly two nodes."};
+
+struct GuideEntry {
+  TextPair label;
+  bool global;
+  double angle;
+};
+constexpr GuideEntry kGuideEntries[] = {
+    {{"Horizontal, local", "Horizontal, local"}, false, 0},
+    {{"Vertical, local", "Vertical, local"}, false, 90},
+    {{"Horizontal, global (tous les glyphes)", "Horizontal, global (all glyphs)"}, true, 0},
+    {{"Vertical, global", "Vertical, global"}, true, 90},
+};
+constexpr TextPair kThroughTwoNodes{"Par deux nœuds sélectionnés", "Through two selected nodes"};
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The guide's place: the centre of the selection's bounds, else half the
+// advance width at half the x-height.
+Point guide_position(const AppState& s, const Layer& layer) {
+  if (const auto b = selection_bounds(layer, s.editor.node_selection))
+    return {std::round((b->x_min + b->x_max) / 2), std::round((b->y_min + b->y_max) / 2)};
+  const Master* m = master_by_id(*s.font, s.current_master);
+  return {std::round(layer.width / 2), std::round(m ? m->x_height / 2 : 250.0)};
+}
+
+void show_new_guide(AppState& s) {
+  if (s.settings.show_guides) return;
+  s.settings.show_guides = true;
+  save_settings(s.settings);
+}
+
+}  // namespace
+
+double guide_angle_through(Point a, Point b) {
+  double angle = std::atan2(b.y - a.y, b.x - a.x) * kDegreesPerRadian;
+  if (angle < 0) angle += 180;
+  angle = round_coordinate(angle, false);
+  return std::abs(angle - 180) < 1e-6 ? 0 : angle;
+}
+
+void add_guide(AppState& s, bool global, double angle) {
+  const auto g = active_glyph(s);
+  if (!g) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  const std::string key = edited_layer_key(s);
+  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto it = layers.find(key);
+  if (it == layers.end()) return;
+  const Point at = guide_position(s, it->second);
+  const Guide guide{at.x, at.y, angle, false};
+  if (global) {
+    const std::string master = s.current_master;
+    std::optional<std::size_t> index;
+    recorded_font_edit(s, [&](Font& font) {
+      for (Master& m : font.masters)
+        if (m.id == master) {
+          m.guides.push_back(guide);
+          index = m.guides.size() - 1;
+        }
+    });
+    if (index) s.editor.guide_selection = GuideRef{GuideKind::Master, *index};
+  } else {
+    const auto result = edit_active_layer(s, [&](Layer& layer, const NodeSelection&) -> uint64_t {
+      layer.guides.push_back(guide);
+      return layer.guides.size() - 1;
+    });
+    if (result) s.editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
+  }
+  show_new_guide(s);
+}
+
+void add_guide_through_two_nodes(AppState& s) {
+  const auto g = active_glyph(s);
+  if (!g) return;
+  const auto& layers = s.font->glyphs[*g]->layers;
+  const auto it = layers.find(edited_layer_key(s));
+  std::vector<Point> positions;
+  if (it != layers.end())
+    for (const NodeRef& r : s.editor.node_selection)
+      if (const Node* n = selected_node(it->second, r)) positions.push_back({n->x, n->y});
+  if (positions.size() != 2) return set_status(s, std::string(pick_text(s, kTwoNodes)));
+  const Guide guide{positions[0].x, positions[0].y, guide_angle_through(positions[0], positions[1]), false};
+  const auto result = edit_active_layer(s, [&](Layer& layer, const NodeSelection&) -> uint64_t {
+    layer.guides.push_back(guide);
+    return layer.guides.size() - 1;
+  });
+  if (result) s.editor.guide_selection = GuideRef{GuideKind::Glyph, std::size_t(result->count)};
+  show_new_guide(s);
+}
+
+void guides_menu(AppState& s, ui::MenuCtx& ctx) {
+  for (const GuideEntry& e : kGuideEntries)
+    if (ui::menu_item(ctx, pick_text(s, e.label))) add_guide(s, e.global, e.angle);
+  if (ui::menu_item(ctx, pick_text(s, kThroughTwoNodes))) add_guide_through_two_nodes(s);
+}
+
+}  // namespace quillora

@@ -1,0 +1,150 @@
+// Joining, opening and reconnecting strokes (the Open and join submenu), and
+// the stroke-end caps of selected nodes.
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "outline/stroke_joins.h"
+
+namespace quillora {
+namespace {
+
+struct StrokeEntry {
+  TextPair label;
+  const char* shortcut;
+  TextPair tooltip;
+};
+constexpr StrokeEntry kStrokeEntries[] = {
+    {{"Fusionner les traits qui se touchent", "Join touching strokes"},
+     "Ctrl+J",
+     {"Deux squelettes dont les bouts se touchent deviennent un seul trait\u00a0; un trait dont les deux bouts se "
+      "touchent devient une boucle.",
+      "Two skeletons whose ends touch become one stroke; a stroke whose two ends touch becomes a loop."}},
+    {{"Joindre les deux bouts sélectionnés", "Join the two selected ends"},
+     "Ctrl+J",
+     {"Deux bouts de traits ouverts sélectionnés sont reliés par un segment droit\u00a0; les deux bouts d’un même "
+      "trait le ferment.",
+      "Two selected open ends are joined by a straight segment; both ends of one stroke close it."}},
+    {{"Ouvrir le contour au nœud sélectionné", "Open the contour at the selected node"},
+     "",
+     {"Ciseaux\u00a0: un contour fermé s’ouvre là, un trait ouvert est coupé en deux.",
+      "Scissors: a closed contour opens there, an open stroke is cut in two."}},
+    {{"Ouvrir les coins sélectionnés", "Open the selected corners"},
+     "",
+     {"Les deux segments du coin sont prolongés de 30\u00a0unités et reliés par une droite (chevauchement à "
+      "retoucher, fusionné à l’export).",
+      "Both segments of the corner are extended by 30 units and joined by a straight line (an overlap to tweak, "
+      "merged on export)."}},
+    {{"Reconnecter les deux nœuds sélectionnés", "Reconnect the two selected nodes"},
+     "",
+     {"Inverse d’ouvrir le coin\u00a0: la droite entre les deux nœuds disparaît, les segments voisins se "
+      "prolongent jusqu’à leur croisement.",
+      "Inverse of opening a corner: the line between the two nodes vanishes, the neighbouring segments extend "
+      "to where they cross."}},
+};
+
+constexpr TextPair kStrokeJoin{"fusion de traits", "stroke join"};
+constexpr TextPair kStrokeJoins{"fusions de traits", "stroke joins"};
+constexpr TextPair kNoTouchingEnd{"Aucun bout ne touche un autre bout.", "No end touches another end."};
+constexpr TextPair kEndsJoined{"Bouts joints par un segment droit.", "Ends joined by a straight segment."};
+constexpr TextPair kOpened{"Contour ouvert au nœud.", "Contour opened at the node."};
+constexpr TextPair kOpenRefused{"Sélectionnez un seul nœud\u00a0: le contour s’ouvre là.",
+                                "Select a single node: the contour opens there."};
+constexpr TextPair kCornerOpened{"coin ouvert", "corner opened"};
+constexpr TextPair kCornersOpened{"coins ouverts", "corners opened"};
+constexpr TextPair kReconnectSelect{"Sélectionnez les deux nœuds voisins d’un coin ouvert.",
+                                    "Select the two neighbouring nodes of an open corner."};
+constexpr TextPair kReconnected{"Nœuds reconnectés en un coin.", "Nodes reconnected into a corner."};
+constexpr TextPair kReconnectRefused{
+    "Les deux nœuds doivent être voisins sur un même contour, avec des tangentes qui se croisent.",
+    "The two nodes must be neighbours on one contour, with tangents that cross."};
+
+constexpr double kTouchTolerance = 4.0;
+constexpr double kCornerExtension = 30.0;
+
+// The two selected pairs in selection order, when exactly two nodes are
+// selected on a drawing open in the editor.
+std::optional<std::pair<NodeRef, NodeRef>> two_selected_nodes(const AppState& s) {
+  if (s.editor.node_selection.size() != 2 || !editing_drawing(s)) return std::nullopt;
+  return std::pair{*s.editor.node_selection.begin(), *std::next(s.editor.node_selection.begin())};
+}
+
+void open_at_selected_node(AppState& s) {
+  if (s.editor.node_selection.size() != 1) return set_status(s, std::string(pick_text(s, kOpenRefused)));
+  const NodeRef at = *s.editor.node_selection.begin();
+  apply_to_target_layers(s, LayerScope::Edited, false, [at](Layer& layer, const NodeSelection&) -> uint64_t {
+    open_contour_at_node(layer, at.contour, at.node);
+    return 0;
+  });
+  set_status(s, std::string(pick_text(s, kOpened)));
+}
+
+void open_selected_corners(AppState& s) {
+  const NodeSelection kept = s.editor.node_selection;
+  const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& layer, const NodeSelection& sel) {
+    return uint64_t(open_corners(layer, sel, kCornerExtension));
+  });
+  if (r.total == 0) s.editor.node_selection = kept;
+  set_status(s, counted(r.total, kCornerOpened, kCornersOpened, english(s)));
+}
+
+void reconnect_selected_corner(AppState& s) {
+  const auto pair = two_selected_nodes(s);
+  if (!pair) return set_status(s, std::string(pick_text(s, kReconnectSelect)));
+  const NodeRef a = pair->first, b = pair->second;
+  bool joined = false;
+  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) -> uint64_t {
+    joined = reconnect_corner(layer, a.contour, a.node, b.contour, b.node);
+    return 0;
+  });
+  set_status(s, std::string(pick_text(s, joined ? kReconnected : kReconnectRefused)));
+}
+
+}  // namespace
+
+void join_touching_strokes(AppState& s) {
+  const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& layer, const NodeSelection&) {
+    return join_touching_ends(layer, kTouchTolerance);
+  });
+  clear_node_selection(s.editor);
+  s.editor.ends_touch_hint = false;
+  set_status(s, r.total > 0 ? counted_one(r.total, kStrokeJoin, kStrokeJoins, english(s))
+                            : std::string(pick_text(s, kNoTouchingEnd)));
+}
+
+void join_selected_ends(AppState& s) {
+  const auto pair = two_selected_nodes(s);
+  if (!pair || target_glyphs(s).empty()) return join_touching_strokes(s);
+  const NodeRef a = pair->first, b = pair->second;
+  bool joined = false;
+  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) -> uint64_t {
+    joined = join_ends_with_line(layer, a.contour, a.node, b.contour, b.node);
+    return 0;
+  });
+  if (joined) return set_status(s, std::string(pick_text(s, kEndsJoined)));
+  join_touching_strokes(s);
+}
+
+void stroke_commands(AppState& s, ui::MenuCtx& ctx) {
+  const bool en = english(s);
+  void (*const actions[])(AppState&) = {join_touching_strokes, join_selected_ends, open_at_selected_node,
+                                        open_selected_corners, reconnect_selected_corner};
+  for (std::size_t i = 0; i < std::size(kStrokeEntries); ++i) {
+    const StrokeEntry& e = kStrokeEntries[i];
+    if (ui::menu_item(ctx, e.label.pick(en), e.shortcut, e.tooltip.pick(en))) actions[i](s);
+  }
+}
+
+void set_stroke_cap(AppState& s, bool cut, double angle) {
+  const NodeSelection chosen = s.editor.node_selection;
+  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) -> uint64_t {
+    for (const NodeRef& r : chosen) {
+      if (r.contour >= layer.contours.size()) continue;
+      Contour& c = layer.contours[r.contour];
+      if (c.closed || r.node >= c.nodes.size()) continue;
+      c.nodes[r.node].cap = cut ? std::optional<double>(angle) : std::nullopt;
+    }
+    return 0;
+  });
+}
+
+}  // namespace quillora
