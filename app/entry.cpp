@@ -11,6 +11,7 @@
 #include "app/headless/lua_command.h"
 #include "app/window_layer.h"
 #include "platform/files.h"
+#include "stroke/inking.h"
 
 namespace quillora {
 namespace {
@@ -160,6 +161,8 @@ std::optional<std::string> cross_ttf_argument(const std::vector<std::string>& ar
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const WindowLayer* window) {
+  // Inked layers are drawn, measured and exported through the stroke tools.
+  install_layer_inker();
   if (args.size() >= 2 && (args[1] == "-h" || args[1] == "--help")) {
     out << usage_text(settings_language_code() == "en" ? Lang::En : Lang::Fr);
     return 0;

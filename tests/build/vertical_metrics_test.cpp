@@ -84,7 +84,7 @@ TEST(VerticalMetrics, CompositesAndInk) {
   EXPECT_EQ(e.top, 1070);
 
   // Inked strokes count as exported: an inking that reaches 30 above the skeleton.
-  set_layer_inker([](const Layer& layer) {
+  const LayerInker installed = set_layer_inker([](const Layer& layer) {
     Layer out = layer;
     out.ink.reset();
     for (auto& c : out.contours)
@@ -96,7 +96,7 @@ TEST(VerticalMetrics, CompositesAndInk) {
   l.ink = Brush{};
   l.ink->max = 20;
   e = master_vertical_extremes(inked, "m01");
-  set_layer_inker(nullptr);
+  set_layer_inker(installed);
   EXPECT_EQ(e.top, 942);
 }
 
