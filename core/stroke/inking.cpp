@@ -11,6 +11,7 @@
 #include "stroke/fit_stroke.h"
 #include "stroke/ink_layer.h"
 #include "stroke/profile.h"
+#include "stroke/segments.h"
 #include "stroke/silhouette.h"
 
 namespace quillora {
@@ -38,6 +39,43 @@ ExportInk ink_layer_for_export(const Layer& layer) {
   Layer stamped = ink_layer(layer, true);
   if (geom::boolean_failures() == before) return {std::move(stamped), true};
   return {stroke_offset_outline(layer), false};
+}
+
+namespace {
+
+std::vector<const Contour*> open_contours(const Layer& layer) {
+  std::vector<const Contour*> out;
+  for (const Contour& c : layer.contours)
+    if (!c.closed) out.push_back(&c);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Layer> ink_layers_compatible(const std::vector<Layer>& layers) {
+  std::optional<std::size_t> strokes;
+  bool same = true;
+  for (const Layer& l : layers) {
+    const std::size_t n = open_contours(l).size();
+    if (strokes && *strokes != n) same = false;
+    strokes = n;
+  }
+  std::vector<std::vector<std::size_t>> splits(strokes.value_or(0));
+  if (same)
+    for (const Layer& l : layers) {
+      const auto own = open_contours(l);
+      for (std::size_t s = 0; s < own.size(); ++s) {
+        for (std::size_t corner : stroke_corners(*own[s])) splits[s].push_back(corner);
+      }
+    }
+  for (auto& list : splits) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  std::vector<Layer> out;
+  for (const Layer& l : layers)
+    out.push_back(same ? stroke_offset_outline(l, splits) : stroke_offset_outline(l));
+  return out;
 }
 
 bool ink_layer_in_place(Layer& layer) {

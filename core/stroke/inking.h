@@ -23,6 +23,12 @@ struct ExportInk {
 // (not clean) when a guarded boolean failed for good meanwhile on this thread.
 ExportInk ink_layer_for_export(const Layer& layer);
 
+// The layers of one glyph in several masters inked so that their outlines
+// stay compatible: every stroke is split at the sorted union of its corners
+// in all the layers and outlined by offset curves. Layers whose stroke counts
+// differ are split at their own corners.
+std::vector<Layer> ink_layers_compatible(const std::vector<Layer>& layers);
+
 // Replaces the layer by its stamped inking (optimised fit); false, with the
 // layer untouched, when it has no brush.
 bool ink_layer_in_place(Layer& layer);

@@ -282,3 +282,44 @@ TEST(StrokeFit, TimeOutSwitchesTheThreadToSubdivisionOnce) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST(CompatibleInking, MastersShareTheirSplitPoints) {
+  // One master turns sharply at node 1, the other at node 2: both are split at both.
+  const Layer a = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {200, 0}, {200, 200}, {200, 400}})});
+  const Layer b = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {200, 0}, {400, 0}, {400, 200}})});
+  const auto inked = ink_layers_compatible({a, b});
+  ASSERT_EQ(inked.size(), 2u);
+  ASSERT_EQ(inked[0].contours.size(), 3u);
+  ASSERT_EQ(inked[1].contours.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(inked[0].contours[i].nodes.size(), inked[1].contours[i].nodes.size());
+  EXPECT_EQ(stroke_offset_outline(a).contours.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST(InkLayer, MeltRadiusAndProfileLines) {
+  Brush thin = preset("Crayon");
+  thin.max = 1;
+  const std::vector<Contour> strokes{polyline_stroke({{0, 0}, {300, 0}}), polyline_stroke({{150, -150}, {150, 150}})};
+  for (double melt : {0.0, 0.5}) {
+    thin.melt = melt;
+    clear_ink_cache();
+    setenv("QUILLORA_PROFILE", "", 1);
+    ::testing::internal::CaptureStderr();
+    (void)ink_layer(stroke_layer(thin, strokes), false);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("QUILLORA_PROFILE");
+    EXPECT_NE(err.find("encrage · fusion de 2 silhouettes ("), std::string::npos) << err;
+    EXPECT_EQ(err.find("encrage · fusion des jonctions (rayon 1) : ") != std::string::npos, melt > 0) << err;
+  }
+}
+
+}  // namespace
+}  // namespace quillora
