@@ -743,7 +743,9 @@ Result<Path> fit_source_cubics(const FitSource& source, double accuracy, FitLeve
     prev = p;
   }
   if (!std::isfinite(length_estimate)) return fail("the curve to fit has a point that is not a number");
-  const std::size_t n = std::size_t(std::clamp(std::ceil(length_estimate / std::max(accuracy / 2, 0.05)), 8.0, 4096.0)) + 1;
+  // A smooth source needs no samples closer than the accuracy (nor than one
+  // unit): the error between them stays well within it.
+  const std::size_t n = std::size_t(std::clamp(std::ceil(length_estimate / std::max(accuracy, 1.0)), 8.0, 1024.0)) + 1;
   std::vector<Point> pts, tangents;
   pts.reserve(n);
   tangents.reserve(n);

@@ -54,22 +54,46 @@ inline Path ft_stroke_outline(const geom::testing_outlines::FreeTypeLibrary& lib
   if (FT_Stroker_New(lib.get(), &stroker) != 0) return out;
   FT_Stroker_Set(stroker, FT_Fixed(std::lround(radius * 64)), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
   auto v = [](Point p) { return FT_Vector{FT_Pos(std::lround(p.x * 64)), FT_Pos(std::lround(p.y * 64))}; };
-  bool open = false;
+  // FreeType's stroker is handed no empty subpath and no segment that stays
+  // on its start point: it crashes on some of them.
+  bool open = false, drawn = false;
+  FT_Vector start{}, current{};
+  auto same = [](FT_Vector a, FT_Vector b) { return a.x == b.x && a.y == b.y; };
+  auto begin_if_needed = [&] {
+    if (!drawn) FT_Stroker_BeginSubPath(stroker, &start, 1);
+    drawn = true;
+  };
   for (const PathElement& e : centre.elements) {
     FT_Vector a = v(e.p1), b = v(e.p2), c = v(e.p3);
     switch (e.verb) {
       case PathVerb::Move:
-        if (open) FT_Stroker_EndSubPath(stroker);
-        FT_Stroker_BeginSubPath(stroker, &a, 1);
+        if (drawn) FT_Stroker_EndSubPath(stroker);
+        start = current = a;
         open = true;
+        drawn = false;
         break;
-      case PathVerb::Line: FT_Stroker_LineTo(stroker, &a); break;
-      case PathVerb::Quad: FT_Stroker_ConicTo(stroker, &a, &b); break;
-      case PathVerb::Cubic: FT_Stroker_CubicTo(stroker, &a, &b, &c); break;
+      case PathVerb::Line:
+        if (!open || same(a, current)) break;
+        begin_if_needed();
+        FT_Stroker_LineTo(stroker, &a);
+        current = a;
+        break;
+      case PathVerb::Quad:
+        if (!open || (same(a, current) && same(b, current))) break;
+        begin_if_needed();
+        FT_Stroker_ConicTo(stroker, &a, &b);
+        current = b;
+        break;
+      case PathVerb::Cubic:
+        if (!open || (same(a, current) && same(b, current) && same(c, current))) break;
+        begin_if_needed();
+        FT_Stroker_CubicTo(stroker, &a, &b, &c);
+        current = c;
+        break;
       case PathVerb::Close: break;
     }
   }
-  if (open) FT_Stroker_EndSubPath(stroker);
+  if (drawn) FT_Stroker_EndSubPath(stroker);
   FT_UInt points = 0, contours = 0;
   FT_Stroker_GetCounts(stroker, &points, &contours);
   FT_Outline outline{};
