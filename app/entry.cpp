@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/headless/headless.h"
 #include "app/headless/lua_command.h"
+#include "interpolation/auto_spacing.h"
 #include "app/window_layer.h"
 #include "platform/files.h"
 #include "stroke/inking.h"
@@ -163,6 +164,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
                 const WindowLayer* window) {
   // Inked layers are drawn, measured and exported through the stroke tools.
   install_layer_inker();
+  install_auto_spacing_measure();
   if (args.size() >= 2 && (args[1] == "-h" || args[1] == "--help")) {
     out << usage_text(settings_language_code() == "en" ? Lang::En : Lang::Fr);
     return 0;

@@ -13,9 +13,11 @@
 #include "app/saving.h"
 #include "app/touch.h"
 #include "app/undo.h"
+#include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/brush.h"
 #include "model/glyph_set.h"
+#include "model/location.h"
 #include "platform/files.h"
 #include "project/project_file.h"
 
@@ -184,6 +186,27 @@ void word_metrickey(AppState& s, const std::vector<std::string>& w) {
   touch(s);
 }
 
+// An intermediate layer of the active glyph on the first axis at the value
+// (the axis default when missing or not a number): interpolated from the
+// masters, else a copy of the current master's layer, else empty.
+void word_brace(AppState& s, const std::vector<std::string>& w) {
+  const auto g = edited_glyph(s);
+  if (!g || s.font->axes.empty()) return;
+  const Axis& axis = s.font->axes.front();
+  const double value = (w.size() > 1 ? parse_real(w[1]) : std::nullopt).value_or(axis.default_);
+  Location location;
+  location[axis.tag] = value;
+  const std::string key = format_location_key(location);
+  const Glyph& glyph = *s.font->glyphs[*g];
+  std::optional<Layer> layer = interpolate_layer_at(normalized_master_locations(*s.font), glyph, location);
+  if (!layer) {
+    const auto own = glyph.layers.find(s.current_master);
+    layer = own != glyph.layers.end() ? own->second : Layer{};
+  }
+  recorded_font_edit(s, [&](Font& f) { edit_glyph(f, *g).layers[key] = std::move(*layer); });
+  s.selected_layer = key;
+}
+
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
@@ -220,6 +243,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "brush") word_brush(s, w);
   else if (word == "melt") word_melt(s, w);
   else if (word == "metrickey") word_metrickey(s, w);
+  else if (word == "brace") word_brace(s, w);
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "app/gui_context.h"
+#include "common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"
 
@@ -22,12 +23,6 @@ namespace quillora {
 
 struct AppState;
 struct Font;
-
-struct TaskProgress {
-  std::atomic<uint64_t> done{0};
-  std::atomic<uint64_t> total{0};  // 0 until the job has counted its work
-  std::atomic<bool> cancel{false};
-};
 
 // The job's work panicked (its text, none when it carried none) or its thread
 // could not start.

@@ -13,6 +13,8 @@
 #include "bench_support.h"
 #include "build/font_build.h"
 #include "formats/ufo/ufo_sources.h"
+#include "interpolation/auto_spacing.h"
+#include "outline/metric_keys.h"
 #include "model/glyph_set.h"
 #include "platform/process.h"
 
@@ -129,5 +131,88 @@ void SyntheticInstances(benchmark::State& state) {
   state.counters["load"] = bench::load_average();
 }
 BENCHMARK(SyntheticInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 500 lowercase glyphs, each a bowl of eight cubics round a counter, every
+// side keyed "=auto".
+Font auto_keyed_font() {
+  Font f;
+  f.masters.resize(1);
+  const auto bowl = [](double cx, double cy, double rx, double ry, bool clockwise) {
+    constexpr double k = 0.5523;
+    Contour c;
+    c.closed = true;
+    const double d = clockwise ? -1 : 1;
+    c.nodes = {{cx + rx, cy},
+               {cx + rx, cy + d * k * ry, NodeKind::Off},
+               {cx + k * rx, cy + d * ry, NodeKind::Off},
+               {cx, cy + d * ry, NodeKind::Curve},
+               {cx - k * rx, cy + d * ry, NodeKind::Off},
+               {cx - rx, cy + d * k * ry, NodeKind::Off},
+               {cx - rx, cy, NodeKind::Curve},
+               {cx - rx, cy - d * k * ry, NodeKind::Off},
+               {cx - k * rx, cy - d * ry, NodeKind::Off},
+               {cx, cy - d * ry, NodeKind::Curve},
+               {cx + k * rx, cy - d * ry, NodeKind::Off},
+               {cx + rx, cy - d * k * ry, NodeKind::Off}};
+    c.nodes[0].kind = NodeKind::Curve;
+    return c;
+  };
+  for (int i = 0; i < 500; ++i) {
+    Glyph g = new_glyph("a" + std::to_string(i), 0x0561 + i % 38);  // Armenian lowercase letters
+    Layer l;
+    l.width = 600;
+    l.contours = {bowl(300, 250, 220 + i % 30, 260, false), bowl(300, 250, 140, 180 - i % 20, true)};
+    l.lsb_key = "=auto";
+    l.rsb_key = "=auto";
+    g.layers["m01"] = l;
+    f.glyphs.push_back(g);
+  }
+  reindex_glyphs(f);
+  return f;
+}
+
+// One glyph edited, then every key of the master brought up to date.
+void auto_key_update(benchmark::State& state) {
+  install_auto_spacing_measure();
+  Font font = auto_keyed_font();
+  update_metrics_from_keys(font, "m01");
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    Layer& edited = font.glyphs[round % 500].edit().layers.find("m01")->second;
+    edited.contours[0].nodes[0].x += (round % 2) ? 3 : -3;
+    benchmark::DoNotOptimize(update_metrics_from_keys(font, "m01"));
+  }
+  state.counters["load"] = bench::load_average();
+}
+
+// One pass of measuring all 500 glyphs after an edit to one of them, with the
+// cache, or without (the parameters change by a hair each pass, so no entry matches).
+double measuring_seconds(bool cached) {
+  Font font = auto_keyed_font();
+  const auto pass = [&](int round) {
+    const SpacingParams params{cached ? 60 : 60 + round * 1e-9, 15};
+    for (const GlyphHandle& g : font.glyphs) benchmark::DoNotOptimize(measure_side_bearings(font, *g, "m01", params));
+  };
+  pass(0);
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 1; round <= 20; ++round) {
+    font.glyphs[round % 500].edit().layers.find("m01")->second.contours[0].nodes[0].x += (round % 2) ? 3 : -3;
+    pass(round);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 20;
+}
+
+// The time is the whole update of every key after one edit; cache_gain is
+// how much faster measuring all the glyphs is with the cache than without.
+void AutoKeys(benchmark::State& state) {
+  auto_key_update(state);
+  const double uncached = measuring_seconds(false);
+  const double cached = measuring_seconds(true);
+  state.counters["uncached_measure_ms"] = uncached * 1000;
+  state.counters["cached_measure_ms"] = cached * 1000;
+  state.counters["cache_gain"] = cached > 0 ? uncached / cached : 0;
+}
+BENCHMARK(AutoKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

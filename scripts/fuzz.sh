@@ -33,7 +33,7 @@ declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
   [parse_project]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
   [svg_import]="xml svg svg_path" [ufo_compile]="xml plist ufo" [ufo_model]="xml plist ufo"
-  [batch_line]="batch"
+  [batch_line]="batch" [lua_script]="lua_api"
 )
 # Per target: files of the repository and of the installed packages that are
 # added to its committed seeds at run time (those no larger than its input size).

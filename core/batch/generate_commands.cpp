@@ -1,9 +1,12 @@
 // Commands that add masters and glyph sets or switch font-wide options.
 #include "batch/commands.h"
 #include "glyphdata/add_glyphs.h"
+#include "glyphdata/cursive.h"
 #include "glyphdata/font_repertoire.h"
 #include "interpolation/derived_glyphs.h"
 #include "interpolation/master_generators.h"
+#include "interpolation/weight_axis.h"
+#include "model/glyph_set.h"
 #include "model/align.h"
 
 namespace quillora::batch {
@@ -55,13 +58,22 @@ Result<std::string> run_weightaxis(Call& call) {
   if (!light) return fail(light.error());
   auto bold = parse_number_arg_strict(call.words, 2, 1.6, "weightaxis bold", 1, 10);
   if (!bold) return fail(bold.error());
-  return fail(not_available_message("weightaxis"));
+  auto made = make_weight_axis(call.font, call.master, true, *light, true, *bold);
+  if (!made) return fail(made.error());
+  std::string names;
+  for (const std::string& id : *made) {
+    if (!names.empty()) names += ", ";
+    if (const Master* m = master_by_id(call.font, id)) names += m->name;
+  }
+  return say({"axe wght : masters créés {}", "wght axis: masters created {}"}, names);
 }
 
 Result<std::string> run_smallcaps(Call& call) {
   auto pct = parse_number_arg(call.words, 1, 0, "smallcaps pct", 0, 100);
   if (!pct) return fail(pct.error());
-  return fail(not_available_message("smallcaps"));
+  const GeneratedGlyphs made = make_small_caps(call.font, {*pct / 100, call.flag("compensate")});
+  call.font.auto_features = true;
+  return say({"{} petite(s) capitale(s)", "{} small cap(s)"}, made.created);
 }
 
 Result<std::string> run_tabular(Call& call) {
@@ -69,17 +81,49 @@ Result<std::string> run_tabular(Call& call) {
   call.font.auto_features = true;
   return say({"{} chiffre(s) tabulaire(s)", "{} tabular figure(s)"}, made.created);
 }
-Result<std::string> run_smallforms(Call&) { return fail(not_available_message("smallforms")); }
-Result<std::string> run_forms(Call&) { return fail(not_available_message("forms")); }
+
+Result<std::string> run_smallforms(Call& call) {
+  const bool all = call.words.size() < 2;
+  std::vector<SmallFormKind> kinds;
+  if (all || call.flag("sups")) kinds.push_back(SmallFormKind::Superior);
+  if (all || call.flag("subs")) kinds.push_back(SmallFormKind::Inferior);
+  if (all || call.flag("frac")) {
+    kinds.push_back(SmallFormKind::Numerator);
+    kinds.push_back(SmallFormKind::Denominator);
+  }
+  const GeneratedGlyphs made = make_small_forms(call.font, kinds, {0.6, true});
+  call.font.auto_features = true;
+  return say({"{} glyphe(s) créé(s)", "{} glyph(s) created"}, made.created);
+}
+
+Result<std::string> run_forms(Call& call) {
+  const std::size_t made = make_initial_final_forms(call.font, {"init", "fina"});
+  call.font.auto_features = true;
+  return say({"{} forme(s) créée(s)", "{} form(s) created"}, made);
+}
 
 Result<std::string> run_anchors(Call& call) {
   const std::string_view form = call.arg(1);
-  if (call.words.size() > 1 && form != "refresh" && form != "off") {
-    auto height = parse_number_arg(call.words, 1, 0, name({"anchors hauteur", "anchors height"}), -call.units,
-                                   call.units);
-    if (!height) return fail(height.error());
+  if (form == "refresh") {
+    return say({"{} glyphe(s) dont les ancres de liaison ont changé", "{} glyph(s) whose connection anchors changed"},
+               refit_connection_anchors(call.font));
   }
-  return fail(not_available_message("anchors"));
+  if (form == "off") {
+    return say({"{} glyphe(s) sans ancres de liaison", "{} glyph(s) without connection anchors"},
+               clear_connection_anchors(call.font));
+  }
+  double height = 0;
+  if (call.words.size() > 1) {
+    auto given = parse_number_arg(call.words, 1, 0, name({"anchors hauteur", "anchors height"}), -call.units,
+                                  call.units);
+    if (!given) return fail(given.error());
+    height = *given;
+  } else {
+    height = connection_height(call.font, call.master);
+  }
+  const std::size_t n = place_connection_anchors(call.font, call.master, height);
+  return say({"{} glyphe(s) avec ancres de liaison à {}", "{} glyph(s) with connection anchors at {}"}, n,
+             format_number(height));
 }
 
 Result<std::string> run_components(Call& call) {

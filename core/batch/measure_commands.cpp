@@ -1,7 +1,12 @@
 // Commands that measure, space and kern the current master as a whole.
 #include "batch/commands.h"
+#include "interpolation/auto_spacing.h"
 #include "outline/kerning_cleanup.h"
 #include "outline/metric_keys.h"
+#include "spacing/autokern.h"
+#include "spacing/kern_compression.h"
+#include "spacing/kern_groups.h"
+#include "spacing/side_classes.h"
 
 namespace quillora::batch {
 
@@ -29,13 +34,26 @@ Result<std::string> run_autospace(Call& call) {
   if (!space) return fail(space.error());
   auto depth = parse_number_arg(call.words, 2, 15, name({"autospace profondeur", "autospace depth"}), 0, 100);
   if (!depth) return fail(depth.error());
-  return fail(not_available_message("autospace"));
+  // An empty list spaces every letter and figure.
+  const std::vector<std::size_t> glyphs =
+      call.state.selection.empty() ? std::vector<std::size_t>{} : target_glyph_indices(call.font, call.state.selection);
+  const std::size_t n = auto_space(call.font, call.master, glyphs, SpacingParams{*space, *depth});
+  return say({"{} glyphe(s) espacé(s)", "{} glyph(s) spaced"}, n);
 }
 
 Result<std::string> run_autokern(Call& call) {
   auto strength = parse_number_arg(call.words, 1, 0.7, name({"autokern force", "autokern strength"}), 0, 100);
   if (!strength) return fail(strength.error());
-  return fail(not_available_message("autokern"));
+  // A strength above 1 is a percentage: 70 and 0.7 kern alike.
+  const double share = *strength > 1 ? *strength / 100 : *strength;
+  const AutokernParams params{.depth_percent = 15, .strength = share, .touch_gap = 25, .min_value = 12,
+                              .max_value = 200, .caps_caps = true, .lower_lower = true, .caps_lower = true,
+                              .accented = call.flag("all"), .replace = call.flag("replace")};
+  auto counts = autokern_master(call.font, call.master, params);
+  if (!counts) return fail(counts.error());
+  return say({"{} paire(s) mesurée(s), {} écrite(s), {} laissée(s), {} effacée(s)",
+              "{} pair(s) measured, {} written, {} kept, {} cleared"},
+             counts->measured, counts->written, counts->kept, counts->cleared);
 }
 
 Result<std::string> run_kerngroups(Call& call) {
@@ -44,19 +62,34 @@ Result<std::string> run_kerngroups(Call& call) {
     auto threshold = parse_number_arg(call.words, 2, 0.1,
                                       name({"kerngroups propose seuil", "kerngroups propose threshold"}), 0, 1);
     if (!threshold) return fail(threshold.error());
+    const KernGroupPlan plan = plan_kern_groups(call.font, call.master, *threshold);
+    auto placed = apply_kern_groups(call.font, plan);
+    if (!placed) return fail(placed.error());
+    return say({"{} groupe(s) proposé(s), {} glyphe(s) rangé(s)", "{} group(s) proposed, {} glyph(s) assigned"},
+               plan.proposals.size(), *placed);
   } else if (form == "compress") {
     auto threshold = parse_number_arg(call.words, 2, 5,
                                       name({"kerngroups compress seuil", "kerngroups compress threshold"}), 0,
                                       call.units);
     if (!threshold) return fail(threshold.error());
-  } else {
-    return fail(say({"kerngroups propose [seuil]|compress [seuil]",
-                     "kerngroups propose [threshold]|compress [threshold]"}));
+    const KerningCompression c = compress_master_kerning(call.font, call.master, *threshold);
+    return say({"{} paire(s) → {} paire(s) de groupes + {} exception(s), {} retirée(s), {} après",
+                "{} pair(s) → {} group pair(s) + {} exception(s), {} removed, {} after"},
+               c.before, c.classes, c.exceptions, c.removed, c.after);
   }
-  return fail(not_available_message("kerngroups"));
+  return fail(say({"kerngroups propose [seuil]|compress [seuil]",
+                   "kerngroups propose [threshold]|compress [threshold]"}));
 }
 
-Result<std::string> run_space_classes(Call&) { return fail(not_available_message("space-classes")); }
+Result<std::string> run_space_classes(Call& call) {
+  const SideClassSpacing spaced = space_by_side_classes(call.font, call.master, {}, {});
+  std::string classes;
+  for (const auto& [key, value] : spaced.values) {
+    if (!classes.empty()) classes += " \u00B7 ";
+    classes += key + " " + format_number(value);
+  }
+  return say({"{} glyphe(s) espacé(s) : {}", "{} glyph(s) spaced: {}"}, spaced.spaced, classes);
+}
 
 // The three checks read one tolerance in thousandths of the em.
 Result<std::string> tolerance_then_waiting(Call& call, double per_mille, TextPair argument, std::string_view word) {

@@ -6,17 +6,13 @@
 #include <fmt/format.h>
 
 #include "common/text.h"
+#include "lua/api/bodies.h"
+#include "lua/api/support.h"
 #include "lua/host_api.h"
 
 namespace quillora::lua {
 namespace {
 
-bool english() { return core_messages_english; }
-
-void not_available_body(Call& call) {
-  call.fail(bilingual("{} : fonction pas encore disponible dans cette version", "{}: function not available in this version yet",
-                        call.name()));
-}
 
 void selection_body(Call& call) {
   const auto& names = call.run().selection;
@@ -112,107 +108,109 @@ void ui_message_body(Call& call) {
   call.returns(0);
 }
 
-// What each registered function uses of the run state.
-enum class Captures { Nothing, Font, FontAndFlag, FontFlagMaster, FontFlagBatch, Output, Selection, Master };
-
-struct Registration {
-  const char* name;
-  Captures captures;
-  Body body;  // nullptr: not available in this version yet
-};
-
 using C = Captures;
+using A = Availability;
 // Every global function of the API, in its fixed order.
 constexpr Registration kApi[] = {
-    {"print", C::Output, print_body},
-    {"glyph", C::Font, nullptr},
-    {"layer", C::Font, nullptr},
-    {"set_width", C::FontAndFlag, nullptr},
-    {"set_ink", C::FontAndFlag, nullptr},
-    {"set_contours", C::FontAndFlag, nullptr},
-    {"curvature_jumps", C::Font, nullptr},
-    {"harmonize", C::FontAndFlag, nullptr},
-    {"balance_handles", C::FontAndFlag, nullptr},
-    {"curve_to_line", C::FontAndFlag, nullptr},
-    {"seams", C::Font, nullptr},
-    {"sew_bridge", C::FontAndFlag, nullptr},
-    {"sew_tangent", C::FontAndFlag, nullptr},
-    {"sew_edge", C::FontAndFlag, nullptr},
-    {"make_spiro", C::FontAndFlag, nullptr},
-    {"slide_node", C::FontAndFlag, nullptr},
-    {"unsew", C::FontAndFlag, nullptr},
-    {"space_classes", C::FontAndFlag, nullptr},
-    {"font_info", C::Font, nullptr},
-    {"set_font_info", C::FontAndFlag, nullptr},
-    {"rule_check", C::Font, nullptr},
-    {"rule_stems", C::FontAndFlag, nullptr},
-    {"shape_oval", C::Nothing, nullptr},
-    {"shape_ring", C::Nothing, nullptr},
-    {"shape_ring_arc", C::Nothing, nullptr},
-    {"shape_band", C::Nothing, nullptr},
-    {"shape_stroke", C::Nothing, nullptr},
-    {"tangent_ovals", C::Nothing, nullptr},
-    {"zones", C::Font, nullptr},
-    {"zone_check", C::Font, nullptr},
-    {"ink_cut", C::Font, nullptr},
-    {"ink_thickness", C::Font, nullptr},
-    {"ink_corners", C::Font, nullptr},
-    {"ink_stroke_end", C::Font, nullptr},
-    {"add_glyph", C::FontAndFlag, nullptr},
-    {"remove_glyph", C::FontAndFlag, nullptr},
-    {"rename_glyph", C::FontAndFlag, nullptr},
-    {"kern", C::FontAndFlag, nullptr},
-    {"kerning", C::Font, nullptr},
-    {"kern_groups", C::Font, nullptr},
-    {"set_group", C::FontAndFlag, nullptr},
-    {"propose_kern_groups", C::FontAndFlag, nullptr},
-    {"compress_kerning", C::FontAndFlag, nullptr},
-    {"set_unicode", C::FontAndFlag, nullptr},
-    {"set_note", C::FontAndFlag, nullptr},
-    {"set_mark", C::FontAndFlag, nullptr},
-    {"set_export", C::FontAndFlag, nullptr},
-    {"anchors", C::Font, nullptr},
-    {"set_anchor", C::FontAndFlag, nullptr},
-    {"components", C::Font, nullptr},
-    {"set_components", C::FontAndFlag, nullptr},
-    {"align_components", C::FontAndFlag, nullptr},
-    {"set_palette", C::FontAndFlag, nullptr},
-    {"palette", C::Font, nullptr},
-    {"set_color_layers", C::FontAndFlag, nullptr},
-    {"color_layers", C::Font, nullptr},
-    {"language_coverage", C::Font, nullptr},
-    {"add_language", C::FontAndFlag, nullptr},
-    {"batch", C::FontFlagBatch, nullptr},
-    {"compile", C::Font, nullptr},
-    {"export_ttf", C::Font, nullptr},
-    {"export_otf", C::Font, nullptr},
-    {"import_svg", C::FontAndFlag, nullptr},
-    {"boards", C::Font, nullptr},
-    {"board_items", C::Font, nullptr},
-    {"vertical_metrics", C::Font, nullptr},
-    {"set_vertical_metrics", C::FontAndFlag, nullptr},
-    {"save", C::Font, nullptr},
-    {"list_files", C::Nothing, list_files_body},
-    {"guides", C::Font, nullptr},
-    {"set_guides", C::FontAndFlag, nullptr},
-    {"master_guides", C::Font, nullptr},
-    {"set_master_guides", C::FontAndFlag, nullptr},
-    {"notes", C::Font, nullptr},
-    {"set_notes", C::FontAndFlag, nullptr},
-    {"axes", C::Font, nullptr},
-    {"add_axis", C::FontAndFlag, nullptr},
-    {"masters", C::Font, nullptr},
-    {"add_master", C::FontAndFlag, nullptr},
-    {"set_master", C::FontAndFlag, nullptr},
-    {"remove_master", C::FontFlagMaster, nullptr},
-    {"instances", C::Font, nullptr},
-    {"add_instance", C::FontAndFlag, nullptr},
-    {"remove_instance", C::FontAndFlag, nullptr},
-    {"features", C::Font, nullptr},
-    {"set_features", C::FontAndFlag, nullptr},
-    {"selection", C::Selection, selection_body},
-    {"current_master", C::Master, current_master_body},
+    {"print", C::Output, print_body, A::Built},
+    {"glyph", C::Font, glyph_body, A::Built},
+    {"layer", C::Font, nullptr, A::Waiting},
+    {"set_width", C::FontAndFlag, nullptr, A::Waiting},
+    {"set_ink", C::FontAndFlag, nullptr, A::Waiting},
+    {"set_contours", C::FontAndFlag, set_contours_body, A::Built},
+    {"curvature_jumps", C::Font, curvature_jumps_body, A::Built},
+    {"harmonize", C::FontAndFlag, nullptr, A::Waiting},
+    {"balance_handles", C::FontAndFlag, balance_handles_body, A::Built},
+    {"curve_to_line", C::FontAndFlag, nullptr, A::Waiting},
+    {"seams", C::Font, nullptr, A::Waiting},
+    {"sew_bridge", C::FontAndFlag, nullptr, A::Waiting},
+    {"sew_tangent", C::FontAndFlag, sew_tangent_body, A::Waiting},
+    {"sew_edge", C::FontAndFlag, sew_edge_body, A::Waiting},
+    {"make_spiro", C::FontAndFlag, make_spiro_body, A::Waiting},
+    {"slide_node", C::FontAndFlag, slide_node_body, A::Built},
+    {"unsew", C::FontAndFlag, nullptr, A::Waiting},
+    {"space_classes", C::FontAndFlag, space_classes_body, A::Built},
+    {"font_info", C::Font, font_info_body, A::Built},
+    {"set_font_info", C::FontAndFlag, set_font_info_body, A::Built},
+    {"rule_check", C::Font, rule_check_body, A::Waiting},
+    {"rule_stems", C::FontAndFlag, rule_stems_body, A::Waiting},
+    {"shape_oval", C::Nothing, shape_oval_body, A::Built},
+    {"shape_ring", C::Nothing, shape_ring_body, A::Built},
+    {"shape_ring_arc", C::Nothing, shape_ring_arc_body, A::Built},
+    {"shape_band", C::Nothing, shape_band_body, A::Built},
+    {"shape_stroke", C::Nothing, shape_stroke_body, A::Built},
+    {"tangent_ovals", C::Nothing, tangent_ovals_body, A::Built},
+    {"zones", C::Font, zones_body, A::Waiting},
+    {"zone_check", C::Font, zone_check_body, A::Waiting},
+    {"ink_cut", C::Font, ink_cut_body, A::Waiting},
+    {"ink_thickness", C::Font, ink_thickness_body, A::Waiting},
+    {"ink_corners", C::Font, ink_corners_body, A::Waiting},
+    {"ink_stroke_end", C::Font, ink_stroke_end_body, A::Waiting},
+    {"add_glyph", C::FontAndFlag, add_glyph_body, A::Built},
+    {"remove_glyph", C::FontAndFlag, remove_glyph_body, A::Built},
+    {"rename_glyph", C::FontAndFlag, rename_glyph_body, A::Built},
+    {"kern", C::FontAndFlag, kern_body, A::Built},
+    {"kerning", C::Font, kerning_body, A::Built},
+    {"kern_groups", C::Font, kern_groups_body, A::Built},
+    {"set_group", C::FontAndFlag, set_group_body, A::Built},
+    {"propose_kern_groups", C::FontAndFlag, propose_kern_groups_body, A::Built},
+    {"compress_kerning", C::FontAndFlag, nullptr, A::Waiting},
+    {"set_unicode", C::FontAndFlag, set_unicode_body, A::Built},
+    {"set_note", C::FontAndFlag, set_note_body, A::Built},
+    {"set_mark", C::FontAndFlag, set_mark_body, A::Built},
+    {"set_export", C::FontAndFlag, set_export_body, A::Built},
+    {"anchors", C::Font, anchors_body, A::Built},
+    {"set_anchor", C::FontAndFlag, set_anchor_body, A::Built},
+    {"components", C::Font, components_body, A::Built},
+    {"set_components", C::FontAndFlag, nullptr, A::Waiting},
+    {"align_components", C::FontAndFlag, align_components_body, A::Built},
+    {"set_palette", C::FontAndFlag, nullptr, A::Waiting},
+    {"palette", C::Font, palette_body, A::Built},
+    {"set_color_layers", C::FontAndFlag, nullptr, A::Waiting},
+    {"color_layers", C::Font, color_layers_body, A::Built},
+    {"language_coverage", C::Font, nullptr, A::Waiting},
+    {"add_language", C::FontAndFlag, add_language_body, A::Built},
+    {"batch", C::FontFlagBatch, nullptr, A::Waiting},
+    {"compile", C::Font, nullptr, A::Waiting},
+    {"export_ttf", C::Font, nullptr, A::Waiting},
+    {"export_otf", C::Font, export_otf_body, A::Built},
+    {"import_svg", C::FontAndFlag, import_svg_body, A::Built},
+    {"boards", C::Font, nullptr, A::Waiting},
+    {"board_items", C::Font, board_items_body, A::Waiting},
+    {"vertical_metrics", C::Font, vertical_metrics_body, A::Built},
+    {"set_vertical_metrics", C::FontAndFlag, set_vertical_metrics_body, A::Built},
+    {"save", C::Font, nullptr, A::Waiting},
+    {"list_files", C::Nothing, list_files_body, A::Built},
+    {"guides", C::Font, guides_body, A::Built},
+    {"set_guides", C::FontAndFlag, set_guides_body, A::Built},
+    {"master_guides", C::Font, nullptr, A::Waiting},
+    {"set_master_guides", C::FontAndFlag, set_master_guides_body, A::Built},
+    {"notes", C::Font, notes_body, A::Built},
+    {"set_notes", C::FontAndFlag, nullptr, A::Waiting},
+    {"axes", C::Font, axes_body, A::Built},
+    {"add_axis", C::FontAndFlag, add_axis_body, A::Built},
+    {"masters", C::Font, masters_body, A::Built},
+    {"add_master", C::FontAndFlag, nullptr, A::Waiting},
+    {"set_master", C::FontAndFlag, nullptr, A::Waiting},
+    {"remove_master", C::FontFlagMaster, remove_master_body, A::Built},
+    {"instances", C::Font, instances_body, A::Built},
+    {"add_instance", C::FontAndFlag, add_instance_body, A::Built},
+    {"remove_instance", C::FontAndFlag, nullptr, A::Waiting},
+    {"features", C::Font, features_body, A::Built},
+    {"set_features", C::FontAndFlag, nullptr, A::Waiting},
+    {"selection", C::Selection, selection_body, A::Built},
+    {"current_master", C::Master, current_master_body, A::Built},
+    // The members of the ui table, set as the last global.
+    {"ui.ask", C::Dialog, ui_ask_body, A::Built},
+    {"ui.choose", C::Dialog, ui_choose_body, A::Built},
+    {"ui.message", C::DialogOutput, ui_message_body, A::Built},
 };
+
+}  // namespace
+
+std::span<const Registration> api_registrations() { return kApi; }
+
+namespace {
 
 void set_string_field(lua_State* L, const char* key, const std::string& value) {
   lua_pushlstring(L, value.data(), value.size());
@@ -330,18 +328,20 @@ void register_api(lua_State* L, RunState& run) {
   lua_setglobal(L, "font");
   lua_pushlstring(L, run.lang.data(), run.lang.size());
   lua_setglobal(L, "lang");
-  for (const Registration& r : kApi) {
-    push_host_function(L, add_host_function(L, run, r.name, r.body ? r.body : not_available_body));
-    lua_setglobal(L, r.name);
+  constexpr std::string_view kUi = "ui.";
+  bool ui_open = false;
+  for (const Registration& r : api_registrations()) {
+    const std::string_view name = r.name;
+    const bool member = name.substr(0, kUi.size()) == kUi;
+    if (member && !ui_open) {
+      lua_createtable(L, 0, 3);
+      ui_open = true;
+    }
+    push_host_function(L, add_host_function(L, run, r.name, r.body ? r.body : not_available));
+    if (member) lua_setfield(L, -2, r.name + kUi.size());
+    else lua_setglobal(L, r.name);
   }
-  lua_createtable(L, 0, 3);
-  push_host_function(L, add_host_function(L, run, "ui.ask", ui_ask_body));
-  lua_setfield(L, -2, "ask");
-  push_host_function(L, add_host_function(L, run, "ui.choose", ui_choose_body));
-  lua_setfield(L, -2, "choose");
-  push_host_function(L, add_host_function(L, run, "ui.message", ui_message_body));
-  lua_setfield(L, -2, "message");
-  lua_setglobal(L, "ui");
+  if (ui_open) lua_setglobal(L, "ui");
 }
 
 }  // namespace quillora::lua

@@ -39,6 +39,9 @@ std::optional<std::filesystem::path> resolve_script_path(std::string_view path,
 // folders (a missing last part is allowed, for a file about to be written).
 std::optional<std::filesystem::path> confined_path(std::string_view path,
                                                    const std::vector<std::filesystem::path>& canonical_folders);
+// The canonical path where a script may write or read a file, or the refusal
+// "{function} : « {path} » est hors des dossiers permis ({folders})".
+Result<std::filesystem::path> permitted_path(const RunState& run, std::string_view function, std::string_view path);
 // The canonical forms of the folders (missing parts kept as written).
 std::vector<std::filesystem::path> canonical_folders(const std::vector<std::filesystem::path>& folders);
 

@@ -13,33 +13,8 @@ namespace {
 
 constexpr const char* kNumberExpected = "expected number or string coercible to number";
 
-bool fail_text(Call& call, std::string text) {
-  call.fail(std::move(text));
-  return false;
-}
-
-template <class T>
-bool take(Call& call, Result<T> r, T& out) {
-  if (!r) return fail_text(call, r.error());
-  out = std::move(*r);
-  return true;
-}
-
-
 // Pushes table[key]; false when the read failed.
 bool push_field(Call& call, int table, const char* key) { return call.get_field(table, key); }
-
-bool set_number(Call& call, const char* key, double v) {
-  lua_pushnumber(call.L(), v);
-  return call.set_field(-2, key);
-}
-bool set_bool(Call& call, const char* key, bool v) {
-  lua_pushboolean(call.L(), v);
-  return call.set_field(-2, key);
-}
-bool set_text(Call& call, const char* key, std::string_view v) {
-  return call.push_string(v) && call.set_field(-2, key);
-}
 
 std::string key_text(Call& call, int index) {
   lua_State* L = call.L();
@@ -77,6 +52,27 @@ bool top_number(Call& call, std::optional<double>& out) {
 }
 
 }  // namespace
+
+bool fail_text(Call& call, std::string text) {
+  call.fail(std::move(text));
+  return false;
+}
+
+bool set_number(Call& call, const char* key, double v) {
+  lua_pushnumber(call.L(), v);
+  return call.set_field(-2, key);
+}
+bool set_integer(Call& call, const char* key, std::int64_t v) {
+  lua_pushinteger(call.L(), v);
+  return call.set_field(-2, key);
+}
+bool set_bool(Call& call, const char* key, bool v) {
+  lua_pushboolean(call.L(), v);
+  return call.set_field(-2, key);
+}
+bool set_text(Call& call, const char* key, std::string_view v) {
+  return call.push_string(v) && call.set_field(-2, key);
+}
 
 bool number_field(Call& call, int table, const char* key, std::optional<double>& out) {
   if (!push_field(call, table, key)) return false;

@@ -18,6 +18,23 @@
 
 namespace quillora::lua {
 
+// Fails the call with a host error's text; always false.
+bool fail_text(Call& call, std::string text);
+// The value of a check, or its refusal made the call's failure.
+template <class T>
+bool take(Call& call, Result<T> r, T& out) {
+  if (!r) return fail_text(call, r.error());
+  out = std::move(*r);
+  return true;
+}
+inline bool take(Call& call, const Status& s) { return s ? true : fail_text(call, s.error()); }
+
+// Writers of one key of the table on the top of the stack.
+bool set_number(Call& call, const char* key, double v);
+bool set_integer(Call& call, const char* key, std::int64_t v);
+bool set_bool(Call& call, const char* key, bool v);
+bool set_text(Call& call, const char* key, std::string_view v);
+
 // Field readers of rule 4: false when the call has failed; `present` says
 // whether the key held a value.
 bool number_field(Call& call, int table, const char* key, std::optional<double>& out);

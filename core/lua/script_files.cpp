@@ -167,11 +167,15 @@ void check_path_body(Call& call) {
   if (call.type(2) != LUA_TSTRING && call.type(2) != LUA_TNUMBER) return call.returns(0);
   std::string function, path;
   if (!call.text(1, function) || !call.text(2, path)) return;
-  if (!confined_path(path, call.run().permitted)) {
-    return call.fail(bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
-                                 function, path, call.run().permitted_text));
-  }
+  auto permitted = permitted_path(call.run(), function, path);
+  if (!permitted) return call.fail(permitted.error());
   call.returns(0);
+}
+
+Result<fs::path> permitted_path(const RunState& run, std::string_view function, std::string_view path) {
+  if (auto c = confined_path(path, run.permitted)) return *c;
+  return fail(bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
+                        function, path, run.permitted_text));
 }
 
 namespace {

@@ -105,6 +105,14 @@ Path layer_outline_path(const Layer& layer) {
 
 LayerInker set_layer_inker(LayerInker inker) { return layer_inker.exchange(inker, std::memory_order_acq_rel); }
 
+Layer inked_layer_for_export(const Layer& layer) {
+  if (!layer.ink) return layer;
+  Layer out = layer;
+  out.contours = contours_from_path(layer_outline_path(layer));
+  out.ink.reset();
+  return out;
+}
+
 std::vector<Contour> contours_from_path(const Path& path, SmoothDetection smooth) {
   std::vector<Contour> contours;
   std::optional<Contour> current;

@@ -141,4 +141,8 @@ bool backdrop_follows_enabled();
 using LayerInker = Layer (*)(const Layer& layer);
 LayerInker set_layer_inker(LayerInker inker);
 
+// The layer drawn by its brush as filled outlines, without the brush; the
+// layer unchanged when it has none.
+Layer inked_layer_for_export(const Layer& layer);
+
 }  // namespace quillora

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <2geom/bezier-curve.h>
+#include <2geom/bezier.h>
 #include <2geom/curve.h>
 #include <2geom/path.h>
 #include <2geom/pathvector.h>
@@ -42,6 +43,20 @@ std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
       return std::make_unique<Geom::LineSegment>(to_geom(s.p[0]), to_geom(s.p[1]));
   }
 }
+
+// lib2geom keeps a table of binomial coefficients that grows on first use
+// without a lock, so two threads that need a new row at once corrupt it.
+// Filling it once at start-up, far past the degrees outlines reach (a product
+// of two order-32 curves needs row 64), leaves every later use a plain read.
+[[maybe_unused]] const bool binomials_filled = [] {
+  try {
+    const Geom::Bezier wide(Geom::Bezier::Order(32));
+    const Geom::Bezier product = wide * wide;
+    return product.order() == 64;
+  } catch (...) {
+    return false;
+  }
+}();
 
 }  // namespace
 }  // namespace geom_bridge

@@ -481,3 +481,39 @@ TEST_F(Documents, StatusLineShowsTheOpeningAndCountsTheEditedGlyph) {
   EXPECT_TRUE(found);
   EXPECT_TRUE(s().opening);
 }
+
+namespace quillora {
+namespace {
+
+TEST_F(History, BraceAddsAnInterpolatedIntermediateLayerAsOneStep) {
+  Font& f = *s().font;
+  f.axes.push_back(new_axis("wght", "Weight", 400, 400, 700));
+  Master bold = f.masters[0];
+  bold.id = "m02";
+  bold.name = "Bold";
+  bold.location["wght"] = 700;
+  f.masters.push_back(bold);
+  Layer wide = f.glyphs[0]->layers.at("m01");
+  wide.contours[0].nodes[1].x = 400;
+  edit_glyph(f, 0).layers["m02"] = wide;
+  s().view = View::Edit;
+  s().editor.tabs = {"g0"};
+  s().editor.active_tab = 0;
+  const size_t steps = s().undo.size();
+  run_scenario_command(s(), "brace 550");
+  ASSERT_TRUE(s().font->glyphs[0]->layers.count("{wght=550}"));
+  EXPECT_EQ(x0(0, "m01"), 0);
+  EXPECT_EQ(s().font->glyphs[0]->layers.at("{wght=550}").contours[0].nodes[1].x, 250);
+  EXPECT_EQ(s().selected_layer, "{wght=550}");
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  // Without a value: the axis default; an incompatible glyph gets a copy of the current master's layer.
+  edit_glyph(*s().font, 0).layers["m02"].contours.clear();
+  run_scenario_command(s(), "brace x");
+  EXPECT_EQ(s().font->glyphs[0]->layers.at("{wght=400}").contours, s().font->glyphs[0]->layers.at("m01").contours);
+  undo(s());
+  undo(s());
+  EXPECT_FALSE(s().font->glyphs[0]->layers.count("{wght=550}"));
+}
+
+}  // namespace
+}  // namespace quillora

@@ -287,6 +287,41 @@ TEST(BatchLine, KernCleanReportsEachReasonByName) {
             "0 paire(s) retirée(s) (0 à zéro, 0 sans glyphe, 0 redondantes, 0 sous le seuil)");
 }
 
+TEST(BatchLine, SpacingAndGeneratedGlyphSets) {
+  // The rectangles are 100 wide: spacing gives each 60 on both sides.
+  Font font = rectangles({"H", "O", "period", "one", "two"});
+  edit_glyph(font, 0).unicodes = {'H'};
+  edit_glyph(font, 1).unicodes = {'O'};
+  edit_glyph(font, 2).unicodes = {'.'};
+  edit_glyph(font, 3).unicodes = {'1'};
+  edit_glyph(font, 4).unicodes = {'2'};
+  font.masters.push_back(Master{});
+  BatchState state;
+  ASSERT_TRUE(execute_batch_line(font, state, "select H"));
+  EXPECT_EQ(*execute_batch_line(font, state, "autospace"), "1 glyphe(s) espacé(s)");
+  EXPECT_EQ(glyph_by_name(font, "H")->layers.at("m01").width, 220);
+  EXPECT_EQ(glyph_by_name(font, "O")->layers.at("m01").width, 200);
+  ASSERT_TRUE(execute_batch_line(font, state, "select"));
+  EXPECT_EQ(*execute_batch_line(font, state, "autospace 50"), "4 glyphe(s) espacé(s)");  // the period keeps its sides
+  EXPECT_EQ(glyph_by_name(font, "period")->layers.at("m01").width, 200);
+
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms fractions"), "0 glyphe(s) créé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms frac"), "5 glyphe(s) créé(s)");  // 2 figures × 2, the bar
+  EXPECT_TRUE(glyph_by_name(font, "two.dnom") && glyph_by_name(font, "fraction"));
+  EXPECT_FALSE(glyph_by_name(font, "one.sups"));
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms"), "4 glyphe(s) créé(s)");  // the sups and subs left
+  EXPECT_EQ(*execute_batch_line(font, state, "smallcaps 80"), "2 petite(s) capitale(s)");
+  EXPECT_EQ(glyph_by_name(font, "o.sc")->layers.at("m01").width, 160);  // 200 × 0.8
+  EXPECT_TRUE(font.auto_features);
+  auto no_ink = execute_batch_line(font, state, "weightaxis");
+  ASSERT_FALSE(no_ink);
+  EXPECT_EQ(no_ink.error(),
+            "aucun calque encré dans ce master : squelettisez d'abord le dessin (Tracé › Squelettiser le dessin)");
+  EXPECT_EQ(*execute_batch_line(font, state, "kerngroups compress"),
+            "0 paire(s) → 0 paire(s) de groupes + 0 exception(s), 0 retirée(s), 0 après");
+  EXPECT_EQ(*execute_batch_line(font, state, "anchors off"), "0 glyphe(s) sans ancres de liaison");
+}
+
 TEST(BatchLine, LanguageAndComponents) {
   Font by_name = build_demo_project();
   Font by_tag = by_name;

@@ -267,14 +267,30 @@ TEST_F(Headless, UsageLinesAndCrossArguments) {
   EXPECT_EQ(cross_ttf_argument(Args{"q", "--cross", "a", "b", "o", "x.ttf", "--auto-swap"}), "x.ttf");
   EXPECT_EQ(cross_ttf_argument(Args{"q", "--cross", "a", "b", "o"}), std::nullopt);
 
-  // Both fonts are opened first; the crossing itself waits for its service.
-  auto missing = run_quillora({"--cross", font_path(), (work.path() / "b.ufo").string(), "out.quillora"});
+  // Both fonts are opened first.
+  auto missing = run_quillora({"--cross", font_path(), (work.path() / "b.ufo").string(), (work.path() / "out.quillora").string()});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_FALSE(missing.err.empty());
-  auto crossing = run_quillora({"--cross", font_path(), font_path(), (work.path() / "x.quillora").string()});
-  EXPECT_EQ(crossing.exit_code, 1);
-  EXPECT_EQ(crossing.err, "croisement des fontes : pas encore disponible dans cette version\n");
-  EXPECT_FALSE(fs::exists(work.path() / "x.quillora"));
+  EXPECT_FALSE(fs::exists(work.path() / "out.quillora"));
+}
+
+TEST_F(Headless, CrossWritesTheCrossedProjectAndItsVariableFont) {
+  const fs::path project = work.path() / "x.quillora";
+  const fs::path ttf = work.path() / "x.ttf";
+  auto r = run_quillora({"--cross", font_path(), font_path(), project.string(), ttf.string(), "--auto-swap"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("  échange automatique : ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nQuillora Demo x Quillora Demo : "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" glyphes croisés en "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  échange conseillé pour 0 glyphe(s) très tendu(s) : \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  0 glyphe(s) encore non interpolable(s)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  fonte variable : " + ttf.string() + " (" + std::to_string(fs::file_size(ttf)) + " octets)\n"),
+            std::string::npos)
+      << r.out;
+  auto reopened = open_project(project);
+  ASSERT_TRUE(reopened) << reopened.error();
+  EXPECT_TRUE(reopened->cross);
+  EXPECT_EQ(reopened->masters.size(), 2u);
 }
 
 TEST_F(Headless, SelftestRunsTheRealRoadsAndUsesAPrivateFolder) {

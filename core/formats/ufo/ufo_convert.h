@@ -85,9 +85,6 @@ inline constexpr std::string_view kBackgroundLayerName = "public.background";
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build);
 // The layer (inked first when it has a brush) as one UFO glyph.
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build);
-// The export inking of the layer (exact, else stamped, else the offset outline
-// after a failed boolean); the layer unchanged when it has no brush.
-Layer inked_layer_for_export(const Layer& layer);
 
 Layer layer_from_glif(const ufo::Glif& glif);
 // The program's key decides when present, else the Glyphs key; a text only

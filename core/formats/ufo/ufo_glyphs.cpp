@@ -125,8 +125,6 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
   return out;
 }
 
-Layer inked_layer_for_export(const Layer& layer) { return ink_layer_for_export(layer).layer; }
-
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build) {
   ExportInk inked;
   if (source_layer.ink) {

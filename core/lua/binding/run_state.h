@@ -65,6 +65,11 @@ struct RunState final : ScriptCancel {
 
   Font font;
   bool changed = false;
+  // Raised by every changing call; `aligned_generation` is the generation at
+  // the last realignment of the whole font (none yet: the maximum), so the
+  // readers that realign first do it only when the font changed since.
+  std::uint64_t generation = 0;
+  std::uint64_t aligned_generation = ~std::uint64_t(0);
   std::string current_master;
   std::vector<std::string> selection;
 

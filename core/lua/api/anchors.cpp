@@ -1,0 +1,201 @@
+// Anchors, components and guides: anchors, set_anchor, components,
+// align_components, guides, set_guides and set_master_guides.
+#include "lua/api/bodies.h"
+#include "lua/api/support.h"
+#include "model/align.h"
+#include "model/glyph_set.h"
+#include "unicode/unicode.h"
+
+namespace quillora::lua {
+namespace {
+
+// White space (Unicode White_Space) and control characters have no place in
+// an anchor name.
+bool is_space_or_control(char32_t c) {
+  if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return true;
+  switch (c) {
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+Status check_anchor_name(std::string_view glyph, std::string_view anchor) {
+  if (anchor.empty()) {
+    return fail(bilingual("ancre de {} : nom vide (un nom comme top, bottom, _top est obligatoire)",
+                          "anchor of {}: empty name (a name such as top, bottom, _top is required)", glyph));
+  }
+  for (char32_t c : unicode::utf8_to_utf32(anchor)) {
+    if (is_space_or_control(c)) {
+      return fail(bilingual("ancre de {} : nom « {} » invalide (non vide, sans espace)",
+                            "anchor of {}: invalid name \"{}\" (not empty, no spaces)", glyph, anchor));
+    }
+  }
+  return {};
+}
+
+bool is_identity_linear(const Affine& t) { return t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1; }
+
+}  // namespace
+
+void anchors_body(Call& call) {
+  std::string name, key;
+  if (!glyph_and_key_args(call, name, key)) return;
+  const Glyph* g = glyph_by_name(call.run().font, name);
+  const Layer* layer = g ? find_layer(*g, key) : nullptr;
+  if (!call.new_table(0, layer ? static_cast<int>(layer->anchors.size()) : 0)) return;
+  if (layer) {
+    // A later anchor of the same name replaces the earlier one.
+    for (const Anchor& a : layer->anchors)
+      if (!point_table(call, a.x, a.y) || !call.set_field(-2, a.name)) return;
+  }
+  call.returns(1);
+}
+
+void set_anchor_body(Call& call) {
+  std::string name, key, anchor;
+  double x = 0, y = 0;
+  if (!glyph_and_key_args(call, name, key) || !call.text(3, anchor) || !call.number(4, x) || !call.number(5, y))
+    return;
+  if (!take(call, check_anchor_name(name, anchor)) ||
+      !take(call, check_coordinate(x, bilingual("ancre {} de {}, x", "anchor {} of {}, x", anchor, name)), x) ||
+      !take(call, check_coordinate(y, bilingual("ancre {} de {}, y", "anchor {} of {}, y", anchor, name)), y))
+    return;
+  std::size_t index = 0;
+  if (!layer_lookup(call, name, key, index)) return;
+  RunState& run = call.run();
+  Layer& layer = layer_for_writing(run.font, index, key);
+  bool found = false;
+  for (Anchor& a : layer.anchors) {
+    if (a.name == anchor) {
+      a.x = x;
+      a.y = y;
+      found = true;
+      break;
+    }
+  }
+  if (!found) layer.anchors.push_back(Anchor{anchor, x, y});
+  mark_changed(run);
+  call.returns(0);
+}
+
+void components_body(Call& call) {
+  std::string name, key;
+  if (!glyph_and_key_args(call, name, key)) return;
+  RunState& run = call.run();
+  realign_if_stale(run);
+  const Glyph* g = glyph_by_name(run.font, name);
+  const Layer* layer = g ? find_layer(*g, key) : nullptr;
+  const std::size_t n = layer ? layer->components.size() : 0;
+  if (!call.new_table(static_cast<int>(n), 0)) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Component& c = layer->components[i];
+    const Affine& t = c.xform;
+    if (!call.new_table(0, 5) || !set_text(call, "base", c.base) || !set_number(call, "dx", t.dx) ||
+        !set_number(call, "dy", t.dy) || !set_bool(call, "aligned", c.aligned))
+      return;
+    if (!is_identity_linear(t)) {
+      if (!call.new_table(6, 0)) return;
+      const double values[6] = {t.xx, t.xy, t.yx, t.yy, t.dx, t.dy};
+      for (int k = 0; k < 6; ++k) {
+        lua_pushnumber(call.L(), values[k]);
+        if (!call.set_index(-2, k + 1)) return;
+      }
+      if (!call.set_field(-2, "xform")) return;
+    }
+    if (!call.set_index(-2, static_cast<std::int64_t>(i + 1))) return;
+  }
+  call.returns(1);
+}
+
+void align_components_body(Call& call) {
+  lua_State* L = call.L();
+  const int kind = call.type(1);
+  if (kind > LUA_TNIL && kind != LUA_TSTRING && kind != LUA_TTABLE) {
+    return call.fail(bilingual("align_components : liste de noms attendue, pas {}",
+                               "align_components: list of names expected, not {}",
+                               value_kind_name(L, 1, call.run())));
+  }
+  std::vector<std::string> names;
+  bool all = kind <= LUA_TNIL;
+  if (kind == LUA_TSTRING) {
+    std::string one;
+    if (!call.text(1, one)) return;
+    names.push_back(std::move(one));
+  } else if (kind == LUA_TTABLE) {
+    if (!lua_checkstack(L, 2)) return call.fail(memory_message());
+    for (lua_Integer i = 1;; ++i) {
+      const int t = lua_rawgeti(L, 1, i);
+      if (t == LUA_TNIL) {
+        lua_pop(L, 1);
+        break;
+      }
+      if (t != LUA_TSTRING) {
+        call.fail(argument_error(1, conversion_error(value_kind_name(L, -1, call.run()), "string")));
+        lua_pop(L, 1);
+        return;
+      }
+      size_t n = 0;
+      const char* s = lua_tolstring(L, -1, &n);
+      names.emplace_back(s, n);
+      lua_pop(L, 1);
+    }
+  }
+  const bool on = call.is_none_or_nil(2) || lua_toboolean(L, 2) != 0;
+  RunState& run = call.run();
+  if (all) {
+    for (const GlyphHandle& g : run.font.glyphs) names.push_back(g->name);
+  } else {
+    for (const std::string& n : names) {
+      std::size_t index = 0;
+      if (!take(call, lua_glyph_index(run.font, n), index)) return;
+    }
+  }
+  const std::uint64_t count = set_components_aligned(run.font, names, on);
+  if (count > 0) mark_changed(run);
+  run.aligned_generation = run.generation;  // set_components_aligned realigned the font
+  lua_pushinteger(L, static_cast<lua_Integer>(count));
+  call.returns(1);
+}
+
+void guides_body(Call& call) {
+  std::string name, key;
+  if (!glyph_and_key_args(call, name, key)) return;
+  std::size_t index = 0;
+  if (!layer_lookup(call, name, key, index)) return;
+  const Layer* layer = find_layer(*call.run().font.glyphs[index], key);
+  if (!guides_to_lua(call, layer ? layer->guides : std::vector<Guide>{})) return;
+  call.returns(1);
+}
+
+void set_guides_body(Call& call) {
+  std::string name, key;
+  std::vector<Guide> guides;
+  if (!glyph_and_key_args(call, name, key) || !call.table(3) ||
+      !guides_from_lua(call, 3, bilingual("repères de {}", "guides of {}", name), guides))
+    return;
+  std::size_t index = 0;
+  if (!layer_lookup(call, name, key, index)) return;
+  RunState& run = call.run();
+  layer_for_writing(run.font, index, key).guides = std::move(guides);
+  mark_changed(run);
+  call.returns(0);
+}
+
+void set_master_guides_body(Call& call) {
+  std::string id;
+  std::vector<Guide> guides;
+  if (!call.text(1, id) || !call.table(2) ||
+      !guides_from_lua(call, 2, bilingual("repères du master {}", "guides of master {}", id), guides))
+    return;
+  RunState& run = call.run();
+  for (Master& m : run.font.masters) {
+    if (m.id == id) {
+      m.guides = std::move(guides);
+      mark_changed(run);
+      return call.returns(0);
+    }
+  }
+  call.fail(bilingual("master « {} » inconnu", "unknown master \"{}\"", id));
+}
+
+}  // namespace quillora::lua

@@ -1,0 +1,82 @@
+#include "lua/api/support.h"
+
+#include "model/align.h"
+
+namespace quillora::lua {
+
+void realign_if_stale(RunState& run) {
+  if (run.aligned_generation == run.generation) return;
+  realign_components(run.font);
+  run.aligned_generation = run.generation;
+}
+
+std::string not_available_text(std::string_view name) {
+  return bilingual("{} : fonction pas encore disponible dans cette version",
+                   "{}: function not available in this version yet", name);
+}
+
+void not_available(Call& call) { call.fail(not_available_text(call.name())); }
+
+bool optional_number(Call& call, int i, std::optional<double>& out) {
+  out.reset();
+  if (call.is_none_or_nil(i)) return true;
+  double v = 0;
+  if (!call.number(i, v)) return false;
+  out = v;
+  return true;
+}
+
+bool optional_integer(Call& call, int i, std::optional<std::int64_t>& out) {
+  out.reset();
+  if (call.is_none_or_nil(i)) return true;
+  std::int64_t v = 0;
+  if (!call.integer(i, v)) return false;
+  out = v;
+  return true;
+}
+
+bool whole_number_arg(Call& call, int i, std::uint64_t& out) {
+  std::int64_t v = 0;
+  if (!call.integer(i, v)) return false;
+  if (v < 0) {
+    call.fail(argument_error(i, conversion_error("integer", "usize", "out of range")));
+    return false;
+  }
+  out = static_cast<std::uint64_t>(v);
+  return true;
+}
+
+const Layer* find_layer(const Glyph& glyph, std::string_view key) {
+  const auto it = glyph.layers.find(key);
+  return it == glyph.layers.end() ? nullptr : &it->second;
+}
+
+bool layer_lookup(Call& call, std::string_view name, std::string_view key, std::size_t& index) {
+  const Font& font = call.run().font;
+  return take(call, lua_glyph_index(font, name), index) && take(call, lua_master_index(font, key));
+}
+
+bool glyph_and_key_args(Call& call, std::string& name, std::string& key) {
+  return call.text(1, name) && call.text(2, key);
+}
+
+Layer* editable_layer(Font& font, std::size_t index, std::string_view key) {
+  if (!find_layer(*font.glyphs[index], key)) return nullptr;
+  return &edit_glyph(font, index).layers.find(key)->second;
+}
+
+Layer& layer_for_writing(Font& font, std::size_t index, std::string_view key) {
+  Glyph& g = edit_glyph(font, index);
+  auto it = g.layers.find(key);
+  if (it == g.layers.end()) it = g.layers.emplace(std::string(key), Layer{}).first;
+  return it->second;
+}
+
+bool push_text_list(Call& call, const std::vector<std::string>& items) {
+  if (!call.new_table(static_cast<int>(items.size()), 0)) return false;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!call.push_string(items[i]) || !call.set_index(-2, static_cast<std::int64_t>(i + 1))) return false;
+  return true;
+}
+
+}  // namespace quillora::lua

@@ -1,0 +1,6 @@
+local g = glyph('A') print(g.name, g.unicode)
+add_glyph('B', 66) rename_glyph('B', 'C') set_mark('C', 'red') set_export('C', false)
+set_anchor('A', 'm01', 'top', 300, 720) print(components('Aacute', 'm01')[2].dx)
+kern('m01', 'A', 'V', -50) print(kerning('m01').A.V) set_group('public.kern2.V', {'V'})
+print(pcall(add_axis, {tag = 'wdth', min = 50, default = 100, max = 200}))
+add_instance{name = 'Bold', position = {wght = 700}} remove_master('m02')

@@ -1,0 +1,157 @@
+// Colour, languages, SVG import, OTF export, vertical metrics, and the checks
+// the waiting functions make before they answer "not available".
+#include <fstream>
+
+#include "api_fixture.h"
+#include "test_support.h"
+
+namespace quillora::lua {
+namespace {
+
+const char* kSquareSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'><rect width='100' height='100'/></svg>";
+
+TEST(ApiColour, PalettesAndColourLayers) {
+  Font font = api_font();
+  font.palettes = {{Rgba{255, 0, 0, 255}, Rgba{0, 0, 255, 128}}, {}};
+  edit_glyph(font, 0).color_layers = {ColorLayer{"V", 1}, ColorLayer{"n", kTextColorEntry}};
+  const std::string script =
+      "local p = palette() print(#p, table.concat(p[1], ','), table.concat(palette(1)[2], ','), #palette(2))\n"
+      "print(palette(0), palette(3))\n"
+      "local c = color_layers('A') print(#c, c[1].glyphe, c[1].couleur, c[2].couleur, math.type(c[2].couleur))\n"
+      "print(#color_layers('V'), color_layers('nothing'))";
+  EXPECT_EQ(output_of(font, script, "fr"),
+            "2\t255,0,0,255\t0,0,255,128\t0\nnil\tnil\n2\tV\t1\t65535\tinteger\n0\tnil\n");
+}
+
+TEST(ApiColour, AddLanguageByAnyOfItsNames) {
+  const ScriptOutcome o = run_on(api_font(), "local n = add_language('Polish') print(n > 0, add_language('pl'), add_language('polonais'))");
+  ASSERT_TRUE(o.ok()) << o.message;
+  EXPECT_EQ(o.output, "true\t0\t0\n");
+  EXPECT_TRUE(o.changed);
+  EXPECT_TRUE(glyph_by_name(*o.font, "aogonek"));
+}
+
+TEST(ApiColour, ImportSvgAppendsContoursInTheChosenScale) {
+  const std::string svg = std::string("local svg = \"") + kSquareSvg + "\"\n";
+  const std::string script =
+      svg +
+      "print(import_svg('V', 'm01', svg), import_svg('V', 'm01', svg, 'cap'), import_svg('V', 'm01', svg, 'units'), "
+      "import_svg('V', 'm01', svg, 2), import_svg('V', '{wght=700}', svg, 'x'))\n"
+      "print(import_svg('V', 'm01', svg, 0.001), import_svg('V', 'm01', svg, 1000))";
+  const ScriptOutcome o = run_on(api_font(), script);
+  ASSERT_TRUE(o.ok()) << o.message;
+  EXPECT_EQ(o.output, "1\t1\t1\t1\t1\n1\t1\n");
+  const Glyph& v = *glyph_by_name(*o.font, "V");
+  const auto& contours = v.layers.at("m01").contours;
+  ASSERT_EQ(contours.size(), 7u);  // the square that was there, then six imported ones
+  EXPECT_EQ(contours[1], contours[2]);  // no mode and "cap" agree
+  auto height = [](const Contour& c) {
+    double lo = 1e9, hi = -1e9;
+    for (const Node& n : c.nodes) lo = std::min(lo, n.y), hi = std::max(hi, n.y);
+    return hi - lo;
+  };
+  EXPECT_NEAR(height(contours[1]), 700, 0.01);
+  EXPECT_NEAR(height(contours[3]), 100, 0.01);
+  EXPECT_NEAR(height(contours[4]), 200, 0.01);
+  EXPECT_EQ(v.layers.at("{wght=700}").width, 0);
+  EXPECT_NEAR(height(v.layers.at("{wght=700}").contours[0]), 500, 0.01);
+}
+
+TEST(ApiColour, ExportOtfWritesOnlyWherePermitted) {
+  TempDir dir;
+  ScriptContext context;
+  context.write_folders = {dir.path()};
+  const std::string inside = (dir.path() / "out.otf").string();
+  const std::string script = "print(export_otf('" + inside + "'))\nprint(pcall(export_otf, '/tmp/../etc/quillora.otf'))";
+  const ScriptOutcome o = run_lua_script(api_font(), script, "en", ScriptLimit{}, context);
+  ASSERT_TRUE(o.ok()) << o.message;
+  const auto size = std::filesystem::file_size(inside);
+  EXPECT_EQ(o.output.substr(0, o.output.find('\n')), std::to_string(size));
+  EXPECT_NE(o.output.find("false\texport_otf: \"/tmp/../etc/quillora.otf\" is outside the allowed folders"), std::string::npos)
+      << o.output;
+  EXPECT_FALSE(o.changed);
+  Font empty;
+  empty.masters.clear();
+  expect_refusals(empty, {{"export_otf('" + inside + "')", "export_otf : la fonte n'a pas de master",
+                           "export_otf: the font has no master"}});
+}
+
+TEST(ApiColour, VerticalMetricsAreAnalysedAndSet) {
+  const std::string script =
+      "local v = vertical_metrics() print(v.target, v.upm, v.top_glyph, #v.masters, v.masters[2].id, v.uniform)\n"
+      "local r = v.recommended set_vertical_metrics(r.ascender, r.descender, r.line_gap)\n"
+      "print(vertical_metrics().applied, vertical_metrics(2).target)";
+  const ScriptOutcome o = run_on(api_font(), script, "en");
+  ASSERT_TRUE(o.ok()) << o.message;
+  EXPECT_EQ(o.output, "1.25\t1000\tA\t2\tm02\ttrue\ntrue\t2\n");
+  const ScriptOutcome report = run_on(api_font(), "print(vertical_metrics().report:find('Regular') ~= nil)");
+  EXPECT_EQ(report.output, "true\n");
+  Font set = api_font();
+  for (Master& m : set.masters) m.ascender = 800, m.descender = -200, m.line_gap = 0;
+  EXPECT_FALSE(run_on(set, "set_vertical_metrics(800, -200)").changed);
+  EXPECT_TRUE(run_on(set, "set_vertical_metrics(800, -200, 10)").changed);
+}
+
+TEST(ApiColour, RefusedCallsChangeNothing) {
+  const std::string svg = std::string("[[") + kSquareSvg + "]]";
+  expect_refusals(
+      api_font(),
+      {
+          {"add_language('klingon')", "langue inconnue : « klingon » (ex. polish, pl, polonais)",
+           "unknown language: \"klingon\" (e.g. polish, pl, polonais)"},
+          {"import_svg('nothing', 'm01', 'hello')", "import_svg « hello » : ce n'est pas un document SVG (aucune balise)",
+           "import_svg \"hello\": ce n'est pas un document SVG (aucune balise)"},
+          {"import_svg('V', 'm01', " + svg + ", 0.0005)", "import_svg, facteur : 0.0005 hors de 0.001 à 1000",
+           "import_svg, facteur: 0.0005 outside 0.001 to 1000"},
+          {"import_svg('V', 'm01', " + svg + ", 'factor')",
+           "import_svg : mode inconnu « factor » (cap, x, units ou facteur)",
+           "import_svg: unknown mode \"factor\" (cap, x, units or factor)"},
+          {"import_svg('V', 'm01', " + svg + ", true)", "import_svg : mode cap, x, units ou facteur",
+           "import_svg: mode cap, x, units or factor"},
+          {"vertical_metrics(0.9)", "vertical_metrics, interligne visé : 0.9 hors de 1 à 2",
+           "vertical_metrics, target line height: 0.9 outside 1 to 2"},
+          {"set_vertical_metrics(800, 200)",
+           "métriques verticales : ascendante > 0, descendante ≤ 0 et interligne ≥ 0 attendus (reçu 800, 200, 0)",
+           "vertical metrics: ascender > 0, descender ≤ 0 and line gap ≥ 0 expected (got 800, 200, 0)"},
+          {"set_vertical_metrics(40000, -200.5)",
+           "métriques verticales : au plus 32767 (limite TrueType), reçu 40000, -200.5, 0",
+           "vertical metrics: at most 32767 (TrueType limit), got 40000, -200.5, 0"},
+          {"set_vertical_metrics(0/0, -200)", "ascendante : valeur non finie (NaN)", "ascender: non-finite value (NaN)"},
+      });
+}
+
+// The functions whose engine comes later run their own checks first.
+TEST(ApiWaiting, ChecksBeforeNotAvailable) {
+  const auto na = [](const std::string& fn) {
+    return Refusal{"", fn + " : fonction pas encore disponible dans cette version",
+                   fn + ": function not available in this version yet"};
+  };
+  std::vector<Refusal> cases = {
+      {"sew_edge('nothing', 'm01', 1, 2, -1)", "radius : -1 hors de 0 à 10000", "radius: -1 outside 0 to 10000"},
+      {"sew_edge('nothing', 'm01', 1, 2, 10001)", "radius : 10001 hors de 0 à 10000", "radius: 10001 outside 0 to 10000"},
+      {"sew_tangent('nothing', 'm01', 1, 1, 2, {style = 1})",
+       "options de couture : champ « style » inconnu (continuity, tension, ease, live)",
+       "options de couture: unknown field \"style\" (continuity, tension, ease, live)"},
+      {"ink_cut('A', 'm01', {x = 1, y = 2})", "ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"},
+      {"ink_cut('A', 'm01', {})", "ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"},
+      {"ink_cut('A', 'm01', {z = 1})", "ink_cut : champ « z » inconnu (x, y)", "ink_cut: unknown field \"z\" (x, y)"},
+      {"ink_thickness('A', 'm01', 1 / 0, 0)", "ink_thickness x : valeur non finie (inf)",
+       "ink_thickness x: non-finite value (inf)"},
+      {"ink_corners('A', 'm01', 180)", "ink_corners angle : 180 hors de 1 à 179", "ink_corners angle: 180 outside 1 to 179"},
+      {"rule_check('m01', {stem_tol = 5, extra = 1})", "rule_check : champ « extra » inconnu (stem_tol, min_shape)",
+       "rule_check: unknown field \"extra\" (stem_tol, min_shape)"},
+  };
+  for (const char* call : {"sew_edge('A', 'm01', 1, 2, 0)", "sew_edge('A', 'm01', 1, 2, 10000)", "make_spiro('A', 'm01', 1)",
+                           "ink_cut('A', 'm01', {y = 10})", "ink_corners('A', 'm01')", "zones('m01')",
+                           "board_items('x')"}) {
+    const std::string c = call;
+    Refusal r = na(c.substr(0, c.find('(')));
+    r.call = c;
+    cases.push_back(r);
+  }
+  expect_refusals(api_font(), cases);
+}
+
+}  // namespace
+}  // namespace quillora::lua
