@@ -9,7 +9,12 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "app/crash_reports.h"
 #include "app/entry.h"
+#include "app/ui/crash_windows.h"
+#include "app/ui/recovery_dialog.h"
+#include "app/ui/welcome_screen.h"
+#include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/png_image.h"
 #include "app/theme/theme.h"
@@ -110,6 +115,7 @@ void draw_main_panels(AppState& s) {
   if (layout.right_dock) panel("right_dock", *layout.right_dock, {p.panel_alt}, p, [] {});
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
+    if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
   });
 }
@@ -195,11 +201,13 @@ void focus_ring(const ui::Palette& p) {
   }
 }
 
-// The caught internal error of a frame: the program carries on and a notice
-// follows on a later frame.
-void recover_after_internal_error(AppState& s, const char* what) {
-  spdlog::error("erreur interne rattrapée : {}", what);
-  s.crash_notice |= 1;
+// The caught internal error of a frame or of the input hook: the hook chain
+// records it, a rescue copy and a report are written, and the program carries
+// on with the notice.
+void internal_error_caught(AppState& s) {
+  const InternalErrorInfo info = internal_error_info(std::current_exception());
+  report_internal_error(info);
+  recover_after_internal_error(s, info.message);
 }
 
 void close_window_step(AppState& s, GuiContext& ctx) {
@@ -234,6 +242,7 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("O")) open_dialog(s);
   else if (key_pressed("N")) new_document(s);
   else if (key_pressed("W")) close_document(s);
+  else if (key_pressed("C") && io.KeyShift) send_to_review_tool(s);
 }
 
 class AppObject final : public Application {
@@ -301,6 +310,8 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
     if (a.size() >= 13 && begins_with(a, "--screenshot=")) s->screenshot_request = ScreenshotRequest{a.substr(13)};
     if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang == Lang::Fr);
   }
+  start_rescue_service(*s, s->screenshot_request || s->recording, s->scenario.has_value());
+  automatic_update_check(*s, context);
   // The file named on the command line: read at once in scripted runs, else
   // in the background, the start-up options then waiting for it.
   if (args.size() >= 2 && !begins_with(args[1], "--")) {
@@ -319,7 +330,10 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
 }
 
 std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context) {
-  return std::make_unique<AppObject>(new_app_state(args, context));
+  auto state = new_app_state(args, context);
+  // The review program's requests reach the window's state only.
+  start_bridge_watcher();
+  return std::make_unique<AppObject>(std::move(state));
 }
 
 void input_hook(AppState& s, GuiContext& context, RawInput& input) {
@@ -349,8 +363,8 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
     for (auto& f : input.dropped_files) s.dropped_files.push_back(std::move(f));
     input.dropped_files.clear();
     s.close_requested = s.close_requested || input.close_requested;
-  } catch (const std::exception& e) {
-    recover_after_internal_error(s, e.what());
+  } catch (...) {
+    internal_error_caught(s);
   }
 }
 
@@ -362,13 +376,17 @@ void frame_update(AppState& s, GuiContext& context) {
       std::cerr << accessibility_survey(s);
       s.a11y_survey = 0;
     }
-  } catch (const std::exception& e) {
-    recover_after_internal_error(s, e.what());
+  } catch (...) {
+    internal_error_caught(s);
   }
   s.last_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - s.frame_started).count();
 }
 
-void exit_hook(AppState& s) { save_settings(s.settings); }
+void exit_hook(AppState& s) {
+  stop_bridge_watcher();
+  delete_own_rescue_copies(s);
+  save_settings(s.settings);
+}
 
 void run_frame(AppState& s, GuiContext& ctx) {
   ImGuiIO& io = ImGui::GetIO();
@@ -408,9 +426,13 @@ void run_frame(AppState& s, GuiContext& ctx) {
   if (std::exchange(s.close_requested, false)) close_window_step(s, ctx);
   // 6. Dropped files, in the order of the drop.
   for (const auto& f : std::exchange(s.dropped_files, {})) open_path(s, f);
+  // 7. Requests of the review program; rescue copies on their timer.
+  review_requests_step(s, ctx);
+  rescue_frame_step(s, ctx);
   // 8. Results of background jobs.
   poll_computation(s);
   poll_opening(s);
+  poll_update_check(s);
   // 9. Keyboard shortcuts.
   handle_shortcuts(s);
   // 10. View housekeeping.
@@ -419,6 +441,10 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 11. Panels.
   draw_main_panels(s);
   ui::add_glyphs_dialog(s);
+  // The windows of caught errors, and the copies an earlier run left.
+  ui::internal_error_dialog(s, ctx);
+  ui::crash_reports_window(s, ctx);
+  if (!(s.crash_notice & 1) && !s.rescue_offers.empty()) ui::recovery_dialog(s);
   // 12. Cells whose mesh or measurement was put off ask for another frame.
   if (s.font_view.measurement_missing || s.font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.

@@ -15,6 +15,8 @@
 #include "app/editor_state.h"
 #include "app/gui_context.h"
 #include "app/opening.h"
+#include "app/rescue.h"
+#include "app/review_bridge.h"
 #include "app/scenario.h"
 #include "app/scenario_words.h"
 #include "app/tasks.h"
@@ -120,6 +122,14 @@ struct AppState {
 
   // Rescue and crash: bit 0 of crash_notice is set after a caught internal error.
   uint32_t crash_notice = 0;
+  std::optional<PendingRescueWrite> rescue_write;
+  std::vector<RescueEntry> rescue_offers;  // shown by the recovery dialog
+  bool crash_reports_open = false;         // Help › Crash reports…
+  bool recording = false;                  // a `--record=` run
+  // The review program's pending request (File › Review in Quillora Control answers).
+  std::optional<ReviewLink> review_request;
+  Clock::time_point review_request_time;
+  bool review_request_opened = false;
 
   // What the raw input of this frame brought, taken by the frame routine.
   std::optional<CapturedImage> pending_capture;

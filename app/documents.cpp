@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/entry.h"
 #include "app/font_facts.h"
+#include "app/rescue.h"
 #include "app/saving.h"
 #include "binary/import/import_report.h"
 #include "glyphdata/charsets.h"
@@ -79,6 +80,9 @@ std::shared_ptr<Font> untitled_font(Lang lang) {
 }
 
 Document park_document(AppState& s) {
+  // A modified document goes on being copied while it is parked.
+  finish_pending_write(s);
+  backup_tick(s);
   Document d;
   d.font = std::exchange(s.font, std::make_shared<Font>(new_font()));
   d.path = std::exchange(s.path, std::nullopt);
@@ -179,6 +183,8 @@ void new_document(AppState& s) {
 
 void close_document(AppState& s) {
   if (!confirm_close(s)) return;
+  finish_pending_write(s);
+  delete_rescue_copy(s.id);
   if (s.documents.size() <= 1) {
     s.documents.assign(1, std::nullopt);
     s.active = 0;

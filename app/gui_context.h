@@ -80,6 +80,9 @@ class GuiContext {
   // Interface thread: the pointer's shape for this frame where the toolkit
   // has none of its own (the canvas's crosshair, zoom and grabbing hand).
   virtual void set_pointer_shape(PointerShape shape) { (void)shape; }
+  // Interface thread: hands a link (a folder's file:// address, a mailto:
+  // link) to the system, which opens it in the program the user chose.
+  virtual void open_url(const std::string& url) { (void)url; }
 };
 
 // Stores the context once for the whole process (the first registration wins)

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/documents.h"
 #include "app/entry.h"
+#include "app/rescue.h"
 #include "platform/file_dialog.h"
 #include "project/project_file.h"
 #include "unicode/unicode.h"
@@ -87,6 +88,10 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
     if (saved) {
       s.path = path;
       s.modified = false;
+      // The saved file holds the work now: its rescue copy goes, once a
+      // writer still busy with it has finished.
+      finish_pending_write(s);
+      delete_rescue_copy(s.id);
       add_recent_file(s.settings.recent, path);
       save_settings(s.settings);
       s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());

@@ -8,10 +8,13 @@
 
 #include "app/app_state.h"
 #include "app/fontview/actions.h"
+#include "app/crash_reports.h"
 #include "app/documents.h"
 #include "app/opening.h"
 #include "app/saving.h"
+#include "app/review_bridge.h"
 #include "app/touch.h"
+#include "app/update_check.h"
 #include "app/undo.h"
 #include "interpolation/variation_model.h"
 #include "model/align.h"
@@ -211,10 +214,14 @@ void word_brace(AppState& s, const std::vector<std::string>& w) {
 
 void run_scenario_command(AppState& s, std::string_view line) {
   s.last_action = "scénario : " + std::string(line);
+  set_last_action(s.last_action);
   const auto w = split_words(line);
   if (w.empty()) return;
   const std::string& word = w[0];
   if (word == "a11y") s.a11y_survey = 1;
+  else if (word == "panic") throw InternalError("panique demandée par le scénario");
+  else if (word == "review") send_to_review_tool(s);
+  else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true);
   else if (word == "tab") word_tab(s, w);
   else if (word == "open" && w.size() > 1) open_path(s, rest(w));
   else if (word == "openasync" && w.size() > 1) open_path_in_background(s, rest(w));

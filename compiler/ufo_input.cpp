@@ -29,6 +29,8 @@ InputGlyph input_glyph(const ufo::Glif& g) {
   out.name = g.name;
   out.unicodes = g.unicodes;
   out.advance = g.width;
+  out.height = g.height;
+  if (const ufo::PlistValue* origin = g.lib.find("public.verticalOrigin")) out.vertical_origin = origin->number();
   for (const auto& c : g.contours) {
     InputContour contour;
     contour.points.reserve(c.points.size());
@@ -85,6 +87,12 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   in.width_class = static_cast<int>(info.openTypeOS2WidthClass.value_or(5));
   if (info.openTypeOS2Selection)
     for (int64_t b : *info.openTypeOS2Selection) in.fs_selection_bits.push_back(static_cast<int>(b));
+  in.vhea_ascender = num(info.openTypeVheaVertTypoAscender);
+  in.vhea_descender = num(info.openTypeVheaVertTypoDescender);
+  in.vhea_line_gap = num(info.openTypeVheaVertTypoLineGap);
+  in.vhea_caret_slope_rise = num(info.openTypeVheaCaretSlopeRise);
+  in.vhea_caret_slope_run = num(info.openTypeVheaCaretSlopeRun);
+  in.vhea_caret_offset = num(info.openTypeVheaCaretOffset);
   in.underline_position = info.postscriptUnderlinePosition;
   in.underline_thickness = info.postscriptUnderlineThickness;
   return in;

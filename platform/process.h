@@ -42,6 +42,10 @@ std::optional<std::filesystem::path> find_program(const std::string& name);
 // Runs the program to its end (or its time limit). Fails only when it cannot be started.
 Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
 
+// Starts the program and lets it run on its own: its standard handles go to
+// /dev/null and nobody waits for it here (a thread of ours reaps it at its end).
+Result<void, IoError> start_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
+
 // The identifier of this process.
 uint32_t current_process_id();
 

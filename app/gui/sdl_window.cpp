@@ -41,6 +41,7 @@ class SdlContext final : public GuiContext {
   void close_window() override { close_ = true; }
   void cancel_close() override { close_ = false; }
   void set_pointer_shape(PointerShape shape) override { shape_ = shape; }
+  void open_url(const std::string& url) override { SDL_OpenURL(url.c_str()); }
   PointerShape take_pointer_shape() { return std::exchange(shape_, PointerShape::Toolkit); }
   std::optional<int> show_message_box(MessageLevel level, const std::string& title, const std::string& text,
                                       const std::vector<std::string>& buttons) override {

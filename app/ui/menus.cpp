@@ -8,9 +8,14 @@
 #include <imgui_stdlib.h>
 
 #include "app/app_state.h"
+#include "app/crash_reports.h"
+#include "app/build_settings.h"
 #include "app/documents.h"
+#include "app/service_helpers.h"
+#include "app/update_check.h"
 #include "app/entry.h"
 #include "app/opening.h"
+#include "app/review_bridge.h"
 #include "app/saving.h"
 #include "app/undo.h"
 #include "app/ui/widget_record.h"
@@ -61,6 +66,9 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
   if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
   if (menu_item(ctx, en ? "Save as…" : "Enregistrer sous…", "Ctrl+Shift+S")) save_as(s);
+  if (ctx.mode == MenuMode::Show) separator();
+  if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C"))
+    send_to_review_tool(s);
 }
 
 void edit_menu(AppState& s, MenuCtx& ctx) {
@@ -113,6 +121,14 @@ void help_menu(AppState& s, MenuCtx& ctx) {
     s.view = View::Font;
     s.show_welcome = true;
   }
+  if (auto update = latest_update()) {
+    const std::string label = "Quillora " + update->version + (en ? " is available…" : " est disponible…");
+    if (menu_item(ctx, label))
+      open_link(s.gui, update->url.empty() ? std::string(kProductSite) + "/telecharger" : update->url);
+  }
+  if (menu_item(ctx, en ? "Check for updates now" : "Vérifier les mises à jour maintenant"))
+    start_update_check(s.gui, true);
+  if (menu_item(ctx, en ? "Crash reports…" : "Rapports de plantage…")) s.crash_reports_open = true;
   if (ctx.mode == MenuMode::Show) {
     separator();
     muted_label(s.palette, std::string(kVersionLine) + " · Brambleway SRL");
@@ -128,7 +144,9 @@ std::string menu_action_text(const std::vector<std::string>& path, std::string_v
 }
 
 void record_menu_action(MenuCtx& ctx, std::string_view label) {
-  if (ctx.last_action) *ctx.last_action = menu_action_text(ctx.path, label);
+  const std::string text = menu_action_text(ctx.path, label);
+  set_last_action(text);
+  if (ctx.last_action) *ctx.last_action = text;
 }
 
 bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut, std::string_view tooltip) {

@@ -49,6 +49,19 @@ TtBox font_box(const std::vector<TtGlyph>& glyphs);
 Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
                 const TtBox& box);
 Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm);
+
+// vmtx and the extremes vhea records: top side bearings from each glyph's
+// vertical origin, trailing equal advance heights stored once.
+struct VerticalAdvances {
+  Bytes vmtx;
+  uint16_t number_of_vmetrics = 0;
+  uint16_t advance_height_max = 0;
+  int32_t min_top_side_bearing = 0;
+  int32_t min_bottom_side_bearing = 0;
+  int32_t y_max_extent = 0;
+};
+VerticalAdvances build_vmtx(const std::vector<TtGlyph>& glyphs);
+Bytes build_vhea(const StaticFontInput& in, const VerticalAdvances& va);
 // hhea's caret slope (rise, run): upright (1, 0), else leaning with the italic angle.
 std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in);
 Bytes build_maxp(const std::vector<TtGlyph>& glyphs);

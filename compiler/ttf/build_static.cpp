@@ -81,6 +81,11 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
   tables["glyf"] = std::move(gl.glyf);
   tables["loca"] = std::move(gl.loca);
   tables["hmtx"] = std::move(hm.hmtx);
+  if (input.has_vertical_metrics()) {
+    VerticalAdvances va = build_vmtx(glyphs);
+    tables["vhea"] = build_vhea(input, va);
+    tables["vmtx"] = std::move(va.vmtx);
+  }
   return assemble_sfnt(tables);
 }
 

@@ -38,6 +38,8 @@ struct InputGlyph {
   double advance = 0;
   std::vector<InputContour> contours;
   std::vector<InputComponent> components;
+  double height = 0;                      // vertical advance
+  std::optional<double> vertical_origin;  // the top of the vertical line; the typo ascender when unset
 };
 
 struct FontNames {
@@ -78,6 +80,10 @@ struct StaticFontInput {
   int width_class = 5;
   std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
   std::optional<double> underline_position, underline_thickness;
+  // Vertical metrics: vhea and vmtx are written when the three typo values are given.
+  std::optional<double> vhea_ascender, vhea_descender, vhea_line_gap;
+  std::optional<double> vhea_caret_slope_rise, vhea_caret_slope_run, vhea_caret_offset;
+  bool has_vertical_metrics() const { return vhea_ascender && vhea_descender && vhea_line_gap; }
   std::vector<InputGlyph> glyphs;             // in glyph order
   std::vector<std::string> skip_export;       // glyphs left out (components on them are decomposed)
   std::vector<std::pair<std::string, std::string>> production_names;  // source name → production name

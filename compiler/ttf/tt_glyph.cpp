@@ -1,5 +1,7 @@
 #include "compiler/ttf/tt_glyph.h"
 
+#include "compiler/tables/tables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -246,6 +248,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   std::vector<const InputGlyph*> sources;  // the glyph each entry of `out` is made from
   std::unordered_map<std::string_view, uint16_t> index;
   index.reserve(glyphs.size());
+  const double default_origin = vertical_metrics(input, {}).typo_ascender;
   for (const InputGlyph* g : glyphs) {
     if (!prep.kept(g->name)) continue;
     if (out.size() >= 65535) return fail("trop de glyphes : 65 535 au plus");
@@ -254,6 +257,8 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     t.name = g->name;
     t.unicodes = g->unicodes;
     t.advance = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g->advance), 0, 65535));
+    t.advance_height = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g->height), 0, 65535));
+    t.vertical_origin = static_cast<int32_t>(ot_round(g->vertical_origin.value_or(default_origin)));
     out.push_back(std::move(t));
     sources.push_back(g);
   }

@@ -33,6 +33,8 @@ struct TtGlyph {
   std::string name;
   std::vector<uint32_t> unicodes;
   uint16_t advance = 0;
+  uint16_t advance_height = 0;
+  int32_t vertical_origin = 0;
   std::vector<std::vector<TtPoint>> contours;  // a simple glyph
   std::vector<TtComponent> components;         // a composite glyph
   TtBox box;           // of the glyph's outline, components resolved

@@ -142,8 +142,9 @@ class Models {
 };
 
 // The glyph's coordinates as gvar counts them: points (or component offsets)
-// then the four phantom points.
-std::vector<double> coordinates(const TtGlyph& g) {
+// then the four phantom points (the vertical pair from the vertical origin
+// and advance height when the font has vertical metrics).
+std::vector<double> coordinates(const TtGlyph& g, bool vertical) {
   std::vector<double> v;
   if (!g.components.empty()) {
     for (const auto& c : g.components) v.push_back(c.dx), v.push_back(c.dy);
@@ -152,7 +153,9 @@ std::vector<double> coordinates(const TtGlyph& g) {
       for (const auto& p : c) v.push_back(p.x), v.push_back(p.y);
   }
   const double adv = g.advance;
-  for (double x : {0.0, 0.0, adv, 0.0, 0.0, 0.0, 0.0, 0.0}) v.push_back(x);
+  const double top = vertical ? g.vertical_origin : 0.0;
+  const double bottom = vertical ? top - g.advance_height : 0.0;
+  for (double x : {0.0, 0.0, adv, 0.0, 0.0, top, 0.0, bottom}) v.push_back(x);
   return v;
 }
 
@@ -407,7 +410,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     const size_t n = deflt.size();
     std::vector<GlyphVariations> gv(n);
     std::vector<std::vector<Region>> adv_regions(n);
-    std::vector<std::vector<double>> adv_deltas(n);
+    std::vector<std::vector<double>> adv_deltas(n), height_deltas(n);
+    const bool vertical = base.has_vertical_metrics();
     Models models(locations);
     std::optional<std::string> mismatch;
     for (size_t i = 0; i < n; ++i) {
@@ -420,12 +424,14 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       std::vector<std::vector<double>> coords(masters);
       std::vector<const std::vector<double>*> values;
       std::vector<const std::vector<double>*> advances;
-      std::vector<std::vector<double>> adv(masters);
+      std::vector<const std::vector<double>*> heights;
+      std::vector<std::vector<double>> adv(masters), height(masters);
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
         const TtGlyph& gm = prepared[m][i];
-        coords[m] = coordinates(gm);
+        coords[m] = coordinates(gm, vertical);
         adv[m] = {static_cast<double>(gm.advance)};
+        height[m] = {static_cast<double>(gm.advance_height)};
       }
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
@@ -434,11 +440,13 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
                                  space.sources[def].label, space.sources[m].label);
         values.push_back(&coords[m]);
         advances.push_back(&adv[m]);
+        heights.push_back(&height[m]);
       }
       if (mismatch) break;
       const VariationModel& model = models.of(mask);
       auto deltas = model.deltas(values);
       auto adeltas = model.deltas(advances);
+      auto vdeltas = model.deltas(heights);
       GlyphVariations& out = gv[i];
       out.composite = !g0.components.empty();
       const auto& c0 = coords[def];
@@ -459,6 +467,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
         out.tuples.push_back(std::move(tuple));
         adv_regions[i].push_back(model.region(t));
         adv_deltas[i].push_back(adeltas[t][0]);
+        height_deltas[i].push_back(vdeltas[t][0]);
       }
     }
     if (mismatch) return fail(*mismatch);
@@ -468,6 +477,12 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     std::vector<uint32_t> rows;
     for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i]));
     extra.tables["HVAR"] = build_hvar(hstore.build(), rows);
+    if (vertical) {
+      VarStoreBuilder vstore(axis_count);
+      std::vector<uint32_t> vrows;
+      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i]));
+      extra.tables["VVAR"] = build_vvar(vstore.build(), vrows);
+    }
 
     // Font-wide metrics that vary between the full sources.
     std::vector<bool> full_mask(masters);
@@ -498,6 +513,14 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       const auto [rise, run] = caret_slope(in);
       put("hcrs", rise);
       put("hcrn", run);
+      if (vertical) {
+        put("vasc", in.vhea_ascender.value_or(0));
+        put("vdsc", in.vhea_descender.value_or(0));
+        put("vlgp", in.vhea_line_gap.value_or(0));
+        put("vcrs", in.vhea_caret_slope_rise.value_or(0));
+        put("vcrn", in.vhea_caret_slope_run.value_or(1));
+        put("vcof", in.vhea_caret_offset.value_or(0));
+      }
     }
     VarStoreBuilder mstore(axis_count);
     std::vector<MvarValue> mvalues;

@@ -144,16 +144,18 @@ Bytes VarStoreBuilder::build() const {
   return w.take();
 }
 
-Bytes build_hvar(const Bytes& store, const std::vector<uint32_t>& advance_rows) {
+namespace {
+
+// HVAR and VVAR: a version, the store's offset, then `mappings` offsets of
+// which only the advance mapping (the first) is written.
+Bytes build_advance_variations(const Bytes& store, const std::vector<uint32_t>& advance_rows, int mappings) {
   bool direct = true;
   for (size_t i = 0; i < advance_rows.size(); ++i) direct &= advance_rows[i] == i;
   ByteWriter w;
   w.u16(1);
   w.u16(0);
-  w.u32(20);
-  w.u32(0);
-  w.u32(0);
-  w.u32(0);
+  w.u32(static_cast<uint32_t>(8 + 4 * mappings));
+  for (int i = 0; i < mappings; ++i) w.u32(0);
   w.bytes(store);
   w.pad4();
   if (!direct) {
@@ -165,6 +167,18 @@ Bytes build_hvar(const Bytes& store, const std::vector<uint32_t>& advance_rows) 
     for (uint32_t r : advance_rows) w.u16(static_cast<uint16_t>(r));
   }
   return w.take();
+}
+
+}  // namespace
+
+// Mappings: advance width, left and right side bearings.
+Bytes build_hvar(const Bytes& store, const std::vector<uint32_t>& advance_rows) {
+  return build_advance_variations(store, advance_rows, 3);
+}
+
+// Mappings: advance height, top and bottom side bearings, vertical origin.
+Bytes build_vvar(const Bytes& store, const std::vector<uint32_t>& advance_rows) {
+  return build_advance_variations(store, advance_rows, 4);
 }
 
 Bytes build_mvar(const Bytes& store, std::vector<MvarValue> values) {

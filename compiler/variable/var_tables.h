@@ -55,6 +55,8 @@ class VarStoreBuilder {
 
 // HVAR from each glyph's row index in the store (no mapping when they are the glyph ids).
 Bytes build_hvar(const Bytes& store, const std::vector<uint32_t>& advance_rows);
+// VVAR alike, for the advance heights.
+Bytes build_vvar(const Bytes& store, const std::vector<uint32_t>& advance_rows);
 
 struct MvarValue {
   std::string tag;

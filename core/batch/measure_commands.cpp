@@ -3,6 +3,9 @@
 #include "interpolation/auto_spacing.h"
 #include "outline/kerning_cleanup.h"
 #include "outline/metric_keys.h"
+#include "rules/letter_rules.h"
+#include "rules/rule_reports.h"
+#include "rules/zones.h"
 #include "spacing/autokern.h"
 #include "spacing/kern_compression.h"
 #include "spacing/kern_groups.h"
@@ -91,23 +94,25 @@ Result<std::string> run_space_classes(Call& call) {
   return say({"{} glyphe(s) espacé(s) : {}", "{} glyph(s) spaced: {}"}, spaced.spaced, classes);
 }
 
-// The three checks read one tolerance in thousandths of the em.
-Result<std::string> tolerance_then_waiting(Call& call, double per_mille, TextPair argument, std::string_view word) {
-  auto tolerance = parse_number_arg(call.words, 1, per_mille * call.units / 1000, name(argument), 0, call.units);
-  if (!tolerance) return fail(tolerance.error());
-  return fail(not_available_message(word));
-}
-
 Result<std::string> run_rules(Call& call) {
-  return tolerance_then_waiting(call, 4, {"rules tolérance", "rules tolerance"}, "rules");
+  auto tolerance = parse_number_arg(call.words, 1, default_stem_tolerance(call.font),
+                                    name({"rules tolérance", "rules tolerance"}), 0, call.units);
+  if (!tolerance) return fail(tolerance.error());
+  return rules_result_line(check_letter_rules(call.font, call.master, *tolerance, 0.93));
 }
 
 Result<std::string> run_rule_stems(Call& call) {
-  return tolerance_then_waiting(call, 12, {"rule-stems tolérance", "rule-stems tolerance"}, "rule-stems");
+  auto tolerance = parse_number_arg(call.words, 1, default_stem_unification_tolerance(call.font),
+                                    name({"rule-stems tolérance", "rule-stems tolerance"}), 0, call.units);
+  if (!tolerance) return fail(tolerance.error());
+  return rule_stems_result_line(unify_stems(call.font, call.master, std::nullopt, std::nullopt, *tolerance));
 }
 
 Result<std::string> run_zones(Call& call) {
-  return tolerance_then_waiting(call, 5, {"zones tolérance", "zones tolerance"}, "zones");
+  auto tolerance = parse_number_arg(call.words, 1, default_zone_tolerance(call.font),
+                                    name({"zones tolérance", "zones tolerance"}), 0, call.units);
+  if (!tolerance) return fail(tolerance.error());
+  return zones_result_line(check_zones(call.font, call.master, *tolerance));
 }
 
 constexpr CommandEntry kMeasureCommands[] = {

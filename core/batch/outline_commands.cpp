@@ -15,6 +15,10 @@
 #include "outline/round_corners.h"
 #include "outline/simplify.h"
 #include "outline/tidy.h"
+#include "redraw/layer_redraw.h"
+#include "rules/offset_zones.h"
+#include "rules/rule_reports.h"
+#include "rules/zones.h"
 
 namespace quillora::batch {
 
@@ -131,11 +135,12 @@ Result<std::string> run_offset(Call& call) {
                                                 : OffsetMode::Expand;
   const bool round_joins = call.flag("round");
   const bool keep = call.flag("keep");
-  if (keep && call.flag("grid")) {
-    return fail(say({"offset : keep et grid s'excluent", "offset: keep and grid are mutually exclusive"}));
+  if (keep && call.flag("grid")) return fail(std::string(core_text(kOffsetKeepAndGrid)));
+  if (call.flag("grid")) {
+    if (call.cancelled()) return interrupted();
+    return offset_grid_result_line(
+        offset_keeping_zones(call.font, call.master, call.targets(), *dx, *dy, mode, round_joins));
   }
-  // Offsetting that keeps the module grid belongs to the module tools.
-  if (call.flag("grid")) return fail(not_available_message("offset grid"));
   return layers_report(
       call,
       [&](const Font&, Layer& layer) {
@@ -180,10 +185,21 @@ Result<std::string> run_simplify(Call& call) {
 }
 
 Result<std::string> run_redraw(Call& call) {
-  auto tolerance = parse_number_arg_strict(call.words, 1, 4.5 * call.units / 1000,
+  auto tolerance = parse_number_arg_strict(call.words, 1, default_redraw_tolerance(call.font),
                                            name({"redraw tolérance", "redraw tolerance"}), 0, call.units);
   if (!tolerance) return fail(tolerance.error());
-  return fail(not_available_message("redraw"));
+  RedrawCounts total;
+  std::size_t layers = 0;
+  std::vector<std::string> skipped;
+  for (std::size_t index : call.targets()) {
+    if (call.cancelled()) return interrupted();
+    Glyph& glyph = edit_glyph(call.font, index);
+    const RedrawCounts counts = redraw_layer(glyph.layers.find(call.master)->second, {}, *tolerance, call.font.info.upm);
+    add_redraw_counts(total, counts);
+    ++layers;
+    if (counts.skipped) skipped.push_back(glyph.name);
+  }
+  return redraw_result_line(layers, total, skipped);
 }
 
 Result<std::string> run_transform(Call& call) {
@@ -226,10 +242,14 @@ Result<std::string> run_transform(Call& call) {
 }
 
 Result<std::string> run_align_zones(Call& call) {
-  auto margin = parse_number_arg(call.words, 1, 14 * call.units / 1000,
+  auto margin = parse_number_arg(call.words, 1, default_zone_margin(call.font),
                                  name({"align-zones marge", "align-zones margin"}), 0, call.units);
   if (!margin) return fail(margin.error());
-  return fail(not_available_message("align-zones"));
+  const std::vector<AlignmentZone> zones = measure_zones(call.font, call.master);
+  std::size_t nodes = 0;
+  auto n = call.each_layer([&](const Font&, Layer& layer) { nodes += align_layer_to_zones(layer, zones, *margin); });
+  if (!n) return fail(n.error());
+  return align_zones_result_line(*n, nodes);
 }
 
 Result<std::string> run_skeletonize(Call& call) {

@@ -604,11 +604,8 @@ Result<Path> ink_of_glyph(const Font& font, std::string_view glyph, std::string_
   const Glyph& g = *font.glyphs[*index];
   const auto layer = g.layers.find(layer_key);
   if (layer == g.layers.end()) return Path{};
-  if (layer->second.ink) {
-    // Inking a brushed layer comes with the stroke tools.
-    return fail(bilingual("{} : fonction pas encore disponible dans cette version",
-                          "{}: function not available in this version yet", "ink_layer"));
-  }
+  // A brushed layer is inked by the stroke tools when they are installed,
+  // and measures as its skeleton contours until then.
   return decomposed_outline(font, layer->second, layer_key);
 }
 

@@ -25,4 +25,24 @@ std::string remove_marked_block(std::string_view text, std::string_view begin, s
 // product's pair when its start line occurs, else the current pair).
 std::string strip_collision_block(const Font& font);
 
+// "f_i": the glyph a ligature fix of (f, i) makes.
+std::string ligature_name(std::string_view first, std::string_view second);
+// "f.short": the alternate of the first glyph, shared by its alternate fixes.
+std::string short_variant_name(std::string_view first);
+
+// The kind of the pair's first fix, names compared byte for byte.
+std::optional<FixKind> fix_for_pair(const std::vector<Fix>& fixes, std::string_view first, std::string_view second);
+// Removes every fix of the pair; the others keep their order.
+void remove_pair_fixes(std::vector<Fix>& fixes, std::string_view first, std::string_view second);
+
+// Gives the pair that answer (none takes it back). A new ligature is made of
+// the two glyphs as components, placed with the pair's kerning; a new
+// alternate is a copy of the first glyph. An answer taken back deletes its
+// glyph only while nobody has drawn in it. The feature code is rebuilt when
+// anything changed.
+void set_collision_fix(Font& font, std::string_view first, std::string_view second, std::optional<FixKind> answer);
+
+// Whether the fix's glyph is missing or still as it was made.
+bool fix_needs_drawing(const Font& font, const Fix& fix);
+
 }  // namespace quillora

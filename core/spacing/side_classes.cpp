@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "common/float_order.h"
 #include "glyphdata/glyph_names.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
@@ -75,9 +76,15 @@ int parse_side_class(std::string_view text) {
 }
 
 double median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
+  std::sort(samples.begin(), samples.end(), float_total_order_less);
   const std::size_t n = samples.size();
   return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+std::vector<std::pair<std::string, double>> side_class_medians(std::map<std::string, std::vector<double>> samples) {
+  std::vector<std::pair<std::string, double>> out;
+  for (auto& entry : samples) out.emplace_back(entry.first, std::round(median(std::move(entry.second))));
+  return out;
 }
 
 SideClassSpacing space_by_side_classes(Font& font, std::string_view master_id,
@@ -151,9 +158,9 @@ SideClassSpacing space_by_side_classes(Font& font, std::string_view master_id,
     }
   }
 
-  for (const auto& [key, values] : samples) {
+  for (auto& [key, value] : side_class_medians(std::move(samples))) {
     auto o = value_overrides.find(key);
-    result.values[key] = o != value_overrides.end() ? o->second : std::round(median(values));
+    result.values[key] = o != value_overrides.end() ? o->second : value;
   }
 
   auto hundredths = [](double v) { return std::round(v * 100) / 100; };

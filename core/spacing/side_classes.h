@@ -30,9 +30,14 @@ extern const std::vector<SideClassRow> DEFAULT_SIDE_CLASSES;
 // "oblique", compared whole after lower-casing; 4 for anything else.
 int parse_side_class(std::string_view text);
 
-// The middle sample, or the mean of the two middle ones for an even count.
-// Called with at least one sample.
+// The middle sample, or the mean of the two middle ones for an even count,
+// the samples ordered by the IEEE total order. Called with at least one sample.
 double median(std::vector<double> samples);
+
+// One value per class: the median of its measured values rounded to whole
+// units (halves away from zero), in the map's key order. Every list holds at
+// least one value.
+std::vector<std::pair<std::string, double>> side_class_medians(std::map<std::string, std::vector<double>> samples);
 
 struct SideClassSpacing {
   std::map<std::string, double> values;  // "lower stem", "upper round", … in key order

@@ -53,6 +53,18 @@ std::u32string full_case(char32_t c, Mapper mapper) {
 
 }  // namespace
 
+std::string to_nfc(std::string_view text) {
+  const std::string valid = utf32_to_utf8(utf8_to_utf32(text));
+  if (!nfc()) return valid;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString out =
+      nfc()->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), int32_t(valid.size()))), status);
+  if (U_FAILURE(status)) return valid;
+  std::string result;
+  out.toUTF8String(result);
+  return result;
+}
+
 std::u32string canonical_decomposition(char32_t c) {
   if (!valid_scalar(c) || !nfd()) return std::u32string(1, c);
   UErrorCode status = U_ZERO_ERROR;

@@ -26,6 +26,8 @@ enum class BidiClass {
 std::u32string canonical_decomposition(char32_t c);
 // The primary composite of two characters, when there is one.
 std::optional<char32_t> compose(char32_t first, char32_t second);
+// The text in canonical composed form (NFC); invalid UTF-8 becomes U+FFFD.
+std::string to_nfc(std::string_view text);
 
 GeneralCategory general_category(char32_t c);
 const char* general_category_code(GeneralCategory category);  // "Lu", "Mn", …

@@ -89,6 +89,7 @@ TEST(ViewTabs, NarrowRowsGoCompactThenFoldButKeepThree) {
 }
 
 TEST_F(MainFrameTest, TabsOfTheTopBarSwitchTheViewAndFoldIntoMore) {
+  state->show_welcome = false;  // its "Labo" link would be found too
   frame_at(1360);
   // "Édition" is also the Edit menu's title.
   for (const char* tab : {"Fonte", "Aperçu", "Affiche", "Planche", "Collisions", "Labo"})
@@ -147,9 +148,12 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
       {{"Fichier"}, "Fermer la fonte", "Ctrl+W"},
       {{"Fichier"}, "Enregistrer", "Ctrl+S"},
       {{"Fichier"}, "Enregistrer sous…", "Ctrl+Shift+S"},
+      {{"Fichier"}, "Relire dans Quillora Control", "Ctrl+Shift+C"},
       {{"Édition"}, "Annuler", "Ctrl+Z"},
       {{"Édition"}, "Rétablir", "Ctrl+Shift+Z"},
       {{"Aide"}, "Écran d’accueil", ""},
+      {{"Aide"}, "Vérifier les mises à jour maintenant", ""},
+      {{"Aide"}, "Rapports de plantage…", ""},
   };
   EXPECT_EQ(collect.entries, expected);
 

@@ -109,7 +109,7 @@ TEST(BatchLine, GrammarNumbersAndBoundsInFrench) {
           {"transform", false, "transform rotate|scale|slant valeur"},
           {"transform Rotate 90", false, "transform rotate|scale|slant valeur"},
           {"offset 10 10 keep grid", false, "offset : keep et grid s'excluent"},
-          {"offset 10 10 grid", false, "offset grid : commande pas encore disponible dans cette version"},
+          {"offset 10 10 grid", true, "1 calque(s) décalé(s), grille gardée"},
           {"autokern 150", false, "autokern force : 150 hors bornes (0 à 100)"},
           {"kerngroups", false, "kerngroups propose [seuil]|compress [seuil]"},
           {"kerngroups merge", false, "kerngroups propose [seuil]|compress [seuil]"},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/build_static.h"
@@ -94,4 +96,22 @@ TEST(StaticTtf, BytesAreReproducible) {
   EXPECT_EQ(*a, *b);
   EXPECT_EQ((*a)[0], 0);
   EXPECT_EQ((*a)[1], 1);
+}
+
+TEST(StaticTtf, VerticalTablesOnlyWithTheThreeVheaValues) {
+  const auto tags = [](const StaticFontInput& in) {
+    auto bytes = build_static_ttf(in, {});
+    std::set<std::string> out;
+    if (!bytes) return out;
+    const uint16_t count = static_cast<uint16_t>((*bytes)[4] << 8 | (*bytes)[5]);
+    for (uint16_t i = 0; i < count; ++i) out.insert(std::string(bytes->begin() + 12 + 16 * i, bytes->begin() + 16 + 16 * i));
+    return out;
+  };
+  StaticFontInput in = fixtures::small_font();
+  in.vhea_ascender = 500;
+  in.vhea_descender = -500;
+  EXPECT_FALSE(tags(in).count("vhea"));  // the line gap is missing
+  in.vhea_line_gap = 0;
+  const auto with = tags(in);
+  EXPECT_TRUE(with.count("vhea") && with.count("vmtx"));
 }

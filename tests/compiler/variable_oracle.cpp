@@ -11,6 +11,7 @@
 #include "compiler/compiler.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "compile_to_file.h"
 #include "python_oracle.h"
 #include "test_support.h"
 
@@ -102,17 +103,9 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
     if (a != std::string::npos && b != std::string::npos) text.erase(a, b + 17 - a);
     std::ofstream(ds, std::ios::trunc) << text;
   }
-  auto input = open_compiler_input(ds);
-  ASSERT_TRUE(input) << input.error().display();
-  auto font = compile_font(*input, {});
-  ASSERT_TRUE(font) << font.error().display();
   const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
-  {
-    std::ofstream out(ours, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(font->bytes.data()), static_cast<std::streamsize>(font->bytes.size()));
-  }
-  auto sanitized = run_process({.program = ots->string(), .args = {ours.string()}, .time_limit = std::chrono::minutes(1)});
-  ASSERT_TRUE(sanitized && sanitized->succeeded()) << (sanitized ? sanitized->out + sanitized->err : "");
+  const std::string failure = test::compile_sanitized(ds, ours, ots->string());
+  ASSERT_TRUE(failure.empty()) << failure;
   auto made = run_process({.program = fontmake->string(),
                            .args = {"-m", ds.string(), "-o", "variable", "--output-path", theirs.string()},
                            .time_limit = std::chrono::minutes(3),

@@ -133,17 +133,8 @@ TEST(ApiWaiting, ChecksBeforeNotAvailable) {
       {"sew_tangent('nothing', 'm01', 1, 1, 2, {style = 1})",
        "options de couture : champ « style » inconnu (continuity, tension, ease, live)",
        "options de couture: unknown field \"style\" (continuity, tension, ease, live)"},
-      {"ink_cut('A', 'm01', {x = 1, y = 2})", "ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"},
-      {"ink_cut('A', 'm01', {})", "ink_cut : donnez soit x, soit y", "ink_cut: give either x or y"},
-      {"ink_cut('A', 'm01', {z = 1})", "ink_cut : champ « z » inconnu (x, y)", "ink_cut: unknown field \"z\" (x, y)"},
-      {"ink_thickness('A', 'm01', 1 / 0, 0)", "ink_thickness x : valeur non finie (inf)",
-       "ink_thickness x: non-finite value (inf)"},
-      {"ink_corners('A', 'm01', 180)", "ink_corners angle : 180 hors de 1 à 179", "ink_corners angle: 180 outside 1 to 179"},
-      {"rule_check('m01', {stem_tol = 5, extra = 1})", "rule_check : champ « extra » inconnu (stem_tol, min_shape)",
-       "rule_check: unknown field \"extra\" (stem_tol, min_shape)"},
   };
   for (const char* call : {"sew_edge('A', 'm01', 1, 2, 0)", "sew_edge('A', 'm01', 1, 2, 10000)", "make_spiro('A', 'm01', 1)",
-                           "ink_cut('A', 'm01', {y = 10})", "ink_corners('A', 'm01')", "zones('m01')",
                            "board_items('x')"}) {
     const std::string c = call;
     Refusal r = na(c.substr(0, c.find('(')));

@@ -7,26 +7,14 @@
 
 #include "model/outline.h"
 #include "node_text.h"
+#include "outline_fixtures.h"
 
 namespace quillora {
 namespace {
 
 using testing::contour_of;
+using testing::polygon_circle;
 using testing::text_of;
-
-// A circle of radius 200 drawn with 24 line-joined nodes made smooth.
-Contour polygon_circle(int count, bool smooth) {
-  Contour c;
-  c.closed = true;
-  for (int i = 0; i < count; ++i) {
-    Node n;
-    n.x = 200 * std::cos(2 * M_PI * i / count);
-    n.y = 200 * std::sin(2 * M_PI * i / count);
-    n.smooth = smooth;
-    c.nodes.push_back(n);
-  }
-  return c;
-}
 
 TEST(Fairing, CollinearNodesBecomeOneLine) {
   const Contour c = contour_of("m0,0 l30,0.2 l60,-0.2 l100,0", false);

@@ -1,5 +1,6 @@
 #pragma once
 // Fonts the outline tests share.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,21 @@ inline Font wide_component_tree() {
     glyphs.push_back(g);
   }
   return font_with(glyphs);
+}
+
+// A circle of radius 200 about the origin drawn with `count` line-joined
+// nodes, made smooth when asked.
+inline Contour polygon_circle(int count, bool smooth) {
+  Contour c;
+  c.closed = true;
+  for (int i = 0; i < count; ++i) {
+    Node n;
+    n.x = 200 * std::cos(2 * M_PI * i / count);
+    n.y = 200 * std::sin(2 * M_PI * i / count);
+    n.smooth = smooth;
+    c.nodes.push_back(n);
+  }
+  return c;
 }
 
 }  // namespace quillora::testing

@@ -1,45 +1,133 @@
 // Letter rules, zones and vertical metrics: rule_check, rule_stems, zones,
-// zone_check, vertical_metrics and set_vertical_metrics. The letter-rule and
-// zone measurements come with the ink engine: until then those four read and
-// check their arguments and answer "not available".
+// zone_check, vertical_metrics and set_vertical_metrics.
 #include "build/vertical_metrics.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
+#include "rules/letter_rules.h"
+#include "rules/rule_reports.h"
+#include "rules/zones.h"
 
 namespace quillora::lua {
 namespace {
 
-// master [, options table with the accepted keys], then "not available".
-void waiting_master_options(Call& call, std::span<const char* const> keys) {
-  std::string master;
-  if (!call.text(1, master)) return;
-  if (!call.is_none_or_nil(2) && (!call.table(2) || !check_known_fields(call, 2, keys, call.name()))) return;
-  not_available(call);
+// The master argument, checked against the font.
+bool master_arg(Call& call, std::string& master) {
+  return call.text(1, master) && take(call, lua_master_index(call.run().font, master));
 }
+
+// An optional number field of the options table, checked within [min, max]
+// under "{fn} {key}"; the value stays as it was when the key is absent.
+bool ranged_field(Call& call, const char* key, double min, double max, double& value) {
+  std::optional<double> given;
+  if (!number_field(call, 2, key, given)) return false;
+  return !given || take(call, check_number_range(*given, std::string(call.name()) + " " + key, min, max), value);
+}
+
+// The options table at argument 2, when given, with its accepted keys.
+bool options(Call& call, std::span<const char* const> keys, bool& given) {
+  given = !call.is_none_or_nil(2);
+  return !given || (call.table(2) && check_known_fields(call, 2, keys, call.name()));
+}
+
+bool set_optional_number(Call& call, const char* key, std::optional<double> v) { return !v || set_number(call, key, v.value()); }
 
 }  // namespace
 
 void rule_check_body(Call& call) {
   static constexpr const char* kKeys[] = {"stem_tol", "min_shape"};
-  waiting_master_options(call, kKeys);
+  std::string master;
+  bool given = false;
+  if (!master_arg(call, master) || !options(call, kKeys, given)) return;
+  const Font& font = call.run().font;
+  double stem_tol = default_stem_tolerance(font), min_shape = 0.93;
+  if (given && (!ranged_field(call, "stem_tol", 0, font_em(font), stem_tol) ||
+                !ranged_field(call, "min_shape", 0, 1, min_shape)))
+    return;
+  const RuleReport report = check_letter_rules(font, master, stem_tol, min_shape);
+  if (!call.new_table(0, 4) || !set_optional_number(call, "lower", report.lower) ||
+      !set_optional_number(call, "upper", report.upper) || !call.new_table(static_cast<int>(report.stems.size()), 0))
+    return;
+  for (std::size_t i = 0; i < report.stems.size(); ++i) {
+    const StemIssue& s = report.stems[i];
+    if (!call.new_table(0, 6) || !set_text(call, "glyph", s.glyph) || !set_number(call, "a", s.a) ||
+        !set_number(call, "b", s.b) || !set_number(call, "width", s.width) || !set_number(call, "expected", s.expected) ||
+        !set_number(call, "delta", s.delta) || !call.set_index(-2, static_cast<std::int64_t>(i + 1)))
+      return;
+  }
+  if (!call.set_field(-2, "stems") || !call.new_table(static_cast<int>(report.shapes.size()), 0)) return;
+  for (std::size_t i = 0; i < report.shapes.size(); ++i) {
+    const ShapeIssue& s = report.shapes[i];
+    if (!call.new_table(0, 4) || !set_text(call, "glyph", s.glyph) || !set_text(call, "rule", s.rule) ||
+        !set_text(call, "reference", s.reference) || !set_number(call, "agreement", s.agreement) ||
+        !call.set_index(-2, static_cast<std::int64_t>(i + 1)))
+      return;
+  }
+  if (!call.set_field(-2, "shapes")) return;
+  call.returns(1);
 }
 
 void rule_stems_body(Call& call) {
   static constexpr const char* kKeys[] = {"lower", "upper", "tol"};
-  waiting_master_options(call, kKeys);
+  std::string master;
+  bool given = false;
+  if (!master_arg(call, master) || !options(call, kKeys, given)) return;
+  RunState& run = call.run();
+  const double em = font_em(run.font);
+  double tol = default_stem_unification_tolerance(run.font), lower = 0, upper = 0;
+  std::optional<double> lower_given, upper_given;
+  if (given) {
+    if (!number_field(call, 2, "lower", lower_given) || !number_field(call, 2, "upper", upper_given)) return;
+    if (lower_given && !take(call, check_number_range(*lower_given, "rule_stems lower", 1, em), lower)) return;
+    if (upper_given && !take(call, check_number_range(*upper_given, "rule_stems upper", 1, em), upper)) return;
+    if (!ranged_field(call, "tol", 0, em, tol)) return;
+  }
+  const StemUnification counts =
+      unify_stems(run.font, master, lower_given ? std::optional(lower) : std::nullopt,
+                  upper_given ? std::optional(upper) : std::nullopt, tol);
+  if (counts.done > 0) mark_changed(run);
+  if (!call.new_table(0, 3) || !set_integer(call, "done", static_cast<std::int64_t>(counts.done)) ||
+      !set_integer(call, "ok", static_cast<std::int64_t>(counts.ok)) ||
+      !set_integer(call, "skipped", static_cast<std::int64_t>(counts.skipped)))
+    return;
+  call.returns(1);
 }
 
 void zones_body(Call& call) {
   std::string master;
-  if (!call.text(1, master)) return;
-  not_available(call);
+  if (!master_arg(call, master)) return;
+  const std::vector<AlignmentZone> zones = measure_zones(call.run().font, master);
+  if (!call.new_table(0, static_cast<int>(zones.size()))) return;
+  for (const AlignmentZone& z : zones) {
+    if (!call.new_table(0, 5) || !set_number(call, "flat", z.flat) || !set_number(call, "round", z.round) ||
+        !set_number(call, "overshoot", z.round - z.flat) ||
+        !set_integer(call, "n_flat", static_cast<std::int64_t>(z.n_flat)) ||
+        !set_integer(call, "n_round", static_cast<std::int64_t>(z.n_round)) || !call.set_field(-2, z.name))
+      return;
+  }
+  call.returns(1);
 }
 
 void zone_check_body(Call& call) {
   std::string master;
-  std::optional<double> tolerance;
-  if (!call.text(1, master) || !optional_number(call, 2, tolerance)) return;
-  not_available(call);
+  std::optional<double> given;
+  if (!master_arg(call, master) || !optional_number(call, 2, given)) return;
+  const Font& font = call.run().font;
+  double tolerance = 0;
+  if (!take(call, check_number_range(given.value_or(default_zone_tolerance(font)), "zone_check tolerance", 0,
+                                     font_em(font)),
+            tolerance))
+    return;
+  const ZoneCheck check = check_zones(font, master, tolerance);
+  if (!call.new_table(static_cast<int>(check.deviations.size()), 0)) return;
+  for (std::size_t i = 0; i < check.deviations.size(); ++i) {
+    const ZoneDeviation& d = check.deviations[i];
+    if (!call.new_table(0, 7) || !set_text(call, "glyph", d.glyph) || !set_text(call, "zone", d.zone) ||
+        !set_text(call, "edge", d.edge) || !set_number(call, "y", d.y) || !set_number(call, "expected", d.expected) ||
+        !set_number(call, "delta", d.delta) || !set_optional_number(call, "shift", d.shift) ||
+        !call.set_index(-2, static_cast<std::int64_t>(i + 1)))
+      return;
+  }
+  call.returns(1);
 }
 
 void vertical_metrics_body(Call& call) {

@@ -1,0 +1,80 @@
+#pragma once
+// The hand-off to the review program Quillora Control: both programs talk
+// through plain files in a private per-user bridge folder. Each keeps a
+// heartbeat file fresh and has an inbox of request files holding one link.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora {
+
+struct AppState;
+class GuiContext;
+
+enum class BridgeRole { Editor, ReviewProgram };
+
+// "quillora" or "control": the name of the role's heartbeat file and inbox.
+const char* bridge_role_name(BridgeRole role);
+// The scheme of the links the role receives.
+const char* bridge_scheme(BridgeRole role);
+
+// <application data>/<maker>/passerelle; none when it cannot be made private
+// (created with mode 0700; a folder of another owner or a link is refused).
+std::optional<std::filesystem::path> bridge_dir();
+std::filesystem::path inbox_dir(const std::filesystem::path& bridge, BridgeRole role);
+
+struct ReviewLink {
+  std::string family;
+  std::vector<std::string> names;
+  std::vector<uint32_t> codes;
+  std::optional<std::filesystem::path> file;
+  friend bool operator==(const ReviewLink&, const ReviewLink&) = default;
+};
+
+// Letters, digits and "-_.~/" stay; every other byte becomes %XX.
+std::string percent_encode_value(std::string_view value);
+// scheme://glyphes?fichier=…&famille=…&noms=…&codes=…
+std::string review_link_text(BridgeRole receiver, const ReviewLink& link);
+std::optional<ReviewLink> parse_bridge_link(std::string_view text, BridgeRole role);
+// Hexadecimal with an optional "+", within 32 bits; 0 otherwise.
+uint32_t parse_code_point(std::string_view token);
+
+enum class SendKind { NotInstalled, Sent, Failed };
+struct SendOutcome {
+  SendKind kind = SendKind::Failed;
+  std::string error;
+};
+// Drops the link in the receiver's inbox. A receiver whose heartbeat is stale
+// is started, only under its installed name found on PATH.
+SendOutcome send_review_link(BridgeRole receiver, const ReviewLink& link, bool pass_file);
+
+// The links that arrived for the role since the last call, oldest first.
+std::vector<ReviewLink> poll_review_answer(BridgeRole role);
+
+// One pass of the watcher: the heartbeat when due, then the fresh request
+// files of the inbox queued and deleted. `forwarded` remembers the files
+// already queued (name and time), so one that cannot be deleted is not
+// queued again. Gives whether something was queued.
+struct WatcherMemory {
+  std::chrono::steady_clock::time_point last_heartbeat{};
+  bool heartbeat_written = false;
+  std::vector<std::pair<std::string, int64_t>> forwarded;
+};
+bool bridge_watcher_pass(BridgeRole role, WatcherMemory& memory);
+// The watcher thread "passerelle" (once per process), and its end at exit.
+void start_bridge_watcher();
+void stop_bridge_watcher();
+
+// File › Review in Quillora Control.
+void send_to_review_tool(AppState& state);
+// The per-frame handling of the review program's requests.
+void review_requests_step(AppState& state, GuiContext& context);
+
+// Letters and digits of the text, lower-cased: "My Font-Bold" gives "myfontbold".
+std::string family_key(std::string_view text);
+
+}  // namespace quillora

@@ -1,0 +1,140 @@
+#include "app/ui/crash_windows.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/build_settings.h"
+#include "app/service_helpers.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr float kColumn = 440;
+
+bool english(Lang lang) { return lang == Lang::En; }
+
+void open_reports_folder(GuiContext& ctx) {
+  std::error_code ec;
+  std::filesystem::create_directories(crash_reports_dir(), ec);
+  open_in_explorer(&ctx, crash_reports_dir());
+}
+
+void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& report, bool fr) {
+  if (report) open_link(&ctx, crash_report_mail_link(*report, fr));
+}
+
+}  // namespace
+
+bool accent_button(const Palette& p, const char* text) {
+  auto scaled = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
+  const Rgba hover{scaled(p.accent.r), scaled(p.accent.g), scaled(p.accent.b), scaled(p.accent.a)};
+  return styled_button(RichText{text, p.on_accent}, p.accent, p.accent, hover).clicked;
+}
+
+void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashReportEntry>& reports,
+                         CrashPanelFlags& flags) {
+  const bool en = english(lang);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
+  if (reports.empty()) {
+    note_paragraph(p, en ? "No crash recorded." : "Aucun plantage enregistré.");
+  } else {
+    note_paragraph(p, en ? "Each report describes a caught internal error: version, system, message, last action, "
+                           "font name. It does not contain the font."
+                         : "Chaque rapport décrit une erreur interne rattrapée\xC2\xA0: version, système, message, "
+                           "dernière action, nom de la fonte. Il ne contient pas la fonte.");
+    ImGui::Dummy(ImVec2(0, 6));
+    const float row_h = 40;
+    ImGui::BeginChild("reports", ImVec2(kColumn, std::min(220.0f, row_h * float(reports.size()) + 8)), false);
+    for (const auto& r : reports) {
+      caption_label(p, r.label);
+      tinted_label_info(p.text_muted, r.summary);
+    }
+    ImGui::EndChild();
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0, 8));
+  if (text_button(p, en ? "Open the folder" : "Ouvrir le dossier").clicked) flags.open_folder = true;
+  if (!reports.empty()) {
+    ImGui::SameLine();
+    if (accent_button(p, en ? "Send the latest to Brambleway" : "Envoyer le dernier à Brambleway"))
+      flags.send_latest = true;
+    ImGui::SameLine();
+    if (text_button(p, en ? "Delete all" : "Supprimer tous").clicked) flags.delete_all = true;
+  }
+}
+
+void internal_error_dialog(AppState& s, GuiContext& ctx) {
+  if (!(s.crash_notice & 1)) return;
+  const Palette& p = s.palette;
+  const bool fr = s.lang != Lang::En;
+  bool ok = false, send = false, folder = false;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(kColumn + 20, 0), ImVec2(kColumn + 20, FLT_MAX));
+  const std::string title =
+      std::string(fr ? "Une erreur interne a été rattrapée" : "An internal error was caught") + "###internal-error";
+  if (ImGui::Begin(title.c_str(), nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
+    const std::string address = kSupportAddress;
+    note_paragraph(p, fr ? "La dernière action n’a pas pu aboutir. Vos fontes sont toujours ouvertes et une copie de "
+                           "secours a été faite. Enregistrez-les maintenant (Fichier › Enregistrer sous…), puis "
+                           "relancez Quillora. Si cela se reproduit, écrivez à " + address + " en décrivant le geste."
+                         : "The last action could not finish. Your fonts are still open and a backup copy was made. "
+                           "Save them now (File › Save As…), then restart Quillora. If it happens again, write to " +
+                               address + " describing what you did.");
+    ImGui::Dummy(ImVec2(0, 6));
+    muted_label(p, fr ? "Un rapport a été écrit (version, système, message, dernière action, nom de la fonte). Il ne "
+                        "contient pas la fonte."
+                      : "A report was written (version, system, message, last action, font name). It does not "
+                        "contain the font.");
+    ImGui::PopTextWrapPos();
+    ImGui::Dummy(ImVec2(0, 6));
+    ok = accent_button(p, "OK");
+    ImGui::SameLine();
+    const Response r = text_button(p, fr ? "Envoyer à Brambleway" : "Send to Brambleway");
+    if (r.hovered) ImGui::SetTooltip("%s", fr ? "Ouvre un courriel pré-rempli avec le rapport."
+                                              : "Opens a pre-filled e-mail with the report.");
+    send = r.clicked;
+    ImGui::SameLine();
+    folder = text_button(p, fr ? "Ouvrir le dossier" : "Open the folder").clicked;
+  }
+  ImGui::End();
+  if (ok) s.crash_notice &= ~1u;
+  if (send) send_report(ctx, latest_crash_report(), fr);
+  if (folder) open_reports_folder(ctx);
+}
+
+void crash_reports_window(AppState& s, GuiContext& ctx) {
+  if (!s.crash_reports_open) return;
+  const bool fr = s.lang != Lang::En;
+  const auto reports = crash_report_entries();
+  CrashPanelFlags flags;
+  bool open = true;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(kColumn + 20, 0), ImGuiCond_Appearing);
+  const std::string title = std::string(fr ? "Rapports de plantage" : "Crash reports") + "###crash-reports";
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+    crash_reports_panel(s.palette, s.lang, reports, flags);
+    if (ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) open = false;
+  }
+  ImGui::End();
+  if (!open) s.crash_reports_open = false;
+  if (flags.open_folder) open_reports_folder(ctx);
+  if (flags.send_latest && !reports.empty()) send_report(ctx, reports.front().path, fr);
+  if (flags.delete_all) {
+    const auto dir = crash_reports_dir();
+    std::error_code ec;
+    for (const auto& name : list_crash_reports(dir)) std::filesystem::remove(dir / name, ec);
+    forget_latest_crash_report();
+    s.status_text = fr ? "Rapports de plantage supprimés." : "Crash reports deleted.";
+  }
+}
+
+}  // namespace quillora::ui

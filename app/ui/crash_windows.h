@@ -1,0 +1,31 @@
+#pragma once
+// The two windows of caught internal errors: the dialog shown after one, and
+// Help › Crash reports…, which lists the reports and sends or deletes them.
+#include <vector>
+
+#include "app/crash_reports.h"
+#include "app/settings.h"
+#include "app/theme/palette.h"
+
+namespace quillora {
+struct AppState;
+class GuiContext;
+}  // namespace quillora
+
+namespace quillora::ui {
+
+// The accent button of these windows: on-accent text on the accent, the hover
+// fill the accent with its channels × 0.85.
+bool accent_button(const Palette& palette, const char* text);
+
+struct CrashPanelFlags {
+  bool open_folder = false, send_latest = false, delete_all = false;
+};
+// The crash reports window's body.
+void crash_reports_panel(const Palette& palette, Lang lang, const std::vector<CrashReportEntry>& reports,
+                         CrashPanelFlags& flags);
+
+void internal_error_dialog(AppState& state, GuiContext& context);
+void crash_reports_window(AppState& state, GuiContext& context);
+
+}  // namespace quillora::ui

@@ -1,0 +1,41 @@
+#pragma once
+// The default tolerances and the French and English result lines of the
+// batch commands that check letters and zones and redraw or snap outlines;
+// the batch language parses the arguments and prints these lines.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "model/font.h"
+#include "redraw/layer_redraw.h"
+#include "rules/letter_rules.h"
+#include "rules/zones.h"
+
+namespace quillora {
+
+// 4, 12, 5, 4.5 and 14 thousandths of the em.
+double default_stem_tolerance(const Font& font);
+double default_stem_unification_tolerance(const Font& font);
+double default_zone_tolerance(const Font& font);
+double default_redraw_tolerance(const Font& font);
+double default_zone_margin(const Font& font);
+
+// The lines in the calling thread's message language.
+std::string rules_result_line(const RuleReport& report);
+std::string rule_stems_result_line(const StemUnification& counts);
+// The zones, the number of rows and the first 24 rows.
+std::string zones_result_line(const ZoneCheck& check);
+// Counts summed over the layers; the glyphs with a skipped contour follow in
+// parentheses when there are any.
+std::string redraw_result_line(std::size_t layers, const RedrawCounts& total,
+                               const std::vector<std::string>& skipped_glyphs);
+std::string align_zones_result_line(std::size_t layers, std::size_t nodes);
+std::string offset_grid_result_line(std::size_t layers);
+inline constexpr TextPair kOffsetKeepAndGrid = {"offset : keep et grid s'excluent",
+                                                "offset: keep and grid are mutually exclusive"};
+
+// Adds one layer's counts to a running total.
+void add_redraw_counts(RedrawCounts& total, const RedrawCounts& layer);
+
+}  // namespace quillora

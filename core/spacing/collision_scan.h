@@ -1,0 +1,78 @@
+#pragma once
+// The search of one master for glyph pairs whose inks overlap, or come closer
+// than a tolerance, when the second is set after the first with the pair's
+// kerning. Every eligible glyph meets every other (itself included) on
+// horizontal bands, on up to eight worker threads; each finished chunk of
+// results reaches a callback while the scan runs.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/task_progress.h"
+#include "model/font.h"
+#include "model/kerning.h"
+#include "model/path.h"
+
+namespace quillora {
+
+struct BandProfile {
+  // Leftmost and rightmost ink at each band's centre; none where the centre
+  // misses the outline.
+  std::vector<std::optional<double>> left;
+  std::vector<std::optional<double>> right;
+  double min_x = 0;
+  double max_x = 0;
+};
+
+struct Collision {
+  std::string first;
+  std::string second;
+  double overlap = 0;           // positive: the inks overlap (whole units)
+  double overlap_unkerned = 0;  // the same without the kerning
+  double kern_value = 0;
+  double zone_bottom = 0;  // of the bands that collide; +inf / -inf when none does
+  double zone_top = 0;
+  bool operator==(const Collision&) const = default;
+};
+
+struct ChunkReport {
+  std::vector<Collision> collisions;
+  std::vector<Collision> kerned;
+  std::size_t pairs = 0;
+};
+
+struct CollisionScan {
+  std::string master_id;
+  std::vector<Collision> collisions;  // overlap above the tolerance
+  std::vector<Collision> kerned;      // above it only without the kerning
+  double tolerance = 0;
+  std::size_t pairs = 0;
+};
+
+using ChunkCallback = std::function<void(const ChunkReport&)>;
+
+// The callback is called from the worker threads, one chunk at a time per
+// worker. A cancelled scan returns what the chunks handled so far found.
+// Workers: min(processors, 8) when 0; the result does not depend on it.
+CollisionScan scan_collisions(const Font& font, std::string_view master_id, double tolerance, TaskProgress& progress,
+                              const ChunkCallback& report, std::size_t workers = 0);
+CollisionScan scan_collisions(const Font& font, std::string_view master_id, double tolerance);
+
+std::optional<BandProfile> band_profile(const Path& path, double bottom, double band_height, std::size_t bands);
+
+double scan_pair_kerning(const KerningContext& context, std::string_view first, std::string_view second);
+
+// One pair measured as in the scan (bands local to the pair), with its kerning.
+std::optional<double> pair_overlap(const Font& font, std::string_view master_id, std::string_view first,
+                                   std::string_view second);
+
+// 0 above the x-height, 1 within it, 2 below the baseline, 3 across.
+int collision_zone(const Font& font, std::string_view master_id, const Collision& collision);
+
+// Overlap largest first, then first and second names in byte order.
+void sort_collisions(std::vector<Collision>& collisions);
+
+}  // namespace quillora

@@ -1,0 +1,77 @@
+// The services around the program, driven as a user meets them: an update
+// found through a stand-in curl.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph.h"
+#include "project/project_file.h"
+
+using namespace quillora;
+
+namespace {
+
+using ServicesRun = GuiRun;
+
+TEST_F(ServicesRun, AnUpdateFoundByCurlIsShownInTheStatusLine) {
+  NEEDS_XVFB();
+  const auto curl = dir.path() / "fake-bin" / "curl";
+  std::ofstream(curl) << "#!/bin/sh\necho \"curl $*\" >> \"" << (dir.path() / "fake-calls.txt").string()
+                      << "\"\nprintf '{\"version\":\"9.9.9\",\"url\":\"https://quillora.fr/9\"}'\n";
+  std::filesystem::permissions(curl, std::filesystem::perms::owner_all);
+  EnvVar url("QUILLORA_UPDATE_URL", "https://quillora.fr/version.json");
+  GuiRunOptions english;
+  english.lang = "en_GB.UTF-8";
+  const auto r = run({script("action check\nwaitfor \"Quillora 9.9.9 is available… (Help menu)\" 300\n"
+                             "click \"Help\"\nwaitfor \"Quillora 9.9.9 is available…\" 60\nwait 2\n"),
+                      "--screenshot=out.png"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_EQ(fake_calls(),
+            "curl -fsSL --proto =https --proto-redir =https --max-time 5 -A Quillora/1.3.0 "
+            "https://quillora.fr/version.json\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicesRun, TheReviewProgramIsStartedAndItsAnswerOpensTheGlyph) {
+  NEEDS_XVFB();
+  const auto python = find_program("python3");
+  if (!python) GTEST_SKIP() << "python3 is not installed";
+  // The stand-in review program answers at once with a link naming glyph A
+  // of the file it was given.
+  const auto fake = dir.path() / "fake-bin" / "quillora-control";
+  std::ofstream(fake) << "#!" << python->string() << "\n"
+                      << "import os, sys, time, urllib.parse\n"
+                         "inbox = os.path.join(os.environ['XDG_CONFIG_HOME'], 'Brambleway', 'passerelle', 'quillora')\n"
+                         "os.makedirs(inbox, exist_ok=True)\n"
+                         "open(os.path.join(os.environ['HOME'], 'control-args.txt'), 'w').write(' '.join(sys.argv[1:]))\n"
+                         "n = str(time.time_ns())\n"
+                         "link = 'quillora://glyphes?fichier=' + urllib.parse.quote(sys.argv[1]) + '&noms=A'\n"
+                         "open(os.path.join(inbox, n + '.tmp'), 'w').write(link)\n"
+                         "os.rename(os.path.join(inbox, n + '.tmp'), os.path.join(inbox, n + '.url'))\n";
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  Font font;
+  font.info.family = "Relue";
+  for (const char* name : {"B", "A"}) {
+    Glyph g = new_glyph(name, uint32_t(name[0]));
+    g.layers[font.masters[0].id] = Layer{};
+    font.glyphs.push_back(std::move(g));
+  }
+  const auto project = dir.path() / "Relue Essai.quillora";
+  ASSERT_TRUE(save_project(font, project));
+  const auto r = run({project.string(), script("wait 3\naction review\nwait 240\n"), "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream args(dir.path() / "control-args.txt");
+  std::string passed((std::istreambuf_iterator<char>(args)), {});
+  EXPECT_NE(passed.find("Relue Essai.quillora"), std::string::npos) << passed;
+  EXPECT_NE(r.out.find("glyphe actif A"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/glyph_set.h"
+#include "model/kerning.h"
+#include "spacing/collision_fixes.h"
+#include "spacing/collision_scan.h"
+
+namespace quillora {
+namespace {
+
+Contour box(double x0, double y0, double x1, double y1) {
+  Contour c;
+  c.closed = true;
+  c.nodes = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  return c;
+}
+
+Glyph glyph(const char* name, std::optional<std::uint32_t> code, double width, std::vector<Contour> contours) {
+  Glyph g = new_glyph(name, code);
+  g.layers["m01"].width = width;
+  g.layers["m01"].contours = std::move(contours);
+  return g;
+}
+
+// "f" reaches 30 units past its advance; "i" keeps 50 units inside its own.
+// The others would collide with everything, but never take part.
+Font scan_font() {
+  Font f;
+  f.masters.push_back(Master{});
+  f.glyphs = {glyph("f", 'f', 250, {box(0, 0, 280, 700)}), glyph("i", 'i', 150, {box(0, 0, 100, 500)})};
+  for (const char* name : {".notdef", "hidden", "acutecomb", "space", "f.short", "f_i"}) {
+    const std::optional<std::uint32_t> code = std::string(name) == "acutecomb" ? 0x0301
+                                              : std::string(name) == "space"   ? 0x20
+                                                                                : std::optional<std::uint32_t>{};
+    f.glyphs.push_back(glyph(name, code, 10, {box(-500, 0, 500, 700)}));
+  }
+  f.glyphs[3].edit().export_ = false;
+  f.fixes = {{"f", "l", FixKind::Alternate}, {"f", "i", FixKind::Ligature}};
+  reindex_glyphs(f);
+  return f;
+}
+
+std::vector<std::string> pair_names(const std::vector<Collision>& list) {
+  std::vector<std::string> out;
+  for (const Collision& c : list) out.push_back(c.first + " " + c.second + " " + std::to_string(int(c.overlap)));
+  return out;
+}
+
+TEST(CollisionScan, PairsEveryEligibleGlyphWithEveryOther) {
+  Font f = scan_font();
+  CollisionScan scan = scan_collisions(f, "m01", 0);
+  EXPECT_EQ(scan.pairs, 4u);  // f and i, each after itself and the other
+  EXPECT_EQ(pair_names(scan.collisions), (std::vector<std::string>{"f f 30", "f i 30"}));
+  EXPECT_TRUE(scan.kerned.empty());
+  const Collision& fi = scan.collisions[1];
+  EXPECT_EQ(fi.overlap_unkerned, 30);
+  EXPECT_EQ(fi.zone_bottom, 0);
+  EXPECT_EQ(fi.zone_top, 500);  // i ends at 500: the bands above meet no ink of it
+
+  // Kerned apart: overlap −10, still 30 without the kerning.
+  ASSERT_TRUE(set_kerning_pair(f, "m01", "f", "i", 40));
+  scan = scan_collisions(f, "m01", 0);
+  EXPECT_EQ(pair_names(scan.collisions), (std::vector<std::string>{"f f 30"}));
+  ASSERT_EQ(scan.kerned.size(), 1u);
+  EXPECT_EQ(scan.kerned[0].overlap, -10);
+  EXPECT_EQ(scan.kerned[0].overlap_unkerned, 30);
+  EXPECT_EQ(scan.kerned[0].kern_value, 40);
+  EXPECT_TRUE(std::isinf(scan.kerned[0].zone_bottom));
+  EXPECT_EQ(pair_overlap(f, "m01", "f", "i"), -10);
+  EXPECT_FALSE(pair_overlap(f, "m01", "f", "nothing"));
+
+  // A negative tolerance also finds inks that come within its distance.
+  scan = scan_collisions(f, "m01", -60);
+  EXPECT_EQ(pair_names(scan.collisions), (std::vector<std::string>{"f f 30", "f i -10", "i f -50", "i i -50"}));
+  EXPECT_TRUE(scan_collisions(Font{}, "m01", 0).collisions.empty());
+}
+
+TEST(CollisionScan, ChunksReportWhileRunningAndACancelKeepsWhatWasFound) {
+  Font f;
+  f.masters.push_back(Master{});
+  for (int i = 0; i < 200; ++i)
+    f.glyphs.push_back(glyph(("g" + std::to_string(i)).c_str(), 0x4E00 + i, 100, {box(0, 0, 120, 600)}));
+  reindex_glyphs(f);
+  const CollisionScan whole = scan_collisions(f, "m01", 0);
+  EXPECT_EQ(whole.pairs, 200u * 200u);
+  EXPECT_EQ(whole.collisions.size(), 200u * 200u);
+  EXPECT_EQ(whole.collisions[0].first, "g0");
+  EXPECT_EQ(whole.collisions[1].second, "g1");
+
+  TaskProgress progress;
+  std::atomic<int> reports{0};
+  const CollisionScan cut = scan_collisions(f, "m01", 0, progress, [&](const ChunkReport& chunk) {
+    EXPECT_GT(chunk.pairs, 0u);
+    ++reports;
+    progress.cancel = true;
+  });
+  EXPECT_GT(cut.pairs, 0u);
+  EXPECT_LT(cut.pairs, whole.pairs);
+  EXPECT_EQ(cut.collisions.size(), cut.pairs);
+  EXPECT_GE(reports.load(), 1);
+}
+
+TEST(CollisionScan, ZoneOfTheCollidingBands) {
+  Font f;
+  f.masters.push_back(Master{});  // x-height 500
+  struct Case {
+    double bottom, top;
+    int zone;
+  } cases[] = {{520, 560, 0}, {-20, -5, 2}, {100, 300, 1}, {-10, 600, 3}};
+  for (const auto& c : cases) {
+    Collision collision;
+    collision.zone_bottom = c.bottom;
+    collision.zone_top = c.top;
+    EXPECT_EQ(collision_zone(f, "m01", collision), c.zone) << c.bottom;
+    EXPECT_EQ(collision_zone(f, "m09", collision), 3);
+  }
+  std::vector<Collision> sorted = {{"b", "a", 5}, {"a", "c", 5}, {"a", "b", 5}, {"z", "z", 9}};
+  sort_collisions(sorted);
+  EXPECT_EQ(pair_names(sorted), (std::vector<std::string>{"z z 9", "a b 5", "a c 5", "b a 5"}));
+}
+
+// f (width 500), i (width 200) and l in m01; in m02 "i" has no layer.
+Font fix_font() {
+  Font f;
+  f.masters.push_back(Master{});
+  Master second;
+  second.id = "m02";
+  f.masters.push_back(second);
+  f.glyphs = {glyph("f", 'f', 500, {box(0, 0, 520, 700)}), glyph("i", 'i', 200, {box(0, 0, 100, 500)}),
+              glyph("l", 'l', 200, {box(0, 0, 100, 700)})};
+  f.glyphs[0].edit().layers["m02"] = f.glyphs[0]->layers.at("m01");
+  f.glyphs[2].edit().layers["m02"] = f.glyphs[2]->layers.at("m01");
+  reindex_glyphs(f);
+  set_kerning_pair(f, "m01", "f", "i", -30);
+  return f;
+}
+
+std::vector<std::string> glyph_order(const Font& f) {
+  std::vector<std::string> out;
+  for (const auto& g : f.glyphs) out.push_back(g->name);
+  return out;
+}
+
+TEST(CollisionFixes, LigatureMadeOfComponentsAfterTheSecondGlyph) {
+  Font f = fix_font();
+  set_collision_fix(f, "f", "i", FixKind::Ligature);
+  EXPECT_EQ(glyph_order(f), (std::vector<std::string>{"f", "i", "f_i", "l"}));
+  const Glyph& ligature = *glyph_by_name(f, "f_i");
+  ASSERT_TRUE(ligature.layers.count("m01"));
+  EXPECT_FALSE(ligature.layers.count("m02"));  // "i" has no layer there
+  const Layer& layer = ligature.layers.at("m01");
+  EXPECT_EQ(layer.width, 670);
+  ASSERT_EQ(layer.components.size(), 2u);
+  EXPECT_EQ(layer.components[1].base, "i");
+  EXPECT_EQ(layer.components[1].xform.dx, 470);
+  ASSERT_EQ(layer.anchors.size(), 1u);
+  EXPECT_EQ(layer.anchors[0].name, "caret_1");
+  EXPECT_EQ(layer.anchors[0].x, 470);
+  EXPECT_TRUE(fix_needs_drawing(f, f.fixes[0]));
+  EXPECT_NE(f.features.find(kCollisionsBegin), std::string::npos);
+
+  // The same answer again changes nothing, not even the feature code.
+  f.features = "# hand-written";
+  set_collision_fix(f, "f", "i", FixKind::Ligature);
+  set_collision_fix(f, "f", "l", std::nullopt);
+  EXPECT_EQ(f.features, "# hand-written");
+
+  // Ligature → alternate: the untouched ligature goes, one entry stays.
+  set_collision_fix(f, "f", "i", FixKind::Alternate);
+  EXPECT_EQ(glyph_order(f), (std::vector<std::string>{"f", "f.short", "i", "l"}));
+  ASSERT_EQ(f.fixes.size(), 1u);
+  EXPECT_EQ(f.fixes[0].kind, FixKind::Alternate);
+
+  // A drawn ligature survives when its answer is taken back.
+  Font drawn = fix_font();
+  set_collision_fix(drawn, "f", "i", FixKind::Ligature);
+  edit_glyph(drawn, *glyph_index(drawn, "f_i")).layers["m01"].contours.push_back(box(0, 0, 10, 10));
+  EXPECT_FALSE(fix_needs_drawing(drawn, drawn.fixes[0]));
+  set_collision_fix(drawn, "f", "i", std::nullopt);
+  EXPECT_TRUE(drawn.fixes.empty());
+  EXPECT_TRUE(glyph_by_name(drawn, "f_i"));
+}
+
+TEST(CollisionFixes, OneAlternateSharedByThePairsOfItsFirstGlyph) {
+  Font f = fix_font();
+  set_collision_fix(f, "f", "i", FixKind::Alternate);
+  set_collision_fix(f, "f", "l", FixKind::Alternate);
+  EXPECT_EQ(glyph_order(f), (std::vector<std::string>{"f", "f.short", "i", "l"}));
+  EXPECT_EQ(glyph_by_name(f, "f.short")->layers, glyph_by_name(f, "f")->layers);
+  set_collision_fix(f, "f", "i", std::nullopt);
+  EXPECT_TRUE(glyph_by_name(f, "f.short"));  // (f, l) still uses it
+  // An edited copy stays when its last answer is taken back; an untouched one goes.
+  Font edited = f;
+  edit_glyph(edited, 1).layers["m02"].width = 480;
+  EXPECT_FALSE(fix_needs_drawing(edited, edited.fixes[0]));
+  set_collision_fix(edited, "f", "l", std::nullopt);
+  EXPECT_TRUE(glyph_by_name(edited, "f.short"));
+  set_collision_fix(f, "f", "l", std::nullopt);
+  EXPECT_FALSE(glyph_by_name(f, "f.short"));
+  // A fix whose glyph was deleted by hand reads as still to draw.
+  EXPECT_TRUE(fix_needs_drawing(f, {"f", "l", FixKind::Alternate}));
+  EXPECT_TRUE(fix_needs_drawing(f, {"f", "l", FixKind::Ligature}));
+  EXPECT_EQ(fix_for_pair({{"a", "b", FixKind::Ligature}, {"a", "b", FixKind::Alternate}}, "a", "b"),
+            FixKind::Ligature);
+}
+
+}  // namespace
+}  // namespace quillora
+
+#include "installed_font.h"
+#include "model/outline.h"
+#include "outline/bezier_boolean.h"
+#include "outline/combine.h"
+
+namespace quillora {
+namespace {
+
+// The ink the two glyphs share when set as the scan sets them.
+double shared_ink(const Font& font, const std::string& master, const Collision& c) {
+  const Layer& a = glyph_by_name(font, c.first)->layers.at(master);
+  Layer b = glyph_by_name(font, c.second)->layers.at(master);
+  transform_layer_outline(b, Affine{1, 0, 0, 1, a.width + c.kern_value, 0});
+  Layer shared;
+  const auto both = boolean_contours(a.contours, b.contours, geom::kBooleanIntersection);
+  if (!both) return -1;
+  shared.contours = *both;
+  return std::fabs(path_area(contours_path(shared), true));
+}
+
+TEST(CollisionScan, NotoLatinAgreesWithTheBooleanOfTheOutlines) {
+  const auto noto = test::installed_font(test::kNotoSansPath);
+  if (!noto) GTEST_SKIP() << "Noto Sans Regular (fonts-noto-core) is not installed";
+  const Font font = test::latin_letters(*noto);
+  const std::string master = font.masters[0].id;
+  TaskProgress one, eight;
+  const CollisionScan single = scan_collisions(font, master, -40, one, nullptr, 1);
+  const CollisionScan many = scan_collisions(font, master, -40, eight, nullptr, 8);
+  EXPECT_EQ(single.pairs, many.pairs);
+  EXPECT_EQ(single.collisions, many.collisions);
+  EXPECT_EQ(single.kerned, many.kerned);
+  std::size_t colliding = 0, apart = 0;
+  for (const Collision& c : single.collisions) {
+    if (c.overlap >= 2 && colliding < 200) {
+      ++colliding;
+      EXPECT_GT(shared_ink(font, master, c), 0) << c.first << " " << c.second << " " << c.overlap;
+    } else if (c.overlap <= -3 && apart < 200) {
+      ++apart;
+      const double ink = shared_ink(font, master, c);
+      EXPECT_GE(ink, 0) << c.first << " " << c.second;
+      EXPECT_LT(ink, 5) << c.first << " " << c.second << " " << c.overlap;
+    }
+  }
+  EXPECT_GT(colliding + apart, 20u);
+}
+
+}  // namespace
+}  // namespace quillora
