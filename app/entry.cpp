@@ -12,6 +12,7 @@
 #include "interpolation/auto_spacing.h"
 #include "app/window_layer.h"
 #include "platform/files.h"
+#include "stroke/inking.h"
 
 namespace quillora {
 namespace {
@@ -161,6 +162,8 @@ std::optional<std::string> cross_ttf_argument(const std::vector<std::string>& ar
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const WindowLayer* window) {
+  // Inked layers are drawn, measured and exported through the stroke tools.
+  install_layer_inker();
   install_auto_spacing_measure();
   if (args.size() >= 2 && (args[1] == "-h" || args[1] == "--help")) {
     out << usage_text(settings_language_code() == "en" ? Lang::En : Lang::Fr);

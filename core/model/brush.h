@@ -30,4 +30,25 @@ std::vector<Brush> brush_presets();
 // The third preset, "Pinceau": the source of every missing key of a stored brush.
 Brush default_brush();
 
+// The width law of every inking path: a pressure that is not finite counts as
+// 1, it is clamped to 0..1, and width = min + (max − min) · p^max(gamma, 0.1),
+// never under 1 font unit. `min` may exceed `max` (the law then narrows).
+double brush_width_at(const Brush& brush, double pressure);
+
+// The larger and the smaller of `min` and `max`; a NaN `max` yields `min`.
+double brush_widest(const Brush& brush);
+double brush_narrowest(const Brush& brush);
+
+// The radius of the lazy smoothing of a drawn stroke: 0 when the smoothing,
+// clamped to 0..1, is 0; otherwise max(widest · s · 0.6, 4).
+double brush_smoothing_radius(const Brush& brush);
+
+// The distance between stamps, which is also the fitting scale of the
+// silhouette: widest / 3 clamped to 5..50.
+double brush_stamp_spacing(const Brush& brush);
+
+// The thinnest stroke the silhouette expects: min(narrowest, max(edge, 1))
+// for a broad nib, max(narrowest, 1) for a round one.
+double brush_thinnest_stroke(const Brush& brush);
+
 }  // namespace quillora

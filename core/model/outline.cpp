@@ -103,7 +103,7 @@ Path layer_outline_path(const Layer& layer) {
   return contours_path(inker(layer));
 }
 
-void set_layer_inker(LayerInker inker) { layer_inker.store(inker, std::memory_order_release); }
+LayerInker set_layer_inker(LayerInker inker) { return layer_inker.exchange(inker, std::memory_order_acq_rel); }
 
 Layer inked_layer_for_export(const Layer& layer) {
   if (!layer.ink) return layer;

@@ -136,9 +136,10 @@ bool backdrop_follows_enabled();
 
 // How a layer with a brush is inked before it is outlined: the stroke tools
 // install their inking here at start-up. Without one, the strokes are drawn
-// as their skeleton contours. The result must carry no brush.
+// as their skeleton contours. The result must carry no brush. Returns the
+// inker installed before, so a caller can put it back.
 using LayerInker = Layer (*)(const Layer& layer);
-void set_layer_inker(LayerInker inker);
+LayerInker set_layer_inker(LayerInker inker);
 
 // The layer drawn by its brush as filled outlines, without the brush; the
 // layer unchanged when it has none.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "model/brush.h"
@@ -20,6 +21,31 @@ std::vector<Brush> brush_presets() {
 }
 
 Brush default_brush() { return brush_presets()[2]; }
+
+double brush_width_at(const Brush& brush, double pressure) {
+  const double p = std::isfinite(pressure) ? std::clamp(pressure, 0.0, 1.0) : 1.0;
+  const double e = std::max(brush.gamma, 0.1);
+  return std::max(brush.min + (brush.max - brush.min) * std::pow(p, e), 1.0);
+}
+
+// std::max and std::min return their first argument when the second is NaN.
+double brush_widest(const Brush& brush) { return std::max(brush.min, brush.max); }
+double brush_narrowest(const Brush& brush) { return std::min(brush.min, brush.max); }
+
+double brush_smoothing_radius(const Brush& brush) {
+  const double s = std::clamp(brush.smoothing, 0.0, 1.0);
+  if (!(s > 0)) return 0;
+  return std::max(brush_widest(brush) * s * 0.6, 4.0);
+}
+
+double brush_stamp_spacing(const Brush& brush) {
+  return std::clamp(brush_widest(brush) / 3, 5.0, 50.0);
+}
+
+double brush_thinnest_stroke(const Brush& brush) {
+  if (brush.nib == Nib::Broad) return std::min(brush_narrowest(brush), std::max(brush.edge, 1.0));
+  return std::max(brush_narrowest(brush), 1.0);
+}
 
 Component new_component(std::string base, const Affine& xform) {
   return {std::move(base), xform, false};

@@ -9,6 +9,9 @@ namespace {
 
 thread_local bool g_inside_boolean = false;
 thread_local std::uint64_t g_boolean_failures = 0;
+thread_local BooleanFacility g_facility = nullptr;
+
+BooleanFacility thread_facility() { return g_facility ? g_facility : &bezier_boolean; }
 
 double snap(double v) { return std::round(v * 1024.0) / 1024.0; }
 
@@ -40,7 +43,7 @@ BooleanResult boolean_run_caught(BooleanFacility facility, const Path& a, const 
 
 BooleanResult boolean_run_caught(const Path& a, const Path& b, std::uint8_t fill_rule,
                                  std::uint8_t operation) {
-  return boolean_run_caught(&bezier_boolean, a, b, fill_rule, operation);
+  return boolean_run_caught(thread_facility(), a, b, fill_rule, operation);
 }
 
 BooleanResult boolean_with_retry(BooleanFacility facility, const Path& a, const Path& b,
@@ -56,7 +59,13 @@ BooleanResult boolean_with_retry(BooleanFacility facility, const Path& a, const 
 
 BooleanResult boolean_with_retry(const Path& a, const Path& b, std::uint8_t fill_rule,
                                  std::uint8_t operation) {
-  return boolean_with_retry(&bezier_boolean, a, b, fill_rule, operation);
+  return boolean_with_retry(thread_facility(), a, b, fill_rule, operation);
+}
+
+BooleanFacility set_thread_boolean_facility(BooleanFacility facility) {
+  const BooleanFacility former = g_facility;
+  g_facility = facility;
+  return former;
 }
 
 Path snap_path_to_grid(const Path& path) {

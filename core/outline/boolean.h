@@ -35,6 +35,10 @@ BooleanResult boolean_run_caught(BooleanFacility facility, const Path& a, const 
 BooleanResult boolean_with_retry(BooleanFacility facility, const Path& a, const Path& b,
                                  std::uint8_t fill_rule, std::uint8_t operation);
 
+// Test seam: the facility that the guarded runs of this thread use when none
+// is given (none installed: the real one). Returns the former one.
+BooleanFacility set_thread_boolean_facility(BooleanFacility facility);
+
 // Every coordinate rounded to the 1/1024 grid (halves away from zero), then
 // elements that no longer move the current point dropped.
 Path snap_path_to_grid(const Path& path);

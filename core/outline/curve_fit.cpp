@@ -1,6 +1,7 @@
 #include "outline/curve_fit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -13,6 +14,36 @@ namespace quillora::geom {
 using namespace point_ops;
 
 namespace {
+
+// The cooperative deadline of the fit running on this thread, if any, and
+// whether it was reached; the fit then stops splitting and merging.
+thread_local std::optional<std::chrono::steady_clock::time_point> g_deadline;
+thread_local bool g_timed_out = false;
+
+bool past_deadline() {
+  if (!g_deadline) return false;
+  if (!g_timed_out && std::chrono::steady_clock::now() >= *g_deadline) g_timed_out = true;
+  return g_timed_out;
+}
+
+// Sets the deadline for the lifetime of the object.
+class DeadlineScope {
+ public:
+  explicit DeadlineScope(std::optional<std::chrono::steady_clock::time_point> deadline)
+      : saved_(g_deadline), saved_out_(g_timed_out) {
+    g_deadline = deadline;
+    g_timed_out = false;
+  }
+  ~DeadlineScope() {
+    g_deadline = saved_;
+    g_timed_out = saved_out_;
+  }
+  bool timed_out() const { return g_timed_out; }
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> saved_;
+  bool saved_out_;
+};
 
 struct Bezier {
   Point p0, p1, p2, p3;
@@ -60,6 +91,9 @@ struct Fitter {
   double accuracy;
   FitLevel level;
   std::vector<Bezier> out;
+  // The source's own unit tangents at the samples, when the samples come
+  // from a parametric source rather than a polyline.
+  const std::vector<Point>* tangents = nullptr;
 
   // The polyline vertex strictly inside (first, last) nearest to sample i,
   // or 0 when there is none: the polyline turns only at its vertices.
@@ -75,6 +109,7 @@ struct Fitter {
   // coordinate in which the samples on the two sides do not go the same way
   // is level there.
   Point tangent_at(std::size_t i) const {
+    if (tangents) return (*tangents)[i];
     const std::size_t k = 3;
     const std::size_t a = i >= k ? i - k : 0, b = std::min(i + k, pts.size() - 1);
     const Point in = pts[i] - pts[i > 0 ? i - 1 : 0];
@@ -256,7 +291,7 @@ struct Fitter {
     double err = 0;
     std::size_t worst = 0;
     const Bezier c = fit_checked(first, last, t1, t2, err, worst);
-    if (err <= accuracy || depth > 40) {
+    if (err <= accuracy || depth > 40 || past_deadline()) {
       out.push_back(c);
       return;
     }
@@ -321,6 +356,37 @@ void emit_cubics(const std::vector<Bezier>& cubics, double accuracy, Path& path)
   }
 }
 
+// Refits neighbouring cubics (which meet at samples) as one wherever that
+// still keeps within the accuracy: the optimising level's fewest cubics.
+void merge_neighbours(Fitter& f, const std::vector<Point>& samples) {
+  std::vector<std::size_t> ends;  // sample index where each cubic ends
+  {
+    std::size_t s = 0;
+    for (const Bezier& c : f.out) {
+      while (s < samples.size() && !(samples[s] == c.p3)) ++s;
+      ends.push_back(s);
+    }
+  }
+  bool merged = true;
+  while (merged && f.out.size() > 1 && ends.back() == samples.size() - 1 && !past_deadline()) {
+    merged = false;
+    for (std::size_t i = 0; i + 1 < f.out.size(); ++i) {
+      const std::size_t first = i == 0 ? 0 : ends[i - 1], last = ends[i + 1];
+      const Point a = unit_or_zero(f.out[i].p1 - f.out[i].p0);
+      const Point b = unit_or_zero(f.out[i + 1].p3 - f.out[i + 1].p2);
+      if (a == Point{} || b == Point{}) continue;
+      double err = 0;
+      std::size_t worst = 0;
+      const Bezier c = f.fit_checked(first, last, a, b, err, worst);
+      if (err > f.accuracy) continue;
+      f.out[i] = c;
+      f.out.erase(f.out.begin() + std::ptrdiff_t(i + 1));
+      ends.erase(ends.begin() + std::ptrdiff_t(i));
+      merged = true;
+    }
+  }
+}
+
 // Fits the vertices of one piece between two joins into `path`, leaving its
 // first vertex along t1 and arriving at its last along t2 (unit vectors).
 void fit_piece(const std::vector<Point>& run, Point t1, Point t2, double accuracy,
@@ -337,36 +403,7 @@ void fit_piece(const std::vector<Point>& run, Point t1, Point t2, double accurac
   const std::vector<Point> samples = densify(run, std::max(accuracy / 2, 0.05), vertex);
   Fitter f{samples, vertex, accuracy, level, {}};
   f.fit(0, samples.size() - 1, t1, t2, 0);
-  if (level == FitLevel::Optimising) {
-    // Neighbouring cubics meet at samples; refit pairs as one while that keeps
-    // within the accuracy.
-    std::vector<std::size_t> ends;  // sample index where each cubic ends
-    {
-      std::size_t s = 0;
-      for (const Bezier& c : f.out) {
-        while (s < samples.size() && !(samples[s] == c.p3)) ++s;
-        ends.push_back(s);
-      }
-    }
-    bool merged = true;
-    while (merged && f.out.size() > 1 && ends.back() == samples.size() - 1) {
-      merged = false;
-      for (std::size_t i = 0; i + 1 < f.out.size(); ++i) {
-        const std::size_t first = i == 0 ? 0 : ends[i - 1], last = ends[i + 1];
-        const Point a = unit_or_zero(f.out[i].p1 - f.out[i].p0);
-        const Point b = unit_or_zero(f.out[i + 1].p3 - f.out[i + 1].p2);
-        if (a == Point{} || b == Point{}) continue;
-        double err = 0;
-        std::size_t worst = 0;
-        const Bezier c = f.fit_checked(first, last, a, b, err, worst);
-        if (err > accuracy) continue;
-        f.out[i] = c;
-        f.out.erase(f.out.begin() + std::ptrdiff_t(i + 1));
-        ends.erase(ends.begin() + std::ptrdiff_t(i));
-        merged = true;
-      }
-    }
-  }
+  if (level == FitLevel::Optimising) merge_neighbours(f, samples);
   emit_cubics(f.out, accuracy, path);
 }
 
@@ -685,6 +722,48 @@ void fit_polyline(std::vector<Point> pts, bool closed, double accuracy, double a
 }
 
 }  // namespace
+
+Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_threshold,
+                             FitLevel level, std::chrono::steady_clock::time_point deadline) {
+  DeadlineScope scope(deadline);
+  Result<Path> r = fit_path_cubics(path, accuracy, angle_threshold, level);
+  if (scope.timed_out()) return fail("the curve fit ran past its deadline");
+  return r;
+}
+
+Result<Path> fit_source_cubics(const FitSource& source, double accuracy, FitLevel level) {
+  if (!std::isfinite(accuracy)) return fail("the fitting accuracy is not a number");
+  accuracy = std::max(accuracy, 1e-3);
+  // The length of the source, from a coarse walk, sets how densely it is sampled.
+  double length_estimate = 0;
+  Point prev = source.point_and_tangent(0).first;
+  for (int k = 1; k <= 64; ++k) {
+    const Point p = source.point_and_tangent(k / 64.0).first;
+    length_estimate += distance(p, prev);
+    prev = p;
+  }
+  if (!std::isfinite(length_estimate)) return fail("the curve to fit has a point that is not a number");
+  // A smooth source needs no samples closer than the accuracy (nor than one
+  // unit): the error between them stays well within it.
+  const std::size_t n = std::size_t(std::clamp(std::ceil(length_estimate / std::max(accuracy, 1.0)), 8.0, 1024.0)) + 1;
+  std::vector<Point> pts, tangents;
+  pts.reserve(n);
+  tangents.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [p, t] = source.point_and_tangent(double(i) / double(n - 1));
+    pts.push_back(p);
+    tangents.push_back(unit_or_zero(t));
+  }
+  const std::vector<bool> vertex(n, true);
+  Fitter f{pts, vertex, accuracy, level, {}, &tangents};
+  f.fit(0, n - 1, tangents.front(), tangents.back(), 0);
+  if (level == FitLevel::Optimising) merge_neighbours(f, pts);
+  Path out;
+  out.move_to(pts.front());
+  for (const Bezier& c : f.out) out.cubic_to(c.p1, c.p2, c.p3);
+  if (!path_is_finite(out)) return fail("the fitted path has a coordinate that is not a number");
+  return out;
+}
 
 Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_threshold,
                              FitLevel level) {

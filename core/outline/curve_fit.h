@@ -5,6 +5,9 @@
 // turning points of x and y (where the fitted curve runs level or upright),
 // and each piece between is fitted with as few tangent-continuous cubics as
 // keep within the accuracy. Only corners turn by more than the threshold.
+#include <chrono>
+#include <utility>
+
 #include "common/result.h"
 #include "model/path.h"
 
@@ -19,5 +22,25 @@ enum class FitLevel : unsigned char { Optimising, Subdividing };
 // Fails on non-finite input or output.
 Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_threshold,
                              FitLevel level);
+// The same with a cooperative deadline: past it the fit stops refining and
+// fails, so a caller can fall back to a quicker level.
+Result<Path> fit_path_cubics(const Path& path, double accuracy, double angle_threshold,
+                             FitLevel level, std::chrono::steady_clock::time_point deadline);
+
+// A smooth parametric curve on [0, 1] that the fitter may only ask for
+// points with their tangents or derivatives.
+class FitSource {
+ public:
+  virtual ~FitSource() = default;
+  // The point and the unit tangent at t.
+  virtual std::pair<Point, Point> point_and_tangent(double t) const = 0;
+  // The point and the derivative with respect to t.
+  virtual std::pair<Point, Point> point_and_derivative(double t) const = 0;
+};
+
+// The source as one move and cubics within `accuracy` of it, tangent to it at
+// both ends. Optimising: the fewest cubics that keep within the accuracy;
+// Subdividing: the parameter range split recursively until each piece fits.
+Result<Path> fit_source_cubics(const FitSource& source, double accuracy, FitLevel level);
 
 }  // namespace quillora::geom

@@ -83,20 +83,15 @@ TEST(VerticalMetrics, CompositesAndInk) {
   EXPECT_EQ(e.top_glyph, "Agrave");
   EXPECT_EQ(e.top, 1070);
 
-  // Inked strokes count as exported: an inking that reaches 30 above the skeleton.
-  set_layer_inker([](const Layer& layer) {
-    Layer out = layer;
-    out.ink.reset();
-    for (auto& c : out.contours)
-      for (auto& n : c.nodes) n.y += n.y > 0 ? 30 : 0;
-    return out;
-  });
+  // Inked strokes count as exported: a round nib 60 wide reaches 30 above a
+  // stroke drawn along the top of the glyph.
   Font inked = example_font();
   Layer& l = edit_glyph(inked, *glyph_index(inked, "Aacute")).layers["m01"];
-  l.ink = Brush{};
-  l.ink->max = 20;
+  l.ink = Brush{"Feutre", Nib::Round, 60, 60, 1, 0, 0, 0, 0, 0, false};
+  Contour stroke;
+  stroke.nodes = {Node{.x = 100, .y = 912, .kind = NodeKind::Move}, Node{.x = 300, .y = 912, .kind = NodeKind::Line}};
+  l.contours.push_back(stroke);
   e = master_vertical_extremes(inked, "m01");
-  set_layer_inker(nullptr);
   EXPECT_EQ(e.top, 942);
 }
 

@@ -47,8 +47,9 @@ Layer box_inker(const Layer& layer) {
 }
 
 struct InkerScope {
-  InkerScope() { set_layer_inker(box_inker); }
-  ~InkerScope() { set_layer_inker(nullptr); }
+  InkerScope() : former(set_layer_inker(box_inker)) {}
+  ~InkerScope() { set_layer_inker(former); }
+  LayerInker former;
 };
 
 TEST(ApplyEffect, OpenStrokesWithoutBrushAreNotApplied) {

@@ -408,6 +408,7 @@ TEST(CrossFonts, BrushStrokesCrossAsTheirInkedOutline) {
   stroke.ink = Brush{};
   edit_glyph(a, 3).layers["m01"] = stroke;
   // Without an inking the skeleton is all there is, and it is left out.
+  const LayerInker installed = set_layer_inker(nullptr);
   const CrossResult bare = cross_fonts(a, b);
   ASSERT_EQ(bare.reasons.size(), 1u);
   EXPECT_EQ(bare.reasons[0].glyph, "V");
@@ -419,7 +420,7 @@ TEST(CrossFonts, BrushStrokesCrossAsTheirInkedOutline) {
     return inked;
   });
   const CrossResult inked = cross_fonts(a, b);
-  set_layer_inker(nullptr);
+  set_layer_inker(installed);
   EXPECT_TRUE(inked.reasons.empty());
   const Layer& m01 = layer_at(inked.font, "V", "m01");
   ASSERT_EQ(m01.contours.size(), 1u);

@@ -418,6 +418,7 @@ TEST(InkedLayers, DrawnThroughTheInstalledInker) {
   Layer layer;
   layer.contours.push_back(contour_of({on(0, 0, NodeKind::Move), on(100, 0)}, false));
   layer.ink = Brush{};
+  const LayerInker installed = set_layer_inker(nullptr);
   EXPECT_EQ(verbs(layer_outline_path(layer)), "ML");  // no inker: the skeleton
   set_layer_inker([](const Layer&) {
     Layer inked;
@@ -426,5 +427,5 @@ TEST(InkedLayers, DrawnThroughTheInstalledInker) {
   });
   EXPECT_EQ(verbs(layer_outline_path(layer)), "MLLLLZ");
   EXPECT_EQ(verbs(contours_path(layer)), "ML");
-  set_layer_inker(nullptr);
+  set_layer_inker(installed);
 }

@@ -7,6 +7,7 @@
 #include "formats/ufo/ufo_convert.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "stroke/inking.h"
 #include "ufo/names.h"
 
 namespace quillora {
@@ -125,8 +126,13 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
 }
 
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build) {
-  const Layer inked = source_layer.ink ? inked_layer_for_export(source_layer) : Layer{};
-  const Layer& layer = source_layer.ink ? inked : source_layer;
+  ExportInk inked;
+  if (source_layer.ink) {
+    inked = ink_layer_for_export(source_layer);
+    // The glyph still exports, with the plain offset outline; the caller reports it.
+    if (!inked.clean) record_ink_fallback(glyph.name);
+  }
+  const Layer& layer = source_layer.ink ? inked.layer : source_layer;
   ufo::Glif g;
   g.name = glyph.name;
   g.width = layer.width;

@@ -14,6 +14,7 @@
 #include "interpolation/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
+#include "stroke/inking.h"
 #include "ufo/names.h"
 
 namespace quillora {
@@ -105,6 +106,23 @@ bool kerning_side_ok(const GlyphNames& glyphs, const ufo::UfoGroups& groups, std
   return has_glyph(glyphs, side);
 }
 
+// With several masters, a glyph whose master layers all carry strokes is
+// inked by offset curves split at the same nodes in every master, so its
+// outlines stay compatible; none otherwise (the layer is inked on its own).
+std::optional<Layer> compatible_inked_layer(const Font& font, const Glyph& glyph, const Master& master) {
+  if (font.masters.size() < 2) return std::nullopt;
+  std::vector<Layer> layers;
+  std::optional<std::size_t> index;
+  for (const Master& m : font.masters) {
+    auto it = glyph.layers.find(m.id);
+    if (it == glyph.layers.end() || !it->second.ink) return std::nullopt;
+    if (m.id == master.id) index = layers.size();
+    layers.push_back(it->second);
+  }
+  if (!index) return std::nullopt;
+  return std::move(ink_layers_compatible(layers)[*index]);
+}
+
 struct MasterUfo {
   ufo::UfoFont ufo;
   std::vector<std::string> layer_keys;  // intermediate layers, in creation order
@@ -125,7 +143,8 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
     if (u.layers[0].glyphs.count(g.name)) continue;
-    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build));
+    const std::optional<Layer> compatible = compatible_inked_layer(font, g, master);
+    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, compatible ? *compatible : it->second, for_build));
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
     if (!for_build && !it->second.background.empty()) {

@@ -1,0 +1,36 @@
+#pragma once
+// Stroke fitting: a dense chain of drawn samples made into one editable
+// stroke contour of few smooth nodes, each carrying the pressure and nib
+// angle measured nearest to it.
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "common/result.h"
+#include "model/brush.h"
+#include "model/layer.h"
+#include "model/path.h"
+#include "stroke/stamp.h"
+
+namespace quillora {
+
+// The open stroke contour (no `ink`) fitted to the samples: smoothed over the
+// brush's smoothing radius, resampled every `spacing`, thinned, fitted within
+// `accuracy`, on whole units. None when nothing could be fitted.
+//
+// Polylines under 81 points get the optimised fit while this thread allows
+// it, under a cooperative 1.5 s deadline; the first time-out prints one line
+// and sends this thread to the subdivision fit for good.
+std::optional<Contour> fit_silhouette(const Brush& brush, const std::vector<StrokeSample>& samples,
+                                      double spacing, double accuracy);
+
+// Whether this thread still tries the optimised fit.
+bool optimised_stroke_fit_allowed();
+
+// The optimised fit under a deadline; replaceable per thread (tests slow it down).
+using OptimisedStrokeFit = Result<Path> (*)(const Path& path, double accuracy, double angle_threshold,
+                                           std::chrono::steady_clock::time_point deadline);
+// Installs a fit for this thread (none: the default) and returns the former one.
+OptimisedStrokeFit set_optimised_stroke_fit(OptimisedStrokeFit fit);
+
+}  // namespace quillora

@@ -1,0 +1,150 @@
+#include "stroke/inking.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/outline.h"
+#include "outline/boolean.h"
+#include "outline/kernels.h"
+#include "outline/overlap.h"
+#include "stroke/exact.h"
+#include "stroke/fit_stroke.h"
+#include "stroke/ink_layer.h"
+#include "stroke/profile.h"
+#include "stroke/segments.h"
+#include "stroke/silhouette.h"
+
+namespace quillora {
+
+namespace {
+
+thread_local std::vector<std::string> t_fallbacks;
+
+std::optional<Rect> contours_box(const std::vector<Contour>& contours) {
+  Path p;
+  for (const Contour& c : contours) append_contour_path(c, p);
+  return path_bounds(p);
+}
+
+bool boxes_meet(const Rect& a, const Rect& b) {
+  return a.x_min <= b.x_max && b.x_min <= a.x_max && a.y_min <= b.y_max && b.y_min <= a.y_max;
+}
+
+}  // namespace
+
+ExportInk ink_layer_for_export(const Layer& layer) {
+  if (!layer.ink) return {layer, true};
+  if (std::optional<Layer> exact = ink_layer_exact(layer)) return {std::move(*exact), true};
+  const std::uint64_t before = geom::boolean_failures();
+  Layer stamped = ink_layer(layer, true);
+  if (geom::boolean_failures() == before) return {std::move(stamped), true};
+  return {stroke_offset_outline(layer), false};
+}
+
+namespace {
+
+std::vector<const Contour*> open_contours(const Layer& layer) {
+  std::vector<const Contour*> out;
+  for (const Contour& c : layer.contours)
+    if (!c.closed) out.push_back(&c);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Layer> ink_layers_compatible(const std::vector<Layer>& layers) {
+  std::optional<std::size_t> strokes;
+  bool same = true;
+  for (const Layer& l : layers) {
+    const std::size_t n = open_contours(l).size();
+    if (strokes && *strokes != n) same = false;
+    strokes = n;
+  }
+  std::vector<std::vector<std::size_t>> splits(strokes.value_or(0));
+  if (same)
+    for (const Layer& l : layers) {
+      const auto own = open_contours(l);
+      for (std::size_t s = 0; s < own.size(); ++s) {
+        for (std::size_t corner : stroke_corners(*own[s])) splits[s].push_back(corner);
+      }
+    }
+  for (auto& list : splits) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  std::vector<Layer> out;
+  for (const Layer& l : layers)
+    out.push_back(same ? stroke_offset_outline(l, splits) : stroke_offset_outline(l));
+  return out;
+}
+
+bool ink_layer_in_place(Layer& layer) {
+  if (!layer.ink) return false;
+  layer = ink_layer(layer, true);
+  return true;
+}
+
+Layer ink_layer_auto(const Layer& layer) {
+  if (std::optional<Layer> exact = ink_layer_exact(layer)) return std::move(*exact);
+  return ink_layer(layer, false);
+}
+
+void install_layer_inker() { set_layer_inker(&ink_layer_auto); }
+
+std::size_t ink_drawn_stroke(Layer& layer, const Brush& brush, const std::vector<StrokeSample>& samples,
+                             bool merge) {
+  Path stamps;
+  stamp_stroke(brush, samples, stamps);
+  std::vector<Contour> fresh =
+      silhouette_from_stamps(stamps, brush_stamp_spacing(brush), brush_thinnest_stroke(brush), true, {});
+  const std::size_t count = fresh.size();
+  if (count == 0) return 0;
+  auto append = [&] {
+    for (Contour& c : fresh) layer.contours.push_back(std::move(c));
+    return count;
+  };
+  if (!merge) return append();
+  const std::optional<Rect> bounds = contours_box(fresh);
+  std::vector<std::size_t> candidates;
+  for (std::size_t i = 0; i < layer.contours.size() && bounds; ++i) {
+    const Contour& c = layer.contours[i];
+    if (!c.closed) continue;
+    const std::optional<Rect> box = contours_box({c});
+    if (box && boxes_meet(*box, *bounds) && contour_touches_ink(c, fresh)) candidates.push_back(i);
+  }
+  if (candidates.empty()) return append();
+  Layer temp;
+  for (std::size_t i : candidates) temp.contours.push_back(layer.contours[i]);
+  for (const Contour& c : fresh) temp.contours.push_back(c);
+  if (!remove_overlap(temp)) return append();
+  for (std::size_t k = candidates.size(); k-- > 0;)
+    layer.contours.erase(layer.contours.begin() + std::ptrdiff_t(candidates[k]));
+  const std::size_t at = std::min(candidates.front(), layer.contours.size());
+  layer.contours.insert(layer.contours.begin() + std::ptrdiff_t(at), temp.contours.begin(), temp.contours.end());
+  return count;
+}
+
+std::optional<Contour> fit_drawn_stroke(const Brush& brush, const std::vector<StrokeSample>& samples) {
+  if (samples.empty()) return std::nullopt;
+  const auto start = InkClock::now();
+  const double t = brush_stamp_spacing(brush);
+  const double t2 = std::max(0.5 * t, 1.0);
+  std::optional<Contour> c = fit_silhouette(brush, samples, t, t2);
+  profile_step("squelette (" + std::to_string(samples.size()) + " échantillons → " +
+                   std::to_string(c ? c->nodes.size() : 0) + " nœuds)",
+               start);
+  return c;
+}
+
+void record_ink_fallback(const std::string& glyph_name) {
+  if (std::find(t_fallbacks.begin(), t_fallbacks.end(), glyph_name) == t_fallbacks.end())
+    t_fallbacks.push_back(glyph_name);
+}
+
+std::vector<std::string> take_ink_fallbacks() {
+  std::vector<std::string> out;
+  out.swap(t_fallbacks);
+  return out;
+}
+
+}  // namespace quillora
