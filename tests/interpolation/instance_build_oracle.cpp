@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/kerning.h"
+
 #include "binary/import/import_binary_font.h"
 #include "build/otf_build.h"
 #include "formats/ufo/ufo_sources.h"
@@ -56,6 +58,27 @@ Bytes read_bytes(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// The on-curve points of each contour, in order.
+std::vector<std::vector<Point>> on_curve_points(const Layer& layer) {
+  std::vector<std::vector<Point>> out;
+  for (const Contour& c : layer.contours) {
+    out.emplace_back();
+    for (const Node& n : c.nodes)
+      if (is_on_curve(n.kind)) out.back().push_back({n.x, n.y});
+  }
+  return out;
+}
+
+bool within_one_unit(const std::vector<std::vector<Point>>& a, const std::vector<std::vector<Point>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (std::size_t k = 0; k < a[i].size(); ++k)
+      if (std::abs(a[i][k].x - b[i][k].x) > 1 || std::abs(a[i][k].y - b[i][k].y) > 1) return false;
+  }
+  return true;
+}
+
 TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
   auto fontmake = find_program("fontmake");
   auto python = find_program("/usr/bin/python3");
@@ -85,7 +108,7 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
   for (const GlyphHandle& g : font->glyphs)
     for (const auto& [key, layer] : g->layers)
       if (key.front() == '{') departures.insert(g->name);
-  std::size_t instances = 0, compared = 0;
+  std::size_t instances = 0, compared = 0, kerned = 0;
   for (const Instance& instance : font->instances) {
     SCOPED_TRACE(instance.name);
     const fs::path theirs_path = dir.path() / "out" / ("MutatorSans-" + instance.name + ".ttf");
@@ -104,12 +127,23 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
       const Layer& a = mine->layers.begin()->second;
       const Layer& b = g->layers.begin()->second;
       EXPECT_NEAR(a.width, b.width, 1) << g->name;
+      const auto on_curve = on_curve_points(a), theirs_on_curve = on_curve_points(b);
+      EXPECT_TRUE(within_one_unit(on_curve, theirs_on_curve)) << g->name;
       ++compared;
     }
     EXPECT_EQ(glyphs, ours->glyphs.size());
+    // Kerning of every glyph pair, read back through each font's groups.
+    const std::string ours_master = ours->masters.front().id, theirs_master = theirs->masters.front().id;
+    for (const GlyphHandle& left : theirs->glyphs)
+      for (const GlyphHandle& right : theirs->glyphs) {
+        const double mine = pair_kerning(*ours, ours_master, left->name, right->name);
+        const double expected = pair_kerning(*theirs, theirs_master, left->name, right->name);
+        if (mine != expected) ADD_FAILURE() << left->name << " " << right->name << ": " << mine << " against " << expected;
+        kerned += expected != 0;
+      }
     ++instances;
   }
-  std::cout << compared << " advances compared in " << instances << " instances\n";
+  std::cout << compared << " glyphs and " << kerned << " kerned pairs compared in " << instances << " instances\n";
   EXPECT_GT(instances, 5u);
 }
 
