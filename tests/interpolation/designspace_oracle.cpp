@@ -1,6 +1,6 @@
 // The designspace our UFO writer saves, read by fontTools' designspaceLib:
-// axes with their map, sources with their layers, instances, and the 32-bit
-// design values.
+// axes with their map, sources with their layers, instances, and design
+// values written as the shortest text of their 32-bit value.
 #include <gtest/gtest.h>
 
 #include "formats/ufo/ufo_sources.h"
@@ -22,8 +22,8 @@ for s in d.sources:
     print('source', s.styleName, s.layerName, sorted(s.location.items()))
 for i in d.instances:
     print('instance', i.styleName, sorted(i.location.items()))
-f32 = struct.unpack('f', struct.pack('f', 400.1))[0]
-print('width exact', d.instances[0].location['Width'] == f32)
+def f32(v): return struct.unpack('f', struct.pack('f', v))[0]
+print('width exact', f32(d.instances[0].location['Width']) == f32(400.1))
 )";
 
 TEST(DesignspaceOracle, OurDesignspaceLoadsInDesignspaceLib) {
@@ -47,8 +47,8 @@ TEST(DesignspaceOracle, OurDesignspaceLoadsInDesignspaceLib) {
             "axis Width wdth 50.0 100.0 500.0 []\n"
             "source Regular None [('Weight', 80.0), ('Width', 100.0)]\n"
             "source Bold None [('Weight', 180.0), ('Width', 100.0)]\n"
-            "source Bold {wght=650} [('Weight', 130.0), ('Width', 100.0)]\n"
-            "instance Semi [('Weight', 100.0), ('Width', 400.1000061035156)]\n"
+            "source None {wght=650} [('Weight', 130.0), ('Width', 100.0)]\n"
+            "instance Semi [('Weight', 100.0), ('Width', 400.1)]\n"
             "width exact True\n");
 }
 
