@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,8 +21,12 @@ namespace quillora {
 // An internal error: a fault of the program itself, raised where it was found.
 class InternalError : public std::runtime_error {
  public:
-  explicit InternalError(const std::string& message, std::source_location where = std::source_location::current())
-      : std::runtime_error(message), file_(where.file_name()), line_(where.line()) {}
+  // The place defaults to the raising call's (the builtins both compilers
+  // know, where std::source_location is missing from clang 14 with this
+  // standard library).
+  explicit InternalError(const std::string& message, const char* file = __builtin_FILE(),
+                         uint32_t line = __builtin_LINE())
+      : std::runtime_error(message), file_(file), line_(line) {}
   const std::string& file() const { return file_; }
   uint32_t line() const { return line_; }
 
