@@ -378,6 +378,8 @@ struct RescueWriter {
   std::condition_variable wake;
   std::deque<RescueJob> jobs;
   bool started = false, failed = false;
+  bool busy = false;  // a job is being written
+  std::condition_variable idle;
 };
 
 RescueWriter& rescue_writer() {
@@ -385,7 +387,10 @@ RescueWriter& rescue_writer() {
   return *w;
 }
 
+void wait_for_writer_at_exit();
+
 void writer_loop(RescueWriter& w) {
+  bool waited_at_exit = false;
   for (;;) {
     RescueJob job;
     {
@@ -393,6 +398,7 @@ void writer_loop(RescueWriter& w) {
       w.wake.wait(lock, [&] { return !w.jobs.empty(); });
       job = std::move(w.jobs.front());
       w.jobs.pop_front();
+      w.busy = true;
     }
     std::optional<std::string> error;
     bool crashed = false;
@@ -409,7 +415,26 @@ void writer_loop(RescueWriter& w) {
       job.state->done = true;
     }
     job.state->ended.notify_all();
+    {
+      std::lock_guard lock(w.mutex);
+      w.busy = false;
+    }
+    w.idle.notify_all();
+    // Registered once the first copy is written, so that it runs before the
+    // static objects that writing created are destroyed.
+    if (!waited_at_exit) {
+      waited_at_exit = true;
+      std::atexit(wait_for_writer_at_exit);
+    }
   }
+}
+
+// At exit the writer finishes the copy in hand (within ten seconds) before
+// the process tears down what writing uses.
+void wait_for_writer_at_exit() {
+  RescueWriter& w = rescue_writer();
+  std::unique_lock lock(w.mutex);
+  w.idle.wait_for(lock, std::chrono::seconds(10), [&] { return !w.busy && w.jobs.empty(); });
 }
 
 // Hands the job to the writer; false when its thread cannot be started.

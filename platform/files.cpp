@@ -183,7 +183,8 @@ class AbandonedSiblings {
 };
 
 AbandonedSiblings& abandoned_siblings() {
-  static AbandonedSiblings siblings;
+  // Never destroyed: a writer thread may still save while the process exits.
+  static AbandonedSiblings& siblings = *new AbandonedSiblings;
   return siblings;
 }
 
