@@ -104,8 +104,7 @@ std::optional<std::pair<double, double>> measure_side_bearings(const Font& font,
   const bool plain = !source->ink && source->components.empty();
   Path path;
   if (!plain) {
-    path = source->ink ? decomposed_outline(font, inked_layer_for_export(*source), layer_key)
-                       : decomposed_outline(font, *source, layer_key);
+    path = inked_decomposed_outline(font, *source, layer_key);
     if (path.empty()) return std::nullopt;
   }
   const std::uint64_t fingerprint = plain ? contour_fingerprint(*source, h, params) : path_fingerprint(path, h, params);

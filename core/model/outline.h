@@ -144,5 +144,8 @@ LayerInker set_layer_inker(LayerInker inker);
 // The layer drawn by its brush as filled outlines, without the brush; the
 // layer unchanged when it has none.
 Layer inked_layer_for_export(const Layer& layer);
+// The layer's decomposed outline as it prints: inked first when it carries a
+// brush (a plain layer is not copied).
+Path inked_decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key);
 
 }  // namespace quillora

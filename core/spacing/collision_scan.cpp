@@ -52,7 +52,8 @@ Sides sides_of(const BandProfile& p) {
 struct Record {
   std::string name;
   double advance = 0;
-  std::optional<BandProfile> profile;
+  bool profiled = false;  // a record without any measured band takes no part
+  double min_x = 0, max_x = 0;
   Sides sides;
 };
 
@@ -60,11 +61,6 @@ double band_height_of(const Font& font) { return std::max(font.info.upm / 200.0,
 
 std::size_t band_count(double bottom, double top, double band) {
   return static_cast<std::size_t>(std::ceil((top - bottom) / band)) + 1;
-}
-
-// The outline the scan measures: components resolved, ink applied.
-Path measured_outline(const Font& font, const Layer& layer, std::string_view master_id) {
-  return decomposed_outline(font, inked_layer_for_export(layer), master_id);
 }
 
 // The glyphs collision fixes made, which never take part.
@@ -155,12 +151,12 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     if (category == GlyphCategory::Mark || category == GlyphCategory::Space) continue;
     const auto layer = g.layers.find(master_id);
     if (layer == g.layers.end()) continue;
-    Path outline = measured_outline(font, layer->second, master_id);
+    Path outline = inked_decomposed_outline(font, layer->second, master_id);
     const auto box = path_bounds(outline);
     if (outline.empty() || !box) continue;
     bottom = std::min(bottom, box->y_min);
     top = std::max(top, box->y_max);
-    records.push_back({g.name, layer->second.width, std::nullopt});
+    records.push_back({g.name, layer->second.width});
     outlines.push_back(std::move(outline));
   }
   if (records.empty()) return scan;
@@ -176,8 +172,12 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   const auto profile_work = [&] {
     for (std::size_t i = next_profile.fetch_add(1); i < records.size(); i = next_profile.fetch_add(1))
     {
-      records[i].profile = band_profile(outlines[i], bottom, band, bands);
-      if (records[i].profile) records[i].sides = sides_of(*records[i].profile);
+      if (const auto profile = band_profile(outlines[i], bottom, band, bands)) {
+        records[i].profiled = true;
+        records[i].min_x = profile->min_x;
+        records[i].max_x = profile->max_x;
+        records[i].sides = sides_of(*profile);
+      }
     }
   };
   {
@@ -190,7 +190,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   // the quick rejection reads nothing else.
   std::vector<double> left_edge(records.size());
   for (std::size_t j = 0; j < records.size(); ++j)
-    left_edge[j] = records[j].profile ? records[j].profile->min_x : std::numeric_limits<double>::quiet_NaN();
+    left_edge[j] = records[j].profiled ? records[j].min_x : std::numeric_limits<double>::quiet_NaN();
 
   const KerningContext kerning = kerning_context(font, master_id);
   const std::size_t chunks = (records.size() + kChunk - 1) / kChunk;
@@ -210,17 +210,17 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
         if (progress.cancelled()) break;
         progress.step();
         const Record& a = records[i];
-        if (!a.profile) continue;
+        if (!a.profiled) continue;
         // Pairs whose second glyph starts at or past this edge cannot come
         // within the tolerance even with the master's most negative kerning.
-        const double edge = a.profile->max_x - a.advance - kerning.most_negative - tolerance;
+        const double edge = a.max_x - a.advance - kerning.most_negative - tolerance;
         for (std::size_t j = 0; j < records.size(); ++j) {
           const double left = left_edge[j];
           if (std::isnan(left)) continue;
           ++chunk.pairs;
           if (left >= edge) continue;
           const Record& b = records[j];
-          const double reach = a.profile->max_x - (left + a.advance);
+          const double reach = a.max_x - (left + a.advance);
           const double kern = scan_pair_kerning(kerning, a.name, b.name);
           if (tolerance >= reach - std::min(kern, 0.0)) continue;
           const PairResult r = measure_pair(a.sides, b.sides, a.advance, kern, bottom, band, tolerance);
@@ -269,8 +269,8 @@ std::optional<double> pair_overlap(const Font& font, std::string_view master_id,
   const auto la = a->layers.find(master_id);
   const auto lb = b->layers.find(master_id);
   if (la == a->layers.end() || lb == b->layers.end()) return std::nullopt;
-  const Path pa = measured_outline(font, la->second, master_id);
-  const Path pb = measured_outline(font, lb->second, master_id);
+  const Path pa = inked_decomposed_outline(font, la->second, master_id);
+  const Path pb = inked_decomposed_outline(font, lb->second, master_id);
   const auto ba = path_bounds(pa);
   const auto bb = path_bounds(pb);
   if (pa.empty() || pb.empty() || !ba || !bb) return std::nullopt;
