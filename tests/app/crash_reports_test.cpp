@@ -71,7 +71,11 @@ TEST(CrashReports, TheHookRecordsAndPassesOnExceptInsideGuardedRuns) {
   report_internal_error(internal_error_info(error));
   const auto recorded = take_last_error();
   ASSERT_TRUE(recorded);
-  EXPECT_NE(recorded->find("boum (tests/app/crash_reports_test.cpp:"), std::string::npos) << *recorded;
+  // The place is the source's last folders: how many depends on the path
+  // the build handed the compiler (absolute, or relative under a cache).
+  EXPECT_EQ(recorded->rfind("boum (", 0), 0u) << *recorded;
+  EXPECT_NE(recorded->find("app/crash_reports_test.cpp:"), std::string::npos) << *recorded;
+  EXPECT_EQ(recorded->find("(/"), std::string::npos) << *recorded;
   EXPECT_EQ(passed, std::vector<std::string>{"boum"});
   {
     geom::InsideBooleanScope guarded;
