@@ -69,7 +69,7 @@ const Font& synthetic_font() {
       Layer& layer = g.layers[m];
       const double stem = 60 + double(i % 7) * 10, height = unicode::is_uppercase(c) ? 700 : 500;
       const double bowl = 200 + double(i % 11) * 25, lean = double(i % 5) * 30;
-      layer.width = stem + bowl + 80;
+      layer.width = stem + bowl + lean + 80;  // ink never passes the advance: few pairs collide
       auto box = [&](double x0, double y0, double x1, double y1, double slant) {
         Contour k;
         k.closed = true;
