@@ -1,0 +1,194 @@
+#include "stroke/skeleton_pixels.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+namespace quillora {
+namespace {
+
+// Offsets in the order N, NE, E, SE, S, SW, W, NW.
+constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// One pass of a square window along rows (horizontal) or columns: with
+// `any`, a pixel is set when any pixel of its 2r + 1 run is ink; otherwise
+// only when the whole run lies in the grid and is ink.
+void window_pass(PixelGrid& g, std::size_t r, bool horizontal, bool any) {
+  const std::size_t lines = horizontal ? g.height : g.width, length = horizontal ? g.width : g.height;
+  std::vector<std::uint8_t> out(g.pixels.size(), 0);
+  std::vector<std::size_t> prefix(length + 1);
+  for (std::size_t l = 0; l < lines; ++l) {
+    auto at = [&](std::size_t i) { return horizontal ? l * g.width + i : i * g.width + l; };
+    prefix[0] = 0;
+    for (std::size_t i = 0; i < length; ++i) prefix[i + 1] = prefix[i] + (g.pixels[at(i)] == 1 ? 1 : 0);
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t lo = i >= r ? i - r : 0, hi = std::min(length, i + r + 1);
+      const std::size_t count = prefix[hi] - prefix[lo];
+      const bool set = any ? count > 0 : (i >= r && i + r < length && count == 2 * r + 1);
+      out[at(i)] = set ? 1 : 0;
+    }
+  }
+  g.pixels = std::move(out);
+}
+
+int ink_neighbour_count(const PixelGrid& g, long x, long y) {
+  int n = 0;
+  for (int k = 0; k < 8; ++k) n += g.ink(x + kDx[k], y + kDy[k]) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 8> neighbourhood_bytes(const PixelGrid& grid, long x, long y) {
+  std::array<std::uint8_t, 8> out{};
+  for (int k = 0; k < 8; ++k) out[k] = grid.ink(x + kDx[k], y + kDy[k]) ? 1 : 0;
+  return out;
+}
+
+PixelGrid pad_mask(const MaskWindow& window, std::size_t m) {
+  const std::size_t w = window.columns(), h = window.rows();
+  PixelGrid g(w + 2 * m, h + 2 * m);
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x)
+      if (window.bytes[y * w + x] == 1) g.pixels[(y + m) * g.width + x + m] = 1;
+  return g;
+}
+
+void close_mask(PixelGrid& grid, std::size_t r) {
+  if (r == 0 || grid.pixels.empty()) return;
+  window_pass(grid, r, true, true);
+  window_pass(grid, r, false, true);
+  window_pass(grid, r, true, false);
+  window_pass(grid, r, false, false);
+}
+
+void zhang_suen_thin(PixelGrid& g) {
+  if (g.width < 3 || g.height < 3) return;
+  std::vector<std::size_t> marked;
+  for (;;) {
+    bool cleared = false;
+    for (int sub = 0; sub < 2; ++sub) {
+      marked.clear();
+      for (std::size_t y = 1; y + 1 < g.height; ++y)
+        for (std::size_t x = 1; x + 1 < g.width; ++x) {
+          const std::size_t i = y * g.width + x;
+          if (g.pixels[i] != 1) continue;
+          const auto n = neighbourhood_bytes(g, long(x), long(y));
+          int b = 0, a = 0;
+          for (int k = 0; k < 8; ++k) {
+            b += n[k];
+            a += (n[k] == 0 && n[(k + 1) % 8] == 1) ? 1 : 0;
+          }
+          if (b < 2 || b > 6 || a != 1) continue;
+          const int N = n[0], E = n[2], S = n[4], W = n[6];
+          const bool keep = sub == 0 ? (N * E * S != 0 || E * S * W != 0) : (N * E * W != 0 || N * S * W != 0);
+          if (!keep) marked.push_back(i);
+        }
+      for (std::size_t i : marked) g.pixels[i] = 0;
+      cleared = cleared || !marked.empty();
+    }
+    if (!cleared) break;
+  }
+}
+
+void remove_redundant_pixels(PixelGrid& g) {
+  if (g.width < 3 || g.height < 3) return;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t y = 1; y + 1 < g.height; ++y)
+      for (std::size_t x = 1; x + 1 < g.width; ++x) {
+        if (g.pixels[y * g.width + x] != 1) continue;
+        const auto n = neighbourhood_bytes(g, long(x), long(y));
+        int count = 0;
+        for (auto v : n) count += v;
+        if (count <= 2) continue;
+        // Group the ink neighbours by 8-connectivity among themselves.
+        int group[8];
+        for (int k = 0; k < 8; ++k) group[k] = n[k] ? k : -1;
+        for (bool merged = true; merged;) {
+          merged = false;
+          for (int p = 0; p < 8; ++p)
+            for (int q = 0; q < 8; ++q)
+              if (n[p] && n[q] && group[p] != group[q] && std::abs(kDx[p] - kDx[q]) <= 1 &&
+                  std::abs(kDy[p] - kDy[q]) <= 1) {
+                const int to = std::min(group[p], group[q]);
+                group[p] = group[q] = to;
+                merged = true;
+              }
+        }
+        int first = -1;
+        bool single = true;
+        for (int k = 0; k < 8; ++k)
+          if (n[k]) {
+            if (first < 0) first = group[k];
+            else if (group[k] != first) single = false;
+          }
+        if (single) {
+          g.pixels[y * g.width + x] = 0;
+          changed = true;
+        }
+      }
+  }
+}
+
+void thin_mask(PixelGrid& grid) {
+  if (grid.width < 3 || grid.height < 3) return;
+  zhang_suen_thin(grid);
+  remove_redundant_pixels(grid);
+}
+
+double skeleton_edge_correction() {
+  static std::once_flag once;
+  static double edge = 0.5;
+  std::call_once(once, [] {
+    const char* text = std::getenv("SKEL_EDGE");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end && *end == '\0' && std::isfinite(v)) edge = v;
+  });
+  return edge;
+}
+
+double local_radius(const PixelGrid& grid, long x, long y, double limit) {
+  if (!(limit > 0)) return limit;
+  double best = std::numeric_limits<double>::infinity();
+  for (long i = 1; double(i) <= limit && double(i) < best; ++i)
+    for (long j = -i; j <= i; ++j)
+      for (long k = -i; k <= i; ++k) {
+        if (std::max(std::labs(j), std::labs(k)) != i) continue;
+        if (!grid.ink(x + k, y + j)) best = std::min(best, std::sqrt(double(j * j + k * k)));
+      }
+  if (std::isfinite(best)) return std::max(best - skeleton_edge_correction(), 0.5);
+  return limit;
+}
+
+long grid_coordinate(double v) {
+  if (!(v > 0)) return 0;
+  const double r = std::round(v);
+  return r >= double(std::numeric_limits<long>::max()) ? std::numeric_limits<long>::max() : long(r);
+}
+
+std::string skeleton_ascii(const MaskWindow& window, const SkeletonParams& params) {
+  PixelGrid closed = pad_mask(window, params.close_radius + 2);
+  close_mask(closed, params.close_radius);
+  PixelGrid skel = closed;
+  thin_mask(skel);
+  std::string out;
+  for (std::size_t y = 0; y < skel.height; ++y) {
+    for (std::size_t x = 0; x < skel.width; ++x) {
+      if (skel.ink(long(x), long(y))) {
+        const int n = ink_neighbour_count(skel, long(x), long(y));
+        out += n == 1 ? 'o' : n == 2 ? '#' : '+';
+      } else {
+        out += closed.ink(long(x), long(y)) ? '.' : ' ';
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace quillora
