@@ -263,13 +263,6 @@ void smooth_widths(CentreLine& line, std::size_t h) {
   }
 }
 
-std::vector<std::size_t> on_curve_indices(const std::vector<Node>& nodes, std::size_t first, std::size_t last) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = first; i < std::min(last, nodes.size()); ++i)
-    if (nodes[i].kind != NodeKind::Off) out.push_back(i);
-  return out;
-}
-
 std::vector<WidthSample> centre_line_stroke_samples(const CentreLine& line, Point (*transform)(Point),
                                                     double width_scale) {
   std::vector<WidthSample> out;

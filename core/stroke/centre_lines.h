@@ -51,8 +51,6 @@ struct CentreSample {
 std::vector<double> neighbour_widths(std::size_t i, long from, long to, bool closed,
                                      const std::vector<CentreSample>& samples);
 
-// Indices of the on-curve nodes in [first, last).
-std::vector<std::size_t> on_curve_indices(const std::vector<Node>& nodes, std::size_t first, std::size_t last);
 // One stroke sample per point (pressure 1, no angle, the caller's transform
 // of the point) with its width 2 × width × scale.
 struct WidthSample {

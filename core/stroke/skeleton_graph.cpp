@@ -22,6 +22,7 @@ struct GraphNode {
 struct Tracer {
   const SkeletonParams& params;
   PixelGrid M, S;
+  EmptyDistanceField F;  // of M
   long W = 0, H = 0;
   double L = 2;
   std::vector<GraphNode> nodes;
@@ -163,7 +164,7 @@ struct Tracer {
         else if (de == 1 && ds > 1) J = e.start;
         else continue;
         double R = 1;
-        for (const Pix& p : nodes[std::size_t(J)].pixels) R = std::max(R, local_radius(M, p.first, p.second, L));
+        for (const Pix& p : nodes[std::size_t(J)].pixels) R = std::max(R, local_radius(M, F, p.first, p.second, L));
         if (!(double(e.pixels.size()) < R * params.spur_factor + 1)) continue;
         const Point d = branch_direction_from(e, e.start == J);
         const std::vector<Point> others = branch_directions_at(edges, J, long(i));
@@ -250,7 +251,7 @@ struct Tracer {
       chained[e] = true;
       fwd = next % 2 == 0;
     }
-    line.radii = ink_radii(line.points, M, L);
+    line.radii = ink_radii(line.points, M, F, L);
     cap_junction_radii(line);
     line.closed = loop;
     line.blob = !loop && polyline_length(line.points) < 2 * mean_of(line.radii) &&
@@ -320,7 +321,7 @@ struct Tracer {
       const Point q{p[0].x + g.x * ext, p[0].y + g.y * ext};
       p.insert(p.begin(), q);
       line.radii.insert(line.radii.begin(),
-                        std::min(h, local_radius(M, grid_coordinate(q.x), grid_coordinate(q.y), L)));
+                        std::min(h, local_radius(M, F, grid_coordinate(q.x), grid_coordinate(q.y), L)));
     } else if (ext < -0.75) {
       double sum = 0;
       std::size_t drop = 0;
@@ -430,10 +431,11 @@ std::vector<bool> short_line_flags(const std::vector<PixelLine>& lines) {
   return out;
 }
 
-std::vector<double> ink_radii(const std::vector<Point>& points, const PixelGrid& mask, double limit) {
+std::vector<double> ink_radii(const std::vector<Point>& points, const PixelGrid& mask,
+                              const EmptyDistanceField& field, double limit) {
   std::vector<double> out;
   out.reserve(points.size());
-  for (const Point& p : points) out.push_back(local_radius(mask, grid_coordinate(p.x), grid_coordinate(p.y), limit));
+  for (const Point& p : points) out.push_back(local_radius(mask, field, grid_coordinate(p.x), grid_coordinate(p.y), limit));
   return out;
 }
 
@@ -469,6 +471,7 @@ std::vector<PixelLine> trace_skeleton(const MaskWindow& window, const SkeletonPa
   const std::size_t pad = params.close_radius + 2;
   t.M = pad_mask(window, pad);
   close_mask(t.M, params.close_radius);
+  t.F = empty_distance_field(t.M);
   t.S = t.M;
   thin_mask(t.S);
   t.W = long(t.M.width);
@@ -508,7 +511,7 @@ std::vector<PixelLine> trace_skeleton(const MaskWindow& window, const SkeletonPa
       if (line.points.size() > 2 && !line.blob) smooth_points(line, params.smooth_window);
 
   for (const Pix& d : dots) {
-    const double r = local_radius(t.M, d.first, d.second, t.L);
+    const double r = local_radius(t.M, t.F, d.first, d.second, t.L);
     const Point p{double(d.first) - shift, double(d.second) - shift};
     t.lines.push_back({{p, {p.x + 0.5, p.y}}, {r, r}, false, true});
   }

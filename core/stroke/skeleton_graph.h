@@ -56,7 +56,8 @@ double mean_of(const std::vector<double>& values);
 // Per line: not a blob and shorter than 1.5 times its mean radius.
 std::vector<bool> short_line_flags(const std::vector<PixelLine>& lines);
 // One radius per point, each measured at its rounded pixel within `limit`.
-std::vector<double> ink_radii(const std::vector<Point>& points, const PixelGrid& mask, double limit);
+std::vector<double> ink_radii(const std::vector<Point>& points, const PixelGrid& mask,
+                              const EmptyDistanceField& field, double limit);
 // The point at a signed index: wrapped on a closed line, clamped on an open one.
 Point point_at_index(const std::vector<Point>& points, long index, bool closed);
 // The indices whose flag is 1, increasing, and their consecutive pairs

@@ -1,5 +1,6 @@
 #include "stroke/skeleton_pixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -66,30 +67,58 @@ void close_mask(PixelGrid& grid, std::size_t r) {
 
 void zhang_suen_thin(PixelGrid& g) {
   if (g.width < 3 || g.height < 3) return;
-  std::vector<std::size_t> marked;
-  for (;;) {
-    bool cleared = false;
-    for (int sub = 0; sub < 2; ++sub) {
-      marked.clear();
-      for (std::size_t y = 1; y + 1 < g.height; ++y)
-        for (std::size_t x = 1; x + 1 < g.width; ++x) {
-          const std::size_t i = y * g.width + x;
-          if (g.pixels[i] != 1) continue;
-          const auto n = neighbourhood_bytes(g, long(x), long(y));
-          int b = 0, a = 0;
-          for (int k = 0; k < 8; ++k) {
-            b += n[k];
-            a += (n[k] == 0 && n[(k + 1) % 8] == 1) ? 1 : 0;
-          }
-          if (b < 2 || b > 6 || a != 1) continue;
-          const int N = n[0], E = n[2], S = n[4], W = n[6];
-          const bool keep = sub == 0 ? (N * E * S != 0 || E * S * W != 0) : (N * E * W != 0 || N * S * W != 0);
-          if (!keep) marked.push_back(i);
-        }
-      for (std::size_t i : marked) g.pixels[i] = 0;
-      cleared = cleared || !marked.empty();
+  // Only ink pixels with an empty neighbour can go (B ≤ 6), so each
+  // sub-iteration tests the border pixels and the neighbours of those just
+  // cleared, which gives the same result as testing every pixel.
+  const long W = long(g.width), H = long(g.height);
+  std::vector<std::size_t> candidates, marked, next;
+  std::vector<std::uint8_t> queued(g.pixels.size(), 0);
+  for (long y = 1; y + 1 < H; ++y)
+    for (long x = 1; x + 1 < W; ++x)
+      if (g.pixels[std::size_t(y * W + x)] == 1 && ink_neighbour_count(g, x, y) < 8) {
+        candidates.push_back(std::size_t(y * W + x));
+        queued[std::size_t(y * W + x)] = 1;
+      }
+  for (int sub = 0, idle = 0; idle < 2 && !candidates.empty(); sub ^= 1) {
+    std::sort(candidates.begin(), candidates.end());
+    marked.clear();
+    for (std::size_t i : candidates) {
+      const long x = long(i) % W, y = long(i) / W;
+      if (g.pixels[i] != 1) continue;
+      const auto n = neighbourhood_bytes(g, x, y);
+      int b = 0, a = 0;
+      for (int k = 0; k < 8; ++k) {
+        b += n[k];
+        a += (n[k] == 0 && n[(k + 1) % 8] == 1) ? 1 : 0;
+      }
+      if (b < 2 || b > 6 || a != 1) continue;
+      const int N = n[0], E = n[2], S = n[4], Wn = n[6];
+      const bool keep = sub == 0 ? (N * E * S != 0 || E * S * Wn != 0) : (N * E * Wn != 0 || N * S * Wn != 0);
+      if (!keep) marked.push_back(i);
     }
-    if (!cleared) break;
+    for (std::size_t i : marked) g.pixels[i] = 0;
+    idle = marked.empty() ? idle + 1 : 0;
+    next.clear();
+    for (std::size_t i : candidates) {
+      queued[i] = 0;
+      if (g.pixels[i] == 1) {
+        queued[i] = 1;
+        next.push_back(i);
+      }
+    }
+    for (std::size_t i : marked) {
+      const long x = long(i) % W, y = long(i) / W;
+      for (int k = 0; k < 8; ++k) {
+        const long nx = x + kDx[k], ny = y + kDy[k];
+        if (nx < 1 || ny < 1 || nx + 1 >= W || ny + 1 >= H) continue;
+        const std::size_t j = std::size_t(ny * W + nx);
+        if (g.pixels[j] == 1 && !queued[j]) {
+          queued[j] = 1;
+          next.push_back(j);
+        }
+      }
+    }
+    candidates.swap(next);
   }
 }
 
@@ -163,6 +192,87 @@ double local_radius(const PixelGrid& grid, long x, long y, double limit) {
       }
   if (std::isfinite(best)) return std::max(best - skeleton_edge_correction(), 0.5);
   return limit;
+}
+
+namespace {
+
+// Exact 1-D squared distance transform (lower envelope of parabolas).
+void distance_1d(const std::vector<double>& f, std::vector<double>& d, std::vector<long>& v, std::vector<double>& z) {
+  const long n = long(f.size());
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  long k = 0;
+  v[0] = 0;
+  z[0] = -inf;
+  z[1] = inf;
+  for (long q = 1; q < n; ++q) {
+    if (!std::isfinite(f[std::size_t(q)])) continue;
+    if (!std::isfinite(f[std::size_t(v[std::size_t(k)])])) {
+      v[std::size_t(k)] = q;
+      continue;
+    }
+    double s;
+    for (;;) {
+      const long p = v[std::size_t(k)];
+      s = ((f[std::size_t(q)] + double(q * q)) - (f[std::size_t(p)] + double(p * p))) / double(2 * q - 2 * p);
+      if (s <= z[std::size_t(k)] && k > 0) --k;
+      else break;
+    }
+    ++k;
+    v[std::size_t(k)] = q;
+    z[std::size_t(k)] = s;
+    z[std::size_t(k) + 1] = inf;
+  }
+  k = 0;
+  for (long q = 0; q < n; ++q) {
+    while (z[std::size_t(k) + 1] < double(q)) ++k;
+    const long p = v[std::size_t(k)];
+    d[std::size_t(q)] = std::isfinite(f[std::size_t(p)]) ? double((q - p) * (q - p)) + f[std::size_t(p)] : inf;
+  }
+}
+
+}  // namespace
+
+EmptyDistanceField empty_distance_field(const PixelGrid& grid) {
+  // Computed on the grid grown by one empty pixel on every side.
+  const std::size_t W = grid.width + 2, H = grid.height + 2;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> g(W * H, 0);
+  for (std::size_t y = 0; y < grid.height; ++y)
+    for (std::size_t x = 0; x < grid.width; ++x)
+      g[(y + 1) * W + x + 1] = grid.pixels[y * grid.width + x] == 1 ? inf : 0;
+  const std::size_t n = std::max(W, H);
+  std::vector<double> f(n), d(n), z(n + 1);
+  std::vector<long> v(n);
+  for (std::size_t x = 0; x < W; ++x) {
+    f.resize(H), d.resize(H);
+    for (std::size_t y = 0; y < H; ++y) f[y] = g[y * W + x];
+    distance_1d(f, d, v, z);
+    for (std::size_t y = 0; y < H; ++y) g[y * W + x] = d[y];
+  }
+  f.resize(W), d.resize(W);
+  for (std::size_t y = 0; y < H; ++y) {
+    for (std::size_t x = 0; x < W; ++x) f[x] = g[y * W + x];
+    distance_1d(f, d, v, z);
+    for (std::size_t x = 0; x < W; ++x) g[y * W + x] = d[x];
+  }
+  EmptyDistanceField out;
+  out.width = grid.width;
+  out.height = grid.height;
+  out.squared.resize(grid.width * grid.height);
+  for (std::size_t y = 0; y < grid.height; ++y)
+    for (std::size_t x = 0; x < grid.width; ++x) out.squared[y * grid.width + x] = g[(y + 1) * W + x + 1];
+  return out;
+}
+
+double local_radius(const PixelGrid& grid, const EmptyDistanceField& field, long x, long y, double limit) {
+  if (!(limit > 0)) return limit;
+  if (x < 0 || y < 0 || std::size_t(x) >= field.width || std::size_t(y) >= field.height)
+    return local_radius(grid, x, y, limit);
+  const double d2 = field.squared[std::size_t(y) * field.width + std::size_t(x)];
+  if (d2 == 0) return local_radius(grid, x, y, limit);  // an empty pixel: the ring search decides
+  const double d = std::sqrt(d2);
+  if (d <= limit) return std::max(d - skeleton_edge_correction(), 0.5);
+  return local_radius(grid, x, y, limit);
 }
 
 long grid_coordinate(double v) {

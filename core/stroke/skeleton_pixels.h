@@ -72,6 +72,17 @@ double skeleton_edge_correction();
 // empty), less the edge correction and at least 0.5; `limit` when nothing
 // empty lies within `limit` rings (or when limit is not above 0).
 double local_radius(const PixelGrid& grid, long x, long y, double limit);
+// Squared distance from every pixel to the nearest empty one (outside the
+// grid counts as empty), for answering local_radius without a ring search.
+struct EmptyDistanceField {
+  std::size_t width = 0, height = 0;
+  std::vector<double> squared;
+};
+EmptyDistanceField empty_distance_field(const PixelGrid& grid);
+// local_radius through the field; the same value wherever the nearest empty
+// pixel lies within `limit` rings (the ring search answers the rest).
+double local_radius(const PixelGrid& grid, const EmptyDistanceField& field, long x, long y, double limit);
+
 // A float position rounded half away from zero, negatives becoming 0.
 long grid_coordinate(double v);
 

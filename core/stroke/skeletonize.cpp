@@ -16,6 +16,7 @@
 #include "outline/path.h"
 #include "stroke/fit_stroke.h"
 #include "stroke/path_mask.h"
+#include "stroke/segments.h"
 
 namespace quillora {
 namespace {
@@ -218,6 +219,24 @@ bool cap_end(std::vector<EditPoint>& pts, const Path& drawing, const std::vector
 }
 
 }  // namespace
+
+SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words) {
+  SkeletonParams p;  // editable
+  for (const std::string& w : words) {
+    if (w == "editable" || w == "éditable") return p;
+    if (w == "faithful" || w == "fidele" || w == "fidèle") {
+      p.width_tolerance = 0.03, p.max_inserted_nodes = 48, p.carried_b = 0.4, p.fit_factor = 0.6;
+      p.optimise_passes = 1;
+      return p;
+    }
+    if (w == "exact") {
+      p.width_tolerance = 0.01, p.max_inserted_nodes = 96, p.carried_b = 0.25, p.fit_factor = 0.3;
+      p.optimise_passes = 2;
+      return p;
+    }
+  }
+  return p;
+}
 
 double pressure_for_width(const Brush& brush, double width) {
   const double range = brush.max - brush.min;

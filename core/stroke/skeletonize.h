@@ -6,6 +6,7 @@
 // better.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/brush.h"
@@ -14,6 +15,10 @@
 #include "stroke/centre_lines.h"
 
 namespace quillora {
+
+// The skeleton settings named by the first word that names a preset:
+// "editable"/"éditable" (also the default), "faithful"/"fidele"/"fidèle", "exact".
+SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words);
 
 // Replaces the layer's drawing by stroke contours along the centre lines and
 // returns their count; with no stroke made the layer is left as it was.
