@@ -24,7 +24,8 @@ constexpr double kBig = std::numeric_limits<double>::max();
 double capsule_distance(const LiquidCapsule& c, double m, double x, double y) {
   const double dx = c.x1 - c.x0, dy = c.y1 - c.y0, dd = dx * dx + dy * dy;
   const double t = dd < 1e-12 ? 0 : std::clamp(((x - c.x0) * dx + (y - c.y0) * dy) / dd, 0.0, 1.0);
-  return std::hypot(x - (c.x0 + t * dx), y - (c.y0 + t * dy)) - m * (c.r0 + t * (c.r1 - c.r0));
+  const double ex = x - (c.x0 + t * dx), ey = y - (c.y0 + t * dy);
+  return std::sqrt(ex * ex + ey * ey) - m * (c.r0 + t * (c.r1 - c.r0));
 }
 
 // What follows the capsule union at one node: wobble, tension and the base.
@@ -176,17 +177,25 @@ void liquid_field(const std::vector<LiquidCapsule>& capsules, const LiquidFieldP
   for (const LiquidCapsule& c : capsules)
     boxes.push_back({std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1), std::max(c.y0, c.y1),
                      p.mass * std::max(c.r0, c.r1)});
-  constexpr std::size_t kBlock = 8;
+  constexpr std::size_t kBlock = 4;
   for (std::size_t bj = 0; bj <= g.ny; bj += kBlock)
     for (std::size_t bc = 0; bc <= g.nx; bc += kBlock) {
       const std::size_t j1 = std::min(bj + kBlock, g.ny + 1), c1 = std::min(bc + kBlock, g.nx + 1);
       const double bx0 = g.x0 + double(bc) * g.h, bx1 = g.x0 + double(c1 - 1) * g.h;
       const double by0 = g.y0 + double(bj) * g.h, by1 = g.y0 + double(j1 - 1) * g.h;
+      const double cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
+      const double half_diag = std::sqrt((bx1 - bx0) * (bx1 - bx0) + (by1 - by0) * (by1 - by0)) / 2 + 1e-9;
       double vmax = kBig;
       for (std::size_t i = 0; i < capsules.size(); ++i) {
         const Box& b = boxes[i];
         const double dx = std::max({b.x0 - bx1, 0.0, bx0 - b.x1}), dy = std::max({b.y0 - by1, 0.0, by0 - b.y1});
-        const double lower = std::hypot(dx, dy) - b.r;
+        // The distance to the segment from the block's centre, less the
+        // block's half diagonal, bounds it too (tighter for slanted capsules).
+        const LiquidCapsule& cap = capsules[i];
+        const double sx = cap.x1 - cap.x0, sy = cap.y1 - cap.y0, ss = sx * sx + sy * sy;
+        const double tc = ss < 1e-12 ? 0 : std::clamp(((cx - cap.x0) * sx + (cy - cap.y0) * sy) / ss, 0.0, 1.0);
+        const double qx = cx - (cap.x0 + tc * sx), qy = cy - (cap.y0 + tc * sy);
+        const double lower = std::max(std::sqrt(dx * dx + dy * dy), std::sqrt(qx * qx + qy * qy) - half_diag) - b.r;
         // smin(v, e) is exactly v once e ≥ v + k: nothing to do in this block.
         if (vmax < kBig && lower >= vmax + k) continue;
         vmax = -kBig;

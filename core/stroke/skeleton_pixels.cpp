@@ -79,22 +79,29 @@ void zhang_suen_thin(PixelGrid& g) {
         candidates.push_back(std::size_t(y * W + x));
         queued[std::size_t(y * W + x)] = 1;
       }
+  // Whether a pixel with this neighbourhood (bit k = neighbour k in the
+  // order N, NE, … NW) goes in sub-iteration 1 or 2.
+  static const auto table = [] {
+    std::array<std::array<bool, 256>, 2> t{};
+    for (int code = 0; code < 256; ++code) {
+      int n[8], b = 0, a = 0;
+      for (int k = 0; k < 8; ++k) b += n[k] = (code >> k) & 1;
+      for (int k = 0; k < 8; ++k) a += (n[k] == 0 && n[(k + 1) % 8] == 1) ? 1 : 0;
+      const bool shape = b >= 2 && b <= 6 && a == 1;
+      t[0][std::size_t(code)] = shape && n[0] * n[2] * n[4] == 0 && n[2] * n[4] * n[6] == 0;
+      t[1][std::size_t(code)] = shape && n[0] * n[2] * n[6] == 0 && n[0] * n[4] * n[6] == 0;
+    }
+    return t;
+  }();
+  const std::uint8_t* p = g.pixels.data();
   for (int sub = 0, idle = 0; idle < 2 && !candidates.empty(); sub ^= 1) {
-    std::sort(candidates.begin(), candidates.end());
     marked.clear();
     for (std::size_t i : candidates) {
-      const long x = long(i) % W, y = long(i) / W;
-      if (g.pixels[i] != 1) continue;
-      const auto n = neighbourhood_bytes(g, x, y);
-      int b = 0, a = 0;
-      for (int k = 0; k < 8; ++k) {
-        b += n[k];
-        a += (n[k] == 0 && n[(k + 1) % 8] == 1) ? 1 : 0;
-      }
-      if (b < 2 || b > 6 || a != 1) continue;
-      const int N = n[0], E = n[2], S = n[4], Wn = n[6];
-      const bool keep = sub == 0 ? (N * E * S != 0 || E * S * Wn != 0) : (N * E * Wn != 0 || N * S * Wn != 0);
-      if (!keep) marked.push_back(i);
+      if (p[i] != 1) continue;
+      const std::size_t up = i - std::size_t(W), down = i + std::size_t(W);
+      const int code = (p[up] == 1) | (p[up + 1] == 1) << 1 | (p[i + 1] == 1) << 2 | (p[down + 1] == 1) << 3 |
+                       (p[down] == 1) << 4 | (p[down - 1] == 1) << 5 | (p[i - 1] == 1) << 6 | (p[up - 1] == 1) << 7;
+      if (table[std::size_t(sub)][std::size_t(code)]) marked.push_back(i);
     }
     for (std::size_t i : marked) g.pixels[i] = 0;
     idle = marked.empty() ? idle + 1 : 0;
