@@ -1,6 +1,9 @@
 #pragma once
 // Helpers shared by the benchmark programs.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -57,6 +60,16 @@ inline std::optional<std::string> python_with_module(const std::string& module) 
     if (r && r->succeeded()) return std::string(candidate);
   }
   return std::nullopt;
+}
+
+// Milliseconds since `start`, and the median of timings (0 for none).
+inline double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace quillora::bench

@@ -3,6 +3,8 @@
 // tool draws it, and the export inking of a whole font, cold and warm.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,15 +23,8 @@ namespace {
 namespace to = geom::testing_outlines;
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
+using bench::ms_since;
 
 Brush preset(const char* name) {
   for (const Brush& b : brush_presets())

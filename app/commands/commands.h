@@ -13,6 +13,7 @@
 
 #include "app/ui/menus.h"
 #include "common/result.h"
+#include "stroke/skeleton_pixels.h"
 #include "outline/node_align.h"
 
 namespace quillora {
@@ -56,7 +57,7 @@ void refine_curvature(AppState& state, uint8_t mode);
 
 // Commands waiting for engine operations that are not built yet (skeleton
 // strokes, inking): they say so in the status line and change nothing.
-void skeletonise(AppState& state);
+void skeletonise(AppState& state, const SkeletonParams& params = {});
 void apply_brush(AppState& state);
 
 // Glyph creation and deletion, each one whole-font step.

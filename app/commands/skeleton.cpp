@@ -7,7 +7,11 @@
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/touch.h"
+#include "app/undo.h"
 #include "model/glyph_set.h"
+#include "model/outline.h"
+#include "stroke/skeletonize.h"
 
 namespace quillora {
 namespace {
@@ -21,8 +25,8 @@ constexpr TextPair kOverlap{"recouvrement", "overlap"};
 constexpr TextPair kLowest{"au plus bas", "lowest"};
 constexpr TextPair kPercent{"\u00a0%", "%"};
 constexpr TextPair kBackground{"l’ancien dessin est en arrière-plan", "the former drawing is in the background"};
-constexpr TextPair kUnavailable{"Squelettiser\u00a0: pas encore disponible dans cette version.",
-                                "Skeletonise: not available yet in this version."};
+constexpr TextPair kNothing{"Rien à squelettiser : dessin vide, composite ou déjà encré.",
+                            "Nothing to skeletonise: empty drawing, composite or already inked."};
 
 std::string percent(double fraction, bool en) {
   return fmt::format("{:.0f}", fraction * 100) + std::string(kPercent.pick(en));
@@ -54,9 +58,72 @@ std::string skeleton_summary_text(const SkeletonSummary& s, bool en) {
   return text + " \u00b7 " + std::string(kBackground.pick(en));
 }
 
-void skeletonise(AppState& s) {
-  if (target_glyphs(s).empty()) return;
-  set_status(s, std::string(pick_text(s, kUnavailable)));
+void skeletonise(AppState& s, const SkeletonParams& params) {
+  const std::vector<std::size_t> targets = target_glyphs(s);
+  if (targets.empty()) return;
+  const std::string key = edited_layer_key(s);
+  struct Item {
+    std::size_t glyph;
+    Layer layer;
+  };
+  std::vector<Item> items;
+  for (std::size_t g : targets) {
+    const auto& layers = s.font->glyphs[g]->layers;
+    if (const auto it = layers.find(key); it != layers.end()) items.push_back({g, it->second});
+  }
+  const double scale = skeleton_scale(*s.font, s.current_master);
+  const std::size_t threads = skeleton_worker_count();
+  struct Lines {
+    std::size_t item;
+    std::vector<CentreLine> lines;
+  };
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto found = order.empty() ? std::vector<Lines>{}
+                             : run_in_chunks(order, threads, [&items, &params, scale](std::size_t i) {
+                                 return Lines{i, extract_centre_lines(items[i].layer, scale, params)};
+                               });
+  std::erase_if(found, [](const Lines& l) { return l.lines.empty(); });
+  if (found.empty()) {
+    set_status(s, std::string(pick_text(s, kNothing)));
+    return;
+  }
+  std::vector<double> widths;
+  for (const Lines& l : found)
+    for (const CentreLine& c : l.lines) widths.insert(widths.end(), c.widths.begin(), c.widths.end());
+  const Brush brush = skeleton_brush_from_widths(widths);
+  PendingStep step = begin_font_step(s);
+  struct Outcome {
+    std::size_t item;
+    Layer layer;
+    std::size_t strokes;
+    double overlap;
+  };
+  const auto outcomes = run_in_chunks(found, threads, [&items, &brush, &params](const Lines& l) {
+    Layer copy = items[l.item].layer;
+    const Path before = layer_outline_path(copy);
+    const std::size_t strokes = skeletonize_layer(copy, l.lines, brush, params);
+    const double overlap = outline_iou(before, layer_outline_path(copy));
+    return Outcome{l.item, std::move(copy), strokes, overlap};
+  });
+  SkeletonSummary summary;
+  summary.glyphs = found.size();
+  summary.brush_min = brush.min;
+  summary.brush_max = brush.max;
+  double total = 0;
+  for (const Outcome& o : outcomes) {
+    const std::size_t g = items[o.item].glyph;
+    auto& layers = edit_glyph(*s.font, g).layers;
+    if (auto it = layers.find(key); it != layers.end()) it->second = o.layer;
+    summary.strokes += o.strokes;
+    total += o.overlap;
+    if (!summary.lowest || o.overlap < summary.lowest->first)
+      summary.lowest = std::pair{o.overlap, s.font->glyphs[g]->name};
+  }
+  summary.mean_overlap = total / double(found.size());
+  clear_node_selection(s.editor);
+  end_step(s, std::move(step));
+  set_status(s, skeleton_summary_text(summary, english(s)));
 }
 
 }  // namespace quillora

@@ -19,6 +19,8 @@
 #include "rules/offset_zones.h"
 #include "rules/rule_reports.h"
 #include "rules/zones.h"
+#include "model/glyph_set.h"
+#include "stroke/skeletonize.h"
 
 namespace quillora::batch {
 
@@ -255,11 +257,40 @@ Result<std::string> run_align_zones(Call& call) {
 Result<std::string> run_skeletonize(Call& call) {
   // The height in pixels has no bounds of its own, but a value that is not
   // finite would reach the rasteriser.
-  if (auto height = parse_optional_number(call.arg(1)); height && !std::isfinite(*height)) {
+  const auto height_arg = parse_optional_number(call.arg(1));
+  if (height_arg && !std::isfinite(*height_arg)) {
     return fail(say({"{} : « {} » n'est pas un nombre fini", "{}: \"{}\" is not a finite number"},
                     name({"skeletonize hauteur", "skeletonize height"}), call.arg(1)));
   }
-  return fail(not_available_message("skeletonize"));
+  double ascender = 800, descender = -200;
+  if (const Master* m = master_by_id(call.font, call.master)) ascender = m->ascender, descender = m->descender;
+  const double scale = height_arg.value_or(200) / std::max(ascender - descender, 100.0);
+  const SkeletonParams params =
+      skeleton_preset_from_words(std::vector<std::string>(call.words.begin() + std::min<std::size_t>(1, call.words.size()),
+                                                          call.words.end()));
+  std::vector<std::pair<std::size_t, std::vector<CentreLine>>> kept;
+  std::vector<double> widths;
+  for (std::size_t index : call.targets()) {
+    if (call.cancelled()) return interrupted();
+    const Glyph& glyph = call.font.glyphs[index].get();
+    auto lines = extract_centre_lines(glyph.layers.find(call.master)->second, scale, params);
+    if (lines.empty()) continue;
+    for (const CentreLine& l : lines) widths.insert(widths.end(), l.widths.begin(), l.widths.end());
+    kept.emplace_back(index, std::move(lines));
+  }
+  if (kept.empty())
+    return fail(say({"rien à squelettiser (dessins vides, composites ou déjà encrés)",
+                     "nothing to skeletonise (empty drawings, composites or already inked)"}));
+  const Brush brush = skeleton_brush_from_widths(widths);
+  std::size_t strokes = 0;
+  for (const auto& item : kept) {
+    if (call.cancelled()) return interrupted();
+    Glyph& glyph = edit_glyph(call.font, item.first);
+    strokes += skeletonize_layer(glyph.layers.find(call.master)->second, item.second, brush, params);
+  }
+  return say({"{} glyphe(s) squelettisé(s), {} traits, pinceau {:.0f}\u2013{:.0f}",
+              "{} glyph(s) skeletonised, {} strokes, brush {:.0f}\u2013{:.0f}"},
+             kept.size(), strokes, brush.min, brush.max);
 }
 
 constexpr CommandEntry kOutlineCommands[] = {

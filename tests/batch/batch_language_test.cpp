@@ -116,7 +116,7 @@ TEST(BatchLine, GrammarNumbersAndBoundsInFrench) {
           {"kerngroups propose 2", false, "kerngroups propose seuil : 2 hors bornes (0 à 1)"},
           {"skeletonize inf", false, "skeletonize hauteur : « inf » n'est pas un nombre fini"},
           {"skeletonize nan", false, "skeletonize hauteur : « nan » n'est pas un nombre fini"},
-          {"skeletonize 300 fidèle", false, "skeletonize : commande pas encore disponible dans cette version"},
+          {"skeletonize 0", false, "rien à squelettiser (dessins vides, composites ou déjà encrés)"},
           {"anchors 5000", false, "anchors hauteur : 5000 hors bornes (-1000 à 1000)"},
           {"components", false, "components : align [off] ou resolve attendu, pas «  »"},
           {"language add", false, "langue inconnue : «  » (ex. polish, pl, polonais)"},

@@ -61,12 +61,40 @@ TEST_F(Skeleton, TheSummaryReadsInBothLanguages) {
                                                    "ancien dessin est en arri\xC3\xA8re-plan");
 }
 
-TEST_F(Skeleton, WithoutTheStrokeEngineTheCommandsSaySoAndChangeNothing) {
+TEST_F(Skeleton, TargetsBecomeStrokesInOneUndoableStep) {
+  add("a", layer_of({box_contour(0, 0, 60, 500)}));
+  add("b", layer_of({}));
+  add("c", layer_of({box_contour(0, 0, 400, 60)}));
+  open(View::Font);
+  english();
+  s().font_view.selection = {0, 1, 2};
+  expect_one_undoable_step([&] { skeletonise(s()); },
+                           [&] {
+                             EXPECT_EQ(s().status_text.rfind("2" + kNbsp + "glyphs skeletonised, 2" + kNbsp + "strokes", 0), 0u)
+                                 << s().status_text;
+                             EXPECT_NE(s().status_text.find("lowest"), std::string::npos);
+                             EXPECT_TRUE(layer("a").ink);
+                             EXPECT_FALSE(layer("b").ink);
+                             EXPECT_EQ(layer("c").background.size(), 1u);
+                           });
+}
+
+TEST_F(Skeleton, NothingToSkeletoniseLeavesNoTrace) {
+  Layer inked = layer_of({open_stroke({{0, 0}, {100, 0}})});
+  inked.ink = Brush{};
+  add("a", inked);
+  add("b", layer_of({}));
+  open(View::Font);
+  english();
+  s().font_view.selection = {0, 1};
+  expect_no_trace([&] { skeletonise(s()); });
+  EXPECT_EQ(s().status_text, "Nothing to skeletonise: empty drawing, composite or already inked.");
+}
+
+TEST_F(Skeleton, BakeIsStillWaiting) {
   add("a", layer_of({box_contour(0, 0, 100, 100)}));
   open(View::Edit, "a");
   english();
-  expect_no_trace([&] { skeletonise(s()); });
-  EXPECT_EQ(s().status_text, "Skeletonise: not available yet in this version.");
   expect_no_trace([&] { apply_brush(s()); });
   EXPECT_EQ(s().status_text, "Bake: not available yet in this version.");
 }

@@ -8,13 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <sstream>
+#include <string>
 
 #include "../effects/dejavu_glyphs.h"
 #include "glyph_strokes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "stroke/centre_lines.h"
 #include "stroke/exact.h"
+#include "stroke/liquid.h"
+#include "stroke/skeleton_pixels.h"
+#include "stroke/skeletonize.h"
 #include "stroke/ink_layer.h"
 #include "stroke/stamp.h"
 #include "stroke_fixtures.h"
@@ -177,6 +184,170 @@ TEST(InkOracle, SilhouetteSvgDumpIsValidSvg) {
   ASSERT_TRUE(png);
   EXPECT_TRUE(png->succeeded()) << png->err;
   std::filesystem::remove_all(*dir);
+}
+
+
+// The letters of DejaVu Sans skeletonised at the batch word's scale and inked
+// back match their drawings; caps and optimisation never lower the match.
+TEST(SkeletonOracle, DejaVuLettersSkeletonisedAndInkedBack) {
+  if (!std::filesystem::exists(testing::kStrokeFont)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  to::FreeTypeLibrary lib;
+  const double scale = 200.0 / (1901 + 483);
+  std::vector<double> ious;
+  std::string letters;
+  for (char32_t c = U'a'; c <= U'z'; ++c) letters += char(c);
+  for (char32_t c = U'A'; c <= U'Z'; ++c) letters += char(c);
+  for (char c : letters) {
+    const auto contours = testing::dejavu_letter(lib, char32_t(c));
+    ASSERT_TRUE(contours);
+    Layer drawing;
+    drawing.contours = *contours;
+    const Path drawn = layer_outline_path(drawing);
+    SkeletonParams params;
+    params.optimise_passes = c == 'a' || c == 'R' || c == 'k' ? 1 : 0;  // the slow pass on a few letters
+    const auto lines = extract_centre_lines(drawing, scale, params);
+    ASSERT_FALSE(lines.empty()) << c;
+    std::vector<double> widths;
+    for (const CentreLine& l : lines) widths.insert(widths.end(), l.widths.begin(), l.widths.end());
+    const Brush brush = skeleton_brush_from_widths(widths);
+    Layer full = drawing, bare = drawing;
+    skeletonize_layer(full, lines, brush, params);
+    setenv("SKEL_NO_CAPS", "1", 1);
+    setenv("SKEL_NO_OPT", "1", 1);
+    skeletonize_layer(bare, lines, brush, params);
+    unsetenv("SKEL_NO_CAPS");
+    unsetenv("SKEL_NO_OPT");
+    const double with = outline_iou(drawn, layer_outline_path(full)), without = outline_iou(drawn, layer_outline_path(bare));
+    EXPECT_GE(with, 0.7) << c;
+    EXPECT_GE(with + 1e-9, without) << c;
+    ious.push_back(with);
+  }
+  std::sort(ious.begin(), ious.end());
+  EXPECT_GE(ious[ious.size() / 2], 0.85);
+}
+
+// With melt 0 the liquid outline is the union of its capsules: beside
+// FreeType's raster of the capsules drawn one by one.
+TEST(SkeletonOracle, LiquidOutlineIsTheCapsulesUnion) {
+  to::FreeTypeLibrary lib;
+  // A letter "d" drawn with the default radius: a bowl of 24 nodes and a stem.
+  std::vector<LiquidStroke> strokes(2);
+  for (int i = 0; i <= 24; ++i) {
+    const double a = 2 * M_PI * i / 24;
+    strokes[0].nodes.push_back({300 + 220 * std::cos(a), 260 + 240 * std::sin(a), 45 + 15 * std::cos(a)});
+  }
+  for (int i = 0; i < 6; ++i) strokes[1].nodes.push_back({560, 20 + 140.0 * i, 55});
+  LiquidStyle style;
+  style.melt = 0;
+  const auto outline = liquid_outline(strokes, {}, style, 0);
+  ASSERT_TRUE(outline);
+  Path ours;
+  for (const Contour& c : outline->first) append_contour_path(c, ours);
+  Path capsules;
+  for (const LiquidStroke& s : strokes)
+    for (std::size_t i = 0; i < s.nodes.size(); ++i) {
+      const LiquidNode a = s.nodes[i], b = s.nodes[std::min(i + 1, s.nodes.size() - 1)];
+      if (i + 1 == s.nodes.size() && s.nodes.size() > 1) break;
+      // The capsule as its distance defines it: a half disc of r0 behind the
+      // first node, a band whose half width runs linearly from r0 to r1, a
+      // half disc of r1 beyond the second node.
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      const Point u = len > 1e-9 ? Point{(b.x - a.x) / len, (b.y - a.y) / len} : Point{1, 0}, n{-u.y, u.x};
+      std::vector<Point> hull;
+      for (int k = 0; k <= 64; ++k) {
+        const double t = M_PI / 2 - M_PI * k / 64;  // from the left side round the far end
+        hull.push_back({b.x + b.r * (std::cos(t) * u.x + std::sin(t) * n.x), b.y + b.r * (std::cos(t) * u.y + std::sin(t) * n.y)});
+      }
+      for (int k = 0; k <= 64; ++k) {
+        const double t = -M_PI / 2 - M_PI * k / 64;  // round the near end
+        hull.push_back({a.x + a.r * (std::cos(t) * u.x + std::sin(t) * n.x), a.y + a.r * (std::cos(t) * u.y + std::sin(t) * n.y)});
+      }
+      capsules.move_to(hull[0]);
+      for (std::size_t k = 1; k < hull.size(); ++k) capsules.line_to(hull[k]);
+      capsules.close();
+    }
+  EXPECT_GE(raster_iou(lib, ours, capsules, true), 0.97);
+}
+
+// Our thinning before its redundant-pixel pass is scikit-image's Zhang–Suen.
+TEST(SkeletonOracle, ThinningMatchesScikitImage) {
+  // The Python on PATH may be a private one without the system's packages.
+  std::string python;
+  for (const char* candidate : {"python3", "/usr/bin/python3"}) {
+    if (!find_program(candidate)) continue;
+    auto probe = run_process({candidate, {"-c", "import skimage"}, "", std::chrono::seconds(60), {}});
+    if (probe && probe->succeeded()) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "scikit-image missing";
+  std::mt19937 random(5);
+  std::string text;
+  std::vector<PixelGrid> ours;
+  for (int m = 0; m < 100; ++m) {
+    const std::size_t w = 8 + random() % 30, h = 8 + random() % 30;
+    MaskWindow window;
+    window.x1 = w;
+    window.y1 = h;
+    // Blobs of ink: a few random discs and bars.
+    window.bytes.assign(w * h, 0);
+    for (int k = 0; k < 4; ++k) {
+      const double cx = double(random() % w), cy = double(random() % h), r = 1.5 + double(random() % 6);
+      const bool bar = random() % 2;
+      for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+          const double dx = double(x) - cx, dy = double(y) - cy;
+          if (bar ? (std::fabs(dy) <= r / 2 && std::fabs(dx) <= 3 * r) : dx * dx + dy * dy <= r * r) window.bytes[y * w + x] = 1;
+        }
+    }
+    PixelGrid g = pad_mask(window, 2);
+    text += std::to_string(g.width) + " " + std::to_string(g.height) + "\n";
+    for (std::size_t y = 0; y < g.height; ++y) {
+      for (std::size_t x = 0; x < g.width; ++x) text += g.pixels[y * g.width + x] ? '1' : '0';
+      text += '\n';
+    }
+    zhang_suen_thin(g);
+    ours.push_back(std::move(g));
+  }
+  const char* script = R"(import sys
+import numpy as np
+from skimage.morphology import skeletonize
+lines = sys.stdin.read().split('\n'); i = 0; out = []
+while i < len(lines) and lines[i]:
+    w, h = map(int, lines[i].split()); i += 1
+    m = np.array([[c == '1' for c in r] for r in lines[i:i + h]], dtype=bool); i += h
+    s = skeletonize(m, method='zhang')
+    out.append('\n'.join(''.join('1' if v else '0' for v in row) for row in s))
+print('\n'.join(out))
+)";
+  auto outcome = run_process({python, {"-c", script}, text, std::chrono::minutes(2), {}});
+  ASSERT_TRUE(outcome && outcome->succeeded());
+  // scikit-image's Zhang–Suen goes by a lookup table of its own, which keeps
+  // pixels the classic conditions clear (a 12 × 5 bar keeps a two-pixel step
+  // at one end), so its skeletons are a little thicker: ours lies within
+  // theirs, theirs has more.
+  std::istringstream in(outcome->out);
+  std::size_t shared = 0, ours_count = 0, theirs_count = 0, identical = 0;
+  for (std::size_t m = 0; m < ours.size(); ++m) {
+    bool same = true;
+    for (std::size_t y = 0; y < ours[m].height; ++y) {
+      std::string row;
+      std::getline(in, row);
+      for (std::size_t x = 0; x < ours[m].width && x < row.size(); ++x) {
+        const bool a = ours[m].pixels[y * ours[m].width + x] == 1, b = row[x] == '1';
+        shared += a && b;
+        ours_count += a;
+        theirs_count += b;
+        same = same && a == b;
+      }
+    }
+    identical += same ? 1 : 0;
+  }
+  RecordProperty("identical_masks", int(identical));
+  EXPECT_GE(double(shared) / double(std::max<std::size_t>(ours_count, 1)), 0.95);
+  std::printf("identical %zu of 100; shared %zu, ours %zu, scikit-image %zu\n", identical, shared, ours_count,
+              theirs_count);
 }
 
 }  // namespace
