@@ -182,7 +182,7 @@ void compress_kerning_body(Call& call) {
     CancelBridge bridge(run, cancel);
     plan = plan_kerning_compression(run.font, master, t, &cancel);
   }
-  if (plan.cancelled) return fail_cancelled(call);
+  if (plan.cancelled || cancel.load()) return fail_cancelled(call);
   KerningCompression report;
   if (!take(call, apply_kerning_compression(run.font, master, plan), report)) return;
   mark_changed(run);
