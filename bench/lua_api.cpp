@@ -13,15 +13,16 @@
 // per call must stay flat. Counters as above.
 //
 // save() from a script against save_project called directly on the same font
-// (its aligned components already in place), at 600 and at 6,000 glyphs, both
-// in wall time, in a folder in memory where the system offers one (the
-// script's save is its run less the same run without it).
+// (its aligned components already in place), at 600 and at 6,000 glyphs, in a
+// folder in memory where the system offers one: the fastest of 20 saves on
+// each side, in process time.
 // Counters: script_ms and direct_ms at each size and
 // ratio_600, ratio_6000 (target ≤ 1.2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -163,14 +164,6 @@ void reader_stays_flat(benchmark::State& state, const char* reader) {
 void BM_ComponentsStayFlat(benchmark::State& state) { reader_stays_flat(state, "components"); }
 void BM_LayerStaysFlat(benchmark::State& state) { reader_stays_flat(state, "layer"); }
 
-// The wall time of a script run.
-double run_seconds(const Font& font, const std::string& chunk, const lua::ScriptContext& context,
-                   benchmark::State& state) {
-  const auto t0 = std::chrono::steady_clock::now();
-  if (!lua::run_lua_script(font, chunk, "en", {120, 0}, context).ok()) state.SkipWithError("the script failed");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_SaveFromAScript(benchmark::State& state) {
   // In memory where the system offers it, so that the disk's flushes do not
   // drown the work of the two saves.
@@ -184,17 +177,18 @@ void BM_SaveFromAScript(benchmark::State& state) {
   for (const std::size_t glyphs : {std::size_t(600), std::size_t(6000)}) {
     Font font = font_of(glyphs);
     realign_components(font);
-    // The script's save is its run less the same run without the save; the
-    // fastest of the rounds is kept on each side, the others being noisy.
-    double saving = 1e9, bare = 1e9, direct = 1e9;
+    // The fastest of 20 saves on each side, in process time (the saves are
+    // the only work of the process then); the others are noisy.
+    double direct = 1e9;
     for (int i = 0; i < 20; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const std::clock_t t0 = std::clock();
       if (!save_project(font, path)) return state.SkipWithError("save_project failed");
-      direct = std::min(direct, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      direct = std::min(direct, double(std::clock() - t0) / CLOCKS_PER_SEC);
     }
-    for (int i = 0; i < 40; ++i) saving = std::min(saving, run_seconds(font, "save('" + path.string() + "')", context, state));
-    for (int i = 0; i < 40; ++i) bare = std::min(bare, run_seconds(font, "local x = 1", context, state));
-    const double script = saving - bare;
+    const double script = our_seconds(font,
+                                      "local best = 1e9 for i = 1, 20 do local t0 = os.clock() save('" + path.string() +
+                                          "') best = math.min(best, os.clock() - t0) end print(best)",
+                                      state, context);
     const std::string size = std::to_string(glyphs);
     // What the script's save does beyond save_project: the realignment pass
     // over a copy, which finds nothing to move here.
