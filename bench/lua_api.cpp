@@ -8,14 +8,31 @@
 // components() over every glyph at 600 and at 6,000 glyphs: the time per call
 // must stay flat (the font is realigned once, not at every call). Counters:
 // us_per_call at each size and ratio (6,000 / 600; target ≤ 1.5).
+//
+// layer() over every glyph at 600 and at 6,000 glyphs, the same way: the time
+// per call must stay flat. Counters as above.
+//
+// save() from a script against save_project called directly on the same font
+// (its aligned components already in place), at 600 and at 6,000 glyphs, in a
+// folder in memory where the system offers one: the fastest of 20 saves on
+// each side, in process time.
+// Counters: script_ms and direct_ms at each size and
+// ratio_600, ratio_6000 (target ≤ 1.2).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "lua/script_run.h"
 #include "model/font.h"
+#include "model/align.h"
 #include "model/glyph_set.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "project/project_file.h"
 
 using namespace quillora;
 
@@ -49,8 +66,9 @@ Font font_of(std::size_t glyphs) {
 }
 
 // Runs the chunk in our host; its last printed line is the seconds it measured.
-double our_seconds(const Font& font, const std::string& chunk, benchmark::State& state) {
-  auto outcome = lua::run_lua_script(font, chunk, "en", {120, 0}, {});
+double our_seconds(const Font& font, const std::string& chunk, benchmark::State& state,
+                   lua::ScriptContext context = {}) {
+  auto outcome = lua::run_lua_script(font, chunk, "en", {120, 0}, std::move(context));
   if (!outcome.ok()) {
     state.SkipWithError(outcome.message.c_str());
     return 0;
@@ -124,11 +142,12 @@ void BM_SetContours(benchmark::State& state) {
   compare(state, ours, peer, 10000);
 }
 
-void BM_ComponentsStayFlat(benchmark::State& state) {
+// The time per call of a reader over every glyph, at 600 and at 6,000 glyphs.
+void reader_stays_flat(benchmark::State& state, const char* reader) {
   static const Font small = font_of(600);
   static const Font large = font_of(6000);
-  const std::string chunk =
-      "local t0 = os.clock() for _, n in ipairs(font.glyphs) do components(n, 'm01') end print(os.clock() - t0)";
+  const std::string chunk = std::string("local t0 = os.clock() for _, n in ipairs(font.glyphs) do ") + reader +
+                            "(n, 'm01') end print(os.clock() - t0)";
   double per_small = 0, per_large = 0;
   for (auto _ : state) {
     const double s = our_seconds(small, chunk, state) / 601;
@@ -142,8 +161,56 @@ void BM_ComponentsStayFlat(benchmark::State& state) {
   state.counters["ratio"] = per_large / per_small;
 }
 
+void BM_ComponentsStayFlat(benchmark::State& state) { reader_stays_flat(state, "components"); }
+void BM_LayerStaysFlat(benchmark::State& state) { reader_stays_flat(state, "layer"); }
+
+void BM_SaveFromAScript(benchmark::State& state) {
+  // In memory where the system offers it, so that the disk's flushes do not
+  // drown the work of the two saves.
+  std::error_code ec;
+  auto folder = std::filesystem::is_directory("/dev/shm", ec) ? make_private_temp_dir_in("/dev/shm", "quillora-bench-")
+                                                               : make_private_temp_dir("quillora-bench-");
+  if (!folder) return state.SkipWithError("no temporary folder");
+  const std::filesystem::path path = *folder / "f.quillora";
+  lua::ScriptContext context;
+  context.write_folders = {*folder};
+  for (const std::size_t glyphs : {std::size_t(600), std::size_t(6000)}) {
+    Font font = font_of(glyphs);
+    realign_components(font);
+    // The fastest of 20 saves on each side, in process time (the saves are
+    // the only work of the process then); the others are noisy.
+    double direct = 1e9;
+    for (int i = 0; i < 20; ++i) {
+      const std::clock_t t0 = std::clock();
+      if (!save_project(font, path)) return state.SkipWithError("save_project failed");
+      direct = std::min(direct, double(std::clock() - t0) / CLOCKS_PER_SEC);
+    }
+    const double script = our_seconds(font,
+                                      "local best = 1e9 for i = 1, 20 do local t0 = os.clock() save('" + path.string() +
+                                          "') best = math.min(best, os.clock() - t0) end print(best)",
+                                      state, context);
+    const std::string size = std::to_string(glyphs);
+    // What the script's save does beyond save_project: the realignment pass
+    // over a copy, which finds nothing to move here.
+    double realign = 1e9;
+    for (int i = 0; i < 20; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(font_with_aligned_components(font));
+      realign = std::min(realign, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["realign_ms_" + size] = 1e3 * realign;
+    state.counters["script_ms_" + size] = 1e3 * script;
+    state.counters["direct_ms_" + size] = 1e3 * direct;
+    state.counters["ratio_" + size] = script / direct;
+  }
+  for (auto _ : state) state.SetIterationTime(1);
+  std::filesystem::remove_all(*folder, ec);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GlyphRecords)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetContours)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComponentsStayFlat)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerStaysFlat)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFromAScript)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -50,4 +50,22 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
+// Makes the folder the process's current folder for the scope, so that files a
+// test writes by relative paths land there.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::filesystem::path& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~CurrentDir() {
+    std::error_code ec;
+    std::filesystem::current_path(saved_, ec);
+  }
+  CurrentDir(const CurrentDir&) = delete;
+  CurrentDir& operator=(const CurrentDir&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
 }  // namespace quillora

@@ -215,13 +215,7 @@ void unsew_seam(AppState& s) {
   recorded_font_edit(
       s,
       [&](Font& font) {
-        for (auto& entry : edit_glyph(font, *g).layers) {
-          Layer& layer = entry.second;
-          std::erase_if(layer.seams, [id](const Seam& x) { return x.id == id; });
-          for (Contour& c : layer.contours)
-            for (Node& n : c.nodes)
-              if (n.seam == id) n.seam.reset();
-        }
+        for (auto& entry : edit_glyph(font, *g).layers) remove_seam(entry.second, id);
       },
       std::string(pick_text(s, kUnsewLabel)));
   set_status(s, std::string(pick_text(s, kUnsewn)));

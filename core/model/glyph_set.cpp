@@ -270,6 +270,12 @@ std::optional<std::vector<std::string>> find_component_cycle(const Font& font) {
   return std::nullopt;
 }
 
+std::string component_cycle_text(const std::vector<std::string>& cycle) {
+  std::string text;
+  for (std::size_t i = 0; i < cycle.size(); ++i) text += (i ? " \xE2\x86\x92 " : "") + cycle[i];
+  return text;
+}
+
 std::vector<std::string> break_component_cycles(Font& font) {
   std::vector<std::string> broken;
   for (int round = 0; round < 1000; ++round) {
@@ -280,9 +286,7 @@ std::vector<std::string> break_component_cycles(Font& font) {
     if (auto index = glyph_index(font, g))
       for (auto& [key, layer] : edit_glyph(font, *index).layers)
         std::erase_if(layer.components, [&](const Component& c) { return c.base == b; });
-    std::string text;
-    for (std::size_t i = 0; i < cycle->size(); ++i) text += (i ? " \xE2\x86\x92 " : "") + (*cycle)[i];
-    broken.push_back(std::move(text));
+    broken.push_back(component_cycle_text(*cycle));
   }
   return broken;
 }

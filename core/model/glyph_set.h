@@ -64,6 +64,8 @@ std::vector<std::string> component_bases(const Font& font, std::string_view glyp
 std::optional<std::vector<std::string>> component_cycle_through(
     const Font& font, std::string_view start, const std::vector<std::string>& bases);
 std::optional<std::vector<std::string>> find_component_cycle(const Font& font);
+// The names of a cycle joined by " → ", such as "A → B → A".
+std::string component_cycle_text(const std::vector<std::string>& cycle);
 // Breaks up to 1000 cycles, each by removing the components of the cycle's last
 // step; returns one text per cycle, such as "A → B → A".
 std::vector<std::string> break_component_cycles(Font& font);

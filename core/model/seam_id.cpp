@@ -1,5 +1,6 @@
 #include "model/seam_id.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -21,6 +22,14 @@ std::uint32_t next_seam_id(const Glyph& glyph) {
   std::uint32_t id = 1;
   while (used.count(id)) ++id;
   return id;
+}
+
+bool remove_seam(Layer& layer, std::uint32_t id) {
+  const bool had = std::erase_if(layer.seams, [id](const Seam& s) { return s.id == id; }) > 0;
+  for (Contour& c : layer.contours)
+    for (Node& n : c.nodes)
+      if (n.seam == id) n.seam.reset();
+  return had;
 }
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
 #pragma once
-// Seam identifiers: unique within a glyph across all its layers.
+// Seam identifiers, unique within a glyph across all its layers, and the
+// removal of a seam from a layer.
 #include <cstdint>
 
 #include "model/glyph.h"
@@ -10,5 +11,10 @@ namespace quillora {
 // its seam lists and in the seam marks of its nodes; 1 when there is none;
 // the smallest free one when the largest possible identifier is in use.
 std::uint32_t next_seam_id(const Glyph& glyph);
+
+// Removes every seam of the layer with that identifier (the others keep their
+// order) and clears it from the nodes that hold it; the outline stays as it is
+// and no other seam is recomputed. Whether the layer had such a seam.
+bool remove_seam(Layer& layer, std::uint32_t id);
 
 }  // namespace quillora

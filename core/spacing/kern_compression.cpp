@@ -102,7 +102,7 @@ std::vector<std::string> kern_key_members(const OrderedMap<std::vector<std::stri
 }
 
 KerningCompressionPlan plan_kerning_compression(const Font& font, std::string_view master_id,
-                                                double threshold) {
+                                                double threshold, const std::atomic<bool>* cancel) {
   KerningCompressionPlan plan;
   plan.master_id = std::string(master_id);
   plan.fingerprint = kerning_fingerprint(font, master_id);
@@ -133,6 +133,10 @@ KerningCompressionPlan plan_kerning_compression(const Font& font, std::string_vi
   }
 
   for (const auto& [key, members] : table) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      plan.cancelled = true;
+      return plan;
+    }
     // Named references: clang 14 cannot capture a structured binding.
     const std::string& c1 = key.first;
     const std::string& c2 = key.second;

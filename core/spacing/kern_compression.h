@@ -4,6 +4,7 @@
 // looks up the value it had, within a tolerance. A plan is computed without
 // touching the font and applied later; it remembers what it read so that a
 // plan made stale by later edits is refused instead of undoing them.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +61,9 @@ struct KerningCompressionPlan {
   std::vector<KernException> exceptions;
   std::vector<KernGlyphPair> zero_pairs;
   KerningCompression counts;
+  // The planning was stopped by its cancel flag: the plan is incomplete and
+  // must not be applied.
+  bool cancelled = false;
 };
 
 // [key] for a glyph name, the group's members for a group key, nothing for a
@@ -69,9 +73,10 @@ std::vector<std::string> kern_key_members(const OrderedMap<std::vector<std::stri
 
 // The plan for one master with tolerance t in font units (t not finite or
 // below 0 counts as 0). Reads only. Pairs whose value is not finite are left
-// alone and counted in neither the removed pairs nor the exceptions.
+// alone and counted in neither the removed pairs nor the exceptions. A raised
+// cancel flag stops the planning between two class pairs.
 KerningCompressionPlan plan_kerning_compression(const Font& font, std::string_view master_id,
-                                                double threshold);
+                                                double threshold, const std::atomic<bool>* cancel = nullptr);
 
 // Writes the plan: class pairs, then removals, then the explicit zero pairs.
 // A plan whose fingerprint no longer matches the font (groups or the master's

@@ -63,6 +63,25 @@ TEST(ApiAnchors, GuidesOfLayersAndMasters) {
   EXPECT_EQ(o.font->masters[1].guides.size(), 1u);
 }
 
+TEST(ApiAnchors, SetComponentsReplacesTheListAndAlignsAtOnce) {
+  const std::string script =
+      "set_components('V', 'm01', {{base = 'A', xform = {-1, 0, 0, 1, 600, 0}, dx = 650, aligned = false}, {base = 'acute'}, "
+      "{base = 'n', dy = 10, aligned = false}})\n"
+      "local c = components('V', 'm01')\n"
+      "print(#c, c[1].dx, c[1].xform[1], c[1].aligned, c[2].dx, c[2].dy, c[2].aligned, c[3].dy, c[3].aligned)\n"
+      "set_components('V', '{wght=700}', {{base = 'A'}}) set_components('Aacute', 'm01', {})\n"
+      "print(#components('V', '{wght=700}'), #components('Aacute', 'm01'))";
+  const ScriptOutcome o = run_on(api_font(), script);
+  ASSERT_TRUE(o.ok()) << o.message;
+  // The acute rests on the top anchor of the mirrored A: 650 − 300.
+  EXPECT_EQ(o.output, "3\t650\t-1\tfalse\t350\t700\ttrue\t10\tfalse\n1\t0\n");
+  // Aligned at the call itself, not only when the run ends.
+  const ScriptOutcome at_once = run_on(api_font(), "set_components('V', 'm01', {{base = 'A'}, {base = 'acute'}})\n"
+                                                   "print(layer('V', 'm01').empty)");
+  ASSERT_TRUE(at_once.ok()) << at_once.message;
+  EXPECT_EQ(glyph_by_name(*at_once.font, "V")->layers.at("m01").components[1].xform.dx, 300);
+}
+
 TEST(ApiAnchors, RefusedCallsChangeNothing) {
   expect_refusals(
       api_font(),
@@ -88,7 +107,40 @@ TEST(ApiAnchors, RefusedCallsChangeNothing) {
           {"set_guides('A', 'm01', {5})", "repères de A : le repère n° 1 n'est pas une table {x=, y=, angle=}",
            "guides of A: guide #1 is not a table {x=, y=, angle=}"},
           {"set_master_guides('Regular', {})", "master « Regular » inconnu", "unknown master \"Regular\""},
+          {"set_components('nothing', 'm01', {{base = 'nothing'}})", "glyphe « nothing » inconnu",
+           "unknown glyph \"nothing\""},
+          {"set_components('A', 'Bold', {})", "master « Bold » inconnu : masters m01, m02",
+           "unknown master \"Bold\": masters m01, m02"},
+          {"set_components('A', 'm01', {{base = 'acute'}, {dx = 1}})", "composant 2 de A : champ base manquant",
+           "component 2 of A: field base missing"},
+          {"set_components('A', 'm01', {{base = {}}})", "composant 1 de A : champ base manquant",
+           "component 1 of A: field base missing"},
+          {"set_components('A', 'm01', {{base = 'B'}})", "composant 1 de A : glyphe « B » inconnu",
+           "component 1 of A: unknown glyph \"B\""},
+          {"set_components('A', 'm01', {{base = 'A'}})", "composant 1 de A : un glyphe ne peut pas se contenir",
+           "component 1 of A: a glyph cannot contain itself"},
+          {"set_components('A', 'm01', {{base = 'V', scale = 2}})",
+           "composant 1 de A : champ « scale » inconnu (base, dx, dy, xform, aligned)",
+           "component 1 of A: unknown field \"scale\" (base, dx, dy, xform, aligned)"},
+          {"set_components('A', 'm01', {{base = 'Aacute'}})",
+           "composants de A : cycle A → Aacute → A (un glyphe ne peut pas se contenir, même de proche en proche)",
+           "components of A: cycle A → Aacute → A (a glyph cannot contain itself, even indirectly)"},
+          {"set_components('A', 'm01', {{base = 'V', xform = {101, 0, 0, 1, 0, 0}}})",
+           "composant 1 de A, xform : 101 hors de -100 à 100", "component 1 of A, xform: 101 outside -100 to 100"},
+          {"set_components('A', 'm01', {{base = 'V', dy = 40000}})", "composant 1 de A, dy : 40000 hors de −32767 à 32767",
+           "component 1 of A, dy: 40000 outside −32767 to 32767"},
+          {"set_components('A', 'm01', {'V'})", "mauvais type : chaîne reçu, table attendue",
+           "wrong type: string given, table expected"},
       });
+  const std::string six_fr =
+      "composant 1 de A, xform : liste de six nombres attendue {xx, xy, yx, yy, dx, dy}, ex. {-1, 0, 0, 1, 500, 0}";
+  const std::string six_en =
+      "component 1 of A, xform: list of six numbers expected {xx, xy, yx, yy, dx, dy}, e.g. {-1, 0, 0, 1, 500, 0}";
+  std::vector<Refusal> xforms;
+  for (const char* x : {"{1, 0, 0, 1, 0}", "{1, 0, 0, 1, 0, 0, 0}", "{1, 0, 0, 1, 0, '0'}", "{1, 0, 0, 1, 0, 0, k = 1}",
+                        "'identity'"})
+    xforms.push_back({"set_components('A', 'm01', {{base = 'V', xform = " + std::string(x) + "}})", six_fr, six_en});
+  expect_refusals(api_font(), xforms);
 }
 
 }  // namespace

@@ -93,6 +93,51 @@ TEST(ApiColour, VerticalMetricsAreAnalysedAndSet) {
   EXPECT_TRUE(run_on(set, "set_vertical_metrics(800, -200, 10)").changed);
 }
 
+TEST(ApiColour, PalettesAreAppendedOrReplacedWhole) {
+  Font font = api_font();
+  font.palettes.clear();
+  const std::string script =
+      "set_palette({'#ff0000', {0, 0, 255}, {r = 1, g = 2, b = 3, a = 4}, nil, '#00ff00'})\n"
+      "set_palette({}, 2) set_palette({'#ffffff'}, 3) set_palette({'#000000'}, 1)\n"
+      "print(#palette(1), table.concat(palette(1)[1], ','), #palette(2), #palette(3))";
+  const ScriptOutcome o = run_on(font, script);
+  ASSERT_TRUE(o.ok()) << o.message;
+  EXPECT_EQ(o.output, "1\t0,0,0,255\t0\t1\n");
+  const ScriptOutcome first = run_on(font, "set_palette({'#ff0000', {0, 0, 255}, {r = 1, g = 2, b = 3, a = 4}, nil, 'x'})");
+  ASSERT_TRUE(first.ok()) << first.message;
+  EXPECT_EQ(first.font->palettes,
+            (std::vector<Palette>{{Rgba{255, 0, 0, 255}, Rgba{0, 0, 255, 255}, Rgba{1, 2, 3, 4}}}));
+}
+
+TEST(ApiColour, ColourLayersNameGlyphsAndPaletteEntries) {
+  Font font = api_font();
+  font.palettes = {{Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}, Rgba{0, 0, 255, 255}, Rgba{0, 0, 0, 255}}};
+  const std::string script =
+      "set_color_layers('A', {{glyphe = 'V', glyph = 'n', couleur = 3.0}, {glyph = 'n', couleur = nil, color = 2}, "
+      "{glyph = 'V', color = 'TEXTE'}, {glyph = 'V', couleur = 'Foreground'}, {glyph = 'V'}, {glyph = 'V', color = 0}})\n"
+      "local c = color_layers('A') local out = {} for i, l in ipairs(c) do out[i] = l.glyphe .. ':' .. l.couleur end\n"
+      "print(table.concat(out, ' ')) set_color_layers('A', {}) print(#color_layers('A'))";
+  EXPECT_EQ(output_of(font, script), "V:3 n:2 V:65535 V:65535 V:65535 V:0\n0\n");
+  Font plain = api_font();
+  const ScriptOutcome text_colour = run_on(plain, "set_color_layers('A', {{glyph = 'V', color = 0xFFFF}})");
+  ASSERT_TRUE(text_colour.ok()) << text_colour.message;
+  EXPECT_EQ(glyph_by_name(*text_colour.font, "A")->color_layers, (std::vector<ColorLayer>{{"V", kTextColorEntry}}));
+}
+
+TEST(ApiColour, LanguageCoverageAndBoards) {
+  Font empty;
+  const std::string script =
+      "local c = language_coverage() local n = 0 for _ in pairs(c) do n = n + 1 end\n"
+      "print(n, table.concat(c.english, '', 1, 26), c.english[27], #c.french > 26, c.greek[1] ~= nil, #boards())";
+  EXPECT_EQ(output_of(empty, script), "30\tabcdefghijklmnopqrstuvwxyz\tA\ttrue\ttrue\t0\n");
+  Font font = api_font();
+  font.boards.resize(2);
+  font.boards[1].name = "Esquisses";
+  EXPECT_EQ(output_of(font, "add_language('french') local b = boards()\n"
+                            "print(#language_coverage().french, #b, b[1], b[2])"),
+            "0\t2\tPlanche\tEsquisses\n");
+}
+
 TEST(ApiColour, RefusedCallsChangeNothing) {
   const std::string svg = std::string("[[") + kSquareSvg + "]]";
   expect_refusals(
@@ -118,7 +163,45 @@ TEST(ApiColour, RefusedCallsChangeNothing) {
            "métriques verticales : au plus 32767 (limite TrueType), reçu 40000, -200.5, 0",
            "vertical metrics: at most 32767 (TrueType limit), got 40000, -200.5, 0"},
           {"set_vertical_metrics(0/0, -200)", "ascendante : valeur non finie (NaN)", "ascender: non-finite value (NaN)"},
+          {"set_palette({'#ff0000'}, 2)", "palette 2 : les palettes se suivent, la suivante est la 1",
+           "palette 2: palettes follow each other, the next one is 1"},
+          {"set_palette({'#ff0000'}, 0)", "palette 0 : les palettes se comptent à partir de 1",
+           "palette 0: palettes are numbered from 1"},
+          {"set_palette({'#ff0000'}, -3)", "palette -3 : les palettes se comptent à partir de 1",
+           "palette -3: palettes are numbered from 1"},
+          {"set_palette({'#ff0000', {0, 0, 300}}, 0)",
+           "couleur invalide : une table (attendu {r, g, b, a} de 0 à 255, ou \"#rrggbb\")",
+           "invalid colour: a table (expected {r, g, b, a} from 0 to 255, or \"#rrggbb\")"},
+          {"set_color_layers('nothing', {{glyph = 'V', color = 3.5}})",
+           "couleur de calque invalide : 3.5 (indice de palette, ou 0xFFFF pour la couleur du texte)",
+           "invalid layer colour: 3.5 (palette index, or 0xFFFF for the text colour)"},
+          {"set_color_layers('A', {{glyph = 'V', color = 'text'}})",
+           "couleur de calque invalide : « text » (indice de palette, ou 0xFFFF pour la couleur du texte)",
+           "invalid layer colour: \"text\" (palette index, or 0xFFFF for the text colour)"},
+          {"set_color_layers('A', {{glyph = 'V', color = 65536}})",
+           "couleur de calque invalide : 65536 (indice de palette, ou 0xFFFF pour la couleur du texte)",
+           "invalid layer colour: 65536 (palette index, or 0xFFFF for the text colour)"},
+          {"set_color_layers('A', {{glyph = 'V', color = true}})",
+           "couleur de calque invalide : true (indice de palette, ou 0xFFFF pour la couleur du texte)",
+           "invalid layer colour: true (palette index, or 0xFFFF for the text colour)"},
+          {"set_color_layers('A', {{color = 1}})", "calque couleur de A : champ « glyphe » manquant",
+           "colour layer of A: field \"glyph\" missing"},
+          {"set_color_layers('A', {{glyph = 'V', layer = 1}})",
+           "calque couleur de A : champ « layer » inconnu (glyphe, glyph, couleur, color)",
+           "colour layer of A: unknown field \"layer\" (glyphe, glyph, couleur, color)"},
+          {"set_color_layers('nothing', {{glyph = 'V'}})", "glyphe « nothing » inconnu", "unknown glyph \"nothing\""},
+          {"set_color_layers('A', {{glyph = 'V'}, {glyph = 'B'}})", "A : le glyphe calque « B » n'existe pas",
+           "A: layer glyph \"B\" does not exist"},
+          {"set_color_layers('A', {{glyph = 'A'}})", "A ne peut pas être son propre calque", "A cannot be its own layer"},
+          {"set_color_layers('A', {{glyph = 'V', color = 0}})",
+           "A : couleur 0 sans palette (set_palette d'abord, ou 0xFFFF pour la couleur du texte)",
+           "A: colour 0 without a palette (set_palette first, or 0xFFFF for the text colour)"},
       });
+  Font four = api_font();
+  four.palettes = {Palette(4, Rgba{0, 0, 0, 255})};
+  expect_refusals(four, {{"set_color_layers('A', {{glyph = 'V', color = 4}})",
+                          "A : couleur 4 hors de la palette (indices 0 à 3, ou 0xFFFF pour la couleur du texte)",
+                          "A: colour 4 outside the palette (indices 0 to 3, or 0xFFFF for the text colour)"}});
 }
 
 // The functions whose engine comes later run their own checks first.
@@ -134,8 +217,13 @@ TEST(ApiWaiting, ChecksBeforeNotAvailable) {
        "options de couture : champ « style » inconnu (continuity, tension, ease, live)",
        "options de couture: unknown field \"style\" (continuity, tension, ease, live)"},
   };
+  cases.push_back({"sew_bridge('nothing', 'm01', 0, 0, 1, 1, {continuity = 'smooth'})",
+                   "continuité « smooth » inconnue (angle, tangent, curvature)",
+                   "unknown continuity \u201csmooth\u201d (angle, tangent, curvature)"});
+  cases.push_back({"sew_bridge('nothing', 'm01', 0, 0, 1, 1, {tension = 2})", "tension : 2 hors de 0 à 1",
+                   "tension: 2 outside 0 to 1"});
   for (const char* call : {"sew_edge('A', 'm01', 1, 2, 0)", "sew_edge('A', 'm01', 1, 2, 10000)", "make_spiro('A', 'm01', 1)",
-                           "board_items('x')"}) {
+                           "board_items('x')", "sew_bridge('A', 'm01', 0, 0, 1, 2, {continuity = 'courbure'})"}) {
     const std::string c = call;
     Refusal r = na(c.substr(0, c.find('(')));
     r.call = c;

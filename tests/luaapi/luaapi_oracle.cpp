@@ -1,7 +1,7 @@
 // The script API against outside tools: result types as Debian's lua5.4 sees
 // its own literals, a kerning pair shaped by HarfBuzz in a font fontmake built
 // from our sources, designspaceLib reading the axes and instances a script
-// added, and an exported OTF passing the OpenType sanitiser.
+// added, and exported OTF and TTF files passing the OpenType sanitiser.
 #include "api_fixture.h"
 #include "formats/ufo/ufo_sources.h"
 #include "platform/process.h"
@@ -120,6 +120,30 @@ TEST(ApiOracle, AnExportedOtfPassesTheSanitiser) {
   ASSERT_TRUE(tables && tables->succeeded()) << (tables ? tables->err : "");
   EXPECT_NE(tables->out.find("'CFF '"), std::string::npos) << tables->out;
   EXPECT_EQ(tables->out.find("'glyf'"), std::string::npos) << tables->out;
+}
+
+TEST(ApiOracle, ACompiledTtfPassesTheSanitiserAndLoadsInFontTools) {
+  const auto python = python_with("fontTools.ttLib");
+  if (!python || !find_program("ots-sanitize")) GTEST_SKIP() << "ots-sanitize or fontTools missing";
+  TempDir dir;
+  ScriptContext context;
+  context.write_folders = {dir.path()};
+  const fs::path ttf = dir.path() / "e.ttf";
+  const ScriptOutcome o = run_lua_script(
+      api_font(), "local n = export_ttf('" + ttf.string() + "') print(n, #compile() == n)", "en", ScriptLimit{}, context);
+  ASSERT_TRUE(o.ok()) << o.message;
+  EXPECT_EQ(o.output, std::to_string(fs::file_size(ttf)) + "\ttrue\n");
+  auto ots = run_process({.program = "ots-sanitize", .args = {ttf.string()}, .time_limit = std::chrono::seconds(30)});
+  ASSERT_TRUE(ots);
+  EXPECT_TRUE(ots->succeeded()) << ots->out << ots->err;
+  auto read = run_process({.program = *python,
+                           .args = {"-c",
+                                    "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                                    "print('glyf' in f, f['hmtx']['A'][0], sorted(f.getBestCmap().values())[:2])",
+                                    ttf.string()},
+                           .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(read && read->succeeded()) << (read ? read->err : "");
+  EXPECT_EQ(read->out, "True 600 ['A', 'A']\n");
 }
 
 }  // namespace

@@ -76,9 +76,11 @@ TEST(ApiRegistration, TheLanguageTextIsKeptAsGiven) {
 // the run normally.
 TEST(ApiRegistration, EveryFunctionAnswersWrongArgumentsWithAMessage) {
   TempDir dir;
-  // The text argument is a path in the test's folder: the functions that
-  // write files (permitted in the font's folder) write nothing elsewhere.
+  // The text argument is a path in the test's folder, and so is the current
+  // folder: the functions that write files (permitted in the font's folder
+  // and the current folder) write nothing elsewhere, whatever their argument.
   const std::string text = (dir.path() / "x").string();
+  const CurrentDir here(dir.path());
   const std::string script =
       "local argsets = {{}, {true}, {{}}, {1, 2, 3}, {'" + text + "', {}, true, 0.5}, {function() end, 'm01'}, "
       "{'A', 'm01', {}, {}, {}}, {'A', 'm01', -1, -2, 1 / 0, {z = 1}}}\n"

@@ -1,5 +1,5 @@
 // Anchors, components and guides: anchors, set_anchor, components,
-// align_components, guides, set_guides and set_master_guides.
+// set_components, align_components, guides, set_guides and set_master_guides.
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
 #include "model/align.h"
@@ -35,13 +35,89 @@ Status check_anchor_name(std::string_view glyph, std::string_view anchor) {
 
 bool is_identity_linear(const Affine& t) { return t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1; }
 
+std::string xform_error(std::string_view prefix) {
+  return bilingual("{}, xform : liste de six nombres attendue {{xx, xy, yx, yy, dx, dy}}, ex. {{-1, 0, 0, 1, 500, 0}}",
+                   "{}, xform: list of six numbers expected {{xx, xy, yx, yy, dx, dy}}, e.g. {{-1, 0, 0, 1, 500, 0}}",
+                   prefix);
+}
+
+// The `xform` of a component entry (the table at `index`): exactly six
+// numbers, the linear part within ±100, the offsets within the coordinates.
+bool xform_from_lua(Call& call, int index, std::string_view prefix, Affine& out) {
+  lua_State* L = call.L();
+  index = lua_absindex(L, index);
+  if (lua_type(L, index) != LUA_TTABLE || lua_rawlen(L, index) != 6) return fail_text(call, xform_error(prefix));
+  if (!lua_checkstack(L, 3)) return fail_text(call, memory_message());
+  int entries = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    lua_pop(L, 1);
+    if (++entries > 6) {
+      lua_pop(L, 1);
+      return fail_text(call, xform_error(prefix));
+    }
+  }
+  if (entries != 6) return fail_text(call, xform_error(prefix));
+  double v[6];
+  for (int k = 0; k < 6; ++k) {
+    const bool number = lua_rawgeti(L, index, k + 1) == LUA_TNUMBER;
+    v[k] = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (!number) return fail_text(call, xform_error(prefix));
+  }
+  const std::string name = std::string(prefix) + ", xform";
+  for (int k = 0; k < 4; ++k)
+    if (!take(call, check_number_range(v[k], name, -100, 100), v[k])) return false;
+  for (int k = 4; k < 6; ++k)
+    if (!take(call, check_coordinate(v[k], name), v[k])) return false;
+  out = Affine{v[0], v[1], v[2], v[3], v[4], v[5]};
+  return true;
+}
+
+// One entry of a set_components list, the table on the top of the stack.
+bool component_from_lua(Call& call, std::string_view glyph, std::string_view prefix, Component& out) {
+  lua_State* L = call.L();
+  const int entry = lua_gettop(L);
+  static constexpr const char* kKeys[] = {"base", "dx", "dy", "xform", "aligned"};
+  if (!check_known_fields(call, entry, kKeys, prefix) || !call.get_field(entry, "base")) return false;
+  const int base_kind = lua_type(L, -1);
+  lua_pop(L, 1);
+  std::optional<std::string> base;
+  if (base_kind == LUA_TSTRING || base_kind == LUA_TNUMBER) {
+    if (!text_field(call, entry, "base", base)) return false;
+  }
+  if (!base) return fail_text(call, bilingual("{} : champ base manquant", "{}: field base missing", prefix));
+  if (!glyph_index(call.run().font, *base)) {
+    return fail_text(call, bilingual("{} : glyphe « {} » inconnu", "{}: unknown glyph \"{}\"", prefix, *base));
+  }
+  if (*base == glyph) {
+    return fail_text(call, bilingual("{} : un glyphe ne peut pas se contenir", "{}: a glyph cannot contain itself", prefix));
+  }
+  Affine xform;
+  if (!call.get_field(entry, "xform")) return false;
+  const bool has_xform = !lua_isnil(L, -1);
+  const bool read = !has_xform || xform_from_lua(call, -1, prefix, xform);
+  lua_pop(L, 1);
+  if (!read) return false;
+  std::optional<double> dx, dy;
+  if (!number_field(call, entry, "dx", dx) ||
+      (dx && !take(call, check_coordinate(*dx, std::string(prefix) + ", dx"), xform.dx)))
+    return false;
+  if (!number_field(call, entry, "dy", dy) ||
+      (dy && !take(call, check_coordinate(*dy, std::string(prefix) + ", dy"), xform.dy)))
+    return false;
+  Component c = new_component(std::move(*base), xform);
+  if (!boolean_field(call, entry, "aligned", true, c.aligned)) return false;
+  out = std::move(c);
+  return true;
+}
+
 }  // namespace
 
 void anchors_body(Call& call) {
   std::string name, key;
   if (!glyph_and_key_args(call, name, key)) return;
-  const Glyph* g = glyph_by_name(call.run().font, name);
-  const Layer* layer = g ? find_layer(*g, key) : nullptr;
+  const Layer* layer = layer_of(call.run().font, name, key);
   if (!call.new_table(0, layer ? static_cast<int>(layer->anchors.size()) : 0)) return;
   if (layer) {
     // A later anchor of the same name replaces the earlier one.
@@ -83,8 +159,7 @@ void components_body(Call& call) {
   if (!glyph_and_key_args(call, name, key)) return;
   RunState& run = call.run();
   realign_if_stale(run);
-  const Glyph* g = glyph_by_name(run.font, name);
-  const Layer* layer = g ? find_layer(*g, key) : nullptr;
+  const Layer* layer = layer_of(run.font, name, key);
   const std::size_t n = layer ? layer->components.size() : 0;
   if (!call.new_table(static_cast<int>(n), 0)) return;
   for (std::size_t i = 0; i < n; ++i) {
@@ -105,6 +180,40 @@ void components_body(Call& call) {
     if (!call.set_index(-2, static_cast<std::int64_t>(i + 1))) return;
   }
   call.returns(1);
+}
+
+void set_components_body(Call& call) {
+  std::string name, key;
+  if (!glyph_and_key_args(call, name, key) || !call.table(3)) return;
+  std::size_t index = 0;
+  if (!layer_lookup(call, name, key, index)) return;
+  lua_State* L = call.L();
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  std::vector<Component> components;
+  std::vector<std::string> bases;
+  for (lua_Integer n = 1; lua_rawgeti(L, 3, n) != LUA_TNIL; ++n) {
+    if (lua_type(L, -1) != LUA_TTABLE) {
+      call.fail(conversion_error(value_kind_name(L, -1, call.run()), "table"));
+      return;
+    }
+    Component c;
+    if (!component_from_lua(call, name, bilingual("composant {} de {}", "component {} of {}", n, name), c)) return;
+    lua_pop(L, 1);
+    bases.push_back(c.base);
+    components.push_back(std::move(c));
+  }
+  lua_pop(L, 1);
+  RunState& run = call.run();
+  if (auto cycle = component_cycle_through(run.font, name, bases)) {
+    return call.fail(bilingual("composants de {} : cycle {} (un glyphe ne peut pas se contenir, même de proche en proche)",
+                               "components of {}: cycle {} (a glyph cannot contain itself, even indirectly)", name,
+                               component_cycle_text(*cycle)));
+  }
+  layer_for_writing(run.font, index, key).components = std::move(components);
+  mark_changed(run);
+  // The new aligned components take their places at once.
+  realign_if_stale(run);
+  call.returns(0);
 }
 
 void align_components_body(Call& call) {

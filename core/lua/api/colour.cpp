@@ -1,18 +1,113 @@
-// Colour, languages, boards, SVG import and OTF export: palette,
-// color_layers, add_language, board_items, import_svg and export_otf.
+// Colour, languages, boards, SVG import and OTF export: set_palette,
+// palette, set_color_layers, color_layers, language_coverage, add_language,
+// boards, board_items, import_svg and export_otf.
 #include "build/font_build.h"
+#include "common/ascii_case.h"
 #include "build/otf_build.h"
 #include "formats/svg/svg_document.h"
 #include "formats/svg/svg_markup.h"
 #include "glyphdata/add_glyphs.h"
+#include "glyphdata/font_repertoire.h"
 #include "glyphdata/langues/languages.h"
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
 #include "model/glyph_set.h"
 #include "lua/host_api.h"
 #include "platform/files.h"
+#include "unicode/unicode.h"
 
 namespace quillora::lua {
+namespace {
+
+// The palette entry of a colour layer, from the value on the top of the stack:
+// nil or "texte" / "foreground" for the text colour, else a whole number from
+// 0 to 65535.
+bool layer_colour_from_lua(Call& call, std::uint16_t& out) {
+  lua_State* L = call.L();
+  switch (lua_type(L, -1)) {
+    case LUA_TNIL:
+      out = kTextColorEntry;
+      return true;
+    case LUA_TNUMBER: {
+      const double v = lua_tonumber(L, -1);
+      const bool whole = lua_isinteger(L, -1) ? lua_tointeger(L, -1) >= 0 && lua_tointeger(L, -1) <= 65535
+                                              : v >= 0 && v <= 65535 && std::trunc(v) == v;
+      if (!whole) break;
+      out = static_cast<std::uint16_t>(lua_isinteger(L, -1) ? lua_tointeger(L, -1) : static_cast<lua_Integer>(v));
+      return true;
+    }
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, -1, &n);
+      const std::string_view text(s, n);
+      if (!ascii_iequals(text, "texte") && !ascii_iequals(text, "foreground")) break;
+      out = kTextColorEntry;
+      return true;
+    }
+    default: break;
+  }
+  return fail_text(call, bilingual("couleur de calque invalide : {} (indice de palette, ou 0xFFFF pour la couleur du texte)",
+                                   "invalid layer colour: {} (palette index, or 0xFFFF for the text colour)",
+                                   describe_lua_value(call, lua_gettop(L))));
+}
+
+// One entry of a set_color_layers list, the table on the top of the stack.
+bool color_layer_from_lua(Call& call, std::string_view glyph, ColorLayer& out) {
+  lua_State* L = call.L();
+  const int entry = lua_gettop(L);
+  const std::string label = bilingual("calque couleur de {}", "colour layer of {}", glyph);
+  static constexpr const char* kKeys[] = {"glyphe", "glyph", "couleur", "color"};
+  if (!check_known_fields(call, entry, kKeys, label)) return false;
+  std::optional<std::string> french, english;
+  if (!text_field(call, entry, "glyphe", french) || !text_field(call, entry, "glyph", english)) return false;
+  if (!french) french = english;
+  if (!french) {
+    return fail_text(call, bilingual("{} : champ « glyphe » manquant", "{}: field \"glyph\" missing", label));
+  }
+  if (!call.get_field(entry, "couleur")) return false;
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    if (!call.get_field(entry, "color")) return false;
+  }
+  ColorLayer layer{std::move(*french), 0};
+  if (!layer_colour_from_lua(call, layer.color)) return false;
+  lua_pop(L, 1);
+  out = std::move(layer);
+  return true;
+}
+
+}  // namespace
+
+void set_palette_body(Call& call) {
+  std::optional<std::int64_t> number;
+  if (!call.table(1) || !optional_integer(call, 2, number)) return;
+  lua_State* L = call.L();
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  Palette colours;
+  for (lua_Integer i = 1; lua_rawgeti(L, 1, i) != LUA_TNIL; ++i) {
+    Rgba c;
+    if (!color_from_lua(call, -1, c)) return;
+    lua_pop(L, 1);
+    colours.push_back(c);
+  }
+  lua_pop(L, 1);
+  const std::int64_t n = number.value_or(1);
+  if (n < 1) {
+    return call.fail(bilingual("palette {} : les palettes se comptent à partir de 1",
+                               "palette {}: palettes are numbered from 1", n));
+  }
+  RunState& run = call.run();
+  auto& palettes = run.font.palettes;
+  const auto count = static_cast<std::int64_t>(palettes.size());
+  if (n > count + 1) {
+    return call.fail(bilingual("palette {} : les palettes se suivent, la suivante est la {}",
+                               "palette {}: palettes follow each other, the next one is {}", n, count + 1));
+  }
+  if (n == count + 1) palettes.push_back(std::move(colours));
+  else palettes[static_cast<std::size_t>(n - 1)] = std::move(colours);
+  mark_changed(run);
+  call.returns(0);
+}
 
 void palette_body(Call& call) {
   std::optional<std::int64_t> number;
@@ -53,6 +148,68 @@ void color_layers_body(Call& call) {
         !call.set_index(-2, static_cast<std::int64_t>(i + 1)))
       return;
   }
+  call.returns(1);
+}
+
+void set_color_layers_body(Call& call) {
+  std::string name;
+  if (!call.text(1, name) || !call.table(2)) return;
+  lua_State* L = call.L();
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  std::vector<ColorLayer> layers;
+  for (lua_Integer i = 1; lua_rawgeti(L, 2, i) != LUA_TNIL; ++i) {
+    if (lua_type(L, -1) != LUA_TTABLE) {
+      call.fail(conversion_error(value_kind_name(L, -1, call.run()), "table"));
+      return;
+    }
+    ColorLayer layer;
+    if (!color_layer_from_lua(call, name, layer)) return;
+    lua_pop(L, 1);
+    layers.push_back(std::move(layer));
+  }
+  lua_pop(L, 1);
+  RunState& run = call.run();
+  std::size_t index = 0;
+  if (!take(call, lua_glyph_index(run.font, name), index)) return;
+  const std::size_t entries = run.font.palettes.empty() ? 0 : run.font.palettes.front().size();
+  for (const ColorLayer& layer : layers) {
+    if (!glyph_index(run.font, layer.glyph)) {
+      return call.fail(bilingual("{} : le glyphe calque « {} » n'existe pas", "{}: layer glyph \"{}\" does not exist", name,
+                                 layer.glyph));
+    }
+    if (layer.glyph == name) {
+      return call.fail(bilingual("{} ne peut pas être son propre calque", "{} cannot be its own layer", name));
+    }
+    if (layer.color == kTextColorEntry || layer.color < entries) continue;
+    if (entries == 0) {
+      return call.fail(bilingual("{} : couleur {} sans palette (set_palette d'abord, ou 0xFFFF pour la couleur du texte)",
+                                 "{}: colour {} without a palette (set_palette first, or 0xFFFF for the text colour)",
+                                 name, layer.color));
+    }
+    return call.fail(bilingual("{} : couleur {} hors de la palette (indices 0 à {}, ou 0xFFFF pour la couleur du texte)",
+                               "{}: colour {} outside the palette (indices 0 to {}, or 0xFFFF for the text colour)", name,
+                               layer.color, entries - 1));
+  }
+  edit_glyph(run.font, index).color_layers = std::move(layers);
+  mark_changed(run);
+  call.returns(0);
+}
+
+void language_coverage_body(Call& call) {
+  const auto report = language_missing_report(call.run().font);
+  if (!call.new_table(0, static_cast<int>(report.size()))) return;
+  for (const auto& row : report) {
+    std::vector<std::string> characters(row.second.size());
+    for (std::size_t i = 0; i < row.second.size(); ++i) unicode::append_utf8(characters[i], char32_t(row.second[i]));
+    if (!push_text_list(call, characters) || !call.set_field(-2, row.first->key)) return;
+  }
+  call.returns(1);
+}
+
+void boards_body(Call& call) {
+  std::vector<std::string> names;
+  for (const Board& b : call.run().font.boards) names.push_back(b.name);
+  if (!push_text_list(call, names)) return;
   call.returns(1);
 }
 

@@ -1,6 +1,6 @@
 // Glyph records and font information: glyph, add_glyph, remove_glyph,
 // rename_glyph, set_unicode, set_note, set_mark, set_export, notes,
-// font_info, set_font_info and features.
+// set_notes, font_info, set_font_info and features.
 #include <cmath>
 
 #include "build/features/feature_assembly.h"
@@ -196,6 +196,40 @@ void notes_body(Call& call) {
       return;
   }
   call.returns(1);
+}
+
+void set_notes_body(Call& call) {
+  std::string name, key;
+  if (!glyph_and_key_args(call, name, key) || !call.table(3)) return;
+  lua_State* L = call.L();
+  if (!lua_checkstack(L, 4)) return call.fail(memory_message());
+  std::vector<Note> notes;
+  static constexpr const char* kKeys[] = {"x", "y", "text"};
+  for (lua_Integer n = 1; lua_rawgeti(L, 3, n) != LUA_TNIL; ++n) {
+    const std::string label = bilingual("notes de {}, note n° {}", "notes of {}, note #{}", name, n);
+    if (lua_type(L, -1) != LUA_TTABLE) {
+      return call.fail(bilingual("{} : pas une table {{x=, y=, text=}}", "{}: not a table {{x=, y=, text=}}", label));
+    }
+    const int entry = lua_gettop(L);
+    std::optional<std::string> text;
+    std::optional<double> x, y;
+    Note note;
+    if (!check_known_fields(call, entry, kKeys, label) || !text_field(call, entry, "text", text)) return;
+    if (!text) return call.fail(bilingual("{} : champ text manquant", "{}: field text missing", label));
+    if (!number_field(call, entry, "x", x) || !take(call, check_coordinate(x.value_or(0), label + ", x"), note.x) ||
+        !number_field(call, entry, "y", y) || !take(call, check_coordinate(y.value_or(0), label + ", y"), note.y))
+      return;
+    note.text = std::move(*text);
+    notes.push_back(std::move(note));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  std::size_t index = 0;
+  if (!layer_lookup(call, name, key, index)) return;
+  RunState& run = call.run();
+  layer_for_writing(run.font, index, key).notes = std::move(notes);
+  mark_changed(run);
+  call.returns(0);
 }
 
 namespace {

@@ -1,14 +1,12 @@
 // Kerning and spacing: kern, kerning, kern_groups, set_group,
-// propose_kern_groups and space_classes.
-#include <condition_variable>
+// propose_kern_groups, compress_kerning and space_classes.
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "lua/api/bodies.h"
 #include "lua/api/support.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
+#include "spacing/kern_compression.h"
 #include "spacing/kern_groups.h"
 #include "spacing/side_classes.h"
 #include "unicode/unicode.h"
@@ -64,39 +62,6 @@ bool push_group_shape(Call& call, const GroupList& groups) {
   }
   return true;
 }
-
-// Raises the progress record's cancel flag once the run must end, from a
-// thread that polls the run while a long computation works.
-class CancelBridge {
- public:
-  CancelBridge(const ScriptCancel& run, TaskProgress& progress) {
-    // A run that must already end cancels before the computation begins.
-    if (run.cancelled()) progress.cancel.store(true);
-    thread_ = std::thread([this, &run, &progress] {
-      std::unique_lock lock(mutex_);
-      while (!done_ && !progress.cancelled()) {
-        if (run.cancelled()) progress.cancel.store(true);
-        else wake_.wait_for(lock, std::chrono::milliseconds(20));
-      }
-    });
-  }
-  ~CancelBridge() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  CancelBridge(const CancelBridge&) = delete;
-  CancelBridge& operator=(const CancelBridge&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -176,10 +141,10 @@ void propose_kern_groups_body(Call& call) {
   TaskProgress progress;
   KernGroupPlan plan;
   {
-    CancelBridge bridge(run, progress);
+    CancelBridge bridge(run, progress.cancel);
     plan = plan_kern_groups(run.font, master, t, &progress);
   }
-  if (plan.cancelled) return call.fail(run.stop_requested() ? stopped_message() : time_limit_message(run.limit));
+  if (plan.cancelled) return fail_cancelled(call);
   GroupList groups;
   for (const KernGroupProposal& p : plan.proposals) {
     std::vector<std::string> members = p.existing_members;
@@ -193,6 +158,39 @@ void propose_kern_groups_body(Call& call) {
     mark_changed(run);
   }
   if (!push_group_shape(call, groups)) return;
+  call.returns(1);
+}
+
+void compress_kerning_body(Call& call) {
+  std::string master;
+  std::optional<double> threshold;
+  if (!call.text(1, master) || !optional_number(call, 2, threshold)) return;
+  double t = 0;
+  if (!take(call,
+            check_number_range(threshold.value_or(5),
+                               bilingual("compress_kerning, seuil", "compress_kerning, threshold"), 0, 32767),
+            t))
+    return;
+  RunState& run = call.run();
+  if (!is_master_id(run.font, master)) {
+    return call.fail(bilingual("compression du crénage : « {} » n'est pas un master",
+                               "kerning compression: \"{}\" is not a master", master));
+  }
+  std::atomic<bool> cancel{false};
+  KerningCompressionPlan plan;
+  {
+    CancelBridge bridge(run, cancel);
+    plan = plan_kerning_compression(run.font, master, t, &cancel);
+  }
+  if (plan.cancelled || cancel.load()) return fail_cancelled(call);
+  KerningCompression report;
+  if (!take(call, apply_kerning_compression(run.font, master, plan), report)) return;
+  mark_changed(run);
+  const std::size_t counts[] = {report.before, report.classes, report.exceptions, report.removed, report.after};
+  const char* keys[] = {"before", "classes", "exceptions", "removed", "after"};
+  if (!call.new_table(0, 5)) return;
+  for (int i = 0; i < 5; ++i)
+    if (!set_integer(call, keys[i], static_cast<std::int64_t>(counts[i]))) return;
   call.returns(1);
 }
 

@@ -44,16 +44,11 @@ void balance_handles_body(Call& call) {
   if (!glyph_and_key_args(call, name, key)) return;
   std::size_t index = 0;
   if (!layer_lookup(call, name, key, index)) return;
-  RunState& run = call.run();
   std::size_t changed = 0;
-  if (const Layer* layer = find_layer(*run.font.glyphs[index], key)) {
-    Layer copy = *layer;
-    changed = balance_segments(copy, NodeSelection{});
-    if (changed > 0) {
-      *editable_layer(run.font, index, key) = std::move(copy);
-      mark_changed(run);
-    }
-  }
+  change_layer(call.run(), index, key, [&changed](Layer& layer) {
+    changed = balance_segments(layer, NodeSelection{});
+    return changed > 0;
+  });
   lua_pushinteger(call.L(), static_cast<lua_Integer>(changed));
   call.returns(1);
 }

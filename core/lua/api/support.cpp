@@ -1,6 +1,7 @@
 #include "lua/api/support.h"
 
 #include "model/align.h"
+#include "model/glyph_set.h"
 
 namespace quillora::lua {
 
@@ -16,6 +17,31 @@ std::string not_available_text(std::string_view name) {
 }
 
 void not_available(Call& call) { call.fail(not_available_text(call.name())); }
+
+CancelBridge::CancelBridge(const ScriptCancel& run, std::atomic<bool>& flag) {
+  if (run.cancelled()) flag.store(true);
+  thread_ = std::thread([this, &run, &flag] {
+    std::unique_lock lock(mutex_);
+    while (!done_ && !flag.load()) {
+      if (run.cancelled()) flag.store(true);
+      else wake_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+  });
+}
+
+CancelBridge::~CancelBridge() {
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void fail_cancelled(Call& call) {
+  const RunState& run = call.run();
+  call.fail(run.stop_requested() ? stopped_message() : time_limit_message(run.limit));
+}
 
 bool optional_number(Call& call, int i, std::optional<double>& out) {
   out.reset();
@@ -49,6 +75,11 @@ bool whole_number_arg(Call& call, int i, std::uint64_t& out) {
 const Layer* find_layer(const Glyph& glyph, std::string_view key) {
   const auto it = glyph.layers.find(key);
   return it == glyph.layers.end() ? nullptr : &it->second;
+}
+
+const Layer* layer_of(const Font& font, std::string_view name, std::string_view key) {
+  const Glyph* g = glyph_by_name(font, name);
+  return g ? find_layer(*g, key) : nullptr;
 }
 
 bool layer_lookup(Call& call, std::string_view name, std::string_view key, std::size_t& index) {

@@ -2,8 +2,12 @@
 // What the API functions share: the run's changed flag and generation, the
 // argument conversions beyond the binding's own, contour and node numbers,
 // the "not available" refusal and small result writers.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +44,26 @@ Status check_glyph_room(const Font& font, std::string_view fn, std::size_t addin
 void not_available(Call& call);
 std::string not_available_text(std::string_view name);
 
+// Raises the flag once the run must end (Stop or the time limit), from a
+// thread that polls the run while a long computation works on the script's
+// thread; a run that must already end raises it at once.
+class CancelBridge {
+ public:
+  CancelBridge(const ScriptCancel& run, std::atomic<bool>& flag);
+  ~CancelBridge();
+  CancelBridge(const CancelBridge&) = delete;
+  CancelBridge& operator=(const CancelBridge&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Fails the call with the message the run ends with: the Stop or the time limit.
+void fail_cancelled(Call& call);
+
 // nil or absent: none; otherwise the binding's conversion.
 bool optional_number(Call& call, int i, std::optional<double>& out);
 bool optional_integer(Call& call, int i, std::optional<std::int64_t>& out);
@@ -59,6 +83,24 @@ bool layer_lookup(Call& call, std::string_view name, std::string_view key, std::
 Layer* editable_layer(Font& font, std::size_t index, std::string_view key);
 // The glyph's layer for writing, created with the defaults when missing.
 Layer& layer_for_writing(Font& font, std::size_t index, std::string_view key);
+
+// The layer of the glyph of that name under the key; none when either is missing.
+const Layer* layer_of(const Font& font, std::string_view name, std::string_view key);
+
+// Runs `change` (Layer& → bool: whether it changed the layer) on a copy of the
+// glyph's layer under the key, and writes the copy back with the changed flag
+// raised when it did; false when the glyph has no such layer.
+template <class Change>
+bool change_layer(RunState& run, std::size_t index, std::string_view key, Change&& change) {
+  const Layer* layer = find_layer(*run.font.glyphs[index], key);
+  if (!layer) return false;
+  Layer copy = *layer;
+  if (change(copy)) {
+    *editable_layer(run.font, index, key) = std::move(copy);
+    mark_changed(run);
+  }
+  return true;
+}
 
 // Pushes a new list of texts.
 bool push_text_list(Call& call, const std::vector<std::string>& items);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
 #include "lua/binding/binding.h"
 #include "lua/script_run.h"
 
@@ -72,6 +73,9 @@ struct RunState final : ScriptCancel {
   std::uint64_t aligned_generation = ~std::uint64_t(0);
   std::string current_master;
   std::vector<std::string> selection;
+  // The selection and master that the batch lines of this run carry from one
+  // line to the next; empty when the run starts.
+  BatchState batch;
 
   std::shared_ptr<DialogCallback> dialog;
   std::shared_ptr<std::atomic<bool>> stop;
