@@ -29,6 +29,8 @@ std::uint64_t grid_side(double extent, double margin) {
   return c > std::numeric_limits<std::uint64_t>::max() - 2 ? c : c + 2;
 }
 
+void release_mask(PixelMask& m) { PixelMask().swap(m); }
+
 }  // namespace
 
 std::optional<InflateGrid> inflate_grid(const Path& path, const InflateSettings& s) {
@@ -47,30 +49,44 @@ std::optional<InflateGrid> inflate_grid(const Path& path, const InflateSettings&
   return g;
 }
 
-InflateResult inflate_contours(const std::vector<Contour>& contours, const InflateSettings& settings) {
-  InflateResult declined{contours, InflateOutcome::NoClosedContour};
+InkRaster ink_raster(const std::vector<Contour>& contours, const InflateSettings& settings) {
+  InkRaster out;
+  out.outcome = InflateOutcome::NoClosedContour;
   Path path;
   for (const Contour& c : contours)
     if (c.closed) append_contour_path(c, path);
-  if (path.empty()) return declined;
+  if (path.empty()) return out;
   const std::optional<InflateGrid> grid = inflate_grid(path, settings);
-  if (!grid) return declined;
-  declined.outcome = InflateOutcome::GridTooLarge;
-  if (grid->width < 8 || grid->height < 8 || grid->width > kInflateMaxPixels / grid->height) return declined;
+  if (!grid) return out;
+  out.outcome = InflateOutcome::GridTooLarge;
+  if (grid->width < 8 || grid->height < 8 || grid->width > kInflateMaxPixels / grid->height) return out;
+  out.grid = *grid;
   const std::size_t w = grid->width, h = grid->height;
   transform_path(path, Affine{0.5, 0, 0, -0.5, -0.5 * grid->left, 0.5 * grid->top});
-
-  InkMark mark;
-  {
-    const std::vector<float> coverage = rasterize_path(path, 1.0, w, h);
-    mark.mask.resize(coverage.size());
-    for (std::size_t i = 0; i < coverage.size(); ++i) mark.mask[i] = coverage[i] >= 0.5f ? 1 : 0;
+  const std::vector<float> coverage = rasterize_path(path, 1.0, w, h);
+  out.outcome = InflateOutcome::NothingDrawn;
+  if (coverage.size() != w * h) return out;
+  out.mask.resize(coverage.size());
+  bool any = false;
+  for (std::size_t i = 0; i < coverage.size(); ++i) {
+    out.mask[i] = coverage[i] >= 0.5f ? 1 : 0;
+    any = any || out.mask[i];
   }
-  declined.outcome = InflateOutcome::NothingDrawn;
-  if (mark.mask.size() != w * h || std::find(mark.mask.begin(), mark.mask.end(), 1) == mark.mask.end())
-    return declined;
+  if (!any) {
+    out.mask.clear();
+    return out;
+  }
+  out.outcome = InflateOutcome::Applied;
+  return out;
+}
 
-  mark.mask = inflate_mask(w, h, mark.mask, settings);
+InflateResult inflate_contours(const std::vector<Contour>& contours, const InflateSettings& settings) {
+  InkRaster ink = ink_raster(contours, settings);
+  if (ink.outcome != InflateOutcome::Applied) return {contours, ink.outcome};
+  const std::size_t w = ink.grid.width, h = ink.grid.height;
+  InkMark mark;
+  mark.mask = inflate_mask(w, h, ink.mask, settings);
+  release_mask(ink.mask);
   mark.x1 = std::uint32_t(w);
   mark.y1 = std::uint32_t(h);
   mark.area = std::uint32_t(std::count(mark.mask.begin(), mark.mask.end(), 1));
@@ -79,7 +95,7 @@ InflateResult inflate_contours(const std::vector<Contour>& contours, const Infla
   vec.engine = VectorizeEngine::Precise;
   vec.smooth = 1.6;
   vec.corner = 33;
-  const double left = grid->left, top = grid->top;
+  const double left = ink.grid.left, top = ink.grid.top;
   const MarkPlacement pixel_to_font = [left, top](Point p) {
     return Point{left + kUnitsPerPixel * p.x, top - kUnitsPerPixel * p.y};
   };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inflate/inflate_settings.h"
+#include "inflate/raster_fields.h"
 #include "model/layer.h"
 #include "model/path.h"
 
@@ -41,6 +42,16 @@ struct InflateResult {
   std::vector<Contour> contours;
   InflateOutcome outcome = InflateOutcome::Applied;
 };
+
+// The closed contours drawn on their grid: a pixel is ink when at least half
+// covered under the non-zero rule. The mask is filled only when the outcome
+// is Applied.
+struct InkRaster {
+  InflateGrid grid;
+  PixelMask mask;
+  InflateOutcome outcome = InflateOutcome::Applied;
+};
+InkRaster ink_raster(const std::vector<Contour>& contours, const InflateSettings& settings);
 
 InflateResult inflate_contours(const std::vector<Contour>& contours, const InflateSettings& settings);
 

@@ -10,6 +10,10 @@ namespace quillora {
 
 namespace {
 
+// Lengths of pixel offsets: their squares are exact, so the plain root is as
+// good as hypot and much cheaper.
+inline double norm(double x, double y) { return std::sqrt(x * x + y * y); }
+
 template <class T>
 void release(std::vector<T>& v) {
   std::vector<T>().swap(v);
@@ -34,12 +38,6 @@ void for_disc_rows(std::size_t w, std::size_t h, long cx, long cy, double r, Row
     const long lo = std::max(0L, cx - dx), hi = std::min(long(w) - 1, cx + dx);
     if (lo <= hi) row(std::size_t(y), std::size_t(lo), std::size_t(hi));
   }
-}
-
-PixelMask complement(const PixelMask& m) {
-  PixelMask out(m.size());
-  for (std::size_t i = 0; i < m.size(); ++i) out[i] = m[i] ? 0 : 1;
-  return out;
 }
 
 // Every value replaced by the sum over i − r … i + r along rows (or columns),
@@ -117,7 +115,7 @@ class Pipeline {
   }
 
   // Stage 1: distances inside and outside the ink.
-  void distances() { D_in_ = distance_field(w_, h_, complement(M_), false).dist; }
+  void distances() { D_in_ = distance_to_empty(w_, h_, M_); }
 
   // Stages 2 to 4: the local thickness, the boundary points and their averages.
   void thickness_and_points() {
@@ -143,7 +141,7 @@ class Pipeline {
         points_.push_back({std::uint32_t(x), std::uint32_t(y)});
         t.push_back(std::max(1.0, T[p]));
       }
-    release(T);
+    spare_ = std::move(T);
     T15_ = smooth_point_values(w_, h_, points_, smooth_point_values(w_, h_, points_, t, 15), 15);
     T40_ = s_.calm > 0 ? smooth_point_values(w_, h_, points_, smooth_point_values(w_, h_, points_, T15_, 40), 40)
                        : T15_;
@@ -156,6 +154,7 @@ class Pipeline {
   void ownership() {
     const double f = s_.elasticity > 0 ? 1.8 : 1.0;
     const double E = (1 + s_.pressure) * s_.amount * f + 2;
+    D_out_ = std::move(spare_);
     owner_ = boundary_owners(w_, h_, M_, E, D_out_);
     for (std::int32_t& o : owner_)
       if (o >= 0) o = point_of_pixel_[std::size_t(o)];
@@ -181,6 +180,7 @@ class Pipeline {
         }
       pinch_[i] = std::max(0.0, a - m - 1);
     }
+    spare_ = std::move(D_out_);
     const auto rho = std::size_t(std::round((25 * s_.calm + 45) / 2));
     pinch_ = smooth_point_values(w_, h_, points_, smooth_point_values(w_, h_, points_, pinch_, rho), rho);
   }
@@ -250,7 +250,9 @@ class Pipeline {
       g = skeleton_graph(w_, h_, S);
     }
     if (std::find(S.begin(), S.end(), 1) == S.end()) return;
-    const std::vector<std::int32_t> nearest = distance_field(w_, h_, S).nearest;
+    DistanceField skeleton_field = distance_field(w_, h_, S, true, std::move(spare_));
+    spare_ = std::move(skeleton_field.dist);
+    const std::vector<std::int32_t> nearest = std::move(skeleton_field.nearest);
 
     // The end table, keyed by the end pixel; S marks its keys with 2.
     struct End {
@@ -266,7 +268,7 @@ class Pipeline {
       k = std::min(k, count - 1);
       const auto inner = std::size_t(from_first ? chain[k] : chain[count - 1 - k]);
       const double vx = px(end) - px(inner), vy = py(end) - py(inner);
-      const double len = std::max(std::hypot(vx, vy), 1e-6);
+      const double len = std::max(norm(vx, vy), 1e-6);
       for (End& e : table)
         if (e.pixel == end) {
           e = {end, vx / len, vy / len, 0};
@@ -301,7 +303,7 @@ class Pipeline {
       const End* e = entry_of(std::size_t(nearest[q]));
       if (!e) continue;
       const double vx = px(q) - px(e->pixel), vy = py(q) - py(e->pixel);
-      if (vx * e->ux + vy * e->uy > 0 && std::hypot(vx, vy) > e->reach * factor) ring_[q] = 0;
+      if (vx * e->ux + vy * e->uy > 0 && norm(vx, vy) > e->reach * factor) ring_[q] = 0;
     }
   }
 
@@ -309,7 +311,7 @@ class Pipeline {
   PixelMask creases() {
     PixelMask outside(n_);
     for (std::size_t i = 0; i < n_; ++i) outside[i] = (!M_[i] && !ring_[i]) ? 1 : 0;
-    std::vector<double> depth = distance_field(w_, h_, outside, false).dist;
+    std::vector<double> depth = distance_field(w_, h_, outside, false, std::move(spare_)).dist;
     release(outside);
     PixelMask C(n_, 0), X(n_, 0);
     std::vector<Crease> seeds;
@@ -318,7 +320,7 @@ class Pipeline {
     auto unit_from_owner = [&](std::size_t p, std::int32_t o, double& d) {
       const GridPoint a = points_[std::size_t(o)];
       const double vx = px(p) - a.x, vy = py(p) - a.y;
-      d = std::max(std::hypot(vx, vy), 1e-6);
+      d = std::max(norm(vx, vy), 1e-6);
       return std::pair<double, double>{vx / d, vy / d};
     };
     for (std::size_t y = 1; y + 1 < h_; ++y)
@@ -336,7 +338,7 @@ class Pipeline {
           if (!(np.first * nq.first + np.second * nq.second < 0.5)) continue;
           const double w = (dp + dq) / 2;
           const GridPoint pa = points_[std::size_t(a)], pb = points_[std::size_t(b)];
-          const double ab = std::hypot(double(pa.x) - pb.x, double(pa.y) - pb.y);
+          const double ab = norm(double(pa.x) - pb.x, double(pa.y) - pb.y);
           if (!(w >= s_.fusion) || !(ab >= std::max(0.45 * (dp + dq), 2.5))) continue;
           const double t = std::min(1.0, std::max(0.0, (w - s_.fusion) / span));
           const double g = std::max(0.0, 1 - depth[p] / Lf);
@@ -348,7 +350,7 @@ class Pipeline {
           });
         }
       }
-    release(depth);
+    spare_ = std::move(depth);
     if (s_.entry > 0) crease_entries(seeds, C, X);
     PixelMask F(n_);
     for (std::size_t i = 0; i < n_; ++i) F[i] = ((M_[i] && !X[i]) || (ring_[i] && !C[i])) ? 1 : 0;
@@ -368,13 +370,13 @@ class Pipeline {
       const double sx = px(seed.pixel), sy = py(seed.pixel);
       bool near_chosen = false;
       for (std::size_t c : chosen)
-        if (std::hypot(px(c) - sx, py(c) - sy) < 12.5) near_chosen = true;
+        if (norm(px(c) - sx, py(c) - sy) < 12.5) near_chosen = true;
       if (near_chosen) continue;
       chosen.push_back(seed.pixel);
       std::size_t k = 0;
       double mx = 0, my = 0;
       for (const Crease& other : seeds) {
-        const double d = std::hypot(px(other.pixel) - sx, py(other.pixel) - sy);
+        const double d = norm(px(other.pixel) - sx, py(other.pixel) - sy);
         if (d > 4 && d < 15) {
           ++k;
           mx += px(other.pixel);
@@ -383,7 +385,7 @@ class Pipeline {
       }
       if (k < 3) continue;
       double ux = sx - mx / double(k), uy = sy - my / double(k);
-      const double ul = std::max(std::hypot(ux, uy), 1e-6);
+      const double ul = std::max(norm(ux, uy), 1e-6);
       ux /= ul;
       uy /= ul;
       const double L = 3 + seed.thickness * s_.entry * 1.4;
@@ -399,7 +401,7 @@ class Pipeline {
         const long reach = long(std::ceil(r)) + 1;
         for (long yy = std::max(0L, ky - reach); yy <= std::min(long(h_) - 1, ky + reach); ++yy)
           for (long xx = std::max(0L, kx - reach); xx <= std::min(long(w_) - 1, kx + reach); ++xx)
-            if (std::hypot(double(xx) - cx, double(yy) - cy) <= r) {
+            if (norm(double(xx) - cx, double(yy) - cy) <= r) {
               const std::size_t q = std::size_t(yy) * w_ + std::size_t(xx);
               X[q] = 1;
               C[q] = 1;
@@ -409,17 +411,16 @@ class Pipeline {
   }
 
   void tension_and_holes(PixelMask& F) {
-    release(D_in_);
-    release(D_out_);
     release(owner_);
     release(point_of_pixel_);
-    open_and_fill_holes(w_, h_, M_, X_, F, s_.tension * 2);
+    open_and_fill_holes(w_, h_, M_, X_, F, s_.tension * 2, std::move(D_in_), std::move(spare_));
   }
 
   std::size_t w_, h_, n_;
   const PixelMask& M_;
   Settings s_;
   std::vector<double> D_in_, D_out_;
+  std::vector<double> spare_;  // a grid of doubles no longer needed, for the next field
   std::vector<GridPoint> points_;
   std::vector<std::int32_t> point_of_pixel_, owner_;
   std::vector<double> T15_, T40_, pinch_;
@@ -431,42 +432,29 @@ class Pipeline {
 
 std::vector<std::int32_t> boundary_owners(std::size_t width, std::size_t height, const PixelMask& mask,
                                           double max_distance, std::vector<double>& distance) {
-  // The distance field settles ties by column, then row; on the transposed
-  // grid that is by row, then column: index order.
-  const std::size_t w = width, h = height, n = w * h;
-  PixelMask transposed(n);
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x) transposed[x * h + y] = mask[y * w + x] ? 1 : 0;
-  DistanceField f = distance_field(h, w, transposed);
-  release(transposed);
-  distance.assign(n, 0.0);
-  std::vector<std::int32_t> owner(n, -1);
-  for (std::size_t x = 0; x < w; ++x)
-    for (std::size_t y = 0; y < h; ++y) {
-      const std::size_t t = x * h + y, p = y * w + x;
-      distance[p] = f.dist[t];
-      if (mask[p] || !(f.dist[t] <= max_distance)) continue;
-      const auto j = std::size_t(f.nearest[t]);
-      owner[p] = std::int32_t((j % h) * w + j / h);
-    }
+  const std::size_t n = width * height;
+  DistanceField f = distance_field_by_index(width, height, mask, std::move(distance));
+  std::vector<std::int32_t> owner = std::move(f.nearest);
+  for (std::size_t p = 0; p < n; ++p)
+    if (mask[p] || !(f.dist[p] <= max_distance)) owner[p] = -1;
+  distance = std::move(f.dist);
   return owner;
 }
 
 void open_and_fill_holes(std::size_t w, std::size_t h, const PixelMask& M, const PixelMask& X, PixelMask& F,
-                         double tension) {
+                         double tension, std::vector<double> spare_a, std::vector<double> spare_b) {
   const std::size_t n = w * h;
   const double tension_px = tension > 0 ? tension / 2 : 0.0;
   if (tension_px > 0) {
-    std::vector<double> depth = distance_field(w, h, complement(F), false).dist;
+    std::vector<double> depth = distance_to_empty(w, h, F, std::move(spare_a));
     PixelMask core(n);
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
       core[i] = (F[i] && depth[i] > tension_px) ? 1 : 0;
       any = any || core[i];
     }
-    release(depth);
     if (any) {
-      const std::vector<double> near_core = distance_field(w, h, core, false).dist;
+      const std::vector<double> near_core = distance_field(w, h, core, false, std::move(spare_b)).dist;
       for (std::size_t i = 0; i < n; ++i) {
         if (M[i] && !X[i])
           F[i] = 1;

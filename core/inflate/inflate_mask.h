@@ -29,8 +29,9 @@ std::vector<std::int32_t> boundary_owners(std::size_t width, std::size_t height,
 // The last stage on its own: when tension > 0 (font units) the swollen part
 // of F is opened by tension/2 px while the ink M (less the entry cuts X)
 // stays; then each empty region of the ink keeps only its largest
-// descendant in F, and every other empty pocket of F is filled.
+// descendant in F, and every other empty pocket of F is filled. The spare
+// buffers, when given, hold the distances of the opening.
 void open_and_fill_holes(std::size_t width, std::size_t height, const PixelMask& M, const PixelMask& X, PixelMask& F,
-                         double tension);
+                         double tension, std::vector<double> spare_a = {}, std::vector<double> spare_b = {});
 
 }  // namespace quillora

@@ -6,53 +6,78 @@
 
 namespace quillora {
 
-DistanceField distance_field(std::size_t width, std::size_t height, const PixelMask& mask, bool with_nearest) {
-  const std::size_t w = width, h = height, n = w * h;
-  // No feature in a column: a squared distance past any grid's.
+namespace {
+
+// The field over a grid seen as `lines` lines of `len` pixels: pixel (c, r),
+// c the line and r the place along it, has index c·sc + r·sr. The first pass
+// runs along each line, the second across the lines; ties go to the nearer
+// line first, then to the smaller place. With sc = 1 and sr = W the lines are
+// the columns; with sc = W and sr = 1 they are the rows.
+DistanceField envelope_field(std::size_t lines, std::size_t len, std::size_t sc, std::size_t sr,
+                             const PixelMask& mask, bool invert, bool with_nearest, std::vector<double> storage) {
+  const std::size_t n = lines * len;
+  // No feature on a line: a squared distance past any grid's.
   constexpr std::int64_t kNone = std::int64_t(1) << 40;
+  auto set = [&](std::size_t p) { return (mask[p] != 0) != invert; };
   DistanceField out;
-  // The column pass leaves the squared column distance g in `dist` (exact in
-  // a double below 2^53) and the feature row in `nearest`; the row pass reads
-  // one row of each at a time before overwriting it.
+  out.dist = std::move(storage);  // memory already touched is cheaper to reuse
+  // The first pass leaves the squared distance g along the line in `dist`
+  // (exact in a double below 2^53) and, when nearest indices are asked, the
+  // place of the feature in `nearest`; the second pass reads one cross line
+  // of each at a time before overwriting it.
   out.dist.assign(n, double(kNone));
-  std::vector<std::int32_t> rows(n, 0);
-  for (std::size_t x = 0; x < w; ++x) {
-    std::int64_t o = -1;
-    for (std::size_t y = 0; y < h; ++y) {
-      const std::size_t p = y * w + x;
-      if (mask[p]) o = std::int64_t(y);
-      if (o >= 0) {
-        const std::int64_t d = std::int64_t(y) - o;
-        out.dist[p] = double(d * d);
-        rows[p] = std::int32_t(o);
-      }
+  if (with_nearest) out.nearest.assign(n, 0);
+  auto settle = [&](std::size_t p, std::int64_t at, std::int64_t feature, bool down) {
+    const std::int64_t d = at - feature;
+    if (down || double(d * d) < out.dist[p]) {
+      out.dist[p] = double(d * d);
+      if (with_nearest) out.nearest[p] = std::int32_t(feature);
     }
-    std::int64_t t = -1;
-    for (std::size_t y = h; y-- > 0;) {
-      const std::size_t p = y * w + x;
-      if (mask[p]) t = std::int64_t(y);
-      if (t >= 0) {
-        const std::int64_t d = t - std::int64_t(y);
-        if (double(d * d) < out.dist[p]) {
-          out.dist[p] = double(d * d);
-          rows[p] = std::int32_t(t);
-        }
+  };
+  if (sc == 1) {
+    // Lines side by side in memory: walk all of them together, place by place.
+    std::vector<std::int64_t> last(lines, -1);
+    for (std::size_t r = 0; r < len; ++r)
+      for (std::size_t c = 0; c < lines; ++c) {
+        const std::size_t p = c + r * sr;
+        if (set(p)) last[c] = std::int64_t(r);
+        if (last[c] >= 0) settle(p, std::int64_t(r), last[c], true);
+      }
+    std::fill(last.begin(), last.end(), -1);
+    for (std::size_t r = len; r-- > 0;)
+      for (std::size_t c = 0; c < lines; ++c) {
+        const std::size_t p = c + r * sr;
+        if (set(p)) last[c] = std::int64_t(r);
+        if (last[c] >= 0) settle(p, std::int64_t(r), last[c], false);
+      }
+  } else {
+    for (std::size_t c = 0; c < lines; ++c) {
+      std::int64_t o = -1;
+      for (std::size_t r = 0; r < len; ++r) {
+        const std::size_t p = c * sc + r * sr;
+        if (set(p)) o = std::int64_t(r);
+        if (o >= 0) settle(p, std::int64_t(r), o, true);
+      }
+      o = -1;
+      for (std::size_t r = len; r-- > 0;) {
+        const std::size_t p = c * sc + r * sr;
+        if (set(p)) o = std::int64_t(r);
+        if (o >= 0) settle(p, std::int64_t(r), o, false);
       }
     }
   }
-  if (with_nearest) out.nearest.assign(n, 0);
-  std::vector<double> g(w);
-  std::vector<std::int32_t> feature_row(w);
-  std::vector<std::size_t> v(w);
-  std::vector<double> z(w + 1);
+  std::vector<double> g(lines);
+  std::vector<std::int32_t> feature(with_nearest ? lines : 0);
+  std::vector<std::size_t> v(lines);
+  std::vector<double> z(lines + 1);
   const double inf = std::numeric_limits<double>::infinity();
-  for (std::size_t y = 0; y < h; ++y) {
-    double* drow = out.dist.data() + y * w;
-    std::copy(drow, drow + w, g.begin());
-    std::copy(rows.begin() + std::ptrdiff_t(y * w), rows.begin() + std::ptrdiff_t(y * w + w), feature_row.begin());
+  for (std::size_t r = 0; r < len; ++r) {
+    for (std::size_t c = 0; c < lines; ++c) g[c] = out.dist[c * sc + r * sr];
+    if (with_nearest)
+      for (std::size_t c = 0; c < lines; ++c) feature[c] = out.nearest[c * sc + r * sr];
     std::size_t k = 0;
     bool any = false;
-    for (std::size_t q = 0; q < w; ++q) {
+    for (std::size_t q = 0; q < lines; ++q) {
       if (!(g[q] < double(kNone))) continue;
       if (!any) {
         any = true;
@@ -80,74 +105,120 @@ DistanceField distance_field(std::size_t width, std::size_t height, const PixelM
       }
     }
     if (!any) {
-      std::fill(drow, drow + w, inf);
+      for (std::size_t c = 0; c < lines; ++c) out.dist[c * sc + r * sr] = inf;
       continue;
     }
     k = 0;
-    for (std::size_t x = 0; x < w; ++x) {
-      while (double(x) > z[k + 1]) ++k;
-      const double dx = double(x) - double(v[k]);
-      drow[x] = std::sqrt(g[v[k]] + dx * dx);
-      if (with_nearest) out.nearest[y * w + x] = std::int32_t(std::size_t(feature_row[v[k]]) * w + v[k]);
+    for (std::size_t c = 0; c < lines; ++c) {
+      while (double(c) > z[k + 1]) ++k;
+      const double dc = double(c) - double(v[k]);
+      const std::size_t p = c * sc + r * sr;
+      out.dist[p] = std::sqrt(g[v[k]] + dc * dc);
+      if (with_nearest) out.nearest[p] = std::int32_t(std::size_t(feature[v[k]]) * sr + v[k] * sc);
     }
   }
   return out;
 }
 
+}  // namespace
+
+DistanceField distance_field(std::size_t width, std::size_t height, const PixelMask& mask, bool with_nearest,
+                             std::vector<double> storage) {
+  return envelope_field(width, height, 1, width, mask, false, with_nearest, std::move(storage));
+}
+
+std::vector<double> distance_to_empty(std::size_t width, std::size_t height, const PixelMask& mask,
+                                      std::vector<double> storage) {
+  return envelope_field(width, height, 1, width, mask, true, false, std::move(storage)).dist;
+}
+
+DistanceField distance_field_by_index(std::size_t width, std::size_t height, const PixelMask& mask,
+                                      std::vector<double> storage) {
+  return envelope_field(height, width, width, 1, mask, false, true, std::move(storage));
+}
+
 BackgroundLabels label_background(std::size_t width, std::size_t height, const PixelMask& mask) {
-  const std::size_t w = width, n = width * height;
-  BackgroundLabels out;
-  out.labels.assign(n, 0);
-  std::vector<std::size_t> stack;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (mask[start] || out.labels[start]) continue;
-    const std::uint32_t label = ++out.count;
-    out.labels[start] = label;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const std::size_t p = stack.back();
-      stack.pop_back();
-      const std::size_t x = p % w;
-      auto visit = [&](std::size_t q) {
-        if (!mask[q] && !out.labels[q]) {
-          out.labels[q] = label;
-          stack.push_back(q);
-        }
-      };
-      if (x > 0) visit(p - 1);
-      if (x + 1 < w) visit(p + 1);
-      if (p >= w) visit(p - w);
-      if (p + w < n) visit(p + w);
+  // Runs of empty pixels, row by row, joined with the overlapping runs of the
+  // row above (union–find); a region's number is given when its first run is
+  // met in index order, which is where its first pixel lies.
+  struct Run {
+    std::size_t row, x0, x1;  // x1 excluded
+  };
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> parent;
+  auto root = [&](std::uint32_t a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  std::size_t above_first = 0, above_end = 0;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::size_t row_first = runs.size();
+    const std::uint8_t* m = mask.data() + y * width;
+    std::size_t k = above_first;
+    for (std::size_t x = 0; x < width;) {
+      if (m[x]) {
+        ++x;
+        continue;
+      }
+      std::size_t e = x;
+      while (e < width && !m[e]) ++e;
+      const auto id = std::uint32_t(runs.size());
+      runs.push_back({y, x, e});
+      parent.push_back(id);
+      while (k < above_end && runs[k].x1 <= x) ++k;
+      for (std::size_t j = k; j < above_end && runs[j].x0 < e; ++j) {
+        const std::uint32_t a = root(std::uint32_t(j)), b = root(id);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+      }
+      x = e;
     }
+    above_first = row_first;
+    above_end = runs.size();
   }
-  (void)height;
+  BackgroundLabels out;
+  out.labels.assign(width * height, 0);
+  std::vector<std::uint32_t> number(runs.size(), 0);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::uint32_t r = root(std::uint32_t(i));
+    if (!number[r]) number[r] = ++out.count;
+    const Run& run = runs[i];
+    std::fill(out.labels.begin() + std::ptrdiff_t(run.row * width + run.x0),
+              out.labels.begin() + std::ptrdiff_t(run.row * width + run.x1), number[r]);
+  }
   return out;
 }
 
 std::vector<double> smooth_point_values(std::size_t width, std::size_t height, const std::vector<GridPoint>& points,
                                         const std::vector<double>& values, std::size_t radius) {
-  const std::size_t w1 = width + 1;
-  std::vector<double> sum(w1 * (height + 1), 0.0), count(w1 * (height + 1), 0.0);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::size_t k = (std::size_t(points[i].y) + 1) * w1 + points[i].x + 1;
-    sum[k] += values[i];
-    count[k] += 1;
-  }
-  for (std::size_t y = 1; y <= height; ++y)
-    for (std::size_t x = 1; x <= width; ++x) {
-      const std::size_t k = y * w1 + x;
-      sum[k] += sum[k - 1] + sum[k - w1] - sum[k - w1 - 1];
-      count[k] += count[k - 1] + count[k - w1] - count[k - w1 - 1];
-    }
+  // The points sorted by row, then column, with where each row starts: a
+  // window visits only the points of its rows, so the cost follows the
+  // points, not the grid, and each window sum is taken directly.
+  std::vector<std::uint32_t> order(points.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return points[a].y != points[b].y ? points[a].y < points[b].y : points[a].x < points[b].x;
+  });
+  std::vector<std::size_t> row_start(height + 1, 0);
+  for (const GridPoint& p : points)
+    if (p.y < height) ++row_start[std::size_t(p.y) + 1];
+  for (std::size_t y = 0; y < height; ++y) row_start[y + 1] += row_start[y];
   std::vector<double> out(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::size_t x = points[i].x, y = points[i].y;
     const std::size_t x0 = x > radius ? x - radius : 0, x1 = std::min(width, x + radius + 1);
     const std::size_t y0 = y > radius ? y - radius : 0, y1 = std::min(height, y + radius + 1);
-    auto box = [&](const std::vector<double>& t) {
-      return t[y1 * w1 + x1] - t[y0 * w1 + x1] - t[y1 * w1 + x0] + t[y0 * w1 + x0];
-    };
-    out[i] = box(sum) / std::max(1.0, box(count));
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t row = y0; row < y1; ++row) {
+      auto first = order.begin() + std::ptrdiff_t(row_start[row]);
+      const auto last = order.begin() + std::ptrdiff_t(row_start[row + 1]);
+      first = std::lower_bound(first, last, x0, [&](std::uint32_t k, std::size_t v) { return points[k].x < v; });
+      for (; first != last && points[*first].x < x1; ++first) {
+        sum += values[*first];
+        ++count;
+      }
+    }
+    out[i] = sum / double(std::max<std::size_t>(1, count));
   }
   return out;
 }

@@ -22,9 +22,20 @@ struct DistanceField {
 };
 
 // Exact in integers (lower envelope of parabolas, column pass then row pass).
-// Without `with_nearest` the nearest indices are left empty.
+// Without `with_nearest` the nearest indices are left empty. The distances
+// are written into `storage` when it is given (a buffer no longer needed),
+// which saves touching fresh memory.
 DistanceField distance_field(std::size_t width, std::size_t height, const PixelMask& mask,
-                             bool with_nearest = true);
+                             bool with_nearest = true, std::vector<double> storage = {});
+
+// The distance of every pixel to the nearest empty pixel (0 on empty ones).
+std::vector<double> distance_to_empty(std::size_t width, std::size_t height, const PixelMask& mask,
+                                      std::vector<double> storage = {});
+
+// The same distances as distance_field, but ties go to the earlier pixel in
+// index order (the upper row first, then the left column).
+DistanceField distance_field_by_index(std::size_t width, std::size_t height, const PixelMask& mask,
+                                      std::vector<double> storage = {});
 
 struct BackgroundLabels {
   std::vector<std::uint32_t> labels;  // 0 on set pixels, 1 to count on empty ones
@@ -41,7 +52,7 @@ struct GridPoint {
 
 // For each point, the mean of the values of all points inside the square of
 // radius r about it (clipped to the grid). `values` holds at least one value
-// per point.
+// per point; points outside the grid take part in no window.
 std::vector<double> smooth_point_values(std::size_t width, std::size_t height, const std::vector<GridPoint>& points,
                                         const std::vector<double>& values, std::size_t radius);
 

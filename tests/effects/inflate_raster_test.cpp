@@ -22,23 +22,24 @@ PixelMask mask_of(const std::vector<std::string>& rows) {
 }
 
 // Distance and nearest by trying every set pixel: the smallest squared
-// distance, then the leftmost column, then the upper row.
-void brute_force(std::size_t w, std::size_t h, const PixelMask& m, std::vector<double>& dist,
+// distance, then the leftmost column, then the upper row (by_index: the
+// upper row, then the leftmost column).
+void brute_force(std::size_t w, std::size_t h, const PixelMask& m, bool by_index, std::vector<double>& dist,
                  std::vector<std::int32_t>& nearest) {
   dist.assign(w * h, INFINITY);
   nearest.assign(w * h, 0);
   for (std::size_t p = 0; p < w * h; ++p) {
     long best = -1;
-    for (std::size_t x = 0; x < w; ++x)
-      for (std::size_t y = 0; y < h; ++y) {
-        if (!m[y * w + x]) continue;
-        const long dx = long(x) - long(p % w), dy = long(y) - long(p / w);
-        const long d = dx * dx + dy * dy;
-        if (best < 0 || d < best) {
-          best = d;
-          nearest[p] = std::int32_t(y * w + x);
-        }
+    for (std::size_t a = 0; a < w * h; ++a) {
+      const std::size_t x = by_index ? a % w : a / h, y = by_index ? a / w : a % h;
+      if (!m[y * w + x]) continue;
+      const long dx = long(x) - long(p % w), dy = long(y) - long(p / w);
+      const long d = dx * dx + dy * dy;
+      if (best < 0 || d < best) {
+        best = d;
+        nearest[p] = std::int32_t(y * w + x);
       }
+    }
     if (best >= 0) dist[p] = std::sqrt(double(best));
   }
 }
@@ -51,14 +52,21 @@ TEST(InflateRaster, DistanceFieldEqualsBruteForceWithTiesOnRandomMasks) {
     const unsigned density = 1 + rng() % 30;
     PixelMask m(w * h);
     for (auto& b : m) b = (rng() % 100) < density ? 1 : 0;
-    std::vector<double> dist;
-    std::vector<std::int32_t> nearest;
-    brute_force(w, h, m, dist, nearest);
-    const DistanceField f = distance_field(w, h, m);
-    for (std::size_t p = 0; p < w * h; ++p) {
-      ASSERT_EQ(f.dist[p], dist[p]) << "trial " << trial << " pixel " << p;
-      if (std::isfinite(dist[p])) ASSERT_EQ(f.nearest[p], nearest[p]) << "trial " << trial << " pixel " << p;
+    for (bool by_index : {false, true}) {
+      std::vector<double> dist;
+      std::vector<std::int32_t> nearest;
+      brute_force(w, h, m, by_index, dist, nearest);
+      const DistanceField f = by_index ? distance_field_by_index(w, h, m) : distance_field(w, h, m);
+      for (std::size_t p = 0; p < w * h; ++p) {
+        ASSERT_EQ(f.dist[p], dist[p]) << "trial " << trial << " pixel " << p;
+        if (std::isfinite(dist[p]))
+          ASSERT_EQ(f.nearest[p], nearest[p]) << "trial " << trial << " pixel " << p << " by index " << by_index;
+      }
     }
+    // The distance to the empty pixels is the field of the complement.
+    PixelMask inverse(m.size());
+    for (std::size_t i = 0; i < m.size(); ++i) inverse[i] = !m[i];
+    ASSERT_EQ(distance_to_empty(w, h, m), distance_field(w, h, inverse).dist);
   }
 }
 
