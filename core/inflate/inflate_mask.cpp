@@ -41,21 +41,40 @@ void for_disc_rows(std::size_t w, std::size_t h, long cx, long cy, double r, Row
 }
 
 // Every value replaced by the sum over i − r … i + r along rows (or columns),
-// clipped to the grid, divided by the full window 2r + 1.
+// clipped to the grid, divided by the full window 2r + 1. Columns are summed
+// side by side, row after row, keeping the last r + 1 original rows.
 void box_pass(std::vector<float>& f, std::size_t w, std::size_t h, std::size_t r, bool along_rows) {
-  const std::size_t len = along_rows ? w : h, lines = along_rows ? h : w;
-  const std::size_t step = along_rows ? 1 : w;
   const double div = double(2 * r + 1);
-  std::vector<float> line(len);
-  for (std::size_t l = 0; l < lines; ++l) {
-    const std::size_t base = along_rows ? l * w : l;
-    for (std::size_t i = 0; i < len; ++i) line[i] = f[base + i * step];
-    double sum = 0;
-    for (std::size_t i = 0; i <= std::min(r, len - 1); ++i) sum += line[i];
-    for (std::size_t i = 0; i < len; ++i) {
-      f[base + i * step] = float(sum / div);
-      if (i + r + 1 < len) sum += line[i + r + 1];
-      if (i >= r) sum -= line[i - r];
+  if (along_rows) {
+    std::vector<float> line(w);
+    for (std::size_t l = 0; l < h; ++l) {
+      float* row = f.data() + l * w;
+      std::copy(row, row + w, line.begin());
+      double sum = 0;
+      for (std::size_t i = 0; i <= std::min(r, w - 1); ++i) sum += line[i];
+      for (std::size_t i = 0; i < w; ++i) {
+        row[i] = float(sum / div);
+        if (i + r + 1 < w) sum += line[i + r + 1];
+        if (i >= r) sum -= line[i - r];
+      }
+    }
+    return;
+  }
+  std::vector<double> sum(w, 0.0);
+  for (std::size_t i = 0; i <= std::min(r, h - 1); ++i)
+    for (std::size_t c = 0; c < w; ++c) sum[c] += f[i * w + c];
+  std::vector<float> kept((r + 1) * w);
+  for (std::size_t i = 0; i < h; ++i) {
+    float* row = f.data() + i * w;
+    std::copy(row, row + w, kept.begin() + std::ptrdiff_t((i % (r + 1)) * w));
+    for (std::size_t c = 0; c < w; ++c) row[c] = float(sum[c] / div);
+    if (i + r + 1 < h) {
+      const float* ahead = f.data() + (i + r + 1) * w;
+      for (std::size_t c = 0; c < w; ++c) sum[c] += ahead[c];
+    }
+    if (i >= r) {
+      const float* old = kept.data() + ((i - r) % (r + 1)) * w;
+      for (std::size_t c = 0; c < w; ++c) sum[c] -= old[c];
     }
   }
 }

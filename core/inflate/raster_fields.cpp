@@ -66,56 +66,78 @@ DistanceField envelope_field(std::size_t lines, std::size_t len, std::size_t sc,
       }
     }
   }
-  std::vector<double> g(lines);
-  std::vector<std::int32_t> feature(with_nearest ? lines : 0);
+  // The second pass takes kBlock neighbouring places at once, so that each
+  // cross line is gathered and written back a cache line at a time whatever
+  // the orientation.
+  constexpr std::size_t kBlock = 8;
+  std::vector<double> g(lines * kBlock);
+  std::vector<std::int32_t> feature(with_nearest ? lines * kBlock : 0);
+  std::vector<double> res(lines * kBlock);
+  std::vector<std::int32_t> res_nearest(with_nearest ? lines * kBlock : 0);
   std::vector<std::size_t> v(lines);
   std::vector<double> z(lines + 1);
   const double inf = std::numeric_limits<double>::infinity();
-  for (std::size_t r = 0; r < len; ++r) {
-    for (std::size_t c = 0; c < lines; ++c) g[c] = out.dist[c * sc + r * sr];
-    if (with_nearest)
-      for (std::size_t c = 0; c < lines; ++c) feature[c] = out.nearest[c * sc + r * sr];
-    std::size_t k = 0;
-    bool any = false;
-    for (std::size_t q = 0; q < lines; ++q) {
-      if (!(g[q] < double(kNone))) continue;
+  for (std::size_t r0 = 0; r0 < len; r0 += kBlock) {
+    const std::size_t block = std::min(kBlock, len - r0);
+    for (std::size_t c = 0; c < lines; ++c)
+      for (std::size_t b = 0; b < block; ++b) {
+        const std::size_t p = c * sc + (r0 + b) * sr;
+        g[b * lines + c] = out.dist[p];
+        if (with_nearest) feature[b * lines + c] = out.nearest[p];
+      }
+    for (std::size_t b = 0; b < block; ++b) {
+      double* gl = g.data() + b * lines;
+      std::size_t k = 0;
+      bool any = false;
+      for (std::size_t q = 0; q < lines; ++q) {
+        if (!(gl[q] < double(kNone))) continue;
+        if (!any) {
+          any = true;
+          v[0] = q;
+          z[0] = -inf;
+          z[1] = inf;
+          continue;
+        }
+        auto meet = [&](std::size_t a) {
+          const double fa = gl[a] + double(a) * double(a), fq = gl[q] + double(q) * double(q);
+          return (fq - fa) / (2.0 * double(q) - 2.0 * double(a));
+        };
+        double s = meet(v[k]);
+        while (s <= z[k] && k > 0) {
+          --k;
+          s = meet(v[k]);
+        }
+        if (s <= z[0] && k == 0) {
+          v[0] = q;
+        } else {
+          ++k;
+          v[k] = q;
+          z[k] = s;
+          z[k + 1] = inf;
+        }
+      }
+      const std::int32_t* fl = with_nearest ? feature.data() + b * lines : nullptr;
+      double* od = res.data() + b * lines;
+      std::int32_t* on = with_nearest ? res_nearest.data() + b * lines : nullptr;
       if (!any) {
-        any = true;
-        v[0] = q;
-        z[0] = -inf;
-        z[1] = inf;
+        for (std::size_t c = 0; c < lines; ++c) od[c] = inf;
+        if (on) std::fill(on, on + lines, 0);
         continue;
       }
-      auto meet = [&](std::size_t a) {
-        const double fa = g[a] + double(a) * double(a), fq = g[q] + double(q) * double(q);
-        return (fq - fa) / (2.0 * double(q) - 2.0 * double(a));
-      };
-      double s = meet(v[k]);
-      while (s <= z[k] && k > 0) {
-        --k;
-        s = meet(v[k]);
-      }
-      if (s <= z[0] && k == 0) {
-        v[0] = q;
-      } else {
-        ++k;
-        v[k] = q;
-        z[k] = s;
-        z[k + 1] = inf;
+      k = 0;
+      for (std::size_t c = 0; c < lines; ++c) {
+        while (double(c) > z[k + 1]) ++k;
+        const double dc = double(c) - double(v[k]);
+        od[c] = std::sqrt(gl[v[k]] + dc * dc);
+        if (on) on[c] = std::int32_t(std::size_t(fl[v[k]]) * sr + v[k] * sc);
       }
     }
-    if (!any) {
-      for (std::size_t c = 0; c < lines; ++c) out.dist[c * sc + r * sr] = inf;
-      continue;
-    }
-    k = 0;
-    for (std::size_t c = 0; c < lines; ++c) {
-      while (double(c) > z[k + 1]) ++k;
-      const double dc = double(c) - double(v[k]);
-      const std::size_t p = c * sc + r * sr;
-      out.dist[p] = std::sqrt(g[v[k]] + dc * dc);
-      if (with_nearest) out.nearest[p] = std::int32_t(std::size_t(feature[v[k]]) * sr + v[k] * sc);
-    }
+    for (std::size_t c = 0; c < lines; ++c)
+      for (std::size_t b = 0; b < block; ++b) {
+        const std::size_t p = c * sc + (r0 + b) * sr;
+        out.dist[p] = res[b * lines + c];
+        if (with_nearest) out.nearest[p] = res_nearest[b * lines + c];
+      }
   }
   return out;
 }
