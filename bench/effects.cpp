@@ -105,6 +105,7 @@ void BM_Inflate(benchmark::State& state, InflateModel model) {
   for (const auto& g : sample_glyphs()) {
     const InkRaster ink = ink_raster(g, p.inflate);
     const double px = double(ink.grid.width * ink.grid.height);
+    release_grid_buffers();  // the arrays kept from earlier glyphs would hide the working set
     bench_support::reset_peak_bytes();
     const long long before = bench_support::live_bytes.load();
     benchmark::DoNotOptimize(generate_effect(g, p));

@@ -85,8 +85,11 @@ InflateResult inflate_contours(const std::vector<Contour>& contours, const Infla
   if (ink.outcome != InflateOutcome::Applied) return {contours, ink.outcome};
   const std::size_t w = ink.grid.width, h = ink.grid.height;
   InkMark mark;
-  mark.mask = inflate_mask(w, h, ink.mask, settings);
-  release_mask(ink.mask);
+  {
+    const PixelMask inflated = inflate_mask(w, h, ink.mask, settings);
+    release_mask(ink.mask);
+    mark.mask.assign(inflated.begin(), inflated.end());
+  }
   mark.x1 = std::uint32_t(w);
   mark.y1 = std::uint32_t(h);
   mark.area = std::uint32_t(std::count(mark.mask.begin(), mark.mask.end(), 1));

@@ -14,9 +14,9 @@ namespace {
 // good as hypot and much cheaper.
 inline double norm(double x, double y) { return std::sqrt(x * x + y * y); }
 
-template <class T>
-void release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+template <class T, class A>
+void release(std::vector<T, A>& v) {
+  std::vector<T, A>().swap(v);
 }
 
 // Calls row(y, x_lo, x_hi) for every grid row of the disc of radius r about
@@ -43,7 +43,7 @@ void for_disc_rows(std::size_t w, std::size_t h, long cx, long cy, double r, Row
 // Every value replaced by the sum over i − r … i + r along rows (or columns),
 // clipped to the grid, divided by the full window 2r + 1. Columns are summed
 // side by side, row after row, keeping the last r + 1 original rows.
-void box_pass(std::vector<float>& f, std::size_t w, std::size_t h, std::size_t r, bool along_rows) {
+void box_pass(GridVector<float>& f, std::size_t w, std::size_t h, std::size_t r, bool along_rows) {
   const double div = double(2 * r + 1);
   if (along_rows) {
     std::vector<float> line(w);
@@ -138,7 +138,7 @@ class Pipeline {
 
   // Stages 2 to 4: the local thickness, the boundary points and their averages.
   void thickness_and_points() {
-    std::vector<double> T(n_, 0.0);
+    GridDoubles T(n_, 0.0);
     for (std::size_t y = 1; y + 1 < h_; ++y)
       for (std::size_t x = 1; x + 1 < w_; ++x) {
         const std::size_t p = y * w_ + x;
@@ -228,7 +228,7 @@ class Pipeline {
     for (std::size_t i = 0; i < n_; ++i) U[i] = (M_[i] || ring_[i]) ? 1 : 0;
     const BackgroundLabels labels = label_background(w_, h_, U);
     const std::uint32_t outside = labels.labels[0];
-    std::vector<float> F(n_);
+    GridVector<float> F(n_);
     for (std::size_t i = 0; i < n_; ++i) F[i] = U[i] ? 1.0f : 0.0f;
     release(U);
     const auto r = std::size_t(std::round(s_.softness));
@@ -271,7 +271,7 @@ class Pipeline {
     if (std::find(S.begin(), S.end(), 1) == S.end()) return;
     DistanceField skeleton_field = distance_field(w_, h_, S, true, std::move(spare_));
     spare_ = std::move(skeleton_field.dist);
-    const std::vector<std::int32_t> nearest = std::move(skeleton_field.nearest);
+    const GridIndices nearest = std::move(skeleton_field.nearest);
 
     // The end table, keyed by the end pixel; S marks its keys with 2.
     struct End {
@@ -330,7 +330,7 @@ class Pipeline {
   PixelMask creases() {
     PixelMask outside(n_);
     for (std::size_t i = 0; i < n_; ++i) outside[i] = (!M_[i] && !ring_[i]) ? 1 : 0;
-    std::vector<double> depth = distance_field(w_, h_, outside, false, std::move(spare_)).dist;
+    GridDoubles depth = distance_field(w_, h_, outside, false, std::move(spare_)).dist;
     release(outside);
     PixelMask C(n_, 0), X(n_, 0);
     std::vector<Crease> seeds;
@@ -438,10 +438,10 @@ class Pipeline {
   std::size_t w_, h_, n_;
   const PixelMask& M_;
   Settings s_;
-  std::vector<double> D_in_, D_out_;
-  std::vector<double> spare_;  // a grid of doubles no longer needed, for the next field
+  GridDoubles D_in_, D_out_;
+  GridDoubles spare_;  // a grid of doubles no longer needed, for the next field
   std::vector<GridPoint> points_;
-  std::vector<std::int32_t> point_of_pixel_, owner_;
+  GridIndices point_of_pixel_, owner_;
   std::vector<double> T15_, T40_, pinch_;
   double median_ = 1e-6;
   PixelMask ring_, X_;
@@ -449,11 +449,11 @@ class Pipeline {
 
 }  // namespace
 
-std::vector<std::int32_t> boundary_owners(std::size_t width, std::size_t height, const PixelMask& mask,
-                                          double max_distance, std::vector<double>& distance) {
+GridIndices boundary_owners(std::size_t width, std::size_t height, const PixelMask& mask,
+                                          double max_distance, GridDoubles& distance) {
   const std::size_t n = width * height;
   DistanceField f = distance_field_by_index(width, height, mask, std::move(distance));
-  std::vector<std::int32_t> owner = std::move(f.nearest);
+  GridIndices owner = std::move(f.nearest);
   for (std::size_t p = 0; p < n; ++p)
     if (mask[p] || !(f.dist[p] <= max_distance)) owner[p] = -1;
   distance = std::move(f.dist);
@@ -461,11 +461,11 @@ std::vector<std::int32_t> boundary_owners(std::size_t width, std::size_t height,
 }
 
 void open_and_fill_holes(std::size_t w, std::size_t h, const PixelMask& M, const PixelMask& X, PixelMask& F,
-                         double tension, std::vector<double> spare_a, std::vector<double> spare_b) {
+                         double tension, GridDoubles spare_a, GridDoubles spare_b) {
   const std::size_t n = w * h;
   const double tension_px = tension > 0 ? tension / 2 : 0.0;
   if (tension_px > 0) {
-    std::vector<double> depth = distance_to_empty(w, h, F, std::move(spare_a));
+    GridDoubles depth = distance_to_empty(w, h, F, std::move(spare_a));
     PixelMask core(n);
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -473,7 +473,7 @@ void open_and_fill_holes(std::size_t w, std::size_t h, const PixelMask& M, const
       any = any || core[i];
     }
     if (any) {
-      const std::vector<double> near_core = distance_field(w, h, core, false, std::move(spare_b)).dist;
+      const GridDoubles near_core = distance_field(w, h, core, false, std::move(spare_b)).dist;
       for (std::size_t i = 0; i < n; ++i) {
         if (M[i] && !X[i])
           F[i] = 1;

@@ -23,8 +23,8 @@ PixelMask inflate_mask(std::size_t width, std::size_t height, const PixelMask& m
 // boundary pixel that claims it: the nearest ink pixel, the earlier in index
 // order on a tie (the nearest ink pixel always has an empty 4-neighbour); −1
 // elsewhere. `distance` receives each pixel's distance to the ink.
-std::vector<std::int32_t> boundary_owners(std::size_t width, std::size_t height, const PixelMask& mask,
-                                          double max_distance, std::vector<double>& distance);
+GridIndices boundary_owners(std::size_t width, std::size_t height, const PixelMask& mask,
+                                          double max_distance, GridDoubles& distance);
 
 // The last stage on its own: when tension > 0 (font units) the swollen part
 // of F is opened by tension/2 px while the ink M (less the entry cuts X)
@@ -32,6 +32,6 @@ std::vector<std::int32_t> boundary_owners(std::size_t width, std::size_t height,
 // descendant in F, and every other empty pocket of F is filled. The spare
 // buffers, when given, hold the distances of the opening.
 void open_and_fill_holes(std::size_t width, std::size_t height, const PixelMask& M, const PixelMask& X, PixelMask& F,
-                         double tension, std::vector<double> spare_a = {}, std::vector<double> spare_b = {});
+                         double tension, GridDoubles spare_a = {}, GridDoubles spare_b = {});
 
 }  // namespace quillora

@@ -14,7 +14,7 @@ namespace {
 // line first, then to the smaller place. With sc = 1 and sr = W the lines are
 // the columns; with sc = W and sr = 1 they are the rows.
 DistanceField envelope_field(std::size_t lines, std::size_t len, std::size_t sc, std::size_t sr,
-                             const PixelMask& mask, bool invert, bool with_nearest, std::vector<double> storage) {
+                             const PixelMask& mask, bool invert, bool with_nearest, GridDoubles storage) {
   const std::size_t n = lines * len;
   // No feature on a line: a squared distance past any grid's.
   constexpr std::int64_t kNone = std::int64_t(1) << 40;
@@ -145,17 +145,17 @@ DistanceField envelope_field(std::size_t lines, std::size_t len, std::size_t sc,
 }  // namespace
 
 DistanceField distance_field(std::size_t width, std::size_t height, const PixelMask& mask, bool with_nearest,
-                             std::vector<double> storage) {
+                             GridDoubles storage) {
   return envelope_field(width, height, 1, width, mask, false, with_nearest, std::move(storage));
 }
 
-std::vector<double> distance_to_empty(std::size_t width, std::size_t height, const PixelMask& mask,
-                                      std::vector<double> storage) {
+GridDoubles distance_to_empty(std::size_t width, std::size_t height, const PixelMask& mask,
+                                      GridDoubles storage) {
   return envelope_field(width, height, 1, width, mask, true, false, std::move(storage)).dist;
 }
 
 DistanceField distance_field_by_index(std::size_t width, std::size_t height, const PixelMask& mask,
-                                      std::vector<double> storage) {
+                                      GridDoubles storage) {
   return envelope_field(height, width, width, 1, mask, false, true, std::move(storage));
 }
 

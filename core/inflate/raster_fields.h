@@ -7,18 +7,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "inflate/grid_buffer.h"
+
 namespace quillora {
 
 // Mask bytes: any non-zero byte is set.
-using PixelMask = std::vector<std::uint8_t>;
+using PixelMask = GridVector<std::uint8_t>;
+using GridDoubles = GridVector<double>;
+using GridIndices = GridVector<std::int32_t>;
 
 struct DistanceField {
   // Distance from each pixel's centre to the centre of the nearest set pixel
   // (0 on set pixels; +∞ everywhere when nothing is set).
-  std::vector<double> dist;
+  GridDoubles dist;
   // Index of that nearest set pixel (0 when nothing is set). Ties go to the
   // nearer column first (the left one), then to the upper row.
-  std::vector<std::int32_t> nearest;
+  GridIndices nearest;
 };
 
 // Exact in integers (lower envelope of parabolas, column pass then row pass).
@@ -26,19 +30,19 @@ struct DistanceField {
 // are written into `storage` when it is given (a buffer no longer needed),
 // which saves touching fresh memory.
 DistanceField distance_field(std::size_t width, std::size_t height, const PixelMask& mask,
-                             bool with_nearest = true, std::vector<double> storage = {});
+                             bool with_nearest = true, GridDoubles storage = {});
 
 // The distance of every pixel to the nearest empty pixel (0 on empty ones).
-std::vector<double> distance_to_empty(std::size_t width, std::size_t height, const PixelMask& mask,
-                                      std::vector<double> storage = {});
+GridDoubles distance_to_empty(std::size_t width, std::size_t height, const PixelMask& mask,
+                                      GridDoubles storage = {});
 
 // The same distances as distance_field, but ties go to the earlier pixel in
 // index order (the upper row first, then the left column).
 DistanceField distance_field_by_index(std::size_t width, std::size_t height, const PixelMask& mask,
-                                      std::vector<double> storage = {});
+                                      GridDoubles storage = {});
 
 struct BackgroundLabels {
-  std::vector<std::uint32_t> labels;  // 0 on set pixels, 1 to count on empty ones
+  GridVector<std::uint32_t> labels;  // 0 on set pixels, 1 to count on empty ones
   std::uint32_t count = 0;
 };
 

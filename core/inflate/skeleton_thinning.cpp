@@ -80,7 +80,7 @@ SkeletonGraph skeleton_graph(std::size_t width, std::size_t height, const PixelM
     }
   auto set = [&](std::int64_t p) { return skeleton[std::size_t(p)] != 0; };
   auto is_node = [&](std::int64_t p) { return set(p) && g.degree[std::size_t(p)] != 2; };
-  std::vector<std::uint8_t> visited(n, 0);
+  PixelMask visited(n, 0);
 
   auto walk = [&](std::int64_t p, std::int64_t q) {
     std::vector<std::int64_t> chain;

@@ -22,7 +22,7 @@ void clear_skeleton_corners(std::size_t width, std::size_t height, PixelMask& ma
 struct SkeletonGraph {
   // Set 8-neighbours of each set pixel (0 on empty pixels). Degree 2 is a
   // chain pixel; 0 an isolated pixel, 1 an end pixel, 3 or more a junction.
-  std::vector<std::uint8_t> degree;
+  PixelMask degree;
   std::vector<std::vector<std::int64_t>> chains;             // pixel indices in walking order
   std::vector<std::pair<std::int64_t, std::int64_t>> ends;   // first and last node, −1 for none
 };

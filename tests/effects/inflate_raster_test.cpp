@@ -100,9 +100,9 @@ TEST(InflateRaster, OwnersAreTheWindowedScanOfBoundaryPointsInIndexOrder) {
     }
     const double E = 6.5;
     std::vector<double> best(w * h, INFINITY);
-    std::vector<std::int32_t> expected(w * h, -1);
-    std::vector<double> dout;
-    const std::vector<std::int32_t> owners = boundary_owners(w, h, m, E, dout);
+    GridIndices expected(w * h, -1);
+    GridDoubles dout;
+    const GridIndices owners = boundary_owners(w, h, m, E, dout);
     const long c = long(std::ceil(E)) + 2;
     for (std::size_t y = 1; y + 1 < h; ++y)
       for (std::size_t x = 1; x + 1 < w; ++x) {
