@@ -226,5 +226,25 @@ TEST(InflateRaster, SkeletonGraphShapes) {
   }
 }
 
+TEST(InflateRaster, FreedGridArraysAreReusedByTheNextOfASimilarSize) {
+  release_grid_buffers();
+  const void* first = nullptr;
+  {
+    GridDoubles a(200'000);
+    first = a.data();
+  }
+  {
+    GridDoubles b(150'000);  // fits, wasting less than half: the same block
+    EXPECT_EQ(static_cast<const void*>(b.data()), first);
+  }
+  {
+    GridVector<std::uint8_t> small(300'000);  // under half the block: a new one
+    EXPECT_NE(static_cast<const void*>(small.data()), first);
+    GridDoubles c(200'000);
+    EXPECT_EQ(static_cast<const void*>(c.data()), first);
+  }
+  release_grid_buffers();
+}
+
 }  // namespace
 }  // namespace quillora
