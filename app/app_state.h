@@ -24,6 +24,7 @@
 #include "app/tasks.h"
 #include "app/touch.h"
 #include "app/undo.h"
+#include "effects/effect_params.h"
 #include "app/settings.h"
 #include "app/side_panel_state.h"
 #include "app/theme/palette.h"
@@ -69,6 +70,9 @@ struct AppState {
   InkedCache inked_cache;
   TouchScope touch_scope;
   std::optional<size_t> lab_selection;  // the glyph chosen in the Lab
+  // The effect the Lab previews and applies; its inflating settings are set
+  // by the scenario words "inflate set KEY VALUE" and "inflate preset NAME".
+  EffectParams lab_effect = effect_defaults(EffectKind::Inflate);
   // The glyph canvas: the fills of glyphs shown around the edited one, the
   // SVG waiting in the paste window, the drawing area of the last frame.
   GlyphMeshCache glyph_meshes;

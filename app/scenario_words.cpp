@@ -16,6 +16,7 @@
 #include "app/touch.h"
 #include "app/update_check.h"
 #include "app/undo.h"
+#include "inflate/inflate_settings.h"
 #include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/brush.h"
@@ -210,6 +211,21 @@ void word_brace(AppState& s, const std::vector<std::string>& w) {
   s.selected_layer = key;
 }
 
+// "inflate set KEY VALUE": one of the Lab's inflating settings by its field
+// name; "inflate preset NAME": a model's preset by its name in any letter
+// case. An unknown key or name, or a value that is not a number, changes nothing.
+void word_inflate(AppState& s, const std::vector<std::string>& w) {
+  if (w.size() < 3) return;
+  InflateSettings& settings = s.lab_effect.inflate;
+  if (w[1] == "set" && w.size() > 3) {
+    const InflateSettingInfo* row = inflate_setting_by_key(w[2]);
+    const std::optional<double> value = parse_real(w[3]);
+    if (row && value) settings.*row->field = *value;
+  } else if (w[1] == "preset") {
+    if (const auto model = inflate_model_by_name(w[2])) settings = inflate_preset(*model);
+  }
+}
+
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
@@ -251,6 +267,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "melt") word_melt(s, w);
   else if (word == "metrickey") word_metrickey(s, w);
   else if (word == "brace") word_brace(s, w);
+  else if (word == "inflate") word_inflate(s, w);
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }

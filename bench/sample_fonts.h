@@ -15,13 +15,19 @@
 // block carries its size in a header in front of it.
 namespace quillora::bench_support {
 inline std::atomic<long long> live_bytes{0};
+// The most live_bytes reached since the last reset_peak_bytes.
+inline std::atomic<long long> peak_bytes{0};
+inline void reset_peak_bytes() { peak_bytes.store(live_bytes.load()); }
 inline constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 inline void* counted_alloc(std::size_t n) {
   void* raw = std::malloc(n + kHeader);
   if (!raw) return nullptr;
   *static_cast<std::size_t*>(raw) = n;
-  live_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+  const long long now = live_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed) + static_cast<long long>(n);
+  long long peak = peak_bytes.load(std::memory_order_relaxed);
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
   return static_cast<char*>(raw) + kHeader;
 }
 

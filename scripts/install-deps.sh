@@ -18,7 +18,7 @@ PACKAGES=(
   # external programs
   curl ttfautohint ffmpeg
   # test oracles and speed peers (never linked)
-  python3-fonttools fontmake python3-glyphslib python3-booleanoperations
+  python3-fonttools fontmake python3-glyphslib python3-booleanoperations python3-scipy
   opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin libxml2-utils lua5.4 python3-skimage
   # SVG drawings for the import tests
   adwaita-icon-theme

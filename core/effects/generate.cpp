@@ -4,6 +4,7 @@
 
 #include "effects/effect_geometry.h"
 #include "effects/effect_kinds.h"
+#include "inflate/inflate.h"
 #include "model/outline.h"
 #include "outline/bezier_boolean.h"
 #include "outline/combine.h"
@@ -40,6 +41,16 @@ Construction construction_of(EffectKind kind) {
   return nullptr;
 }
 
+EffectStatus inflate_status(InflateOutcome outcome) {
+  switch (outcome) {
+    case InflateOutcome::Applied: return EffectStatus::Applied;
+    case InflateOutcome::NoClosedContour: return EffectStatus::NoClosedContour;
+    case InflateOutcome::NothingDrawn: return EffectStatus::NothingDrawn;
+    case InflateOutcome::GridTooLarge: return EffectStatus::GridTooLarge;
+  }
+  return EffectStatus::Unavailable;
+}
+
 }  // namespace
 
 void clean_effect_result(std::vector<Contour>& contours) {
@@ -63,13 +74,19 @@ EffectResult generate_effect(const std::vector<Contour>& contours, const EffectP
   EffectResult result;
   const std::optional<EffectFrame> frame = prepared_effect_frame(contours, params);
   if (!frame) return result;
-  const Construction build = construction_of(params.kind);
-  if (!build) {
-    // The inflating construction is not built yet: the glyph is declined.
-    result.status = EffectStatus::Unavailable;
-    return result;
+  if (params.kind == EffectKind::Inflate) {
+    InflateResult inflated = inflate_contours(frame->outline, params.inflate);
+    result.status = inflate_status(inflated.outcome);
+    if (result.status != EffectStatus::Applied) return result;
+    result.contours = std::move(inflated.contours);
+  } else {
+    const Construction build = construction_of(params.kind);
+    if (!build) {
+      result.status = EffectStatus::Unavailable;
+      return result;
+    }
+    result.contours = build(*frame, params);
   }
-  result.contours = build(*frame, params);
   clean_effect_result(result.contours);
   return result;
 }

@@ -515,5 +515,20 @@ TEST_F(History, BraceAddsAnInterpolatedIntermediateLayerAsOneStep) {
   EXPECT_FALSE(s().font->glyphs[0]->layers.count("{wght=550}"));
 }
 
+TEST_F(History, InflateWordsSetTheLabSettings) {
+  InflateSettings& lab = s().lab_effect.inflate;
+  run_scenario_command(s(), "inflate set fusion 12.5");
+  run_scenario_command(s(), "inflate set calm 0.4");
+  EXPECT_EQ(lab.fusion, 12.5);
+  EXPECT_EQ(current_inflate_model(lab), std::nullopt);
+  // A preset overwrites all twelve settings, the ones no preset sets included.
+  run_scenario_command(s(), "inflate preset FLOP");
+  EXPECT_EQ(lab, inflate_preset(InflateModel::Flop));
+  // Unknown keys, names and values change nothing.
+  for (const char* line : {"inflate set Amount 3", "inflate set amount x", "inflate preset Balloon", "inflate set"})
+    run_scenario_command(s(), line);
+  EXPECT_EQ(lab, inflate_preset(InflateModel::Flop));
+}
+
 }  // namespace
 }  // namespace quillora

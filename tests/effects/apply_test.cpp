@@ -135,9 +135,6 @@ TEST(ApplyEffect, AnEmptyResultIsNotWritten) {
   EXPECT_FALSE(write_effect_result(font, 0, "m01", testing::letter_o(), {}));
   EXPECT_FALSE(write_effect_result(font, 0, "m01", {}, testing::letter_o()));
   EXPECT_EQ(*font.glyphs[0], *before.glyphs[0]);
-  // A kind that declines the glyph is not applied either.
-  EXPECT_FALSE(apply_effect(font, 0, "m01", effect_defaults(EffectKind::Inflate), false));
-  EXPECT_EQ(*font.glyphs[0], *before.glyphs[0]);
 }
 
 TEST(ApplyEffect, DriftFollowsTheGlyphName) {

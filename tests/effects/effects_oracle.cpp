@@ -85,7 +85,7 @@ TEST(EffectsOracle, SameSeedGivesTheSameJson) {
   FreeTypeLibrary lib;
   const auto g = testing::dejavu_letter(lib, 'g');
   if (!g) GTEST_SKIP() << "DejaVu Sans is not installed";
-  for (std::size_t k = 1; k < kEffectKindCount; ++k) {
+  for (std::size_t k = 0; k < kEffectKindCount; ++k) {
     EffectParams p = effect_defaults(EffectKind(k));
     p.seed = 1234;
     const std::string once = write_json_text(generate_effect(*g, p).contours);
@@ -102,9 +102,9 @@ TEST(EffectsOracle, ContactSheetOfEveryKindRenders) {
   if (!rsvg) GTEST_SKIP() << "rsvg-convert is not installed";
   // Six letters a row, 1600 units a cell, y flipped for SVG.
   std::string body;
-  for (std::size_t k = 1; k < kEffectKindCount; ++k) {
+  for (std::size_t k = 0; k < kEffectKindCount; ++k) {
     const std::vector<Contour> r = generate_effect(*a, effect_defaults(EffectKind(k))).contours;
-    const double tx = double((k - 1) % 6) * 1600 + 300, ty = double((k - 1) / 6) * 1900 + 1600;
+    const double tx = double(k % 6) * 1600 + 300, ty = double(k / 6) * 1900 + 1600;
     body += "<g transform=\"translate(" + std::to_string(tx) + " " + std::to_string(ty) +
             ") scale(1 -1)\"><path fill-rule=\"nonzero\" d=\"" + geom::path_to_svg(contour_list_path(r)) +
             "\"/></g>\n<text x=\"" + std::to_string(tx) + "\" y=\"" + std::to_string(ty + 250) +

@@ -51,11 +51,6 @@ TEST(Generate, EveryKindGivesWholeUnitsAndNestedDirectionsOnAnO) {
   }
 }
 
-TEST(Generate, InflateIsDeclinedUntilItsConstructionExists) {
-  const EffectResult r = generate_effect(letter_o(), effect_defaults(EffectKind::Inflate));
-  EXPECT_EQ(r.status, EffectStatus::Unavailable);
-}
-
 TEST(Generate, OverlappingSquaresAreMergedFirst) {
   // Wire of two overlapping squares draws one band round their union, none inside.
   const std::vector<Contour> two = {rect_contour(0, 0, 200, 200), rect_contour(100, 100, 300, 300)};

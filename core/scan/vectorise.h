@@ -1,0 +1,29 @@
+#pragma once
+// One ink mark becomes closed glyph contours in font units: prepared and
+// traced, then fitted by the precise engine (optimal polygon, curves or sharp
+// corners, merged curve segments) or the classic one (Douglas–Peucker polygon
+// and a smoothing fit).
+#include <vector>
+
+#include "model/layer.h"
+#include "scan/mark_trace.h"
+
+namespace quillora {
+
+// `place` maps a point relative to the mark's box (pixels, y down) to font
+// units; `upp` is font units per pixel and scales the tolerances. Every
+// contour comes back closed; shapes the fitter cannot merge are kept unfitted
+// with a line on standard error.
+std::vector<Contour> vectorise_marks(const InkMark& mark, const VecParams& params, const MarkPlacement& place,
+                                     double upp);
+
+// Keeps the contours with at least two on-curve nodes and an absolute area
+// above 1 square unit.
+void drop_degenerate_scan_contours(std::vector<Contour>& contours);
+
+// Straight segments within `degrees` of horizontal get the rounded mean y of
+// their ends, those within it of vertical the rounded mean x; nothing for 0
+// or less. Curves are never changed.
+void straighten_lines(std::vector<Contour>& contours, double degrees);
+
+}  // namespace quillora
