@@ -159,10 +159,8 @@ std::variant<std::vector<std::uint32_t>, SeamError> create_edge_seam(Layer& laye
       follows_union[k] = true;
       continue;
     }
-    std::uint64_t t = *s.target;
-    if (t > lo) --t;
-    if (t > hi) --t;
-    s.target = t;
+    const std::uint64_t t = *s.target;
+    s.target = t - (t > lo ? 1 : 0) - (t > hi ? 1 : 0);
   }
   const std::size_t first_union = layer.contours.size();
   for (Contour& q : pieces) layer.contours.push_back(std::move(q));
