@@ -62,17 +62,23 @@ std::optional<Contour> fit_polygon(const Contour& input, double m) {
   }
   std::rotate(p.begin(), p.begin() + long(start), p.end());
   const Path polygon = polygon_path(p);
+  // The curves are fitted to the union's own vertices from the same start:
+  // the simplified polygon turns by 20 degrees and more at every vertex of a
+  // round module, so every vertex of it would count as a corner, while the
+  // union's samples turn by a few degrees except at true corners.
+  std::vector<Point> dense = raw;
+  if (dense.size() >= 2 && distance(dense.back(), dense.front()) <= 1e-6) dense.pop_back();
+  const auto first = std::find(dense.begin(), dense.end(), p.front());
+  if (first != dense.end()) std::rotate(dense.begin(), first, dense.end());
+  const Path samples = polygon_path(dense);
   Path kept = polygon;
-  bool fitted = false;
   for (const auto& attempt : {std::pair{m, 0.35}, std::pair{0.4 * m, 0.2}}) {
-    const Result<Path> fit = geom::fit_path_cubics(polygon, attempt.first, attempt.second, geom::FitLevel::Subdividing);
+    const Result<Path> fit = geom::fit_path_cubics(samples, attempt.first, attempt.second, geom::FitLevel::Subdividing);
     if (fit && max_distance_to_path(p, *fit) <= 4 * m) {
       kept = *fit;
-      fitted = true;
       break;
     }
   }
-  (void)fitted;
   std::vector<Contour> contours = contours_from_path(kept);
   if (contours.empty()) return std::nullopt;
   Contour c = std::move(contours.front());
