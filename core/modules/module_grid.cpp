@@ -104,12 +104,22 @@ std::vector<Point> scaled_about_centroid(std::vector<Point> points, double k) {
 
 }  // namespace
 
-std::optional<ModuleLayer> build_module_layer(const ModuleGrid& grid, const ModuleStyle& style, double cell,
-                                              const std::vector<ModuleCell>& cells) {
+namespace {
+
+std::vector<ModuleCell> valid_cells(const ModuleGrid& grid, const std::vector<ModuleCell>& cells) {
   std::vector<ModuleCell> valid;
   for (const ModuleCell& c : cells)
     if (c.first < grid.cols && c.second < grid.rows + grid.below) valid.push_back(c);
-  if (valid.empty() || !(cell > 0)) return std::nullopt;
+  return valid;
+}
+
+}  // namespace
+
+std::vector<Contour> module_polygon_contours(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                             const std::vector<ModuleCell>& cells) {
+  const std::vector<ModuleCell> valid = valid_cells(grid, cells);
+  std::vector<Contour> out;
+  if (valid.empty()) return out;
   std::size_t mincol = 255, maxcol = 0;
   for (const ModuleCell& c : valid) {
     mincol = std::min<std::size_t>(mincol, c.first);
@@ -123,11 +133,10 @@ std::optional<ModuleLayer> build_module_layer(const ModuleGrid& grid, const Modu
     shape = module_cell_shape(grid, style, cell, mincol, maxcol, at);
     return module_cell_polygon(shape.centre.x, shape.centre.y, 0.5 * cell * shape.size, shape.shape);
   };
-  ModuleLayer out;
   for (const ModuleCell& c : valid) {
     ModuleCellShape a;
     const std::vector<Point> module = polygon_of(c, a);
-    if (module.size() >= 3) out.layer.contours.push_back(polygon_contour(module));
+    if (module.size() >= 3) out.push_back(polygon_contour(module));
     if (!(grid.bridge > 0)) continue;
     const long col = c.first, row = c.second;
     std::vector<std::pair<long, long>> candidates = {{col + 1, row}, {col, row + 1}};
@@ -144,9 +153,20 @@ std::optional<ModuleLayer> build_module_layer(const ModuleGrid& grid, const Modu
       const std::vector<Point> scaled = scaled_about_centroid(other, w / b.size);
       both.insert(both.end(), scaled.begin(), scaled.end());
       const std::vector<Point> hull = geom::convex_hull(std::move(both));
-      if (hull.size() >= 3) out.layer.contours.push_back(polygon_contour(hull));
+      if (hull.size() >= 3) out.push_back(polygon_contour(hull));
     }
   }
+  return out;
+}
+
+std::optional<ModuleLayer> build_module_layer(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                              const std::vector<ModuleCell>& cells) {
+  const std::vector<ModuleCell> valid = valid_cells(grid, cells);
+  if (valid.empty() || !(cell > 0)) return std::nullopt;
+  std::size_t maxcol = 0;
+  for (const ModuleCell& c : valid) maxcol = std::max<std::size_t>(maxcol, c.first);
+  ModuleLayer out;
+  out.layer.contours = module_polygon_contours(grid, style, cell, valid);
   if (!remove_overlap(out.layer)) return std::nullopt;
   for (const ModuleCell& c : valid) out.centres.push_back({(c.first + 1.0) * cell, (double(grid.rows) - c.second - 0.5) * cell});
   out.width = std::round((double(maxcol) + 1) * cell + cell);

@@ -54,6 +54,12 @@ struct ModuleLayer {
   double width = 0;
 };
 
+// The modules and bridges of a glyph's valid cells before their union, in
+// order: each cell's module, then its bridges to the right, downwards,
+// down-right and down-left. Empty without a valid cell.
+std::vector<Contour> module_polygon_contours(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                             const std::vector<ModuleCell>& cells);
+
 // The raw union outline of a glyph's cells; none without a valid cell, with
 // a cell size not above 0, or when the union fails.
 std::optional<ModuleLayer> build_module_layer(const ModuleGrid& grid, const ModuleStyle& style, double cell,

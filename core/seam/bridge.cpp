@@ -80,16 +80,16 @@ Surroundings surroundings(const Contour& c, const BridgeNodes& b) {
   p.t0 = p.t1 = chord;
   const auto in = seam_walk::segment_ending_at(c, b.s);
   if (in && in->start != b.e) {
-    const Segment g = seam_walk::segment_geometry(c, *in);
-    p.t0 = segment_tangent_at(g, 1);
-    p.k0 = segment_curvature_at(g, 1);
+    const TangentAndCurvature m = segment_tangent_and_curvature_at(seam_walk::segment_geometry(c, *in), 1);
+    p.t0 = m.tangent;
+    p.k0 = m.curvature;
     out.has_in = true;
   }
   const auto leaving = seam_walk::segment_starting_at(c, b.e);
   if (leaving && leaving->end != b.s) {
-    const Segment g = seam_walk::segment_geometry(c, *leaving);
-    p.t1 = segment_tangent_at(g, 0);
-    p.k1 = segment_curvature_at(g, 0);
+    const TangentAndCurvature m = segment_tangent_and_curvature_at(seam_walk::segment_geometry(c, *leaving), 0);
+    p.t1 = m.tangent;
+    p.k1 = m.curvature;
     out.has_out = true;
   }
   return out;

@@ -7,7 +7,6 @@
 #include "model/glyph.h"
 #include "outline/curve_measures.h"
 #include "outline/harmonize.h"
-#include "outline/path.h"
 #include "outline/point_ops.h"
 #include "seam/bridge.h"
 #include "seam/seams.h"
@@ -73,20 +72,6 @@ double box_distance2(const Segment& s, Point p) {
   return dx * dx + dy * dy;
 }
 
-// The parameter of the segment's point nearest to p.
-double nearest_parameter(const Segment& s, Point p) {
-  if (s.kind == SegmentKind::Line) {
-    const Point d = s.p1 - s.start;
-    const double l2 = dot(d, d);
-    return l2 > 0 ? std::clamp(dot(p - s.start, d) / l2, 0.0, 1.0) : 0.0;
-  }
-  geom::PathSegment ps;
-  ps.verb = s.kind == SegmentKind::Quad ? PathVerb::Quad : PathVerb::Cubic;
-  ps.p = {s.start, s.p1, s.p2, s.p3};
-  const auto near = geom::nearest_point_on_segment(ps, p);
-  return near ? near->t : 0.0;
-}
-
 Point segment_point_at(const Segment& s, double t) {
   const double u = 1 - t;
   switch (s.kind) {
@@ -96,31 +81,101 @@ Point segment_point_at(const Segment& s, double t) {
   }
 }
 
+// The parameter of the segment's point nearest to p, to within 1e-6: the
+// local minima of the distance among 17 evenly spaced samples, each refined
+// by Newton's method within its neighbouring samples.
+double nearest_parameter(const Segment& s, Point p) {
+  if (s.kind == SegmentKind::Line) {
+    const Point d = s.p1 - s.start;
+    const double l2 = dot(d, d);
+    return l2 > 0 ? std::clamp(dot(p - s.start, d) / l2, 0.0, 1.0) : 0.0;
+  }
+  constexpr int kSteps = 16;
+  double d2[kSteps + 1];
+  for (int i = 0; i <= kSteps; ++i) {
+    const Point q = segment_point_at(s, double(i) / kSteps) - p;
+    d2[i] = dot(q, q);
+  }
+  double best_t = 0, best = d2[0];
+  for (int i = 0; i <= kSteps; ++i) {
+    if ((i > 0 && d2[i] > d2[i - 1]) || (i < kSteps && d2[i] > d2[i + 1])) continue;
+    const double lo = double(std::max(i - 1, 0)) / kSteps, hi = double(std::min(i + 1, kSteps)) / kSteps;
+    double t = double(i) / kSteps;
+    for (int iter = 0; iter < 12; ++iter) {
+      const SegmentDerivatives d = segment_derivatives_at(s, t);
+      const Point r = segment_point_at(s, t) - p;
+      const double g = dot(r, d.d1), dg = dot(d.d1, d.d1) + dot(r, d.d2);
+      if (!(dg > 0)) break;
+      const double next = std::clamp(t - g / dg, lo, hi);
+      const bool done = std::fabs(next - t) < 1e-9;
+      t = next;
+      if (done) break;
+    }
+    const Point q = segment_point_at(s, t) - p;
+    const double e = dot(q, q);
+    if (d2[i] < best) {
+      best = d2[i];
+      best_t = double(i) / kSteps;
+    }
+    if (e < best) {
+      best = e;
+      best_t = t;
+    }
+  }
+  return best_t;
+}
+
 std::optional<TangentSolution> tangent_solution(const Layer& layer, SeamNode anchor, const Seam& seam) {
   if (!seam.target || *seam.target == anchor.contour || *seam.target >= layer.contours.size()) return std::nullopt;
   const Contour& target = layer.contours[*seam.target];
   const Contour& c = layer.contours[anchor.contour];
   const std::size_t i = anchor.node, n = c.nodes.size();
   const Point old = pos(c.nodes[i]);
+  // The segment whose box lies nearest is searched first, so that the
+  // others can mostly be passed over by their boxes; ties still go to the
+  // earlier segment.
+  std::size_t first = 0, index = 0;
+  double nearest_box = std::numeric_limits<double>::infinity();
+  seam_walk::for_each_segment(target, [&](const seam_walk::SegmentNodes& sn) {
+    const double b = box_distance2(seam_walk::segment_geometry(target, sn), old);
+    if (b < nearest_box) {
+      nearest_box = b;
+      first = index;
+    }
+    ++index;
+    return true;
+  });
   std::optional<Segment> best;
+  std::size_t best_index = 0;
   double best_t = 0, best_d2 = std::numeric_limits<double>::infinity();
-  const std::size_t count = seam_walk::for_each_segment(target, [&](const seam_walk::SegmentNodes& sn) {
-    Segment g = seam_walk::segment_geometry(target, sn);
-    if (best && box_distance2(g, old) > best_d2) return true;
+  const auto consider = [&](Segment g, std::size_t i) {
+    if (best && box_distance2(g, old) > best_d2) return;
     const double t = nearest_parameter(g, old);
     const Point q = segment_point_at(g, t) - old;
     const double d2 = dot(q, q);
-    if (!best || d2 < best_d2) {
+    if (!best || d2 < best_d2 || (d2 == best_d2 && i < best_index)) {
       best_d2 = d2;
       best_t = t;
+      best_index = i;
       best = std::move(g);
     }
+  };
+  index = 0;
+  seam_walk::for_each_segment(target, [&](const seam_walk::SegmentNodes& sn) {
+    if (index++ == first) consider(seam_walk::segment_geometry(target, sn), first);
+    return index <= first;
+  });
+  index = 0;
+  const std::size_t count = seam_walk::for_each_segment(target, [&](const seam_walk::SegmentNodes& sn) {
+    if (index != first) consider(seam_walk::segment_geometry(target, sn), index);
+    ++index;
     return true;
   });
   if (count == 0 || !best) return std::nullopt;
   const Point p = segment_point_at(*best, best_t);
-  const Point u = segment_tangent_at(*best, best_t);
-  const double k = segment_curvature_at(*best, best_t);
+  const TangentAndCurvature at_p = segment_tangent_and_curvature_at(*best, best_t);
+  const Point u = at_p.tangent;
+  const double k = at_p.curvature;
   const bool wraps = c.closed && n >= 2;
   const auto step = [&](std::size_t j, long k2) -> std::optional<std::size_t> {
     const long m = long(j) + k2;
@@ -192,11 +247,12 @@ bool drop_seam(Layer& layer, std::uint32_t id) {
 
 // Whether apply_seams(layer, id, false) would leave the layer exactly as it
 // is; reads only.
-bool solve_changes_nothing(const Layer& layer, std::uint32_t id) {
+// `anchor` is the seam's anchoring node when the caller found it already.
+bool solve_changes_nothing(const Layer& layer, std::uint32_t id, std::optional<SeamNode> anchor) {
   const Seam* seam = find_seam(layer, id);
   if (!seam) return true;
   if (layer.contours.empty()) return false;
-  const auto anchor = find_seam_node(layer.contours, id);
+  if (!anchor) anchor = find_seam_node(layer.contours, id);
   if (!anchor) return false;
   switch (seam->kind) {
     case SeamKind::Bridge: {
@@ -224,14 +280,39 @@ bool layer_has_star(const Layer& layer) {
   return false;
 }
 
-// The live seam ids of a layer in list order, in a buffer that each thread
-// keeps, so the pass allocates nothing once warm.
-std::vector<std::uint32_t>& live_ids(const Layer& layer) {
+// What the pass needs of a layer, found in one walk over its nodes: whether
+// any node is a star node, and the anchoring node of each live seam (the
+// first node holding its id). The buffers are the thread's own, so the pass
+// allocates nothing once warm.
+struct LayerScan {
+  bool star = false;
+  std::vector<std::uint32_t>& ids;
+  std::vector<std::optional<SeamNode>>& anchors;
+};
+
+LayerScan scan_layer(const Layer& layer) {
   thread_local std::vector<std::uint32_t> ids;
+  thread_local std::vector<std::optional<SeamNode>> anchors;
   ids.clear();
   for (const Seam& s : layer.seams)
     if (s.params.live) ids.push_back(s.id);
-  return ids;
+  anchors.assign(ids.size(), std::nullopt);
+  LayerScan scan{false, ids, anchors};
+  std::size_t missing = ids.size();
+  for (std::size_t c = 0; c < layer.contours.size(); ++c) {
+    const auto& nodes = layer.contours[c].nodes;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const Node& n = nodes[i];
+      scan.star = scan.star || n.star;
+      if (!n.seam || missing == 0) continue;
+      for (std::size_t k = 0; k < ids.size(); ++k)
+        if (ids[k] == *n.seam && !anchors[k]) {
+          anchors[k] = SeamNode{c, i};
+          --missing;
+        }
+    }
+  }
+  return scan;
 }
 
 }  // namespace
@@ -278,7 +359,9 @@ bool apply_seams(Layer& layer, std::uint32_t id, bool force) {
 void refresh_layer_after_edit(Layer& layer) {
   if (layer_has_star(layer))
     for (Contour& c : layer.contours) apply_star_nodes(c);
-  const std::vector<std::uint32_t> ids = live_ids(layer);
+  std::vector<std::uint32_t> ids;
+  for (const Seam& s : layer.seams)
+    if (s.params.live) ids.push_back(s.id);
   for (std::uint32_t id : ids) apply_seams(layer, id, false);
 }
 
@@ -295,17 +378,23 @@ void refresh_glyph_after_edit(Font& font, std::size_t g) {
       }
       return own.layers.find(it->first)->second;
     };
-    if (layer_has_star(it->second)) {
+    const LayerScan scan = scan_layer(it->second);
+    bool changed = false;
+    if (scan.star) {
       std::vector<Contour> contours = it->second.contours;
-      std::size_t changed = 0;
-      for (Contour& c : contours) changed += apply_star_nodes(c);
-      if (changed != 0 && contours != it->second.contours) writable().contours = std::move(contours);
+      std::size_t moved = 0;
+      for (Contour& c : contours) moved += apply_star_nodes(c);
+      if (moved != 0 && contours != it->second.contours) {
+        writable().contours = std::move(contours);
+        changed = true;
+      }
     }
-    if (it->second.seams.empty()) continue;
-    std::vector<std::uint32_t>& ids = live_ids(it->second);
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-      if (solve_changes_nothing(it->second, ids[k])) continue;
-      apply_seams(writable(), ids[k], false);
+    for (std::size_t k = 0; k < scan.ids.size(); ++k) {
+      // Once a solve has changed the layer, the anchors found by the scan
+      // may have moved: each seam then finds its own.
+      if (solve_changes_nothing(it->second, scan.ids[k], changed ? std::nullopt : scan.anchors[k])) continue;
+      apply_seams(writable(), scan.ids[k], false);
+      changed = true;
     }
   }
 }
