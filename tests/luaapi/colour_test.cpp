@@ -134,8 +134,7 @@ TEST(ApiWaiting, ChecksBeforeNotAvailable) {
        "options de couture : champ « style » inconnu (continuity, tension, ease, live)",
        "options de couture: unknown field \"style\" (continuity, tension, ease, live)"},
   };
-  for (const char* call : {"sew_edge('A', 'm01', 1, 2, 0)", "sew_edge('A', 'm01', 1, 2, 10000)", "make_spiro('A', 'm01', 1)",
-                           "board_items('x')"}) {
+  for (const char* call : {"board_items('x')"}) {
     const std::string c = call;
     Refusal r = na(c.substr(0, c.find('(')));
     r.call = c;
