@@ -11,33 +11,12 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "model/path.h"
-#include "outline/harmonize.h"
 #include "outline/metric_keys.h"
+#include "seam/seams.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
 namespace {
-
-bool layer_has_star(const Layer& layer) {
-  for (const Contour& c : layer.contours)
-    for (const Node& n : c.nodes)
-      if (n.star) return true;
-  return false;
-}
-
-// Star nodes of every layer of the glyph get their balanced handles back;
-// the glyph is written only when a layer changed.
-void star_pass(Font& font, std::size_t g) {
-  for (const auto& [key, layer] : font.glyphs[g]->layers) {
-    if (!layer_has_star(layer)) continue;
-    std::vector<Contour> contours = layer.contours;
-    std::size_t changed = 0;
-    for (Contour& c : contours) changed += apply_star_nodes(c);
-    if (changed == 0 || contours == layer.contours) continue;
-    const std::string k = key;  // `key` dies with the glyph's clone
-    edit_glyph(font, g).layers[k].contours = std::move(contours);
-  }
-}
 
 // Whether the glyph's derived data follows other glyphs.
 bool is_dependant(const Glyph& glyph) {
@@ -77,7 +56,7 @@ void whole_font_passes(AppState& s, Font& font) {
   realign_components(font);
   std::set<std::size_t> dependants;
   for (std::size_t g = 0; g < font.glyphs.size(); ++g) {
-    star_pass(font, g);
+    refresh_glyph_after_edit(font, g);
     if (is_dependant(*font.glyphs[g])) dependants.insert(g);
   }
   s.touch_scope.dependants = std::move(dependants);
@@ -93,11 +72,12 @@ void glyph_passes(AppState& s, Font& font) {
     if (is_dependant(*font.glyphs[g])) dependants.insert(g);
     else dependants.erase(g);
   }
-  // The order of the whole-font passes: keys, components, then star nodes.
+  // The order of the whole-font passes: keys, components, then star nodes
+  // and live seams.
   update_metrics_from_keys(font, s.current_master, std::vector<std::size_t>(involved.begin(), involved.end()));
   realign_glyphs(font, involved);
   for (std::size_t g : s.touch_scope.glyphs)
-    if (g < font.glyphs.size()) star_pass(font, g);
+    if (g < font.glyphs.size()) refresh_glyph_after_edit(font, g);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ struct InkedCache {
 };
 
 // Raises the edit generation, marks the document modified, and brings the
-// derived data in line: metric keys, aligned components, star nodes, and the
-// generated feature code when the font's automatic features are on. Live
-// seams join when their part lands.
+// derived data in line: metric keys, aligned components, star nodes and live
+// seams, and the generated feature code when the font's automatic features
+// are on.
 void touch(AppState& state);
 // Limits the passes of the next touch to this glyph (and the dependants).
 void mark_glyph_edited(AppState& state, std::size_t glyph_index);

@@ -54,9 +54,16 @@ void SipHash13::write(const void* data, std::size_t size) {
 }
 
 void SipHash13::write_u64(std::uint64_t v) {
-  unsigned char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-  write(b, 8);
+  // Whole words go straight to the compression, whatever the bytes already
+  // waiting: the solve fingerprints that run after every edit are made of them.
+  length_ += 8;
+  if (ntail_ == 0) {
+    compress(v);
+    return;
+  }
+  const unsigned shift = unsigned(8 * ntail_);
+  compress(tail_ | (v << shift));
+  tail_ = v >> (64 - shift);
 }
 
 void SipHash13::write_f64(double v) { write_u64(std::bit_cast<std::uint64_t>(v)); }

@@ -14,7 +14,15 @@ class SipHash13 {
   explicit SipHash13(std::uint64_t k0 = 0, std::uint64_t k1 = 0);
 
   void write(const void* data, std::size_t size);
-  void write_u8(std::uint8_t v) { write(&v, 1); }
+  void write_u8(std::uint8_t v) {
+    tail_ |= std::uint64_t(v) << (8 * ntail_);
+    ++length_;
+    if (++ntail_ == 8) {
+      compress(tail_);
+      tail_ = 0;
+      ntail_ = 0;
+    }
+  }
   // Eight bytes, little-endian.
   void write_u64(std::uint64_t v);
   // The bit pattern of the double, little-endian.

@@ -62,22 +62,21 @@ SegmentDerivatives segment_derivatives_at(const Segment& s, double t) {
   }
 }
 
-Point segment_tangent_at(const Segment& s, double t) {
+TangentAndCurvature segment_tangent_and_curvature_at(const Segment& s, double t) {
   bool found = false;
   const SegmentDerivatives d = nudged_derivatives(s, t, found);
-  if (found) return d.d1 / length(d.d1);
+  if (found) {
+    const double l = length(d.d1);
+    return {d.d1 / l, cross(d.d1, d.d2) / (l * l * l)};
+  }
   const Point c = segment_end_point(s) - s.start;
-  if (length(c) > 1e-9) return c / length(c);
-  return {1, 0};
+  if (length(c) > 1e-9) return {c / length(c), 0};
+  return {{1, 0}, 0};
 }
 
-double segment_curvature_at(const Segment& s, double t) {
-  bool found = false;
-  const SegmentDerivatives d = nudged_derivatives(s, t, found);
-  if (!found) return 0;
-  const double l = length(d.d1);
-  return cross(d.d1, d.d2) / (l * l * l);
-}
+Point segment_tangent_at(const Segment& s, double t) { return segment_tangent_and_curvature_at(s, t).tangent; }
+
+double segment_curvature_at(const Segment& s, double t) { return segment_tangent_and_curvature_at(s, t).curvature; }
 
 std::vector<std::vector<CombSample>> curvature_comb_samples(const Contour& contour, unsigned n) {
   const unsigned m = std::max(n, 2u);

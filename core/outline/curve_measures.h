@@ -37,6 +37,13 @@ Point segment_tangent_at(const Segment& segment, double t);
 // derivative vanishes even after the retries.
 double segment_curvature_at(const Segment& segment, double t);
 
+// Both at once, as the two functions above give them, for one evaluation.
+struct TangentAndCurvature {
+  Point tangent;
+  double curvature = 0;
+};
+TangentAndCurvature segment_tangent_and_curvature_at(const Segment& segment, double t);
+
 struct CombSample {
   double x = 0;
   double y = 0;

@@ -222,8 +222,7 @@ TEST(ApiWaiting, ChecksBeforeNotAvailable) {
                    "unknown continuity \u201csmooth\u201d (angle, tangent, curvature)"});
   cases.push_back({"sew_bridge('nothing', 'm01', 0, 0, 1, 1, {tension = 2})", "tension : 2 hors de 0 à 1",
                    "tension: 2 outside 0 to 1"});
-  for (const char* call : {"sew_edge('A', 'm01', 1, 2, 0)", "sew_edge('A', 'm01', 1, 2, 10000)", "make_spiro('A', 'm01', 1)",
-                           "board_items('x')", "sew_bridge('A', 'm01', 0, 0, 1, 2, {continuity = 'courbure'})"}) {
+  for (const char* call : {"board_items('x')"}) {
     const std::string c = call;
     Refusal r = na(c.substr(0, c.find('(')));
     r.call = c;

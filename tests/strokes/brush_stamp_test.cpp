@@ -64,6 +64,14 @@ TEST(SipHash13, KnownAnswersWithZeroKeys) {
   pieces.write_bytes("Quillora stroke");
   pieces.write_bytes(" key 0123456789");
   EXPECT_EQ(pieces.finish(), siphash13("Quillora stroke key 0123456789"));
+  // Words and single bytes written at any offset hash as their little-endian bytes.
+  SipHash13 mixed;
+  mixed.write_u8(0x61);
+  mixed.write_u64(0x0807060504030201ULL);
+  mixed.write_u8(0x62);
+  mixed.write_u64(0x1817161514131211ULL);
+  EXPECT_EQ(mixed.finish(), siphash13(std::string_view("a\x01\x02\x03\x04\x05\x06\x07\x08"
+                                                       "b\x11\x12\x13\x14\x15\x16\x17\x18", 18)));
 }
 
 TEST(ConvexHull, ChainCases) {

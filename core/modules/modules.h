@@ -1,0 +1,114 @@
+#pragma once
+// Modular glyphs: every lit cell of a glyph's grid becomes a module (a
+// square, a diamond or a superellipse), neighbouring modules are joined by
+// bridges, and the union is fitted into the glyph's outline, compatibly
+// across masters when they have styles of their own.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/font.h"
+#include "model/path.h"
+
+namespace quillora {
+
+// ---- the grid and one cell ----
+
+// The polygon of one module centred at (cx, cy) reaching `half` from the
+// centre to its sides (to its vertices for the diamond): a square from
+// exponent 12 up, a diamond up to 1.001, a sampled superellipse between;
+// counter-clockwise.
+std::vector<Point> module_cell_polygon(double cx, double cy, double half, double exponent);
+
+// Cells lit by "#", "X" or "x", row by row and left to right; the column
+// counts characters, and cells past 254 are left out.
+std::vector<ModuleCell> parse_module_rows(const std::vector<std::string>& rows);
+
+struct MasterModuleSetting {
+  ModuleStyle style;
+  double cell = 0;
+  bool operator==(const MasterModuleSetting&) const = default;
+};
+
+// The style and the cell size of each master, in master order.
+std::vector<MasterModuleSetting> master_module_styles(const std::vector<Master>& masters, const ModuleGrid& grid);
+
+// The shape, size and centre of one cell of a glyph whose lit columns run
+// from mincol to maxcol.
+struct ModuleCellShape {
+  double size = 1;   // share of the cell, 0.05 to 2
+  double shape = 2;  // superellipse exponent, 1 to 12
+  Point centre;
+};
+ModuleCellShape module_cell_shape(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                  std::size_t mincol, std::size_t maxcol, ModuleCell at);
+
+// ---- outlines ----
+
+struct ModuleLayer {
+  Layer layer;                 // the union of the modules and bridges
+  std::vector<Point> centres;  // one per valid cell, in input order
+  double width = 0;
+};
+
+// The modules and bridges of a glyph's valid cells before their union, in
+// order: each cell's module, then its bridges to the right, downwards,
+// down-right and down-left. Empty without a valid cell.
+std::vector<Contour> module_polygon_contours(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                             const std::vector<ModuleCell>& cells);
+
+// The raw union outline of a glyph's cells; none without a valid cell, with
+// a cell size not above 0, or when the union fails.
+std::optional<ModuleLayer> build_module_layer(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                              const std::vector<ModuleCell>& cells);
+
+// The union polygons as clean contours of lines and fitted curves, filleted
+// by the share `fillet` of the cell; none when nothing usable is left.
+std::optional<std::vector<Contour>> fit_module_contours(double fillet, double cell,
+                                                        const std::vector<Contour>& contours);
+
+// The largest distance from the points to the flattened closed path.
+double max_distance_to_path(const std::vector<Point>& points, const Path& path);
+
+// Removes the contours with fewer than 3 on-curve nodes, keeping the order.
+void retain_solid_contours(std::vector<Contour>& contours);
+
+// A contour flattened into a closed polyline with its arc lengths.
+struct ModulePolyline {
+  std::vector<Point> points;
+  std::vector<double> lengths;  // one more than the points, from 0 to total
+  double total = 0;
+};
+std::optional<ModulePolyline> contour_polyline(const Contour& contour);
+Point polyline_point_at(const ModulePolyline& polyline, double position);
+std::vector<std::vector<Point>> split_polyline_at(const ModulePolyline& polyline,
+                                                  const std::vector<double>& positions);
+
+struct ModuleOutline {
+  std::vector<Contour> contours;
+  double width = 0;
+};
+
+// The outlines of every master at once, with the same contours, node counts
+// and segment kinds; none when the masters cannot be kept in step.
+std::optional<std::vector<ModuleOutline>> module_outlines_compatible(const ModuleGrid& grid,
+                                                                     const std::vector<MasterModuleSetting>& settings,
+                                                                     const std::vector<ModuleCell>& cells);
+
+// ---- writing glyphs ----
+
+std::optional<ModuleOutline> module_outline_single(const ModuleGrid& grid, const ModuleStyle& style, double cell,
+                                                   const std::vector<ModuleCell>& cells);
+
+// Builds the glyph's outline for the master from its cells and writes it into
+// the master's layer (contours, components, ink, width); false, with nothing
+// changed, when there is no grid or no outline.
+bool module_outline(Font& font, std::size_t glyph, std::string_view master_id);
+
+// module_outline for every glyph with cells; the number written.
+std::size_t rebuild_module_glyphs(Font& font, std::string_view master_id);
+
+}  // namespace quillora

@@ -1,0 +1,67 @@
+// A two-master modular font (module sizes 0.8 and 1.2) written as UFO sources
+// with a designspace: fontmake builds its variable font without an
+// incompatibility, and ots-sanitize passes it.
+#include <gtest/gtest.h>
+
+#include "formats/ufo/ufo_sources.h"
+#include "model/glyph_set.h"
+#include "modules/modules.h"
+#include "platform/process.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+Font modular_family() {
+  Font f;
+  f.info.family = "Modules";
+  f.axes.push_back(new_axis("wght", "Weight", 400, 400, 700));
+  f.masters.front().location["wght"] = 400;
+  Master bold = f.masters.front();
+  bold.id = "m02";
+  bold.name = "Bold";
+  bold.location["wght"] = 700;
+  f.masters.push_back(bold);
+  ModuleGrid grid;
+  grid.per_master["m01"].size = {0.8, 0.8, 0.8, 0.8};
+  grid.per_master["m02"].size = {1.2, 1.2, 1.2, 1.2};
+  f.modules = grid;
+  const std::pair<const char*, std::vector<std::string>> letters[] = {
+      {"A", {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#"}},
+      {"B", {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "#...#", "####."}},
+      {"O", {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      {"X", {"#...#", "#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#", "#...#"}},
+  };
+  for (const auto& [name, rows] : letters) {
+    Glyph g = new_glyph(name, std::uint32_t(name[0]));
+    g.modules = parse_module_rows(rows);
+    insert_glyph(f, std::move(g));
+  }
+  reindex_glyphs(f);
+  EXPECT_EQ(rebuild_module_glyphs(f, "m01"), 4u);
+  EXPECT_EQ(rebuild_module_glyphs(f, "m02"), 4u);
+  return f;
+}
+
+TEST(ModuleFontmakeOracle, TwoMasterModularFontBuildsAsAVariableFont) {
+  if (!find_program("fontmake") || !find_program("ots-sanitize"))
+    GTEST_SKIP() << "fontmake or ots-sanitize is not installed";
+  const Font f = modular_family();
+  TempDir dir;
+  auto designspace = write_ufo_sources(f, dir.path() / "sources");
+  ASSERT_TRUE(designspace) << designspace.error();
+  const auto vf = dir.path() / "modules-VF.ttf";
+  auto made = run_process({.program = "fontmake",
+                           .args = {"-m", designspace->string(), "-o", "variable", "--output-path", vf.string()},
+                           .time_limit = std::chrono::minutes(5),
+                           .working_dir = dir.path()});
+  ASSERT_TRUE(made) << made.error().description;
+  ASSERT_TRUE(made->succeeded()) << made->err;
+  EXPECT_EQ(made->err.find("ncompatib"), std::string::npos) << made->err;
+  auto ots = run_process({.program = "ots-sanitize", .args = {vf.string()}, .time_limit = std::chrono::minutes(1)});
+  ASSERT_TRUE(ots);
+  EXPECT_TRUE(ots->succeeded()) << ots->out << ots->err;
+}
+
+}  // namespace
+}  // namespace quillora

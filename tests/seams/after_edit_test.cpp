@@ -1,0 +1,92 @@
+// The pass after every edit over a whole font: star nodes, then the live
+// seams of every layer.
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/touch.h"
+#include "model/font.h"
+#include "seam/seams.h"
+#include "seam_fixtures.h"
+
+namespace quillora {
+namespace {
+
+using namespace seam_test;
+
+// A glyph with a live bridge in "m01" and a bridge that is not live in "m02".
+Glyph bridged_glyph() {
+  Glyph g = new_glyph("a");
+  for (const char* key : {"m01", "m02"}) {
+    Layer layer;
+    Contour c = contour({on(-200, 0, NodeKind::Move), on(0, 0), off(10, 10), off(20, 20), curve(300, 100),
+                         on(500, 100)},
+                        false);
+    c.nodes[1].seam = 1;
+    layer.contours.push_back(c);
+    Seam s;
+    s.id = 1;
+    s.params = {Continuity::Tangent, 0.2, 0, std::string_view(key) == "m01"};
+    layer.seams.push_back(s);
+    g.layers[key] = layer;
+  }
+  return g;
+}
+
+TEST(AfterEdit, SolvesLiveSeamsOnlyAndLeavesSolvedGlyphsShared) {
+  Font font;
+  font.glyphs.push_back(bridged_glyph());
+  refresh_font_after_edit(font);
+  const auto& layers = font.glyphs[0]->layers;
+  EXPECT_NEAR(layers.at("m01").contours[0].nodes[2].y, 0, 1e-9) << "the live bridge leaves along the line";
+  EXPECT_EQ(layers.at("m02").contours[0].nodes[2].y, 10) << "not live: left as drawn";
+
+  // Nothing changed since: a copy of the font keeps sharing the glyph.
+  const Font copy = font;
+  refresh_font_after_edit(font);
+  EXPECT_EQ(&*font.glyphs[0], &*copy.glyphs[0]);
+  // A moved end is solved again, in the font's own copy of the glyph only.
+  edit_glyph(font, 0).layers["m01"].contours[0].nodes[4].y = 140;
+  const Font before = font;
+  refresh_font_after_edit(font);
+  EXPECT_NE(&*font.glyphs[0], &*before.glyphs[0]);
+  EXPECT_NE(font.glyphs[0]->layers.at("m01").contours[0].nodes[3], before.glyphs[0]->layers.at("m01").contours[0].nodes[3]);
+  EXPECT_EQ(before.glyphs[0]->layers.at("m01").contours[0].nodes[4].y, 140);
+}
+
+TEST(AfterEdit, StarNodesAreBalancedBeforeTheSeamsAreSolved) {
+  Glyph g = new_glyph("b");
+  Layer layer;
+  // Star node 3 between two cubics, with unequal handles.
+  Contour c = contour({on(0, 0, NodeKind::Move), off(0, 50), off(40, 100), curve(100, 100), off(110, 100),
+                       off(200, 50), curve(200, 0)},
+                      false);
+  c.nodes[3].star = true;
+  layer.contours.push_back(c);
+  g.layers["m01"] = layer;
+  Font font;
+  font.glyphs.push_back(g);
+  Layer expected = layer;
+  refresh_layer_after_edit(expected);
+  EXPECT_NE(expected.contours, layer.contours);
+  refresh_glyph_after_edit(font, 0);
+  EXPECT_EQ(font.glyphs[0]->layers.at("m01"), expected);
+}
+
+TEST(AfterEdit, TouchSolvesTheEditedGlyphsSeams) {
+  AppState s;
+  s.font = std::make_shared<Font>();
+  s.font->glyphs.push_back(bridged_glyph());
+  touch(s);
+  EXPECT_NEAR(s.font->glyphs[0]->layers.at("m01").contours[0].nodes[2].y, 0, 1e-9);
+  edit_glyph(*s.font, 0).layers["m01"].contours[0].nodes[4].y = 140;
+  mark_glyph_edited(s, 0);
+  touch(s);
+  // The bridge arrives along the line that leaves its moved end.
+  const auto& n = s.font->glyphs[0]->layers.at("m01").contours[0].nodes;
+  const Point h{n[3].x - n[4].x, n[3].y - n[4].y}, line{n[5].x - n[4].x, n[5].y - n[4].y};
+  EXPECT_NEAR(h.x * line.y - h.y * line.x, 0, 1e-6);
+  EXPECT_LT(h.x * line.x + h.y * line.y, 0);
+}
+
+}  // namespace
+}  // namespace quillora
