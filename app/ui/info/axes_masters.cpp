@@ -83,10 +83,9 @@ void axis_map_row(AppState& s, size_t i) {
   small_coloured_label(tr(l, "correspondance", "mapping"), p.text_muted);
   ImGui::SameLine(0, 6);
   std::string text = fi.typed_maps.count(i) ? fi.typed_maps[i] : axis_map_text(s.font->axes[i].map);
-  const Response r = describe_response(
+  const Response r = with_tooltip(
       text_field(p, "map", tr(l, "Correspondance de l’axe", "Axis mapping"), text,
                  tr(l, "utilisateur:dessin … (vide = identité)", "user:design … (empty = identity)"), monospace(11), 220),
-      std::nullopt,
       tr(l,
          "Table avar : chaque paire relie une valeur affichée à l'utilisateur à une valeur de dessin. Les masters et "
          "les instances restent en valeurs utilisateur ; l'interpolation suit les valeurs de dessin, comme dans la "
@@ -298,8 +297,8 @@ void vertical_metrics_section(AppState& s) {
   const std::string text = report->other_masters.empty()
                                ? tr(l, "Appliquer aux masters", "Apply to the masters")
                                : tr(l, "Appliquer aux masters et aux styles ouverts", "Apply to the masters and the open styles");
-  const Response r = describe_response(
-      accent_button(p, text, !applied), std::nullopt,
+  const Response r = with_tooltip(
+      accent_button(p, text, !applied),
       tr(l, "Écrit l'ascendante, la descendante et l'interligne recommandés dans chaque master (hhea et OS/2 typo à l'export)",
          "Writes the recommended ascender, descender and line gap into every master (hhea and OS/2 typo at export)"));
   if (r.clicked && !applied) {

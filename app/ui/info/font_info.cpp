@@ -126,6 +126,17 @@ void field_edit(AppState& s, const Response& r, const std::function<void(Font&)>
   if (g.widget == r.id && (r.lost_focus || (!r.active && !r.focused && !r.started))) g = {};
 }
 
+Response with_tooltip(Response r, std::string_view tooltip) {
+  if (r.hovered && !tooltip.empty()) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
+    ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
+  return r;
+}
+
 void general_tab(AppState& s) {
   const Lang l = s.lang;
   section_heading(s.palette, tr(l, "NOMS", "NAMES"));
@@ -207,10 +218,9 @@ void features_tab(AppState& s) {
   const Palette& p = s.palette;
   bool on = s.font->auto_features;
   const Response cb =
-      describe_response(check_box(p, tr(l, "Générer les features d'après les noms des glyphes",
+      with_tooltip(check_box(p, tr(l, "Générer les features d'après les noms des glyphes",
                                         "Generate features from glyph names"),
                                   on),
-                        std::nullopt,
                         tr(l,
                            "f_i → liga · a.sc → smcp · A.sc → c2sc · .osf .lf .tf .tosf → onum lnum tnum pnum · .sups "
                            ".subs .sinf .numr .dnom → leurs features et frac · .case · .ss01…ss20 · .salt .swsh "
@@ -360,8 +370,8 @@ void font_card(AppState& s) {
     small_coloured_label(value.empty() ? std::string("\xE2\x80\x93") : value, p.text);
   }
   vertical_space(6);
-  const Response r = describe_response(accent_button(p, tr(l, "Ouvrir les infos de fonte…", "Open font info…")),
-                                       std::nullopt, "Ctrl+I");
+  const Response r = with_tooltip(accent_button(p, tr(l, "Ouvrir les infos de fonte…", "Open font info…")),
+                                       "Ctrl+I");
   if (r.clicked) s.font_info.open = true;
   note_paragraph(p, tr(l, "Noms, masters et axes, instances, code de features et table de crénage.",
                        "Names, masters and axes, instances, feature code and kerning table."));

@@ -137,7 +137,7 @@ bool computation_progress_line(AppState& s) {
 // fresh computation is asked for.
 void tool_toggle(AppState& s, const std::string& text, const std::string& tooltip, KerningTool tool) {
   FontInfoState& fi = s.font_info;
-  if (describe_response(choice_button(s.palette, text, fi.tool == tool), std::nullopt, tooltip).clicked) {
+  if (with_tooltip(choice_button(s.palette, text, fi.tool == tool), tooltip).clicked) {
     fi.tool = fi.tool == tool ? KerningTool::Closed : tool;
     fi.tool_request = true;
   }
@@ -370,8 +370,8 @@ void kerning_tab(AppState& s) {
   ImGui::SameLine(0, 6);
   text_field(p, "filter", tr(l, "filtrer", "filter"), fi.filter_text, tr(l, "filtrer", "filter"), proportional(kBodyTextSize), 110);
   // Clean-up.
-  const Response clean = describe_response(
-      text_button(p, tr(l, "Nettoyer le crénage", "Clean up kerning")), std::nullopt,
+  const Response clean = with_tooltip(
+      text_button(p, tr(l, "Nettoyer le crénage", "Clean up kerning")),
       tr(l,
          "Retire les paires à zéro, celles dont un glyphe ou un groupe n'existe plus, les exceptions égales à leur "
          "paire de groupes, et les paires plus petites que le seuil.",

@@ -24,6 +24,9 @@ void field_edit(AppState& state, const Response& response, const std::function<v
 // again only when the edit generation, the document slots or the factor change.
 std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(AppState& state);
 
+// The response, with its tooltip shown on hover; the widget keeps its label.
+Response with_tooltip(Response response, std::string_view tooltip);
+
 void general_tab(AppState& state);
 void axes_section(AppState& state);
 void masters_section(AppState& state);
