@@ -445,6 +445,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 11. Panels.
   draw_main_panels(s);
   ui::open_font_info_window(s);
+  ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
@@ -532,6 +533,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     }
     if (a == "--demo") make_active_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
     if (a == "--info") ui::show_font_info(s);
+    if (a == "--cursive") s.handwritten.open = true;
     if (begins_with(a, "--info=")) ui::show_font_info(s, ui::font_info_tab_from_name(a.substr(7)));
     if (begins_with(a, "--charset=")) {
       const auto chars = charset_chars(a.substr(10));

@@ -37,3 +37,15 @@ TEST_F(GuiRun, FontInfoTabsInBothThemes) {
     }
   }
 }
+
+TEST_F(GuiRun, HandwrittenFontEndsInTheEditViewOnABC) {
+  NEEDS_XVFB();
+  const auto r = run({script("waitfor \"Créer la fonte\" 60\n"
+                             "click \"Créer la fonte\"\n"
+                             "waitfor \"*dessinez les squelettes, le pinceau fait le trait.*\" 60\n"),
+                      "--cursive", "--screenshot=cursive.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("texte [\"a\", \"b\", \"c\"]"), std::string::npos) << r.out;
+}
