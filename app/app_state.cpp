@@ -12,6 +12,7 @@
 #include "app/crash_reports.h"
 #include "app/entry.h"
 #include "app/ui/crash_windows.h"
+#include "app/ui/info/font_info.h"
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
 #include "app/update_check.h"
@@ -249,6 +250,7 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("N")) new_document(s);
   else if (key_pressed("W")) close_document(s);
   else if (key_pressed("C") && io.KeyShift) send_to_review_tool(s);
+  else if (key_pressed("I")) ui::show_font_info(s, std::nullopt, true);
 }
 
 class AppObject final : public Application {
@@ -460,6 +462,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   else if (s.view != View::Font) s.show_welcome = false;
   // 11. Panels.
   draw_main_panels(s);
+  ui::open_font_info_window(s);
+  ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
@@ -549,6 +553,9 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
       if (auto v = view_from_name(a.substr(7))) s.view = *v;
     }
     if (a == "--demo") make_active_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
+    if (a == "--info") ui::show_font_info(s);
+    if (a == "--cursive") s.handwritten.open = true;
+    if (begins_with(a, "--info=")) ui::show_font_info(s, ui::font_info_tab_from_name(a.substr(7)));
     if (begins_with(a, "--charset=")) {
       const auto chars = charset_chars(a.substr(10));
       add_glyphs_for_code_points(*s.font, chars);

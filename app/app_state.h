@@ -29,7 +29,9 @@
 #include "app/side_panel_state.h"
 #include "app/theme/palette.h"
 #include "app/ui/geometry.h"
+#include "app/ui/dialogs/handwritten_font.h"
 #include "app/ui/glyph_mesh.h"
+#include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
 
 namespace quillora {
@@ -105,6 +107,8 @@ struct AppState {
   bool show_welcome = true;
   std::string status_text;
   SidePanelState side_panel;  // the glyph inspector of the dock
+  FontInfoState font_info;    // the Font info window
+  HandwrittenDialog handwritten;  // the new handwritten font window
   GhostCache ghosts;          // the proposed drawings of empty glyphs
   std::string last_action;  // where the last chosen menu entry stands
   // The menu search.

@@ -1,4 +1,5 @@
 #include "app/scenario_words.h"
+#include "app/ui/info/font_info.h"
 
 #include <charconv>
 #include <cmath>
@@ -269,7 +270,11 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "brace") word_brace(s, w);
   else if (word == "inflate") word_inflate(s, w);
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
-  else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
+  else if (word == "fontinfo") {
+    // "fontinfo", "fontinfo kerning", "fontinfo close"
+    if (w.size() > 1 && w[1] == "close") s.font_info.open = false;
+    else ui::show_font_info(s, w.size() > 1 ? ui::font_info_tab_from_name(w[1]) : std::nullopt);
+  } else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 
 }  // namespace quillora

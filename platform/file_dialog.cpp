@@ -27,6 +27,10 @@ Result<std::optional<std::filesystem::path>> run_dialog(const std::vector<std::s
 
 }  // namespace
 
+Result<std::optional<std::filesystem::path>> open_folder_dialog() {
+  return run_dialog({"--file-selection", "--directory"});
+}
+
 std::vector<std::string> file_dialog_arguments(const std::string& title, const std::vector<FileFilter>& filters,
                                                const std::optional<std::string>& save_name) {
   std::vector<std::string> args = {"--file-selection", "--title=" + title};

@@ -24,6 +24,8 @@ Result<std::optional<std::filesystem::path>> save_file_dialog(const std::string&
                                                               const std::vector<FileFilter>& filters,
                                                               const std::string& default_name);
 
+// The chosen folder, none when the user cancelled.
+Result<std::optional<std::filesystem::path>> open_folder_dialog();
 // The arguments given to zenity (tests read them).
 std::vector<std::string> file_dialog_arguments(const std::string& title, const std::vector<FileFilter>& filters,
                                                const std::optional<std::string>& save_name);

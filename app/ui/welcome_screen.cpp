@@ -239,7 +239,7 @@ void welcome_screen(AppState& s, Rect area) {
   if (action == Action::None) return;
   s.show_welcome = false;
   switch (action) {
-    case Action::Card1: not_built_yet(s, "Fonte manuscrite", "Handwritten font"); break;
+    case Action::Card1: s.handwritten.open = true; break;
     case Action::Card2: open_dialog(s); break;
     case Action::Recent:
       if (is_scripted_mode()) open_path_now(s, recent_chosen);

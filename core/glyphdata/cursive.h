@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/brush.h"
 #include "model/font.h"
 
 namespace quillora {
@@ -42,5 +43,31 @@ std::size_t clear_connection_anchors(Font& font);
 // Copies every exported lower-case base letter to "<name>.<suffix>" for each
 // suffix, skipping names that exist; returns how many glyphs were created.
 std::size_t make_initial_final_forms(Font& font, const std::vector<std::string>& suffixes);
+
+// The settings of a new handwritten font.
+struct HandwrittenSettings {
+  std::string family = "Manuscrite";
+  std::string charset = "latin1";
+  std::optional<Brush> brush;  // none: closed outlines
+  double ascender = 780;
+  double cap_height = 660;
+  double x_height = 430;
+  double descender = -240;
+  double connection_height = 215;
+  double italic_angle = 8;
+  bool joined = false;
+  bool initial_final = false;
+  bool operator==(const HandwrittenSettings&) const = default;
+};
+
+// The defaults: the family named in the interface language, the first
+// built-in brush.
+HandwrittenSettings handwritten_preset(bool english);
+
+// A new font for the brush: the metrics and a connection line on its master,
+// the glyphs of the character set, every layer inked with the brush, and, when
+// asked, connection anchors and initial and final forms; the automatic
+// features are on.
+Font build_handwritten_font(const HandwrittenSettings& settings);
 
 }  // namespace quillora

@@ -97,3 +97,32 @@ TEST(InitialFinalForms, CopiesExportedLowerCaseBasesOnceWithoutCodePoints) {
 }
 
 }  // namespace
+
+TEST(HandwrittenFont, BuildsTheMasterGlyphsBrushAndForms) {
+  HandwrittenSettings h = handwritten_preset(true);
+  EXPECT_EQ(h.family, "Handwritten");
+  EXPECT_EQ(handwritten_preset(false).family, "Manuscrite");
+  ASSERT_TRUE(h.brush);
+  h.charset = "ascii";
+  h.initial_final = true;
+  h.joined = true;
+  const Font font = build_handwritten_font(h);
+  EXPECT_EQ(font.info.family, "Handwritten");
+  const Master& m = font.masters.front();
+  EXPECT_EQ(m.ascender, 780);
+  EXPECT_EQ(m.descender, -240);
+  EXPECT_EQ(m.italic_angle, 8);
+  EXPECT_EQ(connection_height(font, m.id), 215);
+  for (const char* name : {"a", "b", "c", "A", "a.init", "a.fina"}) EXPECT_TRUE(glyph_index(font, name)) << name;
+  EXPECT_FALSE(glyph_index(font, "A.init"));
+  for (const auto& g : font.glyphs)
+    for (const auto& [key, layer] : g->layers) EXPECT_EQ(layer.ink, h.brush) << g->name;
+  EXPECT_TRUE(font.auto_features);
+
+  h.brush.reset();
+  h.initial_final = false;
+  const Font plain = build_handwritten_font(h);
+  EXPECT_FALSE(glyph_index(plain, "a.init"));
+  for (const auto& g : plain.glyphs)
+    for (const auto& [key, layer] : g->layers) EXPECT_FALSE(layer.ink) << g->name;
+}

@@ -1,4 +1,5 @@
 #include "app/ui/side_panel/side_panel.h"
+#include "app/ui/info/font_info.h"
 
 #include <algorithm>
 
@@ -272,7 +273,7 @@ void side_dock(AppState& s) {
   else if (edit || tab == 0) multi_glyph_panel(s);
   else {
     BodyFrame frame;
-    muted_label(p, tr(l, "Infos de fonte\xC2\xA0: pas encore disponibles.", "Font info: not available yet."));
+    font_card(s);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();

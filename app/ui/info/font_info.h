@@ -1,0 +1,25 @@
+#pragma once
+// The Font info window: the font-wide data of the active document in six tabs
+// (names and units, masters and axes, instances, features, kerning, colours),
+// and the font card of the dock that opens it.
+#include <optional>
+#include <string_view>
+
+#include "app/ui/info/info_state.h"
+
+namespace quillora {
+struct AppState;
+}
+
+namespace quillora::ui {
+
+// Drawn every frame after the main panels; nothing while the window is closed.
+void open_font_info_window(AppState& state);
+// Opens the window (on the tab, when given) or, with `toggle`, closes it when open.
+void show_font_info(AppState& state, std::optional<FontInfoTab> tab = std::nullopt, bool toggle = false);
+// "general", "masters", "instances", "features", "kerning", "colours".
+std::optional<FontInfoTab> font_info_tab_from_name(std::string_view name);
+// The card of the active font in the dock's "Infos de fonte" tab.
+void font_card(AppState& state);
+
+}  // namespace quillora::ui

@@ -1,0 +1,51 @@
+// The Font info window played by the real program: the kerning tab's pairs and
+// clean-up, the same-name warning of the instances, and the six tabs in both
+// themes.
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "platform/files.h"
+
+using namespace quillora;
+
+TEST_F(GuiRun, FontInfoCleansTheKerningAndWarnsOfSameNames) {
+  NEEDS_XVFB();
+  const auto r = run({script("click \"CRÉNAGE\"\n"
+                             "waitfor \"2 PAIRES\" 60\n"
+                             "click \"Nettoyer le crénage\"\n"
+                             "waitfor \"0 paire(s) retirée(s) : 0 à zéro, 0 sans glyphe, 0 redondante(s), 0 sous le "
+                             "seuil\" 60\n"
+                             "click \"INSTANCES\"\n"
+                             "waitfor \"*de même nom Regular, Bold*\" 60\n"
+                             "click \"FONTE\"\n"
+                             "waitfor \"VERSION ET UNITÉS\" 60\n"),
+                      "--demo", "--info", "--screenshot=info.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}
+
+TEST_F(GuiRun, FontInfoTabsInBothThemes) {
+  NEEDS_XVFB();
+  for (const char* theme : {"Dark", "Light"}) {
+    SCOPED_TRACE(theme);
+    ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", std::string("{\"theme\": \"") + theme + "\"}\n"));
+    for (const char* tab : {"general", "masters", "instances", "features", "kerning", "colours"}) {
+      const std::string shot = std::string("info-") + tab + "-" + theme + ".png";
+      const auto r = run({script("wait 3\n"), "--demo", std::string("--info=") + tab, "--screenshot=" + shot});
+      ASSERT_EQ(r.exit_code, 0) << tab << "\n" << r.err;
+      EXPECT_TRUE(std::filesystem::exists(dir.path() / shot)) << shot;
+    }
+  }
+}
+
+TEST_F(GuiRun, HandwrittenFontEndsInTheEditViewOnABC) {
+  NEEDS_XVFB();
+  const auto r = run({script("waitfor \"Créer la fonte\" 60\n"
+                             "click \"Créer la fonte\"\n"
+                             "waitfor \"*dessinez les squelettes, le pinceau fait le trait.*\" 60\n"),
+                      "--cursive", "--screenshot=cursive.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("texte [\"a\", \"b\", \"c\"]"), std::string::npos) << r.out;
+}
