@@ -20,6 +20,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/canvas/edit_canvas.h"
+#include "app/ui/canvas/compare_window.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/canvas/tool_rail.h"
 #include "app/ui/main_frame.h"
@@ -446,6 +447,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 11. Panels.
   draw_main_panels(s);
   ui::add_glyphs_dialog(s);
+  ui::compare_window(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);

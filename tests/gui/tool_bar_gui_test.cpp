@@ -81,3 +81,22 @@ TEST_F(ToolBarRun, TheCombShowsBesideACurve) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
+  NEEDS_XVFB();
+  const auto r = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
+                      "type n o\nwait 2\nclick \"Compare\"\nwait 3\n",
+                      "H");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
+  // Escape discards; a text without glyphs closes the window and changes nothing.
+  const auto escaped = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
+                            "type n\nkey Escape\nwait 3\nclick \"Compare\"\nwait 2\n",
+                            "H");
+  EXPECT_NE(escaped.out.find("texte [\"H\"]"), std::string::npos) << escaped.out;
+  EXPECT_NE(escaped.err.find("cible introuvable : « Compare »"), std::string::npos) << escaped.err;
+}
+
+}  // namespace
