@@ -21,6 +21,9 @@
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/canvas/edit_canvas.h"
+#include "app/ui/canvas/compare_window.h"
+#include "app/ui/canvas/tool_options.h"
+#include "app/ui/canvas/tool_rail.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
@@ -112,6 +115,7 @@ void draw_main_panels(AppState& s) {
   if (layout.left_rail) {
     panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [&] {
       if (s.view == View::Font) ui::font_view_action_strip(s);
+      if (s.view == View::Edit) ui::tool_rail(s);
     });
   }
   if (layout.right_dock)
@@ -119,7 +123,7 @@ void draw_main_panels(AppState& s) {
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (welcome) ui::welcome_screen(s, layout.central);
-    if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
+    if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
   });
 }
 
@@ -465,6 +469,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::open_font_info_window(s);
   ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
+  ui::compare_window(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);

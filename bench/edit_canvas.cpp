@@ -91,13 +91,14 @@ struct Measure {
   bool done = false;
 };
 
-enum class Session : uint8_t { Keys, Drag, Demo };
+enum class Session : uint8_t { Keys, Drag, Demo, Overlays };
 
 // Drives one window session: warm-up frames, then the measured ones.
 class FrameBench final : public Application {
  public:
   FrameBench(GuiContext& ctx, Session session, Measure& out)
-      : edit_(session != Session::Demo), drag_(session == Session::Drag), out_(out) {
+      : edit_(session != Session::Demo), drag_(session == Session::Drag), overlays_(session == Session::Overlays),
+        out_(out) {
     state_ = new_app_state({"--view=edit"}, ctx);
     if (edit_) {
       make_active_document(*state_, synthetic_font(), std::nullopt);
@@ -107,7 +108,8 @@ class FrameBench final : public Application {
       for (int i = 0; i < 30; ++i) line.push_back("g" + std::to_string(i));
       open_glyph_tab(state_->editor, line);
       const Layer& l = state_->font->glyphs[0]->layers.at(state_->current_master);
-      if (!drag_)
+      if (overlays_) prepare_overlays();
+      else if (!drag_)
         for (std::size_t c = 0; c < l.contours.size(); ++c)
           for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) state_->editor.node_selection.insert({c, n});
       if (drag_) prepare_drag();
@@ -119,6 +121,25 @@ class FrameBench final : public Application {
   void prepare_drag() {
     Settings& st = state_->settings;
     st.snap = st.snap_metrics = st.snap_guides = st.snap_nodes = st.snap_grid = true;
+    grow_to_2000_nodes();
+    Layer& l = edit_glyph(*state_->font, 0).layers.at(state_->current_master);
+    for (int i = 0; i < 8; ++i) l.guides.push_back({0, 100.0 * i, 0, false});
+    for (auto& m : state_->font->masters)
+      for (int i = 0; i < 8; ++i) m.guides.push_back({70.0 * i, 0, 90, false});
+    state_->editor.node_selection = {{0, 0}, {0, 3}, {0, 4}, {0, 7}};
+  }
+  // The Select tool's bar and the overlays over a 2 000-node selection: the
+  // readout, toggles and align buttons, markers and the selection box, comb,
+  // Tunni lines, rulers and coordinates.
+  void prepare_overlays() {
+    Settings& st = state_->settings;
+    st.show_comb = st.show_tunni = st.show_rulers = st.show_coords = true;
+    grow_to_2000_nodes();
+    const Layer& l = state_->font->glyphs[0]->layers.at(state_->current_master);
+    for (std::size_t c = 0; c < l.contours.size(); ++c)
+      for (std::size_t n = 0; n < l.contours[c].nodes.size(); ++n) state_->editor.node_selection.insert({c, n});
+  }
+  void grow_to_2000_nodes() {
     Glyph& g = edit_glyph(*state_->font, 0);
     Layer& l = g.layers.at(state_->current_master);
     std::size_t count = 0;
@@ -131,10 +152,6 @@ class FrameBench final : public Application {
       ring.nodes.push_back({280 + r * std::cos(a), 350 + r * std::sin(a), NodeKind::Line});
     }
     l.contours.push_back(std::move(ring));
-    for (int i = 0; i < 8; ++i) l.guides.push_back({0, 100.0 * i, 0, false});
-    for (auto& m : state_->font->masters)
-      for (int i = 0; i < 8; ++i) m.guides.push_back({70.0 * i, 0, 90, false});
-    state_->editor.node_selection = {{0, 0}, {0, 3}, {0, 4}, {0, 7}};
   }
   // The drag: the pointer on the first node of the edited glyph once the
   // view is fitted, the button down, then a circle of 60 points around it.
@@ -172,7 +189,7 @@ class FrameBench final : public Application {
     if (drag_) {
       drag_input(in);
       quillora::input_hook(*state_, c, in);
-    } else if (edit_) {
+    } else if (edit_ && !overlays_) {
       InputEvent e;
       e.kind = InputEvent::Kind::Key;
       e.key = 79;  // Right
@@ -214,7 +231,7 @@ class FrameBench final : public Application {
   void exit_hook() override {}
 
  private:
-  bool edit_, drag_;
+  bool edit_, drag_, overlays_;
   ui::Point2 press_at_{0, 0};
   Measure& out_;
   std::unique_ptr<AppState> state_;
@@ -251,7 +268,7 @@ void run_session(benchmark::State& state, Session session) {
     state.SetIterationTime(m.cpu_ms / 1e3);
     state.counters["cpu_ms"] = m.cpu_ms;
     state.counters["frame_routine_ms"] = m.frame_routine_ms;
-    if (session != Session::Demo) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
+    if (session == Session::Keys || session == Session::Drag) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
     if (session == Session::Drag) state.counters["undo_steps"] = m.undo_steps;
   }
 }
@@ -259,10 +276,12 @@ void run_session(benchmark::State& state, Session session) {
 void BM_EditFrame(benchmark::State& state) { run_session(state, Session::Keys); }
 void BM_EditDrag(benchmark::State& state) { run_session(state, Session::Drag); }
 void BM_DemoWindowFrame(benchmark::State& state) { run_session(state, Session::Demo); }
+void BM_EditOverlays(benchmark::State& state) { run_session(state, Session::Overlays); }
 
 BENCHMARK(BM_EditFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditDrag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditOverlays)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillora

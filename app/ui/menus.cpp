@@ -239,6 +239,9 @@ void menu_bar(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
   submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });
+  submenu(ctx, en ? "View" : "Affichage", [&](MenuCtx& c) {
+    if (menu_item(c, en ? "Compare with…" : "Comparer avec…")) s.editor.compare_text = std::string();
+  });
   submenu(ctx, en ? "Help" : "Aide", [&](MenuCtx& c) { help_menu(s, c); });
 }
 

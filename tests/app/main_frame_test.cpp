@@ -151,6 +151,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
       {{"Fichier"}, "Relire dans Quillora Control", "Ctrl+Shift+C"},
       {{"Édition"}, "Annuler", "Ctrl+Z"},
       {{"Édition"}, "Rétablir", "Ctrl+Shift+Z"},
+      {{"Affichage"}, "Comparer avec…", ""},
       {{"Aide"}, "Écran d’accueil", ""},
       {{"Aide"}, "Vérifier les mises à jour maintenant", ""},
       {{"Aide"}, "Rapports de plantage…", ""},

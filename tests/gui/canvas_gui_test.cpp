@@ -149,10 +149,12 @@ TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
     found.push_back(*it);
   ASSERT_EQ(found.size(), 4u) << r.out;  // the demo H's three contours and the new rectangle
   const std::smatch& m = found.back();
-  EXPECT_NEAR(std::stod(m[1]), 300, 2);
-  EXPECT_NEAR(std::stod(m[2]), 100, 2);
-  EXPECT_NEAR(std::stod(m[5]), 500, 2);
-  EXPECT_NEAR(std::stod(m[6]), 300, 2);
+  // The report gives the zoom with two decimals: up to 1 % of error at this
+  // zoom, 6 units at 500.
+  EXPECT_NEAR(std::stod(m[1]), 300, 6);
+  EXPECT_NEAR(std::stod(m[2]), 100, 6);
+  EXPECT_NEAR(std::stod(m[5]), 500, 6);
+  EXPECT_NEAR(std::stod(m[6]), 300, 6);
   EXPECT_NE(r.err.find("historique 1 (courant) : Rectangle · H\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("sélection [(3, 0), (3, 1), (3, 2), (3, 3)]"), std::string::npos) << r.out;
 }

@@ -193,6 +193,29 @@ Rect CanvasPainter::text(Point2 pos, TextAnchor anchor, FontId font, Rgba colour
   return box;
 }
 
+Rect CanvasPainter::upward_text(Point2 origin, FontId font, Rgba colour, std::string_view s) {
+  const Point2 size = measure_text(font, s);
+  if (ImGui::GetCurrentContext() && list_) {
+    const int first = list_->VtxBuffer.Size;
+    paint_text(list_, font, origin, colour, s);
+    // A quarter turn against the clock about the layout origin: (dx, dy) → (dy, −dx).
+    for (int i = first; i < list_->VtxBuffer.Size; ++i) {
+      ImDrawVert& v = list_->VtxBuffer[i];
+      const float dx = v.pos.x - origin.x, dy = v.pos.y - origin.y;
+      v.pos = ImVec2(origin.x + dy, origin.y - dx);
+    }
+  }
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Text;
+  p.rect = {{origin.x, origin.y - size.x}, {origin.x + size.y, origin.y}};
+  p.text = std::string(s);
+  p.font = font;
+  p.colour = colour;
+  const Rect box = p.rect;
+  record_.push_back(std::move(p));
+  return box;
+}
+
 void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour) {
   const std::size_t triangles = t.triangle_count();
   if (triangles == 0) return;

@@ -59,6 +59,10 @@ class CanvasPainter {
   void filled_polygon(const std::vector<Point2>& points, Rgba colour);
   // The text's box placed by its anchor at `pos`; returns the box.
   Rect text(Point2 pos, TextAnchor anchor, FontId font, Rgba colour, std::string_view text);
+  // A text turned a quarter turn so that it reads upwards, its layout
+  // origin (the top-left corner before turning) at `origin`; returns the
+  // turned box.
+  Rect upward_text(Point2 origin, FontId font, Rgba colour, std::string_view text);
   // A fill placed at (ox, oy) with `scale` points per unit, in chunks the
   // toolkit's 16-bit indices can address.
   void mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour);

@@ -119,6 +119,29 @@ PointerShape pointer_shape(CursorKind k) {
 
 }  // namespace
 
+CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited) {
+  CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
+                  s.status_text};
+  c.hooks.record_glyph_undo = [&s, &edited](std::size_t g, const std::string& label) {
+    edited = g;
+    push_layer_undo(s, g, edited_layer_key(s), label);
+  };
+  c.hooks.record_font_undo = [&s](const std::string& label) {
+    if (label.empty()) record_font_undo(s);
+    else record_font_undo_labelled(s, label);
+  };
+  c.hooks.touch = [&s, &edited] {
+    if (edited) mark_glyph_edited(s, *edited);
+    touch(s);
+  };
+  c.hooks.touch_glyph = [&s](std::size_t g) {
+    mark_glyph_edited(s, g);
+    touch(s);
+  };
+  c.hooks.set_last_action = [&s](const std::string& a) { s.last_action = a; };
+  return c;
+}
+
 void edit_canvas(AppState& s, Rect available) {
   if (!s.font) return;
   // The item that senses the pointer: windows and menus above it take
@@ -137,25 +160,7 @@ void edit_canvas(AppState& s, Rect available) {
   record_widget(std::move(w));
 
   std::optional<std::size_t> edited;
-  CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
-                  s.status_text};
-  c.hooks.record_glyph_undo = [&](std::size_t g, const std::string& label) {
-    edited = g;
-    push_layer_undo(s, g, edited_layer_key(s), label);
-  };
-  c.hooks.record_font_undo = [&](const std::string& label) {
-    if (label.empty()) record_font_undo(s);
-    else record_font_undo_labelled(s, label);
-  };
-  c.hooks.touch = [&] {
-    if (edited) mark_glyph_edited(s, *edited);
-    touch(s);
-  };
-  c.hooks.touch_glyph = [&](std::size_t g) {
-    mark_glyph_edited(s, g);
-    touch(s);
-  };
-  c.hooks.set_last_action = [&](const std::string& a) { s.last_action = a; };
+  CanvasContext c = app_canvas_context(s, edited);
   c.svg_import = &s.svg_import;
   const CanvasInput in = input_snapshot(hovered);
   const CanvasFrame f = canvas_frame(c, in, available);

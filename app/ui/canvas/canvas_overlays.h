@@ -1,0 +1,33 @@
+#pragma once
+// The overlays that show how smoothly the outline flows, painted over the
+// edited layer: the curvature comb, the marks where the curvature jumps at a
+// smooth join, and the Tunni lines of cubic segments.
+#include "app/edit/canvas_frame.h"
+#include "app/settings.h"
+#include "app/theme/palette.h"
+#include "app/ui/canvas/canvas_painter.h"
+
+namespace quillora {
+
+struct OverlayContext {
+  const Layer& layer;
+  const EditorState& editor;
+  const Settings& settings;
+  const ui::Palette& palette;
+  const CanvasView& view;
+  double units_per_em = 1000;
+  Lang lang = Lang::Fr;
+  Hover hover;
+  std::optional<ui::Point2> pointer;  // over the canvas
+};
+
+// The signed length of a comb tooth in font units for curvature `k`.
+double comb_tooth_length(double k, double units_per_em, double comb_scale);
+
+void paint_curvature_comb(const OverlayContext& ctx, ui::CanvasPainter& painter);
+void paint_curvature_marks(const OverlayContext& ctx, ui::CanvasPainter& painter);
+void paint_tunni_lines(const OverlayContext& ctx, ui::CanvasPainter& painter);
+// The three in their order, each behind its setting.
+void paint_flow_overlays(const OverlayContext& ctx, ui::CanvasPainter& painter);
+
+}  // namespace quillora

@@ -1,0 +1,80 @@
+#include "app/ui/canvas/text_options.h"
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/edit/line_layout.h"
+#include "app/ui/canvas/test_sentences.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+
+bool automatic_line_rtl(EditorState& e, const Font& font, const std::string& master) {
+  const std::optional<bool> forced = std::exchange(e.line_rtl, std::nullopt);
+  const bool side = std::exchange(e.side_by_side, false), grid = std::exchange(e.writing_grid, false);
+  const bool rtl = line_is_rtl(LineContext{font, e, master, TextDirection::Auto});
+  e.side_by_side = side;
+  e.writing_grid = grid;
+  e.line_rtl = forced;
+  return rtl;
+}
+
+void toggle_line_direction(EditorState& e, bool automatic_rtl) {
+  const bool shown = e.line_rtl.value_or(automatic_rtl);
+  const bool inverted = !shown;
+  if (inverted == automatic_rtl) e.line_rtl.reset();
+  else e.line_rtl = inverted;
+  e.fit_requested = true;
+}
+
+void set_test_sentence(EditorState& e, const Font& font, const std::string& sentence) {
+  open_glyph_tab(e, glyphs_for_text(font, sentence));
+  e.tool = Tool::Text;
+  e.text_cursor = e.tabs.size();
+  e.active_tab = e.tabs.empty() ? 0 : e.tabs.size() - 1;
+}
+
+void text_tool_options(AppState& s) {
+  const bool en = s.lang == Lang::En;
+  EditorState& e = s.editor;
+  const bool automatic = s.font && automatic_line_rtl(e, *s.font, s.current_master);
+  const bool rtl = e.line_rtl.value_or(automatic);
+  ImGui::SameLine();
+  Response dir = choice_button(s.palette, en ? "Right to left" : "Droite à gauche", rtl);
+  dir = describe_response(
+      dir, rtl,
+      en ? "Lays the line out from the right; turns on by itself for Arabic or Hebrew text. Words in the other "
+           "direction and digits keep their own direction, typed Arabic letters take their contextual forms "
+           "(compiled font)"
+         : "Pose la ligne depuis la droite\u00A0; s’allume seule pour un texte arabe ou hébreu. Les mots de l’autre "
+           "direction et les chiffres restent dans leur sens, les lettres arabes tapées prennent leurs formes "
+           "contextuelles (fonte compilée)");
+  if (dir.clicked) toggle_line_direction(e, automatic);
+  ImGui::SameLine();
+  toolbar_divider(s.palette);
+  ImGui::SameLine();
+  muted_label(s.palette, en ? "Test sentence" : "Phrase d’essai");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(220);
+  const char* choose = en ? "choose…" : "choisir…";
+  const bool open = ImGui::BeginCombo("##ev-sample", choose);
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = std::string(en ? "Test sentence" : "Phrase d’essai") + (en ? ": " : "\u00A0: ") + choose;
+  w.selected = open;
+  w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+  record_widget(std::move(w));
+  if (open) {
+    for (std::size_t i = 0; i < test_sentences.size(); ++i) {
+      const TestSentence& t = test_sentences[i];
+      ImGui::PushID(int(i));
+      const bool chosen = selectable_button(false, en ? t.title_en : t.title_fr).clicked;
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", en ? t.en : t.fr);
+      ImGui::PopID();
+      if (chosen && s.font) set_test_sentence(e, *s.font, en ? t.en : t.fr);
+    }
+    ImGui::EndCombo();
+  }
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,102 @@
+// The tool rail and the options bar in the real window: a click on a rail
+// button chooses the tool and its bar shows its hint, every tool's bar names
+// all its controls, and the comb drawn beside a curve.
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "app/png_image.h"
+#include "app/theme/palette.h"
+#include "gui_harness.h"
+#include "platform/files.h"
+
+using namespace quillora;
+
+namespace {
+
+class ToolBarRun : public GuiRun {
+ protected:
+  GuiOutcome edit(const std::string& steps, const std::string& text = "Hno") {
+    GuiRunOptions o;
+    o.lang = "en_US.UTF-8";
+    return run({"--demo", "--view=edit", "--text=" + text, script(steps), "--screenshot=out.png", "--dump"}, o);
+  }
+  // Canvas pixels (below the bar and the rulers, right of the rail) near the colour.
+  std::size_t pixels_near(const ui::Rgba& c) {
+    auto bytes = read_file(dir.path() / "out.png");
+    if (!bytes) return 0;
+    auto img = decode_png_rgba8(*bytes);
+    if (!img) return 0;
+    std::size_t n = 0;
+    for (uint32_t y = 140; y + 100 < img->height; ++y)
+      for (uint32_t x = 70; x + 300 < img->width; ++x) {
+        const uint8_t* p = img->rgba.data() + (std::size_t(y) * img->width + x) * 4;
+        n += std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24;
+      }
+    return n;
+  }
+};
+
+TEST_F(ToolBarRun, ClickingThePenButtonShowsItsHintAndMarksIt) {
+  NEEDS_XVFB();
+  const auto r = edit("wait 3\nclick \"Pen (P)\"\nwait 3\naction a11y\nwait 2\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("button « Pen (P) » [sélectionné]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button « Select (V) » [non sélectionné]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("label « Click: node · drag: handle · first node: close · Enter: finish · Alt + click: line ↔ "
+                       "curve »"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(ToolBarRun, EveryToolsBarNamesAllItsControls) {
+  NEEDS_XVFB();
+  const char* tools[] = {"Select (V)",   "Lasso (Q)",     "Pen (P)",       "Spiro (O)",    "Pencil (C)",
+                         "Smooth (A)",   "Brush (B)",     "Liquid (Shift+L)", "Knife (E)", "Seam (J)",
+                         "Eraser (Shift+E)", "Shape builder (Shift+M)", "Rectangle (F)", "Ellipse (Shift+F)",
+                         "Polygon (G)",  "Rotate (R)",    "Scale (S)",     "Text (T)",     "Annotation (N)",
+                         "Measure (L)",  "Hand (H)",      "Zoom (Z)"};
+  std::string steps = "wait 3\n";
+  for (const char* t : tools) steps += std::string("click \"") + t + "\"\nwait 2\naction a11y\nwait 2\n";
+  const auto r = edit(steps);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::size_t surveys = 0;
+  static const std::regex line(R"(relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom)");
+  for (std::sregex_iterator it(r.err.begin(), r.err.end(), line), end; it != end; ++it) {
+    ++surveys;
+    EXPECT_EQ((*it)[1], "0") << it->str();
+  }
+  EXPECT_EQ(surveys, 22u) << r.err;
+  EXPECT_NE(r.err.find("button « Zoom (Z) » [sélectionné]"), std::string::npos);
+}
+
+TEST_F(ToolBarRun, TheCombShowsBesideACurve) {
+  NEEDS_XVFB();
+  const ui::Palette pal = ui::palette_for_theme(Theme::Dark);
+  ASSERT_EQ(edit("wait 3\n", "o").exit_code, 0);
+  const std::size_t plain = pixels_near(pal.accent);
+  const auto r = edit("wait 3\nclick \"Comb\"\nwait 3\n", "o");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GT(pixels_near(pal.accent), plain + 200) << plain;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
+  NEEDS_XVFB();
+  const auto r = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
+                      "type n o\nwait 2\nclick \"Compare\"\nwait 3\n",
+                      "H");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
+  // Escape discards; a text without glyphs closes the window and changes nothing.
+  const auto escaped = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
+                            "type n\nkey Escape\nwait 3\nclick \"Compare\"\nwait 2\n",
+                            "H");
+  EXPECT_NE(escaped.out.find("texte [\"H\"]"), std::string::npos) << escaped.out;
+  EXPECT_NE(escaped.err.find("cible introuvable : « Compare »"), std::string::npos) << escaped.err;
+}
+
+}  // namespace
