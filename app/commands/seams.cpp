@@ -8,6 +8,7 @@
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
 #include "model/seam_id.h"
+#include "seam/seams.h"
 
 namespace quillora {
 namespace {

@@ -24,12 +24,4 @@ std::uint32_t next_seam_id(const Glyph& glyph) {
   return id;
 }
 
-bool remove_seam(Layer& layer, std::uint32_t id) {
-  const bool had = std::erase_if(layer.seams, [id](const Seam& s) { return s.id == id; }) > 0;
-  for (Contour& c : layer.contours)
-    for (Node& n : c.nodes)
-      if (n.seam == id) n.seam.reset();
-  return had;
-}
-
 }  // namespace quillora

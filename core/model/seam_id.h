@@ -12,9 +12,4 @@ namespace quillora {
 // the smallest free one when the largest possible identifier is in use.
 std::uint32_t next_seam_id(const Glyph& glyph);
 
-// Removes every seam of the layer with that identifier (the others keep their
-// order) and clears it from the nodes that hold it; the outline stays as it is
-// and no other seam is recomputed. Whether the layer had such a seam.
-bool remove_seam(Layer& layer, std::uint32_t id);
-
 }  // namespace quillora
