@@ -47,6 +47,11 @@ std::vector<std::string> glyph_menu_doubled(const AppState& state);
 // Glyph › Decompose components and Ctrl+Shift+D on the edited layers.
 void decompose_edited_layers(AppState& state);
 
+// The outline repairs of the Path menu and the shortcuts on the target
+// glyphs' edited layers.
+enum class LayerRepair : uint8_t { Direction, Overlap, Smooth, Tidy };
+void repair_edited_layers(AppState& state, LayerRepair repair);
+
 // The name a Glyphs export proposes: the family with "/", "\" and ":" as "-".
 std::string glyphs_export_name(std::string_view family);
 

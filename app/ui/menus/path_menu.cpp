@@ -118,6 +118,15 @@ void convert_to_spiro(AppState& s) {
 
 }  // namespace
 
+void repair_edited_layers(AppState& s, LayerRepair repair) {
+  switch (repair) {
+    case LayerRepair::Direction: return frame(s, [](Layer& l, const NodeSelection&) { correct_contour_direction(l); });
+    case LayerRepair::Overlap: return frame(s, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
+    case LayerRepair::Smooth: return frame(s, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
+    case LayerRepair::Tidy: return frame(s, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
+  }
+}
+
 void seam_submenu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   if (menu_item(ctx, en ? "Sew the selection" : "Coudre la sélection", {},
@@ -192,9 +201,9 @@ void path_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   if (menu_item(ctx, en ? "Star node (continuous curvature)" : "Nœud étoile (courbure continue)")) toggle_star_nodes(s);
   if (menu_item(ctx, en ? "Correct contour direction" : "Corriger le sens des contours", "Ctrl+Shift+R"))
-    frame(s, [](Layer& l, const NodeSelection&) { correct_contour_direction(l); });
+    repair_edited_layers(s, LayerRepair::Direction);
   if (menu_item(ctx, en ? "Remove overlap" : "Fusionner les chevauchements", "Ctrl+Shift+O"))
-    frame(s, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
+    repair_edited_layers(s, LayerRepair::Overlap);
   if (menu_item(ctx, en ? "Subtract the chosen contours" : "Soustraire les contours choisis"))
     combine_chosen_contours(s, 1);
   if (menu_item(ctx, en ? "Intersect with the chosen contours" : "Intersection avec les contours choisis"))
@@ -208,7 +217,7 @@ void path_menu(AppState& s, MenuCtx& ctx) {
     frame(s, [](Layer& l, const NodeSelection&) { round_coordinates(l); });
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Smooth nodes" : "Lisser les nœuds", "Ctrl+Shift+L"))
-    frame(s, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
+    repair_edited_layers(s, LayerRepair::Smooth);
   submenu(ctx, en ? "Seam" : "Couture", [&](MenuCtx& c) { seam_submenu(s, c); });
   submenu(ctx, en ? "Curvature" : "Courbure", [&](MenuCtx& c) { curvature_submenu(s, c); });
   submenu(ctx, en ? "Open and join" : "Ouvrir et joindre", [&](MenuCtx& c) { stroke_commands(s, c); });
@@ -222,7 +231,7 @@ void path_menu(AppState& s, MenuCtx& ctx) {
   submenu(ctx, en ? "Align contours" : "Aligner les contours", [&](MenuCtx& c) { align_contours_submenu(s, c); });
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Tidy up paths" : "Mettre au net", "Ctrl+Alt+Shift+T"))
-    frame(s, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
+    repair_edited_layers(s, LayerRepair::Tidy);
   unavailable_item(s, ctx, en ? "Simplify path…" : "Simplifier le tracé…");
   unavailable_item(s, ctx, en ? "Redraw scan…" : "Redessiner le scan…");
   menu_separator(ctx);
