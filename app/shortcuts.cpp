@@ -123,10 +123,11 @@ std::vector<uint8_t> take_shortcut_presses(const AppState& s, std::vector<InputE
         taken.push_back(n);
       }
   }
-  std::size_t k = 0;
+  std::vector<InputEvent> rest;
+  rest.reserve(events.size());
   for (std::size_t e = 0; e < events.size(); ++e)
-    if (!used[e]) events[k++] = std::move(events[e]);
-  events.resize(k);
+    if (!used[e]) rest.push_back(std::move(events[e]));
+  events = std::move(rest);
   return taken;
 }
 
