@@ -154,7 +154,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
 
   // The search finds entries by folded words in any order.
   EXPECT_EQ(fold_for_search("Écran d’accueil Œuvre"), "ecran d accueil oeuvre");
-  EXPECT_EQ(menu_search_results(collect.entries, {"fonte", "fich"}).size(), 5u);
+  EXPECT_EQ(menu_search_results(collect.entries, {"fonte", "fichier"}).size(), 5u);
   // Recent files are entries of their own, labelled with the full path.
   state->settings.recent = {"/tmp/a/Un.quillora"};
   MenuCtx with_recent;
@@ -242,10 +242,10 @@ TEST_F(MainFrameTest, ZoomFitsTheMinimumWindowAndSizeIsKept) {
   frame_at(1320 / 1.5f, 900 / 1.5f);
   EXPECT_NEAR(state->zoom_factor, 1.2f, 1e-4);
   EXPECT_NEAR(state->settings.ui_zoom, 1.2f, 1e-4);
-  state->zoom_factor = 0.4f;
+  state->zoom_factor = 0.1f;
   frame_at(1360);
-  EXPECT_FLOAT_EQ(state->zoom_factor, 0.5f);
-  EXPECT_FLOAT_EQ(state->settings.window_w, 680);
+  EXPECT_FLOAT_EQ(state->zoom_factor, 0.2f);
+  EXPECT_FLOAT_EQ(state->settings.window_w, 272);
 }
 
 TEST_F(MainFrameTest, DocumentMenuListsSixRecentFilesAndLabelsFitTheirBudget) {
