@@ -128,6 +128,25 @@ void round_coordinates(Layer& layer);
 void make_node_first(Layer& layer, std::size_t contour, std::size_t node);
 void combine_chosen_contours(AppState& state, uint8_t operation);
 
+// The side panel's rows. The transform rows apply one map to the selection
+// (the whole edited layer without one) of each target glyph, about the
+// centre of its box, then round every node; the node selection survives.
+enum class PanelTransform : uint8_t { Move, Scale, RotateLeft, RotateRight, Slant };
+struct PanelTransformValues {
+  double move_x = 10, move_y = 0, scale = 110, rotation = 5, slant = 12;
+};
+void panel_transform(AppState& state, PanelTransform action, const PanelTransformValues& values,
+                     const std::string& button_text);
+// An anchor of this name (blank ends trimmed) at half the advance, on the
+// baseline, in the glyph's layer under `key`: one step for that layer, none
+// when the name is blank or the layer is gone.
+void add_named_anchor(AppState& state, std::size_t glyph_index, const std::string& key, std::string_view name);
+// The usual anchors the target glyphs lack, in every master, one whole-font step.
+void add_default_anchors(AppState& state);
+// The components of every master's layer of the target glyphs placed on each
+// other's anchors, one whole-font step.
+void snap_target_components(AppState& state);
+
 // Guides.
 void add_guide(AppState& state, bool global, double angle_degrees);
 void add_guide_through_two_nodes(AppState& state);

@@ -49,7 +49,7 @@ void decompose_edited_layers(AppState& state);
 
 // The outline repairs of the Path menu and the shortcuts on the target
 // glyphs' edited layers.
-enum class LayerRepair : uint8_t { Direction, Overlap, Smooth, Tidy };
+enum class LayerRepair : uint8_t { Direction, Overlap, Smooth, Tidy, Extremes };
 void repair_edited_layers(AppState& state, LayerRepair repair);
 
 // The name a Glyphs export proposes: the family with "/", "\" and ":" as "-".

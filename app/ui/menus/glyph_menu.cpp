@@ -9,7 +9,6 @@
 #include "app/touch.h"
 #include "app/ui/menu_bodies.h"
 #include "glyphdata/composites.h"
-#include "glyphdata/recipes.h"
 #include "model/glyph_set.h"
 #include "outline/decompose.h"
 
@@ -42,27 +41,6 @@ bool drawn_in(const Font& font, std::string_view name, const std::string& master
 
 std::string counted_label(std::string_view label, std::size_t n) {
   return std::string(label) + " (" + std::to_string(n) + ")";
-}
-
-// Appends to every master's layer of the targets the proposed anchors it lacks.
-void add_anchors(AppState& s) {
-  const Font& font = *s.font;
-  const std::vector<std::size_t> targets = target_glyphs(s);
-  const std::vector<std::string> masters = master_ids(font);
-  // The proposals of each (target, master) the frame visits, in its order.
-  std::vector<std::vector<Anchor>> proposals;
-  for (std::size_t t : targets)
-    for (const std::string& m : masters)
-      if (font.glyphs[t]->layers.count(m)) proposals.push_back(default_anchors(font, *font.glyphs[t], m));
-  std::size_t at = 0;
-  apply_to_target_layers(s, LayerScope::AllMasters, false, [&](Layer& layer, const NodeSelection&) {
-    if (at >= proposals.size()) return uint64_t(0);
-    for (const Anchor& a : proposals[at])
-      if (std::none_of(layer.anchors.begin(), layer.anchors.end(), [&](const Anchor& b) { return b.name == a.name; }))
-        layer.anchors.push_back(a);
-    ++at;
-    return uint64_t(0);
-  });
 }
 
 }  // namespace
@@ -126,7 +104,7 @@ void glyph_menu(AppState& s, MenuCtx& ctx) {
                                       : "Alternatives pour les caractères doublés (lettres, chiffres, ponctuation)",
                                    doubled.size())))
     create_alternates(s, doubled);
-  if (menu_item(ctx, en ? "Add anchors" : "Poser les ancres", "Ctrl+U")) add_anchors(s);
+  if (menu_item(ctx, en ? "Add anchors" : "Poser les ancres", "Ctrl+U")) add_default_anchors(s);
   if (menu_item(ctx, en ? "Decompose components" : "Décomposer les composants", "Ctrl+Shift+D"))
     decompose_edited_layers(s);
   menu_separator(ctx);

@@ -124,6 +124,7 @@ void repair_edited_layers(AppState& s, LayerRepair repair) {
     case LayerRepair::Overlap: return frame(s, [](Layer& l, const NodeSelection&) { remove_overlap(l); });
     case LayerRepair::Smooth: return frame(s, [](Layer& l, const NodeSelection& sel) { smooth_nodes(l, sel); });
     case LayerRepair::Tidy: return frame(s, [](Layer& l, const NodeSelection&) { tidy_layer(l); });
+    case LayerRepair::Extremes: return frame(s, [](Layer& l, const NodeSelection&) { add_extremes(l); });
   }
 }
 
@@ -211,8 +212,7 @@ void path_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Exclusive or with the chosen contours" : "Ou exclusif avec les contours choisis"))
     combine_chosen_contours(s, 3);
   if (menu_item(ctx, en ? "Reverse contours" : "Inverser les contours")) frame(s, reverse_contours);
-  if (menu_item(ctx, en ? "Add extremes" : "Ajouter les extrêmes"))
-    frame(s, [](Layer& l, const NodeSelection&) { add_extremes(l); });
+  if (menu_item(ctx, en ? "Add extremes" : "Ajouter les extrêmes")) repair_edited_layers(s, LayerRepair::Extremes);
   if (menu_item(ctx, en ? "Round coordinates" : "Arrondir les coordonnées"))
     frame(s, [](Layer& l, const NodeSelection&) { round_coordinates(l); });
   menu_separator(ctx);
