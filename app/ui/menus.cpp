@@ -276,6 +276,14 @@ std::string fold_for_search(std::string_view text) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
+    // ASCII lower-cases in place; only other characters need the full mapping.
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      if (b == '\'') out += ' ';
+      else out += char(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+      continue;
+    }
     const char32_t c = unicode::next_utf8_char(text, i);
     for (char32_t l : unicode::to_lower(c)) {
       switch (l) {
