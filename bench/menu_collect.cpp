@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "headless_imgui.h"
 #include "app/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/menus.h"
@@ -26,16 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_MenuCollectWithSearch(benchmark::State& state) {
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1400, 900);
-  io.DeltaTime = 1.0f / 60;
-  ui::setup_theme_and_fonts(imgui);
-  ui::build_theme_visuals(imgui, Theme::Dark);
-  unsigned char* pixels;
-  int w, h;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGuiContext* imgui = headless_imgui_context();
   auto font = std::make_shared<Font>(build_demo_project());
   const auto latin = charset_chars("latin");
   add_glyphs_for_code_points(*font, latin);
