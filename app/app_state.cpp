@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/shortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,24 +240,6 @@ void close_window_step(AppState& s, GuiContext& ctx) {
   ctx.close_window();
 }
 
-bool key_pressed(std::string_view name) {
-  const auto code = key_code(name);
-  return code && ImGui::IsKeyPressed(*code, false);
-}
-
-void handle_shortcuts(AppState& s) {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!io.KeyCtrl || io.WantTextInput) return;
-  if (key_pressed("Z")) io.KeyShift ? redo_command(s) : undo_command(s);
-  else if (key_pressed("Y")) redo_command(s);
-  else if (key_pressed("S")) io.KeyShift ? (void)save_as(s) : (void)save_document(s);
-  else if (key_pressed("O")) open_dialog(s);
-  else if (key_pressed("N")) new_document(s);
-  else if (key_pressed("W")) close_document(s);
-  else if (key_pressed("C") && io.KeyShift) send_to_review_tool(s);
-  else if (key_pressed("I")) ui::show_font_info(s, std::nullopt, true);
-}
-
 class AppObject final : public Application {
  public:
   explicit AppObject(std::unique_ptr<AppState> state) : state_(std::move(state)) {}
@@ -309,7 +292,7 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   ui::setup_theme_and_fonts(ImGui::GetCurrentContext());
   ui::build_theme_visuals(ImGui::GetCurrentContext(), s->settings.theme);
   if (!(std::isfinite(s->settings.ui_zoom) && s->settings.ui_zoom > 0)) s->settings.ui_zoom = 1.0f;
-  s->zoom_factor = std::clamp(s->settings.ui_zoom, 0.5f, 3.0f);
+  s->zoom_factor = std::clamp(s->settings.ui_zoom, 0.2f, 5.0f);
   s->frame_started = s->last_backup_tick = Clock::now();
   s->palette = ui::palette_for_theme(s->settings.theme);
   s->lang = s->settings.lang;
@@ -374,6 +357,9 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       s.scenario->pending_actions.clear();
       for (const auto& line : actions) run_scenario_command(s, line);
     }
+    // Shortcuts take their presses before ImGui sees the keys.
+    auto taken = take_shortcut_presses(s, input.events);
+    s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
     if (s.scenario && s.scenario->frame_count > 11) {
       // The back end resets the pointer every frame; the scenario holds it.
@@ -460,7 +446,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   poll_opening(s);
   poll_update_check(s);
   // 9. Keyboard shortcuts.
-  handle_shortcuts(s);
+  run_shortcuts(s, std::exchange(s.shortcut_presses, {}));
   // 10. View housekeeping.
   if (s.view == View::Cross && !(s.font && has_cross_sources(*s.font))) s.view = View::Font;
   else if (s.view != View::Font) s.show_welcome = false;
@@ -494,7 +480,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   float z = s.zoom_factor;
   const float fit = std::max(1.0f, std::min(w_pts * z / 1100, h_pts * z / 680));
   if (z > fit + 0.001f) z = fit;
-  if (z < 0.499f) z = 0.5f;
+  if (z < 0.199f) z = 0.2f;
   s.zoom_factor = z;
   if (std::fabs(z - s.settings.ui_zoom) > 0.001f) {
     s.settings.ui_zoom = z;

@@ -118,6 +118,8 @@ struct AppState {
   Clock::time_point frame_started;
   Clock::time_point last_backup_tick;
   bool keyboard_focus = false;
+  // The shortcuts the input hook took from this frame's key presses, run by the frame.
+  std::vector<uint8_t> shortcut_presses;
   float zoom_factor = 1.0f;
 
   // Scripted mode.

@@ -32,14 +32,19 @@ struct Modifiers {
   friend bool operator==(const Modifiers&, const Modifiers&) = default;
 };
 
-// A synthetic input event added to a frame (scripted mode). Keys are the
-// window layer's key codes (USB HID usage numbers, as SDL's scancodes).
+// An input event of a frame: the window's key presses and releases, and the
+// synthetic events of scripted mode. Keys are the window layer's key codes
+// (USB HID usage numbers, as SDL's scancodes); `keycode` is the logical key
+// of the keyboard layout (SDL's key symbol: 'z' for Z, ';' for the
+// semicolon), which the application's shortcuts match.
 struct InputEvent {
   enum class Kind : uint8_t { PointerMoved, PointerButton, Key, Text };
   Kind kind = Kind::PointerMoved;
   float x = 0, y = 0;
   bool pressed = false;
   int key = 0;
+  int keycode = 0;
+  bool repeat = false;  // an auto-repeated press of a held key
   Modifiers modifiers;
   std::string text;
 };
@@ -54,7 +59,9 @@ struct RawInput {
   std::optional<CapturedImage> screenshot;  // the capture asked for in an earlier frame
   std::vector<TaggedCapture> tagged_captures;  // tagged captures of earlier frames, in the order asked
   bool close_requested = false;             // the user asked to close the window
-  std::vector<InputEvent> events;           // synthetic events, applied in order
+  // Key presses and releases and synthetic events, applied in order after the
+  // input hook, which may take some away.
+  std::vector<InputEvent> events;
   std::optional<Modifiers> modifiers;       // the modifier state the frame sees
 };
 

@@ -325,6 +325,32 @@ constexpr KeyName kKeys[] = {
 
 }  // namespace
 
+int us_layout_keycode(int key) {
+  if (key >= 4 && key <= 29) return 'a' + (key - 4);
+  if (key >= 30 && key <= 38) return '1' + (key - 30);
+  switch (key) {
+    case 39: return '0';
+    case 40: return '\r';
+    case 41: return 27;
+    case 42: return '\b';
+    case 43: return '\t';
+    case 44: return ' ';
+    case 45: return '-';
+    case 46: return '=';
+    case 47: return '[';
+    case 48: return ']';
+    case 49: return '\\';
+    case 51: return ';';
+    case 52: return '\'';
+    case 53: return '`';
+    case 54: return ',';
+    case 55: return '.';
+    case 56: return '/';
+    case 76: return 127;
+    default: return key | (1 << 30);
+  }
+}
+
 std::optional<int> key_code(std::string_view name) {
   if (name.size() == 1) {
     const char c = name[0];
@@ -494,6 +520,7 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       InputEvent e;
       e.kind = InputEvent::Kind::Key;
       e.key = k->key;
+      e.keycode = us_layout_keycode(k->key);
       e.pressed = k->pressed;
       e.modifiers = k->modifiers;
       input.events.push_back(e);

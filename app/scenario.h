@@ -83,6 +83,9 @@ std::string pick_language_part(std::string_view text, bool french);
 // The window layer's code of a key name ("Space", "Home", "A", "7"), or
 // nothing for a name the key table does not know.
 std::optional<int> key_code(std::string_view name);
+// The logical key a US keyboard gives for a key code ('z', '1', ';'; SDL's
+// numbering for keys that type no character).
+int us_layout_keycode(int key);
 
 // The words of a line, split at white space.
 std::vector<std::string_view> split_at_white_space(std::string_view line);

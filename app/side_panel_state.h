@@ -36,6 +36,10 @@ struct SidePanelState {
   // The position typed for a new intermediate layer, by axis tag.
   std::map<std::string, double, std::less<>> new_layer_location;
 
+  // The transform rows' amounts and the new anchor's name: the running
+  // program's, shared by the documents, never saved.
+  double move_x = 10, move_y = 0, scale_percent = 110, rotation_degrees = 5, slant_degrees = 12;
+  std::string new_anchor_name = "top";
   bool open_metrics = true;
   bool open_transform = true;
   bool open_guides = false;

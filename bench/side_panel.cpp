@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "headless_imgui.h"
 #include "app/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/side_panel/side_panel.h"
@@ -44,16 +45,7 @@ struct Context {
   std::unique_ptr<AppState> app;
 
   Context() {
-    imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1400, 900);
-    io.DeltaTime = 1.0f / 60;
-    ui::setup_theme_and_fonts(imgui);
-    ui::build_theme_visuals(imgui, Theme::Dark);
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    imgui = headless_imgui_context();
     auto font = std::make_shared<Font>();
     create_master(*font, "Medium", font->masters[0].id);
     create_master(*font, "Bold", font->masters[0].id);

@@ -5,7 +5,13 @@
 namespace quillora {
 namespace {
 
+FileDialogResponder& responder() {
+  static FileDialogResponder r;
+  return r;
+}
+
 Result<std::optional<std::filesystem::path>> run_dialog(const std::vector<std::string>& args) {
+  if (responder()) return responder()(args);
   if (!find_program("zenity")) return std::optional<std::filesystem::path>();
   ProcessRequest request;
   request.program = "zenity";
@@ -27,8 +33,10 @@ Result<std::optional<std::filesystem::path>> run_dialog(const std::vector<std::s
 
 }  // namespace
 
-Result<std::optional<std::filesystem::path>> open_folder_dialog() {
-  return run_dialog({"--file-selection", "--directory"});
+void set_file_dialog_responder(FileDialogResponder r) { responder() = std::move(r); }
+
+Result<std::optional<std::filesystem::path>> folder_dialog(const std::string& title) {
+  return run_dialog({"--file-selection", "--directory", "--title=" + title});
 }
 
 std::vector<std::string> file_dialog_arguments(const std::string& title, const std::vector<FileFilter>& filters,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/ui/menus.h"
 #include "common/result.h"
 #include "stroke/skeleton_pixels.h"
+#include "model/layer.h"
 #include "outline/node_align.h"
 
 namespace quillora {
@@ -103,6 +105,48 @@ void adopt_ghosts(AppState& state);
 // (<licence>), to be redrawn"; the licence cut to 60 characters, "OFL" for the
 // built-in Inter, else "licence not declared".
 std::string ghost_source_note(const std::string& source, const std::string& licence, bool english);
+
+// Backgrounds of the edited layers: mode 0 copies the outline into the
+// background, 1 swaps them, 2 clears the background.
+void set_backgrounds(AppState& state, uint8_t mode);
+// The background image: mode 0 removes it, 1 fits it to the cap height, 2
+// between descender and ascender, 3 drops the transforms it followed.
+void fit_background_image(AppState& state, uint8_t mode);
+void realign_backgrounds(AppState& state);
+// A picture read from a file as a background image: decoded, scaled down
+// past 2400 pixels, stored as PNG at one unit per pixel.
+Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool english);
+// Places a new image behind the active glyph from these bytes and fits it
+// between descender and ascender, as one step.
+void place_image_bytes(AppState& state, std::span<const uint8_t> bytes);
+// Glyph › Background image.
+void place_image(AppState& state, ui::MenuCtx& ctx);
+
+// Per-layer operations of the Path menu and the combination of the chosen
+// contours of the active glyph (1 subtract, 2 intersect, 3 exclusive or).
+void reverse_contours(Layer& layer, const NodeSelection& selection);
+void round_coordinates(Layer& layer);
+void make_node_first(Layer& layer, std::size_t contour, std::size_t node);
+void combine_chosen_contours(AppState& state, uint8_t operation);
+
+// The side panel's rows. The transform rows apply one map to the selection
+// (the whole edited layer without one) of each target glyph, about the
+// centre of its box, then round every node; the node selection survives.
+enum class PanelTransform : uint8_t { Move, Scale, RotateLeft, RotateRight, Slant };
+struct PanelTransformValues {
+  double move_x = 10, move_y = 0, scale = 110, rotation = 5, slant = 12;
+};
+void panel_transform(AppState& state, PanelTransform action, const PanelTransformValues& values,
+                     const std::string& button_text);
+// An anchor of this name (blank ends trimmed) at half the advance, on the
+// baseline, in the glyph's layer under `key`: one step for that layer, none
+// when the name is blank or the layer is gone.
+void add_named_anchor(AppState& state, std::size_t glyph_index, const std::string& key, std::string_view name);
+// The usual anchors the target glyphs lack, in every master, one whole-font step.
+void add_default_anchors(AppState& state);
+// The components of every master's layer of the target glyphs placed on each
+// other's anchors, one whole-font step.
+void snap_target_components(AppState& state);
 
 // Guides.
 void add_guide(AppState& state, bool global, double angle_degrees);

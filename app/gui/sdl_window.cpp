@@ -291,7 +291,25 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
         frame_due = true;
         return;
       }
-      ImGui_ImplSDL2_ProcessEvent(&ev);
+      if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
+        // Keys wait in the frame's input, where the application's shortcuts
+        // take theirs before ImGui sees the rest.
+        InputEvent k;
+        k.kind = InputEvent::Kind::Key;
+        k.key = int(ev.key.keysym.scancode);
+        k.keycode = int(ev.key.keysym.sym);
+        k.pressed = ev.type == SDL_KEYDOWN;
+        k.repeat = ev.key.repeat != 0;
+        const SDL_Keymod mod = SDL_GetModState();
+        k.modifiers.ctrl = k.modifiers.command = (mod & KMOD_CTRL) != 0;
+        k.modifiers.shift = (mod & KMOD_SHIFT) != 0;
+        k.modifiers.alt = (mod & KMOD_ALT) != 0;
+        k.modifiers.mac_cmd = (mod & KMOD_GUI) != 0;
+        input.events.push_back(k);
+        input.modifiers = k.modifiers;
+      } else {
+        ImGui_ImplSDL2_ProcessEvent(&ev);
+      }
       if (ev.type == SDL_QUIT ||
           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE)) {
         input.close_requested = true;

@@ -1,9 +1,13 @@
 #include "app/ui/history_rows.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/undo.h"
+#include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -54,6 +58,59 @@ std::optional<std::size_t> history_row(const Palette& p, const HistoryRow& row, 
   if (r.hovered) ImGui::SetTooltip("%s", history_row_hint(row, undo_count, lang).c_str());
   if (r.clicked && row.target != undo_count) return row.target;
   return std::nullopt;
+}
+
+std::string history_count_line(std::size_t undo_count, std::size_t redo_count, Lang lang) {
+  const bool en = lang == Lang::En;
+  const char* undo_noun = en ? (undo_count == 1 ? "undoable change" : "undoable changes")
+                             : (undo_count <= 1 ? "modification annulable" : "modifications annulables");
+  const char* redo_noun = en ? "redoable" : (redo_count <= 1 ? "rétablissable" : "rétablissables");
+  return fmt::format("{}\xC2\xA0{} · {}\xC2\xA0{}", undo_count, undo_noun, redo_count, redo_noun);
+}
+
+void history_list(AppState& s) {
+  const Palette& p = s.palette;
+  const bool en = s.lang == Lang::En;
+  if (text_button_if(p, en ? "Undo" : "Annuler", !s.undo.empty()).clicked) undo_command(s);
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Ctrl+Z");
+  ImGui::SameLine();
+  if (text_button_if(p, en ? "Redo" : "Rétablir", !s.redo.empty()).clicked) redo_command(s);
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Ctrl+Shift+Z");
+  caption_label(p, history_count_line(s.undo.size(), s.redo.size(), s.lang));
+  note_paragraph(p, en ? "Click a line to return to that state; greyed lines are the undone operations."
+                       : "Un clic sur une ligne revient à cet état\xC2\xA0; les lignes grisées sont les opérations "
+                         "annulées.");
+}
+
+std::optional<std::size_t> history_list_body(const Palette& p, const std::vector<HistoryRow>& rows,
+                                             std::size_t undo_count, Lang lang) {
+  std::optional<std::size_t> chosen;
+  const std::size_t shown = std::min(rows.size(), kHistoryRowsShown);
+  for (std::size_t i = 0; i < shown; ++i)
+    if (auto t = history_row(p, rows[i], undo_count, lang)) chosen = t;
+  if (rows.size() <= kHistoryRowsShown) return chosen;
+  const std::string heading = older_states_heading(rows.size() - kHistoryRowsShown, lang);
+  const bool open = ImGui::CollapsingHeader((heading + "###historique-ancien").c_str());
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = heading;
+  w.selected = open;
+  w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+  record_widget(std::move(w));
+  if (open) {
+    for (std::size_t i = shown; i < rows.size(); ++i)
+      if (auto t = history_row(p, rows[i], undo_count, lang)) chosen = t;
+  }
+  return chosen;
+}
+
+void history_panel(AppState& s) {
+  const auto rows = history_panel_rows(s, std::chrono::steady_clock::now());
+  history_list(s);
+  ImGui::BeginChild("historique");
+  const auto chosen = history_list_body(s.palette, rows, s.undo.size(), s.lang);
+  ImGui::EndChild();
+  if (chosen) go_to_history(s, *chosen);
 }
 
 }  // namespace quillora::ui

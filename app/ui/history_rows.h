@@ -37,4 +37,15 @@ std::string older_states_heading(std::size_t count, Lang lang);
 // Draws one line; the target to go to when it was clicked (never the current state's).
 std::optional<std::size_t> history_row(const Palette& palette, const HistoryRow& row, std::size_t undo_count, Lang lang);
 
+// "2 modifications annulables · 0 rétablissable": the count line of the head.
+std::string history_count_line(std::size_t undo_count, std::size_t redo_count, Lang lang);
+// The head of the history panel: Undo and Redo, the count line and a hint.
+void history_list(AppState& state);
+// The lines: the first 200 drawn, the older ones folded under a closed
+// header; the target of a clicked line.
+std::optional<std::size_t> history_list_body(const Palette& palette, const std::vector<HistoryRow>& rows,
+                                             std::size_t undo_count, Lang lang);
+// Head and lines of the active document, and the return to a clicked state.
+void history_panel(AppState& state);
+
 }  // namespace quillora::ui

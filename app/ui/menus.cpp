@@ -18,7 +18,9 @@
 #include "app/review_bridge.h"
 #include "app/saving.h"
 #include "app/undo.h"
+#include "app/ui/menu_bodies.h"
 #include "app/ui/widget_record.h"
+#include "glyphdata/demo.h"
 #include "app/ui/widgets.h"
 #include "unicode/unicode.h"
 
@@ -53,29 +55,7 @@ bool invoke_matches(MenuCtx& ctx, std::string_view label) {
   return true;
 }
 
-void separator() { ImGui::Dummy(ImVec2(0, 1)), ImGui::Separator(), ImGui::Dummy(ImVec2(0, 1)); }
-
 bool english(const AppState& s) { return s.lang == Lang::En; }
-
-void file_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "New font" : "Nouvelle fonte", "Ctrl+N")) new_document(s);
-  if (menu_item(ctx, en ? "Open…" : "Ouvrir…", "Ctrl+O")) open_dialog(s);
-  submenu(ctx, en ? "Recent files" : "Fichiers récents", [&](MenuCtx& c) { open_recent_menu(c, s); });
-  if (ctx.mode == MenuMode::Show) separator();
-  if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
-  if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
-  if (menu_item(ctx, en ? "Save as…" : "Enregistrer sous…", "Ctrl+Shift+S")) save_as(s);
-  if (ctx.mode == MenuMode::Show) separator();
-  if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C"))
-    send_to_review_tool(s);
-}
-
-void edit_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Undo" : "Annuler", "Ctrl+Z")) undo_command(s);
-  if (menu_item(ctx, en ? "Redo" : "Rétablir", "Ctrl+Shift+Z")) redo_command(s);
-}
 
 void help_search(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
@@ -111,7 +91,37 @@ void help_search(AppState& s, MenuCtx& ctx) {
       ImGui::CloseCurrentPopup();
     }
   }
-  separator();
+  ImGui::Dummy(ImVec2(0, 1)), ImGui::Separator(), ImGui::Dummy(ImVec2(0, 1));
+}
+
+// Whether the active document holds anything a new font would lose.
+bool document_in_use(const AppState& s) {
+  return !active_document_untouched(s) || (s.font && s.font->modules);
+}
+
+}  // namespace
+
+void menu_separator(const MenuCtx& ctx) {
+  if (ctx.mode == MenuMode::Show) ImGui::Dummy(ImVec2(0, 1)), ImGui::Separator(), ImGui::Dummy(ImVec2(0, 1));
+}
+
+std::string unavailable_message(std::string_view label, bool en) {
+  return std::string(en ? "Not available in this version yet: " : "Pas encore disponible dans cette version : ") +
+         std::string(label);
+}
+
+void unavailable_item(AppState& s, MenuCtx& ctx, std::string_view label, std::string_view shortcut,
+                      std::string_view tooltip) {
+  if (ctx.mode == MenuMode::Show) ImGui::BeginDisabled();
+  const bool fired = menu_item(ctx, label, shortcut, tooltip);
+  if (ctx.mode == MenuMode::Show) ImGui::EndDisabled();
+  if (fired) s.status_text = unavailable_message(label, english(s));
+}
+
+std::string update_entry_address(std::string_view manifest_url) {
+  std::string url = trusted_address(manifest_url);
+  if (url.rfind("https://", 0) != 0) url = std::string(kProductSite) + "/telecharger";
+  return url;
 }
 
 void help_menu(AppState& s, MenuCtx& ctx) {
@@ -119,23 +129,27 @@ void help_menu(AppState& s, MenuCtx& ctx) {
   if (ctx.mode == MenuMode::Show) help_search(s, ctx);
   if (menu_item(ctx, en ? "Welcome screen" : "Écran d’accueil")) {
     s.view = View::Font;
+    if (document_in_use(s)) new_document(s);
     s.show_welcome = true;
   }
+  if (menu_item(ctx, en ? "Open the demo font" : "Ouvrir la fonte de démonstration"))
+    install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "Crash reports…" : "Rapports de plantage…")) s.crash_reports_open = true;
   if (auto update = latest_update()) {
     const std::string label = "Quillora " + update->version + (en ? " is available…" : " est disponible…");
-    if (menu_item(ctx, label))
-      open_link(s.gui, update->url.empty() ? std::string(kProductSite) + "/telecharger" : update->url);
+    if (menu_item(ctx, label)) open_link(s.gui, update_entry_address(update->url));
   }
+  if (menu_checkbox(ctx, en ? "Check for updates at launch" : "Vérifier les mises à jour au lancement",
+                    s.settings.update_check))
+    save_settings(s.settings);
   if (menu_item(ctx, en ? "Check for updates now" : "Vérifier les mises à jour maintenant"))
     start_update_check(s.gui, true);
-  if (menu_item(ctx, en ? "Crash reports…" : "Rapports de plantage…")) s.crash_reports_open = true;
   if (ctx.mode == MenuMode::Show) {
-    separator();
+    menu_separator(ctx);
     muted_label(s.palette, std::string(kVersionLine) + " · Brambleway SRL");
   }
 }
-
-}  // namespace
 
 std::string menu_action_text(const std::vector<std::string>& path, std::string_view label) {
   std::string t;
@@ -239,9 +253,12 @@ void menu_bar(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
   submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });
-  submenu(ctx, en ? "View" : "Affichage", [&](MenuCtx& c) {
-    if (menu_item(c, en ? "Compare with…" : "Comparer avec…")) s.editor.compare_text = std::string();
-  });
+  submenu(ctx, en ? "Glyph" : "Glyphe", [&](MenuCtx& c) { glyph_menu(s, c); });
+  submenu(ctx, en ? "Path" : "Tracé", [&](MenuCtx& c) { path_menu(s, c); });
+  submenu(ctx, en ? "Filters" : "Filtres", [&](MenuCtx& c) { filters_menu(s, c); });
+  submenu(ctx, en ? "Automations" : "Automatisations", [&](MenuCtx& c) { automations_menu(s, c); });
+  submenu(ctx, "Scripts", [&](MenuCtx& c) { scripts_menu(s, c); });
+  submenu(ctx, en ? "View" : "Affichage", [&](MenuCtx& c) { view_menu(s, c); });
   submenu(ctx, en ? "Help" : "Aide", [&](MenuCtx& c) { help_menu(s, c); });
 }
 
@@ -259,6 +276,14 @@ std::string fold_for_search(std::string_view text) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
+    // ASCII lower-cases in place; only other characters need the full mapping.
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      if (b == '\'') out += ' ';
+      else out += char(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+      continue;
+    }
     const char32_t c = unicode::next_utf8_char(text, i);
     for (char32_t l : unicode::to_lower(c)) {
       switch (l) {

@@ -384,20 +384,20 @@ TEST_F(AppSettingsTest, TheStateStartsFromTheSavedSettings) {
   EnvVar lang("LANG", "fr_FR.UTF-8");
   std::filesystem::create_directories(settings_folder());
   ASSERT_TRUE(write_file_safely(settings_folder() / "settings.json",
-                                R"({"lang": "En", "theme": "Light", "ui_zoom": 5.0, "backdrop_follows": false})"));
+                                R"({"lang": "En", "theme": "Light", "ui_zoom": 9.0, "backdrop_follows": false})"));
   QuietContext ctx;
   auto s = new_app_state({"quillora"}, ctx);
   EXPECT_EQ(s->lang, Lang::En);
   EXPECT_EQ(font_family(*s->font), "Untitled");
   EXPECT_EQ(s->palette, ui::palette_for_theme(Theme::Light));
-  EXPECT_FLOAT_EQ(s->zoom_factor, 3.0f);  // applied within 0.5..3
+  EXPECT_FLOAT_EQ(s->zoom_factor, 5.0f);  // applied within 0.2..5
   RawInput input;
   input_hook(*s, ctx, input);
   EXPECT_FALSE(backdrop_follows_enabled());
   ImGui::NewFrame();
   frame_update(*s, ctx);
   ImGui::Render();
-  EXPECT_FLOAT_EQ(s->settings.ui_zoom, 3.0f);  // the first frame stores the zoom applied
+  EXPECT_FLOAT_EQ(s->settings.ui_zoom, 5.0f);  // the first frame stores the zoom applied
   set_backdrop_follows(true);
 
   ASSERT_TRUE(write_file_safely(settings_folder() / "settings.json", R"({"ui_zoom": -2})"));

@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/edit/line_layout.h"
-#include "app/ui/canvas/test_sentences.h"
+#include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -65,13 +65,13 @@ void text_tool_options(AppState& s) {
   w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
   record_widget(std::move(w));
   if (open) {
-    for (std::size_t i = 0; i < test_sentences.size(); ++i) {
-      const TestSentence& t = test_sentences[i];
+    for (std::size_t i = 0; i < std::size(kTestSentences); ++i) {
+      const TestSentence& t = kTestSentences[i];
       ImGui::PushID(int(i));
-      const bool chosen = selectable_button(false, en ? t.title_en : t.title_fr).clicked;
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", en ? t.en : t.fr);
+      const bool chosen = selectable_button(false, std::string(t.label.pick(en))).clicked;
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(t.sentence.pick(en)).c_str());
       ImGui::PopID();
-      if (chosen && s.font) set_test_sentence(e, *s.font, en ? t.en : t.fr);
+      if (chosen && s.font) set_test_sentence(e, *s.font, std::string(t.sentence.pick(en)));
     }
     ImGui::EndCombo();
   }

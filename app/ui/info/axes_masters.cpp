@@ -222,7 +222,7 @@ void masters_section(AppState& s) {
   }
   ImGui::SameLine(0, 6);
   if (text_button(p, tr(l, "Importer un UFO comme master…", "Import a UFO as master…")).clicked) {
-    auto chosen = open_folder_dialog();
+    auto chosen = folder_dialog(std::string(tr(l, "Choisir un dossier .ufo", "Choose a .ufo folder")));
     if (!chosen) show_error(s, chosen.error());
     else if (*chosen) {
       // Read into a copy: a failure leaves the font and both undo lists as they were.

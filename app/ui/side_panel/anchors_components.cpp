@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 
@@ -95,9 +97,11 @@ void components_section(AppState& s, std::size_t g) {
     }
   }
   if (remove) remove_at(s, g, tr(l, "Supprimer un composant", "Delete component"), false, *remove);
-  pending_command_button(s, tr(l, "Replacer sur les ancres", "Snap to anchors"));
+  const bool snap = text_button(p, tr(l, "Replacer sur les ancres", "Snap to anchors")).clicked;
   ImGui::SameLine();
-  pending_command_button(s, tr(l, "Décomposer", "Decompose"));
+  const bool decompose = text_button(p, tr(l, "Décomposer", "Decompose")).clicked;
+  if (snap) snap_target_components(s);
+  if (decompose) decompose_edited_layers(s);
 }
 
 void anchors_section(AppState& s, std::size_t g) {
@@ -140,9 +144,15 @@ void anchors_section(AppState& s, std::size_t g) {
     ImGui::PopID();
   }
   if (remove) remove_at(s, g, tr(l, "Supprimer une ancre", "Delete anchor"), true, *remove);
-  pending_command_button(s, tr(l, "Ajouter l\xE2\x80\x99" "ancre de ce nom", "Add the anchor with this name"));
+  text_field(p, "new-anchor", tr(l, "Nom de la nouvelle ancre", "New anchor name"), s.side_panel.new_anchor_name, "",
+             proportional(kBodyTextSize), 70);
   ImGui::SameLine();
-  pending_command_button(s, tr(l, "Usuelles", "Defaults"));
+  Response plus = icon_button(IconKind::Plus, p.text_muted);
+  describe_response(plus, std::nullopt, tr(l, "Ajouter l\xE2\x80\x99" "ancre de ce nom", "Add the anchor with this name"));
+  ImGui::SameLine();
+  const bool defaults = text_button(p, tr(l, "Usuelles", "Defaults")).clicked;
+  if (plus.clicked) add_named_anchor(s, g, s.current_master, s.side_panel.new_anchor_name);
+  if (defaults) add_default_anchors(s);
 }
 
 }  // namespace quillora::ui

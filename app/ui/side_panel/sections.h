@@ -72,6 +72,10 @@ void metrics_rows(AppState& state, std::size_t glyph, const Layer& shown, const 
 void kerning_groups_row(AppState& state, std::size_t glyph);
 void kerning_pairs_section(AppState& state, std::size_t glyph, const std::string& key);
 void transform_block(AppState& state, std::size_t glyph, const std::string& key);
+// Move, scale, rotate and slant by typed amounts, each button one step.
+void transform_rows(AppState& state);
+// Fix direction, extremes and merge on the target glyphs' edited layers.
+void contour_repair_row(AppState& state);
 void background_image_section(AppState& state, std::size_t glyph, const std::string& key, ScanImage image);
 void guides_section(AppState& state, const std::vector<Guide>& master_guides, const std::vector<Guide>& layer_guides);
 void compatibility_section(AppState& state, std::size_t glyph);

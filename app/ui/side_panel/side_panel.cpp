@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "app/app_state.h"
+#include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "interpolation/compatibility.h"
@@ -80,14 +81,29 @@ void curvature_body(AppState& s, const Layer& layer) {
                                                             : tr(l, "Harmoniser la sélection", "Harmonize the selection"));
 }
 
+}  // namespace
+
 void contour_repair_row(AppState& s) {
   const Lang l = s.lang;
-  pending_command_button(s, tr(l, "Corriger le sens", "Fix direction"));
+  const Palette& p = s.palette;
+  std::optional<LayerRepair> fired;
+  Response fix = text_button(p, tr(l, "Corriger le sens", "Fix direction"));
+  if (fix.hovered) ImGui::SetTooltip("Ctrl+Shift+R");
+  if (fix.clicked) fired = LayerRepair::Direction;
   ImGui::SameLine();
-  pending_command_button(s, tr(l, "Extrêmes", "Extremes"));
+  if (text_button(p, tr(l, "Extrêmes", "Extremes")).clicked) fired = LayerRepair::Extremes;
   ImGui::SameLine();
-  pending_command_button(s, tr(l, "Fusionner", "Merge"));
+  auto dimmed = [](Rgba c) {
+    auto m = [](uint8_t v) { return uint8_t(v * 0.85 + 0.5); };
+    return Rgba{m(c.r), m(c.g), m(c.b), m(c.a)};
+  };
+  Response merge = styled_button(RichText{tr(l, "Fusionner", "Merge"), p.on_accent}, p.accent, p.accent, dimmed(p.accent));
+  if (merge.hovered) ImGui::SetTooltip("Ctrl+Shift+O");
+  if (merge.clicked) fired = LayerRepair::Overlap;
+  if (fired) repair_edited_layers(s, *fired);
 }
+
+namespace {
 
 bool optional_header(const Palette& p, std::string_view title, std::optional<bool>& flag, bool fallback) {
   if (!flag) flag = fallback;

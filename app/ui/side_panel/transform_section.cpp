@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "common/text.h"
@@ -66,9 +67,47 @@ void transform_block(AppState& s, std::size_t g, const std::string& key) {
     ImGui::PopID();
   }
   vertical_space(4);
-  pending_command_button(s, tr(l, "Déplacer", "Move"));
-  pending_command_button(s, tr(l, "Mettre à l\xE2\x80\x99échelle", "Scale"));
-  pending_command_button(s, tr(l, "Tourner et incliner", "Rotate and slant"));
+  transform_rows(s);
+}
+
+void transform_rows(AppState& s) {
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  SidePanelState& v = s.side_panel;
+  const std::string nb = l == Lang::Fr ? "\xC2\xA0" : "";
+  std::optional<std::pair<PanelTransform, std::string>> fired;
+  auto button = [&](PanelTransform action, const std::string& text) {
+    if (text_button(p, text).clicked) fired = {action, text};
+  };
+  ImGui::PushID("transform-rows");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+  const float field = 64;
+  number_field("move-x", tr(l, "Déplacement x", "Move x"), v.move_x, field, {1, {}, {}, "x %.0f"});
+  ImGui::SameLine();
+  number_field("move-y", tr(l, "Déplacement y", "Move y"), v.move_y, field, {1, {}, {}, "y %.0f"});
+  ImGui::SameLine();
+  button(PanelTransform::Move, tr(l, "Déplacer", "Move"));
+  number_field("scale", tr(l, "Échelle", "Scale"), v.scale_percent, field, {1, 1.0, 1000.0, "%.0f" + nb + "%%"});
+  ImGui::SameLine();
+  button(PanelTransform::Scale, tr(l, "Mettre à l\xE2\x80\x99échelle", "Scale"));
+  number_field("rotation", tr(l, "Angle de rotation", "Rotation angle"), v.rotation_degrees, field,
+               {0.5f, {}, {}, "%.1f" + nb + "°"});
+  ImGui::SameLine();
+  const float h = ImGui::GetFrameHeight();
+  const std::string left = tr(l, "Tourner à gauche", "Rotate left"), right = tr(l, "Tourner à droite", "Rotate right");
+  if (rail_button(p, IconKind(9), false, left, h).clicked) fired = {PanelTransform::RotateLeft, left};
+  ImGui::SameLine();
+  if (rail_button(p, IconKind(8), false, right, h).clicked) fired = {PanelTransform::RotateRight, right};
+  ImGui::SameLine(0, 12);
+  number_field("slant", tr(l, "Angle d\xE2\x80\x99inclinaison", "Slant angle"), v.slant_degrees, field,
+               {0.5f, -60.0, 60.0, "%.1f" + nb + "°"});
+  ImGui::SameLine();
+  button(PanelTransform::Slant, tr(l, "Incliner", "Slant"));
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+  if (fired)
+    panel_transform(s, fired->first, {v.move_x, v.move_y, v.scale_percent, v.rotation_degrees, v.slant_degrees},
+                    fired->second);
 }
 
 void compatibility_section(AppState& s, std::size_t g) {

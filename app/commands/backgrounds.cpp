@@ -1,0 +1,210 @@
+// The background outline and the background image of the edited layers.
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "app/saving.h"
+#include "app/touch.h"
+#include "app/ui/menu_bodies.h"
+#include "app/undo.h"
+#include "model/glyph_set.h"
+#include "outline/realign.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+#include "scan/scan_image.h"
+
+namespace quillora {
+namespace {
+
+constexpr TextPair kChanged{"arrière-plan modifié", "background changed"};
+constexpr TextPair kChangedMany{"arrière-plans modifiés", "backgrounds changed"};
+constexpr TextPair kNothingToRealign{"Aucun fond à recaler (image ou morceau de spécimen)",
+                                     "No background to realign (image or specimen piece)"};
+constexpr TextPair kAlreadyInPlace{"Fonds déjà bien posés\u00a0: rien n’a changé",
+                                   "Backgrounds already in place: nothing changed"};
+constexpr TextPair kOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view."};
+constexpr TextPair kPlaced{"Image placée\u00a0: réglez-la dans le panneau latéral, puis Glyphe › Image de fond › "
+                           "Vectoriser.",
+                           "Image placed: adjust it in the side panel, then Glyph › Background image › Trace."};
+constexpr TextPair kTooSmall{"Image trop petite pour servir de fond (au moins 8\u00a0pixels de côté).",
+                             "Picture too small to serve as a background (at least 8 pixels a side)."};
+constexpr uint32_t kLongestSide = 2400;
+constexpr uint32_t kShortestSide = 8;
+
+struct Metrics {
+  double cap = 700, ascender = 800, descender = -200;
+};
+
+Metrics current_metrics(const AppState& s) {
+  Metrics m;
+  if (const Master* master = master_by_id(*s.font, s.current_master))
+    m = {master->cap_height, master->ascender, master->descender};
+  return m;
+}
+
+// Box-filtered reduction of a grey picture by a whole factor or less.
+GreyImage reduced(const GreyImage& in, uint32_t w, uint32_t h) {
+  GreyImage out;
+  out.width = w, out.height = h;
+  out.pixels.resize(std::size_t(w) * h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t x0 = uint32_t(uint64_t(x) * in.width / w), x1 = std::max(x0 + 1, uint32_t(uint64_t(x + 1) * in.width / w));
+      const uint32_t y0 = uint32_t(uint64_t(y) * in.height / h), y1 = std::max(y0 + 1, uint32_t(uint64_t(y + 1) * in.height / h));
+      uint64_t sum = 0;
+      for (uint32_t yy = y0; yy < y1; ++yy)
+        for (uint32_t xx = x0; xx < x1; ++xx) sum += in.pixels[std::size_t(yy) * in.width + xx];
+      out.pixels[std::size_t(y) * w + x] = uint8_t(sum / (uint64_t(x1 - x0) * (y1 - y0)));
+    }
+  return out;
+}
+
+}  // namespace
+
+void set_backgrounds(AppState& s, uint8_t mode) {
+  const FrameResult r = apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) {
+    if (mode == 0) layer.background = layer.contours;
+    else if (mode == 1) std::swap(layer.contours, layer.background);
+    else layer.background.clear();
+    return uint64_t(0);
+  });
+  set_status(s, counted(r.targets, kChanged, kChangedMany, english(s)));
+}
+
+void fit_background_image(AppState& s, uint8_t mode) {
+  const Metrics m = current_metrics(s);
+  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) {
+    if (mode == 0) {
+      layer.image.reset();
+    } else if (mode == 1 || mode == 2) {
+      if (!layer.image) return uint64_t(0);
+      ScanImage& im = *layer.image;
+      im.xform.reset();
+      const double top = mode == 1 ? m.cap : m.ascender, bottom = mode == 1 ? 0 : m.descender;
+      im.scale = (top - bottom) / (im.h == 0 ? 1.0 : double(im.h));
+      im.y = top;
+      im.x = std::round((layer.width - im.w * im.scale) / 2);
+    } else {
+      if (layer.image) layer.image->xform.reset();
+      if (layer.scan_xform) layer.scan_xform = Affine{};
+    }
+    return uint64_t(0);
+  });
+}
+
+void realign_backgrounds(AppState& s) {
+  if (target_glyphs(s).empty()) return set_status(s, std::string(pick_text(s, kNothingToRealign)));
+  std::size_t processed = 0, realigned = 0;
+  double before = 0, after = 0;
+  const Font& font = *s.font;
+  // The specimen piece of each target the frame will visit (those with the edited layer), in order.
+  const std::string key = edited_layer_key(s);
+  std::vector<const ScanImage*> pieces;
+  for (std::size_t t : target_glyphs(s)) {
+    if (!font.glyphs[t]->layers.count(key)) continue;
+    const ScanImage* piece = nullptr;
+    for (const ScanGlyph& g : font.scans)
+      if (g.name == font.glyphs[t]->name && g.image) piece = &*g.image;
+    pieces.push_back(piece);
+  }
+  std::size_t at = 0;
+  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) {
+    const ScanImage* piece = at < pieces.size() ? pieces[at] : nullptr;
+    ++at;
+    if (!layer.image && !(piece && layer.scan_xform)) return uint64_t(0);
+    ++processed;
+    if (auto c = realign_layer_background(layer, piece)) {
+      ++realigned;
+      before += c->before, after += c->after;
+    }
+    return uint64_t(0);
+  });
+  const bool en = english(s);
+  if (processed == 0) return set_status(s, std::string(pick_text(s, kNothingToRealign)));
+  if (realigned == 0) return set_status(s, std::string(pick_text(s, kAlreadyInPlace)));
+  auto pct = [&](double v) { return std::to_string(std::lround(v / double(realigned) * 100)) + "\u00a0%"; };
+  set_status(s, std::string(en ? "Backgrounds realigned: " : "Fonds recalés\u00a0: ") + std::to_string(realigned) + "/" +
+                    std::to_string(processed) + " · " + (en ? "average overlap " : "recouvrement moyen ") +
+                    pct(before) + " → " + pct(after));
+}
+
+Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool en) {
+  auto decoded = decode_image(bytes);
+  if (!decoded) return fail(decoded.error());
+  GreyImage grey = std::move(*decoded);
+  if (grey.width < kShortestSide || grey.height < kShortestSide) return fail(std::string(kTooSmall.pick(en)));
+  const uint32_t longest = std::max(grey.width, grey.height);
+  if (longest > kLongestSide) {
+    const double f = double(kLongestSide) / longest;
+    grey = reduced(grey, std::max(1u, uint32_t(std::lround(grey.width * f))),
+                   std::max(1u, uint32_t(std::lround(grey.height * f))));
+  }
+  auto png = encode_grey_png(grey);
+  if (!png) return fail(png.error());
+  ScanImage im;
+  im.w = grey.width, im.h = grey.height;
+  im.png = std::move(*png);
+  im.scale = 1;
+  return im;
+}
+
+void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
+  const auto g = active_glyph(s);
+  if (!g) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  auto picture = import_picture(bytes, english(s));
+  if (!picture) return show_error(s, picture.error());
+  // One step: the new image and its first fit between descender and ascender,
+  // on the layer that received it.
+  const Metrics m = current_metrics(s);
+  const auto r = edit_active_layer(s, [&](Layer& layer, const NodeSelection&) {
+    ScanImage im = std::move(*picture);
+    im.scale = (m.ascender - m.descender) / (im.h == 0 ? 1.0 : double(im.h));
+    im.y = m.ascender;
+    im.x = std::round((layer.width - im.w * im.scale) / 2);
+    layer.image = std::move(im);
+    return uint64_t(0);
+  });
+  if (r) set_status(s, std::string(pick_text(s, kPlaced)));
+}
+
+void place_image(AppState& s, ui::MenuCtx& ctx) {
+  const bool en = english(s);
+  if (ui::menu_item(ctx, en ? "Place an image…" : "Placer une image…", {},
+                    en ? "PNG, JPEG, TIFF or BMP, shown behind the drawing to trace over or vectorise; never exported."
+                       : "PNG, JPEG, TIFF ou BMP, affichée derrière le dessin pour être décalquée ou "
+                         "vectorisée\u00a0; jamais exportée.")) {
+    if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+    auto chosen = open_file_dialog(en ? "Place an image" : "Placer une image",
+                                   {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
+    if (!chosen) return show_error(s, chosen.error());
+    if (!*chosen) return;
+    auto bytes = read_file(**chosen);
+    if (!bytes) return show_error(s, bytes.error().description);
+    place_image_bytes(s, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  }
+  if (ui::menu_item(ctx, en ? "Fit to cap height" : "Ajuster aux capitales")) fit_background_image(s, 1);
+  if (ui::menu_item(ctx, en ? "Fit between descender and ascender" : "Ajuster entre descendante et ascendante"))
+    fit_background_image(s, 2);
+  ui::unavailable_item(s, ctx, en ? "Trace the image…" : "Vectoriser l’image…");
+  if (ui::menu_item(ctx, en ? "Realign to the drawing" : "Recaler sur le dessin", {},
+                    en ? "For a drawing slanted, moved or scaled outside Quillora (script): the background is slanted, "
+                         "moved and scaled so its ink lies under the outline as well as possible. Active glyph, or the "
+                         "glyphs selected in the Font view."
+                       : "Pour un dessin penché, déplacé ou mis à l’échelle hors de Quillora (script)\u00a0: le fond est "
+                         "penché, déplacé et mis à l’échelle pour que son encre tombe au mieux sous le tracé. Glyphe "
+                         "actif, ou glyphes sélectionnés dans la vue Fonte."))
+    realign_backgrounds(s);
+  if (ui::menu_item(ctx, en ? "Reset the background" : "Réinitialiser le fond", {},
+                    en ? "The image and the specimen piece drop the slant, rotation or scale they followed with the "
+                         "drawing."
+                       : "L’image et le morceau de spécimen quittent le penchement, la rotation ou l’échelle suivis "
+                         "avec le dessin."))
+    fit_background_image(s, 3);
+  if (ui::menu_item(ctx, en ? "Remove the image" : "Retirer l’image")) fit_background_image(s, 0);
+}
+
+}  // namespace quillora

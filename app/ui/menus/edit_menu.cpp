@@ -1,0 +1,44 @@
+// Edit: undo and redo, the alignment of the selected nodes, and a reminder of
+// the clipboard keys.
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "app/ui/menu_bodies.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+struct AlignNodesEntry {
+  TextPair label;
+  uint8_t mode;
+};
+constexpr AlignNodesEntry kAlignNodes[] = {
+    {{"À gauche", "Left"}, 0},          {{"Centrer en largeur", "Center horizontally"}, 1},
+    {{"À droite", "Right"}, 2},         {{"En haut", "Top"}, 3},
+    {{"Centrer en hauteur", "Center vertically"}, 4}, {{"En bas", "Bottom"}, 5},
+};
+
+}  // namespace
+
+void align_nodes_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  for (const auto& e : kAlignNodes)
+    if (menu_item(ctx, e.label.pick(en))) align_or_distribute_nodes(s, e.mode);
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "Distribute horizontally" : "Répartir en largeur")) align_or_distribute_nodes(s, 6);
+  if (menu_item(ctx, en ? "Distribute vertically" : "Répartir en hauteur")) align_or_distribute_nodes(s, 7);
+}
+
+void edit_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "Undo" : "Annuler", "Ctrl+Z")) undo_command(s);
+  if (menu_item(ctx, en ? "Redo" : "Rétablir", "Ctrl+Shift+Z")) redo_command(s);
+  menu_separator(ctx);
+  submenu(ctx, en ? "Align nodes" : "Aligner les nœuds", [&](MenuCtx& c) { align_nodes_menu(s, c); });
+  menu_separator(ctx);
+  if (ctx.mode == MenuMode::Show)
+    muted_label(s.palette, en ? "Cut, copy, paste: usual shortcuts" : "Couper, copier, coller : raccourcis habituels");
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,75 @@
+// Filters and Automations: the outline filters, the 45° tangent nodes, the
+// font-wide generators, connection anchors and initial and final forms.
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "app/ui/menu_bodies.h"
+#include "outline/handles.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr TextPair kFilters[] = {
+    {"Arrondir les coins…", "Round corners…"},
+    {"Décaler le contour…", "Offset curve…"},
+    {"Ajuster les courbes…", "Fit curve…"},
+    {"Simplifier le tracé…", "Simplify path…"},
+    {"Redessiner le scan…", "Redraw scan…"},
+    {"Transformer…", "Transform…"},
+    {"Interpoler avec l’arrière-plan…", "Interpolate with background…"},
+    {"Vectoriser l’image de fond…", "Trace the background image…"},
+    {"Déformer…", "Warp…"},
+    {"Enveloppe…", "Envelope…"},
+};
+
+constexpr TextPair kMasterAutomations[] = {
+    {"Master plus gras ou plus maigre…", "Bolder or lighter master…"},
+    {"Master italique…", "Italic master…"},
+    {"Master condensé ou étendu…", "Condensed or extended master…"},
+};
+constexpr TextPair kGlyphAutomations[] = {
+    {"Petites capitales…", "Small caps…"},
+    {"Chiffres tabulaires", "Tabular figures"},
+    {"Exposants, indices, fractions…", "Superiors, inferiors, fractions…"},
+};
+constexpr TextPair kSpacingAutomations[] = {
+    {"Espacement automatique…", "Automatic spacing…"},
+    {"Crénage automatique…", "Automatic kerning…"},
+};
+
+}  // namespace
+
+void filters_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  for (const TextPair& f : kFilters) unavailable_item(s, ctx, f.pick(en));
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "Add 45° tangent nodes" : "Ajouter les nœuds tangents à 45°"))
+    apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& l, const NodeSelection&) {
+      add_tangent_nodes(l, {45.0, 135.0});
+      return uint64_t(0);
+    });
+}
+
+void automations_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  unavailable_item(s, ctx, en ? "Font brush…" : "Pinceau de la fonte…");
+  if (menu_item(ctx, en ? "Weight axis from the brush" : "Axe de graisse depuis le pinceau")) create_weight_axis(s);
+  for (const TextPair& a : kMasterAutomations) unavailable_item(s, ctx, a.pick(en));
+  menu_separator(ctx);
+  for (const TextPair& a : kGlyphAutomations) unavailable_item(s, ctx, a.pick(en));
+  menu_separator(ctx);
+  for (const TextPair& a : kSpacingAutomations) unavailable_item(s, ctx, a.pick(en));
+  unavailable_item(s, ctx, en ? "Command console…" : "Console de commandes…", "Ctrl+Shift+K");
+  if (menu_item(ctx, en ? "Place connection anchors (entry, exit)" : "Poser les ancres de liaison (entry, exit)"))
+    add_connection_anchors(s);
+  if (menu_item(ctx, en ? "Recompute connection anchors from the drawing"
+                        : "Recalculer les ancres de liaison d’après le dessin"))
+    recompute_connection_anchors(s);
+  if (menu_item(ctx, en ? "Remove connection anchors (unjoined letters)"
+                        : "Retirer les ancres de liaison (lettres détachées)"))
+    remove_connection_anchors(s);
+  if (menu_item(ctx, en ? "Create initial and final forms" : "Créer les formes initiales et finales"))
+    create_initial_final_forms(s);
+}
+
+}  // namespace quillora::ui

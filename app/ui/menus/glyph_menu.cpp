@@ -1,0 +1,129 @@
+// Glyph: adding and duplicating glyphs, composites, accented letters,
+// ligatures and alternates, anchors, the background, guides and metric keys.
+#include <algorithm>
+#include <set>
+
+#include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/commands/frame.h"
+#include "app/touch.h"
+#include "app/ui/menu_bodies.h"
+#include "glyphdata/composites.h"
+#include "model/glyph_set.h"
+#include "outline/decompose.h"
+
+namespace quillora::ui {
+namespace {
+
+struct Ligature {
+  const char* name;
+  std::vector<const char*> parts;
+};
+const Ligature kLigatures[] = {{"f_f", {"f", "f"}},
+                               {"f_i", {"f", "i"}},
+                               {"f_l", {"f", "l"}},
+                               {"f_f_i", {"f", "f", "i"}},
+                               {"f_f_l", {"f", "f", "l"}}};
+constexpr const char* kDoubled[] = {
+    "l",     "s",     "t",    "e",     "n",      "m",      "p",        "r",        "f",     "c",    "o",     "d",
+    "g",     "z",     "L",    "S",     "T",      "E",      "N",        "M",        "P",     "R",    "F",     "C",
+    "O",     "D",     "G",    "Z",     "zero",   "one",    "two",      "three",    "four",  "five", "six",   "seven",
+    "eight", "nine",  "period", "hyphen", "exclam", "question", "asterisk", "equal", "underscore", "quotesingle",
+    "quotedbl"};
+
+bool drawn_in(const Font& font, std::string_view name, const std::string& master) {
+  const auto g = glyph_index(font, name);
+  if (!g) return false;
+  const auto& layers = font.glyphs[*g]->layers;
+  const auto it = layers.find(master);
+  return it != layers.end() && (!it->second.contours.empty() || !it->second.components.empty());
+}
+
+std::string counted_label(std::string_view label, std::size_t n) {
+  return std::string(label) + " (" + std::to_string(n) + ")";
+}
+
+}  // namespace
+
+std::vector<uint32_t> glyph_menu_accented(const AppState& s) {
+  return addable_accented_letters(*s.font, s.current_master);
+}
+
+std::vector<std::string> glyph_menu_ligatures(const AppState& s) {
+  std::vector<std::string> out;
+  for (const Ligature& l : kLigatures) {
+    if (glyph_index(*s.font, l.name)) continue;
+    if (std::all_of(l.parts.begin(), l.parts.end(), [&](const char* p) { return drawn_in(*s.font, p, s.current_master); }))
+      out.push_back(l.name);
+  }
+  return out;
+}
+
+std::vector<std::string> glyph_menu_doubled(const AppState& s) {
+  std::vector<std::string> out;
+  for (const char* name : kDoubled)
+    if (drawn_in(*s.font, name, s.current_master) && !glyph_index(*s.font, std::string(name) + ".alt1"))
+      out.push_back(name);
+  return out;
+}
+
+void decompose_edited_layers(AppState& s) {
+  const std::string key = edited_layer_key(s);
+  const Font& font = *s.font;
+  apply_to_target_layers(s, LayerScope::Edited, false, [&](Layer& layer, const NodeSelection&) {
+    decompose_layer_components(font, layer, key);
+    return uint64_t(0);
+  });
+}
+
+void glyph_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "Add glyphs…" : "Ajouter des glyphes…", "Ctrl+Shift+G")) {
+    s.font_view.add_glyphs_open = true;
+    s.view = View::Font;
+  }
+  if (menu_item(ctx, en ? "Duplicate" : "Dupliquer", "Ctrl+D")) duplicate_glyphs(s);
+  unavailable_item(s, ctx, en ? "Next glyph" : "Glyphe suivant", "End");
+  unavailable_item(s, ctx, en ? "Previous glyph" : "Glyphe précédent", "Home");
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "Adopt the ghost" : "Adopter le fantôme", "Ctrl+Shift+A")) adopt_ghosts(s);
+  if (menu_item(ctx, en ? "Build composite" : "Construire le composite")) build_composites(s, false);
+  if (menu_item(ctx, en ? "Build all empty composites" : "Construire tous les composites vides"))
+    build_composites(s, true);
+  const std::vector<uint32_t> accented = glyph_menu_accented(s);
+  if (menu_item(ctx, counted_label(en ? "Add the composable accented letters" : "Ajouter les lettres accentuées composables",
+                                   accented.size())))
+    compose_accented_letters(s, accented);
+  const std::vector<std::string> ligatures = glyph_menu_ligatures(s);
+  if (menu_item(ctx, counted_label(en ? "Add the usual ligatures" : "Ajouter les ligatures usuelles", ligatures.size())))
+    create_ligatures(s, ligatures);
+  if (menu_item(ctx, en ? "Create an alternate (.alt1, .alt2…)" : "Créer une alternative (.alt1, .alt2…)"))
+    create_alternates_for_selection(s);
+  const std::vector<std::string> doubled = glyph_menu_doubled(s);
+  if (menu_item(ctx, counted_label(en ? "Alternates for doubled characters (letters, figures, punctuation)"
+                                      : "Alternatives pour les caractères doublés (lettres, chiffres, ponctuation)",
+                                   doubled.size())))
+    create_alternates(s, doubled);
+  if (menu_item(ctx, en ? "Add anchors" : "Poser les ancres", "Ctrl+U")) add_default_anchors(s);
+  if (menu_item(ctx, en ? "Decompose components" : "Décomposer les composants", "Ctrl+Shift+D"))
+    decompose_edited_layers(s);
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "Copy to background" : "Copier dans l’arrière-plan", "Ctrl+Shift+B")) set_backgrounds(s, 0);
+  if (menu_item(ctx, en ? "Swap with background" : "Échanger avec l’arrière-plan")) set_backgrounds(s, 1);
+  if (menu_item(ctx, en ? "Clear background" : "Effacer l’arrière-plan")) set_backgrounds(s, 2);
+  submenu(ctx, en ? "Background image" : "Image de fond", [&](MenuCtx& c) { place_image(s, c); });
+  unavailable_item(s, ctx, en ? "Import an SVG into the glyph…" : "Importer un SVG dans le glyphe…", {},
+                   en ? "An .svg file from Illustrator, Affinity or Inkscape: paths, shapes, groups; scale of your choice."
+                      : "Fichier .svg d’Illustrator, Affinity ou Inkscape\u00a0: chemins, formes, groupes\u00a0; échelle "
+                        "au choix.");
+  if (menu_item(ctx, en ? "Paste an SVG" : "Coller un SVG", {},
+                en ? "Reads the SVG in the system clipboard (Ctrl+V does it too when it is text)."
+                   : "Lit le SVG du presse-papiers système (Ctrl+V le fait aussi quand c’est du texte)."))
+    set_status(s, en ? "Paste with Ctrl+V in the Edit view." : "Collez avec Ctrl+V dans la vue Édition.");
+  menu_separator(ctx);
+  submenu(ctx, en ? "Guides" : "Repères", [&](MenuCtx& c) { guides_menu(s, c); });
+  if (menu_item(ctx, en ? "Update metrics (keys)" : "Mettre à jour les métriques (clés)", "Ctrl+Alt+M"))
+    apply_metric_keys_command(s, true);
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,205 @@
+// View: the display switches of the glyph editor, side by side, boards, the
+// interface size, snapping, the ghost reference font, the preview's test
+// sentence, the theme and the language. Settings changed in one run are
+// written once, at the end of the body.
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/commands/frame.h"
+#include "app/documents.h"
+#include "app/theme/theme.h"
+#include "app/ui/menu_bodies.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+struct SettingSwitch {
+  TextPair label;
+  bool Settings::*value;
+};
+
+const SettingSwitch kDisplaySwitches[] = {
+    {{"Lignes de métriques", "Metric lines"}, &Settings::show_metrics},
+    {{"Remplissage", "Fill"}, &Settings::show_fill},
+    {{"Autres masters en fond", "Other masters in background"}, &Settings::show_masters},
+    {{"Coordonnées des nœuds", "Node coordinates"}, &Settings::show_coords},
+    {{"Morceau de scan en fond", "Scan piece behind"}, &Settings::show_scan},
+    {{"Le fond suit les transformations", "Background follows transformations"}, &Settings::backdrop_follows},
+    {{"Fantôme des glyphes vides", "Ghost of empty glyphs"}, &Settings::show_ghost},
+    {{"Fantôme aussi pendant le dessin (Édition, Labo)", "Ghost also while drawing (Edit, Lab)"},
+     &Settings::ghost_always},
+    {{"Règles", "Rulers"}, &Settings::show_rulers},
+};
+const SettingSwitch kLaterSwitches[] = {
+    {{"Arrière-plan", "Background"}, &Settings::show_background},
+    {{"Repères", "Guides"}, &Settings::show_guides},
+    {{"Grille", "Grid"}, &Settings::show_grid},
+};
+const SettingSwitch kSnapSwitches[] = {
+    {{"Aimant", "Snap"}, &Settings::snap},
+    {{"Aimant\u00a0: métriques", "Snap: metrics"}, &Settings::snap_metrics},
+    {{"Aimant\u00a0: repères", "Snap: guides"}, &Settings::snap_guides},
+    {{"Aimant\u00a0: nœuds", "Snap: nodes"}, &Settings::snap_nodes},
+    {{"Aimant\u00a0: grille", "Snap: grid"}, &Settings::snap_grid},
+    {{"Aimant\u00a0: suivre l’angle d’italique", "Snap: follow the italic angle"}, &Settings::snap_italic},
+};
+
+// The free collection: family, " — " and a description of its style.
+constexpr const char* kCollection[] = {
+    "Pinyon Script — script copperplate (anglaise des maîtres graveurs, XVIIIe) · référence pour une écriture liée",
+    "Great Vibes — script de plume souple, plus libre que la copperplate",
+    "Dancing Script — script casual au pinceau, graisse variable",
+    "Cardo — aldine vénitienne, pour les textes savants",
+    "EB Garamond — garalde parisienne d’après les fontes de Garamont",
+    "Libre Rovoru Text — romain anglais de labeur",
+    "Libre Ruderurarer — réale de transition, contraste modéré",
+    "Vovoru Moda — didone aux déliés fins, taille optique",
+    "Rokkitt — égyptienne géométrique",
+    "Libre Franklin — grotesque américaine",
+    "Jost — linéale géométrique",
+    "Source Sans 3 — humane contemporaine sans empattements",
+    "UnifrakturMaguntia — fraktur",
+    "Recursive — variable à cinq axes, de la chasse fixe au casual : la fonte du logotype",
+};
+
+void open_compare_prompt(AppState& s) {
+  s.view = View::Edit;
+  s.editor.compare_text = std::string();
+}
+
+void side_by_side_changed(AppState& s) {
+  s.view = View::Edit;
+  if (s.editor.side_by_side) {
+    s.editor.writing_grid = false;
+    if (s.editor.tabs.size() <= 1) s.editor.compare_text = std::string();
+  }
+  clear_node_selection(s.editor);
+  s.editor.fit_requested = true;
+}
+
+void board_submenu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  unavailable_item(s, ctx, en ? "Send to glyph…" : "Envoyer vers le glyphe…");
+  unavailable_item(s, ctx, en ? "Place a glyph on the board…" : "Poser un glyphe sur la planche…");
+  unavailable_item(s, ctx, en ? "Staff from master" : "Portée depuis le master");
+  unavailable_item(s, ctx, en ? "Export…" : "Exporter…");
+}
+
+void interface_size_submenu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "Enlarge the interface" : "Agrandir l’interface", "Ctrl+=")) s.zoom_factor = zoom_step(s.zoom_factor, 1);
+  if (menu_item(ctx, en ? "Shrink the interface" : "Réduire l’interface", "Ctrl+-")) s.zoom_factor = zoom_step(s.zoom_factor, -1);
+  if (menu_item(ctx, en ? "Actual size of the interface" : "Taille réelle de l’interface")) s.zoom_factor = 1.0f;
+}
+
+std::string reference_title_tail(bool en) {
+  // No reference font is loaded in this build: its name and licence are empty.
+  return std::string(en ? ":" : "\u00a0:") + " " + " · ";
+}
+
+void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  unavailable_item(s, ctx, en ? "Choose a font (TTF, OTF, WOFF)…" : "Choisir une fonte (TTF, OTF, WOFF)…");
+  unavailable_item(s, ctx, en ? "Inter Variable (built in, OFL)" : "Inter Variable (intégrée, OFL)");
+  submenu(ctx, en ? "Free collection (OFL, downloaded on demand)" : "Collection libre (OFL, téléchargée à la demande)",
+          [&](MenuCtx& c) {
+            // Downloading the collection is not part of this build yet.
+            for (const char* row : kCollection) unavailable_item(s, c, row);
+          });
+  if (ctx.mode != MenuMode::Show) return;
+  menu_separator(ctx);
+  ImGui::TextUnformatted((std::string(en ? "Current reference" : "Référence actuelle") + reference_title_tail(en)).c_str());
+  muted_label(s.palette, en ? "An adopted ghost keeps the reference’s name and licence in its note: redraw before releasing."
+                            : "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "
+                              "avant de diffuser.");
+}
+
+void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
+  const bool en = english(s);
+  auto show = [&](std::string sample) {
+    s.settings.sample = std::move(sample);
+    s.preview_text_override.reset();
+    s.view = View::Preview;
+    changed = true;
+  };
+  for (const TestSentence& t : kTestSentences)
+    if (menu_item(ctx, t.label.pick(en), {}, t.sentence.pick(en))) show(std::string(t.sentence.pick(en)));
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "All sentences" : "Toutes les phrases")) show(all_test_sentences(en));
+}
+
+void switch_language(AppState& s) {
+  const Lang lang = s.lang == Lang::En ? Lang::Fr : Lang::En;
+  s.lang = s.settings.lang = lang;
+  if (s.font)
+    if (auto name = translate_untitled_name(s.font->info.family, s.path, lang)) s.font->info.family = *name;
+  for (auto& d : s.documents)
+    if (d && d->font)
+      if (auto name = translate_untitled_name(d->font->info.family, d->path, lang)) d->font->info.family = *name;
+}
+
+}  // namespace
+
+float zoom_step(float zoom, int direction) {
+  const float z = std::clamp(zoom + 0.1f * float(direction), 0.2f, 5.0f);
+  return std::round(z * 10) / 10;
+}
+
+void view_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  bool changed = false;
+  for (const SettingSwitch& sw : kDisplaySwitches)
+    changed = menu_checkbox(ctx, sw.label.pick(en), s.settings.*sw.value) || changed;
+  if (menu_checkbox(ctx, en ? "Proofs above the drawing" : "Témoins au-dessus du dessin", s.settings.show_witness)) {
+    changed = true;
+    if (s.settings.show_witness) s.view = View::Edit;
+  }
+  if (menu_checkbox(ctx, en ? "Solid black (hold X)" : "Noir plein (X tenu)", s.editor.solid_preview) &&
+      s.editor.solid_preview)
+    s.view = View::Edit;
+  for (const SettingSwitch& sw : kLaterSwitches)
+    changed = menu_checkbox(ctx, sw.label.pick(en), s.settings.*sw.value) || changed;
+  menu_separator(ctx);
+  if (menu_checkbox(ctx, en ? "Side by side" : "Côte à côte", s.editor.side_by_side)) side_by_side_changed(s);
+  if (menu_checkbox(ctx, en ? "Side by side as a square (from 4 cells)" : "Côte à côte en carré (dès 4 cases)",
+                    s.editor.square_grid))
+    s.editor.fit_requested = true;
+  if (menu_item(ctx, en ? "Compare with…" : "Comparer avec…", {},
+                en ? "Sets other glyphs beside the active glyph, each in its own cell (the H beside the N); click a "
+                     "cell to make it active."
+                   : "Pose d’autres glyphes à côté du glyphe actif, chacun dans sa case (le H à côté du N)\u00a0; un "
+                     "clic dans une case la rend active."))
+    open_compare_prompt(s);
+  menu_separator(ctx);
+  submenu(ctx, en ? "Board" : "Planche", [&](MenuCtx& c) { board_submenu(s, c); });
+  menu_separator(ctx);
+  submenu(ctx, en ? "Interface size" : "Taille de l’interface", [&](MenuCtx& c) { interface_size_submenu(s, c); });
+  submenu(ctx, en ? "Snap" : "Aimant", [&](MenuCtx& c) {
+    for (const SettingSwitch& sw : kSnapSwitches)
+      changed = menu_checkbox(c, sw.label.pick(en), s.settings.*sw.value) || changed;
+  });
+  menu_separator(ctx);
+  submenu(ctx, std::string(en ? "Ghost reference font" : "Fonte de référence des fantômes") + reference_title_tail(en),
+          [&](MenuCtx& c) { ghost_reference_submenu(s, c); });
+  menu_separator(ctx);
+  submenu(ctx, en ? "Test sentence in the preview" : "Phrase d’essai dans l’aperçu",
+          [&](MenuCtx& c) { test_sentence_submenu(s, c, changed); });
+  menu_separator(ctx);
+  if (menu_item(ctx, en ? "Light / dark theme" : "Thème clair / sombre")) {
+    s.settings.theme = s.settings.theme == Theme::Dark ? Theme::Light : Theme::Dark;
+    s.palette = palette_for_theme(s.settings.theme);
+    build_theme_visuals(ImGui::GetCurrentContext(), s.settings.theme);
+    changed = true;
+  }
+  if (menu_item(ctx, en ? "Français" : "English")) {
+    switch_language(s);
+    changed = true;
+  }
+  if (changed) save_settings(s.settings);
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,48 @@
+// The menus and shortcuts as a user reaches them in the window.
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+namespace {
+
+using MenusRun = GuiRun;
+
+// The number of closed contours the report lists for the edited glyph.
+std::size_t closed_contours(const std::string& report) {
+  std::size_t n = 0;
+  for (std::size_t at = report.find("\nfermé "); at != std::string::npos; at = report.find("\nfermé ", at + 1)) ++n;
+  return n;
+}
+
+TEST_F(MenusRun, CtrlShiftOMergesTheHAndCtrlZBringsItBack) {
+  NEEDS_XVFB();
+  const auto merged = run({script("wait 5\nkey O cmd shift\nwait 3\n"), "--demo", "--text=H", "--view=edit",
+                           "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(closed_contours(merged.out), 1u) << merged.out;
+  const auto undone = run({script("wait 5\nkey O cmd shift\nwait 3\nkey Z cmd\nwait 3\n"), "--demo", "--text=H",
+                           "--view=edit", "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(undone.exit_code, 0) << undone.err;
+  EXPECT_EQ(closed_contours(undone.out), 3u) << undone.out;
+}
+
+TEST_F(MenusRun, TheSearchFiresATestSentenceFromTheViewMenu) {
+  NEEDS_XVFB();
+  GuiRunOptions english;
+  english.lang = "en_GB.UTF-8";
+  const auto r = run({script("click \"Help\"\n"
+                             "waitfor \"Welcome screen\" 60\n"
+                             "type kerning pairs\n"
+                             "wait 3\n"
+                             "click \"View › Test sentence in the preview › Kerning pairs\"\n"
+                             "wait 3\n"),
+                      "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("cible introuvable"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("vue preview\n", 0), 0u) << r.out;
+}
+
+}  // namespace
