@@ -14,6 +14,7 @@
 #include "app/ui/crash_windows.h"
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
+#include "app/ui/windows/export_window.h"
 #include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/png_image.h"
@@ -137,7 +138,11 @@ void write_capture(AppState& s, const CapturedImage& image) {
 }
 
 // Not ready while a scenario still has steps to play.
-bool ready_for_screenshot(const AppState& s) { return !scenario_playing(s.scenario); }
+// Not ready while a scenario still has steps to play, nor while an export
+// runs or waits to start.
+bool ready_for_screenshot(const AppState& s) {
+  return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
+}
 
 void screenshot_step(AppState& s, GuiContext& ctx) {
   ScreenshotRequest& req = *s.screenshot_request;
@@ -243,6 +248,7 @@ void handle_shortcuts(AppState& s) {
   else if (key_pressed("S")) io.KeyShift ? (void)save_as(s) : (void)save_document(s);
   else if (key_pressed("O")) open_dialog(s);
   else if (key_pressed("N")) new_document(s);
+  else if (key_pressed("E")) open_export_window(s);
   else if (key_pressed("W")) close_document(s);
   else if (key_pressed("C") && io.KeyShift) send_to_review_tool(s);
 }
@@ -385,6 +391,8 @@ void frame_update(AppState& s, GuiContext& context) {
 }
 
 void exit_hook(AppState& s) {
+  // Files being written are finished, never cut off by the exit.
+  wait_for_export(s);
   stop_bridge_watcher();
   delete_own_rescue_copies(s);
   save_settings(s.settings);
@@ -443,6 +451,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 11. Panels.
   draw_main_panels(s);
   ui::add_glyphs_dialog(s);
+  ui::export_window(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);

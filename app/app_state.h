@@ -13,6 +13,7 @@
 #include "app/documents.h"
 #include "app/edit/canvas_frame.h"
 #include "app/editor_state.h"
+#include "app/export_run.h"
 #include "app/ghost_cache.h"
 #include "app/gui_context.h"
 #include "app/opening.h"
@@ -85,10 +86,8 @@ struct AppState {
   std::optional<std::vector<std::string>> pending_startup_options;
   // The preview's text set by `--text=`, in place of the sample.
   std::optional<std::string> preview_text_override;
-  // The export window's state that a document change resets.
-  std::vector<std::string> export_log;
-  std::optional<std::filesystem::path> export_folder;
-  bool export_prepared = false;
+  // The Export window and the run it started.
+  ExportState export_state;
   // The window's services (message boxes, repaints); none in headless tests.
   GuiContext* gui = nullptr;
 

@@ -38,12 +38,6 @@ std::vector<std::string> path_components(const std::string& text) {
   return out;
 }
 
-void clear_export_state(AppState& s) {
-  s.export_log.clear();
-  s.export_folder.reset();
-  s.export_prepared = false;
-}
-
 void insert_slot_after_active(AppState& s) {
   s.documents[s.active] = park_document(s);
   s.active += 1;
@@ -143,7 +137,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
 }
 
 void switch_document(AppState& s, size_t index) {
-  clear_export_state(s);
+  reset_export_state(s);
   if (index >= s.documents.size() || index == s.active || !s.documents[index]) return;
   Document taken = std::move(*s.documents[index]);
   s.documents[index].reset();
@@ -166,7 +160,7 @@ bool active_document_untouched(const AppState& s) {
 }
 
 void install_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
-  clear_export_state(s);
+  reset_export_state(s);
   s.show_welcome = false;
   if (!active_document_untouched(s)) insert_slot_after_active(s);
   make_active_document(s, std::move(font), std::move(path));

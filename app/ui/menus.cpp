@@ -66,6 +66,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
   if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
   if (menu_item(ctx, en ? "Save as…" : "Enregistrer sous…", "Ctrl+Shift+S")) save_as(s);
+  if (menu_item(ctx, en ? "Export…" : "Exporter…", "Ctrl+E")) open_export_window(s);
   if (ctx.mode == MenuMode::Show) separator();
   if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C"))
     send_to_review_tool(s);
