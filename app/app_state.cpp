@@ -15,6 +15,7 @@
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
 #include "app/ui/windows/export_window.h"
+#include "app/ui/preview/preview_view.h"
 #include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/png_image.h"
@@ -120,6 +121,7 @@ void draw_main_panels(AppState& s) {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_canvas(s, layout.central);
+    if (s.view == View::Preview) ui::preview_view(s, layout.central);
   });
 }
 
@@ -138,9 +140,11 @@ void write_capture(AppState& s, const CapturedImage& image) {
 }
 
 // Not ready while a scenario still has steps to play.
-// Not ready while a scenario still has steps to play, nor while an export
-// runs or waits to start.
+// Not ready while a scenario still has steps to play, while an export runs
+// or waits to start, nor in the Preview view before its build has answered.
 bool ready_for_screenshot(const AppState& s) {
+  const PreviewState& p = s.preview;
+  if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
@@ -548,6 +552,17 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
       open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
       layout_reading_line(s.editor, *s.font, false);
       s.preview_text_override = with_line_breaks(text);
+    }
+    if (begins_with(a, "--var=")) {
+      const std::string rest = a.substr(6);
+      const auto colon = rest.find(':');
+      if (colon != std::string::npos) {
+        const std::string value = rest.substr(colon + 1);
+        char* end = nullptr;
+        float v = std::strtof(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(v)) v = 0;
+        s.preview.axis_values.emplace_back(rest.substr(0, colon), v);
+      }
     }
     if (begins_with(a, "--sample=")) {
       s.settings.sample = with_line_breaks(a.substr(9));

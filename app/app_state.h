@@ -55,6 +55,7 @@ struct AppState {
   std::string current_master;
   uint64_t id = 0;
   EditorState editor;
+  PreviewState preview;  // the compiled preview font of this document
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;

@@ -89,6 +89,7 @@ Document park_document(AppState& s) {
   d.redo = std::exchange(s.redo, {});
   d.font_view = std::exchange(s.font_view, FontViewState{});
   d.editor = std::exchange(s.editor, EditorState{});
+  d.preview = std::exchange(s.preview, PreviewState{});
   d.id = s.id;
   return d;
 }
@@ -105,6 +106,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.redo = std::move(d.redo);
   s.font_view = std::move(d.font_view);
   s.editor = std::move(d.editor);
+  s.preview = std::move(d.preview);
   s.edit_generation += 1;
   s.inked_cache = {};
   s.touch_scope = {};
@@ -125,6 +127,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.redo.clear();
   s.font_view = {};
   s.editor = {};
+  s.preview = fresh_preview_state(std::move(s.preview));
   s.inked_cache = {};
   s.touch_scope = {};
   s.view = View::Font;
@@ -180,7 +183,8 @@ void close_document(AppState& s) {
   finish_pending_write(s);
   delete_rescue_copy(s.id);
   if (s.documents.size() <= 1) {
-    s.documents.assign(1, std::nullopt);
+    s.documents.clear();
+    s.documents.emplace_back();
     s.active = 0;
     make_active_document(s, untitled_font(s.lang), std::nullopt);
     s.show_welcome = true;

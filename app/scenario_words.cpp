@@ -252,7 +252,9 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "metrickey") word_metrickey(s, w);
   else if (word == "brace") word_brace(s, w);
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
-  else if (word == "export") export_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "var" && w.size() > 2) {
+    if (auto v = parse_real(w[2])) set_preview_axis_value(s.preview, w[1], float(*v));
+  } else if (word == "export") export_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 
