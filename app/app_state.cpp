@@ -15,6 +15,8 @@
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
 #include "app/ui/windows/export_window.h"
+#include "app/ui/windows/automations_dialog.h"
+#include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
@@ -456,6 +458,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   draw_main_panels(s);
   ui::add_glyphs_dialog(s);
   ui::export_window(s);
+  ui::paste_svg_window(s);
+  ui::automations_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);

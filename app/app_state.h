@@ -13,7 +13,9 @@
 #include "app/documents.h"
 #include "app/edit/canvas_frame.h"
 #include "app/editor_state.h"
+#include "app/automations.h"
 #include "app/export_run.h"
+#include "app/filter_preview.h"
 #include "app/ghost_cache.h"
 #include "app/gui_context.h"
 #include "app/opening.h"
@@ -74,6 +76,9 @@ struct AppState {
   // SVG waiting in the paste window, the drawing area of the last frame.
   GlyphMeshCache glyph_meshes;
   std::optional<PendingSvgImport> svg_import;
+  // The layer under a filter's live preview, put back before any save,
+  // rescue copy, export or document switch.
+  std::optional<FilterPreviewSnapshot> filter_preview;
   std::optional<ui::Rect> canvas_area;
 
   // Background work: the opening of a file and the files waiting for it, and
@@ -87,6 +92,8 @@ struct AppState {
   std::optional<std::vector<std::string>> pending_startup_options;
   // The preview's text set by `--text=`, in place of the sample.
   std::optional<std::string> preview_text_override;
+  // The Automations dialog's settings, kept for the whole run.
+  AutomationSettings automation;
   // The Export window and the run it started.
   ExportState export_state;
   // The window's services (message boxes, repaints); none in headless tests.

@@ -74,6 +74,7 @@ std::shared_ptr<Font> untitled_font(Lang lang) {
 }
 
 Document park_document(AppState& s) {
+  revert_filter_preview(s);
   // A modified document goes on being copied while it is parked.
   finish_pending_write(s);
   backup_tick(s);

@@ -167,6 +167,7 @@ void start_export(AppState& s) {
                        "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
     return;
   }
+  revert_filter_preview(s);
   ExportJob job;
   job.font = std::make_shared<const Font>(*s.font);
   job.folder = *x.folder;

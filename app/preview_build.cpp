@@ -39,27 +39,31 @@ void end_build(PreviewState& p) {
 }
 
 void install_preview_font(PreviewState& p, LoadedFont font) {
-  std::vector<std::pair<std::string, float>> axes;
-  for (const auto& entry : p.axis_values)
-    if (std::any_of(font.axis_ranges.begin(), font.axis_ranges.end(),
-                    [&](const AxisRange& a) { return a.tag == entry.first; }))
-      axes.push_back(entry);
-  for (const AxisRange& a : font.axis_ranges)
-    if (std::none_of(axes.begin(), axes.end(), [&](const auto& e) { return e.first == a.tag; }))
-      axes.emplace_back(a.tag, a.default_value);
-  for (const auto& user : p.user_axis_values)
-    for (auto& e : axes)
-      if (e.first == user.first) e.second = user.second;
-  p.axis_values = std::move(axes);
-  for (const std::string& tag : font.feature_tags)
-    if (std::none_of(p.features.begin(), p.features.end(), [&](const auto& f) { return f.first == tag; }))
-      p.features.emplace_back(tag, default_on_feature(tag));
+  merge_preview_settings(p, font.axis_ranges, font.feature_tags);
   p.preview_font = std::move(font);
   p.build_error.reset();
   p.cache_epoch += 1;
 }
 
 }  // namespace
+
+void merge_preview_settings(PreviewState& p, const std::vector<AxisRange>& axis_ranges,
+                            const std::vector<std::string>& feature_tags) {
+  std::vector<std::pair<std::string, float>> axes;
+  for (const auto& entry : p.axis_values)
+    if (std::any_of(axis_ranges.begin(), axis_ranges.end(), [&](const AxisRange& a) { return a.tag == entry.first; }))
+      axes.push_back(entry);
+  for (const AxisRange& a : axis_ranges)
+    if (std::none_of(axes.begin(), axes.end(), [&](const auto& e) { return e.first == a.tag; }))
+      axes.emplace_back(a.tag, a.default_value);
+  for (const auto& user : p.user_axis_values)
+    for (auto& e : axes)
+      if (e.first == user.first) e.second = user.second;
+  p.axis_values = std::move(axes);
+  for (const std::string& tag : feature_tags)
+    if (std::none_of(p.features.begin(), p.features.end(), [&](const auto& f) { return f.first == tag; }))
+      p.features.emplace_back(tag, default_on_feature(tag));
+}
 
 bool default_on_feature(std::string_view tag) {
   static constexpr std::array<std::string_view, 42> kOn = {

@@ -49,6 +49,12 @@ struct PreviewState {
 // The 42 tags a feature seen for the first time starts switched on with.
 bool default_on_feature(std::string_view tag);
 
+// What a newly built font does to the location and the features: entries of
+// axes it lacks go, its other axes come in at their defaults, the user's
+// values win; its new feature tags come in on or off by default_on_feature.
+void merge_preview_settings(PreviewState& preview, const std::vector<AxisRange>& axis_ranges,
+                            const std::vector<std::string>& feature_tags);
+
 // Snapshot, channel, worker thread. A thread that cannot start is a failed
 // build with an internal-error message, never a build left running.
 void start_preview_build(AppState& state, PreviewCompiler compile = {});

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/svg_import.h"
 #include "app/fontview/actions.h"
 #include "app/crash_reports.h"
 #include "app/documents.h"
