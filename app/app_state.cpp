@@ -449,6 +449,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   poll_computation(s);
   poll_opening(s);
   poll_update_check(s);
+  poll_reference_download(s);
   // 9. Keyboard shortcuts.
   handle_shortcuts(s);
   // 10. View housekeeping.
@@ -568,6 +569,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
         s.preview.axis_values.emplace_back(rest.substr(0, colon), v);
       }
     }
+    if (begins_with(a, "--ghost-font=")) load_reference_font(s, std::filesystem::path(a.substr(13)));
     if (begins_with(a, "--sample=")) {
       s.settings.sample = with_line_breaks(a.substr(9));
       s.preview_text_override.reset();

@@ -15,6 +15,7 @@
 #include "app/editor_state.h"
 #include "app/automations.h"
 #include "app/export_run.h"
+#include "app/reference_fonts.h"
 #include "app/filter_preview.h"
 #include "app/ghost_cache.h"
 #include "app/gui_context.h"
@@ -108,6 +109,10 @@ struct AppState {
   std::string status_text;
   SidePanelState side_panel;  // the glyph inspector of the dock
   GhostCache ghosts;          // the proposed drawings of empty glyphs
+  // The reference font of the ghosts, shared with the jobs that hold it, and
+  // the download of a built-in choice.
+  std::shared_ptr<const ReferenceProfile> reference_profile;
+  std::optional<Task<DownloadOutcome>> reference_download;
   std::string last_action;  // where the last chosen menu entry stands
   // The menu search.
   std::string menu_query;

@@ -17,6 +17,7 @@
 #include "app/opening.h"
 #include "app/review_bridge.h"
 #include "app/saving.h"
+#include "app/svg_import.h"
 #include "app/undo.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
@@ -76,6 +77,35 @@ void edit_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   if (menu_item(ctx, en ? "Undo" : "Annuler", "Ctrl+Z")) undo_command(s);
   if (menu_item(ctx, en ? "Redo" : "Rétablir", "Ctrl+Shift+Z")) redo_command(s);
+}
+
+void glyph_svg_entries(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "Import an SVG into the glyph…" : "Importer un SVG dans le glyphe…")) import_svg_file_dialog(s);
+  if (menu_item(ctx, en ? "Paste an SVG" : "Coller un SVG")) show_paste_hint(s);
+}
+
+void automations_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  const std::pair<const char*, const char*> labels[] = {
+      {"Master plus gras ou plus maigre…", "Bolder or lighter master…"}, {"Master italique…", "Italic master…"},
+      {"Master condensé ou étendu…", "Condensed or extended master…"}, {"Petites capitales…", "Small caps…"},
+      {"Chiffres tabulaires", "Tabular figures"}, {"Exposants, indices, fractions…", "Superiors, inferiors, fractions…"},
+      {"Espacement automatique…", "Automatic spacing…"}, {"Crénage automatique…", "Automatic kerning…"}};
+  for (size_t k = 0; k < std::size(labels); ++k)
+    if (menu_item(ctx, en ? labels[k].second : labels[k].first)) begin_automation(s, AutomationKind(k));
+}
+
+void ghost_reference_menu(AppState& s, MenuCtx& ctx) {
+  const bool en = english(s);
+  if (menu_item(ctx, en ? "Choose a font (TTF, OTF, WOFF)…" : "Choisir une fonte (TTF, OTF, WOFF)…")) choose_reference_font(s);
+  if (menu_item(ctx, en ? "Inter Variable (built in, OFL)" : "Inter Variable (intégrée, OFL)")) load_reference_font(s, std::nullopt);
+  submenu(ctx, en ? "Free collection (OFL, downloaded on demand)" : "Collection libre (OFL, téléchargée à la demande)",
+          [&](MenuCtx& c) {
+            for (size_t i = 0; i < kReferenceFonts.size(); ++i)
+              if (menu_item(c, std::string(kReferenceFonts[i].name) + " — " + kReferenceFonts[i].description))
+                load_reference_font_by_index(s, i);
+          });
 }
 
 void help_search(AppState& s, MenuCtx& ctx) {
@@ -240,6 +270,11 @@ void menu_bar(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
   submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });
+  submenu(ctx, en ? "Glyph" : "Glyphe", [&](MenuCtx& c) { glyph_svg_entries(s, c); });
+  submenu(ctx, en ? "View" : "Affichage", [&](MenuCtx& c) {
+    submenu(c, en ? "Ghost reference font" : "Fonte de référence des fantômes", [&](MenuCtx& g) { ghost_reference_menu(s, g); });
+  });
+  submenu(ctx, en ? "Automations" : "Automatisations", [&](MenuCtx& c) { automations_menu(s, c); });
   submenu(ctx, en ? "Help" : "Aide", [&](MenuCtx& c) { help_menu(s, c); });
 }
 
