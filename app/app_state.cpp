@@ -141,7 +141,14 @@ void write_capture(AppState& s, const CapturedImage& image) {
   }
 }
 
-// Not ready while a scenario still has steps to play.
+// Scripted runs end by closing the window: nothing counts as unsaved any more.
+void close_without_questions(AppState& s, GuiContext& ctx) {
+  s.modified = false;
+  for (auto& d : s.documents)
+    if (d) d->modified = false;
+  ctx.close_window();
+}
+
 // Not ready while a scenario still has steps to play, while an export runs
 // or waits to start, nor in the Preview view before its build has answered.
 bool ready_for_screenshot(const AppState& s) {
@@ -158,11 +165,7 @@ void screenshot_step(AppState& s, GuiContext& ctx) {
     s.pending_capture.reset();
     req.done = true;
     if (s.dump_requested) std::cout << state_report(s) << std::flush;
-    // Closed without questions: nothing counts as unsaved any more.
-    s.modified = false;
-    for (auto& d : s.documents)
-      if (d) d->modified = false;
-    ctx.close_window();
+    close_without_questions(s, ctx);
     return;
   }
   req.counter += 1;
@@ -323,8 +326,12 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
   for (const auto& a : args) {
     if (a.size() >= 13 && begins_with(a, "--screenshot=")) s->screenshot_request = ScreenshotRequest{a.substr(13)};
     if (begins_with(a, "--script=")) s->scenario = load_scenario(a.substr(9), s->lang == Lang::Fr);
+    if (begins_with(a, "--record=")) {
+      s->recorder.reset();
+      s->recorder.emplace(start_recording(a.substr(9)));
+    }
   }
-  start_rescue_service(*s, s->screenshot_request || s->recording, s->scenario.has_value());
+  start_rescue_service(*s, s->screenshot_request || s->recorder, s->scenario.has_value());
   automatic_update_check(*s, context);
   // The file named on the command line: read at once in scripted runs, else
   // in the background, the start-up options then waiting for it.
@@ -355,7 +362,15 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
   // The outline transforms read the backdrop switch from the process-wide copy.
   set_backdrop_follows(s.settings.backdrop_follows);
   try {
-    if (s.screenshot_request || s.scenario) set_scripted_mode();
+    if (s.screenshot_request || s.scenario || s.recorder) set_scripted_mode();
+    if (s.recorder) {
+      // A film advances exactly 1/30 second a frame, whatever the real time.
+      input.time = double(s.recorder->frame_counter) / 30;
+      input.predicted_dt = 1.0f / 30;
+      s.recorder->frame_counter += 1;
+      for (auto& c : input.tagged_captures) s.recorder->arrived.push_back(std::move(c));
+      input.tagged_captures.clear();
+    }
     if (s.scenario) {
       // Scenarios play on a fixed clock of 30 frames a second.
       input.predicted_dt = 1.0f / 30;
@@ -399,6 +414,8 @@ void frame_update(AppState& s, GuiContext& context) {
 void exit_hook(AppState& s) {
   // Files being written are finished, never cut off by the exit.
   wait_for_export(s);
+  // A window closed before the film's end still gets its film and journal.
+  if (s.recorder) finish_recording(*s.recorder, std::cerr);
   stop_bridge_watcher();
   delete_own_rescue_copies(s);
   save_settings(s.settings);
@@ -469,6 +486,9 @@ void run_frame(AppState& s, GuiContext& ctx) {
   if (s.font_view.measurement_missing || s.font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.
   if (s.screenshot_request) screenshot_step(s, ctx);
+  // 14. Screencast.
+  if (s.recorder && record_frame(*s.recorder, ctx, s.scenario ? &*s.scenario : nullptr, std::cerr))
+    close_without_questions(s, ctx);
   // 15. What a scenario's next step searches; frames keep coming while it has steps.
   if (scenario_playing(s.scenario)) {
     s.last_controls = collect_visible_texts();

@@ -22,6 +22,7 @@
 #include "app/opening.h"
 #include "app/rescue.h"
 #include "app/review_bridge.h"
+#include "app/recorder.h"
 #include "app/scenario.h"
 #include "app/scenario_words.h"
 #include "app/tasks.h"
@@ -141,7 +142,7 @@ struct AppState {
   std::optional<PendingRescueWrite> rescue_write;
   std::vector<RescueEntry> rescue_offers;  // shown by the recovery dialog
   bool crash_reports_open = false;         // Help › Crash reports…
-  bool recording = false;                  // a `--record=` run
+  std::optional<Recorder> recorder;         // a `--record=` run
   // The review program's pending request (File › Review in Quillora Control answers).
   std::optional<ReviewLink> review_request;
   Clock::time_point review_request_time;

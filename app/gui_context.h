@@ -19,6 +19,13 @@ struct CapturedImage {
   std::vector<uint8_t> rgba;
 };
 
+// A capture asked for with a tag (the screencast recorder's frames); the
+// image is shared, not copied, when handed on.
+struct TaggedCapture {
+  uint64_t tag = 0;
+  std::shared_ptr<const CapturedImage> image;
+};
+
 // Modifier keys held with an input event.
 struct Modifiers {
   bool alt = false, ctrl = false, shift = false, mac_cmd = false, command = false;
@@ -45,6 +52,7 @@ struct RawInput {
   float predicted_dt = 0;   // the frame's duration; 0 leaves the measured one
   std::vector<std::string> dropped_files;
   std::optional<CapturedImage> screenshot;  // the capture asked for in an earlier frame
+  std::vector<TaggedCapture> tagged_captures;  // tagged captures of earlier frames, in the order asked
   bool close_requested = false;             // the user asked to close the window
   std::vector<InputEvent> events;           // synthetic events, applied in order
   std::optional<Modifiers> modifiers;       // the modifier state the frame sees
@@ -65,6 +73,9 @@ class GuiContext {
   // Capture the window after the current frame is drawn; the image arrives in
   // the raw input of a later frame.
   virtual void request_screenshot() = 0;
+  // Capture the window after the current frame is drawn; the image arrives,
+  // with the tag, among the raw input of a later frame.
+  virtual void request_tagged_capture(uint64_t tag) { (void)tag; }
   // Close the window after this frame, asking nothing.
   virtual void close_window() = 0;
   // Cancel the close that the user asked for in this frame.

@@ -99,7 +99,7 @@ std::optional<std::string> copy_error(uint64_t id, const Font& font, const std::
 
 void report_copy_failure(const std::string& error) { std::cerr << "copie de secours impossible : " << error << '\n'; }
 
-bool capture_run(const AppState& s) { return s.screenshot_request.has_value() || s.recording; }
+bool capture_run(const AppState& s) { return s.screenshot_request.has_value() || s.recorder.has_value(); }
 
 }  // namespace
 

@@ -116,7 +116,8 @@ void register_all() {
   benchmark::RegisterBenchmark("quillora/Lexend-variable", ours, kLexend, std::string("Lexend-VF.ttf"))
       ->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::RegisterBenchmark("fontmake/Lexend-variable", fontmake,
-                               std::vector<std::string>{"-g", kLexend.string(), "-o", "variable", "--output-path",
+                               std::vector<std::string>{"-g", kLexend.string(), "-o", "variable", "--master-dir",
+                                                        (out / "master_ufo").string(), "--output-path",
                                                         (out / "fm-Lexend-VF.ttf").string()})
       ->Unit(benchmark::kMillisecond)->Iterations(1);
   for (const auto& [set, source] : {std::pair{"Lexend-otf", kLexend}, std::pair{"MutatorSans-otf", kMutator}}) {

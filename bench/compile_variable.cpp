@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   const fs::path copy = mutatorsans_without_list();
   register_set("MutatorSans", copy);
   const fs::path lexend = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs";
-  register_set("Lexend", lexend, {"-g", lexend.string()});
+  // fontmake writes the masters it makes from a Glyphs file into the run's folder, not the current one.
+  register_set("Lexend", lexend, {"-g", lexend.string(), "--master-dir", (run_folder() / "master_ufo").string()});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

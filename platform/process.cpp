@@ -59,6 +59,49 @@ class SpawnSetup {
   posix_spawnattr_t attr;
 };
 
+// Starts `program` with `name` as its first argument; the child starts with
+// default signal handling, whatever this process ignores. Gives posix_spawn's code.
+int spawn(const fs::path& program, const std::string& name, const std::vector<std::string>& args,
+          SpawnSetup& setup, pid_t& pid) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+  ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> storage{name};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+}
+
+// Waits for the child, polling so that a time limit can end it.
+Result<ProcessOutcome, IoError> wait_for_child(pid_t pid, std::optional<std::chrono::milliseconds> time_limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = time_limit ? std::optional(Clock::now() + *time_limit) : std::nullopt;
+  ProcessOutcome outcome;
+  int status = 0;
+  while (true) {
+    const pid_t r = ::waitpid(pid, &status, deadline ? WNOHANG : 0);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return fail_with(io_error_from_errno(errno));
+    if (r == 0) {
+      if (Clock::now() >= *deadline) {
+        outcome.timed_out = true;
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
 }  // namespace
 
 std::optional<fs::path> find_program(const std::string& name) {
@@ -98,23 +141,8 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request) {
   if (request.working_dir) {
     ::posix_spawn_file_actions_addchdir_np(&setup.actions, request.working_dir->c_str());
   }
-  // The child starts with default signal handling, whatever this process ignores.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> argv_storage;
-  argv_storage.reserve(request.args.size() + 1);
-  argv_storage.push_back(request.program);
-  for (const auto& a : request.args) argv_storage.push_back(a);
-  std::vector<char*> argv;
-  for (auto& a : argv_storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  int rc = spawn(*program, request.program, request.args, setup, pid);
   if (rc != 0) return fail_with(io_error_from_errno(rc));
   in.close_end(0);
   out.close_end(1);
@@ -182,18 +210,8 @@ Result<void, IoError> start_detached(const fs::path& program, const std::vector<
   SpawnSetup setup;
   for (int fd : {0, 1, 2})
     ::posix_spawn_file_actions_addopen(&setup.actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> storage{program.string()};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  const int rc = spawn(program, program.string(), args, setup, pid);
   if (rc != 0) return fail_with(io_error_from_errno(rc));
   std::thread([pid] {
     int status = 0;
@@ -201,6 +219,67 @@ Result<void, IoError> start_detached(const fs::path& program, const std::vector<
     }
   }).detach();
   return {};
+}
+
+Result<StreamedInputProcess, IoError> StreamedInputProcess::start(const std::string& program,
+                                                                const std::vector<std::string>& args) {
+  ignore_sigpipe_once();
+  auto found = find_program(program);
+  if (!found) return fail_with(io_error(IoErrorKind::NotFound, program + ": program not found"));
+  Pipe in;
+  if (!in.open()) return fail_with(io_error_from_errno(errno));
+  SpawnSetup setup;
+  ::posix_spawn_file_actions_adddup2(&setup.actions, in.fd[0], 0);
+  pid_t pid = -1;
+  const int rc = spawn(*found, program, args, setup, pid);
+  if (rc != 0) return fail_with(io_error_from_errno(rc));
+  in.close_end(0);
+  const int input = std::exchange(in.fd[1], -1);
+  return StreamedInputProcess(int(pid), input);
+}
+
+StreamedInputProcess::StreamedInputProcess(StreamedInputProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), input_(std::exchange(other.input_, -1)) {}
+
+StreamedInputProcess& StreamedInputProcess::operator=(StreamedInputProcess&& other) noexcept {
+  if (this != &other) {
+    this->~StreamedInputProcess();
+    pid_ = std::exchange(other.pid_, -1);
+    input_ = std::exchange(other.input_, -1);
+  }
+  return *this;
+}
+
+StreamedInputProcess::~StreamedInputProcess() {
+  if (input_ >= 0) ::close(std::exchange(input_, -1));
+  if (pid_ > 0) {
+    ::kill(pid_t(pid_), SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_t(pid_), &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+}
+
+Result<void, IoError> StreamedInputProcess::write_all(const void* data, size_t size) {
+  if (input_ < 0) return fail_with(io_error(IoErrorKind::Other, "input closed"));
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t w = ::write(input_, p, size);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail_with(io_error_from_errno(errno));
+    }
+    p += w;
+    size -= size_t(w);
+  }
+  return {};
+}
+
+Result<ProcessOutcome, IoError> StreamedInputProcess::finish(std::chrono::milliseconds time_limit) {
+  if (input_ >= 0) ::close(std::exchange(input_, -1));
+  if (pid_ <= 0) return fail_with(io_error(IoErrorKind::Other, "no program running"));
+  return wait_for_child(pid_t(std::exchange(pid_, -1)), time_limit);
 }
 
 uint32_t current_process_id() { return uint32_t(::getpid()); }

@@ -46,6 +46,34 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request);
 // /dev/null and nobody waits for it here (a thread of ours reaps it at its end).
 Result<void, IoError> start_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+// A program whose standard input is written from here while it runs; its
+// standard output and error are this process's. Started with an argument
+// list, never through a shell.
+class StreamedInputProcess {
+ public:
+  // `program`: a bare name is looked up on PATH, a name with a slash used as it is.
+  static Result<StreamedInputProcess, IoError> start(const std::string& program,
+                                                     const std::vector<std::string>& args);
+  StreamedInputProcess(StreamedInputProcess&& other) noexcept;
+  StreamedInputProcess& operator=(StreamedInputProcess&& other) noexcept;
+  StreamedInputProcess(const StreamedInputProcess&) = delete;
+  StreamedInputProcess& operator=(const StreamedInputProcess&) = delete;
+  // A process still running when its owner goes is killed and reaped.
+  ~StreamedInputProcess();
+
+  bool has_input() const { return input_ >= 0; }
+  // Writes every byte, waiting while the pipe is full.
+  Result<void, IoError> write_all(const void* data, size_t size);
+  // Closes the input and waits for the end; past `time_limit` the program is
+  // killed (the outcome says timed out). Output and error are not collected.
+  Result<ProcessOutcome, IoError> finish(std::chrono::milliseconds time_limit);
+
+ private:
+  StreamedInputProcess(int pid, int input) : pid_(pid), input_(input) {}
+  int pid_ = -1;
+  int input_ = -1;
+};
+
 // The identifier of this process.
 uint32_t current_process_id();
 

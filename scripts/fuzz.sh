@@ -28,12 +28,13 @@ declare -A MAX_LEN=(
   [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
   [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=8192
+  [variable_compile]=8192
 )
 declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
   [parse_project]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
   [svg_import]="xml svg svg_path" [ufo_compile]="xml plist ufo" [ufo_model]="xml plist ufo"
-  [batch_line]="batch" [lua_script]="lua_api"
+  [batch_line]="batch" [lua_script]="lua_api" [variable_compile]="xml ufo"
 )
 # Per target: files of the repository and of the installed packages that are
 # added to its committed seeds at run time (those no larger than its input size).
@@ -46,6 +47,7 @@ declare -A SEED_FILES=(
   [svg_import]="/usr/share/icons/Adwaita/scalable/actions/*.svg"
   [binary_import]="tests/fuzz/seeds/sfnt_reader/* tests/data/import/*.ttf tests/data/import/*.otf tests/data/import/*.ttc"
   [loaded_font]="tests/fuzz/seeds/compiled_glyph/*"
+  [variable_compile]="$MUTATOR/*.designspace"
 )
 
 all_targets=()

@@ -16,7 +16,7 @@ PACKAGES=(
   # fonts used as fixtures and interface fonts
   fonts-dejavu-core fonts-noto-core fonts-inter-variable fonts-noto-cjk
   # external programs
-  curl ttfautohint
+  curl ttfautohint ffmpeg
   # test oracles and speed peers (never linked)
   python3-fonttools fontmake python3-glyphslib python3-booleanoperations
   opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin libxml2-utils lua5.4

@@ -38,6 +38,7 @@ class SdlContext final : public GuiContext {
     if (!deadline_ || at < *deadline_) deadline_ = at;
   }
   void request_screenshot() override { screenshot_ = true; }
+  void request_tagged_capture(uint64_t tag) override { tags_.push_back(tag); }
   void close_window() override { close_ = true; }
   void cancel_close() override { close_ = false; }
   void set_pointer_shape(PointerShape shape) override { shape_ = shape; }
@@ -70,6 +71,7 @@ class SdlContext final : public GuiContext {
   // Loop side.
   void repaint_taken() { pending_ = false; }
   bool take_screenshot_request() { return std::exchange(screenshot_, false); }
+  std::vector<uint64_t> take_capture_tags() { return std::exchange(tags_, {}); }
   bool closing() const { return close_; }
   std::optional<Clock::time_point> take_deadline_if_due(Clock::time_point now) {
     if (deadline_ && *deadline_ <= now) return std::exchange(deadline_, std::nullopt);
@@ -82,6 +84,7 @@ class SdlContext final : public GuiContext {
   std::atomic<bool> pending_{false};
   std::optional<Clock::time_point> deadline_;
   bool screenshot_ = false;
+  std::vector<uint64_t> tags_;
   bool close_ = false;
   SDL_Window* window_ = nullptr;
   PointerShape shape_ = PointerShape::Toolkit;
@@ -275,11 +278,12 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   std::unique_ptr<Application> app = create(context);
   const auto started = Clock::now();
   std::optional<CapturedImage> capture;
+  std::vector<TaggedCapture> tagged;
   int settle_frames = 1;  // ImGui needs a frame after input to show its effect
   bool running = true;
   RawInput input;
   while (running) {
-    bool frame_due = settle_frames > 0 || capture.has_value();
+    bool frame_due = settle_frames > 0 || capture.has_value() || !tagged.empty();
     SDL_Event e;
     auto handle = [&](const SDL_Event& ev) {
       if (ev.type == repaint_event) {
@@ -317,6 +321,7 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
     input.predicted_dt = 0;
     input.screenshot = std::move(capture);
     capture.reset();
+    input.tagged_captures = std::exchange(tagged, {});
     app->input_hook(context, input);
     if (input.predicted_dt > 0) io.DeltaTime = input.predicted_dt;
     input = RawInput{};
@@ -340,7 +345,14 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (context.take_screenshot_request()) capture = read_back_buffer(dw, dh);
+    const bool screenshot = context.take_screenshot_request();
+    const std::vector<uint64_t> tags = context.take_capture_tags();
+    if (screenshot || !tags.empty()) {
+      // One read of the frame serves every request made during it.
+      auto image = std::make_shared<const CapturedImage>(read_back_buffer(dw, dh));
+      if (screenshot) capture = *image;
+      for (uint64_t tag : tags) tagged.push_back(TaggedCapture{tag, image});
+    }
     SDL_GL_SwapWindow(w.window);
     if (context.closing()) running = false;
     // Frames come on input and on request; a text field's caret blinks on its own.

@@ -117,7 +117,8 @@ void glyph_status_line(AppState& s) {
     next_item();
     small_coloured_label(shorten_middle(s.status_text, max_chars), p.text_muted);
   }
-  const bool recording = false;  // no screencast runs in this build
+  // A film shows no slow-frame warning.
+  const bool recording = s.recorder && !s.recorder->done;
   if (const std::string slow = slow_frame_text(s.frame_peak_ms); !slow.empty() && !recording) {
     next_item();
     small_coloured_label(slow, p.warning);

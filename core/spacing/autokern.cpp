@@ -205,7 +205,11 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
       if (v != 0 || exists) records.push_back({qi, ri, v, exists});
     }
   }
-  // Written only once every pair is measured, so a cancelled run changes nothing.
+  // Written only once every pair is measured, so a cancelled run changes
+  // nothing. Records come grouped by first key: its row is found once.
+  KerningMap& kerning = font.masters[std::size_t(master - font.masters.data())].kerning;
+  OrderedMap<double>* row = nullptr;
+  std::size_t row_left = SIZE_MAX;
   for (const Record& record : records) {
     const std::string& first = lefts[record.left].key;
     const std::string& second = rights[record.right].key;
@@ -213,8 +217,14 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
       ++counts.kept;
     } else if (record.exists && record.value == 0) {
       if (set_kerning_pair(font, master_id, first, second, 0)) ++counts.cleared;
-    } else if (record.value != 0) {
-      if (set_kerning_pair(font, master_id, first, second, record.value)) ++counts.written;
+      row_left = SIZE_MAX;  // clearing may have removed the row
+    } else if (record.value != 0 && std::isfinite(record.value)) {
+      if (row_left != record.left) {
+        row = &kerning[first];
+        row_left = record.left;
+      }
+      row->insert_or_assign(second, record.value);
+      ++counts.written;
     }
   }
   return counts;

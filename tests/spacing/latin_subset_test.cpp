@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "formats/load_font_file.h"
 #include "glyphdata/font_repertoire.h"
+#include "latin_subset.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 #include "spacing/autokern.h"
@@ -20,32 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The glyphs of U+0020 to U+017F and the combining accents, with the glyphs
-// their components name.
-std::optional<Font> latin_subset(const fs::path& path) {
-  if (!fs::exists(path)) return std::nullopt;
-  auto loaded = load_font_file(path);
-  if (!loaded) return std::nullopt;
-  Font font = std::move(*loaded);
-  std::set<std::string> keep;
-  for (const GlyphHandle& g : font.glyphs)
-    if (!g->unicodes.empty() && ((g->unicodes[0] >= 0x20 && g->unicodes[0] < 0x180) ||
-                                 (g->unicodes[0] >= 0x300 && g->unicodes[0] < 0x370)))
-      keep.insert(g->name);
-  for (int pass = 0; pass < 4; ++pass)
-    for (const GlyphHandle& g : font.glyphs)
-      if (keep.contains(g->name))
-        for (const auto& [key, layer] : g->layers)
-          for (const Component& c : layer.components) keep.insert(c.base);
-  std::vector<GlyphHandle> glyphs;
-  for (const GlyphHandle& g : font.glyphs)
-    if (keep.contains(g->name)) glyphs.push_back(g);
-  font.glyphs = std::move(glyphs);
-  font.groups.clear();
-  for (Master& m : font.masters) m.kerning.clear();
-  reindex_glyphs(font);
-  return font;
-}
+using testing::latin_subset;
 
 class LatinSubset : public ::testing::TestWithParam<const char*> {};
 
