@@ -16,6 +16,10 @@
 #include "app/ui/info/font_info.h"
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
+#include "app/ui/windows/export_window.h"
+#include "app/ui/windows/automations_dialog.h"
+#include "app/ui/windows/paste_svg_window.h"
+#include "app/ui/preview/preview_view.h"
 #include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/png_image.h"
@@ -125,6 +129,7 @@ void draw_main_panels(AppState& s) {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
+    if (s.view == View::Preview) ui::preview_view(s, layout.central);
   });
 }
 
@@ -142,7 +147,6 @@ void write_capture(AppState& s, const CapturedImage& image) {
   }
 }
 
-// Not ready while a scenario still has steps to play.
 // Scripted runs end by closing the window: nothing counts as unsaved any more.
 void close_without_questions(AppState& s, GuiContext& ctx) {
   s.modified = false;
@@ -151,7 +155,13 @@ void close_without_questions(AppState& s, GuiContext& ctx) {
   ctx.close_window();
 }
 
-bool ready_for_screenshot(const AppState& s) { return !scenario_playing(s.scenario); }
+// Not ready while a scenario still has steps to play, while an export runs
+// or waits to start, nor in the Preview view before its build has answered.
+bool ready_for_screenshot(const AppState& s) {
+  const PreviewState& p = s.preview;
+  if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
+  return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
+}
 
 void screenshot_step(AppState& s, GuiContext& ctx) {
   ScreenshotRequest& req = *s.screenshot_request;
@@ -393,6 +403,8 @@ void frame_update(AppState& s, GuiContext& context) {
 }
 
 void exit_hook(AppState& s) {
+  // Files being written are finished, never cut off by the exit.
+  wait_for_export(s);
   // A window closed before the film's end still gets its film and journal.
   if (s.recorder) finish_recording(*s.recorder, std::cerr);
   stop_bridge_watcher();
@@ -445,6 +457,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   poll_computation(s);
   poll_opening(s);
   poll_update_check(s);
+  poll_reference_download(s);
   // 9. Keyboard shortcuts.
   run_shortcuts(s, std::exchange(s.shortcut_presses, {}));
   // 10. View housekeeping.
@@ -456,6 +469,9 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
   ui::compare_window(s);
+  ui::export_window(s);
+  ui::paste_svg_window(s);
+  ui::automations_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);
@@ -559,6 +575,18 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
       layout_reading_line(s.editor, *s.font, false);
       s.preview_text_override = with_line_breaks(text);
     }
+    if (begins_with(a, "--var=")) {
+      const std::string rest = a.substr(6);
+      const auto colon = rest.find(':');
+      if (colon != std::string::npos) {
+        const std::string value = rest.substr(colon + 1);
+        char* end = nullptr;
+        float v = std::strtof(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(v)) v = 0;
+        s.preview.axis_values.emplace_back(rest.substr(0, colon), v);
+      }
+    }
+    if (begins_with(a, "--ghost-font=")) load_reference_font(s, std::filesystem::path(a.substr(13)));
     if (begins_with(a, "--sample=")) {
       s.settings.sample = with_line_breaks(a.substr(9));
       s.preview_text_override.reset();

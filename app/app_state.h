@@ -13,6 +13,10 @@
 #include "app/documents.h"
 #include "app/edit/canvas_frame.h"
 #include "app/editor_state.h"
+#include "app/automations.h"
+#include "app/export_run.h"
+#include "app/reference_fonts.h"
+#include "app/filter_preview.h"
 #include "app/ghost_cache.h"
 #include "app/gui_context.h"
 #include "app/opening.h"
@@ -58,6 +62,7 @@ struct AppState {
   std::string current_master;
   uint64_t id = 0;
   EditorState editor;
+  PreviewState preview;  // the compiled preview font of this document
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;
@@ -79,6 +84,9 @@ struct AppState {
   // SVG waiting in the paste window, the drawing area of the last frame.
   GlyphMeshCache glyph_meshes;
   std::optional<PendingSvgImport> svg_import;
+  // The layer under a filter's live preview, put back before any save,
+  // rescue copy, export or document switch.
+  std::optional<FilterPreviewSnapshot> filter_preview;
   std::optional<ui::Rect> canvas_area;
 
   // Background work: the opening of a file and the files waiting for it, and
@@ -92,10 +100,10 @@ struct AppState {
   std::optional<std::vector<std::string>> pending_startup_options;
   // The preview's text set by `--text=`, in place of the sample.
   std::optional<std::string> preview_text_override;
-  // The export window's state that a document change resets.
-  std::vector<std::string> export_log;
-  std::optional<std::filesystem::path> export_folder;
-  bool export_prepared = false;
+  // The Automations dialog's settings, kept for the whole run.
+  AutomationSettings automation;
+  // The Export window and the run it started.
+  ExportState export_state;
   // The window's services (message boxes, repaints); none in headless tests.
   GuiContext* gui = nullptr;
 
@@ -110,6 +118,10 @@ struct AppState {
   FontInfoState font_info;    // the Font info window
   HandwrittenDialog handwritten;  // the new handwritten font window
   GhostCache ghosts;          // the proposed drawings of empty glyphs
+  // The reference font of the ghosts, shared with the jobs that hold it, and
+  // the download of a built-in choice.
+  std::shared_ptr<const ReferenceProfile> reference_profile;
+  std::optional<Task<DownloadOutcome>> reference_download;
   std::string last_action;  // where the last chosen menu entry stands
   // The menu search.
   std::string menu_query;

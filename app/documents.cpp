@@ -38,12 +38,6 @@ std::vector<std::string> path_components(const std::string& text) {
   return out;
 }
 
-void clear_export_state(AppState& s) {
-  s.export_log.clear();
-  s.export_folder.reset();
-  s.export_prepared = false;
-}
-
 void insert_slot_after_active(AppState& s) {
   s.documents[s.active] = park_document(s);
   s.active += 1;
@@ -80,6 +74,7 @@ std::shared_ptr<Font> untitled_font(Lang lang) {
 }
 
 Document park_document(AppState& s) {
+  revert_filter_preview(s);
   // A modified document goes on being copied while it is parked.
   finish_pending_write(s);
   backup_tick(s);
@@ -95,6 +90,7 @@ Document park_document(AppState& s) {
   d.redo = std::exchange(s.redo, {});
   d.font_view = std::exchange(s.font_view, FontViewState{});
   d.editor = std::exchange(s.editor, EditorState{});
+  d.preview = std::exchange(s.preview, PreviewState{});
   d.id = s.id;
   return d;
 }
@@ -111,6 +107,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.redo = std::move(d.redo);
   s.font_view = std::move(d.font_view);
   s.editor = std::move(d.editor);
+  s.preview = std::move(d.preview);
   s.edit_generation += 1;
   s.inked_cache = {};
   s.touch_scope = {};
@@ -131,6 +128,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.redo.clear();
   s.font_view = {};
   s.editor = {};
+  s.preview = fresh_preview_state(std::move(s.preview));
   s.inked_cache = {};
   s.touch_scope = {};
   s.view = View::Font;
@@ -143,7 +141,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
 }
 
 void switch_document(AppState& s, size_t index) {
-  clear_export_state(s);
+  reset_export_state(s);
   if (index >= s.documents.size() || index == s.active || !s.documents[index]) return;
   Document taken = std::move(*s.documents[index]);
   s.documents[index].reset();
@@ -166,7 +164,7 @@ bool active_document_untouched(const AppState& s) {
 }
 
 void install_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
-  clear_export_state(s);
+  reset_export_state(s);
   s.show_welcome = false;
   if (!active_document_untouched(s)) insert_slot_after_active(s);
   make_active_document(s, std::move(font), std::move(path));
@@ -186,7 +184,8 @@ void close_document(AppState& s) {
   finish_pending_write(s);
   delete_rescue_copy(s.id);
   if (s.documents.size() <= 1) {
-    s.documents.assign(1, std::nullopt);
+    s.documents.clear();
+    s.documents.emplace_back();
     s.active = 0;
     make_active_document(s, untitled_font(s.lang), std::nullopt);
     s.show_welcome = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor_state.h"
+#include "app/preview_build.h"
 #include "app/settings.h"
 #include "app/undo.h"
 
@@ -23,6 +24,7 @@ enum class View : uint8_t;
 struct Document {
   std::shared_ptr<Font> font;
   EditorState editor;
+  PreviewState preview;
   std::optional<std::filesystem::path> path;
   FontViewState font_view;
   std::string current_master;

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/filter_preview.h"
 #include "app/crash_reports.h"
 #include "app/documents.h"
 #include "app/font_facts.h"
@@ -352,6 +353,7 @@ bool rescue_copy_needed(const AppState& s) {
 }
 
 void backup_active_document(AppState& s) {
+  revert_filter_preview(s);
   finish_pending_write(s);
   if (!rescue_copy_needed(s)) return;
   if (auto error = copy_error(s.id, *s.font, s.path)) {
@@ -467,7 +469,7 @@ void backup_tick(AppState& s) {
   // The writer gets its own copy: glyphs are shared until edited, so this
   // costs the interface thread pointer copies only.
   auto state = std::make_shared<RescueJobState>();
-  if (!hand_to_writer(RescueJob{s.id, std::make_shared<const Font>(*s.font), s.path, state})) {
+  if (!hand_to_writer(RescueJob{s.id, font_without_filter_preview(s), s.path, state})) {
     backup_active_document(s);
     return;
   }

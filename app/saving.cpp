@@ -74,6 +74,7 @@ bool save_as(AppState& s) {
 }
 
 bool save_to(AppState& s, const std::filesystem::path& path) {
+  revert_filter_preview(s);
   const bool en = s.lang == Lang::En;
   std::string reason;
   if (is_newer_source(s, path)) {

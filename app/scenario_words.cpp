@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/svg_import.h"
 #include "app/fontview/actions.h"
 #include "app/crash_reports.h"
 #include "app/documents.h"
@@ -274,7 +275,14 @@ void run_scenario_command(AppState& s, std::string_view line) {
     // "fontinfo", "fontinfo kerning", "fontinfo close"
     if (w.size() > 1 && w[1] == "close") s.font_info.open = false;
     else ui::show_font_info(s, w.size() > 1 ? ui::font_info_tab_from_name(w[1]) : std::nullopt);
-  } else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
+  } else if (word == "var" && w.size() > 2) {
+    if (auto v = parse_real(w[2])) set_preview_axis_value(s.preview, w[1], float(*v));
+  } else if (word == "export") export_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "classic" && w.size() > 1) classic_command(s, rest(w));
+  else if (word == "ghostfont" && w.size() > 1) load_reference_font(s, std::filesystem::path(rest(w)));
+  else if (word == "svg") svg_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "auto") begin_automation(s, automation_kind_from_word(w.size() > 1 ? w[1] : std::string()));
+  else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/export_run.h"
 #include "app/ui/info/font_info.h"
 #include "app/documents.h"
 #include "app/opening.h"
@@ -68,7 +69,7 @@ void run_one(AppState& s, uint8_t n) {
     case 19: return toggle_setting(s, &Settings::show_guides);
     case 20: return toggle_setting(s, &Settings::show_grid);
     case 21: return ui::show_font_info(s, std::nullopt, true);
-    case 22: return unavailable(s, {"Exporter…", "Export…"});
+    case 22: return open_export_window(s);
     case 23:
       s.font_view.add_glyphs_open = true;
       s.view = View::Font;

@@ -17,6 +17,7 @@
 #include "app/opening.h"
 #include "app/review_bridge.h"
 #include "app/saving.h"
+#include "app/svg_import.h"
 #include "app/undo.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widget_record.h"

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/commands/frame.h"
 #include "app/documents.h"
+#include "app/export_run.h"
 #include "app/font_facts.h"
 #include "app/opening.h"
 #include "app/review_bridge.h"
@@ -101,7 +102,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Font info…" : "Infos de fonte…", "Ctrl+I")) show_font_info(s);
   if (menu_item(ctx, en ? "Export as .glyphs…" : "Exporter en .glyphs…")) export_glyphs(s);
-  unavailable_item(s, ctx, en ? "Export…" : "Exporter…", "Ctrl+E");
+  if (menu_item(ctx, en ? "Export…" : "Exporter…", "Ctrl+E")) open_export_window(s);
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C",
                 kReviewTip.pick(en)))

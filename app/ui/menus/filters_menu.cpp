@@ -1,6 +1,7 @@
 // Filters and Automations: the outline filters, the 45° tangent nodes, the
 // font-wide generators, connection anchors and initial and final forms.
 #include "app/app_state.h"
+#include "app/automations.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/ui/menu_bodies.h"
@@ -54,11 +55,15 @@ void automations_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   unavailable_item(s, ctx, en ? "Font brush…" : "Pinceau de la fonte…");
   if (menu_item(ctx, en ? "Weight axis from the brush" : "Axe de graisse depuis le pinceau")) create_weight_axis(s);
-  for (const TextPair& a : kMasterAutomations) unavailable_item(s, ctx, a.pick(en));
+  // The automation dialogs, in the order of their kinds.
+  auto automation = [&](const TextPair& a, size_t kind) {
+    if (menu_item(ctx, a.pick(en))) begin_automation(s, AutomationKind(kind));
+  };
+  for (size_t i = 0; i < std::size(kMasterAutomations); ++i) automation(kMasterAutomations[i], i);
   menu_separator(ctx);
-  for (const TextPair& a : kGlyphAutomations) unavailable_item(s, ctx, a.pick(en));
+  for (size_t i = 0; i < std::size(kGlyphAutomations); ++i) automation(kGlyphAutomations[i], 3 + i);
   menu_separator(ctx);
-  for (const TextPair& a : kSpacingAutomations) unavailable_item(s, ctx, a.pick(en));
+  for (size_t i = 0; i < std::size(kSpacingAutomations); ++i) automation(kSpacingAutomations[i], 6 + i);
   unavailable_item(s, ctx, en ? "Command console…" : "Console de commandes…", "Ctrl+Shift+K");
   if (menu_item(ctx, en ? "Place connection anchors (entry, exit)" : "Poser les ancres de liaison (entry, exit)"))
     add_connection_anchors(s);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/app_state.h"
+#include "app/svg_import.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/touch.h"
@@ -112,14 +113,15 @@ void glyph_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Swap with background" : "Échanger avec l’arrière-plan")) set_backgrounds(s, 1);
   if (menu_item(ctx, en ? "Clear background" : "Effacer l’arrière-plan")) set_backgrounds(s, 2);
   submenu(ctx, en ? "Background image" : "Image de fond", [&](MenuCtx& c) { place_image(s, c); });
-  unavailable_item(s, ctx, en ? "Import an SVG into the glyph…" : "Importer un SVG dans le glyphe…", {},
-                   en ? "An .svg file from Illustrator, Affinity or Inkscape: paths, shapes, groups; scale of your choice."
-                      : "Fichier .svg d’Illustrator, Affinity ou Inkscape\u00a0: chemins, formes, groupes\u00a0; échelle "
-                        "au choix.");
+  if (menu_item(ctx, en ? "Import an SVG into the glyph…" : "Importer un SVG dans le glyphe…", {},
+                en ? "An .svg file from Illustrator, Affinity or Inkscape: paths, shapes, groups; scale of your choice."
+                   : "Fichier .svg d’Illustrator, Affinity ou Inkscape\u00a0: chemins, formes, groupes\u00a0; échelle "
+                     "au choix."))
+    import_svg_file_dialog(s);
   if (menu_item(ctx, en ? "Paste an SVG" : "Coller un SVG", {},
                 en ? "Reads the SVG in the system clipboard (Ctrl+V does it too when it is text)."
                    : "Lit le SVG du presse-papiers système (Ctrl+V le fait aussi quand c’est du texte)."))
-    set_status(s, en ? "Paste with Ctrl+V in the Edit view." : "Collez avec Ctrl+V dans la vue Édition.");
+    show_paste_hint(s);
   menu_separator(ctx);
   submenu(ctx, en ? "Guides" : "Repères", [&](MenuCtx& c) { guides_menu(s, c); });
   if (menu_item(ctx, en ? "Update metrics (keys)" : "Mettre à jour les métriques (clés)", "Ctrl+Alt+M"))

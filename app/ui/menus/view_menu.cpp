@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/reference_fonts.h"
 #include "app/commands/frame.h"
 #include "app/documents.h"
 #include "app/theme/theme.h"
@@ -103,7 +104,7 @@ std::string reference_title_tail(bool en) {
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  unavailable_item(s, ctx, en ? "Choose a font (TTF, OTF, WOFF)…" : "Choisir une fonte (TTF, OTF, WOFF)…");
+  if (menu_item(ctx, en ? "Choose a font (TTF, OTF, WOFF)…" : "Choisir une fonte (TTF, OTF, WOFF)…")) choose_reference_font(s);
   unavailable_item(s, ctx, en ? "Inter Variable (built in, OFL)" : "Inter Variable (intégrée, OFL)");
   submenu(ctx, en ? "Free collection (OFL, downloaded on demand)" : "Collection libre (OFL, téléchargée à la demande)",
           [&](MenuCtx& c) {

@@ -253,7 +253,7 @@ void multi_glyph_panel(AppState& s) {
   if (s.font->masters.size() >= 2) incompatibility = check_compatibility(*s.font, glyph, s.lang == Lang::Fr);
   // Only an empty glyph asks for its ghost.
   const std::shared_ptr<const Ghost> ghost =
-      empty ? glyph_ghost(s.ghosts, *s.font, s.edit_generation, s.current_master, g, nullptr, false) : nullptr;
+      empty ? glyph_ghost(s.ghosts, *s.font, s.edit_generation, s.current_master, g, s.reference_profile.get(), false) : nullptr;
   {
     BodyFrame frame;
     name_section(s, g, empty, ghost, incompatibility);

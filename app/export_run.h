@@ -1,0 +1,135 @@
+#pragma once
+// The export: the font files chosen in the Export window (a variable font,
+// static instances and masters in TrueType, PostScript-flavoured OpenType or
+// both, UFO sources) written into one folder by a worker thread that owns a
+// copy of the font and reports its log through a channel. Every output name is
+// worked out before the first file is compiled, so no file of a run replaces
+// another of the same run.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build/autohint.h"
+#include "build/font_build.h"
+#include "common/task_progress.h"
+#include "platform/channel.h"
+
+namespace quillora {
+
+struct AppState;
+struct Font;
+
+enum class OutlineKind : uint8_t { TrueType = 0, PostScript = 1, Both = 2 };
+
+// One message of the worker: a log line, or the end of the run.
+struct ExportMessage {
+  bool finished = false;
+  std::string line;
+};
+
+// An export asked for by a scenario or console command.
+struct ExportRequest {
+  std::optional<std::filesystem::path> folder;
+  bool hint = false;
+};
+
+struct ExportState {
+  bool open = false;
+  bool initialised = false;  // the defaults were applied since the window opened
+  bool variable = true;
+  bool static_instances = true;
+  bool static_masters = false;
+  bool sources = false;
+  bool autohint = false;
+  OutlineKind outlines = OutlineKind::TrueType;
+  HintOptions hint;
+  bool echo = false;  // worker lines also go to standard error
+  std::optional<std::filesystem::path> folder;
+  std::vector<std::string> log;
+  std::optional<Receiver<ExportMessage>> receiver;  // present while a run goes on
+  std::shared_ptr<TaskProgress> progress;
+  std::chrono::steady_clock::time_point started;
+  std::optional<ExportRequest> pending_request;
+
+  bool running() const { return receiver.has_value(); }
+};
+
+// One file a run will produce, in the order of the run.
+struct ExportFile {
+  enum class Source : uint8_t { Variable, Instance, Master };
+  Source source = Source::Variable;
+  size_t index = 0;  // the instance or master
+  bool otf = false;
+  std::string name;
+  // Set when the name is already taken by an earlier file of the run: the
+  // file is not written and this "!" line is logged in its place.
+  std::optional<std::string> skipped;
+};
+
+struct ExportChoices {
+  bool variable = false;          // asked, and the font can be variable
+  bool instance_files = false;    // one file per instance
+  bool master_files = false;      // one file per master
+  bool instances_exported = false;  // decides the "-Master" suffix
+  OutlineKind outlines = OutlineKind::TrueType;
+  bool english = false;
+};
+
+// The font has at least one axis and at least two masters.
+bool export_variable_possible(const Font& font);
+// The master's file stem: "-Master" added when exported instances take its name.
+std::string master_file_stem(const Font& font, const std::string& master_name, bool instances_exported);
+// Every output file of a run, names worked out and clashes settled: a master
+// named like an instance file takes "-Master" whenever instance files are
+// written; any name still taken is skipped with a "!" line.
+std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices& choices);
+// "{name}  ({n} ko)": the size in kilobytes, halves to the even number, a
+// no-break space before the unit.
+std::string written_file_line(const std::string& name, size_t bytes, bool english);
+
+struct ExportJob {
+  std::shared_ptr<const Font> font;
+  std::filesystem::path folder;
+  BuildContext build;
+  ExportChoices choices;
+  std::vector<ExportFile> files;
+  bool sources = false;
+  bool hinting = false;  // asked, and the autohinter was found
+  HintOptions hint;
+  std::shared_ptr<TaskProgress> progress;
+};
+
+// The worker's body: compiles, writes and reports each planned file, then the
+// sources, the cancel line and the end. Sends go nowhere once the window's
+// side is gone; the run still goes to its end.
+void run_export(ExportJob job, Sender<ExportMessage> sender);
+
+// Starts a run from the export state and the active font. Refused with a
+// status message while one runs; nothing without a folder; the family-name
+// error without a family name.
+void start_export(AppState& state);
+// The window's per-frame work around its content: the defaults on opening,
+// the default folder, a scripted request, the worker's lines.
+void export_frame_step(AppState& state);
+// Takes what the worker sent without waiting; a channel closed without the
+// end of the run ends it with "! export interrompu : erreur interne".
+void drain_export_lines(AppState& state);
+// Waits for a running export to end, taking its lines (the program's exit).
+void wait_for_export(AppState& state);
+// The default folder: the current one when it exists, the setting, the
+// document's folder, Downloads (each when it exists and can be written), the
+// profile folder.
+std::optional<std::filesystem::path> default_export_folder(const AppState& state);
+// Opens the Export window (File › Export…, Ctrl+E).
+void open_export_window(AppState& state);
+// The `export` word: opens the window and leaves it a request; only a final
+// "hint" is the hinting flag.
+void export_command(AppState& state, const std::vector<std::string>& words);
+// Forgets the log, the folder and the defaults (another document became active).
+void reset_export_state(AppState& state);
+
+}  // namespace quillora

@@ -1,0 +1,68 @@
+#include "app/ui/windows/paste_svg_window.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/documents.h"
+#include "app/settings.h"
+#include "app/svg_import.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+
+void paste_svg_window(AppState& s) {
+  if (!s.svg_import || !s.font) return;
+  const Palette& p = s.palette;
+  const bool en = s.lang == Lang::En;
+  auto t = [en](const char* fr, const char* e) { return en ? e : fr; };
+  const SvgDocument& doc = s.svg_import->document;
+  const int mode = s.settings.svg_scale <= 2 ? s.settings.svg_scale : 1;
+  const SvgLayerContours shown = svg_to_layer(
+      doc, mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units, svg_reference_height(s, mode));
+  const size_t n = shown.contours.size();
+  bool open = true, paste = false, cancel = false;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(340, 0), ImVec2(340, FLT_MAX));
+  const std::string title = std::string(t("Coller un SVG", "Paste an SVG")) + "###paste-svg";
+  if (ImGui::Begin(title.c_str(), &open,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+    const bool singular = en ? n == 1 : n <= 1;
+    const quillora::Rect b = doc.bounds;
+    tinted_label_info(p.text, fmt::format("{}{} {} {} · {}", s.svg_import->source, name_separator(s.lang), n,
+                                          singular ? "contour" : "contours",
+                                          svg_size_text(b.x_max - b.x_min, b.y_max - b.y_min)));
+    std::vector<SvgIssue> issues = doc.issues;
+    for (size_t i = 0; i < shown.dropped; ++i) issues.push_back(SvgIssueDegenerateContour{});
+    if (!issues.empty())
+      muted_label(p, std::string(t("Ignoré", "Ignored")) + name_separator(s.lang) + " " + svg_issue_summary(issues, !en));
+    ImGui::Dummy(ImVec2(1, 6));
+    caption_label(p, t("Échelle", "Scale"));
+    const char* labels[] = {t("1 unité SVG = 1 unité de fonte", "1 SVG unit = 1 font unit"),
+                            t("Ajuster à la hauteur de capitale", "Fit to cap height"),
+                            t("Ajuster à la hauteur d’x", "Fit to x-height")};
+    for (int m = 0; m < 3; ++m)
+      if (selectable_button(m == mode, labels[m]).clicked && m != s.settings.svg_scale) {
+        s.settings.svg_scale = uint8_t(m);
+        save_settings(s.settings);
+      }
+    muted_label(p, t("Le dessin est posé sur la ligne de base, à gauche de l’origine\xC2\xA0; les sens des contours "
+                     "sont redressés.",
+                     "The drawing sits on the baseline at the origin; contour directions are corrected."));
+    ImGui::Dummy(ImVec2(1, 8));
+    paste = styled_button({t("Coller", "Paste"), p.on_accent}, p.accent, p.accent, p.accent).clicked;
+    ImGui::SameLine(0, 8);
+    cancel = text_button(p, t("Annuler", "Cancel")).clicked;
+  }
+  ImGui::End();
+  if (paste) {
+    auto pending = std::move(*s.svg_import);
+    s.svg_import.reset();
+    import_pasted_svg(s, pending.document, s.settings.svg_scale, pending.source);
+  } else if (cancel || !open) {
+    s.svg_import.reset();
+  }
+}
+
+}  // namespace quillora::ui

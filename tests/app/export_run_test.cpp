@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/export_run.h"
+#include "app_fixture.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+// A font of one axis and two masters with the given instances.
+std::shared_ptr<Font> two_master_font(const std::vector<std::string>& instances) {
+  auto f = std::make_shared<Font>();
+  f->info.family = "Essai";
+  f->axes.push_back(Axis{});
+  f->axes[0].tag = "wght";
+  f->axes[0].min = 100;
+  f->axes[0].default_ = 100;
+  f->axes[0].max = 900;
+  Master bold;
+  bold.id = "m02";
+  bold.name = "Bold";
+  f->masters[0].location["wght"] = 100;
+  bold.location["wght"] = 900;
+  f->masters.push_back(bold);
+  for (const auto& name : instances) f->instances.push_back(Instance{name, {{"wght", 400}}});
+  return f;
+}
+
+class ExportRun : public AppFixture {
+ protected:
+  void open_window() {
+    s().export_state.open = true;
+    export_frame_step(s());
+  }
+  // Runs the frames until the run is over.
+  void finish() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (s().export_state.running() && std::chrono::steady_clock::now() < until) {
+      drain_export_lines(s());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  TempDir out;
+};
+
+TEST_F(ExportRun, OpeningTicksWhatTheFontCanGive) {
+  struct Case {
+    std::shared_ptr<Font> font;
+    bool variable, instances, masters;
+  } cases[] = {
+      {drawn_font(2), false, false, true},
+      {two_master_font({"Regular"}), true, true, false},
+      {two_master_font({}), true, false, false},
+  };
+  for (auto& c : cases) {
+    make_active_document(s(), c.font, std::nullopt);
+    s().export_state.open = false;
+    export_frame_step(s());
+    s().export_state.variable = !c.variable;  // a choice the next opening must reset
+    open_window();
+    EXPECT_EQ(s().export_state.variable, c.variable);
+    EXPECT_EQ(s().export_state.static_instances, c.instances);
+    EXPECT_EQ(s().export_state.static_masters, c.masters);
+    EXPECT_FALSE(s().export_state.sources);
+  }
+}
+
+TEST_F(ExportRun, DefaultFolderFallsFromTheSettingToDownloadsToTheProfile) {
+  TempDir home, downloads;
+  EnvVar h("HOME", home.path().c_str());
+  EnvVar d("XDG_DOWNLOAD_DIR", downloads.path().c_str());
+  s().settings.export_dir = (out.path() / "gone").string();
+  EXPECT_EQ(default_export_folder(s()), std::filesystem::canonical(downloads.path()));
+  s().settings.export_dir = out.path().string();
+  EXPECT_EQ(default_export_folder(s()), out.path());
+  // A folder still there is kept while the window reopens.
+  s().settings.export_dir.clear();
+  s().export_state.folder = home.path();
+  EXPECT_EQ(default_export_folder(s()), home.path());
+  s().export_state.folder.reset();
+  EnvVar gone("XDG_DOWNLOAD_DIR", (home.path() / "missing").c_str());
+  EXPECT_EQ(default_export_folder(s()), home.path());
+}
+
+TEST_F(ExportRun, NamesAreSettledBeforeTheFirstFile) {
+  auto font = two_master_font({"Light", "Regular"});
+  font->masters[0].name = "Regular";
+  font->masters[1].name = "Regular";  // two masters of one name
+  ExportChoices c;
+  c.instance_files = c.master_files = true;
+  c.instances_exported = true;
+  c.outlines = OutlineKind::Both;
+  std::vector<std::string> names, skipped;
+  for (const auto& f : plan_export_files(*font, c)) (f.skipped ? skipped : names).push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Essai-Light.ttf", "Essai-Light.otf", "Essai-Regular.ttf",
+                                             "Essai-Regular.otf", "Essai-Regular-Master.ttf",
+                                             "Essai-Regular-Master.otf"}));
+  EXPECT_EQ(skipped, (std::vector<std::string>{"Essai-Regular-Master.ttf", "Essai-Regular-Master.otf"}));
+  // Instance files from a font that cannot be variable still keep their names.
+  font->axes.clear();
+  c.instances_exported = false;
+  c.outlines = OutlineKind::TrueType;
+  const auto plan = plan_export_files(*font, c);
+  EXPECT_EQ(plan[2].name, "Essai-Regular-Master.ttf");
+}
+
+TEST_F(ExportRun, WritesTwoInstancesInBothFormatsInOrder) {
+  auto font = two_master_font({"Light", "Black"});
+  const auto drawn = drawn_font(3);
+  for (auto& g : drawn->glyphs) {
+    Glyph glyph = *g;
+    glyph.layers["m02"] = glyph.layers["m01"];
+    font->glyphs.push_back(std::move(glyph));
+  }
+  reindex_glyphs(*font);
+  make_active_document(s(), font, std::nullopt);
+  open_window();
+  s().export_state.variable = false;
+  s().export_state.outlines = OutlineKind::Both;
+  s().export_state.folder = out.path();
+  start_export(s());
+  ASSERT_TRUE(s().export_state.running());
+  EXPECT_EQ(s().export_state.progress->total.load(), 4u);
+  start_export(s());  // a second run while one goes is refused
+  EXPECT_NE(s().status_text.find("déjà en cours"), std::string::npos);
+  finish();
+  const auto& log = s().export_state.log;
+  ASSERT_EQ(log.size(), 4u) << (log.empty() ? "" : log[0]);
+  const char* names[] = {"Essai-Light.ttf", "Essai-Light.otf", "Essai-Black.ttf", "Essai-Black.otf"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(log[i].rfind(names[i], 0), 0u) << log[i];
+    EXPECT_NE(log[i].find("\xC2\xA0ko)"), std::string::npos) << log[i];
+    EXPECT_TRUE(std::filesystem::exists(out.path() / names[i]));
+  }
+}
+
+TEST_F(ExportRun, CancelSkipsWhatIsLeftAndEndsWithTheCancelLine) {
+  auto font = drawn_font(2);
+  ExportJob job;
+  job.font = font;
+  job.folder = out.path();
+  job.choices.master_files = true;
+  job.files = plan_export_files(*font, job.choices);
+  job.sources = true;
+  job.progress = std::make_shared<TaskProgress>();
+  job.progress->cancel = true;
+  auto [sender, receiver] = make_channel<ExportMessage>();
+  run_export(std::move(job), std::move(sender));
+  std::vector<ExportMessage> got;
+  while (auto m = receiver.try_receive().value) got.push_back(*m);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].line, "! export annulé : les fichiers déjà écrits restent dans le dossier.");
+  EXPECT_TRUE(got[1].finished);
+  EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+}
+
+TEST_F(ExportRun, AWorkerEndingWithoutTheEndIsAnInterruptedRun) {
+  auto [sender, receiver] = make_channel<ExportMessage>();
+  sender.send({false, "Essai-Regular.ttf  (5\xC2\xA0ko)"});
+  s().export_state.receiver.emplace(std::move(receiver));
+  { auto gone = std::move(sender); }
+  drain_export_lines(s());
+  EXPECT_FALSE(s().export_state.running());
+  ASSERT_EQ(s().export_state.log.size(), 2u);
+  EXPECT_EQ(s().export_state.log[1], "! export interrompu : erreur interne");
+}
+
+TEST_F(ExportRun, OnlyAFinalHintIsTheFlag) {
+  struct Case {
+    std::vector<std::string> words;
+    std::optional<std::string> folder;
+    bool hint;
+  } cases[] = {
+      {{"/tmp/a", "hint", "b"}, "/tmp/a hint b", false},
+      {{"/tmp/x", "hint"}, "/tmp/x", true},
+      {{"hint"}, std::nullopt, true},
+      {{}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    export_command(s(), c.words);
+    ASSERT_TRUE(s().export_state.pending_request);
+    EXPECT_EQ(s().export_state.pending_request->hint, c.hint);
+    EXPECT_EQ(s().export_state.pending_request->folder,
+              c.folder ? std::optional<std::filesystem::path>(*c.folder) : std::nullopt);
+  }
+}
+
+TEST(ExportLines, SizesRoundHalvesToEven) {
+  for (auto [bytes, kb] : {std::pair<size_t, int>{1535, 1}, {1537, 2}, {1536, 2}, {2560, 2}}) {
+    EXPECT_EQ(written_file_line("a.ttf", bytes, true), "a.ttf  (" + std::to_string(kb) + "\xC2\xA0KB)");
+  }
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,68 @@
+// Deriving, checking and shipping a font in the window: an SVG into a glyph,
+// an automation applied, the font exported, the preview built.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+namespace {
+
+using DeriveRun = GuiRun;
+
+std::string light_condensed() {
+  return (std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSansLightCondensed.ufo").string();
+}
+
+TEST_F(DeriveRun, AnSvgInUnitsAddsItsContoursToTheGlyph) {
+  NEEDS_XVFB();
+  std::filesystem::copy_file(std::filesystem::path(QUILLORA_TEST_DATA) / "svg" / "two_squares.svg",
+                             dir.path() / "two_squares.svg");
+  const auto r = run({light_condensed(), script("action text A\nwait 3\naction svg two_squares.svg units\nwait 3\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("svg two_squares.svg : 2 contour(s), ignoré []"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fermé L0,0 L50,0 L50,80 L0,80"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fermé L70,0 L120,0 L120,80 L70,80"), std::string::npos) << r.out;
+}
+
+TEST_F(DeriveRun, SmallCapsAppliedFromTheDialog) {
+  NEEDS_XVFB();
+  const auto r = run({light_condensed(), script("action auto smallcaps\nwait 3\nclick \"Appliquer\"\n"
+                                                "waitfor \"29 petite(s) capitale(s) créée(s)\" 300\nwait 2\n"),
+                      "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}
+
+TEST_F(DeriveRun, TheExportWordWritesTheMastersFont) {
+  NEEDS_XVFB();
+  const auto out = dir.path() / "fonts";
+  std::filesystem::create_directories(out);
+  const auto r = run({light_condensed(), script("action export " + out.string() + "\n"), "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("export : dossier " + out.string()), std::string::npos) << r.err;
+  const auto ttf = out / "MutatorSans-LightCondensed.ttf";
+  ASSERT_TRUE(std::filesystem::exists(ttf)) << r.err;
+  std::ifstream in(ttf, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic, 4), std::string("\0\1\0\0", 4));
+  if (auto ots = find_program("ots-sanitize")) {
+    ProcessRequest check{ots->string(), {ttf.string()}, {}, std::chrono::seconds(60), {}};
+    auto done = run_process(check);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->succeeded()) << done->out << done->err;
+  }
+}
+
+TEST_F(DeriveRun, ThePreviewScreenshotWaitsForItsBuild) {
+  NEEDS_XVFB();
+  const auto r = run({light_condensed(), "--view=preview", "--text=HAVEN", "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.png"));
+}
+
+}  // namespace
