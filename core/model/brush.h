@@ -40,12 +40,6 @@ bool same_brush_shape(const Brush& a, const Brush& b);
 // letters must match exactly); none for no match or an empty name.
 std::optional<Brush> find_brush_preset(const std::vector<Brush>& presets, std::string_view name);
 
-// The brush skeletonising gives the strokes it produces, from the stroke
-// widths measured on the drawing: a round "Squelette" brush whose thin width
-// is the 1st percentile (at least 1; 1 without widths) and whose thick width
-// is the 99.5th percentile, at least thin + 2, both rounded; gamma 1, no
-// taper, smoothing or melt.
-Brush skeleton_brush_from_widths(std::vector<double> widths);
 
 // The width law of every inking path: a pressure that is not finite counts as
 // 1, it is clamped to 0..1, and width = min + (max − min) · p^max(gamma, 0.1),

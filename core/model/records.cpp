@@ -61,31 +61,6 @@ std::optional<Brush> find_brush_preset(const std::vector<Brush>& presets, std::s
   return std::nullopt;
 }
 
-Brush skeleton_brush_from_widths(std::vector<double> widths) {
-  // NaN widths sort first, so they never become the thick width by accident.
-  std::sort(widths.begin(), widths.end(), [](double a, double b) {
-    if (std::isnan(a)) return !std::isnan(b);
-    return !std::isnan(b) && a < b;
-  });
-  const std::size_t n = widths.size();
-  double thin = 1, thick = 0;
-  if (n > 0) {
-    const auto at = [&](double f) { return std::size_t(std::max(0.0, std::round(f * double(n - 1)))); };
-    thin = std::max(widths[std::min(at(0.01), n - 1)], 1.0);
-    if (std::isnan(thin)) thin = 1;
-    thick = widths[std::min(at(0.995), n - 1)];
-  }
-  Brush b;
-  b.name = "Squelette";
-  b.nib = Nib::Round;
-  b.min = std::round(thin);
-  b.max = std::round(thick > thin + 2 ? thick : thin + 2);
-  b.gamma = 1;
-  b.taper = b.angle = b.edge = b.smoothing = b.melt = 0;
-  b.soft_pressure = false;
-  return b;
-}
-
 Component new_component(std::string base, const Affine& xform) {
   return {std::move(base), xform, false};
 }

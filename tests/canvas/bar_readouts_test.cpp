@@ -11,6 +11,7 @@
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/canvas/tool_rail.h"
 #include "canvas_fixture.h"
+#include "stroke/skeletonize.h"
 
 namespace quillora {
 namespace {
