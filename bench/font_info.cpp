@@ -15,6 +15,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/sections.h"
+#include "headless_imgui.h"
 #include "app/ui/widget_record.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -54,16 +55,7 @@ struct Context {
   std::unique_ptr<AppState> app;
 
   explicit Context(std::shared_ptr<Font> font) {
-    imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1400, 900);
-    io.DeltaTime = 1.0f / 60;
-    ui::setup_theme_and_fonts(imgui);
-    ui::build_theme_visuals(imgui, Theme::Dark);
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    imgui = headless_imgui_context();
     app = std::make_unique<AppState>();
     make_active_document(*app, std::move(font), std::nullopt);
     app->show_welcome = false;
