@@ -184,11 +184,12 @@ void start_export(AppState& s) {
   for (const ExportFile& f : job.files) total += f.skipped ? 0 : 1;
   job.progress->total = std::max<uint64_t>(total, 1);
   x.log.clear();
-  auto [sender, receiver] = make_channel<ExportMessage>();
-  x.receiver.emplace(std::move(receiver));
+  auto channel = make_channel<ExportMessage>();
+  auto& sender = channel.first;
+  x.receiver.emplace(std::move(channel.second));
   x.progress = job.progress;
   x.started = std::chrono::steady_clock::now();
-  auto thread = Thread::spawn("", 0, [job = std::move(job), sender]() mutable {
+  auto thread = Thread::spawn("", 0, [job = std::move(job), sender = std::move(sender)]() mutable {
     run_export(std::move(job), std::move(sender));
   });
   // The worker holds the only sender now: a thread that could not start, or

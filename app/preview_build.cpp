@@ -77,18 +77,17 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
   if (!s.font) return;
   PreviewState& p = s.preview;
   auto snapshot = std::make_shared<const Font>(*s.font);
-  auto [sender, receiver] = make_channel<PreviewBuildMessage>();
+  auto channel = make_channel<PreviewBuildMessage>();
   p.build_started = std::chrono::steady_clock::now();
   // A previous job's receiver goes: its worker runs to its end unheard.
-  p.build_job.emplace(std::move(receiver));
+  p.build_job.emplace(std::move(channel.second));
   p.build_generation = s.edit_generation;
   if (!compile) compile = compile_with_font_build;
-  auto thread = Thread::spawn("", 0, [snapshot, sender, compile]() mutable {
+  auto thread = Thread::spawn("", 0, [snapshot, sender = std::move(channel.first), compile]() mutable {
     PreviewBuildMessage result = compile(*snapshot);
     sender.send(std::move(result));
     request_repaint_from_any_thread();
   });
-  sender = Sender<PreviewBuildMessage>(nullptr);
   if (thread) thread->detach();
   // A thread that could not start left no sender: the next poll sees the
   // closed channel and records the failure.

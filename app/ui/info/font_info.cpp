@@ -272,7 +272,9 @@ void features_tab(AppState& s) {
       ImGui::PopTextWrapPos();
     }
   }
-  auto [user, generated] = split_feature_code(*s.font);
+  auto split = split_feature_code(*s.font);
+  std::string& user = split.first;
+  const std::string& generated = split.second;
   if (!generated.empty()) {
     ImGui::PushID("features-auto");
     if (ImGui::CollapsingHeader((generated_block_title(l, generated) + "###features-auto").c_str())) {
