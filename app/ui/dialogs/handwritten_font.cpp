@@ -42,11 +42,11 @@ void metric_grid(AppState& s, HandwrittenSettings& h) {
 
 void create_handwritten_font(AppState& s) {
   HandwrittenDialog& d = s.handwritten;
-  const HandwrittenSettings spec = d.spec;
-  install_document(s, std::make_shared<Font>(build_handwritten_font(spec)), std::nullopt);
+  const HandwrittenSettings chosen = d.settings;
+  install_document(s, std::make_shared<Font>(build_handwritten_font(chosen)), std::nullopt);
   s.settings.brush_skeleton = true;
-  if (spec.brush) {
-    s.settings.brush = *spec.brush;
+  if (chosen.brush) {
+    s.settings.brush = *chosen.brush;
     s.settings.brush_preset = d.brush_preset;
   }
   s.editor.tool = Tool::Brush;
@@ -70,7 +70,7 @@ void new_handwritten_font_dialog(AppState& s) {
   if (!d.open) return;
   const Lang l = s.lang;
   const Palette& p = s.palette;
-  HandwrittenSettings& h = d.spec;
+  HandwrittenSettings& h = d.settings;
   if (l == Lang::En && h.family == "Manuscrite") h.family = "Handwritten";
   bool open = true;
   bool create = false;
