@@ -77,9 +77,10 @@ void check_letters(char32_t first, char32_t last) {
   }
 }
 
-// Two halves of the alphabet, so that each test stays short.
-TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesAToM) { check_letters('a', 'm'); }
-TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesNToZ) { check_letters('n', 'z'); }
+// Three parts of the alphabet, so that each test stays short on a busy machine.
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesAToI) { check_letters('a', 'i'); }
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesJToR) { check_letters('j', 'r'); }
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesSToZ) { check_letters('s', 'z'); }
 
 TEST(EffectsOracle, SameSeedGivesTheSameJson) {
   FreeTypeLibrary lib;
