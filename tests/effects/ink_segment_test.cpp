@@ -96,6 +96,11 @@ TEST(SegmentMarks, DotsJoinTheirLettersAndSmallPiecesTheirNeighbours) {
   EXPECT_EQ(boxes_of(marks)[2], (Box{55, 10, 61, 50}));
   EXPECT_EQ(marks[2].area, 6u * 30 + 36);
 
+  // A fleck as far from the letter above as from the larger one below joins
+  // the one that was kept first: the larger.
+  EXPECT_EQ(boxes_of(segment_marks(page(40, 90, {{10, 0, 26, 30}, {10, 46, 26, 80}, {14, 36, 20, 40}}), 128)),
+            (std::vector<Box>{{10, 0, 26, 30}, {10, 36, 26, 80}}));
+
   // Two slender pieces 4 × 10 side by side in a line 30 high: joined with a
   // gap of 2 (at most 0.6 of their width), apart with a gap of 3.
   for (std::uint32_t gap : {2u, 3u}) {
@@ -148,6 +153,9 @@ TEST(MarkLines, Cases) {
       {"touching lines are told apart by overlap",
        {box_mark(0, 0, 10, 12), box_mark(20, 0, 30, 10), box_mark(0, 10, 10, 20), box_mark(20, 11, 30, 20)},
        {{0, 1}, {2, 3}}},
+      {"equal overlap with two lines joins the first",
+       {box_mark(0, 0, 10, 20), box_mark(20, 12, 30, 32), box_mark(40, 16, 44, 20)},
+       {{0, 2}, {1}}},
       {"same left edge keeps top first", {box_mark(0, 2, 10, 9), box_mark(0, 0, 10, 10)}, {{1, 0}}},
       {"ten times taller never joins", {box_mark(0, 0, 10, 110), box_mark(20, 50, 24, 60)}, {{0}, {1}}},
   };
