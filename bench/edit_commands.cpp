@@ -12,13 +12,17 @@
 // processor, in the same run: counters skeleton_speedup (one-worker time over
 // all-worker time), workers, and per_processor (the speedup over the workers
 // counted up to 8; target at least 0.6), and chunking_bound (the speedup the
-// ordered chunks allow at best, from each glyph timed alone).
+// ordered chunks allow at best, from each glyph timed alone) and
+// busy_processors (processor time over wall time of the all-worker run: below
+// the worker count when the machine could not give the workers a processor
+// each, the speedup is bounded by it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <thread>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "../tests/outline/ft_outlines.h"
@@ -153,11 +157,16 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
     skeletonise_on_workers(*s, SkeletonParams{}, workers);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  double one = 0, many = 0;
+  double one = 0, many = 0, many_cpu = 0;
   for (auto _ : state) {
     one += run(1);
+    const std::clock_t cpu = std::clock();
     many += run(all);
+    many_cpu += double(std::clock() - cpu) / CLOCKS_PER_SEC;
   }
+  // Processor time over wall time of the all-worker runs: how many
+  // processors the workers really had.
+  state.counters["busy_processors"] = many_cpu / many;
   // What the chunking allows on an idle machine: each glyph timed alone, the
   // chunks' sums, the whole over the longest chunk. A speedup well under this
   // bound means the processors were busy with other work during the run.
