@@ -1,5 +1,6 @@
 // Seam requests from the selection, sewing over the matching masters, unsewing.
 #include "app/commands/seams.h"
+#include "app/touch.h"
 #include "command_fixture.h"
 
 namespace quillora {
@@ -160,6 +161,28 @@ TEST_F(SeamCommands, ARefusedRequestLeavesNoTrace) {
   select({{0, 0}});
   sew_from_selection(s());
   EXPECT_TRUE(s().status_text.starts_with("Select two ends of open paths"));
+}
+
+TEST_F(SeamCommands, AnEditAfterSewingSolvesALiveSeamAgain) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "not live");
+    fresh_font();
+    s().settings.seam_live = live;
+    sewable(1, false);
+    ASSERT_TRUE(sew_seam(s(), SeamBridge{0, 2, 1, 0}));
+    // The far end of the second stroke goes up: the bridge's neighbour turns.
+    Layer& l = edit_glyph(*s().font, 0).layers.at("m01");
+    for (Contour& c : l.contours)
+      for (Node& n : c.nodes)
+        if (n.x == 300 && n.y == 0) n.y = 100;
+    const Layer moved = l;
+    mark_glyph_edited(s(), 0);
+    touch(s());
+    const Layer& after = s().font->glyphs[0]->layers.at("m01");
+    EXPECT_EQ(after.seams.size(), 1u);
+    if (live) EXPECT_NE(after.contours, moved.contours);
+    else EXPECT_EQ(after.contours, moved.contours);
+  }
 }
 
 }  // namespace
