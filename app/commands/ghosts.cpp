@@ -1,10 +1,11 @@
 // Turning drawing aids into outlines: adopting the ghosts the editor proposes
-// for undrawn glyphs, and baking brush drawings.
+// for undrawn glyphs, and baking brush drawings into filled contours.
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "glyphdata/proposals.h"
 #include "glyphdata/stems.h"
+#include "stroke/ink_layer.h"
 
 namespace quillora {
 namespace {
@@ -14,8 +15,7 @@ constexpr TextPair kGhostsAdopted{"fantômes adoptés", "ghosts adopted"};
 constexpr TextPair kAfter{"D’après", "After"};
 constexpr TextPair kToRedraw{"à redessiner", "to be redrawn"};
 constexpr TextPair kLicenceNotDeclared{"licence non déclarée", "licence not declared"};
-constexpr TextPair kBakeUnavailable{"Figer\u00a0: pas encore disponible dans cette version.",
-                                    "Bake: not available yet in this version."};
+constexpr TextPair kBake{"Figer", "Bake"};
 // The built-in reference typeface, used when no reference font is loaded.
 constexpr std::string_view kBuiltInReference = "Inter";
 
@@ -76,9 +76,15 @@ void adopt_ghosts(AppState& s) {
 }
 
 void apply_brush(AppState& s) {
-  // Baking needs the inking of brush strokes, which the stroke engine does not offer yet.
-  if (target_glyphs(s).empty()) return;
-  set_status(s, std::string(pick_text(s, kBakeUnavailable)));
+  // The skeletons of a layer with a brush become the filled contours the brush
+  // makes, and the brush goes; layers without one stay as they are.
+  apply_to_target_layers(
+      s, LayerScope::Edited, false,
+      [](Layer& layer, const NodeSelection&) {
+        if (layer.ink) layer = ink_layer(layer, true);
+        return uint64_t(0);
+      },
+      std::string(pick_text(s, kBake)));
 }
 
 }  // namespace quillora
