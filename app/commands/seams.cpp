@@ -31,8 +31,9 @@ constexpr TextPair kMaster{"master", "master"};
 constexpr TextPair kMasters{"masters", "masters"};
 constexpr TextPair kLeftOver{"master laissé (contours différents)", "master left (different contours)"};
 constexpr TextPair kLeftOvers{"masters laissés (contours différents)", "masters left (different contours)"};
-constexpr TextPair kSeamsUnavailable{"Coutures\u00a0: pas encore disponibles dans cette version.",
-                                     "Seams: not available yet in this version."};
+constexpr TextPair kSpiroRefused{
+    "Spiro\u00a0: il faut un contour d’au moins deux points sur la courbe, sans segment quadratique.",
+    "Spiro: the contour needs at least two on-curve points and no quadratic segment."};
 
 struct SeamTexts {
   TextPair label, done;
@@ -73,17 +74,6 @@ bool matches_involved(const Layer& layer, const Layer& like, const std::vector<s
   return true;
 }
 
-SeamOptions seam_options(const Settings& st) {
-  SeamOptions o;
-  o.tension = std::clamp(double(st.seam_tension) / 100.0, 0.0, 1.0);
-  o.ease = std::clamp(double(st.seam_ease) / 100.0, 0.0, 1.0);
-  o.continuity = st.seam_continuity == 0 ? Continuity::Angle
-                 : st.seam_continuity == 1 ? Continuity::Tangent
-                                           : Continuity::Curvature;
-  o.live = st.seam_live;
-  return o;
-}
-
 }  // namespace
 
 std::vector<std::pair<uint64_t, bool>> contour_signature(const Layer& layer) {
@@ -110,9 +100,41 @@ std::variant<SeamRequest, TextPair> seam_request_from_selection(const Layer& lay
   return kTangentHint;
 }
 
-SeamOutcome seams_not_available(Layer&, const SeamRequest&, uint32_t, const SeamOptions&, double,
-                                std::optional<uint8_t>&) {
-  return fail(std::string(kSeamsUnavailable.pick(core_messages_english)));
+SeamOptions seam_options(const Settings& st) {
+  SeamOptions o;
+  o.tension = std::clamp(double(st.seam_tension) / 100.0, 0.0, 1.0);
+  o.ease = std::clamp(double(st.seam_ease) / 100.0, 0.0, 1.0);
+  o.continuity = st.seam_continuity == 0 ? Continuity::Angle
+                 : st.seam_continuity == 1 ? Continuity::Tangent
+                                           : Continuity::Curvature;
+  o.live = st.seam_live;
+  return o;
+}
+
+SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
+                               double radius, std::optional<uint8_t>& bridge_choice) {
+  const auto refused = [](SeamError e) { return fail(std::string(seam_error_message(e))); };
+  if (const auto* b = std::get_if<SeamBridge>(&request)) {
+    const auto made =
+        create_bridge_seam(layer, b->contour_a, b->node_a, b->contour_b, b->node_b, id, options, bridge_choice);
+    if (const auto* e = std::get_if<SeamError>(&made)) return refused(*e);
+    const BridgeSeam& bridge = std::get<BridgeSeam>(made);
+    if (!bridge_choice) bridge_choice = bridge.pieces;
+    return std::optional<NodeRef>{NodeRef{bridge.contour, bridge.node}};
+  }
+  if (const auto* t = std::get_if<SeamTangent>(&request)) {
+    if (const auto e = create_tangent_seam(layer, t->contour, t->node, t->target, id, options)) return refused(*e);
+    return std::optional<NodeRef>{NodeRef{t->contour, t->node}};
+  }
+  if (const auto* e = std::get_if<SeamEdge>(&request)) {
+    const auto made = create_edge_seam(layer, e->contour_a, e->contour_b, radius, id, options);
+    if (const auto* err = std::get_if<SeamError>(&made)) return refused(*err);
+    return std::optional<NodeRef>{};
+  }
+  const std::size_t contour = std::get<SeamSpiro>(request).contour;
+  if (contour >= layer.contours.size() || !convert_contour_to_spiro(layer, contour, id))
+    return fail(std::string(kSpiroRefused.pick(core_messages_english)));
+  return std::optional<NodeRef>{};
 }
 
 bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply) {

@@ -1,8 +1,8 @@
 #pragma once
 // Seam commands on the active glyph. The seam geometry itself (bridges,
-// tangent landings, edge-to-edge welds, Spiro conversion) is an operation
-// handed in as a SeamApplier; until the engine provides it, the default one
-// refuses with a "not available yet" text and nothing changes.
+// tangent landings, edge-to-edge welds, Spiro conversion) is the seam
+// engine's, run on one layer through a SeamApplier: `apply_seam_request` by
+// default, a stand-in in tests that look at the repetition over masters.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,6 +19,7 @@
 namespace quillora {
 
 struct AppState;
+struct Settings;
 
 struct SeamBridge {
   std::size_t contour_a = 0, node_a = 0, contour_b = 0, node_b = 0;
@@ -38,12 +39,8 @@ struct SeamSpiro {
 };
 using SeamRequest = std::variant<SeamBridge, SeamTangent, SeamEdge, SeamSpiro>;
 
-struct SeamOptions {
-  double tension = 0;  // 0..1
-  double ease = 0;     // 0..1
-  Continuity continuity = Continuity::Curvature;
-  bool live = true;
-};
+// Continuity, tension and ease (0..1) and the live flag of a new seam.
+using SeamOptions = SeamParams;
 
 // The node to select after the seam, or the failure text.
 using SeamOutcome = Result<std::optional<NodeRef>>;
@@ -53,8 +50,15 @@ using SeamOutcome = Result<std::optional<NodeRef>>;
 using SeamApplier = std::function<SeamOutcome(Layer& layer, const SeamRequest& request, uint32_t id,
                                               const SeamOptions& options, double radius,
                                               std::optional<uint8_t>& bridge_choice)>;
-SeamOutcome seams_not_available(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
-                                double radius, std::optional<uint8_t>& bridge_choice);
+// The engine's operation for the request on one layer, in place: a Bridge
+// selects the node its bridge starts from, a Tangent its landed node, an Edge
+// or a Spiro conversion nothing. The failure text is in the message language
+// of the calling thread; a refused Spiro conversion asks for a contour with
+// two on-curve points and no quadratic segment.
+SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_t id, const SeamOptions& options,
+                               double radius, std::optional<uint8_t>& bridge_choice);
+// The options of the next seam, from the seam settings.
+SeamOptions seam_options(const Settings& settings);
 
 // (node count, closed) of every contour, in order.
 std::vector<std::pair<uint64_t, bool>> contour_signature(const Layer& layer);
@@ -63,8 +67,8 @@ std::variant<SeamRequest, TextPair> seam_request_from_selection(const Layer& lay
 
 // Sews on the edited layer of the active glyph and repeats on every other
 // master whose involved contours match; one step; true when sewn.
-bool sew_seam(AppState& state, const SeamRequest& request, const SeamApplier& apply = seams_not_available);
-void sew_from_selection(AppState& state, const SeamApplier& apply = seams_not_available);
+bool sew_seam(AppState& state, const SeamRequest& request, const SeamApplier& apply = apply_seam_request);
+void sew_from_selection(AppState& state, const SeamApplier& apply = apply_seam_request);
 // The seam of the first selected sewn node of the edited layer.
 std::optional<Seam> seam_for_node(const AppState& state);
 // Removes that seam from every layer of the glyph, in one step.

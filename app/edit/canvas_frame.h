@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/seams.h"
 #include "app/edit/canvas_hit.h"
 #include "app/edit/canvas_view.h"
 #include "app/edit/editor_state.h"
@@ -40,6 +41,9 @@ struct CanvasHooks {
   // the same drag recorded; `touch` when unset.
   std::function<void(std::size_t glyph)> touch_glyph;
   std::function<void(const std::string& action)> set_last_action;
+  // The Seam tool's request: sewn on the edited glyph, with its own undo step
+  // and status message.
+  std::function<void(const SeamRequest& request)> sew_seam;
 };
 
 struct CanvasContext {

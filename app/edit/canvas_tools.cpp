@@ -7,10 +7,12 @@
 #include <fmt/format.h>
 
 #include "app/edit/canvas_ops.h"
+#include "app/edit/seam_tool.h"
 #include "app/edit/select_tool.h"
 #include "app/edit/snapping.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
+#include "model/seam_id.h"
 #include "outline/edit_point.h"
 #include "outline/ellipse.h"
 #include "outline/hit_test.h"
@@ -19,6 +21,7 @@
 #include "outline/shape_builder.h"
 #include "outline/shapes.h"
 #include "outline/simplify.h"
+#include "seam/seams.h"
 #include "stroke/inking.h"
 
 namespace quillora {
@@ -533,6 +536,15 @@ void spiro_click(CanvasContext& c, std::size_t glyph, const Hover& hit, Point po
     Node point{pos.x, pos.y, NodeKind::Curve};
     point.smooth = !alt;
     ct.nodes.push_back(point);
+    // A contour that is already a Spiro seam is solved again with its new
+    // point; otherwise it becomes one (once it has two points).
+    const bool spiro = std::any_of(ct.nodes.begin(), ct.nodes.end(), [&](const Node& n) {
+      if (!n.seam) return false;
+      const Seam* seam = find_seam(*l, *n.seam);
+      return seam && seam->kind == SeamKind::Spiro;
+    });
+    if (spiro) reapply_seams(*l, true);
+    else convert_contour_to_spiro(*l, *current, next_seam_id(*c.font.glyphs[glyph]));
   } else {
     Contour ct;
     Node point{pos.x, pos.y, NodeKind::Move};
@@ -570,6 +582,9 @@ bool canvas_tool_press(CanvasContext& c, const CanvasFrame& f, const CanvasInput
       e.last_pointer = in.pointer;
       if (p) e.brush_samples.push_back({std::nullopt, p->x, p->y, stroke_pressure(c, in)});
       e.drag_mode = DragMode::BrushStroking;
+      return true;
+    case Tool::Seam:
+      if (f.glyph && f.layer) seam_tool_click(c, f.hover, *f.layer);
       return true;
     case Tool::Knife:
     case Tool::Measure:

@@ -58,6 +58,7 @@ class CanvasTest : public ::testing::Test {
       touches += 1;
       touched_glyphs.insert(g);
     };
+    c.hooks.sew_seam = [this](const SeamRequest& r) { sewn.push_back(r); };
     c.svg_import = &svg_import;
     return c;
   }
@@ -85,6 +86,7 @@ class CanvasTest : public ::testing::Test {
   std::set<std::size_t> touched_glyphs;  // by later frames of a drag
   std::optional<PendingSvgImport> svg_import;
   std::string clipboard;
+  std::vector<SeamRequest> sewn;  // the Seam tool's requests
 };
 
 // The H alone on the line at half a point per unit, with pointer gestures in

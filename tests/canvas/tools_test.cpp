@@ -11,6 +11,7 @@
 #include "app/edit/canvas_tools.h"
 #include "canvas_fixture.h"
 #include "outline/edit_point.h"
+#include "seam/seams.h"
 
 namespace quillora {
 namespace {
@@ -550,8 +551,12 @@ TEST_F(ToolTest, SpiroClicksBuildAndCloseAContour) {
   ASSERT_EQ(nodes.size(), 10u);
   EXPECT_TRUE(nodes[0].smooth && nodes[6].smooth);
   EXPECT_FALSE(nodes[9].smooth);  // Alt: a corner
-  EXPECT_EQ((Point{nodes[7].x, nodes[7].y}), (Point{500, 30}));
-  EXPECT_EQ((Point{nodes[8].x, nodes[8].y}), (Point{500, 60}));
+  EXPECT_EQ((Point{nodes[9].x, nodes[9].y}), (Point{500, 90}));
+  // The contour is a Spiro seam from its second point on, one seam however
+  // many points follow, anchored at its first node.
+  ASSERT_EQ(layer("H").seams.size(), 1u);
+  EXPECT_EQ(layer("H").seams[0].kind, SeamKind::Spiro);
+  EXPECT_EQ(nodes[0].seam, layer("H").seams[0].id);
   alt = false;
   click({400, 0});
   EXPECT_TRUE(layer("H").contours[0].closed);

@@ -1,5 +1,6 @@
 // Seam requests from the selection, sewing over the matching masters, unsewing.
 #include "app/commands/seams.h"
+#include "app/touch.h"
 #include "command_fixture.h"
 
 namespace quillora {
@@ -109,13 +110,79 @@ TEST_F(SeamCommands, OneMasterGivesALayerStepAndAnIntermediateLayerNoLeftOver) {
   EXPECT_EQ(s().status_text, "Pont cousu \xC2\xB7 2" + kNbsp + "masters");
 }
 
-TEST_F(SeamCommands, WithoutTheSeamEngineNothingChanges) {
+TEST_F(SeamCommands, TheEngineSewsABridgeOnEveryMatchingMaster) {
   sewable(2, false);
-  expect_no_trace([&] { sew_from_selection(s()); });
-  EXPECT_EQ(s().status_text, "Seams: not available yet in this version.");
+  NodeRef at;
+  expect_one_undoable_step([&] { sew_from_selection(s()); },
+                           [&] {
+                             ASSERT_EQ(s().editor.node_selection.size(), 1u);
+                             at = *s().editor.node_selection.begin();
+                           });
+  EXPECT_EQ(s().status_text, "Bridge sewn \xC2\xB7 2" + kNbsp + "masters");
+  for (const auto& entry : s().font->glyphs[0]->layers) {
+    const Layer& l = entry.second;
+    ASSERT_EQ(l.seams.size(), 1u) << entry.first;
+    EXPECT_EQ(l.seams[0].id, 1u);
+    EXPECT_EQ(l.seams[0].kind, SeamKind::Bridge);
+    // The two strokes are one contour now, and the selected node anchors the seam.
+    EXPECT_EQ(l.contours.size(), 3u);
+    EXPECT_EQ(l.contours[at.contour].nodes[at.node].seam, 1u) << entry.first;
+  }
+  // The next seam of the glyph takes the next id: a Spiro conversion of a box,
+  // which selects nothing.
+  expect_one_undoable_step([&] { EXPECT_TRUE(sew_seam(s(), SeamSpiro{1})); },
+                           [&] { EXPECT_TRUE(s().editor.node_selection.empty()); });
+  EXPECT_EQ(s().undo.back().label, "Convert to Spiro");
+  EXPECT_EQ(s().font->glyphs[0]->layers.at("m02").seams.back().kind, SeamKind::Spiro);
+  EXPECT_EQ(s().font->glyphs[0]->layers.at("m02").seams.back().id, 2u);
+}
+
+TEST_F(SeamCommands, ARefusedRequestLeavesNoTrace) {
+  sewable(2, false);
+  struct Case {
+    SeamRequest request;
+    std::string status;
+  };
+  Layer one_point = strokes();
+  one_point.contours.push_back(open_stroke({{400, 0}}));
+  edit_glyph(*s().font, 0).layers["m01"] = one_point;
+  for (const Case& k : {Case{SeamBridge{0, 0, 0, 0}, "Bridge: the two ends must differ."},
+                        Case{SeamBridge{0, 1, 1, 0}, "Bridge: choose two ends of open paths (for two closed contours, "
+                                                     "use Edge to edge)."},
+                        Case{SeamTangent{2, 0, SIZE_MAX}, "Tangent: choose an on-curve node."},
+                        Case{SeamTangent{0, 0, 2}, "Tangent: the target must be another contour."},
+                        Case{SeamEdge{2, 3}, "Edge to edge: the two contours do not touch."},
+                        Case{SeamEdge{0, 2}, "Edge to edge: choose two closed contours."},
+                        Case{SeamSpiro{4}, "Spiro: the contour needs at least two on-curve points and no quadratic "
+                                           "segment."}}) {
+    expect_no_trace([&] { EXPECT_FALSE(sew_seam(s(), k.request)); });
+    EXPECT_EQ(s().status_text, k.status);
+  }
   select({{0, 0}});
   sew_from_selection(s());
   EXPECT_TRUE(s().status_text.starts_with("Select two ends of open paths"));
+}
+
+TEST_F(SeamCommands, AnEditAfterSewingSolvesALiveSeamAgain) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "not live");
+    fresh_font();
+    s().settings.seam_live = live;
+    sewable(1, false);
+    ASSERT_TRUE(sew_seam(s(), SeamBridge{0, 2, 1, 0}));
+    // The far end of the second stroke goes up: the bridge's neighbour turns.
+    Layer& l = edit_glyph(*s().font, 0).layers.at("m01");
+    for (Contour& c : l.contours)
+      for (Node& n : c.nodes)
+        if (n.x == 300 && n.y == 0) n.y = 100;
+    const Layer moved = l;
+    mark_glyph_edited(s(), 0);
+    touch(s());
+    const Layer& after = s().font->glyphs[0]->layers.at("m01");
+    EXPECT_EQ(after.seams.size(), 1u);
+    if (live) EXPECT_NE(after.contours, moved.contours);
+    else EXPECT_EQ(after.contours, moved.contours);
+  }
 }
 
 }  // namespace

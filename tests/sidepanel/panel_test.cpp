@@ -391,3 +391,65 @@ TEST_F(SidePanel, SeamSliderDragIsOneStepReachingEveryLayer) {
   EXPECT_GT(s().settings.seam_tension, 45);
   EXPECT_EQ(s().undo.size(), steps + 1);
 }
+
+TEST_F(SidePanel, SewAndUnsewRowsAndAContinuityChangeResolvesTheSeamInEveryMaster) {
+  auto f = std::make_shared<Font>();
+  create_master(*f, "Bold", f->masters[0].id);
+  Glyph g = new_glyph("j");
+  for (const Master& m : f->masters) {
+    Layer l;
+    l.width = 400;
+    Contour a, b;  // a stroke going right, another going up, their ends apart
+    a.nodes = {{0, 0, NodeKind::Move}, {100, 0, NodeKind::Line}};
+    b.nodes = {{200, 100, NodeKind::Move}, {200, 200, NodeKind::Line}};
+    l.contours = {a, b};
+    g.layers[m.id] = l;
+  }
+  f->glyphs.push_back(g);
+  reindex_glyphs(*f);
+  use(f, {"j"});
+  s().editor.node_selection = {NodeRef{0, 1}, NodeRef{1, 0}};
+  s().side_panel.open_seam = true;
+  s().side_panel.open_metrics = s().side_panel.open_transform = false;
+  s().side_panel.open_anchors = false;
+  s().settings.seam_continuity = 1;
+  const size_t steps = s().undo.size();
+  panel();
+  EXPECT_FALSE(drawn("Unsew"));  // no seam yet
+  click(at("Sew", WidgetRole::Button));
+  ASSERT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Sew (Bridge)");
+  const auto outlines = [&] {
+    std::vector<std::vector<Contour>> out;
+    for (const auto& entry : glyph_by_name(font(), "j")->layers) {
+      EXPECT_EQ(entry.second.seams.size(), 1u) << entry.first;
+      out.push_back(entry.second.contours);
+    }
+    return out;
+  };
+  const auto tangent = outlines();
+  // The sewn node is selected: the panel shows the seam. A corner join is
+  // solved again at once, in both masters, in one step.
+  panel();
+  ASSERT_TRUE(drawn("Seam \xC2\xB7 Bridge"));
+  click(at("Corner", WidgetRole::CheckBox));
+  EXPECT_EQ(s().undo.size(), steps + 2);
+  EXPECT_EQ(s().undo.back().label, "Seam setting");
+  const auto corner = outlines();
+  for (std::size_t m = 0; m < corner.size(); ++m) EXPECT_NE(corner[m], tangent[m]) << m;
+  for (const auto& entry : glyph_by_name(font(), "j")->layers)
+    EXPECT_EQ(entry.second.seams[0].params.continuity, Continuity::Angle);
+  panel();
+  click(at("Unsew", WidgetRole::Button));
+  EXPECT_EQ(s().undo.size(), steps + 3);
+  EXPECT_EQ(s().undo.back().label, "Unsew");
+  // The outline stays as the seam left it; only the seam and its node marks go.
+  std::size_t m = 0;
+  for (const auto& entry : glyph_by_name(font(), "j")->layers) {
+    EXPECT_TRUE(entry.second.seams.empty());
+    std::vector<Contour> unmarked = corner[m++];
+    for (Contour& c : unmarked)
+      for (Node& n : c.nodes) n.seam.reset();
+    EXPECT_EQ(entry.second.contours, unmarked) << entry.first;
+  }
+}

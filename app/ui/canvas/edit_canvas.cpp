@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/commands/seams.h"
 #include "app/touch.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/widget_record.h"
@@ -139,6 +140,7 @@ CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited
     touch(s);
   };
   c.hooks.set_last_action = [&s](const std::string& a) { s.last_action = a; };
+  c.hooks.sew_seam = [&s](const SeamRequest& request) { sew_seam(s, request); };
   return c;
 }
 

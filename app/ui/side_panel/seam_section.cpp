@@ -7,8 +7,10 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/commands/seams.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
+#include "seam/seams.h"
 
 namespace quillora::ui {
 
@@ -53,15 +55,12 @@ const char* kind_word(SeamKind k, Lang l) {
   return "";
 }
 
-// The options written into every layer of the glyph that has the seam.
+// The options given to the seam in every layer of the glyph that has it, and
+// the seam solved again there with them (forced: an unchanged outline is
+// recomputed too).
 void write_seam(AppState& s, std::size_t g, uint32_t id, const SeamParams& params) {
   Glyph& glyph = edit_glyph(*s.font, g);
-  for (auto& [key, layer] : glyph.layers)
-    for (Seam& seam : layer.seams)
-      if (seam.id == id) {
-        seam.params = params;
-        break;
-      }
+  for (auto& entry : glyph.layers) set_seam_params(entry.second, id, params);
   mark_glyph_edited(s, g);
   touch(s);
 }
@@ -81,19 +80,10 @@ void seam_body(AppState& s, std::size_t g, const std::optional<Seam>& seam) {
                          "Spiro contour: move its points, the handles follow and curvature stays continuous. Double-click "
                          "a point: smooth or corner. Unsew: the contour becomes ordinary, handles included."));
     vertical_space(4);
-    pending_command_button(s, tr(l, "Découdre", "Unsew"));
+    if (text_button(p, tr(l, "Découdre", "Unsew")).clicked) unsew_seam(s);
     return;
   }
-  SeamParams options;
-  if (seam) options = seam->params;
-  else {
-    options.continuity = st.seam_continuity == 0   ? Continuity::Angle
-                         : st.seam_continuity == 1 ? Continuity::Tangent
-                                                   : Continuity::Curvature;
-    options.tension = std::clamp(st.seam_tension / 100.0, 0.0, 1.0);
-    options.ease = std::clamp(st.seam_ease / 100.0, 0.0, 1.0);
-    options.live = st.seam_live;
-  }
+  SeamParams options = seam ? seam->params : seam_options(st);
   strong_label(p, seam ? tr(l, "Couture · ", "Seam · ") + kind_word(seam->kind, l) : tr(l, "Prochaine couture", "Next seam"));
   muted_label(p, tr(l, "Continuité", "Continuity"));
   bool changed = false, drag_started = false;
@@ -156,11 +146,23 @@ void seam_body(AppState& s, std::size_t g, const std::optional<Seam>& seam) {
   }
   if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) sp.seam_gesture = false;
   vertical_space(4);
-  const std::string sew = tr(l, "Coudre", "Sew");
-  if (accent_button(p, sew).clicked) report_not_available(s, sew);
+  const Response sew = accent_button(p, tr(l, "Coudre", "Sew"));
+  if (sew.hovered)
+    ImGui::SetTooltip("%s", tr(l,
+                               "Deux bouts de tracés ouverts sélectionnés\xC2\xA0: Pont. Un nœud de chacun de deux contours "
+                               "fermés\xC2\xA0: Bord à bord. Pour une Tangence, l\xE2\x80\x99outil Couture (J).",
+                               "Two selected ends of open paths: Bridge. A node of each of two closed contours: Edge to "
+                               "edge. For a Tangent seam, the Seam tool (J).")
+                                .c_str());
+  if (sew.clicked) sew_from_selection(s);
   if (seam) {
     ImGui::SameLine();
-    pending_command_button(s, tr(l, "Découdre", "Unsew"));
+    const Response unsew = text_button(p, tr(l, "Découdre", "Unsew"));
+    if (unsew.hovered)
+      ImGui::SetTooltip("%s", tr(l, "Le tracé reste tel quel et n\xE2\x80\x99est plus recalculé.",
+                                 "The path stays as it is and is no longer recalculated.")
+                                  .c_str());
+    if (unsew.clicked) unsew_seam(s);
   }
   vertical_space(4);
   note_paragraph(p, tr(l,
