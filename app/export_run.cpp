@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
+#include "stroke/inking.h"
 
 namespace quillora {
 namespace {
@@ -60,6 +61,14 @@ Result<BuiltFont> compile_planned(const Font& font, const ExportFile& file, cons
 void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, const ExportFile& file,
                           Result<BuiltFont> compiled) {
   job.progress->step();
+  // Glyphs whose brush inking fell back to the offset outline while this file
+  // was compiled on this thread: they are in the file, overlaps unmerged.
+  const std::vector<std::string> fallen = take_ink_fallbacks();
+  if (!fallen.empty())
+    send_line(sender, fmt::format("! {} : {} {}", file.name, fmt::join(fallen, " "),
+                                  pick(job.choices.english,
+                                       "exporté(s) sans fusion des chevauchements (contours superposés, l’union a échoué)",
+                                       "exported without merging overlaps (overlapping contours, the union failed)")));
   if (!compiled) {
     send_line(sender, fmt::format("! {} : {}", file.name, compiled.error()));
     return;
@@ -131,6 +140,7 @@ std::string written_file_line(const std::string& name, size_t bytes, bool en) {
 void run_export(ExportJob job, Sender<ExportMessage> sender) {
   MessageLanguageScope language(job.choices.english);
   const bool en = job.choices.english;
+  take_ink_fallbacks();  // each file reports only its own glyphs
   for (const ExportFile& file : job.files) {
     if (job.progress->cancelled()) break;
     if (file.skipped) {

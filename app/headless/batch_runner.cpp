@@ -16,6 +16,7 @@
 #include "model/glyph_set.h"
 #include "platform/files.h"
 #include "project/project_file.h"
+#include "stroke/inking.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -80,6 +81,7 @@ struct BatchRun {
       return fail(fmt::format("ligne {} : export ttf|otf|woff|woff2|variable|sources", line_number));
     }
     MessageLanguageScope language_scope(language == "en");
+    take_ink_fallbacks();  // the list fills while the sources are written for compilation
     const Master* current = state.master ? master_by_id(font, *state.master) : nullptr;
     const std::string master_id = current ? current->id : font.masters.front().id;
     const std::string master_stem = ascii_file_stem(current ? current->name : font.masters.front().name);
@@ -100,8 +102,16 @@ struct BatchRun {
     const std::filesystem::path path = folder / name;
     if (auto written = write_file_safely(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}); !written)
       return fail(io_error_text(written.error()));
-    return language == "en" ? fmt::format("written {} ({} bytes)", path.string(), bytes.size())
-                            : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
+    std::string line = language == "en" ? fmt::format("written {} ({} bytes)", path.string(), bytes.size())
+                                        : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
+    const std::vector<std::string> fallen = take_ink_fallbacks();
+    if (!fallen.empty())
+      line += language == "en"
+                  ? fmt::format("\n     ! {} glyph(s) exported without merging overlaps (the union failed): {}",
+                                fallen.size(), fmt::join(fallen, " "))
+                  : fmt::format("\n     ! {} glyphe(s) exporté(s) sans fusion des chevauchements (l'union a échoué) : {}",
+                                fallen.size(), fmt::join(fallen, " "));
+    return line;
   }
 };
 

@@ -14,6 +14,7 @@
 #include "model/align.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "stroke/inking.h"
 
 namespace quillora {
 namespace {
@@ -35,9 +36,9 @@ std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_vie
 
 namespace {
 
-void append_cff_glyph_path(const Font& font, const Layer& source, std::string_view master_id, int depth,
-                           const Affine& t, Path& path, ComponentBudget& budget) {
-  const Layer inked = source.ink ? inked_layer_for_export(source) : Layer{};
+void append_cff_glyph_path(const Font& font, const Glyph& glyph, const Layer& source, std::string_view master_id,
+                           int depth, const Affine& t, Path& path, ComponentBudget& budget) {
+  const Layer inked = source.ink ? export_inked_layer(glyph, source, font.masters.size() > 1) : Layer{};
   const Layer& layer = source.ink ? inked : source;
   Path own;
   for (const auto& c : layer.contours) {
@@ -48,18 +49,21 @@ void append_cff_glyph_path(const Font& font, const Layer& source, std::string_vi
   append_path(path, own, t);
   for_each_component_layer(font, layer, master_id, depth, kMaxComponentDepth, budget,
                            [&](const Component& component, const Layer& base) {
-                             append_cff_glyph_path(font, base, master_id, depth + 1, compose(t, component.xform), path,
-                                                   budget);
+                             // The walk found the base glyph under this name, so the lookup holds.
+                             append_cff_glyph_path(font, *glyph_by_name(font, component.base), base, master_id,
+                                                   depth + 1, compose(t, component.xform), path, budget);
                            });
 }
 
 }  // namespace
 
-Path cff_glyph_path(const Font& font, const Layer& layer, std::string_view master_id, int depth,
+Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view master_id, int depth,
                     ComponentBudget* budget) {
   ComponentBudget own;
   Path path;
-  append_cff_glyph_path(font, layer, master_id, depth, Affine{}, path, budget ? *budget : own);
+  const auto layer = glyph.layers.find(master_id);
+  if (layer == glyph.layers.end()) return path;
+  append_cff_glyph_path(font, glyph, layer->second, master_id, depth, Affine{}, path, budget ? *budget : own);
   return path;
 }
 
@@ -79,10 +83,9 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     const auto production = built->names.production_names.find(order[i]);
     glyphs[i].name = production != built->names.production_names.end() ? production->second : order[i];
     const Glyph* g = glyph_by_name(font, order[i]);
-    const auto layer = g ? g->layers.find(master.id) : decltype(g->layers.end()){};
-    if (g && layer != g->layers.end()) {
+    if (g && g->layers.count(master.id)) {
       ComponentBudget budget;
-      glyphs[i].path = cff_glyph_path(font, layer->second, master.id, 0, &budget);
+      glyphs[i].path = cff_glyph_path(font, *g, master.id, 0, &budget);
       if (budget.exhausted)
         return fail(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
                                 order[i], kComponentInstanceBudget));

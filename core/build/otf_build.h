@@ -27,10 +27,11 @@ Result<BuiltFont> compile_instance_otf(const Font& font, const Location& locatio
 std::pair<std::string, std::string> cff_font_names(ByteView ttf, std::string_view family,
                                                    std::string_view master_name);
 
-// The cubic outline of one layer for CFF: inked first when it has a brush,
+// The cubic outline for CFF of the glyph's layer under master_id (empty when
+// it has none): inked first as every export inks it when it has a brush,
 // closed contours with at least two on-curve nodes, components flattened down
 // to 16 levels, within the component budget (marked exhausted when cut).
-Path cff_glyph_path(const Font& font, const Layer& layer, std::string_view master_id, int depth = 0,
+Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view master_id, int depth = 0,
                     ComponentBudget* budget = nullptr);
 
 }  // namespace quillora

@@ -11,6 +11,7 @@
 #include "glyphdata/categories.h"
 #include "glyphdata/glyph_names.h"
 #include "model/glyph_set.h"
+#include "stroke/inking.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -83,7 +84,9 @@ bool has_ink_at(const Font& font, const Layer& layer, std::string_view key, int 
 
 void collect_ink(const Font& font, const Layer& layer, std::string_view key, int depth, const Affine& t, Path& out,
                  ComponentBudget& budget) {
-  append_path(out, contours_path(layer.ink ? inked_layer_for_export(layer) : layer), t);
+  // Measured as exported, the offset outline standing in where the inking fails;
+  // a measurement records no fallback, only the export reports them.
+  append_path(out, contours_path(layer.ink ? ink_layer_for_export(layer).layer : layer), t);
   for_each_component_layer(font, layer, key, depth, kMaxDepth, budget, [&](const Component& c, const Layer& base) {
     collect_ink(font, base, key, depth + 1, compose(t, c.xform), out, budget);
   });

@@ -194,7 +194,7 @@ std::size_t auto_space(Font& font, std::string_view master_id, const std::vector
     const auto live = glyph.layers.find(master_id);
     if (live == glyph.layers.end()) continue;
     Layer& layer = live->second;
-    const auto box = decomposed_bounds(before, inked_layer_for_export(layer), master_id);
+    const auto box = decomposed_bounds(before, inked_layer_as_drawn(layer), master_id);
     if (!box) continue;
     const double dx = sides->first - box->x_min;
     const double old_width = layer.width;

@@ -106,11 +106,11 @@ Path layer_outline_path(const Layer& layer) {
 LayerInker set_layer_inker(LayerInker inker) { return layer_inker.exchange(inker, std::memory_order_acq_rel); }
 
 Path inked_decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key) {
-  return layer.ink ? decomposed_outline(font, inked_layer_for_export(layer), layer_key)
+  return layer.ink ? decomposed_outline(font, inked_layer_as_drawn(layer), layer_key)
                    : decomposed_outline(font, layer, layer_key);
 }
 
-Layer inked_layer_for_export(const Layer& layer) {
+Layer inked_layer_as_drawn(const Layer& layer) {
   if (!layer.ink) return layer;
   Layer out = layer;
   out.contours = contours_from_path(layer_outline_path(layer));

@@ -141,10 +141,12 @@ bool backdrop_follows_enabled();
 using LayerInker = Layer (*)(const Layer& layer);
 LayerInker set_layer_inker(LayerInker inker);
 
-// The layer drawn by its brush as filled outlines, without the brush; the
-// layer unchanged when it has none.
-Layer inked_layer_for_export(const Layer& layer);
-// The layer's decomposed outline as it prints: inked first when it carries a
+// The layer drawn by its brush as filled outlines through the installed
+// inker, as the display and the measurements draw it, without the brush; the
+// layer unchanged when it has none. Exports ink through the stroke tools'
+// export_inked_layer instead, which falls back and records failures.
+Layer inked_layer_as_drawn(const Layer& layer);
+// The layer's decomposed outline as it is drawn: inked first when it carries a
 // brush (a plain layer is not copied).
 Path inked_decomposed_outline(const Font& font, const Layer& layer, std::string_view layer_key);
 

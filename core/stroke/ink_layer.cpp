@@ -11,6 +11,7 @@
 
 #include "common/siphash.h"
 #include "model/outline.h"
+#include "outline/boolean.h"
 #include "outline/offset.h"
 #include "outline/overlap.h"
 #include "outline/path.h"
@@ -171,11 +172,17 @@ Layer ink_layer(const Layer& layer, bool optimise_fit) {
       stamp_stroke(brush, samples, pieces);
       profile_step(fmt::format("morceaux ({} éléments)", pieces.elements.size()), start);
       const auto silhouette_start = InkClock::now();
+      const std::uint64_t failures = geom::boolean_failures();
       contours = silhouette_from_stamps(pieces, tol, brush_thinnest_stroke(brush), optimise_fit, cuts);
       profile_step(fmt::format("silhouette ({} contours, {} nœuds)", contours.size(), node_count(contours)),
                    silhouette_start);
-      if (t_ink_cache.size() > kInkCacheLimit) t_ink_cache.clear();
-      t_ink_cache.emplace(key, contours);
+      // A silhouette made through a failed boolean is not kept: served from the
+      // cache it would hide the failure from the export's count, and the next
+      // export of the glyph would take it for a clean inking.
+      if (geom::boolean_failures() == failures) {
+        if (t_ink_cache.size() > kInkCacheLimit) t_ink_cache.clear();
+        t_ink_cache.emplace(key, contours);
+      }
     }
     ++strokes;
     produced += contours.size();

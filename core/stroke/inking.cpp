@@ -1,6 +1,7 @@
 #include "stroke/inking.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "model/outline.h"
@@ -41,41 +42,53 @@ ExportInk ink_layer_for_export(const Layer& layer) {
   return {stroke_offset_outline(layer), false};
 }
 
-namespace {
-
-std::vector<const Contour*> open_contours(const Layer& layer) {
-  std::vector<const Contour*> out;
+std::vector<std::vector<std::size_t>> layer_corner_lists(const Layer& layer) {
+  std::vector<std::vector<std::size_t>> out;
   for (const Contour& c : layer.contours)
-    if (!c.closed) out.push_back(&c);
+    if (!c.closed) out.push_back(stroke_corners(c));
   return out;
 }
 
-}  // namespace
-
-std::vector<Layer> ink_layers_compatible(const std::vector<Layer>& layers) {
-  std::optional<std::size_t> strokes;
-  bool same = true;
-  for (const Layer& l : layers) {
-    const std::size_t n = open_contours(l).size();
-    if (strokes && *strokes != n) same = false;
-    strokes = n;
+std::vector<std::vector<std::size_t>> merge_corner_lists(const std::vector<std::vector<std::size_t>>& a,
+                                                         const std::vector<std::vector<std::size_t>>& b) {
+  std::vector<std::vector<std::size_t>> out(a.size());
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    std::vector<std::size_t> x = a[i], y = b[i];
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    std::set_union(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(out[i]));
+    out[i].erase(std::unique(out[i].begin(), out[i].end()), out[i].end());
   }
-  std::vector<std::vector<std::size_t>> splits(strokes.value_or(0));
-  if (same)
-    for (const Layer& l : layers) {
-      const auto own = open_contours(l);
-      for (std::size_t s = 0; s < own.size(); ++s) {
-        for (std::size_t corner : stroke_corners(*own[s])) splits[s].push_back(corner);
-      }
-    }
-  for (auto& list : splits) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-  }
-  std::vector<Layer> out;
-  for (const Layer& l : layers)
-    out.push_back(same ? stroke_offset_outline(l, splits) : stroke_offset_outline(l));
   return out;
+}
+
+Layer ink_layer_compatible(const Glyph& glyph, const Layer& layer) {
+  if (!layer.ink) return layer;
+  std::optional<std::vector<std::vector<std::size_t>>> running;
+  bool gathering = true;
+  for (const auto& entry : glyph.layers) {
+    const Layer& other = entry.second;
+    if (!other.ink) continue;
+    std::vector<std::vector<std::size_t>> lists = layer_corner_lists(other);
+    if (!running) {
+      running = std::move(lists);
+    } else if (lists.size() != running->size()) {
+      gathering = false;
+      break;
+    } else {
+      running = merge_corner_lists(*running, lists);
+    }
+  }
+  return gathering ? stroke_offset_outline(layer, running) : stroke_offset_outline(layer);
+}
+
+Layer export_inked_layer(const Glyph& glyph, const Layer& layer, bool several_masters) {
+  if (!layer.ink) return layer;
+  if (several_masters) return ink_layer_compatible(glyph, layer);
+  ExportInk inked = ink_layer_for_export(layer);
+  // The glyph still exports, with the plain offset outline; the export reports it.
+  if (!inked.clean) record_ink_fallback(glyph.name);
+  return std::move(inked.layer);
 }
 
 bool ink_layer_in_place(Layer& layer) {

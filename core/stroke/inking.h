@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/glyph.h"
 #include "model/layer.h"
 #include "stroke/stamp.h"
 
@@ -23,11 +24,29 @@ struct ExportInk {
 // (not clean) when a guarded boolean failed for good meanwhile on this thread.
 ExportInk ink_layer_for_export(const Layer& layer);
 
-// The layers of one glyph in several masters inked so that their outlines
-// stay compatible: every stroke is split at the sorted union of its corners
-// in all the layers and outlined by offset curves. Layers whose stroke counts
-// differ are split at their own corners.
-std::vector<Layer> ink_layers_compatible(const std::vector<Layer>& layers);
+// One corner list per stroke of a layer: the node positions where each open
+// contour turns (stroke_corners), in contour order.
+std::vector<std::vector<std::size_t>> layer_corner_lists(const Layer& layer);
+
+// Two layers' corner lists of equal length merged list by list: the union of
+// the positions, ascending, each once.
+std::vector<std::vector<std::size_t>> merge_corner_lists(const std::vector<std::vector<std::size_t>>& a,
+                                                         const std::vector<std::vector<std::size_t>>& b);
+
+// The layer of `glyph` inked so that every inked layer of the glyph (masters
+// and intermediate layers) gets the same point structure: the strokes are
+// outlined by offset curves, each split at the merged corners of that stroke
+// in all the inked layers. When the inked layers hold different numbers of
+// strokes, each stroke is split at its own corners. A layer without a brush
+// comes back as it is.
+Layer ink_layer_compatible(const Glyph& glyph, const Layer& layer);
+
+// The inked form of one layer of `glyph` as every export writes it (UFO
+// sources, the TrueType and CFF outlines): in a font of several masters the
+// compatible inking; otherwise ink_layer_for_export, the glyph's name recorded
+// on this thread's fallback list when that inking was not clean. A layer
+// without a brush comes back as it is.
+Layer export_inked_layer(const Glyph& glyph, const Layer& layer, bool several_masters);
 
 // Replaces the layer by its stamped inking (optimised fit); false, with the
 // layer untouched, when it has no brush.

@@ -117,7 +117,7 @@ TEST(BuildOracle, OutlineAreasOfOtfMatchTheTtf) {
         EXPECT_NEAR(area_otf, area_ttf, 0.005 * area_ttf + 1) << order[i];
         continue;
       }
-      const Path drawn = cff_glyph_path(s.font, g->layers.at(master), master);
+      const Path drawn = cff_glyph_path(s.font, *g, master);
       const double area = std::abs(path_area(drawn, true));
       if (area < 1) continue;  // overlapping or self-cancelling drawings are measured only compiled
       EXPECT_NEAR(area_otf, area, 0.005 * area + 1) << order[i];

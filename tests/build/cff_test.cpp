@@ -145,10 +145,10 @@ TEST(CffGlyphPath, ContoursAndComponents) {
     f.glyphs.push_back(g);
   }
   reindex_glyphs(f);
-  const Path p0 = cff_glyph_path(f, f.glyphs[0]->layers.at("m01"), "m01");
+  const Path p0 = cff_glyph_path(f, *f.glyphs[0], "m01");
   EXPECT_EQ(std::count_if(p0.elements.begin(), p0.elements.end(), [](auto& e) { return e.verb == PathVerb::Move; }), 1);
-  EXPECT_FALSE(cff_glyph_path(f, f.glyphs[16]->layers.at("m01"), "m01").empty());  // 16 levels
-  EXPECT_TRUE(cff_glyph_path(f, f.glyphs[17]->layers.at("m01"), "m01").empty());   // 17: cut
+  EXPECT_FALSE(cff_glyph_path(f, *f.glyphs[16], "m01").empty());  // 16 levels
+  EXPECT_TRUE(cff_glyph_path(f, *f.glyphs[17], "m01").empty());   // 17: cut
 }
 
 TEST(CffGlyphPath, FanOutIsRefusedNamingTheGlyph) {

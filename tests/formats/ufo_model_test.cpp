@@ -328,7 +328,7 @@ TEST(UfoModelGlyphs, GlyphRecords) {
   Layer l;
   l.components = {{.base = ""}, {.base = "acutecomb", .aligned = true}};
   l.lsb_key = "=H";
-  auto glif = ufo_glyph(g, l, false);
+  auto glif = ufo_glyph(g, l, false, false);
   EXPECT_EQ(glif.unicodes, std::vector<uint32_t>{0x41});
   ASSERT_EQ(glif.components.size(), 1u);
   const auto* info = glif.lib.find(kComponentInfoKey)->array();
@@ -337,7 +337,7 @@ TEST(UfoModelGlyphs, GlyphRecords) {
   EXPECT_EQ(*(*info)[1].dict()->find("alignment")->integer(), 0);
   EXPECT_EQ(*(*info)[0].dict()->find("alignment")->integer(), -1);
   EXPECT_EQ(glif.lib.size(), 3u) << "component records and the lsb pair";
-  EXPECT_EQ(ufo_glyph(g, l, true).lib.size(), 2u);
+  EXPECT_EQ(ufo_glyph(g, l, true, false).lib.size(), 2u);
 }
 
 TEST(UfoModelGlyphs, ReadingGlifs) {

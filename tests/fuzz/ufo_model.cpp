@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Layer layer = layer_from_glif(*glif);
     Glyph glyph = new_glyph("a");
     glyph.unicodes = glif->unicodes;
-    for (bool for_build : {false, true}) (void)ufo::write_glif(ufo_glyph(glyph, layer, for_build));
+    for (bool for_build : {false, true}) (void)ufo::write_glif(ufo_glyph(glyph, layer, for_build, false));
   }
   if (auto doc = ufo::parse_designspace(text)) {
     auto axes = axes_from_designspace(doc->axes);

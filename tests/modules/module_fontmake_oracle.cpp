@@ -8,6 +8,7 @@
 #include "modules/modules.h"
 #include "platform/process.h"
 #include "test_support.h"
+#include "weight_masters.h"
 
 namespace quillora {
 namespace {
@@ -15,13 +16,7 @@ namespace {
 Font modular_family() {
   Font f;
   f.info.family = "Modules";
-  f.axes.push_back(new_axis("wght", "Weight", 400, 400, 700));
-  f.masters.front().location["wght"] = 400;
-  Master bold = f.masters.front();
-  bold.id = "m02";
-  bold.name = "Bold";
-  bold.location["wght"] = 700;
-  f.masters.push_back(bold);
+  test::add_weight_master(f, 400, 700, "Bold");
   ModuleGrid grid;
   grid.per_master["m01"].size = {0.8, 0.8, 0.8, 0.8};
   grid.per_master["m02"].size = {1.2, 1.2, 1.2, 1.2};
@@ -51,10 +46,7 @@ TEST(ModuleFontmakeOracle, TwoMasterModularFontBuildsAsAVariableFont) {
   auto designspace = write_ufo_sources(f, dir.path() / "sources");
   ASSERT_TRUE(designspace) << designspace.error();
   const auto vf = dir.path() / "modules-VF.ttf";
-  auto made = run_process({.program = "fontmake",
-                           .args = {"-m", designspace->string(), "-o", "variable", "--output-path", vf.string()},
-                           .time_limit = std::chrono::minutes(5),
-                           .working_dir = dir.path()});
+  auto made = test::fontmake_variable(*designspace, vf);
   ASSERT_TRUE(made) << made.error().description;
   ASSERT_TRUE(made->succeeded()) << made->err;
   EXPECT_EQ(made->err.find("ncompatib"), std::string::npos) << made->err;

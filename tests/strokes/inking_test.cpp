@@ -18,19 +18,10 @@
 namespace quillora {
 namespace {
 
+using test::FailingBooleans;
 using test::polyline_stroke;
 using test::preset;
 using test::stroke_layer;
-
-// The guarded boolean of this thread fails for the lifetime of the object.
-struct FailingBooleans {
-  static Result<std::vector<Path>> refuse(const Path&, const Path&, std::uint8_t, std::uint8_t) {
-    return fail("refused by the test");
-  }
-  FailingBooleans() : former(geom::set_thread_boolean_facility(&refuse)) {}
-  ~FailingBooleans() { geom::set_thread_boolean_facility(former); }
-  geom::BooleanFacility former;
-};
 
 std::size_t count_verbs(const Contour& c, NodeKind kind) {
   std::size_t n = 0;
@@ -192,6 +183,11 @@ TEST(ExportInking, FallsBackToTheOffsetOutlineWhenABooleanFails) {
     EXPECT_FALSE(fallback.clean);
     EXPECT_EQ(fallback.layer, stroke_offset_outline(layer));
     if (!fallback.clean) record_ink_fallback("A");
+    // A silhouette made through a failed boolean is not cached: inked again,
+    // the one-stroke layer falls back again instead of passing for clean.
+    const Layer one = stroke_layer(preset("Pinceau"), {polyline_stroke({{0, 250}, {310, 250}})});
+    EXPECT_FALSE(ink_layer_for_export(one).clean);
+    EXPECT_FALSE(ink_layer_for_export(one).clean);
   }
   EXPECT_EQ(take_ink_fallbacks(), std::vector<std::string>{"A"});
   // A round nib without taper or melt is inked exactly.
@@ -286,16 +282,36 @@ TEST(StrokeFit, TimeOutSwitchesTheThreadToSubdivisionOnce) {
 namespace quillora {
 namespace {
 
-TEST(CompatibleInking, MastersShareTheirSplitPoints) {
-  // One master turns sharply at node 1, the other at node 2: both are split at both.
-  const Layer a = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {200, 0}, {200, 200}, {200, 400}})});
-  const Layer b = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {200, 0}, {400, 0}, {400, 200}})});
-  const auto inked = ink_layers_compatible({a, b});
-  ASSERT_EQ(inked.size(), 2u);
-  ASSERT_EQ(inked[0].contours.size(), 3u);
-  ASSERT_EQ(inked[1].contours.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(inked[0].contours[i].nodes.size(), inked[1].contours[i].nodes.size());
-  EXPECT_EQ(stroke_offset_outline(a).contours.size(), 2u);
+// The point structure of an outline: per contour, its node kinds in order.
+std::vector<std::vector<NodeKind>> structure(const Layer& layer) {
+  std::vector<std::vector<NodeKind>> out;
+  for (const Contour& c : layer.contours) {
+    out.emplace_back();
+    for (const Node& n : c.nodes) out.back().push_back(n.kind);
+  }
+  return out;
+}
+
+TEST(CompatibleInking, EveryInkedLayerOfTheGlyphSharesTheSplitPoints) {
+  EXPECT_EQ(merge_corner_lists({{1, 3}, {}}, {{3, 2}, {4}}), (std::vector<std::vector<std::size_t>>{{1, 2, 3}, {4}}));
+  // One master turns sharply at node 1, the other at node 2, the intermediate
+  // layer nowhere: all three are split at both, a layer without a brush is not asked.
+  Glyph g;
+  g.name = "A";
+  g.layers["m01"] = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {200, 0}, {200, 200}, {200, 400}})});
+  g.layers["m02"] = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {200, 0}, {400, 0}, {400, 200}})});
+  g.layers["wght=550"] = stroke_layer(preset("Feutre"), {polyline_stroke({{0, 0}, {100, 10}, {200, 20}, {300, 30}})});
+  g.layers["plain"].contours = {polyline_stroke({{0, 0}, {50, 50}, {0, 100}, {50, 150}, {0, 200}})};
+  EXPECT_EQ(stroke_offset_outline(g.layers["m01"]).contours.size(), 2u);
+  const Layer first = ink_layer_compatible(g, g.layers["m01"]);
+  ASSERT_EQ(first.contours.size(), 3u);
+  EXPECT_FALSE(first.ink);
+  for (const char* key : {"m02", "wght=550"}) EXPECT_EQ(structure(ink_layer_compatible(g, g.layers[key])), structure(first)) << key;
+  EXPECT_EQ(ink_layer_compatible(g, g.layers["plain"]), g.layers["plain"]);
+  // An extra stroke in one master: every layer is split at its own corners.
+  g.layers["m02"].contours.push_back(polyline_stroke({{0, 300}, {100, 300}}));
+  for (const char* key : {"m01", "m02", "wght=550"})
+    EXPECT_EQ(ink_layer_compatible(g, g.layers[key]), stroke_offset_outline(g.layers[key])) << key;
 }
 
 }  // namespace

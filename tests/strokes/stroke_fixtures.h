@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "model/brush.h"
 #include "model/layer.h"
 #include "model/outline.h"
 #include "model/path.h"
+#include "outline/boolean.h"
 
 namespace quillora::test {
 
@@ -57,6 +59,18 @@ inline Layer stroke_layer(const Brush& brush, std::vector<Contour> contours) {
   l.contours = std::move(contours);
   return l;
 }
+
+// The guarded boolean of this thread fails for the lifetime of the object.
+struct FailingBooleans {
+  static Result<std::vector<Path>> refuse(const Path&, const Path&, std::uint8_t, std::uint8_t) {
+    return fail("refused by the test");
+  }
+  FailingBooleans() : former(geom::set_thread_boolean_facility(&refuse)) {}
+  ~FailingBooleans() { geom::set_thread_boolean_facility(former); }
+  FailingBooleans(const FailingBooleans&) = delete;
+  FailingBooleans& operator=(const FailingBooleans&) = delete;
+  geom::BooleanFacility former;
+};
 
 inline double layer_area(const Layer& layer) { return path_area(contours_path(layer)); }
 

@@ -83,8 +83,10 @@ inline constexpr std::string_view kBackgroundLayerName = "public.background";
 // handles, which draw nothing. In build mode open contours and contours with
 // fewer than two on-curve nodes are left out.
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build);
-// The layer (inked first when it has a brush) as one UFO glyph.
-ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build);
+// The layer as one UFO glyph, inked first when it has a brush (through
+// export_inked_layer: `several_masters` tells whether the font written has
+// more than one master, so that inked layers stay compatible).
+ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build, bool several_masters);
 
 Layer layer_from_glif(const ufo::Glif& glif);
 // The program's key decides when present, else the Glyphs key; a text only

@@ -125,14 +125,9 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
   return out;
 }
 
-ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build) {
-  ExportInk inked;
-  if (source_layer.ink) {
-    inked = ink_layer_for_export(source_layer);
-    // The glyph still exports, with the plain offset outline; the caller reports it.
-    if (!inked.clean) record_ink_fallback(glyph.name);
-  }
-  const Layer& layer = source_layer.ink ? inked.layer : source_layer;
+ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_build, bool several_masters) {
+  const Layer inked = source_layer.ink ? export_inked_layer(glyph, source_layer, several_masters) : Layer{};
+  const Layer& layer = source_layer.ink ? inked : source_layer;
   ufo::Glif g;
   g.name = glyph.name;
   g.width = layer.width;

@@ -14,7 +14,6 @@
 #include "interpolation/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
-#include "stroke/inking.h"
 #include "ufo/names.h"
 
 namespace quillora {
@@ -106,23 +105,6 @@ bool kerning_side_ok(const GlyphNames& glyphs, const ufo::UfoGroups& groups, std
   return has_glyph(glyphs, side);
 }
 
-// With several masters, a glyph whose master layers all carry strokes is
-// inked by offset curves split at the same nodes in every master, so its
-// outlines stay compatible; none otherwise (the layer is inked on its own).
-std::optional<Layer> compatible_inked_layer(const Font& font, const Glyph& glyph, const Master& master) {
-  if (font.masters.size() < 2) return std::nullopt;
-  std::vector<Layer> layers;
-  std::optional<std::size_t> index;
-  for (const Master& m : font.masters) {
-    auto it = glyph.layers.find(m.id);
-    if (it == glyph.layers.end() || !it->second.ink) return std::nullopt;
-    if (m.id == master.id) index = layers.size();
-    layers.push_back(it->second);
-  }
-  if (!index) return std::nullopt;
-  return std::move(ink_layers_compatible(layers)[*index]);
-}
-
 struct MasterUfo {
   ufo::UfoFont ufo;
   std::vector<std::string> layer_keys;  // intermediate layers, in creation order
@@ -136,6 +118,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   u.layers.push_back({.name = std::string(ufo::kDefaultLayerName)});
   ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
   ufo::PlistArray order, skip;
+  const bool several_masters = font.masters.size() > 1;
   for (const auto& handle : font.glyphs) {
     const Glyph& g = *handle;
     if (!ufo::is_valid_ufo_name(g.name)) continue;
@@ -143,8 +126,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
     if (u.layers[0].glyphs.count(g.name)) continue;
-    const std::optional<Layer> compatible = compatible_inked_layer(font, g, master);
-    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, compatible ? *compatible : it->second, for_build));
+    u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
     if (!for_build && !it->second.background.empty()) {
@@ -182,7 +164,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
       const Glyph& g = *handle;
       auto it = g.layers.find(key);
       if (it == g.layers.end() || !ufo::is_valid_ufo_name(g.name) || layer.glyphs.count(g.name)) continue;
-      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build));
+      layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
     }
     u.layers.push_back(std::move(layer));
     out.layer_keys.push_back(key);
