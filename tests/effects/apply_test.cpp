@@ -97,7 +97,7 @@ TEST(ApplyEffect, InkedSkeletonWithTheProgramsInker) {
   Glyph g = drawn("l", {stroke()});
   g.layers["m01"].ink = Brush{};
   Font font = font_with({g});
-  const Layer inked = inked_layer_for_export(g.layers["m01"]);
+  const Layer inked = inked_layer_as_drawn(g.layers["m01"]);
   ASSERT_FALSE(inked.contours.empty());
   ASSERT_TRUE(apply_effect(font, 0, "m01", wire(), false));
   const Layer& l = font.glyphs[0]->layers.at("m01");
