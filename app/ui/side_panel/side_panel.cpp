@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
@@ -123,16 +124,6 @@ void empty_state_note(AppState& s, bool glyph_tab) {
                                  "No active glyph: open one from the Font view, or type text with the Text tool."));
 }
 
-void selected_glyphs_section(AppState& s, std::size_t count) {
-  BodyFrame frame;
-  const Lang l = s.lang;
-  strong_label(s.palette, fmt::format("{} {}", count, tr(l, "glyphes sélectionnés", "glyphs selected")));
-  pending_command_button(s, tr(l, "Construire les composites", "Build composites"));
-  pending_command_button(s, tr(l, "Adopter les fantômes", "Adopt the ghosts"));
-  pending_command_button(s, tr(l, "Corriger le sens des contours", "Correct contour direction"));
-  pending_command_button(s, tr(l, "Arrondir les coordonnées", "Round coordinates"));
-}
-
 bool font_has_colour(const Font& f) {
   if (!f.palettes.empty()) return true;
   return std::any_of(f.glyphs.begin(), f.glyphs.end(), [](const GlyphHandle& g) { return !g->color_layers.empty(); });
@@ -241,7 +232,8 @@ void multi_glyph_panel(AppState& s) {
     return;
   }
   if (targets.size() > 1) {
-    selected_glyphs_section(s, targets.size());
+    BodyFrame frame;
+    selected_glyphs_section(s, SelectedGlyphsContext{s.lang == Lang::En, targets.size()});
     return;
   }
   const std::size_t g = targets.front();
