@@ -13,8 +13,9 @@
 // Counters: cpu_ms (per frame, every thread of the process: Mesa's software
 // rasteriser included), frame_routine_ms (the frame routine alone on the
 // interface thread), rebuilt_unchanged (fills tessellated for glyphs that
-// did not change during the measured frames) and, for the drag, undo_steps
-// (the whole drag records one).
+// did not change during the measured frames), triangles (what ImGui hands
+// the GL a frame: Mesa's rasteriser pays for each) and, for the drag,
+// undo_steps (the whole drag records one).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/png_image.h"
 #include "app/entry.h"
 #include "app/gui/sdl_window.h"
 #include "app/settings.h"
@@ -88,16 +90,31 @@ struct Measure {
   double rebuilt_unchanged = 0;
   double frame_routine_ms = 0;  // the frame routine alone, on the interface thread
   double undo_steps = 0;
+  double triangles = 0;  // of ImGui's draw data, per measured frame
   bool done = false;
 };
 
 enum class Session : uint8_t { Keys, Drag, Demo, Overlays };
 
+const char* session_name(Session s) {
+  switch (s) {
+    case Session::Keys: return "keys";
+    case Session::Drag: return "drag";
+    case Session::Demo: return "demo";
+    case Session::Overlays: return "overlays";
+  }
+  return "session";
+}
+
+// With QUILLORA_BENCH_CAPTURE naming a folder, the last measured frame of each
+// session is written there as <session>.png, to compare what two builds draw.
+const char* capture_folder() { return std::getenv("QUILLORA_BENCH_CAPTURE"); }
+
 // Drives one window session: warm-up frames, then the measured ones.
 class FrameBench final : public Application {
  public:
   FrameBench(GuiContext& ctx, Session session, Measure& out)
-      : edit_(session != Session::Demo), drag_(session == Session::Drag), overlays_(session == Session::Overlays),
+      : session_(session), edit_(session != Session::Demo), drag_(session == Session::Drag), overlays_(session == Session::Overlays),
         out_(out) {
     state_ = new_app_state({"--view=edit"}, ctx);
     if (edit_) {
@@ -182,6 +199,12 @@ class FrameBench final : public Application {
     }
   }
   void input_hook(GuiContext& c, RawInput& in) override {
+    // The previous frame's draw data is still there before the next frame starts.
+    if (frame_ > kWarmUp)
+      if (const ImDrawData* d = ImGui::GetDrawData()) triangles_ += double(d->TotalIdxCount) / 3;
+    if (in.screenshot && capture_folder())
+      if (auto png = encode_png_rgba(*in.screenshot))
+        (void)write_file_safely(std::filesystem::path(capture_folder()) / (std::string(session_name(session_)) + ".png"), *png);
     ImGuiIO& io = ImGui::GetIO();
     // A held key repeats every frame.
     io.KeyRepeatDelay = 0;
@@ -214,6 +237,7 @@ class FrameBench final : public Application {
     }
     if (frame_ >= kWarmUp) routine_ms_ += cpu_ms(CLOCK_THREAD_CPUTIME_ID) - t0;
     ++frame_;
+    if (frame_ == kWarmUp + kFrames && capture_folder()) c.request_screenshot();
     if (frame_ == kWarmUp + kFrames + 1) {
       out_.cpu_ms = (process_cpu_ms() - start_ms_) / (kFrames + 1);
       out_.frame_routine_ms = routine_ms_ / (kFrames + 1);
@@ -222,6 +246,7 @@ class FrameBench final : public Application {
       const double builds = double(state_->glyph_meshes.builds - start_builds_);
       out_.rebuilt_unchanged = std::max(0.0, builds - (kFrames + 1));
       out_.undo_steps = double(state_->undo.size());
+      out_.triangles = triangles_ / kFrames;
       out_.done = true;
       c.close_window();
     } else {
@@ -231,6 +256,7 @@ class FrameBench final : public Application {
   void exit_hook() override {}
 
  private:
+  Session session_;
   bool edit_, drag_, overlays_;
   ui::Point2 press_at_{0, 0};
   Measure& out_;
@@ -238,6 +264,7 @@ class FrameBench final : public Application {
   int frame_ = 0;
   double start_ms_ = 0;
   double routine_ms_ = 0;
+  double triangles_ = 0;
   uint64_t start_builds_ = 0;
 };
 
@@ -268,6 +295,7 @@ void run_session(benchmark::State& state, Session session) {
     state.SetIterationTime(m.cpu_ms / 1e3);
     state.counters["cpu_ms"] = m.cpu_ms;
     state.counters["frame_routine_ms"] = m.frame_routine_ms;
+    state.counters["triangles"] = m.triangles;
     if (session == Session::Keys || session == Session::Drag) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
     if (session == Session::Drag) state.counters["undo_steps"] = m.undo_steps;
   }

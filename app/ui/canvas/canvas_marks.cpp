@@ -106,9 +106,7 @@ void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool 
         p.filled_polygon(d, fill);
         p.polyline(d, true, s);
       } else {
-        const ui::Rect r = square(at, selected ? 4.8f : 4.0f);
-        p.filled_rect(r, fill);
-        p.rect(inset(r, 0.75f), s);
+        p.framed_rect(square(at, selected ? 4.8f : 4.0f), fill, s);
       }
     } else if (node.star) {
       const float R = selected ? 7.5f : 6.5f;
@@ -123,9 +121,7 @@ void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool 
       if (hovered) p.circle(at, r + 3, {1.0f, pal.accent});
     } else {
       const float half = selected ? 4.5f : 3.5f;
-      const ui::Rect r = square(at, half);
-      p.filled_rect(r, fill);
-      p.rect(inset(r, 0.75f), {1.5f, edge});
+      p.framed_rect(square(at, half), fill, {1.5f, edge});
       if (hovered) p.rect(square(at, half + 3), {1.0f, pal.accent});
     }
   }

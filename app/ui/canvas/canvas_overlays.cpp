@@ -34,9 +34,40 @@ void paint_curvature_comb(const OverlayContext& c, ui::CanvasPainter& p) {
     }
 }
 
+namespace {
+
+// The continuity report of the layer, contour by contour, each contour's part
+// kept from the last layer painted while the contour is unchanged: a drag
+// changes a contour or two of the layer, not the others.
+std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer) {
+  struct Part {
+    Contour contour;
+    std::vector<ContinuityJump> jumps;
+  };
+  static thread_local std::vector<Part> last;
+  std::vector<Part> now;
+  now.reserve(layer.contours.size());
+  std::vector<ContinuityJump> out;
+  for (std::size_t ci = 0; ci < layer.contours.size(); ++ci) {
+    const Contour& contour = layer.contours[ci];
+    auto same = std::find_if(last.begin(), last.end(), [&](const Part& part) { return part.contour == contour; });
+    Part part = same != last.end() ? std::move(*same) : Part{contour, continuity_report(contour, 0)};
+    if (same != last.end()) last.erase(same);
+    for (ContinuityJump jump : part.jumps) {
+      jump.contour = ci;
+      out.push_back(jump);
+    }
+    now.push_back(std::move(part));
+  }
+  last = std::move(now);
+  return out;
+}
+
+}  // namespace
+
 void paint_curvature_marks(const OverlayContext& c, ui::CanvasPainter& p) {
   const bool en = c.lang == Lang::En;
-  for (const ContinuityJump& m : layer_continuity_report(c.layer)) {
+  for (const ContinuityJump& m : layer_report_reusing_contours(c.layer)) {
     const Point2 at = c.view.to_screen(m.x, m.y);
     p.circle(at, 7, {2, c.palette.warning});
     if (!c.pointer || std::hypot(c.pointer->x - at.x, c.pointer->y - at.y) >= 12) continue;

@@ -26,6 +26,8 @@ using ui::Stroke;
 using ui::TextAnchor;
 
 constexpr double kPi = 3.14159265358979323846;
+// The flattening tolerance of the glyph mesh cache's fills, in units.
+constexpr double kCachedFillTolerance = 0.25;
 
 const char* tr(const PaintContext& c, const char* fr, const char* en) { return c.lang == Lang::En ? en : fr; }
 
@@ -276,8 +278,14 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
   }
   // The live outline, shared with the mesh cache for the line and the strip.
   const Path live = layer_outline_path(layer);
-  if (f.glyph && key == c.current_master && layer.components.empty())
+  // The cache's fill (0.25 units) serves the canvas too while it is at least
+  // as fine as the canvas needs: the outline is then tessellated once a change.
+  SharedTessellation cached;
+  if (f.glyph && key == c.current_master && layer.components.empty()) {
     glyph_mesh_cache_entry(c.meshes, c.font, c.generation, glyph, c.current_master, live);
+    if (ui::fill_tolerance(v.zoom) >= kCachedFillTolerance)
+      cached = cached_glyph_fill(c.meshes, c.font, c.generation, glyph, c.current_master);
+  }
   std::optional<LegendSource> legend;
   if (f.glyph && c.settings.show_color) legend = colour_source(c.font, glyph);
   auto colour_of = [&](uint16_t entry) {
@@ -301,7 +309,8 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
       }
     p.fill_path(glyph_outline(c.font, name, key), o.x, o.y, v.zoom, colour_of(entry));
   } else if (c.settings.show_fill) {
-    p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
+    if (cached) p.mesh(*cached, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
+    else p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
   }
   p.stroke_path(live, o.x, o.y, v.zoom, {1.2f, pal.text_strong});
   if (legend) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -125,6 +126,24 @@ void CanvasPainter::filled_rect(Rect r, Rgba colour, float rounding) {
   if (list_ && visible(colour)) list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
 }
 
+void CanvasPainter::framed_rect(Rect r, Rgba fill, Stroke edge) {
+  filled_rect(r, fill);
+  const float d = edge.width / 2;
+  const Rect inner{{r.min.x + d, r.min.y + d}, {r.max.x - d, r.max.y - d}};
+  // The toolkit strokes a rectangle half a point inside the one it is given,
+  // so the whole stroke, its smoothed edge included, lies on the fill.
+  if (fill == edge.colour && fill.a == 255) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Rect;
+    p.rect = inner;
+    p.width = edge.width;
+    p.colour = edge.colour;
+    record_.push_back(std::move(p));
+    return;
+  }
+  rect(inner, edge);
+}
+
 namespace {
 
 bool convex(const std::vector<Point2>& pts) {
@@ -227,9 +246,20 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
   p.triangles = triangles;
   record_.push_back(std::move(p));
   if (!list_ || !visible(colour)) return;
+  // Glyphs of the text line beyond the canvas are not sent to the toolkit.
+  const std::size_t vertices = t.vertex_count();
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  float x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+  for (std::size_t i = 0; i < vertices; ++i) {
+    x0 = std::min(x0, t.xy[2 * i]), x1 = std::max(x1, t.xy[2 * i]);
+    y0 = std::min(y0, t.xy[2 * i + 1]), y1 = std::max(y1, t.xy[2 * i + 1]);
+  }
+  const Rect c = clips_.back();
+  const float left = ox + std::min(x0 * scale, x1 * scale), right = ox + std::max(x0 * scale, x1 * scale);
+  const float top = oy - std::max(y0 * scale, y1 * scale), bottom = oy - std::min(y0 * scale, y1 * scale);
+  if (right < c.min.x - 1 || left > c.max.x + 1 || bottom < c.min.y - 1 || top > c.max.y + 1) return;
   const ImVec2 uv = list_->_Data->TexUvWhitePixel;
   const ImU32 col = packed(colour);
-  const std::size_t vertices = t.vertex_count();
   // Chunks of whole triangles, each written with its own corners, so that no
   // chunk needs more than 65 535 vertices.
   constexpr std::size_t kChunkTriangles = 65535 / 3;
@@ -257,9 +287,10 @@ void CanvasPainter::stroke_path(const Path& path, float ox, float oy, float scal
   }
 }
 
+double fill_tolerance(float scale) { return std::clamp(0.2 / std::max(double(scale), 1e-9), 0.002, 2.0); }
+
 void CanvasPainter::fill_path(const Path& path, float ox, float oy, float scale, Rgba colour) {
-  const double tol = std::clamp(0.2 / std::max(double(scale), 1e-9), 0.002, 2.0);
-  mesh(tessellate_outline(path, tol), ox, oy, scale, colour);
+  mesh(tessellate_outline(path, fill_tolerance(scale)), ox, oy, scale, colour);
 }
 
 }  // namespace quillora::ui

@@ -54,6 +54,10 @@ class CanvasPainter {
   // Stroke centred on the edge.
   void rect(Rect r, Stroke s, float rounding = 0);
   void filled_rect(Rect r, Rgba colour, float rounding = 0);
+  // A filled rectangle with its edge stroked inside it (`edge.width` wide,
+  // flush with the rectangle): recorded as the fill and the stroke; the stroke
+  // is not drawn where it cannot show, on an opaque fill of its own colour.
+  void framed_rect(Rect r, Rgba fill, Stroke edge);
   // A polygon filled; a concave one must be star-shaped about its vertices'
   // mean (markers such as the four-pointed star).
   void filled_polygon(const std::vector<Point2>& points, Rgba colour);
@@ -64,11 +68,12 @@ class CanvasPainter {
   // turned box.
   Rect upward_text(Point2 origin, FontId font, Rgba colour, std::string_view text);
   // A fill placed at (ox, oy) with `scale` points per unit, in chunks the
-  // toolkit's 16-bit indices can address.
+  // toolkit's 16-bit indices can address; one wholly outside the clip is
+  // recorded but not drawn.
   void mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour);
   // Strokes an outline or open path (flattened within 0.15 / scale units).
   void stroke_path(const Path& path, float ox, float oy, float scale, Stroke s);
-  // Fills an outline tessellated at clamp(0.2 / scale, 0.002, 2) units.
+  // Fills an outline tessellated at fill_tolerance(scale).
   void fill_path(const Path& path, float ox, float oy, float scale, Rgba colour);
 
   // Later primitives keep inside `clip` (within the current clip).
@@ -83,6 +88,10 @@ class CanvasPainter {
   std::vector<Rect> clips_;
   std::vector<PaintPrimitive> record_;
 };
+
+// The flattening tolerance, in units, of a fill drawn at `scale` points per
+// unit: clamp(0.2 / scale, 0.002, 2).
+double fill_tolerance(float scale);
 
 // The size of a text in the interface font; an estimate without a toolkit context.
 Point2 measure_text(FontId font, std::string_view text);
