@@ -159,7 +159,7 @@ void seam_body(AppState& s, std::size_t g, const std::optional<Seam>& seam) {
     ImGui::SameLine();
     const Response unsew = text_button(p, tr(l, "Découdre", "Unsew"));
     if (unsew.hovered)
-      ImGui::SetTooltip("%s", tr(l, "Le tracé reste tel quel et n\xE2\x80\x99est plus recalculé.",
+      ImGui::SetTooltip("%s", tr(l, "Le tracé reste tel quel et n’est plus recalculé.",
                                  "The path stays as it is and is no longer recalculated.")
                                   .c_str());
     if (unsew.clicked) unsew_seam(s);
