@@ -14,6 +14,7 @@
 #include "app/theme/theme.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
+#include "glyphdata/proposals.h"
 
 namespace quillora::ui {
 namespace {
@@ -97,9 +98,16 @@ void interface_size_submenu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Actual size of the interface" : "Taille réelle de l’interface")) s.zoom_factor = 1.0f;
 }
 
-std::string reference_title_tail(bool en) {
-  // No reference font is loaded in this build: its name and licence are empty.
-  return std::string(en ? ":" : "\u00a0:") + " " + " · ";
+// ": Inter · OFL (free)": the reference font's name and licence label, both
+// empty while no reference font is loaded.
+std::string reference_title_tail(const AppState& s) {
+  const bool en = english(s);
+  std::string name, licence;
+  if (s.reference_profile) {
+    name = s.reference_profile->family;
+    licence = font_licence_label(*s.reference_profile, en);
+  }
+  return std::string(en ? ":" : "\u00a0:") + " " + name + " · " + licence;
 }
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
@@ -113,7 +121,7 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
           });
   if (ctx.mode != MenuMode::Show) return;
   menu_separator(ctx);
-  ImGui::TextUnformatted((std::string(en ? "Current reference" : "Référence actuelle") + reference_title_tail(en)).c_str());
+  ImGui::TextUnformatted((std::string(en ? "Current reference" : "Référence actuelle") + reference_title_tail(s)).c_str());
   muted_label(s.palette, en ? "An adopted ghost keeps the reference’s name and licence in its note: redraw before releasing."
                             : "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "
                               "avant de diffuser.");
@@ -184,7 +192,7 @@ void view_menu(AppState& s, MenuCtx& ctx) {
       changed = menu_checkbox(c, sw.label.pick(en), s.settings.*sw.value) || changed;
   });
   menu_separator(ctx);
-  submenu(ctx, std::string(en ? "Ghost reference font" : "Fonte de référence des fantômes") + reference_title_tail(en),
+  submenu(ctx, std::string(en ? "Ghost reference font" : "Fonte de référence des fantômes") + reference_title_tail(s),
           [&](MenuCtx& c) { ghost_reference_submenu(s, c); });
   menu_separator(ctx);
   submenu(ctx, en ? "Test sentence in the preview" : "Phrase d’essai dans l’aperçu",
