@@ -16,6 +16,17 @@ void reset_ghost_cache(GhostCache& c) {
   c.generation = 0;
 }
 
+std::optional<GlyphProposal> propose_for(const GhostCache& c, const Font& font, std::string_view master_id,
+                                         std::string_view glyph_name, const ReferenceProfile* reference,
+                                         StemArgument stem, bool even_if_drawn) {
+  return c.proposer ? c.proposer(font, master_id, glyph_name, reference, stem, even_if_drawn)
+                    : propose_glyph(font, master_id, glyph_name, reference, stem, even_if_drawn);
+}
+
+std::optional<double> measure_stem_for(const GhostCache& c, const Font& font, std::string_view master_id) {
+  return c.measure_stem ? c.measure_stem(font, master_id) : measure_stem_width(font, master_id);
+}
+
 std::shared_ptr<const Ghost> glyph_ghost(GhostCache& c, const Font& font, uint64_t generation,
                                          std::string_view master_id, std::size_t glyph_index,
                                          const ReferenceProfile* reference, bool even_if_drawn) {
@@ -29,11 +40,10 @@ std::shared_ptr<const Ghost> glyph_ghost(GhostCache& c, const Font& font, uint64
   if (const auto it = c.entries.find(key); it != c.entries.end()) return it->second;
   std::shared_ptr<const Ghost> answer;
   if (glyph_index < font.glyphs.size()) {
-    if (!c.stem) c.stem = c.measure_stem ? c.measure_stem(font, master_id) : measure_stem_width(font, master_id);
+    if (!c.stem) c.stem = measure_stem_for(c, font, master_id);
     const StemArgument stem = *c.stem ? StemArgument::known(**c.stem) : StemArgument{};
     const std::string& name = font.glyphs[glyph_index]->name;
-    auto proposal = c.proposer ? c.proposer(font, master_id, name, reference, stem, even_if_drawn)
-                               : propose_glyph(font, master_id, name, reference, stem, even_if_drawn);
+    auto proposal = propose_for(c, font, master_id, name, reference, stem, even_if_drawn);
     if (proposal) {
       auto ghost = std::make_shared<Ghost>();
       ghost->proposal = std::move(*proposal);

@@ -52,6 +52,14 @@ std::shared_ptr<const Ghost> glyph_ghost(GhostCache& cache, const Font& font, ui
                                          std::string_view master_id, std::size_t glyph_index,
                                          const ReferenceProfile* reference, bool even_if_drawn);
 
+// One proposal from the cache's proposer and stem measurement (the glyph
+// repertoire's unless a test put others in), outside the cache: adopting a
+// ghost asks the same proposer the views drew it with.
+std::optional<GlyphProposal> propose_for(const GhostCache& cache, const Font& font, std::string_view master_id,
+                                         std::string_view glyph_name, const ReferenceProfile* reference,
+                                         StemArgument stem, bool even_if_drawn);
+std::optional<double> measure_stem_for(const GhostCache& cache, const Font& font, std::string_view master_id);
+
 // Empties the cache, as loading another reference font does.
 void reset_ghost_cache(GhostCache& cache);
 

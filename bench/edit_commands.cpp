@@ -7,19 +7,34 @@
 // `touch`). Counters: frame_ratio (frame time over bare time, target at most
 // 1.3) and pushed (steps the repeated runs added: 0 when the operation gives
 // the same layer when run twice).
+//
+// Skeletonising 200 glyphs of DejaVu Sans on one worker, then on every
+// processor, in the same run: counters skeleton_speedup (one-worker time over
+// all-worker time), workers, and per_processor (the speedup over the workers
+// counted up to 8; target at least 0.6), and chunking_bound (the speedup the
+// ordered chunks allow at best, from each glyph timed alone) and
+// busy_processors (processor time over wall time of the all-worker run: below
+// the worker count when the machine could not give the workers a processor
+// each, the speedup is bounded by it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <thread>
+
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "../tests/outline/ft_outlines.h"
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/commands/skeleton.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "outline/overlap.h"
+#include "stroke/skeleton_pixels.h"
 
 namespace quillora {
 namespace {
@@ -99,6 +114,87 @@ void BM_CorrectContourDirectionAllMasters(benchmark::State& state) {
   run_frame_beside_bare(state, correct_direction_in_all_masters, [](Layer& l) { correct_contour_direction(l); });
 }
 BENCHMARK(BM_CorrectContourDirectionAllMasters)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first 200 drawn glyphs of DejaVu Sans in a one-master font with the
+// face's own ascender and descender, all selected in the Font view.
+std::unique_ptr<AppState> dejavu_two_hundred_selected() {
+  auto font = std::make_shared<Font>();
+  font->masters[0].ascender = 1901;
+  font->masters[0].descender = -483;
+  FreeTypeLibrary lib;
+  for (const GlyphOutline& g : load_font_outlines(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
+    if (font->glyphs.size() == 200) break;
+    Layer layer;
+    layer.width = 1200;
+    layer.contours = contours_from_path(g.path);
+    if (layer.contours.empty()) continue;
+    Glyph glyph = new_glyph("g" + std::to_string(g.glyph_id));
+    glyph.layers[font->masters[0].id] = std::move(layer);
+    font->glyphs.push_back(std::move(glyph));
+  }
+  reindex_glyphs(*font);
+  auto s = std::make_unique<AppState>();
+  s->font = font;
+  s->current_master = font->masters[0].id;
+  s->view = View::Font;
+  for (std::size_t g = 0; g < font->glyphs.size(); ++g) s->font_view.selection.insert(g);
+  return s;
+}
+
+void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
+  auto s = dejavu_two_hundred_selected();
+  if (s->font->glyphs.size() < 200) {
+    state.SkipWithError("DejaVu Sans is not installed");
+    return;
+  }
+  const Font drawn = *s->font;
+  const std::size_t all = skeleton_worker_count();
+  // One run on `workers` threads from the drawn font; its seconds.
+  const auto run = [&](std::size_t workers) {
+    s->font = std::make_shared<Font>(drawn);
+    s->undo.clear();
+    const auto start = std::chrono::steady_clock::now();
+    skeletonise_on_workers(*s, SkeletonParams{}, workers);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double one = 0, many = 0, many_cpu = 0;
+  for (auto _ : state) {
+    one += run(1);
+    const std::clock_t cpu = std::clock();
+    many += run(all);
+    many_cpu += double(std::clock() - cpu) / CLOCKS_PER_SEC;
+  }
+  // Processor time over wall time of the all-worker runs: how many
+  // processors the workers really had.
+  state.counters["busy_processors"] = many_cpu / many;
+  // What the chunking allows on an idle machine: each glyph timed alone, the
+  // chunks' sums, the whole over the longest chunk. A speedup well under this
+  // bound means the processors were busy with other work during the run.
+  std::vector<double> alone;
+  const auto every = s->font_view.selection;
+  for (std::size_t g = 0; g < drawn.glyphs.size(); ++g) {
+    s->font_view.selection = {g};
+    alone.push_back(run(1));
+  }
+  s->font_view.selection = every;
+  const std::size_t length = chunk_length(alone.size(), all);
+  double longest = 0, sum = 0;
+  for (std::size_t c = 0; c < alone.size(); c += length) {
+    double chunk = 0;
+    for (std::size_t i = c; i < std::min(alone.size(), c + length); ++i) chunk += alone[i];
+    longest = std::max(longest, chunk);
+    sum += chunk;
+  }
+  state.counters["chunking_bound"] = sum / longest;
+  const double speedup = one / many;
+  state.counters["skeleton_speedup"] = speedup;
+  state.counters["workers"] = double(all);
+  state.counters["per_processor"] = speedup / double(std::min<std::size_t>(all, 8));
+  state.counters["one_worker_s"] = one / double(state.iterations());
+  state.counters["all_workers_s"] = many / double(state.iterations());
+  state.counters["steps"] = double(s->undo.size());
+}
+BENCHMARK(BM_SkeletoniseOneWorkerAndAll)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace quillora

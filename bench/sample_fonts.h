@@ -71,7 +71,7 @@ inline Glyph sample_glyph(std::size_t i, const std::vector<std::string>& masters
       layer.contours.push_back(std::move(contour));
     }
     layer.anchors = {{"top", 250, 700}, {"bottom", 250, 0}};
-    if (i % 5 == 0) layer.components.push_back(new_component_at("glyph0", 0, 0));
+    if (i % 5 == 0 && i > 0) layer.components.push_back(new_component_at("glyph0", 0, 0));
   }
   return g;
 }

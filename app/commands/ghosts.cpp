@@ -1,10 +1,12 @@
 // Turning drawing aids into outlines: adopting the ghosts the editor proposes
-// for undrawn glyphs, and baking brush drawings.
+// for undrawn glyphs, and baking brush drawings into filled contours.
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/ghost_cache.h"
+#include "app/reference_fonts.h"
 #include "glyphdata/proposals.h"
-#include "glyphdata/stems.h"
+#include "stroke/ink_layer.h"
 
 namespace quillora {
 namespace {
@@ -14,8 +16,7 @@ constexpr TextPair kGhostsAdopted{"fantômes adoptés", "ghosts adopted"};
 constexpr TextPair kAfter{"D’après", "After"};
 constexpr TextPair kToRedraw{"à redessiner", "to be redrawn"};
 constexpr TextPair kLicenceNotDeclared{"licence non déclarée", "licence not declared"};
-constexpr TextPair kBakeUnavailable{"Figer\u00a0: pas encore disponible dans cette version.",
-                                    "Bake: not available yet in this version."};
+constexpr TextPair kBake{"Figer", "Bake"};
 // The built-in reference typeface, used when no reference font is loaded.
 constexpr std::string_view kBuiltInReference = "Inter";
 
@@ -41,17 +42,17 @@ std::string ghost_source_note(const std::string& source, const std::string& lice
 void adopt_ghosts(AppState& s) {
   const std::vector<std::size_t> targets = target_glyphs(s);
   if (targets.empty()) return;
-  // No reference font is held by the application yet: proposals come from
-  // the font itself (composed, mirrored, turned) and its specimen scans.
-  const ReferenceProfile* reference = nullptr;
-  const std::string source = std::string(kBuiltInReference);
-  const std::string licence;
+  // The reference font the user loaded, as the ghosts on screen were drawn
+  // from it; its family names the source in the note.
+  const ReferenceProfile* reference = s.reference_profile.get();
+  const std::string source = reference ? reference->family : std::string(kBuiltInReference);
+  const std::string licence = reference ? reference_licence_note(reference->licence) : std::string();
   // Every proposal is computed on the font as it was, so that a ghost adopted
   // in one glyph does not change the proposals for the next ones.
   const Font before = *s.font;
   std::vector<StemArgument> stems;
   for (const Master& m : before.masters) {
-    const auto stem = measure_stem_width(before, m.id);
+    const auto stem = measure_stem_for(s.ghosts, before, m.id);
     stems.push_back(stem ? StemArgument::known(*stem) : StemArgument{});
   }
   uint64_t adopted = 0;
@@ -59,7 +60,7 @@ void adopt_ghosts(AppState& s) {
     for (std::size_t g : targets) {
       const std::string name = before.glyphs[g]->name;
       for (std::size_t m = 0; m < before.masters.size(); ++m) {
-        auto proposal = propose_glyph(before, before.masters[m].id, name, reference, stems[m], false);
+        auto proposal = propose_for(s.ghosts, before, before.masters[m].id, name, reference, stems[m], false);
         if (!proposal) continue;
         Glyph& glyph = edit_glyph(font, g);
         if (proposal->source.kind == GhostSource::Kind::Reference && glyph.note.find(source) == std::string::npos) {
@@ -76,9 +77,15 @@ void adopt_ghosts(AppState& s) {
 }
 
 void apply_brush(AppState& s) {
-  // Baking needs the inking of brush strokes, which the stroke engine does not offer yet.
-  if (target_glyphs(s).empty()) return;
-  set_status(s, std::string(pick_text(s, kBakeUnavailable)));
+  // The skeletons of a layer with a brush become the filled contours the brush
+  // makes, and the brush goes; layers without one stay as they are.
+  apply_to_target_layers(
+      s, LayerScope::Edited, false,
+      [](Layer& layer, const NodeSelection&) {
+        if (layer.ink) layer = ink_layer(layer, true);
+        return uint64_t(0);
+      },
+      std::string(pick_text(s, kBake)));
 }
 
 }  // namespace quillora

@@ -58,7 +58,9 @@ std::string skeleton_summary_text(const SkeletonSummary& s, bool en) {
   return text + " \u00b7 " + std::string(kBackground.pick(en));
 }
 
-void skeletonise(AppState& s, const SkeletonParams& params) {
+void skeletonise(AppState& s, const SkeletonParams& params) { skeletonise_on_workers(s, params, skeleton_worker_count()); }
+
+void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size_t workers) {
   const std::vector<std::size_t> targets = target_glyphs(s);
   if (targets.empty()) return;
   const std::string key = edited_layer_key(s);
@@ -72,7 +74,7 @@ void skeletonise(AppState& s, const SkeletonParams& params) {
     if (const auto it = layers.find(key); it != layers.end()) items.push_back({g, it->second});
   }
   const double scale = skeleton_scale(*s.font, s.current_master);
-  const std::size_t threads = skeleton_worker_count();
+  const std::size_t threads = std::max<std::size_t>(1, workers);
   struct Lines {
     std::size_t item;
     std::vector<CentreLine> lines;

@@ -14,7 +14,9 @@
 
 namespace quillora {
 
+struct AppState;
 struct Font;
+struct SkeletonParams;
 
 // The processor count reported by the system, 4 when it cannot be read.
 std::size_t skeleton_worker_count();
@@ -49,6 +51,10 @@ auto run_in_chunks(const std::vector<Item>& items, std::size_t threads, const Wo
     for (auto& r : part) results.push_back(std::move(r));
   return results;
 }
+
+// `skeletonise` on a given number of worker threads (at least 1); the command
+// itself runs on `skeleton_worker_count()`.
+void skeletonise_on_workers(AppState& state, const SkeletonParams& params, std::size_t workers);
 
 // 200 / (ascender − descender of the current master, at least 100); 0.2
 // without that master.

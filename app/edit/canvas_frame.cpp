@@ -570,13 +570,8 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
       }
       return;
     }
-    // Only a selection that still names something records a step.
-    if (layer && (selected_node_count(*layer, e.node_selection) > 0 ||
-                  (!e.anchor_selection.empty() && *e.anchor_selection.begin() < layer->anchors.size()) ||
-                  (!e.component_selection.empty() && *e.component_selection.begin() < layer->components.size())))
+    if (!e.node_selection.empty() || !e.anchor_selection.empty() || !e.component_selection.empty())
       delete_canvas_selection(c, glyph);
-    else
-      clear_selection_sets(e);
   }
   // 8. Select all.
   if (cmd && in.key_pressed(CanvasKey::A) && layer) {

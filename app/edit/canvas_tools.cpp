@@ -7,16 +7,19 @@
 #include <fmt/format.h>
 
 #include "app/edit/canvas_ops.h"
+#include "app/edit/select_tool.h"
 #include "app/edit/snapping.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "outline/edit_point.h"
 #include "outline/ellipse.h"
+#include "outline/hit_test.h"
 #include "outline/knife.h"
 #include "outline/pencil_stroke.h"
 #include "outline/shape_builder.h"
 #include "outline/shapes.h"
 #include "outline/simplify.h"
+#include "stroke/inking.h"
 
 namespace quillora {
 using namespace canvas_ops;
@@ -350,6 +353,70 @@ void finish_smooth(CanvasContext& c, const CanvasFrame& f) {
   c.status = count_with_noun(c.en(), changed, "tracé adouci", "tracés adoucis", "path smoothed", "paths smoothed");
 }
 
+// ---- The Brush.
+
+// Appends the pointer to the brush samples unless it lies within half a
+// screen point of the last one; the pressure is read every frame all the same.
+void extend_brush_stroke(CanvasContext& c, const CanvasInput& in, Point p) {
+  EditorState& e = c.editor;
+  const double pressure = stroke_pressure(c, in);
+  if (!e.brush_samples.empty()) {
+    const BrushSample& q = e.brush_samples.back();
+    if (std::hypot(p.x - q.x, p.y - q.y) <= 0.5 / e.zoom) return;
+  }
+  BrushSample s{std::nullopt, p.x, p.y, pressure};
+  // A broad nib that follows the pen takes the pen's angle after the first sample.
+  if (!e.brush_samples.empty() && c.settings.brush.nib == Nib::Broad && c.settings.nib_source != NibSource::Fixed)
+    s.angle = e.pen_angle;
+  e.brush_samples.push_back(s);
+}
+
+// Moves the sample onto the nearest open end within 8 screen points.
+void snap_to_open_end(const Layer& layer, BrushSample& s, double zoom) {
+  constexpr std::size_t none = std::size_t(-1);
+  if (auto end = nearest_open_end(layer, NodeRef{none, none}, s.x, s.y, 8.0 / zoom)) s.x = end->x, s.y = end->y;
+}
+
+// Inks the stroke into the edited layer, or adds it as a skeleton contour
+// that keeps its brush, in one undo step; a dab, a failed fit or a glyph
+// without the edited layer changes and records nothing.
+void finish_brush(CanvasContext& c, const CanvasFrame& f) {
+  EditorState& e = c.editor;
+  std::vector<BrushSample> samples = std::move(e.brush_samples);
+  e.brush_samples.clear();
+  const Layer* now = f.glyph ? layer_of(c, *f.glyph) : nullptr;
+  if (samples.empty() || !now) return;
+  snap_to_open_end(*now, samples.front(), e.zoom);
+  snap_to_open_end(*now, samples.back(), e.zoom);
+  double x0 = samples[0].x, x1 = x0, y0 = samples[0].y, y1 = y0;
+  for (const BrushSample& s : samples) {
+    x0 = std::min(x0, s.x), x1 = std::max(x1, s.x);
+    y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+  }
+  if (std::hypot(x1 - x0, y1 - y0) < 0.5) return;
+  std::vector<StrokeSample> stroke;
+  stroke.reserve(samples.size());
+  for (const BrushSample& s : samples) stroke.push_back({s.angle, s.x, s.y, s.pressure});
+  const Brush brush = c.settings.brush;
+  Layer copy = *now;
+  if (c.settings.brush_skeleton) {
+    std::optional<Contour> skeleton = fit_drawn_stroke(brush, stroke);
+    if (!skeleton) return;
+    // The layer's brush is shared by the strokes drawn alike; a stroke drawn
+    // with another brush carries its own.
+    skeleton->ink.reset();
+    if (!copy.ink) copy.ink = brush;
+    else if (!same_brush_shape(*copy.ink, brush)) skeleton->ink = brush;
+    copy.contours.push_back(std::move(*skeleton));
+  } else if (ink_drawn_stroke(copy, brush, stroke, c.settings.brush_merge) == 0) {
+    return;
+  }
+  record_glyph(c, *f.glyph, "Pinceau", "Brush");
+  *edit_layer(c, *f.glyph) = std::move(copy);
+  e.node_selection.clear();
+  touch(c);
+}
+
 // ---- The Pen's handle pull.
 
 // Pulls the outgoing handle of the node the click placed and mirrors it:
@@ -404,6 +471,31 @@ void pull_pen_handle(CanvasContext& c, const CanvasFrame& f, const CanvasInput& 
 }
 
 }  // namespace
+
+double stroke_pressure(CanvasContext& c, const CanvasInput& in) {
+  EditorState& e = c.editor;
+  for (const CanvasEvent& ev : in.events) {
+    if (ev.kind != CanvasEvent::Kind::Touch) continue;
+    const bool contact = ev.phase == CanvasEvent::Phase::Start || ev.phase == CanvasEvent::Phase::Move;
+    e.pressure_force = contact ? ev.force : std::nullopt;
+  }
+  if (e.last_pointer && in.pointer) {
+    const double d = std::hypot(in.pointer->x - e.last_pointer->x, in.pointer->y - e.last_pointer->y);
+    const double target = std::clamp(1 - d / std::max(double(in.dt), 0.001) / 1600, 0.12, 1.0);
+    e.speed_pressure += (target - e.speed_pressure) * 0.3;
+  }
+  if (in.pointer) e.last_pointer = in.pointer;
+  double pressure = e.speed_pressure;
+  const char* fr = "vitesse";
+  const char* en = "speed";
+  if (c.settings.pressure == PressureSource::Fixed) {
+    pressure = 1, fr = "pleine", en = "full";
+  } else if (c.settings.pressure == PressureSource::Auto && e.pressure_force) {
+    pressure = *e.pressure_force, fr = "tablette", en = "tablet";
+  }
+  e.pressure_label = tr(c, fr, en);
+  return std::isfinite(pressure) ? std::clamp(pressure, 0.0, 1.0) : 1.0;
+}
 
 std::optional<Point> last_on_curve(const Contour& contour) {
   for (auto it = contour.nodes.rbegin(); it != contour.nodes.rend(); ++it)
@@ -471,6 +563,14 @@ bool canvas_tool_press(CanvasContext& c, const CanvasFrame& f, const CanvasInput
     case Tool::Ellipse:
     case Tool::Polygon: e.drag_mode = DragMode::DrawingShape; return true;
     case Tool::ShapeBuilder: shape_builder_click(c, f, in); return true;
+    case Tool::Brush:
+      // Each stroke starts at full speed pressure from the press position.
+      e.brush_samples.clear();
+      e.speed_pressure = 1;
+      e.last_pointer = in.pointer;
+      if (p) e.brush_samples.push_back({std::nullopt, p->x, p->y, stroke_pressure(c, in)});
+      e.drag_mode = DragMode::BrushStroking;
+      return true;
     case Tool::Knife:
     case Tool::Measure:
       if (!p) return true;
@@ -513,6 +613,9 @@ void continue_tool_drag(CanvasContext& c, const CanvasFrame& f, const CanvasInpu
     case DragMode::SmoothStroking:
       if (const auto p = pointer_glyph(f, in)) extend_stroke(e, *p);
       return;
+    case DragMode::BrushStroking:
+      if (const auto p = pointer_glyph(f, in)) extend_brush_stroke(c, in, *p);
+      return;
     default: return;
   }
 }
@@ -529,6 +632,10 @@ void release_tool_drag(CanvasContext& c, const CanvasFrame& f, const CanvasInput
     case DragMode::Lassoing: return release_lasso(c, f);
     case DragMode::PencilDrawing: return finish_pencil(c, f);
     case DragMode::SmoothStroking: return finish_smooth(c, f);
+    case DragMode::BrushStroking:
+      finish_brush(c, f);
+      if (f.glyph) hint_touching_ends(c, *f.glyph);
+      return;
     default: return;
   }
 }
@@ -537,6 +644,7 @@ void finish_stroke_on_button_up(CanvasContext& c, const CanvasFrame& f) {
   switch (c.editor.drag_mode) {
     case DragMode::PencilDrawing: return finish_pencil(c, f);
     case DragMode::SmoothStroking: return finish_smooth(c, f);
+    case DragMode::BrushStroking: return finish_brush(c, f);
     default: return;
   }
 }

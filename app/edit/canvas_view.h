@@ -30,10 +30,14 @@ enum class CanvasKey : uint8_t {
 
 // One input event of the frame, in arrival order.
 struct CanvasEvent {
-  enum class Kind : uint8_t { Key, Text, Copy, Cut, Paste };
+  enum class Kind : uint8_t { Key, Text, Copy, Cut, Paste, Touch };
+  enum class Phase : uint8_t { Start, Move, End, Cancel };
   Kind kind = Kind::Key;
   CanvasKey key = CanvasKey::A;
   std::string text;  // Text: the characters; Paste: the clipboard text
+  // Touch: a pen or finger contact, with the force the device reports.
+  Phase phase = Phase::Start;
+  std::optional<float> force;
 };
 
 // What the canvas reads of the toolkit's input, once per frame.

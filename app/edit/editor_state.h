@@ -109,6 +109,7 @@ struct EditorState {
   std::optional<float> pressure_force;
   double speed_pressure = 1;
   std::optional<ui::Point2> last_pointer;
+  std::optional<double> pen_angle;  // the nib angle last reported by the pen, degrees
   std::optional<std::chrono::steady_clock::time_point> last_pressure_edit;
   // Selections.
   NodeSelection node_selection;

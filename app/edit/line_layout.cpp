@@ -57,32 +57,38 @@ LineItem cell_item(const Kept& k, double left, double width, double row_offset, 
   return it;
 }
 
-BidiClass tab_class(const LineContext& c, std::size_t tab) {
-  const uint32_t cp = glyph_code_point(c.font, c.editor, c.editor.tabs[tab]);
+BidiClass name_class(const Font& font, const EditorState& e, std::string_view name) {
+  const uint32_t cp = glyph_code_point(font, e, name);
   return cp == kNoCodePoint ? BidiClass::ON : bidi_class(cp);
 }
 
-bool strong_rtl_first(const LineContext& c, const std::vector<Kept>& kept) {
-  for (const auto& k : kept) {
-    const BidiClass b = tab_class(c, k.tab);
+// The classes of the kept tabs, in line order.
+std::vector<BidiClass> kept_classes(const LineContext& c, const std::vector<Kept>& kept) {
+  std::vector<std::string> names;
+  for (const auto& k : kept) names.push_back(c.editor.tabs[k.tab]);
+  return glyph_bidi_classes(c.font, c.editor, names);
+}
+
+bool strong_rtl_first(const std::vector<BidiClass>& classes) {
+  for (const BidiClass b : classes) {
     if (b == BidiClass::L) return false;
     if (b == BidiClass::R || b == BidiClass::AL) return true;
   }
   return false;
 }
 
-bool running_text_rtl(const LineContext& c, const std::vector<Kept>& kept) {
+bool running_text_rtl(const LineContext& c, const std::vector<BidiClass>& classes) {
   if (c.editor.line_rtl) return *c.editor.line_rtl;
   if (c.preview_direction == TextDirection::Rtl) return true;
   if (c.preview_direction == TextDirection::Ltr) return false;
-  return strong_rtl_first(c, kept);
+  return strong_rtl_first(classes);
 }
 
 }  // namespace
 
 bool line_is_rtl(const LineContext& c) {
   if (c.editor.side_by_side || c.editor.writing_grid) return false;
-  return running_text_rtl(c, kept_tabs(c));
+  return running_text_rtl(c, kept_classes(c, kept_tabs(c)));
 }
 
 std::vector<LineItem> reading_line_entries(const LineContext& c) {
@@ -112,9 +118,8 @@ std::vector<LineItem> reading_line_entries(const LineContext& c) {
     return out;
   }
   // Running text: bidirectional levels, then a pen walk in visual order.
-  const bool rtl = running_text_rtl(c, kept);
-  std::vector<BidiClass> classes;
-  for (const auto& k : kept) classes.push_back(tab_class(c, k.tab));
+  const std::vector<BidiClass> classes = kept_classes(c, kept);
+  const bool rtl = running_text_rtl(c, classes);
   const uint8_t paragraph = rtl ? 1 : 0;
   const std::vector<uint8_t> levels = resolve_weak_neutral(classes, paragraph);
   const std::vector<std::size_t> order = visual_order(levels);
@@ -192,6 +197,35 @@ uint32_t glyph_code_point(const Font& font, const EditorState& e, std::string_vi
     if (valid_scalar(v)) return v;
   }
   return kNoCodePoint;
+}
+
+std::vector<BidiClass> glyph_bidi_classes(const Font& font, const EditorState& e,
+                                          const std::vector<std::string>& names) {
+  std::vector<BidiClass> out;
+  out.reserve(names.size());
+  for (const auto& name : names) out.push_back(name_class(font, e, name));
+  return out;
+}
+
+std::vector<std::vector<uint32_t>> glyph_chars(const Font& font, const EditorState& e,
+                                               const std::vector<std::string>& names) {
+  std::vector<std::vector<uint32_t>> out;
+  out.reserve(names.size());
+  for (const auto& name : names) {
+    if (auto it = e.typed_chars.find(name); it != e.typed_chars.end()) {
+      out.push_back(it->second);
+      continue;
+    }
+    const uint32_t cp = glyph_code_point(font, e, name);
+    out.push_back(cp == kNoCodePoint ? std::vector<uint32_t>{} : std::vector<uint32_t>{cp});
+  }
+  return out;
+}
+
+std::vector<uint32_t> line_code_points(const Font& font, const EditorState& e, const std::vector<std::string>& names) {
+  std::vector<uint32_t> out;
+  for (const auto& chars : glyph_chars(font, e, names)) out.insert(out.end(), chars.begin(), chars.end());
+  return out;
 }
 
 std::vector<std::string> glyphs_for_text(const Font& font, std::string_view text) {

@@ -57,6 +57,16 @@ void layout_reading_line(EditorState& editor, const Font& font, bool preview_fon
 // layout's tables, its base name's glyph, or a "uniXXXX" name; kNoCodePoint
 // for none.
 uint32_t glyph_code_point(const Font& font, const EditorState& editor, std::string_view name);
+// Per glyph name, the bidirectional class of its character; ON for none.
+std::vector<BidiClass> glyph_bidi_classes(const Font& font, const EditorState& editor,
+                                          const std::vector<std::string>& names);
+// Per glyph name, the characters it stands for: the layout's list for it, else
+// the one character of glyph_code_point, else none.
+std::vector<std::vector<uint32_t>> glyph_chars(const Font& font, const EditorState& editor,
+                                               const std::vector<std::string>& names);
+// The characters of the whole line, glyph after glyph.
+std::vector<uint32_t> line_code_points(const Font& font, const EditorState& editor,
+                                       const std::vector<std::string>& names);
 // The glyphs of the font that a text gives, unmapped characters skipped.
 std::vector<std::string> glyphs_for_text(const Font& font, std::string_view text);
 

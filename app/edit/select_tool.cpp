@@ -318,12 +318,7 @@ void release_move(CanvasContext& c, std::size_t glyph) {
                                "nodes merged with their neighbours");
     touch_glyph(c, glyph);
   }
-  if (!touching_open_ends(*layer_of(c, glyph), 4.0).empty()) {
-    e.ends_touch_hint = true;
-    c.status = std::string(tr(c, "Deux bouts se touchent\u00A0: Tracé › Fusionner les traits",
-                              "Two ends touch: Path › Join strokes")) +
-               " (Ctrl+J)";
-  }
+  hint_touching_ends(c, glyph);
 }
 
 void release_rect(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in) {
@@ -370,6 +365,15 @@ void release_guide(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
 }
 
 }  // namespace
+
+void hint_touching_ends(CanvasContext& c, std::size_t glyph) {
+  const Layer* layer = layer_of(c, glyph);
+  if (!layer || touching_open_ends(*layer, 4.0).empty()) return;
+  c.editor.ends_touch_hint = true;
+  c.status = std::string(tr(c, "Deux bouts se touchent\u00A0: Tracé › Fusionner les traits",
+                            "Two ends touch: Path › Join strokes")) +
+             " (Ctrl+J)";
+}
 
 void select_tool_press(CanvasContext& c, std::size_t glyph, const Hover& hit, Point pos, const CanvasInput& in,
                        const Layer& layer) {
@@ -462,12 +466,17 @@ void select_double_click(CanvasContext& c, const CanvasFrame& f) {
   if (!layer) return;
   const Hover& h = f.hover;
   switch (h.kind) {
-    case HoverKind::Node:
+    case HoverKind::Node: {
       if (!selected_node(*layer, {h.a, h.b})) return;
+      // A handle has no smooth flag: a double-click on it changes nothing.
+      Layer probe = *layer;
+      toggle_smooth_nodes(probe, {NodeRef{h.a, h.b}});
+      if (probe == *layer) return;
       record_glyph(c, glyph, "Lisse ou angle", "Smooth or corner");
-      toggle_smooth_nodes(*edit_layer(c, glyph), {NodeRef{h.a, h.b}});
+      *edit_layer(c, glyph) = std::move(probe);
       touch(c);
       return;
+    }
     case HoverKind::Segment:
       if (h.a >= layer->contours.size()) return;
       e.node_selection.clear();
@@ -495,19 +504,23 @@ void select_double_click(CanvasContext& c, const CanvasFrame& f) {
 
 void delete_canvas_selection(CanvasContext& c, std::size_t glyph) {
   EditorState& e = c.editor;
-  record_glyph(c, glyph, "Supprimer", "Delete");
-  const NodeSelection nodes = e.node_selection;
-  const std::set<std::size_t> anchors = e.anchor_selection, components = e.component_selection;
-  if (Layer* l = edit_layer(c, glyph)) {
-    delete_selected_nodes(*l, nodes);
+  bool changed = false;
+  if (const Layer* now = layer_of(c, glyph)) {
+    Layer probe = *now;
+    delete_selected_nodes(probe, e.node_selection);
     // From the back, so the indices still name the items they named before.
-    for (auto it = anchors.rbegin(); it != anchors.rend(); ++it)
-      if (*it < l->anchors.size()) l->anchors.erase(l->anchors.begin() + long(*it));
-    for (auto it = components.rbegin(); it != components.rend(); ++it)
-      if (*it < l->components.size()) l->components.erase(l->components.begin() + long(*it));
+    for (auto it = e.anchor_selection.rbegin(); it != e.anchor_selection.rend(); ++it)
+      if (*it < probe.anchors.size()) probe.anchors.erase(probe.anchors.begin() + long(*it));
+    for (auto it = e.component_selection.rbegin(); it != e.component_selection.rend(); ++it)
+      if (*it < probe.components.size()) probe.components.erase(probe.components.begin() + long(*it));
+    if (probe != *now) {
+      record_glyph(c, glyph, "Supprimer", "Delete");
+      *edit_layer(c, glyph) = std::move(probe);
+      changed = true;
+    }
   }
   clear_node_selection(e);
-  touch(c);
+  if (changed) touch(c);
 }
 
 }  // namespace quillora

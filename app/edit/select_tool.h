@@ -17,10 +17,14 @@ void select_tool_press(CanvasContext& ctx, std::size_t glyph, const Hover& hit, 
 void continue_select_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
 // The release of those drags and of the selection rectangle.
 void release_select_drag(CanvasContext& ctx, const CanvasFrame& frame, const CanvasInput& in);
+// When two open ends of the edited layer lie within 4 units, raises the
+// join hint and says so in the status line.
+void hint_touching_ends(CanvasContext& ctx, std::size_t glyph);
 // A double-click of the Select tool on what the frame's hover hit names.
 void select_double_click(CanvasContext& ctx, const CanvasFrame& frame);
 // Removes the selected nodes, anchors and components of the edited layer in
-// one undo step "Supprimer" / "Delete" and leaves nothing selected.
+// one undo step "Supprimer" / "Delete" and leaves nothing selected and no
+// drag; a selection that names nothing (or no edited layer) records nothing.
 void delete_canvas_selection(CanvasContext& ctx, std::size_t glyph);
 
 }  // namespace quillora

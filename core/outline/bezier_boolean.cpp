@@ -57,7 +57,15 @@ struct Flattened {
 
 void flatten_operand(const Path& path, Flattened& f, cl::Paths& polygons) {
   const std::vector<PathSegment> segments = path_segments(path, true);
+  // Room for every segment and chord at once: the operands of a ring or a
+  // halftone are flattened into tens of thousands of chords.
+  std::vector<int> steps(segments.size());
+  std::size_t chords = 0;
+  for (std::size_t i = 0; i < segments.size(); ++i) chords += std::size_t(steps[i] = segment_flatten_steps(segments[i], kBooleanFlatness));
+  f.segments.reserve(f.segments.size() + segments.size());
+  f.chords.reserve(f.chords.size() + chords);
   std::optional<std::size_t> subpath;
+  std::size_t k = 0;
   for (const PathSegment& s : segments) {
     if (!subpath || *subpath != s.subpath) {
       polygons.emplace_back();
@@ -65,7 +73,7 @@ void flatten_operand(const Path& path, Flattened& f, cl::Paths& polygons) {
     }
     const auto index = static_cast<std::uint32_t>(f.segments.size());
     f.segments.push_back(s);
-    const int n = segment_flatten_steps(s, kBooleanFlatness);
+    const int n = steps[k++];
     Point prev = s.p[0];
     cl::IntPoint prev_int = to_int(prev);
     for (int i = 1; i <= n; ++i) {

@@ -119,6 +119,7 @@ Point segment_end(const PathSegment& segment) {
 
 std::vector<PathSegment> path_segments(const Path& path, bool close_all) {
   std::vector<PathSegment> out;
+  out.reserve(path.elements.size() + 1);  // a segment per element, and a last closing line
   std::optional<Point> start;
   Point current;
   std::size_t subpath = 0;

@@ -20,6 +20,16 @@ struct GreyImage {
   bool operator==(const GreyImage&) const = default;
 };
 
+// A picture read for its ink: grey pixels as in GreyImage, and whether the
+// ink is light on a dark ground. A pixel is ink at or below the ink threshold,
+// or above it when `light_ink` is set.
+struct GreyScan {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool light_ink = false;
+};
+
 // Decoded pictures may take at most this many bytes.
 inline constexpr std::uint64_t kImageMemoryLimit = 512ull << 20;
 

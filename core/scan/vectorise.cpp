@@ -8,6 +8,8 @@
 #include "outline/pencil.h"
 #include "outline/point_ops.h"
 #include "outline/precise_fit.h"
+#include "scan/ink_segment.h"
+#include "scan/scan_image.h"
 
 namespace quillora {
 
@@ -101,6 +103,24 @@ std::vector<Contour> vectorise_marks(const InkMark& mark, const VecParams& param
     precise_engine(traced, params, place, prepared.pad, upp, out);
   drop_degenerate_scan_contours(out);
   straighten_lines(out, params.straighten);
+  return out;
+}
+
+std::vector<Contour> background_vectorise(const ScanImage& image, bool manual_threshold, std::uint8_t threshold,
+                                          bool light_ink, const VecParams& params) {
+  std::optional<GreyImage> grey = decode_scan_image(image);
+  if (!grey) return {};
+  GreyScan scan{std::move(grey->pixels), grey->width, grey->height, light_ink};
+  const std::uint8_t ink_threshold = manual_threshold ? threshold : otsu_threshold(scan);
+  std::vector<Contour> out;
+  for (const InkMark& mark : segment_marks(scan, ink_threshold)) {
+    // Pixels relative to the mark's box, y down, to font units, y up.
+    const double left = mark.x0, top = mark.y0;
+    auto place = [&image, left, top](Point p) {
+      return Point{image.x + (left + p.x) * image.scale, image.y - (top + p.y) * image.scale};
+    };
+    for (Contour& c : vectorise_marks(mark, params, place, image.scale)) out.push_back(std::move(c));
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 // traced, then fitted by the precise engine (optimal polygon, curves or sharp
 // corners, merged curve segments) or the classic one (Douglas–Peucker polygon
 // and a smoothing fit).
+#include <cstdint>
 #include <vector>
 
 #include "model/layer.h"
@@ -16,6 +17,13 @@ namespace quillora {
 // with a line on standard error.
 std::vector<Contour> vectorise_marks(const InkMark& mark, const VecParams& params, const MarkPlacement& place,
                                      double upp);
+
+// The ink of a picture kept behind a glyph, vectorised mark by mark and placed
+// where the picture stands (its position and scale; its extra transform is not
+// applied). The threshold is Otsu's unless `manual_threshold` is set; a
+// picture that does not decode to its recorded size gives nothing.
+std::vector<Contour> background_vectorise(const ScanImage& image, bool manual_threshold, std::uint8_t threshold,
+                                          bool light_ink, const VecParams& params);
 
 // Keeps the contours with at least two on-curve nodes and an absolute area
 // above 1 square unit.

@@ -220,22 +220,29 @@ bool cap_end(std::vector<EditPoint>& pts, const Path& drawing, const std::vector
 
 }  // namespace
 
-SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words) {
+SkeletonParams skeleton_preset(SkeletonPreset preset) {
   SkeletonParams p;  // editable
-  for (const std::string& w : words) {
-    if (w == "editable" || w == "éditable") return p;
-    if (w == "faithful" || w == "fidele" || w == "fidèle") {
+  switch (preset) {
+    case SkeletonPreset::Editable: break;
+    case SkeletonPreset::Faithful:
       p.width_tolerance = 0.03, p.max_inserted_nodes = 48, p.carried_b = 0.4, p.fit_factor = 0.6;
       p.optimise_passes = 1;
-      return p;
-    }
-    if (w == "exact") {
+      break;
+    case SkeletonPreset::Exact:
       p.width_tolerance = 0.01, p.max_inserted_nodes = 96, p.carried_b = 0.25, p.fit_factor = 0.3;
       p.optimise_passes = 2;
-      return p;
-    }
+      break;
   }
   return p;
+}
+
+SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    if (w == "editable" || w == "éditable") return skeleton_preset(SkeletonPreset::Editable);
+    if (w == "faithful" || w == "fidele" || w == "fidèle") return skeleton_preset(SkeletonPreset::Faithful);
+    if (w == "exact") return skeleton_preset(SkeletonPreset::Exact);
+  }
+  return skeleton_preset(SkeletonPreset::Editable);
 }
 
 double pressure_for_width(const Brush& brush, double width) {

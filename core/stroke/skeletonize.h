@@ -16,6 +16,11 @@
 
 namespace quillora {
 
+// The three quality presets of the skeletonising commands: few well placed
+// nodes, thicks and thins followed closely, or the drawing as near as can be.
+enum class SkeletonPreset : std::uint8_t { Editable, Faithful, Exact };
+SkeletonParams skeleton_preset(SkeletonPreset preset);
+
 // The skeleton settings named by the first word that names a preset:
 // "editable"/"éditable" (also the default), "faithful"/"fidele"/"fidèle", "exact".
 SkeletonParams skeleton_preset_from_words(const std::vector<std::string>& words);

@@ -3,6 +3,9 @@
 #include <fstream>
 
 #include "app/reference_fonts.h"
+#include "binary/woff.h"
+#include "binary/woff2.h"
+#include "platform/files.h"
 #include "app_fixture.h"
 #include "test_support.h"
 
@@ -66,6 +69,26 @@ TEST_F(ReferenceDownload, ARefusalKeepsThePreviousReference) {
   EXPECT_NE(s().reference_profile, kept);
   load_reference_font_by_index(s(), 14);  // nothing, not even a message
   EXPECT_FALSE(s().reference_download);
+}
+
+TEST_F(ReferenceDownload, WoffAndWoff2AreDecodedWhateverTheCaseOfTheirExtension) {
+  auto sfnt = read_file(kDejaVu);
+  ASSERT_TRUE(sfnt);
+  const ByteView view(reinterpret_cast<const uint8_t*>(sfnt->data()), sfnt->size());
+  auto woff = write_woff(view);
+  auto woff2 = write_woff2(view);
+  ASSERT_TRUE(woff && woff2);
+  TempDir d;
+  const std::pair<const char*, const Bytes*> cases[] = {
+      {"Ref.WOFF2", &*woff2}, {"Ref.Woff2", &*woff2}, {"Ref.woff", &*woff}, {"Ref.WOFF", &*woff}};
+  for (const auto& c : cases) {
+    s().reference_profile.reset();
+    std::ofstream(d.path() / c.first, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.second->data()), std::streamsize(c.second->size()));
+    load_reference_font(s(), d.path() / c.first);
+    ASSERT_TRUE(s().reference_profile) << c.first << ": " << s().status_text;
+    EXPECT_EQ(s().reference_profile->family, "DejaVu Sans") << c.first;
+  }
 }
 
 TEST_F(ReferenceDownload, TheListingGivesTheFileWhenTheNamedOneIsMissing) {

@@ -252,6 +252,63 @@ TEST_F(DragTest, DoubleClicks) {
   EXPECT_TRUE(editor.component_selection.empty());
 }
 
+TEST_F(DragTest, DoubleClicksOnGuidesHandlesAndComponents) {
+  auto twice = [&](Point p) {
+    CanvasInput in = at(view.to_screen(p.x, p.y), true, true);
+    in.double_clicked = true;
+    frame(in);
+    frame(at(view.to_screen(p.x, p.y), false, false, true));
+  };
+  // A guide: selected, its editor open, nothing recorded; the next press closes the editor.
+  h().guides = {{500, 300, 0, false}};
+  twice({650, 300});
+  EXPECT_EQ(editor.guide_editor, (GuideRef{GuideKind::Glyph, 0}));
+  EXPECT_EQ(editor.guide_selection, editor.guide_editor);
+  EXPECT_EQ(layer("H").guides[0], (Guide{500, 300, 0, false}));
+  click({700, 600});
+  EXPECT_FALSE(editor.guide_editor);
+  // A handle has no smooth flag: no step.
+  Contour curve;
+  curve.closed = true;
+  curve.nodes = {{400, 0, NodeKind::Curve}, {450, 0, NodeKind::Off}, {500, 50, NodeKind::Off}, {500, 100, NodeKind::Curve}};
+  h().contours.push_back(curve);
+  twice({450, 0});
+  EXPECT_EQ(layer("H").contours[2], curve);
+  EXPECT_TRUE(undo_labels.empty());
+  // A component of the second glyph of the line opens its base after it,
+  // with nothing selected and no drag left running.
+  editor.tabs = {"n", "H", "o"};
+  editor.active_tab = 1;
+  h().components = {new_component_at("A", 600, 0)};
+  view = frame({}).view;
+  twice({700, 100});
+  EXPECT_EQ(editor.tabs, (std::vector<std::string>{"n", "H", "A", "o"}));
+  EXPECT_EQ(editor.active_tab, 2u);
+  EXPECT_TRUE(editor.component_selection.empty() && editor.node_selection.empty());
+  EXPECT_FALSE(editor.guide_selection);
+  EXPECT_EQ(editor.drag_mode, DragMode::Idle);
+  EXPECT_TRUE(undo_labels.empty());
+}
+
+TEST_F(DragTest, TheTextToolPutsTheCaretAtTheNearestGap) {
+  editor.tool = Tool::Text;
+  // H (250) then n (500): caret gaps at 0, 250 and 750 on the line.
+  editor.tabs = {"H", "n"};
+  struct Case {
+    double x;
+    std::size_t cursor, active;
+  } cases[] = {{600, 2, 1}, {-50, 0, 0}, {500, 1, 0}, {501, 2, 1}};
+  for (const Case& k : cases) {
+    view = frame({}).view;
+    const ui::Point2 p = view.line_to_screen(k.x, 300);
+    frame(at(p, true, true));
+    frame(at(p, false, false, true));
+    EXPECT_EQ(editor.text_cursor, k.cursor) << k.x;
+    EXPECT_EQ(editor.active_tab, k.active) << k.x;
+  }
+  EXPECT_TRUE(undo_labels.empty());
+}
+
 TEST_F(DragTest, DeleteRemovesTheSelectionInOneStep) {
   h().anchors = {{"a0", 0, 0}, {"a1", 0, 0}, {"a2", 0, 0}, {"a3", 0, 0}, {"a4", 0, 0}};
   h().components = {new_component_at("n", 0, 0), new_component_at("o", 0, 0)};
@@ -270,10 +327,35 @@ TEST_F(DragTest, DeleteRemovesTheSelectionInOneStep) {
   EXPECT_TRUE(editor.anchor_selection.empty() && editor.node_selection.empty() && editor.component_selection.empty());
   EXPECT_EQ(editor.drag_mode, DragMode::Idle);
   // A selection that names nothing any more records nothing.
+  const int t0 = touches;
   editor.anchor_selection = {9};
   frame(key(CanvasKey::Delete));
   EXPECT_EQ(undo_labels.size(), 1u);
+  EXPECT_EQ(touches, t0);
   EXPECT_TRUE(editor.anchor_selection.empty());
+}
+
+TEST_F(DragTest, DeletingAComponentLeavesTheContoursAndTheNextDragStartsAfresh) {
+  h().components = {new_component_at("n", 300, 0)};
+  const std::vector<Contour> contours = layer("H").contours;
+  click({400, 100});
+  ASSERT_EQ(editor.component_selection, (std::set<std::size_t>{0}));
+  frame(key(CanvasKey::Delete));
+  EXPECT_TRUE(layer("H").components.empty());
+  EXPECT_EQ(layer("H").contours, contours);
+  EXPECT_EQ(editor.drag_mode, DragMode::Idle);
+  drag({80, 0}, {90, 0});
+  EXPECT_EQ(node(0, 0), (Point{90, 0}));
+  EXPECT_EQ(editor.node_selection, (NodeSelection{{0, 0}}));
+  EXPECT_EQ(undo_labels, (std::vector<std::string>{"Delete", "Move"}));
+  // Without the edited layer nothing is recorded or touched; the selection still goes.
+  edit_glyph(font, *glyph_index(font, "H")).layers.clear();
+  const int t0 = touches;
+  editor.node_selection = {{0, 0}};
+  frame(key(CanvasKey::Delete));
+  EXPECT_EQ(undo_labels.size(), 2u);
+  EXPECT_EQ(touches, t0);
+  EXPECT_TRUE(editor.node_selection.empty());
 }
 
 }  // namespace

@@ -64,6 +64,14 @@ TEST_F(LayoutTest, CodePointsOfNames) {
   EXPECT_EQ(glyph_code_point(font, editor, "uniD800"), kNoCodePoint);
   EXPECT_EQ(glyph_code_point(font, editor, "uni00E"), kNoCodePoint);
   EXPECT_EQ(glyphs_for_text(font, "H\u2603o"), (std::vector<std::string>{"H", "o"}));
+  // A ligature stands for the characters the layout noted; unknown names for none.
+  editor.typed_chars["f_i"] = {'f', 'i'};
+  const std::vector<std::string> names = {"f_i", "n.sc", "nope", "alef"};
+  using Chars = std::vector<uint32_t>;
+  EXPECT_EQ(glyph_chars(font, editor, names), (std::vector<Chars>{{'f', 'i'}, {'n'}, {}, {0x05D0}}));
+  EXPECT_EQ(line_code_points(font, editor, names), (Chars{'f', 'i', 'n', 0x05D0}));
+  EXPECT_EQ(glyph_bidi_classes(font, editor, names),
+            (std::vector<BidiClass>{BidiClass::L, BidiClass::L, BidiClass::ON, BidiClass::R}));
 }
 
 TEST_F(LayoutTest, CaretClickTiesGoLow) {

@@ -1,12 +1,14 @@
 // The canvas tools beyond Select: the selection box's handles and rotation
 // zone, Rotate and Scale, the shape tools and the shape builder, the Knife,
-// the Eraser, the measuring line, the Lasso, the Pencil, the Smooth tool and
-// the Pen's handle pull and the Spiro clicks, each gesture with at most one undo step.
+// the Eraser, the measuring line, the Lasso, the Brush and its pressure, the
+// Pencil, the Smooth tool and the Pen's handle pull and the Spiro clicks, each
+// gesture with at most one undo step.
 #include <cmath>
 #include <numbers>
 
 #include <fmt/format.h>
 
+#include "app/edit/canvas_tools.h"
 #include "canvas_fixture.h"
 #include "outline/edit_point.h"
 
@@ -19,6 +21,14 @@ struct ToolTest : DragTest {
     EXPECT_EQ(layer("H"), before);
     EXPECT_TRUE(undo_labels.empty());
     EXPECT_EQ(touches, touches_before);
+  }
+  // A click of the tool at p that must leave everything as it was.
+  void click_changes_nothing(Tool tool, Point p) {
+    editor.tool = tool;
+    const Layer before = layer("H");
+    const int t0 = touches;
+    click(p);
+    expect_no_change(before, t0);
   }
   Rect bounds(std::size_t contour) {
     NodeSelection all;
@@ -260,11 +270,7 @@ TEST_F(ToolTest, EraserRecordsOnlyWhenItRemovesInk) {
 }
 
 TEST_F(ToolTest, ShapeBuilderMergesOverlapsOnly) {
-  editor.tool = Tool::ShapeBuilder;
-  const Layer before = layer("H");
-  const int t0 = touches;
-  click({120, 300});
-  expect_no_change(before, t0);
+  click_changes_nothing(Tool::ShapeBuilder, {120, 300});
   EXPECT_EQ(status, "Click where closed contours overlap (Alt: area to remove).");
   h().contours.push_back(rect_contour(100, 300, 240, 400));
   click({120, 350});
@@ -299,6 +305,151 @@ TEST_F(ToolTest, TheLassoSelectsByTheEvenOddRule) {
   lasso(2);
   EXPECT_TRUE(editor.node_selection.empty());
   EXPECT_TRUE(undo_labels.empty());
+}
+
+TEST_F(ToolTest, BrushStrokesInkOnceAndDabsRecordNothing) {
+  const Layer before = layer("H");
+  // Press and release in place: one sample, nothing inked.
+  click_changes_nothing(Tool::Brush, {450, 300});
+  EXPECT_TRUE(editor.brush_samples.empty());
+  // A stroke right of the stems: new outlines after the H's two, one step.
+  editor.node_selection = {{0, 0}};
+  drag({400, 100}, {560, 420}, 20);
+  ASSERT_GT(layer("H").contours.size(), 2u);
+  for (std::size_t ci = 2; ci < layer("H").contours.size(); ++ci) EXPECT_TRUE(layer("H").contours[ci].closed);
+  EXPECT_EQ(layer("H").contours[0], before.contours[0]);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Brush"});
+  EXPECT_TRUE(editor.node_selection.empty());
+  EXPECT_TRUE(editor.brush_samples.empty());
+  // Across a stem with merging on, the stroke and the stem become one outline.
+  h() = before;
+  undo_labels.clear();
+  lang = Lang::Fr;
+  drag({-100, 350}, {120, 350}, 20);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Pinceau"});
+  ASSERT_EQ(layer("H").contours.size(), 2u);
+  EXPECT_NE(layer("H").contours[0], before.contours[0]);
+  EXPECT_EQ(layer("H").contours[1], before.contours[1]);
+}
+
+TEST_F(ToolTest, BrushStrokeFinishesWhenTheButtonWentUpUnseen) {
+  editor.tool = Tool::Brush;
+  const ui::Point2 s = view.to_screen(400, 100), e = view.to_screen(560, 400);
+  frame(at(s, true, true));
+  for (int i = 1; i <= 10; ++i) frame(at({s.x + (e.x - s.x) * float(i) / 10, s.y + (e.y - s.y) * float(i) / 10}, false, true));
+  EXPECT_EQ(editor.brush_samples.size(), 11u);
+  // The release happened outside the canvas: the next frame finds the button up.
+  CanvasInput up;
+  frame(up);
+  EXPECT_EQ(editor.drag_mode, DragMode::Idle);
+  EXPECT_GT(layer("H").contours.size(), 2u);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"Brush"});
+}
+
+TEST_F(ToolTest, SkeletonStrokesShareTheLayerBrushOrCarryTheirOwn) {
+  editor.tool = Tool::Brush;
+  settings.brush_skeleton = true;
+  h().contours.clear();
+  // The second stroke is drawn with the same brush, with another width, or
+  // with only another name and smoothing (which do not count).
+  struct Case {
+    const char* what;
+    void (*change)(Brush&);
+    bool own;
+  } cases[] = {
+      {"same", [](Brush&) {}, false},
+      {"wider", [](Brush& b) { b.max += 40; }, true},
+      {"renamed", [](Brush& b) { b.name = "Autre", b.smoothing = 0.2; }, false},
+  };
+  for (const Case& k : cases) {
+    h().contours.clear();
+    h().ink.reset();
+    settings.brush = Brush{};
+    undo_labels.clear();
+    drag({400, 100}, {400, 400}, 12);
+    k.change(settings.brush);
+    drag({600, 100}, {600, 400}, 12);
+    const Layer& l = layer("H");
+    ASSERT_EQ(l.contours.size(), 2u) << k.what;
+    EXPECT_FALSE(l.contours[0].closed || l.contours[1].closed) << k.what;
+    EXPECT_EQ(l.ink, Brush{}) << k.what;
+    EXPECT_FALSE(l.contours[0].ink) << k.what;
+    EXPECT_EQ(l.contours[1].ink.has_value(), k.own) << k.what;
+    if (k.own) EXPECT_EQ(*l.contours[1].ink, settings.brush);
+    EXPECT_EQ(undo_labels, (std::vector<std::string>{"Brush", "Brush"})) << k.what;
+  }
+}
+
+TEST_F(ToolTest, BrushEndsLandOnOpenEndsWithinEightPoints) {
+  editor.tool = Tool::Brush;
+  settings.brush_skeleton = true;
+  Contour stroke;
+  stroke.nodes = {{400, 100, NodeKind::Move}, {400, 300, NodeKind::Line}};
+  h().contours = {stroke};
+  h().ink = Brush{};
+  // 5 screen points (10 units) from the stroke's end: the new stroke starts
+  // exactly there, and the release hints at joining the two.
+  drag({410, 300}, {600, 500}, 12);
+  const Layer& l = layer("H");
+  ASSERT_EQ(l.contours.size(), 2u);
+  EXPECT_EQ((Point{l.contours[1].nodes.front().x, l.contours[1].nodes.front().y}), (Point{400, 300}));
+  EXPECT_TRUE(editor.ends_touch_hint);
+  EXPECT_EQ(status, "Two ends touch: Path › Join strokes (Ctrl+J)");
+  // 9 points away it starts where it was drawn.
+  h().contours = {stroke};
+  drag({418, 300}, {600, 500}, 12);
+  EXPECT_NE((Point{layer("H").contours[1].nodes.front().x, layer("H").contours[1].nodes.front().y}),
+            (Point{400, 300}));
+}
+
+TEST_F(ToolTest, BrushSamplesAreHalfAPointApartAndTakeThePenAngle) {
+  editor.tool = Tool::Brush;
+  settings.brush.nib = Nib::Broad;
+  settings.nib_source = NibSource::Tilt;
+  editor.pen_angle = 30;
+  const ui::Point2 s = view.to_screen(400, 100);
+  frame(at(s, true, true));
+  frame(at({s.x + 0.4f, s.y}, false, true));
+  ASSERT_EQ(editor.brush_samples.size(), 1u);
+  frame(at({s.x + 0.6f, s.y}, false, true));
+  ASSERT_EQ(editor.brush_samples.size(), 2u);
+  EXPECT_FALSE(editor.brush_samples[0].angle);
+  EXPECT_EQ(editor.brush_samples[1].angle, 30.0);
+  // With the brush's own angle the samples carry none.
+  settings.nib_source = NibSource::Fixed;
+  frame(at({s.x + 2, s.y}, false, true));
+  EXPECT_FALSE(editor.brush_samples.back().angle);
+  frame(at({s.x + 2, s.y}, false, false, true));
+}
+
+TEST_F(ToolTest, StrokePressureFollowsItsSource) {
+  // 20 points in a frame of 1/60 s is 1 200 points per second: the target is
+  // 0.25, reached by 0.3 of the way each point (dt is a 32-bit float).
+  CanvasInput in;
+  in.dt = 1.0f / 60;
+  auto step = [&](float x) {
+    in.pointer = ui::Point2{x, 0};
+    CanvasContext c = ctx();
+    return stroke_pressure(c, in);
+  };
+  editor.last_pointer = ui::Point2{0, 0};
+  EXPECT_NEAR(step(20), 1 + (0.25 - 1) * 0.3, 1e-6);
+  EXPECT_EQ(editor.pressure_label, "speed");
+  EXPECT_NEAR(step(20), 0.775 + (1 - 0.775) * 0.3, 1e-6);  // standing still: back towards 1
+  // Beyond 1 408 points per second the target stays at 0.12.
+  editor.speed_pressure = 0.12;
+  EXPECT_NEAR(step(1020), 0.12, 1e-12);
+  // A tablet's force wins under Auto until its contact ends; Fixed is full.
+  in.events = {{CanvasEvent::Kind::Touch, CanvasKey::A, {}, CanvasEvent::Phase::Move, 0.4f}};
+  EXPECT_FLOAT_EQ(float(step(1020)), 0.4f);
+  EXPECT_EQ(editor.pressure_label, "tablet");
+  in.events = {{CanvasEvent::Kind::Touch, CanvasKey::A, {}, CanvasEvent::Phase::End, 0.4f}};
+  EXPECT_LT(step(2020), 0.4);
+  EXPECT_EQ(editor.pressure_label, "speed");
+  settings.pressure = PressureSource::Fixed;
+  lang = Lang::Fr;
+  EXPECT_EQ(step(3000), 1);
+  EXPECT_EQ(editor.pressure_label, "pleine");
 }
 
 TEST_F(ToolTest, PencilLoopsCloseFromEightPoints) {
@@ -415,7 +566,8 @@ TEST_F(ToolTest, AGlyphWithoutTheEditedLayerTakesNoStep) {
   edit_glyph(font, *glyph_index(font, "H")).layers.clear();
   const int t0 = touches;
   for (Tool t : {Tool::Rotate, Tool::Scale, Tool::Rect, Tool::Ellipse, Tool::Polygon, Tool::Knife, Tool::Eraser,
-                 Tool::ShapeBuilder, Tool::Pencil, Tool::Smooth, Tool::Lasso, Tool::Pen, Tool::Spiro}) {
+                 Tool::ShapeBuilder, Tool::Brush, Tool::Pencil, Tool::Smooth, Tool::Lasso, Tool::Pen,
+                 Tool::Spiro}) {
     editor.tool = t;
     drag({100, 100}, {300, 300});
     EXPECT_EQ(editor.drag_mode, DragMode::Idle);

@@ -1,9 +1,13 @@
 // The chunked parallel passes, the scale and the summary of skeletonising.
 #include <atomic>
+#include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "app/commands/skeleton.h"
+#include "app/ui/menu_bodies.h"
 #include "command_fixture.h"
+#include "stroke/skeletonize.h"
 
 namespace quillora {
 namespace {
@@ -91,12 +95,122 @@ TEST_F(Skeleton, NothingToSkeletoniseLeavesNoTrace) {
   EXPECT_EQ(s().status_text, "Nothing to skeletonise: empty drawing, composite or already inked.");
 }
 
-TEST_F(Skeleton, BakeIsStillWaiting) {
-  add("a", layer_of({box_contour(0, 0, 100, 100)}));
+// A ring thicker on its sides than at its top and bottom, the hole drawn the
+// other way round: thicks and thins the presets follow differently.
+Contour ellipse(double rx, double ry, bool clockwise) {
+  std::vector<std::pair<double, double>> points;
+  constexpr int kSteps = 48;
+  for (int i = 0; i < kSteps; ++i) {
+    const double t = 2 * M_PI * (clockwise ? kSteps - i : i) / kSteps;
+    points.emplace_back(std::round(250 + rx * std::cos(t)), std::round(350 + ry * std::sin(t)));
+  }
+  return closed_contour(points);
+}
+Layer ring() {
+  Layer l;
+  l.width = 500;
+  l.contours = {ellipse(220, 320, false), ellipse(140, 280, true)};
+  return l;
+}
+
+TEST_F(Skeleton, EachPresetOfTheSubmenuHandsItsValuesToTheCommand) {
+  add("o", ring());
+  open(View::Edit, "o");
+  english();
+  const std::string drawn = json();
+  struct Case {
+    const char* label;
+    SkeletonPreset preset;
+  };
+  std::set<std::string> results;
+  for (const Case& c : {Case{"Editable (few nodes)", SkeletonPreset::Editable}, Case{"Faithful", SkeletonPreset::Faithful},
+                        Case{"Exact", SkeletonPreset::Exact}}) {
+    expect_one_undoable_step([&] { EXPECT_TRUE(invoke_entry(s(), ui::skeleton_submenu, c.label)) << c.label; });
+    const std::string by_menu = json();
+    undo_command(s());
+    skeletonise(s(), skeleton_preset(c.preset));
+    EXPECT_EQ(json(), by_menu) << c.label;
+    undo_command(s());
+    ASSERT_EQ(json(), drawn);
+    results.insert(by_menu);
+  }
+  EXPECT_EQ(results.size(), 3u) << "the presets should give three different skeletons";
+}
+
+TEST_F(Skeleton, OneWorkerAndEightGiveTheSameFont) {
+  add("o", ring());
+  add("i", layer_of({box_contour(200, 0, 270, 520)}));
+  add("space", layer_of({}));
+  add("minus", layer_of({box_contour(40, 250, 460, 310)}));
+  add("l", layer_of({box_contour(100, 0, 160, 700)}));
+  open(View::Font);
+  s().font_view.selection = {0, 1, 2, 3, 4};
+  std::vector<std::string> fonts, messages;
+  for (std::size_t workers : {1u, 8u}) {
+    skeletonise_on_workers(s(), SkeletonParams{}, workers);
+    fonts.push_back(json());
+    messages.push_back(s().status_text);
+    undo_command(s());
+  }
+  EXPECT_EQ(fonts[0], fonts[1]);
+  EXPECT_EQ(messages[0], messages[1]);
+  EXPECT_EQ(messages[0].rfind("4" + kNbsp + "glyphes squelettisés", 0), 0u) << messages[0];
+}
+
+class Bake : public CommandTest {
+ protected:
+  // Glyph "a": an open stroke under the brush in both masters.
+  void SetUp() override {
+    CommandTest::SetUp();
+    font_->masters.push_back(Master{"m02", "Bold"});
+    Layer inked = layer_of({open_stroke({{100, 100}, {100, 600}})});
+    inked.ink = Brush{};
+    const std::size_t g = add("a", inked);
+    edit_glyph(*font_, g).layers["m02"] = inked;
+  }
+};
+
+TEST_F(Bake, TheEditedLayersSkeletonsBecomeFilledContoursInOneStep) {
   open(View::Edit, "a");
   english();
+  select({{0, 0}});
+  expect_one_undoable_step([&] { apply_brush(s()); },
+                           [&] {
+                             const Layer& l = layer("a");
+                             EXPECT_FALSE(l.ink);
+                             ASSERT_FALSE(l.contours.empty());
+                             for (const Contour& c : l.contours) EXPECT_TRUE(c.closed);
+                             EXPECT_TRUE(s().editor.node_selection.empty());
+                             EXPECT_TRUE(s().font->glyphs[0]->layers.at("m02").ink) << "other masters keep their brush";
+                             EXPECT_EQ(s().undo.back().label, "Bake \u00b7 a");
+                           });
+  // Baked once, a second bake finds no brush and leaves no trace.
   expect_no_trace([&] { apply_brush(s()); });
-  EXPECT_EQ(s().status_text, "Bake: not available yet in this version.");
+}
+
+TEST_F(Bake, PathMenuBakesLikeTheBrushButton) {
+  open(View::Edit, "a");
+  english();
+  apply_brush(s());
+  const std::string by_button = json();
+  undo_command(s());
+  expect_one_undoable_step([&] { EXPECT_TRUE(invoke_entry(s(), ui::path_menu, "Bake the ink")); });
+  EXPECT_EQ(json(), by_button);
+}
+
+TEST_F(Bake, NothingToBakeLeavesNoTrace) {
+  // A layer without a brush, though one of its contours carries its own.
+  Layer own = layer_of({open_stroke({{0, 0}, {0, 300}})});
+  own.contours[0].ink = Brush{};
+  add("b", own);
+  open(View::Edit, "b");
+  expect_no_trace([&] { apply_brush(s()); });
+  expect_no_trace([&] { invoke_entry(s(), ui::path_menu, "Figer l\u2019encrage"); });
+  EXPECT_TRUE(layer("b").contours[0].ink);
+  // No target glyph: the Font view with nothing selected.
+  s().view = View::Font;
+  s().font_view.selection.clear();
+  expect_no_trace([&] { apply_brush(s()); });
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ TEST(ApplyEffect, InkedSkeletonLeavesItsInkedOutlineInTheBackground) {
   EXPECT_EQ(testing::bounds_of(l.background), (Rect{-20, 0, 20, 300}));
 }
 
+TEST(ApplyEffect, InkedSkeletonWithTheProgramsInker) {
+  // The stroke tools' own inking: the skeleton's inked outline is what the effect works on.
+  Glyph g = drawn("l", {stroke()});
+  g.layers["m01"].ink = Brush{};
+  Font font = font_with({g});
+  const Layer inked = inked_layer_for_export(g.layers["m01"]);
+  ASSERT_FALSE(inked.contours.empty());
+  ASSERT_TRUE(apply_effect(font, 0, "m01", wire(), false));
+  const Layer& l = font.glyphs[0]->layers.at("m01");
+  EXPECT_FALSE(l.ink);
+  ASSERT_FALSE(l.background.empty());
+  for (const Contour& c : l.background) EXPECT_TRUE(c.closed);
+  const Rect want = testing::bounds_of(inked.contours), got = testing::bounds_of(l.background);
+  EXPECT_GT(got.x_max - got.x_min, 1);  // an outline with a width, not the bare skeleton
+  EXPECT_NEAR(got.x_min, want.x_min, 1);
+  EXPECT_NEAR(got.x_max, want.x_max, 1);
+  EXPECT_NEAR(got.y_min, want.y_min, 1);
+  EXPECT_NEAR(got.y_max, want.y_max, 1);
+  // The wire follows that outline.
+  EXPECT_NEAR(testing::bounds_of(l.contours).x_min, want.x_min, 6);
+}
+
 TEST(ApplyEffect, FromBackgroundCases) {
   const EffectParams p = wire();
   // Empty background: like starting from the drawing.

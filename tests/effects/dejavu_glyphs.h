@@ -63,21 +63,28 @@ inline void fill_spans(int y, int count, const FT_Span* spans, void* user) {
 }
 }  // namespace detail_raster
 
-inline Coverage coverage_of(const geom::testing_outlines::FreeTypeLibrary& lib, const Path& path, int x0, int y0,
-                            int w, int h) {
+// Renders the path over the grid's cells, cleared first; reusing one grid for
+// many paths spares a fresh multi-megabyte allocation (and its page faults) each.
+inline void render_coverage(const geom::testing_outlines::FreeTypeLibrary& lib, const Path& path, Coverage& g) {
   namespace to = geom::testing_outlines;
-  Coverage g{x0, y0, w, h, std::vector<float>(std::size_t(w) * h, 0.0f)};
+  g.cells.assign(std::size_t(g.w) * g.h, 0.0f);
   to::FtPolygon poly;
   to::flatten_for_freetype(path, 0.05, poly);
-  if (poly.points.empty()) return g;
+  if (poly.points.empty()) return;
   poly.outline.flags = FT_OUTLINE_NONE;
   detail_raster::Target target{&g};
   FT_Raster_Params params{};
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
   params.gray_spans = detail_raster::fill_spans;
   params.user = &target;
-  params.clip_box = {x0, y0, x0 + w, y0 + h};
+  params.clip_box = {g.x0, g.y0, g.x0 + g.w, g.y0 + g.h};
   FT_Outline_Render(lib.get(), &poly.outline, &params);
+}
+
+inline Coverage coverage_of(const geom::testing_outlines::FreeTypeLibrary& lib, const Path& path, int x0, int y0,
+                            int w, int h) {
+  Coverage g{x0, y0, w, h, {}};
+  render_coverage(lib, path, g);
   return g;
 }
 

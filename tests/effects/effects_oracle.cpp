@@ -58,6 +58,7 @@ void check_letters(char32_t first, char32_t last) {
     const int x0 = int(std::floor(box.x_min)) - 4, y0 = int(std::floor(box.y_min)) - 4;
     const int w = int(std::ceil(box.x_max)) + 4 - x0, h = int(std::ceil(box.y_max)) + 4 - y0;
     const testing::Coverage ink = testing::coverage_of(lib, glyph_path, x0, y0, w, h);
+    testing::Coverage mask = ink, drawn = ink;
     for (const Kind& k : kinds) {
       const EffectParams p = effect_defaults(k.kind);
       const std::optional<EffectFrame> frame = prepared_effect_frame(glyph, p);
@@ -66,20 +67,22 @@ void check_letters(char32_t first, char32_t last) {
                                     : k.kind == EffectKind::Voronoi ? voronoi_cells(*frame, p)
                                                                     : effect_bars(*frame, p);
       // The shapes overlap one another (crossing bars, overlapping ring ends): their own union.
-      const testing::Coverage mask =
-          testing::coverage_of(lib, contour_list_path(effect_boolean(shapes, {}, 0)), x0, y0, w, h);
+      testing::render_coverage(lib, contour_list_path(effect_boolean(shapes, {}, 0)), mask);
       const double want = combined_area(ink, mask, k.how);
       const std::vector<Contour> result = generate_effect(glyph, p).contours;
-      const double got = filled_area(testing::coverage_of(lib, contour_list_path(result), x0, y0, w, h));
+      testing::render_coverage(lib, contour_list_path(result), drawn);
+      const double got = filled_area(drawn);
       EXPECT_NEAR(got, want, 0.02 * want)
           << effect_kind_name(k.kind) << " on " << char(letter);
     }
   }
 }
 
-// Two halves of the alphabet, so that each test stays short.
-TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesAToM) { check_letters('a', 'm'); }
-TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesNToZ) { check_letters('n', 'z'); }
+// Four parts of the alphabet, so that each test stays short on a busy machine.
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesAToG) { check_letters('a', 'g'); }
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesHToN) { check_letters('h', 'n'); }
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesOToT) { check_letters('o', 't'); }
+TEST(EffectsOracle, ResultsMatchTheRasterOfGlyphAndShapesUToZ) { check_letters('u', 'z'); }
 
 TEST(EffectsOracle, SameSeedGivesTheSameJson) {
   FreeTypeLibrary lib;

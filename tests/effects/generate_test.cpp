@@ -257,6 +257,10 @@ TEST(Copies, ExtrudeCopies) {
   const auto deep = generate_effect(sq, with(EffectKind::Extrude, 0, 0, 0, 600)).contours;
   ASSERT_EQ(deep.size(), 1u);
   EXPECT_EQ(bounds_of(deep), (Rect{0, 0, 700, 100}));
+  // Depth 6000: still 48 copies, now 125 apart, so the face and every copy stand alone.
+  const auto far = generate_effect(sq, with(EffectKind::Extrude, 0, 0, 0, 6000)).contours;
+  EXPECT_EQ(far.size(), 49u);
+  EXPECT_EQ(bounds_of(far), (Rect{0, 0, 6100, 100}));
   // With a rim the face stays separate.
   const auto rim = generate_effect(sq, with(EffectKind::Extrude, 0, 10, 0, 90)).contours;
   EXPECT_EQ(rim.size(), 2u);

@@ -2,7 +2,8 @@
 // distance transform on the ink masks of DejaVu Sans letters on their grids.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "dejavu_glyphs.h"
@@ -13,7 +14,8 @@ namespace quillora {
 namespace {
 
 // Each mask as "w h" and its bytes; scipy measures the distance of non-zero
-// pixels to the nearest zero, so it gets the complement of our set pixels.
+// pixels to the nearest zero, so it gets the complement of our set pixels;
+// it answers with the distances as little-endian doubles, row by row.
 constexpr const char* kScript = R"PY(
 import sys, numpy as np
 from scipy import ndimage
@@ -25,7 +27,7 @@ while at < len(data):
     m = np.frombuffer(data, np.uint8, w * h, nl + 1).reshape(h, w)
     at = nl + 1 + w * h
     d = ndimage.distance_transform_edt(m == 0)
-    sys.stdout.write(' '.join(repr(float(v)) for v in d.ravel()) + '\n')
+    sys.stdout.buffer.write(d.astype('<f8').tobytes())
 )PY";
 
 TEST(InflateOracle, DistanceFieldEqualsScipyOnGlyphMasks) {
@@ -46,16 +48,18 @@ TEST(InflateOracle, DistanceFieldEqualsScipyOnGlyphMasks) {
     input += std::to_string(m.grid.width) + " " + std::to_string(m.grid.height) + "\n";
     input.append(m.mask.begin(), m.mask.end());
   }
+  static_assert(std::endian::native == std::endian::little);
   auto r = run_process({.program = *python, .args = {"-c", kScript}, .stdin_data = input,
                         .time_limit = std::chrono::seconds(60)});
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "did not run");
-  std::istringstream out(r->out);
+  std::size_t at = 0;
   for (const InkRaster& m : masks) {
     const DistanceField f = distance_field(m.grid.width, m.grid.height, m.mask);
+    ASSERT_LE(at + f.dist.size() * sizeof(double), r->out.size());
     std::size_t differ = 0;
-    for (std::size_t p = 0; p < f.dist.size(); ++p) {
+    for (std::size_t p = 0; p < f.dist.size(); ++p, at += sizeof(double)) {
       double want = 0;
-      ASSERT_TRUE(out >> want);
+      std::memcpy(&want, r->out.data() + at, sizeof want);
       if (f.dist[p] != want) ++differ;
     }
     EXPECT_EQ(differ, 0u) << m.grid.width << " × " << m.grid.height;

@@ -61,6 +61,8 @@ TEST(Inflate, DeclinedGlyphsComeBackUnchangedAndAreNotApplied) {
   const std::vector<Case> cases = {
       {"open strokes only", {open}, InflateOutcome::NoClosedContour, EffectStatus::NoClosedContour},
       {"8000 units square", {rect_contour(0, 0, 8000, 8000)}, InflateOutcome::GridTooLarge, EffectStatus::GridTooLarge},
+      // About 2262 × 2262 pixels: over the 4 M pixel cap, though well under 16 M.
+      {"4000 units square", {rect_contour(0, 0, 4000, 4000)}, InflateOutcome::GridTooLarge, EffectStatus::GridTooLarge},
       {"thinner than a pixel", {rect_contour(0, 0, 400, 0.4)}, InflateOutcome::NothingDrawn,
        EffectStatus::NothingDrawn},
   };

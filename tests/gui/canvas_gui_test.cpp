@@ -1,9 +1,12 @@
 // The glyph canvas in the real window: keys that move nodes and type into the
-// text line, the Zoom tool, Space and drag, what the pixels show, and a run on
-// a large project.
+// text line, the Zoom tool, Space and drag, what the pixels show, a brush
+// stroke, and a run on a large project.
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <sstream>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,39 @@ TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
   EXPECT_NEAR(std::stod(m[6]), 300, 6);
   EXPECT_NE(r.err.find("historique 1 (courant) : Rectangle · H\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("sélection [(3, 0), (3, 1), (3, 2), (3, 3)]"), std::string::npos) << r.out;
+}
+
+TEST_F(CanvasRun, ABrushStrokeAddsItsOutlineInOneStep) {
+  NEEDS_XVFB();
+  auto v = fitted_view();
+  ASSERT_TRUE(v);
+  auto contour_lines = [](const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("fermé", 0) == 0 || line.rfind("ouvert", 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  // Under the H's bar, clear of its stems: from (260, 100) to (460, 180) in ten frames.
+  auto screen = [&](double x, double y) { return std::pair{v->ox + v->zoom * x, v->oy - v->zoom * y}; };
+  const auto [x0, y0] = screen(260, 100);
+  const auto [x1, y1] = screen(460, 180);
+  auto r = edit(fmt::format("key B\nmove {:.1f} {:.1f}\ndown\nglide {:.1f} {:.1f} 10\nup\nwait 2\naction history\n",
+                            x0, y0, x1, y1));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto lines = contour_lines(r.out);
+  // The demo H's three rectangles stay as they were, the stroke follows them.
+  ASSERT_GT(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0], "fermé L80,0 L160,0 L160,700 L80,700") << r.out;
+  EXPECT_EQ(lines[3].rfind("fermé", 0), 0u) << r.out;
+  EXPECT_NE(lines[3].find('C'), std::string::npos) << lines[3];
+  EXPECT_NE(r.err.find("historique 1 (courant) : Pinceau · H\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
+  // A dab leaves the glyph and the history alone.
+  auto dab = edit(fmt::format("key B\nclick {:.1f} {:.1f}\nwait 2\naction history\n", x0, y0));
+  ASSERT_EQ(dab.exit_code, 0) << dab.err;
+  EXPECT_EQ(contour_lines(dab.out).size(), 3u) << dab.out;
+  EXPECT_EQ(dab.err.find("historique 1"), std::string::npos) << dab.err;
 }
 
 TEST_F(CanvasRun, LargeProjectLogsItsSlowestFrame) {

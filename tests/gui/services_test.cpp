@@ -35,6 +35,44 @@ TEST_F(ServicesRun, AnUpdateFoundByCurlIsShownInTheStatusLine) {
             "https://quillora.fr/version.json\n");
 }
 
+// A curl that serves DejaVu Sans for addresses holding $SERVE, the listing
+// $LISTING for the folder's address, 404 otherwise.
+void serving_curl(const std::filesystem::path& curl, const std::filesystem::path& calls) {
+  std::ofstream(curl) << "#!/bin/sh\nout=\"\"; url=\"\"\n"
+                         "while [ $# -gt 0 ]; do case \"$1\" in -o) out=\"$2\"; shift;; *) url=\"$1\";; esac; shift; done\n"
+                         "echo \"$url\" >> \"" << calls.string() << "\"\n"
+                         "case \"$url\" in\n"
+                         " *api.github.com*) printf '%s' \"$LISTING\" > \"$out\"; printf 200;;\n"
+                         " *\"$SERVE\"*) cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \"$out\"; printf 200;;\n"
+                         " *) printf 404;;\nesac\n";
+  std::filesystem::permissions(curl, std::filesystem::perms::owner_all);
+}
+
+TEST_F(ServicesRun, AClassicReferenceIsDownloadedCachedAndShown) {
+  NEEDS_XVFB();
+  serving_curl(dir.path() / "fake-bin" / "curl", dir.path() / "fake-calls.txt");
+  EnvVar serve("SERVE", "Cardo-Regular.ttf");
+  EnvVar listing("LISTING", "[]");
+  const auto r = run({script("action classic cardo\nwaitfor \"Référence\u00a0: DejaVu Sans · domaine public (libre) · https://fonts.google.com/specimen/Cardo\" 300\nwait 2\n"),
+                      "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(config_dir() / "references" / "Cardo-Regular.ttf")) << fake_calls();
+}
+
+TEST_F(ServicesRun, AListingNamingAFileOutsideTheCacheWritesNothingThere) {
+  NEEDS_XVFB();
+  serving_curl(dir.path() / "fake-bin" / "curl", dir.path() / "fake-calls.txt");
+  EnvVar serve("SERVE", "x.ttf");
+  EnvVar listing("LISTING", "[{\"name\":\"../x.ttf\"}]");
+  const auto r = run({script("action classic cardo\nwait 120\n"), "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Cardo : téléchargement impossible (code 404)"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(config_dir() / "x.ttf"));
+  EXPECT_TRUE(std::filesystem::is_empty(config_dir() / "references") ||
+              !std::filesystem::exists(config_dir() / "references" / "x.ttf"));
+}
+
 }  // namespace
 
 namespace {

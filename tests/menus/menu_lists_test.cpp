@@ -2,6 +2,10 @@
 // languages, each entry firing by the search, and the search itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "glyphdata/proposals.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -70,8 +74,10 @@ TEST_F(MenuTest, EveryEntryFiresOnceFromTheSearchOnAFreshState) {
   }
   ASSERT_GT(entries.size(), 150u);
   for (const MenuEntry& e : entries) {
-    // These two reach the network or another program.
+    // These reach the network or another program.
     if (e.label == "Vérifier les mises à jour maintenant" || e.label == "Relire dans Quillora Control") continue;
+    if (std::find(e.path.begin(), e.path.end(), "Collection libre (OFL, téléchargée à la demande)") != e.path.end())
+      continue;
     state = std::make_unique<AppState>();
     state->gui = &ctx;
     make_active_document(s(), std::make_shared<Font>(build_demo_project()), std::nullopt);
@@ -82,6 +88,26 @@ TEST_F(MenuTest, EveryEntryFiresOnceFromTheSearchOnAFreshState) {
     frame([&] { ui::run_menu_bar_offscreen(s(), invoke); });
     EXPECT_TRUE(invoke.done) << ui::menu_action_text(e.path, e.label);
   }
+}
+
+TEST_F(MenuTest, TheBuiltInReferenceLoadsAndNamesTheSubmenu) {
+  demo();
+  auto title_of_reference_menu = [&] {
+    for (const MenuEntry& e : collect())
+      if (e.label == "Inter Variable (intégrée, OFL)") return e.path.back();
+    return std::string();
+  };
+  EXPECT_EQ(title_of_reference_menu(), "Fonte de référence des fantômes\u00a0:  · ");
+  MenuCtx invoke;
+  invoke.mode = MenuMode::Invoke;
+  invoke.target = ui::MenuTarget{{title_of_reference_menu()}, "Inter Variable (intégrée, OFL)"};
+  frame([&] { ui::view_menu(s(), invoke); });
+  ASSERT_TRUE(invoke.done);
+  ASSERT_TRUE(s().reference_profile);
+  const std::string family = s().reference_profile->family;
+  EXPECT_FALSE(family.empty());
+  EXPECT_EQ(title_of_reference_menu(), "Fonte de référence des fantômes\u00a0: " + family + " · " +
+                                           font_licence_label(*s().reference_profile, false));
 }
 
 TEST_F(MenuTest, ACountedLabelThatChangedIsNotFound) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,36 @@ namespace {
 std::string project_text(const Font& font) {
   auto text = project_to_json(font);
   return text ? *text : "(" + text.error() + ")";
+}
+
+TEST(SkeletonPresets, WordsNameTheThreePresets) {
+  struct Case {
+    std::vector<std::string> words;
+    double width_tolerance;
+    std::uint64_t nodes;
+    double fit_accuracy, fit_px;
+    std::uint64_t passes;
+  };
+  const Case cases[] = {
+      {{"exact"}, 0.01, 96, 0.25, 0.3, 2},       {{"fidèle"}, 0.03, 48, 0.4, 0.6, 1},
+      {{"faithful"}, 0.03, 48, 0.4, 0.6, 1},     {{"fidele"}, 0.03, 48, 0.4, 0.6, 1},
+      {{"éditable"}, 0.08, 24, 0.6, 1.2, 0},     {{}, 0.08, 24, 0.6, 1.2, 0},
+      {{"poster", "exact"}, 0.01, 96, 0.25, 0.3, 2}, {{"Exact"}, 0.08, 24, 0.6, 1.2, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.words.empty() ? "(none)" : fmt::format("{}", fmt::join(c.words, " "));
+    const SkeletonParams p = skeleton_preset_from_words(c.words);
+    // The first four values are shared by every preset.
+    EXPECT_EQ(p.close_radius, 1u) << name;
+    EXPECT_EQ(p.spur_factor, 1.3) << name;
+    EXPECT_EQ(p.smooth_window, 2u) << name;
+    EXPECT_EQ(p.carried_a, 3.0) << name;
+    EXPECT_EQ(p.width_tolerance, c.width_tolerance) << name;
+    EXPECT_EQ(p.max_inserted_nodes, c.nodes) << name;
+    EXPECT_EQ(p.carried_b, c.fit_accuracy) << name;
+    EXPECT_EQ(p.fit_factor, c.fit_px) << name;
+    EXPECT_EQ(p.optimise_passes, c.passes) << name;
+  }
 }
 
 TEST(SkeletonBatch, WordSkeletonisesTheTargets) {

@@ -15,7 +15,7 @@
 #include "outline/node_edit.h"
 #include "outline/overlap.h"
 #include "outline/tidy.h"
-#include "stroke/ink_layer.h"
+#include "stroke/skeletonize.h"
 
 namespace quillora {
 
@@ -103,12 +103,6 @@ void ink_open_paths(AppState& s) {
   });
 }
 
-void bake_ink(AppState& s) {
-  frame(s, [](Layer& l, const NodeSelection&) {
-    if (l.ink) l = ink_layer(l, true);
-  });
-}
-
 void convert_to_spiro(AppState& s) {
   const std::set<std::size_t> chosen = selected_contours(s);
   if (chosen.empty())
@@ -181,21 +175,26 @@ void curvature_submenu(AppState& s, MenuCtx& ctx) {
 }
 
 void skeleton_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  // The three presets differ in the extraction's fidelity; the command reads them once it can extract.
-  if (menu_item(ctx, en ? "Editable (few nodes)" : "Éditable (nœuds rares)", {},
-                en ? "Few nodes, well placed: the skeleton is easy to rework. Overlap around 90%."
-                   : "Peu de nœuds, bien placés\u00a0: le squelette se retouche à la main. Recouvrement de l’ordre de "
-                     "90\u00a0%."))
-    skeletonise(s);
-  if (menu_item(ctx, en ? "Faithful" : "Fidèle", {},
-                en ? "More nodes, thicks and thins followed closely. Overlap around 93%."
-                   : "Plus de nœuds, les pleins et déliés suivis de près. Recouvrement de l’ordre de 93\u00a0%."))
-    skeletonise(s);
-  if (menu_item(ctx, "Exact", {},
-                en ? "As close as possible to the original drawing, at the cost of many nodes."
-                   : "Le dessin d’origine au plus près, au prix de nombreux nœuds."))
-    skeletonise(s);
+  struct Entry {
+    TextPair label, tooltip;
+    SkeletonPreset preset;
+  };
+  static constexpr Entry kEntries[] = {
+      {{"Éditable (nœuds rares)", "Editable (few nodes)"},
+       {"Peu de nœuds, bien placés\u00a0: le squelette se retouche à la main. Recouvrement de l’ordre de 90\u00a0%.",
+        "Few nodes, well placed: the skeleton is easy to rework. Overlap around 90%."},
+       SkeletonPreset::Editable},
+      {{"Fidèle", "Faithful"},
+       {"Plus de nœuds, les pleins et déliés suivis de près. Recouvrement de l’ordre de 93\u00a0%.",
+        "More nodes, thicks and thins followed closely. Overlap around 93%."},
+       SkeletonPreset::Faithful},
+      {{"Exact", "Exact"},
+       {"Le dessin d’origine au plus près, au prix de nombreux nœuds.",
+        "As close as possible to the original drawing, at the cost of many nodes."},
+       SkeletonPreset::Exact},
+  };
+  for (const Entry& e : kEntries)
+    if (menu_item(ctx, pick_text(s, e.label), {}, pick_text(s, e.tooltip))) skeletonise(s, skeleton_preset(e.preset));
 }
 
 void path_menu(AppState& s, MenuCtx& ctx) {
@@ -237,7 +236,8 @@ void path_menu(AppState& s, MenuCtx& ctx) {
   menu_separator(ctx);
   submenu(ctx, en ? "Skeletonise the drawing" : "Squelettiser le dessin", [&](MenuCtx& c) { skeleton_submenu(s, c); });
   if (menu_item(ctx, en ? "Ink open paths" : "Encrer les tracés ouverts")) ink_open_paths(s);
-  if (menu_item(ctx, en ? "Bake the ink" : "Figer l’encrage")) bake_ink(s);
+  // The same baking as the brush tool's button: skeletons become filled contours, the brush goes.
+  if (menu_item(ctx, en ? "Bake the ink" : "Figer l’encrage")) apply_brush(s);
   menu_separator(ctx);
   submenu(ctx, en ? "Flip" : "Miroir", [&](MenuCtx& c) { flip_submenu(s, c); });
 }

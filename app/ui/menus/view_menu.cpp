@@ -4,6 +4,8 @@
 // written once, at the end of the body.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include <imgui.h>
 
@@ -98,30 +100,36 @@ void interface_size_submenu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Actual size of the interface" : "Taille réelle de l’interface")) s.zoom_factor = 1.0f;
 }
 
-// ": Inter · OFL (free)": the reference font's name and licence label, both
-// empty while no reference font is loaded.
-std::string reference_title_tail(const AppState& s) {
-  const bool en = english(s);
-  std::string name, licence;
-  if (s.reference_profile) {
-    name = s.reference_profile->family;
-    licence = font_licence_label(*s.reference_profile, en);
-  }
-  return std::string(en ? ":" : "\u00a0:") + " " + name + " · " + licence;
+// A colon as the language sets it, then the reference's name, " · " and its
+// licence label; both are empty while no reference is loaded.
+std::string reference_title_tail(const AppState& s, bool en) {
+  const ReferenceProfile* ref = s.reference_profile.get();
+  return std::string(en ? ":" : "\u00a0:") + " " + (ref ? ref->family : std::string()) + " · " +
+         (ref ? font_licence_label(*ref, en) : std::string());
+}
+
+// Designers, licence, specimen page, size and where the file comes from.
+std::string collection_tooltip(const ReferenceFontEntry& e, bool en) {
+  return std::string(e.designers) + " · OFL · " + e.page + " · " + std::to_string(e.size_kb) + "\u00a0" +
+         (en ? "KB" : "ko") + " · " +
+         (en ? "google/fonts file, licence kept alongside" : "fichier google/fonts, licence gardée à côté");
 }
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   if (menu_item(ctx, en ? "Choose a font (TTF, OTF, WOFF)…" : "Choisir une fonte (TTF, OTF, WOFF)…")) choose_reference_font(s);
-  unavailable_item(s, ctx, en ? "Inter Variable (built in, OFL)" : "Inter Variable (intégrée, OFL)");
+  if (menu_item(ctx, en ? "Inter Variable (built in, OFL)" : "Inter Variable (intégrée, OFL)"))
+    load_reference_font(s, std::nullopt);
   submenu(ctx, en ? "Free collection (OFL, downloaded on demand)" : "Collection libre (OFL, téléchargée à la demande)",
           [&](MenuCtx& c) {
-            // Downloading the collection is not part of this build yet.
-            for (const char* row : kCollection) unavailable_item(s, c, row);
+            static_assert(std::size(kCollection) == std::tuple_size_v<decltype(kReferenceFonts)>);
+            for (std::size_t i = 0; i < std::size(kCollection); ++i)
+              if (menu_item(c, kCollection[i], {}, collection_tooltip(kReferenceFonts[i], en)))
+                load_reference_font_by_index(s, i);
           });
   if (ctx.mode != MenuMode::Show) return;
   menu_separator(ctx);
-  ImGui::TextUnformatted((std::string(en ? "Current reference" : "Référence actuelle") + reference_title_tail(s)).c_str());
+  ImGui::TextUnformatted((std::string(en ? "Current reference" : "Référence actuelle") + reference_title_tail(s, en)).c_str());
   muted_label(s.palette, en ? "An adopted ghost keeps the reference’s name and licence in its note: redraw before releasing."
                             : "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "
                               "avant de diffuser.");
@@ -192,7 +200,7 @@ void view_menu(AppState& s, MenuCtx& ctx) {
       changed = menu_checkbox(c, sw.label.pick(en), s.settings.*sw.value) || changed;
   });
   menu_separator(ctx);
-  submenu(ctx, std::string(en ? "Ghost reference font" : "Fonte de référence des fantômes") + reference_title_tail(s),
+  submenu(ctx, std::string(en ? "Ghost reference font" : "Fonte de référence des fantômes") + reference_title_tail(s, en),
           [&](MenuCtx& c) { ghost_reference_submenu(s, c); });
   menu_separator(ctx);
   submenu(ctx, en ? "Test sentence in the preview" : "Phrase d’essai dans l’aperçu",

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
@@ -41,14 +42,17 @@ void guides_section(AppState& s, const std::vector<Guide>& master_guides, const 
     s.editor.guide_selection = clicked;
     s.editor.guide_editor = clicked;
   }
-  pending_command_button(s, "+ Horizontal");
+  // A new guide of the glyph, through the centre of the selection or of the outline.
+  std::optional<double> angle;
+  if (text_button(p, "+ Horizontal").clicked) angle = 0;
   ImGui::SameLine();
-  pending_command_button(s, "+ Vertical");
+  if (text_button(p, "+ Vertical").clicked) angle = 90;
   ImGui::SameLine();
   if (text_button(p, s.settings.show_guides ? tr(l, "Masquer", "Hide") : tr(l, "Afficher", "Show")).clicked) {
     s.settings.show_guides = !s.settings.show_guides;
     save_settings(s.settings);
   }
+  if (angle) add_guide(s, false, *angle);
   note_paragraph(p, tr(l,
                        "Glissez depuis une règle pour poser un repère\xC2\xA0; Alt+glisser\xC2\xA0: repère global. "
                        "Double-cliquez un repère pour le régler.",

@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/visible.h"
 #include "app/ui/canvas/canvas_painter.h"
@@ -531,7 +532,7 @@ void ghost_actions_row(AppState& s, std::size_t g, const Ghost* ghost) {
   if (!ghost) return;
   if (!first) ImGui::SameLine();
   const std::string text = tr(l, "Adopter le fantôme", "Adopt the ghost");
-  if (accent_button(p, text).clicked) report_not_available(s, text);
+  if (accent_button(p, text).clicked) adopt_ghosts(s);
 }
 
 void ghost_line(AppState& s, const Ghost& ghost) {

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/curvature_section.h"
 #include "app/ui/side_panel/sections.h"
@@ -93,16 +94,6 @@ void empty_state_note(AppState& s, bool glyph_tab) {
                                  "Aucun glyphe actif\xC2\xA0: ouvrez-en un depuis la vue Fonte, ou tapez du texte "
                                  "avec l\xE2\x80\x99outil Texte.",
                                  "No active glyph: open one from the Font view, or type text with the Text tool."));
-}
-
-void selected_glyphs_section(AppState& s, std::size_t count) {
-  BodyFrame frame;
-  const Lang l = s.lang;
-  strong_label(s.palette, fmt::format("{} {}", count, tr(l, "glyphes sélectionnés", "glyphs selected")));
-  pending_command_button(s, tr(l, "Construire les composites", "Build composites"));
-  pending_command_button(s, tr(l, "Adopter les fantômes", "Adopt the ghosts"));
-  pending_command_button(s, tr(l, "Corriger le sens des contours", "Correct contour direction"));
-  pending_command_button(s, tr(l, "Arrondir les coordonnées", "Round coordinates"));
 }
 
 bool font_has_colour(const Font& f) {
@@ -213,7 +204,8 @@ void multi_glyph_panel(AppState& s) {
     return;
   }
   if (targets.size() > 1) {
-    selected_glyphs_section(s, targets.size());
+    BodyFrame frame;
+    selected_glyphs_section(s, SelectedGlyphsContext{s.lang == Lang::En, targets.size()});
     return;
   }
   const std::size_t g = targets.front();

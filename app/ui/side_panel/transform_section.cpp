@@ -190,11 +190,14 @@ void background_image_section(AppState& s, std::size_t g, const std::string& key
   for (const Response& r : fields) release_field_undo(s, r);
   muted_label(p, fmt::format("{} \xC3\x97 {} px \xC2\xB7 {}", image.w, image.h,
                              tr(l, "affichée derrière le dessin, jamais exportée", "shown behind the drawing, never exported")));
-  pending_command_button(s, tr(l, "Capitales", "Cap height"));
+  const bool cap = text_button(p, tr(l, "Capitales", "Cap height")).clicked;
   ImGui::SameLine();
+  // Tracing opens the Filters dialog on its vectorising filter, which the program does not have yet.
   pending_command_button(s, tr(l, "Vectoriser…", "Trace…"));
   ImGui::SameLine();
-  pending_command_button(s, tr(l, "Retirer", "Remove"));
+  const bool remove = text_button(p, tr(l, "Retirer", "Remove")).clicked;
+  if (cap) fit_background_image(s, 1);
+  if (remove) fit_background_image(s, 0);
 }
 
 }  // namespace quillora::ui

@@ -1,0 +1,84 @@
+#include "app/jobs/background_jobs.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "app/gui_context.h"
+#include "effects/apply.h"
+#include "effects/generate.h"
+#include "model/outline.h"
+#include "platform/thread.h"
+#include "platform/thread_pool.h"
+
+namespace quillora {
+
+std::size_t effect_worker_count(std::size_t processors) {
+  if (processors == 0) return 3;
+  return std::clamp<std::size_t>(processors - 1, 1, 8);
+}
+
+namespace {
+
+void effect_worker(EffectJob& job) {
+  while (!job.progress.cancelled()) {
+    const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= job.glyphs.size()) return;
+    const EffectGlyphJob& g = job.glyphs[i];
+    EffectGlyphResult result{.key = g.key};
+    result.source = glyph_filled_contours(*job.font, g.glyph, job.master, job.from_background);
+    result.contours = generate_effect(result.source, g.params).contours;
+    for (const Contour& c : result.contours) append_contour_path(c, result.path);
+    if (!job.sender || !job.sender->send(std::move(result))) return;
+    job.progress.step();
+    request_repaint_from_any_thread();
+  }
+}
+
+}  // namespace
+
+void run_generative_workers(std::size_t count, EffectJob& job) {
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(count);
+    for (std::size_t w = 0; w < std::max<std::size_t>(count, 1); ++w)
+      workers.emplace_back([&job] { effect_worker(job); });
+  }
+  job.sender.reset();
+}
+
+bool start_effect_driver(std::shared_ptr<EffectJob> job) {
+  auto thread = Thread::spawn("", kFontThreadStack, [job] {
+    run_generative_workers(effect_worker_count(usable_core_count()), *job);
+  });
+  if (!thread) {
+    job->sender.reset();
+    return false;
+  }
+  thread->detach();
+  return true;
+}
+
+ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOutcome(const ScriptJob&)>& run) {
+  try {
+    if (run) return run(job);
+    return lua::run_lua_script(job.font, job.script, job.language, lua::ScriptLimit{120, 0}, job.context);
+  } catch (...) {
+    return fail(std::string(job.language == "en" ? "internal error during the script"
+                                                 : "erreur interne pendant le script"));
+  }
+}
+
+bool start_script_worker(ScriptJob job, Sender<ScriptJobResult> sender) {
+  auto shared = std::make_shared<ScriptJob>(std::move(job));
+  auto out = std::make_shared<Sender<ScriptJobResult>>(std::move(sender));
+  auto thread = Thread::spawn("script-lua", kFontThreadStack, [shared, out]() mutable {
+    ScriptJobResult result = run_script_job(std::move(*shared));
+    shared.reset();
+    out->send(std::move(result));
+  });
+  if (!thread) return false;
+  thread->detach();
+  return true;
+}
+
+}  // namespace quillora

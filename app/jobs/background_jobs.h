@@ -1,0 +1,85 @@
+#pragma once
+// The worker side of the generative effects and of a Lua script run: what
+// each worker receives, the order of its calls, what it sends. The panels
+// that start them own the launch and the handling of the results.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/task_progress.h"
+#include "effects/effect_params.h"
+#include "lua/script_run.h"
+#include "model/font.h"
+#include "model/path.h"
+#include "platform/channel.h"
+
+namespace quillora {
+
+// One glyph of an effect run: a key handed back with its result, the glyph,
+// and the glyph's own parameters (its variation included).
+struct EffectGlyphJob {
+  std::string key;
+  std::size_t glyph = 0;
+  EffectParams params;
+};
+
+struct EffectGlyphResult {
+  std::string key;
+  std::vector<Contour> contours;  // the generated outline
+  Path path;                      // the same, as one path for drawing
+  std::vector<Contour> source;    // the filled contours the effect started from
+};
+
+// Shared by the workers of one run: they read everything but the counter,
+// the progress and the sender, and only the counter coordinates them.
+struct EffectJob {
+  std::vector<EffectGlyphJob> glyphs;
+  std::atomic<std::size_t> next{0};
+  std::shared_ptr<const Font> font;
+  std::string master;
+  bool from_background = false;
+  TaskProgress progress;
+  std::optional<Sender<EffectGlyphResult>> sender;
+};
+
+// Processors minus one, between 1 and 8; 3 when the count is unknown (0).
+std::size_t effect_worker_count(std::size_t processors);
+
+// Runs `count` workers on threads of their own and waits for all of them.
+// Each takes the next glyph until none is left, the cancel flag is raised or
+// the view stops listening (a failed send), so closing the view stops every
+// worker after its current glyph. The sender is dropped at the end, which
+// closes the channel: the view knows the run is over.
+void run_generative_workers(std::size_t count, EffectJob& job);
+
+// The effect driver: an unnamed thread sized by the usable processors that
+// runs the workers. False when the thread cannot start (the channel then
+// closes at once).
+bool start_effect_driver(std::shared_ptr<EffectJob> job);
+
+// A script run as the scripts window hands it to its worker thread.
+struct ScriptJob {
+  Font font;
+  std::string script;
+  lua::ScriptContext context;
+  std::string language;  // "fr" or "en"
+};
+
+// What the worker sends: the outcome, or the message of a run that failed
+// outside the script (the interpreter threw).
+using ScriptJobResult = Result<lua::ScriptOutcome>;
+
+// The body of the script worker: runs the script with the two-minute limit,
+// an exception escaping the run becoming "erreur interne pendant le script"
+// ("internal error during the script" when the language is exactly "en").
+ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOutcome(const ScriptJob&)>& run = {});
+
+// The script worker: thread "script-lua" with a 64 MiB stack, sending the
+// result once; the window polls the channel each frame. False when the
+// thread cannot start.
+bool start_script_worker(ScriptJob job, Sender<ScriptJobResult> sender);
+
+}  // namespace quillora

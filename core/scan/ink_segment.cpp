@@ -1,0 +1,269 @@
+#include "scan/ink_segment.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "scan/mark_lines.h"
+
+namespace quillora {
+
+namespace {
+
+// A connected group of ink pixels with its box (x1, y1 exclusive).
+struct InkPiece {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pixels;
+  std::int64_t width() const { return std::int64_t(x1) - x0; }
+  std::int64_t height() const { return std::int64_t(y1) - y0; }
+};
+
+bool is_ink(std::uint8_t value, std::uint8_t threshold, bool light_ink) {
+  return light_ink ? value > threshold : value <= threshold;
+}
+
+// Raster scan with a breadth-first flood fill over the 8 neighbours.
+std::vector<InkPiece> find_components(const GreyScan& scan, std::uint8_t threshold) {
+  const std::uint32_t w = scan.width, h = scan.height;
+  std::vector<InkPiece> out;
+  if (scan.pixels.size() < std::size_t(w) * h) return out;
+  std::vector<std::uint32_t> label(std::size_t(w) * h, 0);
+  std::vector<std::size_t> queue;
+  std::uint32_t next = 0;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::size_t start = std::size_t(y) * w + x;
+      if (label[start] || !is_ink(scan.pixels[start], threshold, scan.light_ink)) continue;
+      label[start] = ++next;
+      queue.assign(1, start);
+      InkPiece c{x, y, x + 1, y + 1, {}};
+      for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::uint32_t px = std::uint32_t(queue[head] % w), py = std::uint32_t(queue[head] / w);
+        c.pixels.emplace_back(px, py);
+        c.x0 = std::min(c.x0, px);
+        c.y0 = std::min(c.y0, py);
+        c.x1 = std::max(c.x1, px + 1);
+        c.y1 = std::max(c.y1, py + 1);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const std::int64_t nx = std::int64_t(px) + dx, ny = std::int64_t(py) + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const std::size_t n = std::size_t(ny) * w + std::size_t(nx);
+            if (label[n] || !is_ink(scan.pixels[n], threshold, scan.light_ink)) continue;
+            label[n] = next;
+            queue.push_back(n);
+          }
+      }
+      out.push_back(std::move(c));
+    }
+  return out;
+}
+
+// Components under an eighth of the median height both ways are specks.
+void drop_specks(std::vector<InkPiece>& components, std::int64_t median) {
+  std::erase_if(components, [&](const InkPiece& c) { return c.height() * 8 < median && c.width() * 8 < median; });
+}
+
+// Dots and accents join the kept component they sit closest over or under;
+// larger components are visited first.
+std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, std::int64_t m) {
+  std::stable_sort(components.begin(), components.end(), [](const InkPiece& a, const InkPiece& b) {
+    return a.width() * a.height() > b.width() * b.height();
+  });
+  std::vector<InkPiece> kept;
+  for (InkPiece& c : components) {
+    const std::int64_t h = c.height(), w = c.width();
+    const bool small = 100 * h < 55 * m;
+    InkPiece* best = nullptr;
+    std::int64_t best_gap = 0;
+    for (InkPiece& s : kept) {
+      const std::int64_t sh = s.height(), sw = s.width();
+      const std::int64_t overlap = std::int64_t(std::min(c.x1, s.x1)) - std::max(c.x0, s.x0);
+      const std::int64_t gap = c.y0 >= s.y1   ? std::int64_t(c.y0) - s.y1
+                               : s.y0 >= c.y1 ? std::int64_t(s.y0) - c.y1
+                                              : 0;
+      const bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
+      const bool accent_near = accent_like && 100 * gap <= 80 * h && 100 * gap <= 35 * sh;
+      const bool candidate = small ? 10 * overlap >= 3 * w && (100 * gap <= 35 * m || accent_near) : accent_near;
+      if (candidate && (!best || gap < best_gap)) {
+        best = &s;
+        best_gap = gap;
+      }
+    }
+    if (!best) {
+      kept.push_back(std::move(c));
+      continue;
+    }
+    best->x0 = std::min(best->x0, c.x0);
+    best->y0 = std::min(best->y0, c.y0);
+    best->x1 = std::max(best->x1, c.x1);
+    best->y1 = std::max(best->y1, c.y1);
+    best->pixels.insert(best->pixels.end(), c.pixels.begin(), c.pixels.end());
+  }
+  return kept;
+}
+
+InkMark component_to_mark(const InkPiece& c) {
+  InkMark m;
+  m.x0 = c.x0;
+  m.y0 = c.y0;
+  m.x1 = c.x1;
+  m.y1 = c.y1;
+  m.mask.assign(std::size_t(m.width()) * m.height(), 0);
+  for (const auto& [x, y] : c.pixels) m.mask[std::size_t(y - c.y0) * m.width() + (x - c.x0)] = 1;
+  m.area = std::uint32_t(c.pixels.size());
+  return m;
+}
+
+InkMark merge_marks(const InkMark& a, const InkMark& b) {
+  InkMark m;
+  m.x0 = std::min(a.x0, b.x0);
+  m.y0 = std::min(a.y0, b.y0);
+  m.x1 = std::max(a.x1, b.x1);
+  m.y1 = std::max(a.y1, b.y1);
+  m.line = a.line;
+  m.mask.assign(std::size_t(m.width()) * m.height(), 0);
+  for (const InkMark* src : {&a, &b})
+    for (std::uint32_t y = 0; y < src->height(); ++y)
+      for (std::uint32_t x = 0; x < src->width(); ++x)
+        if (src->mask[std::size_t(y) * src->width() + x])
+          m.mask[std::size_t(y + src->y0 - m.y0) * m.width() + (x + src->x0 - m.x0)] = 1;
+  m.area = std::uint32_t(std::count(m.mask.begin(), m.mask.end(), std::uint8_t(1)));
+  return m;
+}
+
+// Sets each mark's line from the line grouping, then orders the marks by
+// line and left edge, stably.
+void assign_mark_lines(std::vector<InkMark>& marks) {
+  const std::vector<MarkLine> lines = lines_of_marks(marks);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
+  std::stable_sort(marks.begin(), marks.end(), [](const InkMark& a, const InkMark& b) {
+    if (a.line != b.line) return a.line < b.line;
+    return a.x0 < b.x0;
+  });
+}
+
+struct Union {
+  double height, width;
+};
+Union union_box(const InkMark& a, const InkMark& b) {
+  return {double(std::max(a.y1, b.y1) - std::min(a.y0, b.y0)), double(std::max(a.x1, b.x1) - std::min(a.x0, b.x0))};
+}
+
+// Small pieces of one line joined to each other: overlapping or touching
+// fragments first, then stacked pieces (a colon) and slender side-by-side
+// pairs of one size (a broken letter).
+std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
+  std::vector<std::uint32_t> heights;
+  for (const InkMark& m : line) heights.push_back(m.height());
+  std::sort(heights.begin(), heights.end());
+  const double H = std::max<std::uint32_t>(heights[9 * (heights.size() - 1) / 10], 1);
+  const double small = 0.6 * H, fit = 0.75 * H, tiny = 0.3 * H;
+
+  auto fits = [&](const InkMark& a, const InkMark& b) {
+    const Union u = union_box(a, b);
+    return u.height < fit && u.width < fit;
+  };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < line.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < line.size() && !joined; ++j) {
+        const InkMark& a = line[i];
+        const InkMark& b = line[j];
+        if (!(a.height() < small && b.height() < small) || !fits(a, b)) continue;
+        const std::int64_t vertical = std::int64_t(std::max(a.y0, b.y0)) - std::min(a.y1, b.y1);
+        const std::int64_t horizontal = std::int64_t(std::max(a.x0, b.x0)) - std::min(a.x1, b.x1);
+        const bool qualifies = a.height() < tiny && b.height() < tiny ? vertical <= 2 && horizontal < 3
+                                                                       : vertical < 0 && horizontal < 0;
+        if (!qualifies) continue;
+        line[i] = merge_marks(a, b);
+        line.erase(line.begin() + std::ptrdiff_t(j));
+        joined = true;
+      }
+  }
+  std::stable_sort(line.begin(), line.end(), [](const InkMark& a, const InkMark& b) { return a.x0 < b.x0; });
+
+  std::vector<InkMark> out;
+  std::size_t k = 0;
+  for (; k + 1 < line.size(); ++k) {
+    const InkMark& a = line[k];
+    const InkMark& b = line[k + 1];
+    const double ha = a.height(), hb = b.height(), wa = a.width(), wb = b.width();
+    const double min_h = std::min(ha, hb), min_w = std::min(wa, wb);
+    const InkMark& top = b.y0 < a.y0 ? b : a;
+    const double top_h = top.height(), top_w = top.width();
+    const bool both_small = ha < small && hb < small;
+    const double g = double(std::max(a.y0, b.y0)) - double(std::min(a.y1, b.y1));
+    const bool stacked = both_small && fits(a, b) && top_h <= 1.5 * top_w && top_w <= 1.5 * top_h && g >= 0 &&
+                         g <= 1.2 * min_h &&
+                         double(std::min(a.x1, b.x1)) - double(std::max(a.x0, b.x0)) >= 0.7 * min_w;
+    const bool similar = std::max(ha, hb) / min_h <= 1.35 && both_small && std::max(wa, wb) / min_w <= 1.6 &&
+                         fits(a, b);
+    const double gap = double(b.x0) - double(a.x1);
+    const bool slender = double(std::min(a.y1, b.y1)) - double(std::max(a.y0, b.y0)) >= 0.7 * min_h &&
+                         gap >= 0 && gap <= 0.6 * min_w && ha >= 1.25 * wa && hb >= 1.25 * wb;
+    if (stacked || (similar && slender)) {
+      out.push_back(merge_marks(a, b));
+      ++k;
+    } else {
+      out.push_back(a);
+    }
+  }
+  if (k < line.size()) out.push_back(std::move(line[k]));
+  return out;
+}
+
+}  // namespace
+
+std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold) {
+  std::vector<InkPiece> components = find_components(scan, threshold);
+  if (components.empty()) return {};
+  std::vector<std::int64_t> heights;
+  for (const InkPiece& c : components) heights.push_back(c.height());
+  std::sort(heights.begin(), heights.end());
+  const std::int64_t median = std::max<std::int64_t>(heights[heights.size() / 2], 1);
+  drop_specks(components, median);
+
+  std::vector<InkMark> marks;
+  for (const InkPiece& c : join_small_components(std::move(components), median))
+    marks.push_back(component_to_mark(c));
+  assign_mark_lines(marks);
+
+  std::vector<InkMark> joined;
+  for (std::size_t start = 0; start < marks.size();) {
+    std::size_t end = start;
+    while (end < marks.size() && marks[end].line == marks[start].line) ++end;
+    std::vector<InkMark> line(std::make_move_iterator(marks.begin() + std::ptrdiff_t(start)),
+                              std::make_move_iterator(marks.begin() + std::ptrdiff_t(end)));
+    for (InkMark& m : join_line_pieces(std::move(line))) joined.push_back(std::move(m));
+    start = end;
+  }
+  assign_mark_lines(joined);
+  return joined;
+}
+
+std::uint8_t otsu_threshold(const GreyScan& scan) {
+  std::uint64_t histogram[256] = {};
+  for (std::uint8_t v : scan.pixels) ++histogram[v];
+  const double n = double(scan.pixels.size());
+  double total = 0;
+  for (int v = 0; v < 256; ++v) total += double(v) * double(histogram[v]);
+  std::uint8_t threshold = 128;
+  double best = 0, dark = 0, dark_sum = 0;
+  for (int t = 0; t < 256; ++t) {
+    dark += double(histogram[t]);
+    if (dark == 0) continue;
+    const double light = n - dark;
+    if (light == 0) break;
+    dark_sum += double(t) * double(histogram[t]);
+    const double d = dark_sum / dark - (total - dark_sum) / light;
+    const double score = dark * light * d * d;
+    if (score > best) {
+      best = score;
+      threshold = std::uint8_t(t);
+    }
+  }
+  return threshold;
+}
+
+}  // namespace quillora

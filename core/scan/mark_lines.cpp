@@ -1,0 +1,162 @@
+#include "scan/mark_lines.h"
+
+#include <algorithm>
+
+namespace quillora {
+
+namespace {
+
+using Interval = std::pair<std::uint32_t, std::uint32_t>;
+using Gap = std::pair<std::uint32_t, std::uint32_t>;
+
+// Cuts deeper than this treat what is left as one block.
+constexpr int kMaxCutDepth = 65;
+
+// The element at len/2 of the ascending values (the upper median).
+std::uint32_t upper_median(std::vector<std::uint32_t> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Twice the vertical centre of the median mark of the line.
+std::uint32_t median_line_centre(std::span<const InkMark> marks, const MarkLine& members) {
+  std::vector<std::uint32_t> centres;
+  centres.reserve(members.size());
+  for (std::uint32_t i : members) centres.push_back(marks[i].y0 + marks[i].y1);
+  return upper_median(std::move(centres));
+}
+
+struct LineUnderConstruction {
+  std::vector<std::uint32_t> heights;  // ascending
+  std::uint32_t top = 0, bottom = 0;
+  MarkLine members;
+};
+
+// One block without a usable cut: each mark, top first, joins the line it
+// overlaps most (by at least half the smaller height, rounded up) among lines
+// of a comparable size, or starts a line of its own.
+std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vector<std::uint32_t> indices) {
+  std::stable_sort(indices.begin(), indices.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (marks[a].y0 != marks[b].y0) return marks[a].y0 < marks[b].y0;
+    return marks[a].x0 < marks[b].x0;
+  });
+  std::vector<LineUnderConstruction> lines;
+  for (std::uint32_t index : indices) {
+    const InkMark& m = marks[index];
+    const std::int64_t t = m.y0, b = m.y1, h = b - t;
+    LineUnderConstruction* best = nullptr;
+    std::int64_t best_overlap = 0;
+    for (LineUnderConstruction& line : lines) {
+      const std::int64_t median = std::max<std::int64_t>(line.heights[line.heights.size() / 2], 1);
+      if (h > 10 * median || median > 10 * std::max<std::int64_t>(h, 1)) continue;
+      const std::int64_t overlap = std::min<std::int64_t>(line.bottom, b) - std::max<std::int64_t>(line.top, t);
+      const std::int64_t half = (std::min<std::int64_t>(line.bottom - line.top, h) + 1) / 2;
+      if (overlap < 1 || overlap < half) continue;
+      if (!best || overlap > best_overlap) {
+        best = &line;
+        best_overlap = overlap;
+      }
+    }
+    if (best) {
+      best->top = std::min(best->top, m.y0);
+      best->bottom = std::max(best->bottom, m.y1);
+      const std::uint32_t height = m.y1 - m.y0;
+      best->heights.insert(std::lower_bound(best->heights.begin(), best->heights.end(), height), height);
+      best->members.push_back(index);
+    } else {
+      lines.push_back({{m.y1 - m.y0}, m.y0, m.y1, {index}});
+    }
+  }
+  std::vector<MarkLine> out;
+  out.reserve(lines.size());
+  for (LineUnderConstruction& line : lines) out.push_back(std::move(line.members));
+  std::vector<std::uint32_t> keys;
+  for (const MarkLine& line : out) keys.push_back(median_line_centre(marks, line));
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::vector<MarkLine> sorted;
+  sorted.reserve(out.size());
+  for (std::size_t i : order) {
+    MarkLine line = std::move(out[i]);
+    std::stable_sort(line.begin(), line.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return marks[a].x0 < marks[b].x0; });
+    sorted.push_back(std::move(line));
+  }
+  return sorted;
+}
+
+std::uint32_t longest(const std::vector<Gap>& gaps) {
+  std::uint32_t best = 0;
+  for (const Gap& g : gaps) best = std::max(best, g.second);
+  return best;
+}
+
+// Cuts the set at its widest kind of blank band (column gutters of at least
+// 2.5 median heights when strictly wider than every blank row band, blank row
+// bands otherwise) and reads the parts in order, depth first.
+void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices,
+                      std::vector<MarkLine>& out, int depth) {
+  if (indices.size() < 2 || depth >= kMaxCutDepth) {
+    for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
+    return;
+  }
+  std::vector<std::uint32_t> heights;
+  std::vector<Interval> rows, columns;
+  for (std::uint32_t i : indices) {
+    heights.push_back(marks[i].y1 - marks[i].y0);
+    rows.emplace_back(marks[i].y0, marks[i].y1);
+    columns.emplace_back(marks[i].x0, marks[i].x1);
+  }
+  const std::uint64_t m = std::max<std::uint32_t>(upper_median(std::move(heights)), 1);
+  const std::vector<Gap> row_gaps = interval_gaps(std::move(rows));
+  std::vector<Gap> column_gaps = interval_gaps(std::move(columns));
+  std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });
+
+  bool vertical;
+  if (!column_gaps.empty() && longest(column_gaps) > longest(row_gaps))
+    vertical = true;
+  else if (!row_gaps.empty())
+    vertical = false;
+  else {
+    for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
+    return;
+  }
+  const std::vector<Gap>& cuts = vertical ? column_gaps : row_gaps;
+  std::vector<std::vector<std::uint32_t>> parts(cuts.size() + 1);
+  for (std::uint32_t i : indices) {
+    const std::uint32_t key = vertical ? marks[i].x0 : marks[i].y0;
+    const auto past = std::upper_bound(cuts.begin(), cuts.end(), key,
+                                       [](std::uint32_t k, const Gap& g) { return k < g.first; });
+    parts[std::size_t(past - cuts.begin())].push_back(i);
+  }
+  for (const std::vector<std::uint32_t>& part : parts)
+    if (!part.empty()) group_mark_lines(marks, part, out, depth + 1);
+}
+
+}  // namespace
+
+std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
+  std::vector<Gap> gaps;
+  if (intervals.size() < 2) return gaps;
+  std::stable_sort(intervals.begin(), intervals.end(),
+                   [](const Interval& a, const Interval& b) { return a.first < b.first; });
+  std::uint32_t reach = intervals.front().second;
+  for (std::size_t i = 1; i < intervals.size(); ++i) {
+    const std::uint32_t s = intervals[i].first, e = intervals[i].second;
+    if (reach < s) gaps.emplace_back(reach, s - reach);
+    reach = std::max(reach, e);
+  }
+  return gaps;
+}
+
+std::vector<MarkLine> lines_of_marks(std::span<const InkMark> marks) {
+  std::vector<MarkLine> out;
+  if (marks.empty()) return out;
+  std::vector<std::uint32_t> all(marks.size());
+  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  group_mark_lines(marks, all, out, 0);
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,81 @@
+// The Automations dialog's start values and its live spacing update.
+#include <gtest/gtest.h>
+
+#include "app/automations.h"
+#include "app_fixture.h"
+#include "interpolation/auto_spacing.h"
+
+namespace quillora {
+namespace {
+
+class Automations : public AppFixture {};
+
+TEST_F(Automations, OpeningAMasterKindProposesItsStyleWord) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  struct Case {
+    AutomationKind kind;
+    double offset_x, width_percent;
+    const char* name;
+  };
+  const Case cases[] = {
+      {AutomationKind::BolderOrLighter, -10, 100, "Light"},
+      {AutomationKind::BolderOrLighter, 0, 100, "Bold"},
+      {AutomationKind::Width, 0, 99, "Condensed"},
+      {AutomationKind::Width, 0, 100, "Extended"},
+      {AutomationKind::Italic, 0, 100, "Italic"},
+  };
+  for (const Case& c : cases) {
+    s().automation.offset_x = c.offset_x;
+    s().automation.width_percent = c.width_percent;
+    s().lang = Lang::Fr;  // the words are English in both languages
+    begin_automation(s(), c.kind);
+    EXPECT_EQ(s().automation.name, c.name);
+    EXPECT_EQ(s().automation.source_master, s().font->masters[0].id);
+  }
+}
+
+TEST_F(Automations, ATenFrameSliderDragIsOneStepAndRespacesEachFrame) {
+  install_auto_spacing_measure();  // as the program does at start
+  auto font = drawn_font(3);
+  font->spacing = SpacingParams{60, 15};
+  for (std::size_t i = 0; i < font->glyphs.size(); ++i) {
+    Layer& layer = edit_glyph(*font, i).layers.begin()->second;
+    layer.lsb_key = layer.rsb_key = "=auto";
+  }
+  make_active_document(s(), font, std::nullopt);
+  const std::size_t steps = s().undo.size();
+  double last_lsb = -1;
+  int respaced = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    live_spacing_update(s(), 60 + 10 * frame, 15, frame == 0);
+    EXPECT_EQ(s().font->spacing->space, 60 + 10 * frame);
+    const Layer& layer = s().font->glyphs[0]->layers.begin()->second;
+    const double lsb = layer.contours[0].nodes[0].x;
+    if (lsb != last_lsb) ++respaced;
+    last_lsb = lsb;
+  }
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(respaced, 10);
+  undo(s());
+  EXPECT_EQ(s().font->spacing->space, 60);
+}
+
+TEST_F(Automations, WithoutSpacingParamsOrAutoKeysTheSlidersChangeNothing) {
+  auto keyed = drawn_font(2);
+  for (std::size_t i = 0; i < keyed->glyphs.size(); ++i) edit_glyph(*keyed, i).layers.begin()->second.lsb_key = "=auto";
+  auto plain = drawn_font(2);
+  plain->spacing = SpacingParams{60, 15};
+  for (const auto& font : {keyed, plain}) {
+    make_active_document(s(), font, std::nullopt);
+    const auto spacing = s().font->spacing;
+    const Layer before = s().font->glyphs[0]->layers.begin()->second;
+    const std::size_t steps = s().undo.size();
+    live_spacing_update(s(), 120, 40, true);
+    EXPECT_EQ(s().font->spacing, spacing);
+    EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second, before);
+    EXPECT_EQ(s().undo.size(), steps);
+  }
+}
+
+}  // namespace
+}  // namespace quillora

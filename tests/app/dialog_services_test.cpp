@@ -1,0 +1,102 @@
+// Two small services the dialogs and the crossing lists lean on: putting a
+// filter's live preview back, and which glyphs of a crossing swap.
+#include <gtest/gtest.h>
+
+#include "app/crossing_swaps.h"
+#include "app/filter_preview.h"
+#include "app_fixture.h"
+
+namespace quillora {
+namespace {
+
+class FilterPreview : public AppFixture {
+ protected:
+  // A two-glyph document, not modified, with a preview of g1's layer shown:
+  // the layer in the font holds the "filtered" outline, the snapshot the
+  // drawing as it was.
+  void show_preview() {
+    make_active_document(s(), drawn_font(2), std::nullopt);
+    s().modified = false;
+    const std::string key = s().font->masters[0].id;
+    Glyph& g = edit_glyph(*s().font, 1);
+    FilterPreviewSnapshot snapshot{.glyph = g.name, .layer_key = key, .layer = g.layers[key],
+                                   .selection = {{0, 1}}, .modified = false};
+    s().filter_preview = std::move(snapshot);
+    g.layers[key].contours.clear();
+    s().editor.node_selection = {{0, 0}, {0, 2}};
+    s().modified = true;
+    generation = s().edit_generation;
+  }
+  const Layer& previewed_layer() { return s().font->glyphs[1]->layers.at(s().font->masters[0].id); }
+  uint64_t generation = 0;
+};
+
+TEST_F(FilterPreview, RevertPutsTheLayerSelectionAndModifiedFlagBackOnce) {
+  show_preview();
+  revert_filter_preview(s());
+  EXPECT_FALSE(s().filter_preview);
+  EXPECT_EQ(previewed_layer().contours.size(), 1u);
+  EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 1}}));
+  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(s().edit_generation, generation + 1);
+  EXPECT_TRUE(s().undo.empty());
+  // A second revert has nothing to put back.
+  s().modified = true;
+  revert_filter_preview(s());
+  EXPECT_TRUE(s().modified);
+  EXPECT_EQ(s().edit_generation, generation + 1);
+}
+
+TEST_F(FilterPreview, AGlyphGoneMeanwhileGetsNoLayerButTheRestIsRestored) {
+  show_preview();
+  // The previewed glyph removed, another glyph now at its index.
+  s().font->glyphs.erase(s().font->glyphs.begin() + 1);
+  s().font->glyphs.emplace_back(new_glyph("other", 0));
+  reindex_glyphs(*s().font);
+  revert_filter_preview(s());
+  EXPECT_TRUE(s().font->glyphs[1]->layers.empty());
+  EXPECT_EQ(s().editor.node_selection, (NodeSelection{{0, 1}}));
+  EXPECT_FALSE(s().modified);
+  EXPECT_EQ(s().edit_generation, generation + 1);
+}
+
+TEST_F(FilterPreview, TheRescueCopySeesTheDrawingWithoutCuttingThePreview) {
+  show_preview();
+  auto copy = font_without_filter_preview(s());
+  EXPECT_EQ(copy->glyphs[1]->layers.at(s().font->masters[0].id).contours.size(), 1u);
+  EXPECT_TRUE(previewed_layer().contours.empty());
+  EXPECT_TRUE(s().filter_preview);
+}
+
+TEST(MorphSwapFlags, OnlyTheReplacedGlyphOfAMorphRuleSwaps) {
+  Font font;
+  font.rules.push_back({.name = "Morph", .subs = {{"b", "b.morph"}}});
+  font.rules.push_back({.name = "morph", .subs = {{"a", "a.morph"}}});
+  font.rules.push_back({.name = "morphs", .subs = {{"c", "c.morph"}}});
+  font.rules.push_back({.name = "morph", .subs = {{"d", "d.morph"}}});
+  struct Case {
+    const char* name;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {"a", true},         // first morph rule
+      {"d", true},         // only in the second rule named morph
+      {"b", false},        // rule name in another case
+      {"c", false},        // rule name with a further character
+      {"A", false},        // glyph names compare by case
+      {"a.morph", false},  // the replacement never swaps
+      {"", false},
+  };
+  std::vector<std::string> entries;
+  for (const Case& c : cases) entries.push_back(c.name);
+  entries.push_back("a");  // a repeated entry keeps one key
+  const auto flags = morph_swap_flags(entries, font);
+  EXPECT_EQ(flags.size(), std::size(cases));
+  for (const Case& c : cases) EXPECT_EQ(flags.at(c.name), c.swapped) << c.name;
+
+  EXPECT_TRUE(morph_swap_flags({}, font).empty());
+  EXPECT_FALSE(morph_swap_flags({"a"}, Font{}).at("a"));
+}
+
+}  // namespace
+}  // namespace quillora
