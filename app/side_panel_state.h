@@ -66,6 +66,8 @@ struct SidePanelState {
   // view (0 Glyph, 1 Font info).
   int edit_tab = 0;
   int font_tab = 0;
+  // The Edit view's lower dock: 0 Layers, 1 History.
+  int edit_bottom_tab = 0;
 };
 
 // Records the layer undo step of a value field at most once per continuous

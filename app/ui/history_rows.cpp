@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/undo.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 
@@ -19,13 +20,6 @@ std::string age_of(const HistoryEntry& e, std::chrono::steady_clock::time_point 
 }
 
 }  // namespace
-
-std::string history_age_label(uint64_t s, Lang lang) {
-  if (s <= 4) return lang == Lang::En ? "just now" : "à l’instant";
-  if (s < 60) return fmt::format("{}\xC2\xA0s", s);
-  if (s < 3600) return fmt::format("{}\xC2\xA0min", s / 60);
-  return fmt::format("{}\xC2\xA0h\xC2\xA0{:02}", s / 3600, s % 3600 / 60);
-}
 
 std::vector<HistoryRow> history_panel_rows(const AppState& s, std::chrono::steady_clock::time_point now) {
   std::vector<HistoryRow> rows;

@@ -27,8 +27,6 @@ struct HistoryRow {
   bool operator==(const HistoryRow&) const = default;
 };
 
-// "à l’instant" up to 4 s, then "12 s", "5 min", "2 h 05".
-std::string history_age_label(uint64_t seconds, Lang lang);
 std::vector<HistoryRow> history_panel_rows(const AppState& state, std::chrono::steady_clock::time_point now);
 // The tooltip of a line: current state, redo up to here, or undo back to here.
 std::string history_row_hint(const HistoryRow& row, std::size_t undo_count, Lang lang);

@@ -273,8 +273,35 @@ void run_menu_bar_offscreen(AppState& s, MenuCtx& ctx) {
   ImGui::End();
 }
 
-std::string fold_for_search(std::string_view text) {
-  std::string out;
+namespace {
+
+// The lower case of the characters menu texts are made of (Latin-1, Œ,
+// general punctuation, arrows), which the full mapping would give too.
+std::optional<char32_t> simple_lower(char32_t c) {
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if ((c >= 0xA0 && c <= 0xFF) || (c >= 0x2000 && c <= 0x20FF) || (c >= 0x2190 && c <= 0x21FF)) return c;
+  if (c == 0x152 || c == 0x153) return 0x153;
+  return std::nullopt;
+}
+
+void append_folded(std::string& out, char32_t l) {
+  switch (l) {
+    case U'\'': case U'\u2019': case U'\u2026': out += ' '; break;
+    case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': out += 'a'; break;
+    case U'æ': out += "ae"; break;
+    case U'ç': out += 'c'; break;
+    case U'è': case U'é': case U'ê': case U'ë': out += 'e'; break;
+    case U'ì': case U'í': case U'î': case U'ï': out += 'i'; break;
+    case U'ñ': out += 'n'; break;
+    case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': out += 'o'; break;
+    case U'ù': case U'ú': case U'û': case U'ü': out += 'u'; break;
+    case U'ý': case U'ÿ': out += 'y'; break;
+    case U'œ': out += "oe"; break;
+    default: unicode::append_utf8(out, l);
+  }
+}
+
+void fold_for_search_into(std::string& out, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     // ASCII lower-cases in place; only other characters need the full mapping.
@@ -286,43 +313,60 @@ std::string fold_for_search(std::string_view text) {
       continue;
     }
     const char32_t c = unicode::next_utf8_char(text, i);
-    for (char32_t l : unicode::to_lower(c)) {
-      switch (l) {
-        case U'\'': case U'\u2019': case U'\u2026': out += ' '; break;
-        case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': out += 'a'; break;
-        case U'æ': out += "ae"; break;
-        case U'ç': out += 'c'; break;
-        case U'è': case U'é': case U'ê': case U'ë': out += 'e'; break;
-        case U'ì': case U'í': case U'î': case U'ï': out += 'i'; break;
-        case U'ñ': out += 'n'; break;
-        case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': out += 'o'; break;
-        case U'ù': case U'ú': case U'û': case U'ü': out += 'u'; break;
-        case U'ý': case U'ÿ': out += 'y'; break;
-        case U'œ': out += "oe"; break;
-        default: unicode::append_utf8(out, l);
-      }
-    }
+    if (const auto l = simple_lower(c)) append_folded(out, *l);
+    else
+      for (char32_t l : unicode::to_lower(c)) append_folded(out, l);
   }
+}
+
+}  // namespace
+
+std::string fold_for_search(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  fold_for_search_into(out, text);
   return out;
 }
 
-bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& e) {
-  std::string hay;
-  for (size_t i = 0; i < e.path.size(); ++i) {
-    if (i) hay += ' ';
-    hay += e.path[i];
+namespace {
+
+bool all_words_in(const std::vector<std::string>& words, const std::string& path, const std::string& label) {
+  // Words hold no space, so none can straddle the space between path and label.
+  return std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+    return path.find(w) != std::string::npos || label.find(w) != std::string::npos;
+  });
+}
+
+void fold_path(std::string& out, const std::vector<std::string>& path) {
+  out.clear();
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (i) out += ' ';
+    fold_for_search_into(out, path[i]);
   }
-  hay += ' ';
-  hay += e.label;
-  hay = fold_for_search(hay);
-  return std::all_of(words.begin(), words.end(), [&](const std::string& w) { return hay.find(w) != std::string::npos; });
+}
+
+}  // namespace
+
+bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry& e) {
+  std::string path;
+  fold_path(path, e.path);
+  return all_words_in(words, path, fold_for_search(e.label));
 }
 
 std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words) {
   std::vector<MenuEntry> out;
+  // Entries of one submenu follow each other: their path is folded once.
+  const std::vector<std::string>* folded_for = nullptr;
+  std::string path, label;
   for (const auto& e : entries) {
     if (out.size() >= 14) break;
-    if (menu_search_matches(words, e)) out.push_back(e);
+    if (!folded_for || *folded_for != e.path) {
+      fold_path(path, e.path);
+      folded_for = &e.path;
+    }
+    label.clear();
+    fold_for_search_into(label, e.label);
+    if (all_words_in(words, path, label)) out.push_back(e);
   }
   return out;
 }

@@ -375,10 +375,11 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
 }
 
 Response slider_field(std::string_view id, std::string_view label_text, float& value, float min, float max,
-                      float width) {
+                      float width, bool logarithmic) {
   ImGui::SetNextItemWidth(width);
   const float before = value;
-  ImGui::SliderFloat(id_label("", id).c_str(), &value, min, max, "");
+  const ImGuiSliderFlags flags = logarithmic ? ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp : 0;
+  ImGui::SliderFloat(id_label("", id).c_str(), &value, min, max, "", flags);
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = value != before;
   return r;

@@ -99,8 +99,10 @@ struct NumberStyle {
 // decimals) whose accessibility label is `label`; `id` keeps its identity.
 Response number_field(std::string_view id, std::string_view label, double& value, float width,
                       const NumberStyle& style = {});
-// A slider that shows no number of its own.
-Response slider_field(std::string_view id, std::string_view label, float& value, float min, float max, float width);
+// A slider that shows no number of its own; a logarithmic one gives each
+// factor the same travel (its bounds must be positive).
+Response slider_field(std::string_view id, std::string_view label, float& value, float min, float max, float width,
+                      bool logarithmic = false);
 // A one-line text field of the given font; the hint shows in the muted colour
 // while it is empty. A negative width takes the rest of the row.
 Response text_field(const Palette& palette, std::string_view id, std::string_view label, std::string& text,

@@ -187,8 +187,9 @@ std::size_t build_composites_in_order(Font& font, std::span<const std::size_t> g
 std::size_t compose_letters_for_code_points(Font& font, std::span<const uint32_t> code_points) {
   add_glyphs_for_code_points(font, code_points);
   std::vector<std::size_t> indices;
+  const CodePointIndex by_code_point(font);
   for (uint32_t cp : code_points)
-    if (auto index = glyph_index_by_unicode(font, cp)) indices.push_back(*index);
+    if (auto index = by_code_point.find(cp)) indices.push_back(*index);
   return build_composites_in_order(font, indices);
 }
 
@@ -230,8 +231,9 @@ std::vector<std::size_t> marks_from_spacing_accents(Font& font, std::span<const 
 
 std::vector<uint32_t> addable_accented_letters(const Font& font, std::string_view layer_key) {
   std::vector<uint32_t> out;
+  const CodePointIndex by_code_point(font);
   for (uint32_t cp : charset_chars("latin")) {
-    if (glyph_index_by_unicode(font, cp) || glyph_index(font, glyph_name_for_char(cp))) continue;
+    if (by_code_point.find(cp) || glyph_index(font, glyph_name_for_char(cp))) continue;
     const auto recipe = composite_recipe(cp);
     if (!recipe) continue;
     if (std::all_of(recipe->begin(), recipe->end(),
@@ -246,8 +248,9 @@ std::vector<uint32_t> addable_accented_letters(const Font& font, std::string_vie
 MissingMarksReport missing_marks_report(const Font& font, std::string_view layer_key) {
   MissingMarksReport report;
   std::map<std::string, std::uint64_t> tally;
+  const CodePointIndex by_code_point(font);
   for (uint32_t cp : charset_chars("latin")) {
-    if (auto index = glyph_index_by_unicode(font, cp)) {
+    if (auto index = by_code_point.find(cp)) {
       auto it = font.glyphs[*index]->layers.find(layer_key);
       if (it != font.glyphs[*index]->layers.end() && layer_is_drawn(it->second)) continue;
     }

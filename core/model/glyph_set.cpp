@@ -59,6 +59,32 @@ std::optional<std::size_t> glyph_index_by_unicode(const Font& font, std::uint32_
   return std::nullopt;
 }
 
+CodePointIndex::CodePointIndex(const Font& font) {
+  std::size_t count = 0;
+  for (const GlyphHandle& g : font.glyphs) count += g->unicodes.size();
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  slots_.assign(size, {0, 0});
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i)
+    for (std::uint32_t cp : font.glyphs[i]->unicodes) {
+      auto& slot = slots_[slot_of(cp)];
+      if (slot.second == 0) slot = {cp, std::uint32_t(i + 1)};  // the first glyph of a code point wins
+    }
+}
+
+std::size_t CodePointIndex::slot_of(std::uint32_t code_point) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = (code_point * 0x9E3779B1u) & mask;
+  while (slots_[i].second != 0 && slots_[i].first != code_point) i = (i + 1) & mask;
+  return i;
+}
+
+std::optional<std::size_t> CodePointIndex::find(std::uint32_t code_point) const {
+  const auto& slot = slots_[slot_of(code_point)];
+  if (slot.second == 0) return std::nullopt;
+  return slot.second - 1;
+}
+
 void reindex_glyphs(Font& font) {
   std::vector<std::string_view> names;
   names.reserve(font.glyphs.size());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/font.h"
@@ -17,8 +18,25 @@ namespace quillora {
 // the same either way.
 std::optional<std::size_t> glyph_index(const Font& font, std::string_view name);
 const Glyph* glyph_by_name(const Font& font, std::string_view name);
-// The first glyph, in glyph order, that encodes the code point.
+// The first glyph, in glyph order, that encodes the code point. One scan of
+// the glyphs: a run of lookups on an unchanging font takes a CodePointIndex.
 std::optional<std::size_t> glyph_index_by_unicode(const Font& font, std::uint32_t code_point);
+
+// The answers of glyph_index_by_unicode for the font as it was when the index
+// was built, each in logarithmic time. Glyph code points are edited in place
+// everywhere, so the index is a snapshot for one pass of lookups, never kept
+// across a change of the font.
+class CodePointIndex {
+ public:
+  explicit CodePointIndex(const Font& font);
+  std::optional<std::size_t> find(std::uint32_t code_point) const;
+
+ private:
+  // Open addressing: (code point, glyph position + 1), the position 0 for an
+  // empty slot; a power of two long, at most half full.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> slots_;
+  std::size_t slot_of(std::uint32_t code_point) const;
+};
 
 // Rebuilds the name index (the first glyph of a name wins, as in the scan), and
 // gives every layer of a glyph that has a scanned sign with an image an

@@ -4,6 +4,7 @@
 
 #include "app/saving.h"
 #include "app/ui/history_rows.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
 #include "app_fixture.h"
 #include "platform/files.h"
@@ -408,9 +409,9 @@ TEST_F(History, PanelRowsTargetsAndHints) {
   EXPECT_EQ(ui::history_row_hint(rows[2], 1, Lang::Fr), "État courant");
   EXPECT_EQ(ui::history_row_hint(rows[0], 1, Lang::En), "Redo up to here");
   EXPECT_EQ(ui::history_row_hint(rows[3], 1, Lang::En), "Undo back to here");
-  EXPECT_EQ(ui::history_age_label(4, Lang::En), "just now");
-  EXPECT_EQ(ui::history_age_label(59, Lang::Fr), nbsp("59_s"));
-  EXPECT_EQ(ui::history_age_label(7500, Lang::Fr), nbsp("2_h_05"));
+  EXPECT_EQ(history_age_label(4, Lang::En), "just now");
+  EXPECT_EQ(history_age_label(59, Lang::Fr), nbsp("59_s"));
+  EXPECT_EQ(history_age_label(7500, Lang::Fr), nbsp("2_h_05"));
   EXPECT_EQ(ui::older_states_heading(1, Lang::Fr), nbsp("1_état plus ancien"));
   EXPECT_EQ(ui::older_states_heading(3, Lang::En), nbsp("3_older states"));
   // Going to the opened state and to the farthest undone line.

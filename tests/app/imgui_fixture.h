@@ -3,6 +3,8 @@
 // inside a window, for the headless tests of the widget kit and the state.
 // The settings folder is a fresh one per test, never the user's.
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -39,6 +41,20 @@ class ImGuiTest : public ::testing::Test {
     body();
     ImGui::End();
     ImGui::Render();
+  }
+
+  // The centre of the first recorded widget of the last frame with that label
+  // (and role, when given); a failure when there is none.
+  static ImVec2 widget_centre(const std::string& label, std::optional<ui::WidgetRole> role = std::nullopt) {
+    for (const auto& w : ui::widget_record())
+      if (w.label == label && (!role || w.role == *role)) return ImVec2(w.rect.centre().x, w.rect.centre().y);
+    ADD_FAILURE() << "no widget " << label;
+    return ImVec2(-100, -100);
+  }
+  static bool widget_drawn(const std::string& label) {
+    for (const auto& w : ui::widget_record())
+      if (w.label == label) return true;
+    return false;
   }
 
   // The folder settings_dir() gives during the test.

@@ -55,6 +55,24 @@ TEST(GlyphLookup, ByUnicodeTakesTheFirstGlyph) {
   EXPECT_EQ(glyph_by_name(font, "b")->unicodes[0], 0x62u);
 }
 
+TEST(GlyphLookup, CodePointIndexAnswersAsTheScan) {
+  // Many glyphs, several code points each, shared ones, and values that land
+  // in the same slots: the index gives the scan's glyph for every one.
+  std::vector<Glyph> glyphs;
+  for (uint32_t i = 0; i < 300; ++i) {
+    Glyph g = new_glyph("g" + std::to_string(i), 0x41 + i % 200);
+    g.unicodes.push_back(0x10000 * (1 + i % 16));
+    if (i % 7 == 0) g.unicodes.push_back(0xFFFFFFFFu);
+    glyphs.push_back(std::move(g));
+  }
+  const Font font = font_with(std::move(glyphs));
+  const CodePointIndex index(font);
+  for (uint32_t cp : {0x0u, 0x41u, 0x108u, 0x109u, 0x10000u, 0x100000u, 0x110000u, 0xFFFFFFFFu, 0xFFFFFFFEu})
+    EXPECT_EQ(index.find(cp), glyph_index_by_unicode(font, cp)) << cp;
+  for (uint32_t cp = 0x30; cp < 0x120; ++cp) EXPECT_EQ(index.find(cp), glyph_index_by_unicode(font, cp)) << cp;
+  EXPECT_EQ(CodePointIndex(Font{}).find(0x41), std::nullopt);
+}
+
 TEST(GlyphLookup, ReindexGivesScannedGlyphsAnIdentityScanTransform) {
   Font font = letters({"a", "b"});
   edit_glyph(font, 0).layers["m01"];

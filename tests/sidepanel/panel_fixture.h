@@ -47,9 +47,10 @@ class SidePanel : public AppFixture {
   Font& font() { return *s().font; }
   const Layer& layer_of(const std::string& glyph) { return glyph_by_name(font(), glyph)->layers.at(font().masters[0].id); }
 
-  // One frame of the dock's chosen tab.
+  // One frame of the dock's chosen tab. The column is tall enough that the
+  // upper dock keeps 860 points or more above the Edit view's lower dock.
   void panel() {
-    frame([&] { ui::side_dock(s()); }, ImVec2(284, 860));
+    frame([&] { ui::side_dock(s()); }, ImVec2(284, 1600));
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) panel();

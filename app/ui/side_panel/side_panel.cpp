@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/ui/menu_bodies.h"
+#include "app/ui/side_panel/curvature_section.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "interpolation/compatibility.h"
@@ -54,35 +55,6 @@ std::optional<std::size_t> active_glyph(const AppState& s) {
   if (!s.font) return std::nullopt;
   return active_tab_glyph_index(s.editor, *s.font);
 }
-
-namespace {
-
-// The joins of the edited layer and the counts the curvature section shows.
-struct CurvatureCounts {
-  std::size_t off = 0, on = 0;
-};
-
-CurvatureCounts curvature_counts(const AppState& s, const Layer& layer) {
-  CurvatureCounts c;
-  for (const ContinuityJump& j : layer_continuity_report(layer)) {
-    if (!s.editor.node_selection.empty() && !s.editor.node_selection.count(NodeRef{std::size_t(j.contour), std::size_t(j.node)})) continue;
-    (j.line_join ? c.on : c.off) += 1;
-  }
-  return c;
-}
-
-void curvature_body(AppState& s, const Layer& layer) {
-  const Lang l = s.lang;
-  const CurvatureCounts c = curvature_counts(s, layer);
-  if (c.off == 0 && c.on == 0) muted_label(s.palette, tr(l, "Courbure continue partout.", "Continuous curvature everywhere."));
-  else
-    muted_label(s.palette, fmt::format("{} {} · {} {}", c.off, tr(l, "à-coup(s) de courbure", "curvature kink(s)"), c.on,
-                                       tr(l, "jonction(s) droite → courbe", "line → curve join(s)")));
-  pending_command_button(s, s.editor.node_selection.empty() ? tr(l, "Harmoniser le glyphe", "Harmonize the glyph")
-                                                            : tr(l, "Harmoniser la sélection", "Harmonize the selection"));
-}
-
-}  // namespace
 
 void contour_repair_row(AppState& s) {
   const Lang l = s.lang;
@@ -204,7 +176,7 @@ void glyph_side_panel(AppState& s) {
   anchors_section(s, *g);
   if (optional_header(p, tr(l, "Courbure", "Curvature"), sp.open_curvature, s.settings.show_comb)) {
     BodyFrame frame;
-    curvature_body(s, snapshot);
+    curvature_section(s, curvature_inputs(s, snapshot));
   }
   const bool seam_tool = s.editor.tool == Tool::Seam;
   if (seam_tool && !sp.seam_tool_seen) sp.open_seam = true;
@@ -269,6 +241,7 @@ void side_dock(AppState& s) {
   const bool edit = s.view == View::Edit;
   if (!edit && s.view != View::Font) return;
   int& tab = edit ? s.side_panel.edit_tab : s.side_panel.font_tab;
+  const float lower = edit ? lower_dock_height(ImGui::GetContentRegionAvail().y, s.view) : 0;
   ImGui::SetCursorPos(ImVec2(8, 8));
   const std::string first = edit ? tr(l, "Propriétés", "Properties") : tr(l, "Glyphe", "Glyph");
   const std::string second = edit ? tr(l, "Glyphe", "Glyph") : tr(l, "Infos de fonte", "Font info");
@@ -276,7 +249,7 @@ void side_dock(AppState& s) {
   ImGui::SameLine(0, 4);
   if (dock_tab(p, second, tab == 1)) tab = 1;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-  ImGui::BeginChild("dock-tab-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  ImGui::BeginChild("dock-tab-body", ImVec2(0, -lower), false, ImGuiWindowFlags_NoBackground);
   if (edit && tab == 0) glyph_side_panel(s);
   else if (edit || tab == 0) multi_glyph_panel(s);
   else {
@@ -284,6 +257,7 @@ void side_dock(AppState& s) {
     font_card(s);
   }
   ImGui::EndChild();
+  if (edit) edit_lower_dock(s);
   ImGui::PopStyleVar();
 }
 

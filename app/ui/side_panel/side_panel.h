@@ -20,6 +20,7 @@ namespace quillora {
 struct AppState;
 struct Font;
 struct Guide;
+enum class View : uint8_t;
 
 namespace ui {
 
@@ -29,6 +30,10 @@ struct Palette;
 void side_dock(AppState& state);
 void glyph_side_panel(AppState& state);
 void multi_glyph_panel(AppState& state);
+// The Edit view's lower dock ("Calques" / "Layers", "Historique" / "History")
+// and its height in a dock column that many points high.
+void edit_lower_dock(AppState& state);
+float lower_dock_height(float column_height, View view);
 
 // The explanatory paragraph that ends the list of canvas layers.
 void canvas_layers_hint(const Palette& palette, Lang lang);
