@@ -10,7 +10,11 @@ using namespace quillora;
 
 TEST_F(GuiRun, SidePanelRenamesTheGlyphAndFollowsItInThePairRow) {
   NEEDS_XVFB();
-  const auto r = run({script("click \"Crénage\"\n"
+  // The Transformation section folded first: the History dock below leaves
+  // the kerning rows out of view otherwise.
+  const auto r = run({script("click \"Transformation\"\n"
+                             "wait 2\n"
+                             "click \"Crénage\"\n"
                              "waitfor \"H · o\" 60\n"
                              "click \"Glyphe\"\n"
                              "wait 3\n"
