@@ -60,6 +60,15 @@ TEST_F(ServicesRun, AClassicReferenceIsDownloadedCachedAndShown) {
   EXPECT_TRUE(std::filesystem::exists(config_dir() / "references" / "Cardo-Regular.ttf")) << fake_calls();
 }
 
+TEST_F(ServicesRun, TheHandwrittenDialogTakesTheBuiltInReference) {
+  NEEDS_XVFB();
+  const auto r = run({script("click \"Fichier\"\nwait 2\nclick \"Nouvelle fonte manuscrite…\"\nwait 3\n"
+                             "click \"Inter\"\nwaitfor \"Fantômes d’après\u00a0: Inter (OFL)\" 60\n"),
+                      "--demo", "--view=edit", "--screenshot=out.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}
+
 TEST_F(ServicesRun, AListingNamingAFileOutsideTheCacheWritesNothingThere) {
   NEEDS_XVFB();
   serving_curl(dir.path() / "fake-bin" / "curl", dir.path() / "fake-calls.txt");

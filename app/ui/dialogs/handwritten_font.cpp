@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/documents.h"
+#include "app/reference_fonts.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"
@@ -109,9 +110,9 @@ void new_handwritten_font_dialog(AppState& s) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 340);
     tinted_label_info(p.text_muted, tr(l, "Fantômes de référence (gris, derrière le dessin, à tracer par-dessus)",
                                        "Reference ghosts (grey, behind the drawing, to trace over)"));
-    pending_command_button(s, tr(l, "Choisir…", "Choose…"));
+    if (text_button(p, tr(l, "Choisir…", "Choose…")).clicked) choose_reference_font(s);
     ImGui::SameLine(0, 6);
-    pending_command_button(s, "Inter");
+    if (text_button(p, "Inter").clicked) load_reference_font(s, std::nullopt);
     muted_label(p, tr(l,
                       "Une fonte manuscrite en référence donne des fantômes à tracer au pinceau ; la note du glyphe "
                       "garde son nom et sa licence.",
