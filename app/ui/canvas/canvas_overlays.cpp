@@ -34,11 +34,6 @@ void paint_curvature_comb(const OverlayContext& c, ui::CanvasPainter& p) {
     }
 }
 
-namespace {
-
-// The continuity report of the layer, contour by contour, each contour's part
-// kept from the last layer painted while the contour is unchanged: a drag
-// changes a contour or two of the layer, not the others.
 std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer) {
   struct Part {
     Contour contour;
@@ -62,8 +57,6 @@ std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer) {
   last = std::move(now);
   return out;
 }
-
-}  // namespace
 
 void paint_curvature_marks(const OverlayContext& c, ui::CanvasPainter& p) {
   const bool en = c.lang == Lang::En;

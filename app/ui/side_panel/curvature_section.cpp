@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/commands/commands.h"
+#include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 
@@ -15,7 +16,7 @@ namespace quillora::ui {
 
 CurvatureInputs curvature_inputs(const AppState& s, const Layer& layer) {
   CurvatureInputs in;
-  in.joins = layer_continuity_report(layer);
+  in.joins = layer_report_reusing_contours(layer);
   const NodeSelection& selection = s.editor.node_selection;
   in.nodes_selected = !selection.empty();
   for (const ContinuityJump& j : in.joins) {
