@@ -1,14 +1,18 @@
-// The effect workers and the script worker: how many effect workers run,
-// that every glyph comes back once under its key, that a closed view or a
-// raised cancel flag stops them, and the script worker's internal error.
+// The effect workers, the script worker and the pair scan: how many effect
+// workers run, that every glyph comes back once under its key, that a closed
+// view or a raised cancel flag stops them, the script worker's internal
+// error, and the pair scan's batches, restarts, cancel and failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "app/jobs/background_jobs.h"
+#include "app/jobs/pair_scan.h"
+#include "app_fixture.h"
 #include "effects/effect_params.h"
 #include "model/glyph_set.h"
 
@@ -132,6 +136,139 @@ TEST(ScriptWorker, SendsTheOutcomeOfARealRunOnce) {
   ASSERT_TRUE(result && *result);
   EXPECT_TRUE((*result)->ok()) << (*result)->message;
   EXPECT_EQ((*result)->output, "42\n");
+}
+
+// Squares 100 wide on 500-unit advances: 400 units apart, so every pair
+// collides within 450 units and none at 0.
+constexpr double kEveryPair = -450;
+
+class PairScan : public AppFixture {
+ protected:
+  void wait_for_scan() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s().collisions.task && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      start_pair_scan(s());
+    }
+    ASSERT_FALSE(s().collisions.task);
+  }
+  // A scan of `glyphs` squares started at the every-pair tolerance; its progress.
+  std::shared_ptr<TaskProgress> start_every_pair_scan(size_t glyphs) {
+    make_active_document(s(), drawn_font(glyphs), std::nullopt);
+    s().collisions.tolerance = kEveryPair;
+    start_pair_scan(s());
+    return s().collisions.task ? s().collisions.task->progress : nullptr;
+  }
+  static bool sorted(const std::vector<Collision>& rows) {
+    auto copy = rows;
+    sort_collisions(copy);
+    return copy == rows;
+  }
+};
+
+TEST_F(PairScan, TheWorkerStreamsItsRowsThenClosesTheBatchesBeforeTheResult) {
+  for (const double tolerance : {kEveryPair, 0.0}) {
+    auto font = std::shared_ptr<const Font>(drawn_font(5));
+    auto [sender, receiver] = make_channel<ScanBatch>();
+    TaskProgress progress;
+    const ScanResults result = run_pair_scan(font, font->masters[0].id, tolerance, progress, std::move(sender));
+    EXPECT_EQ(result.scanned, 25u);
+    EXPECT_EQ(result.rows.size(), tolerance == kEveryPair ? 25u : 0u);
+    EXPECT_EQ(result.master, font->masters[0].id);
+    std::vector<Collision> streamed;
+    uint64_t scanned = 0;
+    for (auto got = receiver.try_receive(); got.value; got = receiver.try_receive()) {
+      streamed.insert(streamed.end(), got.value->rows.begin(), got.value->rows.end());
+      scanned += got.value->scanned;
+    }
+    EXPECT_EQ(receiver.try_receive().status, ReceiveStatus::Closed);
+    sort_collisions(streamed);
+    EXPECT_EQ(streamed, result.rows);
+    EXPECT_EQ(scanned, result.scanned);
+  }
+}
+
+TEST_F(PairScan, ScansOnceForEachFontMasterAndTolerance) {
+  make_active_document(s(), drawn_font(4), std::nullopt);
+  CollisionsState& c = s().collisions;
+  EXPECT_EQ(collision_scan_summary(s()), (CollisionSummary{0, 0, 0}));
+  c.tolerance = kEveryPair;
+  c.selected = {"x", "y"};
+  start_pair_scan(s());
+  ASSERT_TRUE(c.task);
+  EXPECT_EQ(c.task->name, "Balayage des paires");
+  wait_for_scan();
+  ASSERT_TRUE(c.results);
+  EXPECT_EQ(c.results->rows.size(), 16u);
+  EXPECT_TRUE(sorted(c.results->rows));
+  EXPECT_EQ(c.results->tolerance, kEveryPair);
+  EXPECT_FALSE(c.selected);  // a completed scan clears the selection
+  EXPECT_TRUE(s().status_text.empty());
+
+  start_pair_scan(s());  // nothing changed: no new scan
+  EXPECT_FALSE(c.task);
+  s().font->fixes.push_back(Fix{"g0", "g1"});
+  EXPECT_EQ(collision_scan_summary(s()), (CollisionSummary{16, 16, 1}));
+  c.selected = {"g0", "g1"};
+  ASSERT_TRUE(selected_collision(s()));
+  EXPECT_EQ(selected_collision(s())->second, "g1");
+  c.selected = {"g0", "nothing"};
+  EXPECT_FALSE(selected_collision(s()));
+
+  s().edit_generation += 1;  // an edit
+  start_pair_scan(s());
+  EXPECT_TRUE(c.task);
+  wait_for_scan();
+  s().current_master = "elsewhere";  // a master without layers: nothing to pair
+  start_pair_scan(s());
+  wait_for_scan();
+  EXPECT_EQ(c.results->master, "elsewhere");
+  EXPECT_TRUE(c.results->rows.empty());
+}
+
+TEST_F(PairScan, ANewToleranceReplacesTheRunningScanUnheard) {
+  const auto first = start_every_pair_scan(20);
+  ASSERT_TRUE(first);
+  CollisionsState& c = s().collisions;
+  c.tolerance = 0;
+  start_pair_scan(s());
+  EXPECT_TRUE(first->cancelled());
+  ASSERT_TRUE(c.task);
+  EXPECT_NE(c.task->progress, first);
+  EXPECT_EQ(c.results->tolerance, 0);
+  wait_for_scan();
+  EXPECT_EQ(c.results->tolerance, 0);
+  EXPECT_EQ(c.results->scanned, 400u);
+  EXPECT_TRUE(c.results->rows.empty());
+  EXPECT_TRUE(s().status_text.empty());
+}
+
+TEST_F(PairScan, ACancelKeepsTheRowsSoFarSortedAndDoesNotRestart) {
+  s().lang = Lang::En;
+  const auto progress = start_every_pair_scan(200);
+  ASSERT_TRUE(progress);
+  CollisionsState& c = s().collisions;
+  cancel_pair_scan(s());
+  EXPECT_TRUE(progress->cancelled());
+  EXPECT_FALSE(c.task);
+  EXPECT_FALSE(c.batches);
+  EXPECT_EQ(s().status_text, "Pair scan cancelled: the table only shows the pairs scanned so far.");
+  ASSERT_TRUE(c.results);
+  EXPECT_TRUE(sorted(c.results->rows));
+  start_pair_scan(s());
+  EXPECT_FALSE(c.task);
+  cancel_pair_scan(s());  // nothing runs: nothing happens
+  EXPECT_EQ(s().status_text, "Pair scan cancelled: the table only shows the pairs scanned so far.");
+}
+
+TEST_F(PairScan, AThreadThatCannotStartIsReportedAfterTheLabel) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  set_task_stack_size(size_t(1) << 60);
+  start_pair_scan(s());
+  set_task_stack_size(kFontThreadStack);
+  EXPECT_FALSE(s().collisions.task);
+  EXPECT_EQ(s().status_text.rfind("Balayage des paires\xC2\xA0: ", 0), 0u) << s().status_text;
+  EXPECT_GT(s().status_text.size(), std::string("Balayage des paires\xC2\xA0: ").size());
 }
 
 }  // namespace
