@@ -1,11 +1,13 @@
 // The effect workers, the script worker and the pair scan: how many effect
 // workers run, that every glyph comes back once under its key, that a closed
 // view or a raised cancel flag stops them, the script worker's internal
-// error, and the pair scan's batches, restarts, cancel and failure.
+// error, the pair scan's batches, restarts, cancel and failure, and the hint
+// worker's settings and messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +15,9 @@
 #include "app/jobs/background_jobs.h"
 #include "app/jobs/pair_scan.h"
 #include "app_fixture.h"
+#include "build/font_build.h"
+#include "platform/files.h"
+#include "test_support.h"
 #include "effects/effect_params.h"
 #include "model/glyph_set.h"
 
@@ -269,6 +274,49 @@ TEST_F(PairScan, AThreadThatCannotStartIsReportedAfterTheLabel) {
   EXPECT_FALSE(s().collisions.task);
   EXPECT_EQ(s().status_text.rfind("Balayage des paires\xC2\xA0: ", 0), 0u) << s().status_text;
   EXPECT_GT(s().status_text.size(), std::string("Balayage des paires\xC2\xA0: ").size());
+}
+
+// A stand-in autohinter in a folder of its own: it writes its arguments to
+// "args" beside it, then runs `body` (the last two arguments are in and out).
+AutohintRun fake_autohinter(const TempDir& dir, const std::string& body) {
+  const auto program = dir.path() / "ttfautohint";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir.path() / "args").string() << "\"\n"
+                         << "for a; do in=$out; out=$a; done\n" << body << "\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  AutohintRun run;
+  run.search = AutohinterSearch{.program_folder = dir.path(), .path_env = "", .fixed = {}};
+  return run;
+}
+
+class HintWorker : public AppFixture {};
+
+TEST_F(HintWorker, SendsTheScreenHintingOrTheAutohintersMessage) {
+  auto built = compile_ttf(*drawn_font(2));
+  ASSERT_TRUE(built) << built.error();
+  struct Case {
+    std::string body;
+    std::string error;  // empty: the hinted font comes back
+  } cases[] = {{"cp \"$in\" \"$out\"", ""}, {"echo 'police refusée' >&2; exit 3", "ttfautohint : police refusée"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto [sender, receiver] = make_channel<HintJobResult>();
+    ASSERT_TRUE(start_hint_worker(built->bytes, std::move(sender), fake_autohinter(dir, c.body)));
+    auto got = receiver.receive();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(receiver.receive());  // one message, then the channel closes
+    if (c.error.empty()) {
+      ASSERT_TRUE(*got) << got->error();
+      EXPECT_EQ(**got, built->bytes);
+    } else {
+      ASSERT_FALSE(*got);
+      EXPECT_EQ(got->error(), c.error);
+    }
+    auto args = read_file(dir.path() / "args");
+    ASSERT_TRUE(args);
+    const std::string text(args->begin(), args->end());
+    // Sizes 8 to 50; neither strong stems nor x-height exceptions asked for.
+    EXPECT_EQ(text.substr(0, text.find("/")), "--no-info\n--hinting-range-min=8\n--hinting-range-max=50\n");
+  }
 }
 
 }  // namespace
