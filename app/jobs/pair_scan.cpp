@@ -34,6 +34,7 @@ void launch_scan(AppState& s, uint64_t generation) {
     // The replaced scan finds its channels closed and stops at its next look
     // at the flag; it never reports.
     c.task->progress->cancel = true;
+    c.superseded = std::move(c.task);
     drop_task(c);
   }
   auto font = std::make_shared<const Font>(*s.font);
@@ -117,9 +118,12 @@ ScanResults run_pair_scan(std::shared_ptr<const Font> font, std::string master, 
 void start_pair_scan(AppState& s) {
   CollisionsState& c = s.collisions;
   const uint64_t generation = s.edit_generation;
+  // A replaced scan has ended once its channel answers or closes.
+  if (c.superseded && c.superseded->receiver.try_receive().status != ReceiveStatus::Empty) c.superseded.reset();
   const bool needed = generation != c.scan_generation || s.current_master != c.scan_master ||
                       c.tolerance != c.scan_tolerance || (!c.task && !c.results);
-  if (needed && s.font) launch_scan(s, generation);
+  const bool would_pile_up = c.task && c.superseded;
+  if (needed && s.font && !would_pile_up) launch_scan(s, generation);
   if (!c.results) c.results = std::make_shared<ScanResults>();
   take_batches(c);
   const auto now = std::chrono::steady_clock::now();

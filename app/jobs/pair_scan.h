@@ -46,6 +46,10 @@ struct CollisionsState {
   uint64_t last_scan_ms = 0;
   std::optional<Task<ScanResults>> task;
   std::optional<Receiver<ScanBatch>> batches;  // kept beside the task
+  // The last scan replaced while it ran, cancelled and unheard, kept only to
+  // see it end: no further scan is replaced before it has, so quick edits
+  // never pile up scans that still run.
+  std::optional<Task<ScanResults>> superseded;
   std::chrono::steady_clock::time_point last_sort;
   bool needs_sort = false;
   // What the current results belong to.
@@ -68,7 +72,9 @@ ScanResults run_pair_scan(std::shared_ptr<const Font> font, std::string master, 
 
 // Starts a scan when the edit generation, the master or the tolerance differs
 // from those of the results (a running scan is cancelled, unheard, and the
-// table empties), then takes the batches and the final message that arrived.
+// table empties; while the scan replaced before it still runs, the running
+// one is left to go on and the start waits for a later frame), then takes the
+// batches and the final message that arrived.
 void start_pair_scan(AppState& state);
 // Stops the running scan; the rows found so far stay, sorted, and no new scan
 // starts until the font, the master or the tolerance changes.

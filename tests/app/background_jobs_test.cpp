@@ -248,6 +248,27 @@ TEST_F(PairScan, ANewToleranceReplacesTheRunningScanUnheard) {
   EXPECT_TRUE(s().status_text.empty());
 }
 
+TEST_F(PairScan, NoScanIsReplacedWhileTheOneReplacedBeforeStillRuns) {
+  ASSERT_TRUE(start_every_pair_scan(200));  // long enough to outlast the frame
+  CollisionsState& c = s().collisions;
+  // A replaced scan that has not ended yet: its channel neither answers nor closes.
+  auto [sender, receiver] = make_channel<TaskMessage<ScanResults>>();
+  c.superseded.emplace(Task<ScanResults>{std::move(receiver), "old", {}, std::make_shared<TaskProgress>()});
+  const auto running = c.task->progress;
+  c.tolerance = 0;
+  start_pair_scan(s());
+  ASSERT_TRUE(c.task);
+  EXPECT_EQ(c.task->progress, running);  // left to go on
+  EXPECT_FALSE(running->cancelled());
+  { auto ended = std::move(sender); }  // the replaced scan ends
+  start_pair_scan(s());
+  if (c.task) EXPECT_NE(c.task->progress, running);
+  EXPECT_TRUE(running->cancelled());
+  EXPECT_EQ(c.results->tolerance, 0);
+  wait_for_scan();
+  EXPECT_EQ(c.results->tolerance, 0);
+}
+
 TEST_F(PairScan, ACancelKeepsTheRowsSoFarSortedAndDoesNotRestart) {
   s().lang = Lang::En;
   const auto progress = start_every_pair_scan(200);
