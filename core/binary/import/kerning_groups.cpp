@@ -152,6 +152,18 @@ struct Gatherer {
   }
 };
 
+// The entry of a key, made when missing; keys that come in ascending order
+// go in at the end without a search.
+template <typename Map>
+typename Map::iterator entry_in_order(Map& map, std::string_view key) {
+  if (map.empty() || std::string_view(map.rbegin()->first) < key) {
+    return map.emplace_hint(map.end(), key, typename Map::mapped_type());
+  }
+  auto it = map.lower_bound(key);
+  if (it == map.end() || it->first != key) it = map.emplace_hint(it, key, typename Map::mapped_type());
+  return it;
+}
+
 }  // namespace
 
 std::vector<KernSideGroup> group_by_signature(const std::vector<std::vector<SignatureItem>>& signatures) {
@@ -274,12 +286,19 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     for (uint32_t t : touched) slot[t] = -1;
   }
   // The table: (first key, second key) → the values of a group pair (in
-  // `sums`) or of an exception (in `exceptions`).
+  // `sums`) or of an exception (in `exceptions`). Group pairs come first;
+  // an exception written under the same keys (a lone glyph is its own key)
+  // replaces the group pair.
+  struct Entry {
+    std::string_view first, second;
+    size_t at;  // into `sums`, or into `exceptions` for an exception
+    bool exception;
+  };
   std::vector<double> exceptions;
-  std::map<std::pair<std::string_view, std::string_view>, const double*> table;
+  std::vector<Entry> table;
+  table.reserve(group_pair_list.size());
   for (size_t k = 0; k < group_pair_list.size(); ++k) {
-    table.insert_or_assign({first_keys[group_pair_list[k].first], second_keys[group_pair_list[k].second]},
-                           sums.data() + k * n);
+    table.push_back({first_keys[group_pair_list[k].first], second_keys[group_pair_list[k].second], k * n, false});
   }
 
   // 8: exceptions, each recorded glyph pair once in ascending order.
@@ -291,7 +310,6 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
   const std::vector<double> zeros(n, 0.0);
   std::vector<double> exact(n);
-  std::vector<std::pair<std::pair<std::string_view, std::string_view>, size_t>> exception_list;
   for (uint64_t key : recorded) {
     const uint32_t g1 = static_cast<uint32_t>(key >> 32), g2 = static_cast<uint32_t>(key);
     if (g1 >= glyph_count || g2 >= glyph_count) continue;
@@ -318,13 +336,25 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
     }
     if (!std::equal(exact.begin(), exact.end(), group_value)) {
-      exception_list.push_back({{glyph_names[g1], glyph_names[g2]}, exceptions.size()});
+      table.push_back({glyph_names[g1], glyph_names[g2], exceptions.size(), true});
       exceptions.insert(exceptions.end(), exact.begin(), exact.end());
     }
   }
-  for (const auto& e : exception_list) table.insert_or_assign(e.first, exceptions.data() + e.second);
+  // In key order, the last entry of equal keys kept: the stable sort leaves
+  // an exception after the group pair it replaces.
+  std::stable_sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
+    const int c = a.first.compare(b.first);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (kept > 0 && table[kept - 1].first == table[i].first && table[kept - 1].second == table[i].second) --kept;
+    table[kept++] = table[i];
+  }
+  table.resize(kept);
 
-  // 9 and 10: counts, then the values written master by master.
+  // 9 and 10: counts, then the values written master by master. The rows and
+  // their pairs come in the order of the maps, so each goes in at the end.
   report.kerning_pairs = table.size();
   report.kerning_groups = group_count;
   for (size_t m = 0; m < n; ++m) {
@@ -333,14 +363,14 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     if (master == font.masters.end()) continue;
     OrderedMap<double>* row = nullptr;
     std::string_view row_key;
-    for (const auto& entry : table) {
-      const double value = entry.second[m];
+    for (const Entry& entry : table) {
+      const double value = (entry.exception ? exceptions : sums)[entry.at + m];
       if (value == 0) continue;
-      if (!row || row_key != entry.first.first) {
-        row = &master->kerning[std::string(entry.first.first)];
-        row_key = entry.first.first;
+      if (!row || row_key != entry.first) {
+        row = &entry_in_order(master->kerning, entry.first)->second;
+        row_key = entry.first;
       }
-      (*row)[std::string(entry.first.second)] = value;
+      entry_in_order(*row, entry.second)->second = value;
     }
   }
   return true;
