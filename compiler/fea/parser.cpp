@@ -459,7 +459,7 @@ class Parser {
     std::vector<std::size_t> cuts;
     for (std::size_t i = 1; i + 1 < g.name.size(); ++i) {
       if (g.name[i] != '-') continue;
-      if (map && !(contains(*map, g.name.substr(0, i)) && contains(*map, g.name.substr(i + 1)))) continue;
+      if (map && !(contains(*map, std::string_view(g.name).substr(0, i)) && contains(*map, std::string_view(g.name).substr(i + 1)))) continue;
       cuts.push_back(i);
     }
     if (map) {

@@ -11,6 +11,7 @@
 #include "binary/import/kerning_groups.h"
 #include "binary/import/layout_feature_map.h"
 #include "binary/import/layout_read.h"
+#include "compiler/fea/glyph_map.h"
 #include "model/kerning.h"
 
 namespace quillora {
@@ -245,10 +246,18 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
 
 void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
                           size_t default_index, ImportReport& report) {
-  // 1 and 2: names, locations and the variation store.
-  std::vector<std::string> names;
-  names.reserve(font.glyphs.size());
-  for (const auto& g : font.glyphs) names.push_back(g->name);
+  // 1 and 2: names, locations and the variation store. The names are held
+  // by the feature parser's glyph map, made once here for the check of the
+  // substitutions; when it cannot be made the check finds that again.
+  auto font_names = [&font] {
+    std::vector<std::string> names;
+    names.reserve(font.glyphs.size());
+    for (const auto& g : font.glyphs) names.push_back(g->name);
+    return names;
+  };
+  std::optional<compiler::fea::GlyphMap> glyph_map = compiler::fea::make_glyph_map(font_names());
+  const std::vector<std::string> unmapped = glyph_map ? std::vector<std::string>() : font_names();
+  const std::vector<std::string>& names = glyph_map ? glyph_map->names : unmapped;
   KerningMasters located;
   for (const ImportedMaster& m : masters) {
     located.ids.push_back(m.master.id);
@@ -340,7 +349,7 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     }
   }
   // 12: the substitutions.
-  import_gsub_features(tables.gsub, font, names, systems, report);
+  import_gsub_features(tables.gsub, font, names, systems, report, glyph_map ? &*glyph_map : nullptr);
 }
 
 }  // namespace quillora

@@ -263,7 +263,8 @@ std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_
 }  // namespace
 
 void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::string>& glyph_names,
-                          const std::set<LangSys>& positioning, ImportReport& report) {
+                          const std::set<LangSys>& positioning, ImportReport& report,
+                          const compiler::fea::GlyphMap* glyph_map) {
   // 1: the table and its feature map.
   const std::optional<LayoutHeader> header = read_layout_header(gsub);
   FeatureMap features;
@@ -403,7 +404,7 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
     place_systems_alone();
     return;
   }
-  FeatureBlockCheck check = check_feature_blocks(languagesystems, std::move(list), glyph_names);
+  FeatureBlockCheck check = check_feature_blocks(languagesystems, std::move(list), glyph_names, glyph_map);
   push_block_check_note(report, check);
   std::vector<std::string> parts = {
       "# Substitutions reprises de la fonte importée (simples, multiples, alternatives et ligatures ; les règles "
