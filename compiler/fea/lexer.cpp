@@ -256,6 +256,12 @@ Token Lexer::next_token() {
   }
 }
 
+std::size_t Lexer::semicolons_before_brace() const {
+  std::size_t count = 0;
+  for (std::size_t i = pos_; i < text_.size() && text_[i] != '}'; ++i) count += text_[i] == ';';
+  return count;
+}
+
 bool Lexer::scan_anonymous_block(std::string_view tag, std::string& content) {
   // The block ends at the first line that, after white space, reads "} TAG;".
   const std::size_t begin = pos_;

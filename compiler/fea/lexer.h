@@ -61,6 +61,10 @@ class Lexer {
 
   std::uint32_t position() const { return static_cast<std::uint32_t>(pos_); }
 
+  // The number of semicolons between the position and the next closing
+  // brace: about as many statements as the block being read has left.
+  std::size_t semicolons_before_brace() const;
+
  private:
   void error(std::uint32_t begin, std::uint32_t end, std::string message);
   Token next_token();

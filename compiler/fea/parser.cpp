@@ -121,6 +121,9 @@ class TokenStream {
 
   const std::string& file_name(std::uint32_t index) const { return document_.files.at(index); }
 
+  // About how many statements the block being read has left (see the lexer).
+  std::size_t statements_hint() const { return stack_.empty() ? 0 : stack_.back()->lexer->semicolons_before_brace(); }
+
  private:
   struct Source {
     std::string text;
@@ -1005,6 +1008,9 @@ class Parser {
 
   // Statements up to the closing brace, which is taken.
   void parse_block_body(Statements& out, const BlockContext& ctx) {
+    // Generated blocks hold thousands of rules: room for them at once rather
+    // than moving the statements at every growth.
+    out.reserve(out.size() + std::min<std::size_t>(ts_.statements_hint(), std::size_t{1} << 16));
     push_scope();
     for (;;) {
       const Token& t = peek();

@@ -152,6 +152,47 @@ struct Gatherer {
   }
 };
 
+// The keys of one side of the kerning table: the group keys, numbered by
+// group, then the names of glyphs met in exceptions, numbered as they come.
+// Ranks follow the byte order of the texts, one rank for equal texts (a lone
+// glyph's group key is its name).
+class KeyNumbers {
+ public:
+  KeyNumbers(const std::vector<std::string>& group_keys, uint32_t glyph_count)
+      : of_glyph_(glyph_count, UINT32_MAX) {
+    texts_.assign(group_keys.begin(), group_keys.end());
+  }
+
+  uint32_t of_glyph(uint32_t glyph, const std::vector<std::string>& glyph_names) {
+    if (of_glyph_[glyph] == UINT32_MAX) {
+      of_glyph_[glyph] = static_cast<uint32_t>(texts_.size());
+      texts_.push_back(glyph_names[glyph]);
+    }
+    return of_glyph_[glyph];
+  }
+
+  // The rank of each number; afterwards text_of_rank answers.
+  std::vector<uint32_t> ranks() {
+    std::vector<uint32_t> order(texts_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+    std::vector<uint32_t> rank(texts_.size());
+    by_rank_.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i == 0 || texts_[order[i]] != texts_[order[i - 1]]) by_rank_.push_back(texts_[order[i]]);
+      rank[order[i]] = static_cast<uint32_t>(by_rank_.size() - 1);
+    }
+    return rank;
+  }
+
+  std::string_view text_of_rank(uint32_t rank) const { return by_rank_[rank]; }
+
+ private:
+  std::vector<std::string_view> texts_;  // by number
+  std::vector<uint32_t> of_glyph_;       // glyph → number, UINT32_MAX: none yet
+  std::vector<std::string_view> by_rank_;
+};
+
 // The entry of a key, made when missing; keys that come in ascending order
 // go in at the end without a search.
 template <typename Map>
@@ -289,16 +330,19 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   // `sums`) or of an exception (in `exceptions`). Group pairs come first;
   // an exception written under the same keys (a lone glyph is its own key)
   // replaces the group pair.
+  // Keys are numbered as they come (the groups' first, then the glyphs of
+  // exceptions), and ranked by their text once.
   struct Entry {
-    std::string_view first, second;
-    size_t at;  // into `sums`, or into `exceptions` for an exception
+    uint32_t first, second;  // key numbers, then their ranks
+    size_t at;               // into `sums`, or into `exceptions` for an exception
     bool exception;
   };
+  KeyNumbers first_numbers(first_keys, glyph_count), second_numbers(second_keys, glyph_count);
   std::vector<double> exceptions;
   std::vector<Entry> table;
   table.reserve(group_pair_list.size());
   for (size_t k = 0; k < group_pair_list.size(); ++k) {
-    table.push_back({first_keys[group_pair_list[k].first], second_keys[group_pair_list[k].second], k * n, false});
+    table.push_back({group_pair_list[k].first, group_pair_list[k].second, k * n, false});
   }
 
   // 8: exceptions, each recorded glyph pair once in ascending order.
@@ -336,15 +380,20 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
     }
     if (!std::equal(exact.begin(), exact.end(), group_value)) {
-      table.push_back({glyph_names[g1], glyph_names[g2], exceptions.size(), true});
+      table.push_back({first_numbers.of_glyph(g1, glyph_names), second_numbers.of_glyph(g2, glyph_names),
+                       exceptions.size(), true});
       exceptions.insert(exceptions.end(), exact.begin(), exact.end());
     }
   }
   // In key order, the last entry of equal keys kept: the stable sort leaves
   // an exception after the group pair it replaces.
+  const std::vector<uint32_t> first_ranks = first_numbers.ranks(), second_ranks = second_numbers.ranks();
+  for (Entry& e : table) {
+    e.first = first_ranks[e.first];
+    e.second = second_ranks[e.second];
+  }
   std::stable_sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
-    const int c = a.first.compare(b.first);
-    return c != 0 ? c < 0 : a.second < b.second;
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   size_t kept = 0;
   for (size_t i = 0; i < table.size(); ++i) {
@@ -366,11 +415,12 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     for (const Entry& entry : table) {
       const double value = (entry.exception ? exceptions : sums)[entry.at + m];
       if (value == 0) continue;
-      if (!row || row_key != entry.first) {
-        row = &entry_in_order(master->kerning, entry.first)->second;
-        row_key = entry.first;
+      const std::string_view first = first_numbers.text_of_rank(entry.first);
+      if (!row || row_key != first) {
+        row = &entry_in_order(master->kerning, first)->second;
+        row_key = first;
       }
-      entry_in_order(*row, entry.second)->second = value;
+      entry_in_order(*row, second_numbers.text_of_rank(entry.second))->second = value;
     }
   }
   return true;
