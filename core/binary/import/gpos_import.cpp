@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -203,8 +204,35 @@ uint64_t import_kern_table(ByteView kern, Font& font, const std::vector<Imported
 void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorPositions& positions,
                          size_t default_index, double x_height, const std::vector<AnchorClassGlyphs>& classes,
                          std::vector<AnchorPlacement>& placements) {
+  AnchoredGlyphs incoming;  // the bases of a class by glyph id, repeats in their order
   for (const AnchorClassGlyphs& c : classes) {
     if (c.bases.empty() && c.marks.empty()) continue;
+    incoming = c.bases;
+    std::stable_sort(incoming.begin(), incoming.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Every base agrees with the record's anchor for its glyph, if any.
+    auto agree = [&positions, &incoming](const AnchoredGlyphs& known) {
+      auto k = known.begin();
+      for (const auto& base : incoming) {
+        while (k != known.end() && k->first < base.first) ++k;
+        if (k != known.end() && k->first == base.first && !close(positions, k->second, base.second)) return false;
+      }
+      return true;
+    };
+    // The known bases with the incoming ones, a later record of a glyph
+    // replacing an earlier one.
+    auto merged = [&incoming](const AnchoredGlyphs& known) {
+      AnchoredGlyphs out;
+      out.reserve(known.size() + incoming.size());
+      std::merge(known.begin(), known.end(), incoming.begin(), incoming.end(), std::back_inserter(out),
+                 [](const auto& a, const auto& b) { return a.first < b.first; });
+      size_t kept = 0;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (kept > 0 && out[kept - 1].first == out[i].first) --kept;
+        out[kept++] = out[i];
+      }
+      out.resize(kept);
+      return out;
+    };
     size_t found = registry.size();
     for (size_t r = 0; r < registry.size(); ++r) {
       AnchorClassRecord& record = registry[r];
@@ -214,12 +242,8 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
                                            return a.first == b.first && close(positions, a.second, b.second);
                                          });
       if (!same_marks) continue;
-      const bool bases_agree = std::all_of(c.bases.begin(), c.bases.end(), [&record, &positions](const auto& base) {
-        auto it = record.bases.find(base.first);
-        return it == record.bases.end() || close(positions, it->second, base.second);
-      });
-      if (!bases_agree) continue;
-      for (const auto& base : c.bases) record.bases.insert_or_assign(base.first, base.second);
+      if (!agree(record.bases)) continue;
+      record.bases = merged(record.bases);
       found = r;
       break;
     }
@@ -234,9 +258,7 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
            ++k) {
         name = stem + std::to_string(k);
       }
-      AnchorClassRecord record{name, "_" + name, c.marks, {}};
-      for (const auto& base : c.bases) record.bases.insert_or_assign(base.first, base.second);
-      registry.push_back(std::move(record));
+      registry.push_back({name, "_" + name, c.marks, merged({})});
     }
     const auto r = static_cast<uint32_t>(found);
     for (const auto& base : c.bases) placements.push_back({r, false, base.first, base.second});

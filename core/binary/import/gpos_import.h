@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,8 +45,8 @@ using AnchoredGlyphs = std::vector<std::pair<uint32_t, uint32_t>>;
 struct AnchorClassRecord {
   std::string name;
   std::string mark_name;                        // "_" + name
-  AnchoredGlyphs marks;                         // ascending glyph ids
-  std::unordered_map<uint32_t, uint32_t> bases;  // glyph → slot
+  AnchoredGlyphs marks;  // ascending glyph ids
+  AnchoredGlyphs bases;  // ascending glyph ids, one slot each
 };
 
 // The bases (in the order read, repeats kept) and the marks (ascending

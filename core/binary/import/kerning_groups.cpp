@@ -47,6 +47,13 @@ struct PairCollection {
   bool any = false;
 };
 
+// Where the fields the import reads lie in a value record of one format.
+struct ValueFields {
+  explicit ValueFields(uint16_t format)
+      : x_advance(value_field_offset(format, 0x0004)), x_advance_device(value_field_offset(format, 0x0040)) {}
+  std::optional<uint32_t> x_advance, x_advance_device;
+};
+
 struct Gatherer {
   const KerningMasters& masters;
   const ItemVariationStore* store;
@@ -59,11 +66,11 @@ struct Gatherer {
   // to the pool; its device offset counts from that table. The slot, or
   // nothing (and nothing kept) when it is zero everywhere and `keep_zero` is
   // not set.
-  std::optional<uint32_t> value(ByteView base, uint64_t at, uint16_t format, bool keep_zero) {
+  std::optional<uint32_t> value(ByteView base, uint64_t at, const ValueFields& fields, bool keep_zero) {
     double x = 0;
-    if (auto field = value_field_offset(format, 0x0004)) x = static_cast<int16_t>(load_u16(base.data() + at + *field));
+    if (fields.x_advance) x = static_cast<int16_t>(load_u16(base.data() + at + *fields.x_advance));
     std::optional<std::pair<uint16_t, uint16_t>> row;
-    if (auto field = value_field_offset(format, 0x0040)) row = variation_index(base, load_u16(base.data() + at + *field));
+    if (fields.x_advance_device) row = variation_index(base, load_u16(base.data() + at + *fields.x_advance_device));
     if (!row || !store) {
       if (x == 0 && !keep_zero) return std::nullopt;
       out.pool.insert(out.pool.end(), n, x);
@@ -81,6 +88,7 @@ struct Gatherer {
     auto coverage = read_coverage(*cov_view);
     if (!coverage || !budget.spend(coverage->size())) return;
     const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
+    const ValueFields fields(format1);
     const uint32_t set_count = load_u16(sub.data() + 8);
     const uint64_t record = 2 + uint64_t{value_record_size(format1)} + value_record_size(format2);
     auto& pairs = out.pairs[L];
@@ -98,7 +106,7 @@ struct Gatherer {
       for (uint32_t k = 0; k < count; ++k) {
         const uint64_t at = 2 + record * k;
         out.any = true;
-        pairs.emplace_back(pair_key(g1, load_u16(set->data() + at)), *value(*set, at + 2, format1, true));
+        pairs.emplace_back(pair_key(g1, load_u16(set->data() + at)), *value(*set, at + 2, fields, true));
       }
     }
   }
@@ -113,6 +121,7 @@ struct Gatherer {
     auto def2 = class_def_map(*def2_view, glyph_count);
     if (!coverage || !def1 || !def2) return;
     const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
+    const ValueFields fields(format1);
     const uint32_t class1_count = load_u16(sub.data() + 12), class2_count = load_u16(sub.data() + 14);
     const uint64_t record = uint64_t{value_record_size(format1)} + value_record_size(format2);
     const uint64_t cells = uint64_t{class1_count} * class2_count;
@@ -128,7 +137,7 @@ struct Gatherer {
     if (!(format1 & (0x0004 | 0x0040)) || !budget.spend(cells)) return;
     for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
       for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
-        if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), format1, false)) {
+        if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), fields, false)) {
           table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)), *slot);
         }
       }
@@ -294,6 +303,11 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
                                                                            static_cast<uint16_t>(item));
     }
   }
+  // By second class, as the values of a first class are: one walk pairs them.
+  for (auto& listed : seconds_by_subtable) {
+    std::sort(listed.second.begin(), listed.second.end(),
+              [](const auto& a, const auto& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+  }
   std::vector<double> sums;                           // n per group pair, in `group_pairs` order
   std::unordered_map<uint64_t, uint32_t> group_pairs;  // (first group, second group) → index in sums
   std::vector<std::pair<uint32_t, uint32_t>> group_pair_list;
@@ -309,9 +323,16 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (table == data.subtables.end() || table->second.values.empty() || listed == seconds_by_subtable.end()) continue;
       if (!budget.spend(listed->second.size())) break;
       const uint16_t c1 = static_cast<uint16_t>(item);
+      const std::vector<Slotted>& values = table->second.values;
+      auto by_key = [](const Slotted& e, uint64_t k) { return e.first < k; };
+      auto row = std::lower_bound(values.begin(), values.end(), uint64_t{c1} << 16, by_key);
+      const auto row_end = std::lower_bound(row, values.end(), (uint64_t{c1} + 1) << 16, by_key);
       for (const auto& second : listed->second) {
-        auto v = slot_of(table->second.values, class_pair(c1, second.second));
-        if (!v) continue;
+        const uint64_t wanted = class_pair(c1, second.second);
+        while (row != row_end && row->first < wanted) ++row;
+        if (row == row_end) break;
+        if (row->first != wanted) continue;
+        const std::optional<uint32_t> v = row->second;
         if (slot[second.first] < 0) {
           slot[second.first] = static_cast<int64_t>(sums.size() / std::max<size_t>(n, 1));
           group_pairs.emplace(pair_key(static_cast<uint32_t>(i), second.first), static_cast<uint32_t>(slot[second.first]));
