@@ -1,10 +1,16 @@
 #include "compiler/fea/glyph_map.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <utility>
 
 namespace quillora::compiler::fea {
+
+namespace {
+std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::uint16_t name_tag(std::size_t hash) { return static_cast<std::uint16_t>(hash >> (8 * sizeof(std::size_t) - 16)); }
+}  // namespace
 
 void NameIds::reserve(std::size_t count) {
   std::size_t capacity = 16;
@@ -12,32 +18,34 @@ void NameIds::reserve(std::size_t count) {
   if (capacity <= slots_.size()) return;
   std::vector<Entry> old = std::exchange(slots_, std::vector<Entry>(capacity));
   for (const Entry& e : old) {
-    if (!e.first.empty()) slots_[slot_of(e.first)] = e;
+    if (e.name) slots_[slot_of({e.name, e.size}, name_hash({e.name, e.size}))] = e;
   }
 }
 
-std::size_t NameIds::slot_of(std::string_view name) const {
+std::size_t NameIds::slot_of(std::string_view name, std::size_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = std::hash<std::string_view>{}(name) & mask;; i = (i + 1) & mask) {
+  const std::uint16_t tag = name_tag(hash);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Entry& e = slots_[i];
-    if (e.first.empty() || e.first == name) return i;
+    if (!e.name || (e.tag == tag && std::string_view(e.name, e.size) == name)) return i;
   }
 }
 
 bool NameIds::emplace(std::string_view name, std::uint16_t id) {
-  if (name.empty()) return false;
-  reserve(size_ + 1);
-  Entry& e = slots_[slot_of(name)];
-  if (!e.first.empty()) return false;
-  e = {name, id};
+  if (name.empty() || name.size() > UINT32_MAX) return false;
+  if (size_ + 1 > slots_.size() / 4 * 3) reserve(size_ + 1);
+  const std::size_t hash = name_hash(name);
+  Entry& e = slots_[slot_of(name, hash)];
+  if (e.name) return false;
+  e = {name.data(), static_cast<std::uint32_t>(name.size()), name_tag(hash), id};
   ++size_;
   return true;
 }
 
 NameIds::const_iterator NameIds::find(std::string_view name) const {
   if (slots_.empty() || name.empty()) return end();
-  const Entry& e = slots_[slot_of(name)];
-  return e.first.empty() ? end() : &e;
+  const Entry& e = slots_[slot_of(name, name_hash(name))];
+  return e.name ? &e : end();
 }
 
 void NameIds::clear() {

@@ -14,8 +14,10 @@ namespace quillora::compiler::fea {
 class NameIds {
  public:
   struct Entry {
-    std::string_view first;  // empty: a free slot
-    std::uint16_t second = 0;
+    const char* name = nullptr;  // null: a free slot
+    std::uint32_t size = 0;
+    std::uint16_t tag = 0;       // high bits of the name's hash
+    std::uint16_t second = 0;    // the glyph id
   };
   using const_iterator = const Entry*;
 
@@ -29,7 +31,8 @@ class NameIds {
   void clear();
 
  private:
-  std::size_t slot_of(std::string_view name) const;  // where the name is, or the free slot it would take
+  // Where the name is, or the free slot it would take.
+  std::size_t slot_of(std::string_view name, std::size_t hash) const;
   std::vector<Entry> slots_;  // a power of two of them, at most three quarters used
   std::size_t size_ = 0;
 };

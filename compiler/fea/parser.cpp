@@ -244,7 +244,9 @@ struct BlockContext {
 
 struct Pattern {
   std::vector<GlyphSet> glyphs;
-  std::vector<bool> marked;
+  std::vector<bool> marked;  // per glyph up to the last marked one
+
+  bool is_marked(std::size_t i) const { return i < marked.size() && marked[i]; }
   std::vector<std::optional<ValueRecord>> values;  // one per glyph where values are allowed
   std::vector<std::vector<std::string>> lookups;       // per glyph up to the last one with lookups
   bool has_marks = false;
@@ -1315,7 +1317,10 @@ class Parser {
         marked = true;
         p.has_marks = true;
       }
-      p.marked.push_back(marked);
+      if (marked) {
+        p.marked.resize(p.glyphs.size());
+        p.marked.back() = true;
+      }
       if (allow_values) {
         std::optional<ValueRecord>& value = p.values.emplace_back();
         if (next_is_value()) {
@@ -1345,10 +1350,10 @@ class Parser {
       return c;
     }
     std::size_t first = 0, last = p.glyphs.size();
-    while (!p.marked[first]) ++first;
-    while (!p.marked[last - 1]) --last;
+    while (!p.is_marked(first)) ++first;
+    while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = first; i < last; ++i) {
-      if (!p.marked[i]) {
+      if (!p.is_marked(i)) {
         fail(at, "Unsupported contextual target sequence: at most one run of marked (') glyph/class names allowed");
       }
     }
@@ -1361,7 +1366,7 @@ class Parser {
   std::vector<std::vector<std::string>> marked_lookups(const Pattern& p) {
     std::vector<std::vector<std::string>> out;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
-      if (p.marked[i]) out.push_back(i < p.lookups.size() ? p.lookups[i] : std::vector<std::string>());
+      if (p.is_marked(i)) out.push_back(i < p.lookups.size() ? p.lookups[i] : std::vector<std::string>());
     }
     return out;
   }
@@ -1589,8 +1594,8 @@ class Parser {
     }
     // The values must stand in the marked run.
     std::size_t first = 0, last = p.glyphs.size();
-    while (!p.marked[first]) ++first;
-    while (!p.marked[last - 1]) --last;
+    while (!p.is_marked(first)) ++first;
+    while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
       if ((i < first || i >= last) && p.values[i]) {
         fail(start, "Positioning values are allowed only in the marked glyph sequence");
