@@ -41,7 +41,7 @@ struct SubRule {
 class RuleWriter {
  public:
   explicit RuleWriter(const std::vector<std::string>& glyph_names)
-      : glyph_names_(glyph_names), names_(glyph_names.size()), known_(glyph_names.size(), 0) {}
+      : glyph_names_(glyph_names), known_(glyph_names.size(), kUnknown) {}
 
   uint64_t skipped = 0;
   uint64_t written = 0;
@@ -63,17 +63,19 @@ class RuleWriter {
   }
 
  private:
+  static constexpr uint32_t kUnknown = UINT32_MAX, kUnusable = UINT32_MAX - 1;
   const std::vector<std::string>& glyph_names_;
-  std::vector<std::optional<std::string>> names_;  // the FEA forms, made when first needed
-  std::vector<uint8_t> known_;
+  std::vector<std::string> names_;  // the FEA forms of the glyphs met, made when first needed
+  std::vector<uint32_t> known_;     // by glyph: its place in names_, kUnknown or kUnusable
 
-  const std::optional<std::string>* name(uint32_t glyph) {
-    if (glyph >= names_.size()) return nullptr;
-    if (!known_[glyph]) {
-      names_[glyph] = fea_glyph_name(glyph_names_[glyph]);
-      known_[glyph] = 1;
+  const std::string* name(uint32_t glyph) {
+    if (glyph >= known_.size()) return nullptr;
+    if (known_[glyph] == kUnknown) {
+      std::optional<std::string> fea = fea_glyph_name(glyph_names_[glyph]);
+      known_[glyph] = fea ? static_cast<uint32_t>(names_.size()) : kUnusable;
+      if (fea) names_.push_back(std::move(*fea));
     }
-    return names_[glyph] ? &names_[glyph] : nullptr;
+    return known_[glyph] == kUnusable ? nullptr : &names_[known_[glyph]];
   }
 
   // Adds the rule when every glyph has a name, else counts it skipped.
@@ -89,12 +91,12 @@ class RuleWriter {
     SubRule& rule = rules.emplace_back();
     std::string& line = rule.line;
     line = "    sub";
-    for (uint32_t g : input) (line += ' ') += **name(g);
+    for (uint32_t g : input) (line += ' ') += *name(g);
     rule.input_end = line.size();
     line += alternates ? " from [" : " by ";
     for (size_t k = 0; k < output.size(); ++k) {
       if (k) line += ' ';
-      line += **name(output[k]);
+      line += *name(output[k]);
     }
     if (output.empty()) line += "NULL";
     line += alternates ? "];" : ";";

@@ -216,18 +216,40 @@ typename Map::iterator entry_in_order(Map& map, std::string_view key) {
 
 }  // namespace
 
-std::vector<KernSideGroup> group_by_signature(const std::vector<std::vector<SignatureItem>>& signatures) {
-  std::vector<uint32_t> glyphs;
-  for (uint32_t g = 0; g < signatures.size(); ++g) {
-    if (!signatures[g].empty()) glyphs.push_back(g);
+std::vector<KernSideGroup> group_by_signature(std::vector<GlyphSignatureItem> items) {
+  std::sort(items.begin(), items.end());
+  // Each glyph's signature: its run of items.
+  struct Run {
+    uint32_t glyph;
+    size_t begin, end;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i;
+    while (j < items.size() && items[j].first == items[i].first) ++j;
+    runs.push_back({items[i].first, i, j});
+    i = j;
   }
-  std::sort(glyphs.begin(), glyphs.end(), [&signatures](uint32_t a, uint32_t b) {
-    return signatures[a] != signatures[b] ? signatures[a] < signatures[b] : a < b;
+  auto item_of = [&items](size_t k) { return items[k].second; };
+  auto compare = [&item_of](const Run& a, const Run& b) {
+    for (size_t i = a.begin, j = b.begin; i < a.end || j < b.end; ++i, ++j) {
+      if (i == a.end) return -1;
+      if (j == b.end) return 1;
+      if (item_of(i) != item_of(j)) return item_of(i) < item_of(j) ? -1 : 1;
+    }
+    return 0;
+  };
+  std::sort(runs.begin(), runs.end(), [&compare](const Run& a, const Run& b) {
+    const int c = compare(a, b);
+    return c != 0 ? c < 0 : a.glyph < b.glyph;
   });
   std::vector<KernSideGroup> groups;
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    if (i == 0 || signatures[glyphs[i]] != signatures[glyphs[i - 1]]) groups.push_back({signatures[glyphs[i]], {}});
-    groups.back().members.push_back(glyphs[i]);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (i == 0 || compare(runs[i], runs[i - 1]) != 0) {
+      KernSideGroup& group = groups.emplace_back();
+      for (size_t k = runs[i].begin; k < runs[i].end; ++k) group.signature.push_back(item_of(k));
+    }
+    groups.back().members.push_back(runs[i].glyph);
   }
   std::sort(groups.begin(), groups.end(),
             [](const KernSideGroup& a, const KernSideGroup& b) { return a.members.front() < b.members.front(); });
@@ -261,22 +283,21 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   if (!data.any) return false;
 
   // 5: signatures, then the groups of each side.
-  std::vector<std::vector<SignatureItem>> first_sigs(glyph_count), second_sigs(glyph_count);
+  std::vector<GlyphSignatureItem> first_items, second_items;
   for (size_t L = 0; L < lookups; ++L) {
     for (const auto& claim : data.claims[L]) {
-      first_sigs[claim.first].push_back(
-          signature_item(static_cast<uint16_t>(L), claim.second.subtable, claim.second.cls));
+      first_items.emplace_back(claim.first,
+                               signature_item(static_cast<uint16_t>(L), claim.second.subtable, claim.second.cls));
     }
   }
   for (const auto& sub : data.subtables) {
     for (const auto& entry : sub.second.second) {
-      second_sigs[entry.first].push_back(
-          signature_item(static_cast<uint16_t>(sub.first >> 16), static_cast<uint16_t>(sub.first), entry.second));
+      second_items.emplace_back(entry.first, signature_item(static_cast<uint16_t>(sub.first >> 16),
+                                                            static_cast<uint16_t>(sub.first), entry.second));
     }
   }
-  for (auto& sig : first_sigs) std::sort(sig.begin(), sig.end());
-  const std::vector<KernSideGroup> firsts = group_by_signature(first_sigs);
-  const std::vector<KernSideGroup> seconds = group_by_signature(second_sigs);
+  const std::vector<KernSideGroup> firsts = group_by_signature(std::move(first_items));
+  const std::vector<KernSideGroup> seconds = group_by_signature(std::move(second_items));
 
   // 6: keys, and the groups of two or more stored.
   uint64_t group_count = 0;
