@@ -153,27 +153,32 @@ struct Fitter {
     return {p0, p0 + l1 * t1, p3 - l2 * t2, p3};
   }
 
-  // Largest distance of a sample to its parameter's point, and where.
+  // Largest distance of a sample to its parameter's point, and where. The
+  // loop compares squared distances: one square root at the end, not one
+  // per sample.
   double error(const Bezier& c, std::size_t first, std::size_t last, const std::vector<double>& u,
                std::size_t& worst) const {
-    double e = 0;
+    double e2 = 0;
     worst = (first + last) / 2;
     for (std::size_t i = first + 1; i < last; ++i) {
-      const double d = distance(bez_point(c, u[i - first]), pts[i]);
-      if (d > e) {
-        e = d;
+      const Point d = bez_point(c, u[i - first]) - pts[i];
+      const double d2 = dot(d, d);
+      if (d2 > e2) {
+        e2 = d2;
         worst = i;
       }
     }
-    return e;
+    return std::sqrt(e2);
   }
 
   // Chord-length parameters of samples first … last.
   std::vector<double> chord_parameters(std::size_t first, std::size_t last) const {
     const std::size_t n = last - first + 1;
     std::vector<double> u(n, 0.0);
-    for (std::size_t i = 1; i < n; ++i)
-      u[i] = u[i - 1] + distance(pts[first + i], pts[first + i - 1]);
+    for (std::size_t i = 1; i < n; ++i) {
+      const Point d = pts[first + i] - pts[first + i - 1];
+      u[i] = u[i - 1] + std::sqrt(dot(d, d));
+    }
     const double total = u[n - 1];
     for (double& v : u) v = total > 0 ? v / total : 0;
     return u;
