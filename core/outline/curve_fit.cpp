@@ -372,21 +372,34 @@ void merge_neighbours(Fitter& f, const std::vector<Point>& samples) {
       ends.push_back(s);
     }
   }
+  // failed[i]: cubics i and i + 1 did not merge and neither has changed
+  // since, so fitting them again would only fail again.
+  std::vector<char> failed(f.out.size(), 0);
   bool merged = true;
   while (merged && f.out.size() > 1 && ends.back() == samples.size() - 1 && !past_deadline()) {
     merged = false;
     for (std::size_t i = 0; i + 1 < f.out.size(); ++i) {
+      if (failed[i]) continue;
       const std::size_t first = i == 0 ? 0 : ends[i - 1], last = ends[i + 1];
       const Point a = unit_or_zero(f.out[i].p1 - f.out[i].p0);
       const Point b = unit_or_zero(f.out[i + 1].p3 - f.out[i + 1].p2);
-      if (a == Point{} || b == Point{}) continue;
+      if (a == Point{} || b == Point{}) {
+        failed[i] = 1;
+        continue;
+      }
       double err = 0;
       std::size_t worst = 0;
       const Bezier c = f.fit_checked(first, last, a, b, err, worst);
-      if (err > f.accuracy) continue;
+      if (err > f.accuracy) {
+        failed[i] = 1;
+        continue;
+      }
       f.out[i] = c;
       f.out.erase(f.out.begin() + std::ptrdiff_t(i + 1));
       ends.erase(ends.begin() + std::ptrdiff_t(i));
+      failed.erase(failed.begin() + std::ptrdiff_t(i + 1));
+      failed[i] = 0;
+      if (i > 0) failed[i - 1] = 0;
       merged = true;
     }
   }

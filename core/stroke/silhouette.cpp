@@ -57,11 +57,12 @@ Path polygon_path(const std::vector<Point>& pts) {
   return p;
 }
 
-double point_segment_distance(Point p, Point a, Point b) {
+double point_segment_distance_squared(Point p, Point a, Point b) {
   const Point ab = b - a;
   const double l2 = dot(ab, ab);
   const double t = l2 > 0 ? std::clamp(dot(p - a, ab) / l2, 0.0, 1.0) : 0.0;
-  return distance(p, a + t * ab);
+  const Point d = p - (a + t * ab);
+  return dot(d, d);
 }
 
 struct Seg {
@@ -84,10 +85,12 @@ std::vector<Seg> polygon_segments(const std::vector<Point>& pts) {
   return segs;
 }
 
+// Distance from p to the nearest segment (squared distances compared, one
+// square root).
 double nearest(const std::vector<Seg>& segs, Point p) {
   double best = DBL_MAX;
-  for (const Seg& s : segs) best = std::min(best, point_segment_distance(p, s.a, s.b));
-  return best;
+  for (const Seg& s : segs) best = std::min(best, point_segment_distance_squared(p, s.a, s.b));
+  return best == DBL_MAX ? DBL_MAX : std::sqrt(best);
 }
 
 bool trace_on() { return std::getenv("QUILLORA_INK_TRACE") != nullptr; }
