@@ -49,17 +49,24 @@ struct Bezier {
   Point p0, p1, p2, p3;
 };
 
-Point bez_point(const Bezier& c, double t) {
-  const double u = 1 - t;
-  return u * u * u * c.p0 + 3 * u * u * t * c.p1 + 3 * u * t * t * c.p2 + t * t * t * c.p3;
-}
-Point bez_d1(const Bezier& c, double t) {
-  const double u = 1 - t;
-  return 3 * u * u * (c.p1 - c.p0) + 6 * u * t * (c.p2 - c.p1) + 3 * t * t * (c.p3 - c.p2);
-}
-Point bez_d2(const Bezier& c, double t) {
-  return 6 * (1 - t) * (c.p2 - 2 * c.p1 + c.p0) + 6 * t * (c.p3 - 2 * c.p2 + c.p1);
-}
+// A cubic in power form, B(t) = ((a·t + b)·t + c)·t + d: its point and
+// derivatives by Horner's rule, a few multiplications each, for the loops
+// that evaluate every sample's parameter.
+struct CubicPoly {
+  Point a, b, c, d;
+  explicit CubicPoly(const Bezier& z)
+      : a{-z.p0.x + 3 * (z.p1.x - z.p2.x) + z.p3.x, -z.p0.y + 3 * (z.p1.y - z.p2.y) + z.p3.y},
+        b{3 * (z.p0.x - 2 * z.p1.x + z.p2.x), 3 * (z.p0.y - 2 * z.p1.y + z.p2.y)},
+        c{3 * (z.p1.x - z.p0.x), 3 * (z.p1.y - z.p0.y)},
+        d(z.p0) {}
+  Point at(double t) const {
+    return {((a.x * t + b.x) * t + c.x) * t + d.x, ((a.y * t + b.y) * t + c.y) * t + d.y};
+  }
+  Point d1(double t) const {
+    return {(3 * a.x * t + 2 * b.x) * t + c.x, (3 * a.y * t + 2 * b.y) * t + c.y};
+  }
+  Point d2(double t) const { return {6 * a.x * t + 2 * b.x, 6 * a.y * t + 2 * b.y}; }
+};
 
 // Where samples run one way along x (or y), a cubic that turns back in that
 // coordinate has a turning point the samples do not. It cannot while its
@@ -158,10 +165,11 @@ struct Fitter {
   // per sample.
   double error(const Bezier& c, std::size_t first, std::size_t last, const std::vector<double>& u,
                std::size_t& worst) const {
+    const CubicPoly poly(c);
     double e2 = 0;
     worst = (first + last) / 2;
     for (std::size_t i = first + 1; i < last; ++i) {
-      const Point d = bez_point(c, u[i - first]) - pts[i];
+      const Point d = poly.at(u[i - first]) - pts[i];
       const double d2 = dot(d, d);
       if (d2 > e2) {
         e2 = d2;
@@ -187,9 +195,10 @@ struct Fitter {
   // One Newton step of every inner sample's parameter toward its nearest
   // point on the cubic.
   void newton_step(const Bezier& c, std::size_t first, std::vector<double>& u) const {
+    const CubicPoly poly(c);
     for (std::size_t i = 1; i + 1 < u.size(); ++i) {
-      const Point q = bez_point(c, u[i]) - pts[first + i];
-      const Point d1 = bez_d1(c, u[i]), d2 = bez_d2(c, u[i]);
+      const Point q = poly.at(u[i]) - pts[first + i];
+      const Point d1 = poly.d1(u[i]), d2 = poly.d2(u[i]);
       const double den = dot(d1, d1) + dot(q, d2);
       if (std::fabs(den) > 1e-12) u[i] = std::clamp(u[i] - dot(q, d1) / den, 0.0, 1.0);
     }
@@ -245,8 +254,9 @@ struct Fitter {
   // of a coarse table, then Newton steps.
   std::vector<double> projected(const Bezier& c, std::size_t first, std::size_t last) const {
     constexpr int kSteps = 32;
+    const CubicPoly poly(c);
     Point table[kSteps + 1];
-    for (int k = 0; k <= kSteps; ++k) table[k] = bez_point(c, double(k) / kSteps);
+    for (int k = 0; k <= kSteps; ++k) table[k] = poly.at(double(k) / kSteps);
     std::vector<double> u(last - first + 1, 0.0);
     for (std::size_t i = first; i <= last; ++i) {
       int best = 0;
