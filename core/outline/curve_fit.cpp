@@ -243,9 +243,17 @@ struct Fitter {
       }
     }
     const int rounds = level == FitLevel::Optimising ? 12 : 6;
-    for (int round = 0; round < rounds && err > accuracy; ++round) {
+    double before = err;
+    for (int round = 1; round <= rounds && err > accuracy; ++round) {
       newton_step(c, first, u);
       c = consider(u).first;
+      // Most pieces that miss the accuracy miss it by far and creep toward it:
+      // when even twice the last round's gain in every round left would not
+      // reach it, the piece is given up (and split) now rather than after
+      // every round.
+      const int left = rounds - round;
+      if (round >= 2 && err > 1.1 * accuracy && err - 2 * left * (before - err) > accuracy) break;
+      before = err;
     }
     return best;
   }
