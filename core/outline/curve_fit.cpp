@@ -259,23 +259,44 @@ struct Fitter {
   }
 
   // The parameter of every sample's nearest point on the cubic: the nearest
-  // of a coarse table, then Newton steps.
+  // of a coarse table, then Newton steps. Samples follow one another along
+  // the curve, so each starts from where the one before it ended and walks
+  // the table downhill; only a sample left farther from the table than its
+  // widest step (where the walk may have stopped in the wrong valley) is
+  // compared with the whole table.
   std::vector<double> projected(const Bezier& c, std::size_t first, std::size_t last) const {
     constexpr int kSteps = 32;
     const CubicPoly poly(c);
     Point table[kSteps + 1];
     for (int k = 0; k <= kSteps; ++k) table[k] = poly.at(double(k) / kSteps);
+    double widest = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      const Point d = table[k + 1] - table[k];
+      widest = std::max(widest, dot(d, d));
+    }
     std::vector<double> u(last - first + 1, 0.0);
+    int best = 0;
     for (std::size_t i = first; i <= last; ++i) {
-      int best = 0;
-      double best_d = 1e300;
-      for (int k = 0; k <= kSteps; ++k) {
+      auto dd = [&](int k) {
         const Point d = table[k] - pts[i];
-        const double dd = dot(d, d);
-        if (dd < best_d) {
-          best_d = dd;
-          best = k;
-        }
+        return dot(d, d);
+      };
+      double best_d = dd(best);
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (const int k : {best - 1, best + 1})
+          if (k >= 0 && k <= kSteps && dd(k) < best_d) {
+            best_d = dd(k);
+            best = k;
+            moved = true;
+          }
+      }
+      if (i == first || best_d > widest) {
+        for (int k = 0; k <= kSteps; ++k)
+          if (dd(k) < best_d) {
+            best_d = dd(k);
+            best = k;
+          }
       }
       u[i - first] = double(best) / kSteps;
     }
