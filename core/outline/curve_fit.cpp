@@ -134,18 +134,23 @@ struct Fitter {
   Bezier solve(std::size_t first, std::size_t last, const std::vector<double>& u, Point t1,
                Point t2) const {
     const Point p0 = pts[first], p3 = pts[last];
-    double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+    // The sums of the normal equations with the tangents taken out of the
+    // loop: c11 = |t1|²·Σb1², c12 = −(t1·t2)·Σb1·b2, c22 = |t2|²·Σb2²,
+    // x1 = t1·Σb1·r, x2 = −t2·Σb2·r.
+    double s11 = 0, s12 = 0, s22 = 0;
+    Point r1{}, r2{};
     for (std::size_t i = first; i <= last; ++i) {
       const double t = u[i - first], s = 1 - t;
       const double b1 = 3 * s * s * t, b2 = 3 * s * t * t;
-      const Point a1 = b1 * t1, a2 = -b2 * t2;
       const Point r = pts[i] - ((s * s * s + b1) * p0 + (b2 + t * t * t) * p3);
-      c11 += dot(a1, a1);
-      c12 += dot(a1, a2);
-      c22 += dot(a2, a2);
-      x1 += dot(a1, r);
-      x2 += dot(a2, r);
+      s11 += b1 * b1;
+      s12 += b1 * b2;
+      s22 += b2 * b2;
+      r1 = r1 + b1 * r;
+      r2 = r2 + b2 * r;
     }
+    const double c11 = dot(t1, t1) * s11, c12 = -dot(t1, t2) * s12, c22 = dot(t2, t2) * s22;
+    const double x1 = dot(t1, r1), x2 = -dot(t2, r2);
     const double chord = distance(p0, p3);
     const double det = c11 * c22 - c12 * c12;
     double l1 = chord / 3, l2 = chord / 3;
