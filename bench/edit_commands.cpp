@@ -11,8 +11,8 @@
 // Skeletonising 200 glyphs of DejaVu Sans on one worker, then on every
 // processor, in the same run: counters skeleton_speedup (one-worker time over
 // all-worker time), workers, and per_processor (the speedup over the workers
-// counted up to 8; target at least 0.6), and chunking_bound (the speedup the
-// ordered chunks allow at best, from each glyph timed alone) and
+// counted up to 8; target at least 0.6), and sharing_bound (the speedup the
+// shared work allows at best, from each glyph timed alone) and
 // busy_processors (processor time over wall time of the all-worker run: below
 // the worker count when the machine could not give the workers a processor
 // each, the speedup is bounded by it).
@@ -167,9 +167,10 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
   // Processor time over wall time of the all-worker runs: how many
   // processors the workers really had.
   state.counters["busy_processors"] = many_cpu / many;
-  // What the chunking allows on an idle machine: each glyph timed alone, the
-  // chunks' sums, the whole over the longest chunk. A speedup well under this
-  // bound means the processors were busy with other work during the run.
+  // What sharing the work allows on an idle machine: each glyph timed alone;
+  // the run can take no less than the slowest glyph, nor than the whole
+  // spread over the workers. A speedup well under this bound means the
+  // processors were busy with other work during the run.
   std::vector<double> alone;
   const auto every = s->font_view.selection;
   for (std::size_t g = 0; g < drawn.glyphs.size(); ++g) {
@@ -177,15 +178,13 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
     alone.push_back(run(1));
   }
   s->font_view.selection = every;
-  const std::size_t length = chunk_length(alone.size(), all);
   double longest = 0, sum = 0;
-  for (std::size_t c = 0; c < alone.size(); c += length) {
-    double chunk = 0;
-    for (std::size_t i = c; i < std::min(alone.size(), c + length); ++i) chunk += alone[i];
-    longest = std::max(longest, chunk);
-    sum += chunk;
+  for (double a : alone) {
+    longest = std::max(longest, a);
+    sum += a;
   }
-  state.counters["chunking_bound"] = sum / longest;
+  longest = std::max(longest, sum / double(all));
+  state.counters["sharing_bound"] = sum / longest;
   const double speedup = one / many;
   state.counters["skeleton_speedup"] = speedup;
   state.counters["workers"] = double(all);
