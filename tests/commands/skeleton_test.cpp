@@ -215,6 +215,7 @@ TEST_F(Bake, PathMenuBakesLikeTheBrushButton) {
   undo_command(s());
   expect_one_undoable_step([&] { EXPECT_TRUE(invoke_entry(s(), ui::path_menu, "Bake the ink")); });
   EXPECT_EQ(json(), by_button);
+  EXPECT_EQ(s().undo.back().label, "Bake the ink \u00b7 a");  // the entry names the step
 }
 
 TEST_F(Bake, NothingToBakeLeavesNoTrace) {
