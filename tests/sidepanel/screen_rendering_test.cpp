@@ -1,5 +1,5 @@
 // The screen-rendering driver: its text, sizes, wrap widths and cache key,
-// and the hint job run against stand-in autohinters.
+// and the hint job run on the hint worker against stand-in autohinters.
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -50,9 +50,12 @@ namespace {
 
 class HintJobRun : public ::testing::Test {
  protected:
+  // A stand-in autohinter: it writes its arguments to "args" beside it, then
+  // runs `body` with the font to hint in $in and the file to write in $out.
   std::filesystem::path fake(const std::string& name, const std::string& body) {
     const auto path = dir.path() / name;
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir.path() / "args").string() << "\"\n"
+                        << "for a; do in=$out; out=$a; done\n" << body << "\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
   }
@@ -62,52 +65,96 @@ class HintJobRun : public ::testing::Test {
   }
   // Steps the job until its result for the generation is in (thirty seconds at most).
   void settle(HintJob& job, AutohinterLookup& lookup, const Bytes& bytes, uint64_t generation,
-              std::chrono::milliseconds limit) {
+              std::chrono::milliseconds limit = kAutohintTimeLimit) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
-      hint_job_step(job, lookup, ByteView(bytes), generation, {}, limit);
+      hint_job_step(job, lookup, ByteView(bytes), generation, limit);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (!(job.result_ready && job.result_generation == generation) && std::chrono::steady_clock::now() < until);
+  }
+  AutohinterLookup lookup_of(const std::filesystem::path& program, int& lookups) {
+    return AutohinterLookup([&lookups, program]() -> std::optional<std::filesystem::path> {
+      ++lookups;
+      return program;
+    });
   }
   TempDir dir;
 };
 
 }  // namespace
 
-TEST_F(HintJobRun, FailuresAreReportedAndACopyIsTaken) {
+TEST_F(HintJobRun, TheWorkerHintsAtScreenSizesOrItsMessageIsKept) {
   const Bytes bytes = font();
   if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans is not installed (Debian package fonts-dejavu-core)";
   struct Case {
     const char* name;
     const char* body;
-    bool ok;
+    const char* error;  // empty: the hinted font is kept
     std::chrono::milliseconds limit;
   };
   const Case cases[] = {
-      {"hangs", "exec sleep 30", false, std::chrono::milliseconds(1500)},
-      {"fails", "echo 'no such option' >&2; exit 1", false, kScreenHintLimit},
-      {"garbage", "cat > /dev/null; echo not a font", false, kScreenHintLimit},
-      {"copies", "exec cat", true, kScreenHintLimit},
+      {"hangs", "exec sleep 30", "ttfautohint : délai dépassé", std::chrono::milliseconds(1500)},
+      {"fails", "echo 'no such option' >&2; exit 1", "ttfautohint : no such option", kAutohintTimeLimit},
+      {"garbage", "echo not a font > \"$out\"", "ttfautohint : sortie illisible", kAutohintTimeLimit},
+      {"copies", "cp \"$in\" \"$out\"", "", kAutohintTimeLimit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto program = fake(c.name, c.body);
     int lookups = 0;
-    AutohinterLookup lookup([&]() -> std::optional<std::filesystem::path> {
-      ++lookups;
-      return program;
-    });
+    AutohinterLookup lookup = lookup_of(fake(c.name, c.body), lookups);
     HintJob job;
     settle(job, lookup, bytes, 3, c.limit);
     ASSERT_TRUE(job.result_ready);
-    EXPECT_EQ(job.hinted.has_value(), c.ok);
-    EXPECT_EQ(job.error.has_value(), !c.ok);
-    if (c.ok) EXPECT_EQ(*job.hinted, bytes);
+    EXPECT_EQ(job.result_generation, 3u);
+    if (*c.error) {
+      EXPECT_FALSE(job.hinted);
+      EXPECT_EQ(job.error, std::optional<std::string>(c.error));
+    } else {
+      ASSERT_TRUE(job.hinted);
+      EXPECT_EQ(*job.hinted, bytes);
+      EXPECT_FALSE(job.error);
+    }
+    // The program found is the one run, with the screen settings.
+    auto args = read_file(dir.path() / "args");
+    ASSERT_TRUE(args);
+    const std::string text(args->begin(), args->end());
+    EXPECT_EQ(text.substr(0, text.find("/")), "--no-info\n--hinting-range-min=8\n--hinting-range-max=50\n");
     // The same generation starts nothing more; the program was looked up once.
-    hint_job_step(job, lookup, ByteView(bytes), 3, {});
+    hint_job_step(job, lookup, ByteView(bytes), 3);
     EXPECT_FALSE(job.running);
     EXPECT_EQ(lookups, 1);
   }
+}
+
+TEST_F(HintJobRun, AnEditDuringAJobKeepsItsResultAndStartsTheNextInTheSameFrame) {
+  const Bytes bytes = font();
+  if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans is not installed (Debian package fonts-dejavu-core)";
+  // The stand-in waits for the gate before it hands back the font.
+  const auto gate = dir.path() / "gate";
+  int lookups = 0;
+  AutohinterLookup lookup =
+      lookup_of(fake("gated", "while [ ! -e \"" + gate.string() + "\" ]; do sleep 0.01; done; cp \"$in\" \"$out\""),
+                lookups);
+  HintJob job;
+  hint_job_step(job, lookup, ByteView(bytes), 1);
+  ASSERT_TRUE(job.running);
+  hint_job_step(job, lookup, ByteView(bytes), 2);  // the font changed: the running job goes on
+  EXPECT_EQ(job.running_generation, 1u);
+  EXPECT_FALSE(job.result_ready);
+  std::ofstream(gate) << "";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!job.result_ready && std::chrono::steady_clock::now() < until) {
+    hint_job_step(job, lookup, ByteView(bytes), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(job.result_ready);
+  EXPECT_EQ(job.result_generation, 1u);
+  EXPECT_TRUE(job.hinted);
+  ASSERT_TRUE(job.running);  // started in the frame that took the result
+  EXPECT_EQ(job.running_generation, 2u);
+  settle(job, lookup, bytes, 2);
+  EXPECT_EQ(job.result_generation, 2u);
+  EXPECT_EQ(lookups, 1);
 }
 
 TEST_F(HintJobRun, AMissingProgramIsLookedUpOnce) {
@@ -118,7 +165,8 @@ TEST_F(HintJobRun, AMissingProgramIsLookedUpOnce) {
   });
   HintJob job;
   const Bytes bytes(16, 0);
-  for (int frame = 0; frame < 5; ++frame) hint_job_step(job, lookup, ByteView(bytes), 1, {});
+  for (int frame = 0; frame < 5; ++frame) hint_job_step(job, lookup, ByteView(bytes), 1);
   EXPECT_FALSE(job.running);
+  EXPECT_FALSE(job.result_ready);
   EXPECT_EQ(lookups, 1);
 }

@@ -5,9 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "binary/freetype_face.h"
-#include "build/autohint.h"
-#include "platform/process.h"
+#include "app/jobs/background_jobs.h"
 
 namespace quillora {
 
@@ -67,25 +65,6 @@ std::string screen_cache_key(uint64_t generation, std::string_view location, con
   return fmt::format("{}|{}|{}|{}|{}|{}|{}", generation, location, tags, tracking, dir, column, text);
 }
 
-Result<Bytes> hint_font_through(const std::filesystem::path& program, ByteView font, std::chrono::milliseconds limit) {
-  ProcessRequest request;
-  request.program = program.string();
-  request.stdin_data.assign(font.begin(), font.end());
-  request.time_limit = limit;
-  auto run = run_process(request);
-  if (!run) return fail(run.error().description);
-  if (run->timed_out)
-    return fail(fmt::format("ttfautohint arrêté après {} s", limit.count() / 1000));
-  if (!run->succeeded()) {
-    std::string why = run->err.substr(0, run->err.find('\n'));
-    return fail(fmt::format("ttfautohint a échoué (code {}){}{}", run->exit_code,
-                            why.empty() ? "" : " : ", why));
-  }
-  Bytes hinted(run->out.begin(), run->out.end());
-  if (!FreeTypeFace::open(hinted)) return fail("ttfautohint a rendu une fonte illisible");
-  return hinted;
-}
-
 AutohinterLookup::AutohinterLookup(std::function<std::optional<std::filesystem::path>()> find)
     : find_(find ? std::move(find) : [] { return find_ttfautohint(); }) {}
 
@@ -95,43 +74,32 @@ const std::optional<std::filesystem::path>& AutohinterLookup::program() {
 }
 
 void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteView> font, uint64_t generation,
-                   const std::function<void()>& repaint, std::chrono::milliseconds limit) {
+                   std::chrono::milliseconds limit) {
   if (job.running) {
     auto got = job.running->try_receive();
     if (got.value) {
-      job.running.reset();
-      if (job.thread) job.thread->join();
-      job.thread.reset();
       job.result_ready = true;
-      job.result_generation = got.value->generation;
-      if (got.value->hinted) {
-        job.hinted = std::move(*got.value->hinted);
+      job.result_generation = job.running_generation;
+      if (*got.value) {
+        job.hinted = std::move(**got.value);
         job.error.reset();
       } else {
         job.hinted.reset();
-        job.error = got.value->hinted.error();
+        job.error = got.value->error();
       }
-    } else if (got.status == ReceiveStatus::Closed) {
-      job.running.reset();
-      if (job.thread) job.thread->join();
-      job.thread.reset();
     }
+    if (got.status != ReceiveStatus::Empty) job.running.reset();
   }
   if (!font || job.running || (job.result_ready && job.result_generation == generation)) return;
   const auto& program = lookup.program();
   if (!program) return;
-  auto channel = make_channel<HintJob::Outcome>();
-  Bytes copy(font->begin(), font->end());
-  auto thread = Thread::spawn(
-      "autohint", 1u << 20,
-      [out = std::make_shared<Sender<HintJob::Outcome>>(std::move(channel.first)), bytes = std::move(copy), path = *program,
-       generation, repaint, limit]() mutable {
-        out->send({generation, hint_font_through(path, bytes, limit)});
-        if (repaint) repaint();
-      });
-  if (!thread) return;
-  job.thread.emplace(std::move(*thread));
-  job.running = std::move(channel.second);
+  // The worker runs exactly the program found, so what the panel was told
+  // about the autohinter is what runs.
+  AutohintRun run{.search = AutohinterSearch{.program_folder = std::nullopt, .path_env = "", .fixed = {*program}},
+                  .time_limit = limit};
+  auto [sender, receiver] = make_channel<Result<Bytes>>();
+  if (!start_hint_worker(Bytes(font->begin(), font->end()), std::move(sender), std::move(run))) return;
+  job.running = std::move(receiver);
   job.running_generation = generation;
 }
 

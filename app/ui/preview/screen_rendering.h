@@ -1,8 +1,8 @@
 #pragma once
 // The driver of the Preview's screen-rendering panel: the text and sizes it
 // rasterises, the wrap width of each size, the key of its raster cache, and
-// the hint job that runs the outside autohinter on the compiled preview font,
-// one job at a time on a thread of its own.
+// the hint job that keeps an autohinted copy of the compiled preview font,
+// one job at a time on the hint worker.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "binary/byte_io.h"
+#include "build/autohint.h"
 #include "common/result.h"
 #include "platform/channel.h"
-#include "platform/thread.h"
 
 namespace quillora {
 
@@ -36,14 +36,6 @@ enum class TextDirection : uint8_t { Auto = 0, Ltr = 1, Rtl = 2 };
 std::string screen_cache_key(uint64_t generation, std::string_view location, const std::vector<std::string>& features,
                              float tracking, TextDirection direction, float column_width, std::string_view text);
 
-inline constexpr std::chrono::milliseconds kScreenHintLimit{std::chrono::seconds(60)};
-
-// Runs the autohinter with the font on its standard input and takes the
-// hinted font from its standard output; a program that hangs is killed at the
-// limit, and output FreeType cannot open is a failure.
-Result<Bytes> hint_font_through(const std::filesystem::path& program, ByteView font,
-                                std::chrono::milliseconds limit = kScreenHintLimit);
-
 // The autohinter program, looked up once; the answer (found or not) is kept.
 class AutohinterLookup {
  public:
@@ -57,24 +49,20 @@ class AutohinterLookup {
 
 // The hint job of the panel and its last result.
 struct HintJob {
-  struct Outcome {
-    uint64_t generation = 0;
-    Result<Bytes> hinted = Bytes{};
-  };
-  std::optional<Receiver<Outcome>> running;
+  std::optional<Receiver<Result<Bytes>>> running;
   uint64_t running_generation = 0;
-  std::optional<Thread> thread;
   bool result_ready = false;
   uint64_t result_generation = 0;
   std::optional<Bytes> hinted;
   std::optional<std::string> error;
 };
 
-// One frame of the job: takes a result that arrived, then starts a job for
-// the font's generation when none runs and the result is missing or older.
-// Without a program nothing starts. `repaint` is called from the worker when
-// its result is sent.
+// One frame of the job: takes a result that arrived, then hands a copy of the
+// font to the hint worker when no job runs and the result is missing or
+// older than the font's generation. The worker runs the program the lookup
+// found, within `limit`, and asks for a repaint once its result is sent.
+// Without a program nothing starts.
 void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteView> font, uint64_t generation,
-                   const std::function<void()>& repaint, std::chrono::milliseconds limit = kScreenHintLimit);
+                   std::chrono::milliseconds limit = kAutohintTimeLimit);
 
 }  // namespace quillora
