@@ -643,6 +643,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
   CanvasFrame f;
   f.available = available;
   f.pointer = in.pointer;
+  f.shift = in.shift;
   // 2. Drawing area.
   f.area = canvas_area(e, available);
   f.strip = e.board_drawing ? ui::Rect{} : strip_rect(available, f.area);

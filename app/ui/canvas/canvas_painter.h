@@ -49,6 +49,9 @@ class CanvasPainter {
   void line(Point2 a, Point2 b, Stroke s);
   void dashed_line(Point2 a, Point2 b, Stroke s, float dash, float gap);
   void polyline(const std::vector<Point2>& points, bool closed, Stroke s);
+  // A polyline cut into dashes (each recorded as a line) that run on round
+  // its corners: the dash pattern does not restart at every point.
+  void dashed_polyline(const std::vector<Point2>& points, bool closed, Stroke s, float dash, float gap);
   void circle(Point2 c, float r, Stroke s);
   void disc(Point2 c, float r, Rgba colour);
   // Stroke centred on the edge.
