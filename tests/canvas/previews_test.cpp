@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/theme/theme.h"
+#include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/tool_previews.h"
 #include "canvas_fixture.h"
@@ -184,6 +185,43 @@ TEST_F(PreviewTest, BrushDiscsFollowTheScale) {
   d = brush_preview_discs(samples, b, view);
   EXPECT_NEAR(double(d.size()), 205, 1);
   EXPECT_FLOAT_EQ(d[0].radius, 100);
+}
+
+TEST_F(PreviewTest, LiveSeamMarkers) {
+  // An open contour: a bridge on node 0 spans nodes 0 to 3; one on node 5
+  // has no three successors; a tangent seam on node 4 follows its handle.
+  Contour ct;
+  ct.nodes = {{0, 0, NodeKind::Move},  {0, 100, NodeKind::Off},   {100, 100, NodeKind::Off},
+              {100, 0, NodeKind::Curve}, {300, 0, NodeKind::Line}, {300, 100, NodeKind::Off},
+              {400, 200, NodeKind::Curve}};
+  ct.nodes[0].seam = 1, ct.nodes[5].seam = 2, ct.nodes[4].seam = 3, ct.nodes[6].seam = 4;
+  layer.contours = {ct};
+  layer.seams.resize(4);
+  for (uint32_t i = 0; i < 4; ++i) layer.seams[i].id = i + 1;
+  layer.seams[2].kind = SeamKind::Tangent;
+  layer.seams[3].kind = SeamKind::Spiro;
+  ui::CanvasPainter p(nullptr, {{0, 0}, {2000, 2000}});
+  paint_seam_markers({layer, editor, settings, palette, view, 1000, Lang::En, {}, std::nullopt}, p);
+  const Prims& r = p.record();
+  const auto rings = of(r, Kind::Circle, palette.warning);
+  ASSERT_EQ(rings.size(), 3u);
+  EXPECT_EQ(rings[0].points[0], (ui::Point2{0, 1000}));
+  EXPECT_EQ(rings[1].points[0], (ui::Point2{100, 1000}));
+  EXPECT_EQ(rings[0].radius, 4.5f);
+  EXPECT_EQ(rings[2].points[0], (ui::Point2{300, 1000}));
+  EXPECT_EQ(rings[2].radius, 6);
+  // The bridge's dashes, 3 wide, 6 long, are cut along the curve; the
+  // tangent's, 1.2 wide, run 16 points up its handle and 16 down.
+  std::vector<ui::PaintPrimitive> bridge, tangent;
+  for (const auto& l : of(r, Kind::Line, palette.warning)) (l.width == 3 ? bridge : tangent).push_back(l);
+  ASSERT_GT(bridge.size(), 10u);
+  EXPECT_EQ(bridge.front().points[0], (ui::Point2{0, 1000}));
+  EXPECT_NEAR(std::hypot(bridge[1].points[0].x - bridge[0].points[1].x, bridge[1].points[0].y - bridge[0].points[1].y),
+              4, 0.5);
+  ASSERT_FALSE(tangent.empty());
+  EXPECT_EQ(tangent.front().points[0], (ui::Point2{300, 1016}));
+  EXPECT_NEAR(tangent.back().points[1].y, 984, 1e-3);
+  for (const auto& l : tangent) EXPECT_FLOAT_EQ(l.points[0].x, 300);
 }
 
 struct PreviewOrderTest : CanvasTest {

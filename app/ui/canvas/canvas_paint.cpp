@@ -375,6 +375,7 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
   if (f.glyph && f.layer) {
     const OverlayContext oc{*f.layer, e, c.settings, c.palette, f.view, double(units_per_em(c.font)), c.lang,
                             f.hover, f.hovered ? f.pointer : std::nullopt};
+    paint_seam_markers(oc, p);
     paint_tool_previews_a(tc, p);
     paint_flow_overlays(oc, p);
     paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
