@@ -8,6 +8,7 @@
 #include "app/commands/seams.h"
 #include "app/touch.h"
 #include "app/ui/canvas/canvas_paint.h"
+#include "app/ui/canvas/guide_editor.h"
 #include "app/ui/widget_record.h"
 #include "app/undo.h"
 #include "unicode/unicode.h"
@@ -177,6 +178,8 @@ void edit_canvas(AppState& s, Rect available) {
   const PaintContext pc{*s.font, s.editor, s.settings, s.palette, s.lang, s.current_master,
                         s.selected_layer.value_or(""), s.glyph_meshes, s.edit_generation};
   paint_canvas(pc, f, painter);
+  // Last of the overlays, in a floating area of its own above the canvas.
+  guide_editor_popup(s, c, f);
 }
 
 }  // namespace quillora::ui
