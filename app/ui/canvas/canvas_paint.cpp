@@ -7,6 +7,7 @@
 
 #include "app/edit/snapping.h"
 #include "app/font_facts.h"
+#include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_marks.h"
 #include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/canvas/canvas_rulers.h"
@@ -277,6 +278,7 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
       p.fill_path(outline, o.x, o.y, v.zoom, faded(pal.text_muted, 0.55f));
     }
   }
+  if (f.glyph) paint_backdrops(c, f, layer, glyph, p);
   // The live outline, shared with the mesh cache for the line and the strip.
   const Path live = layer_outline_path(layer);
   // The cache's fill (0.25 units) serves the canvas too while it is at least

@@ -298,6 +298,20 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
   }
 }
 
+void CanvasPainter::image(uint64_t texture, const std::array<Point2, 4>& q, Rgba tint) {
+  for (auto c : q)
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Image;
+  p.points.assign(q.begin(), q.end());
+  p.colour = tint;
+  p.texture = texture;
+  record_.push_back(std::move(p));
+  if (!list_ || !visible(tint)) return;
+  list_->AddImageQuad(ImTextureID(intptr_t(texture)), iv(q[0]), iv(q[1]), iv(q[2]), iv(q[3]), ImVec2(0, 0), ImVec2(1, 0),
+                      ImVec2(1, 1), ImVec2(0, 1), packed(tint));
+}
+
 void CanvasPainter::stroke_path(const Path& path, float ox, float oy, float scale, Stroke s) {
   const bool none = !(s.width > 0) || s.colour.a == 0;
   for (const auto& pl : flatten_path(path, ox, oy, scale)) {
