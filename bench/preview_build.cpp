@@ -36,11 +36,7 @@ struct Times {
   double cpu_ms = 0, wall_ms = 0;
 };
 
-double process_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+double process_cpu_ms() { return bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
 std::unique_ptr<AppState> app_with(Font font) {
   auto s = std::make_unique<AppState>();
