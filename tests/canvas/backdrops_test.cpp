@@ -168,6 +168,63 @@ TEST_F(BackdropTest, GhostOfAnEmptyGlyphWithItsCaption) {
   EXPECT_TRUE(texts(paint()).empty());
 }
 
+TEST_F(BackdropTest, BoardItemsBehindTheDrawing) {
+  editor = board_editor_state();
+  editor.tabs = {"H"};
+  editor.fit_requested = false;
+  editor.zoom = 0.08f;
+  editor.pan = {500, 400};
+  Board board;
+  Staff staff;
+  staff.x = 100;
+  Picture loud, quiet;
+  loud.image.w = quiet.image.w = 2, loud.image.h = quiet.image.h = 2;
+  loud.image.png = quiet.image.png = grey_png(2, 2, 100);
+  loud.opacity = 1.5, quiet.opacity = -0.2;
+  GlyphCopy copy{"n", "gone", 1000, 0, 2, false};
+  GlyphCopy missing{"nothing", "m01", 0, 0, 1, false};
+  board.items = {staff, Guide{0, 0, 90, false}, loud, quiet, copy, missing};
+  auto paint_board = [&] {
+    const CanvasFrame f = frame({});
+    ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 764}});
+    PaintContext pc{font, editor, settings, palette, lang, "m01", "", meshes, 1};
+    pc.textures = &textures;
+    pc.uploader = &uploader;
+    pc.board = &board;
+    paint_canvas(pc, f, p);
+    return p.record();
+  };
+  auto labels = [](const std::vector<ui::PaintPrimitive>& r) {
+    return std::count_if(r.begin(), r.end(), [](const auto& p) { return p.kind == Kind::Text && p.text == "cap"; });
+  };
+  // At 0.08 the staff's lines show without labels; above, with them.
+  auto r = paint_board();
+  EXPECT_EQ(labels(r), 0);
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [&](const auto& p) { return p.kind == Kind::Line && p.colour == palette.dim_line; }), 5);
+  editor.zoom = 0.1f;
+  r = paint_board();
+  EXPECT_EQ(labels(r), 1);
+  // The vertical guide in the board colour through the origin, across the view.
+  const auto guide = std::find_if(r.begin(), r.end(), [](const auto& p) {
+    return p.kind == Kind::Line && p.colour == ui::Rgba{0x4A, 0xC8, 0xDE, 255};
+  });
+  ASSERT_NE(guide, r.end());
+  EXPECT_NEAR(guide->points[0].x, 500, 1e-3);
+  EXPECT_LT(guide->points[1].y, 0);
+  // Opacity clamped: 1.5 fully opaque, -0.2 fully transparent; one texture per item.
+  std::vector<uint8_t> alphas;
+  for (const auto& p : r)
+    if (p.kind == Kind::Image) alphas.push_back(p.colour.a);
+  EXPECT_EQ(alphas, (std::vector<uint8_t>{255, 0}));
+  EXPECT_EQ(uploader.names, (std::vector<std::string>{"board-image-2", "board-image-3"}));
+  // The copy of n under a master the font no longer has: the current master's n at twice 0.1.
+  const auto mesh = std::find_if(r.begin(), r.end(), [&](const auto& p) {
+    return p.kind == Kind::Mesh && p.colour == palette.text_muted && p.points[0].x == 600;
+  });
+  ASSERT_NE(mesh, r.end());
+  EXPECT_FLOAT_EQ(mesh->radius, 0.2f);
+}
+
 TEST(GhostCaption, NamesTheReferenceFontAndItsLicence) {
   Ghost g;
   g.proposal.layer.width = 512.4;

@@ -8,6 +8,8 @@
 
 #include "glyphdata/licence.h"
 #include "model/font.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
 
 namespace quillora {
 namespace {
@@ -91,6 +93,61 @@ std::string ghost_caption(Lang lang, const Ghost& ghost, const ReferenceProfile*
   }
   return fmt::format("{}{} {} · {} {}", en ? "ghost" : "fantôme", en ? ":" : "\u00A0:", source, en ? "width" : "chasse",
                      std::llround(ghost.proposal.layer.width));
+}
+
+void paint_board_items(const PaintContext& c, const CanvasFrame& f, const Board& board, ui::CanvasPainter& p) {
+  const CanvasView& v = f.view;
+  const float s = v.zoom;
+  const Point2 o = v.origin;
+  auto at = [&](double x, double y) { return Point2{o.x + s * float(x), o.y - s * float(y)}; };
+  p.line({o.x - 8, o.y}, {o.x + 8, o.y}, {1, c.palette.metric_line});
+  p.line({o.x, o.y - 8}, {o.x, o.y + 8}, {1, c.palette.metric_line});
+  // The width plus the height of the area in board units: guides cross it whole.
+  const double extent = (f.area.width() + f.area.height()) / std::max(double(s), 1e-9);
+  constexpr double kPiBoard = 3.14159265358979323846;
+  for (std::size_t i = 0; i < board.items.size(); ++i) {
+    const BoardItem& item = board.items[i];
+    if (const auto* g = std::get_if<Guide>(&item)) {
+      const double a = g->angle * kPiBoard / 180, dx = std::cos(a) * extent, dy = std::sin(a) * extent;
+      p.line(at(g->x - dx, g->y - dy), at(g->x + dx, g->y + dy), {1, ui::Rgba{0x4A, 0xC8, 0xDE, 255}});
+    } else if (const auto* d = std::get_if<Drawing>(&item)) {
+      // The closed contours, the skeletons inked first when the drawing has a brush; apart the open ones.
+      Path closed, open;
+      for (const Contour& ct : d->layer.contours) append_contour_path(ct, ct.closed ? closed : open);
+      if (d->layer.ink) closed = layer_outline_path(d->layer);
+      p.fill_path(closed, o.x, o.y, s, c.palette.text_muted);
+      p.stroke_path(open, o.x, o.y, s, {1, c.palette.text_muted});
+    } else if (const auto* pic = std::get_if<Picture>(&item)) {
+      if (!c.textures) continue;
+      const std::string key = "board-image-" + std::to_string(i);
+      const ScanImage& im = pic->image;
+      const auto texture =
+          ui::cached_texture(*c.textures, c.uploader, key, key, im.png, [&] { return decode_scan_image(im); });
+      if (!texture) continue;
+      const double opacity = std::isfinite(pic->opacity) ? std::clamp(pic->opacity, 0.0, 1.0) : 0.0;
+      const Point2 tl = at(im.x, im.y), br = at(im.x + double(im.w) * im.scale, im.y - double(im.h) * im.scale);
+      p.image(*texture, {tl, Point2{br.x, tl.y}, br, Point2{tl.x, br.y}},
+              {255, 255, 255, uint8_t(std::floor(opacity * 255))});
+    } else if (const auto* st = std::get_if<Staff>(&item)) {
+      const char* labels[] = {"desc", "base", "x", "cap", "asc"};
+      const double heights[] = {st->descender, 0, st->x_height, st->cap_height, st->ascender};
+      for (int k = 0; k < 5; ++k) {
+        const Point2 a = at(st->x, st->y + heights[k]), b = at(st->x + st->width, st->y + heights[k]);
+        p.line(a, b, {1, c.palette.dim_line});
+        if (s > 0.08f)
+          p.text({a.x - 4, a.y}, ui::TextAnchor::RightCentre, ui::monospace(10), c.palette.text_faint, labels[k]);
+      }
+    } else if (const auto* copy = std::get_if<GlyphCopy>(&item)) {
+      const auto index = glyph_index(c.font, copy->glyph);
+      if (!index) continue;
+      const bool has_master = std::any_of(c.font.masters.begin(), c.font.masters.end(),
+                                          [&](const Master& m) { return m.id == copy->master; });
+      const Point2 q = at(copy->x, copy->y);
+      if (auto fill = cached_glyph_fill(c.meshes, c.font, c.generation, *index,
+                                        has_master ? copy->master : c.current_master))
+        p.mesh(*fill, q.x, q.y, s * float(copy->scale), c.palette.text_muted);
+    }
+  }
 }
 
 void paint_backdrops(const PaintContext& c, const CanvasFrame& f, const Layer& layer, std::size_t glyph,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ghost_cache.h"
+#include "model/board.h"
 #include "app/ui/canvas/canvas_paint.h"
 
 namespace quillora {
@@ -18,6 +19,12 @@ std::array<Point, 4> picture_corners(const ScanImage& image, const std::optional
 // "ghost: miroir de d · width 480", the source named from the reference font
 // (family, weight and, unless commercial, its licence) when the ghost comes from it.
 std::string ghost_caption(Lang lang, const Ghost& ghost, const ReferenceProfile* reference);
+
+// The other items of the board whose drawing is edited, behind it: the
+// origin cross, guides, drawings, pictures, staves and glyph copies (board
+// units, the canvas origin without the glyph's place on the line).
+void paint_board_items(const PaintContext& ctx, const CanvasFrame& frame, const Board& board,
+                       ui::CanvasPainter& painter);
 
 void paint_backdrops(const PaintContext& ctx, const CanvasFrame& frame, const Layer& layer, std::size_t glyph,
                      ui::CanvasPainter& painter);

@@ -371,6 +371,7 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
     p.text(f.area.centre(), TextAnchor::CentreCentre, ui::proportional(13.5f), c.palette.text_muted,
            tr(c, "Double-cliquez un glyphe dans la vue Fonte, ou tapez du texte avec l’outil Texte (T).",
               "Double-click a glyph in the Font view, or type text with the Text tool (T)."));
+  if (e.board_drawing && c.board) paint_board_items(c, f, *c.board, p);
   paint_text_line(c, f, p);
   paint_edited_layer(c, f, p);
   const PreviewContext tc = preview_context(f, e, c.settings, c.palette);

@@ -14,6 +14,7 @@
 
 namespace quillora {
 
+struct Board;
 struct GhostCache;
 struct ReferenceProfile;
 
@@ -32,6 +33,8 @@ struct PaintContext {
   ui::TextureUploader* uploader = nullptr;
   GhostCache* ghosts = nullptr;
   const ReferenceProfile* reference = nullptr;
+  // The board whose drawing is edited (with `board_drawing`), painted behind it.
+  const Board* board = nullptr;
 };
 
 void paint_canvas(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);
