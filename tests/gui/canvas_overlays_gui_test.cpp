@@ -7,7 +7,11 @@
 #include "app/theme/palette.h"
 #include "canvas_pixels.h"
 #include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
 #include "platform/files.h"
+#include "project/project_file.h"
+#include "scan/scan_image.h"
 
 using namespace quillora;
 
@@ -49,6 +53,42 @@ TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
   EXPECT_EQ(r.err.find("textfield « Position x »"), std::string::npos);
   EXPECT_NE(r.err.find("radio « Global » [sélectionné]"), std::string::npos);
   EXPECT_NE(r.err.find("header « Guides (1 + 0) »"), std::string::npos);
+}
+
+TEST_F(OverlayRun, BackgroundImageShowsBehindTheGlyph) {
+  NEEDS_XVFB();
+  // A white picture 400 units square behind "a", drawn at alpha 110 over the canvas.
+  auto project = [&](bool with_image) {
+    Font font;
+    font.masters = {Master{}};
+    Glyph g = new_glyph("a", 'a');
+    Layer l;
+    l.width = 500;
+    l.contours = {};
+    if (with_image) {
+      ScanImage image;
+      image.w = image.h = 40;
+      image.scale = 10;
+      image.x = 50, image.y = 600;
+      image.png = *encode_grey_png({40, 40, std::vector<uint8_t>(1600, 255)});
+      l.image = image;
+    }
+    g.layers[font.masters[0].id] = l;
+    font.glyphs.push_back(std::move(g));
+    reindex_glyphs(font);
+    const auto path = dir.path() / (with_image ? "image.quillora" : "plain.quillora");
+    EXPECT_TRUE(save_project(font, path));
+    GuiRunOptions o;
+    o.lang = "en_US.UTF-8";
+    auto r = run({path.string(), "--view=edit", "--text=a", script("wait 3\n"), "--screenshot=out.png", "--dump"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The picture's grey: between the canvas and white.
+    std::size_t n = 0;
+    for (int v = 100; v <= 170; v += 10) n += pixels_near({uint8_t(v), uint8_t(v), uint8_t(v), 255});
+    return n;
+  };
+  const std::size_t plain = project(false);
+  EXPECT_GT(project(true), plain + 10000);
 }
 
 }  // namespace
