@@ -98,6 +98,17 @@ class GuiContext {
   // Interface thread: the pointer's shape for this frame where the toolkit
   // has none of its own (the canvas's crosshair, zoom and grabbing hand).
   virtual void set_pointer_shape(PointerShape shape) { (void)shape; }
+  // Interface thread: a texture of grey pixels (width × height bytes, top
+  // row first) for the toolkit's images, filtered linearly with its edges
+  // clamped and no mipmaps; none when the window has no graphics for it.
+  // The handle is the toolkit's texture identifier.
+  virtual std::optional<uint64_t> upload_grey_texture(const std::string& name, uint32_t width, uint32_t height,
+                                                      const uint8_t* grey) {
+    (void)name, (void)width, (void)height, (void)grey;
+    return std::nullopt;
+  }
+  // Interface thread: frees a texture given by upload_grey_texture.
+  virtual void release_texture(uint64_t handle) { (void)handle; }
   // Interface thread: hands a link (a folder's file:// address, a mailto:
   // link) to the system, which opens it in the program the user chose.
   virtual void open_url(const std::string& url) { (void)url; }

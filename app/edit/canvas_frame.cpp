@@ -69,6 +69,24 @@ Master* current_master_of(CanvasContext& c) {
   return nullptr;
 }
 
+Guide* guide_for_writing(CanvasContext& c, std::size_t glyph, GuideRef ref) {
+  if (ref.kind == GuideKind::Master) {
+    Master* m = current_master_of(c);
+    return m && ref.index < m->guides.size() ? &m->guides[ref.index] : nullptr;
+  }
+  Layer* l = edit_layer(c, glyph);
+  return l && ref.index < l->guides.size() ? &l->guides[ref.index] : nullptr;
+}
+
+const Guide* guide_of(CanvasContext& c, std::size_t glyph, GuideRef ref) {
+  if (ref.kind == GuideKind::Master) {
+    const Master* m = current_master_of(c);
+    return m && ref.index < m->guides.size() ? &m->guides[ref.index] : nullptr;
+  }
+  const Layer* l = layer_of(c, glyph);
+  return l && ref.index < l->guides.size() ? &l->guides[ref.index] : nullptr;
+}
+
 bool any_selection(const EditorState& e) {
   return !e.node_selection.empty() || !e.anchor_selection.empty() || !e.component_selection.empty() ||
          e.guide_selection || e.note_selection;
@@ -643,6 +661,7 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
   CanvasFrame f;
   f.available = available;
   f.pointer = in.pointer;
+  f.shift = in.shift;
   // 2. Drawing area.
   f.area = canvas_area(e, available);
   f.strip = e.board_drawing ? ui::Rect{} : strip_rect(available, f.area);

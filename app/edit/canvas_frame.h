@@ -78,6 +78,7 @@ struct CanvasFrame {
   bool hovered = false;
   std::optional<Point> pointer_local;      // rounded, glyph-local
   std::optional<ui::Point2> pointer;       // screen points, when known
+  bool shift = false;                      // held this frame (the shape previews' constraint)
   Hover hover;
   BoxHit box;
   Tool effective = Tool::Select;

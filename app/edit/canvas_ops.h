@@ -22,6 +22,10 @@ void touch(CanvasContext& c);
 // `touch` for a later frame of a drag that edits one glyph's layer.
 void touch_glyph(CanvasContext& c, std::size_t glyph);
 Master* current_master_of(CanvasContext& c);
+// The guide a reference names (a guide of the edited layer or of the current
+// master), for reading or for writing; null when it no longer exists.
+const Guide* guide_of(CanvasContext& c, std::size_t glyph, GuideRef ref);
+Guide* guide_for_writing(CanvasContext& c, std::size_t glyph, GuideRef ref);
 bool any_selection(const EditorState& e);
 // ":" in English, a no-break space and ":" in French.
 std::string colon(const CanvasContext& c);

@@ -143,25 +143,6 @@ void press_guide(CanvasContext& c, std::size_t glyph, const Hover& hit, bool alt
   if (!guide->locked) e.drag_mode = DragMode::MovingGuide;
 }
 
-// The guide a selection names, for writing; null when it no longer exists.
-Guide* guide_for_writing(CanvasContext& c, std::size_t glyph, GuideRef ref) {
-  if (ref.kind == GuideKind::Master) {
-    Master* m = current_master_of(c);
-    return m && ref.index < m->guides.size() ? &m->guides[ref.index] : nullptr;
-  }
-  Layer* l = edit_layer(c, glyph);
-  return l && ref.index < l->guides.size() ? &l->guides[ref.index] : nullptr;
-}
-
-const Guide* guide_of(CanvasContext& c, std::size_t glyph, GuideRef ref) {
-  if (ref.kind == GuideKind::Master) {
-    const Master* m = current_master_of(c);
-    return m && ref.index < m->guides.size() ? &m->guides[ref.index] : nullptr;
-  }
-  const Layer* l = layer_of(c, glyph);
-  return l && ref.index < l->guides.size() ? &l->guides[ref.index] : nullptr;
-}
-
 void record_guide_step(CanvasContext& c, std::size_t glyph, GuideKind kind) {
   if (c.editor.drag_undo_done) return;
   if (kind == GuideKind::Master) record_font(c, tr(c, "Déplacer un repère de master", "Move master guide"));

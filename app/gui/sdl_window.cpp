@@ -43,6 +43,39 @@ class SdlContext final : public GuiContext {
   void cancel_close() override { close_ = false; }
   void set_pointer_shape(PointerShape shape) override { shape_ = shape; }
   void open_url(const std::string& url) override { SDL_OpenURL(url.c_str()); }
+  std::optional<uint64_t> upload_grey_texture(const std::string& name, uint32_t w, uint32_t h,
+                                              const uint8_t* grey) override {
+    if (w == 0 || h == 0 || !grey) return std::nullopt;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0 && (w > uint32_t(largest) || h > uint32_t(largest))) {
+      spdlog::warn("texture {} : {}×{} dépasse {}", name, w, h, largest);
+      return std::nullopt;
+    }
+    std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = grey[i];
+      rgba[4 * i + 3] = 255;
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    if (id == 0) return std::nullopt;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return uint64_t(id);
+  }
+  void release_texture(uint64_t handle) override {
+    const GLuint id = GLuint(handle);
+    if (id != 0) glDeleteTextures(1, &id);
+  }
   PointerShape take_pointer_shape() { return std::exchange(shape_, PointerShape::Toolkit); }
   std::optional<int> show_message_box(MessageLevel level, const std::string& title, const std::string& text,
                                       const std::vector<std::string>& buttons) override {

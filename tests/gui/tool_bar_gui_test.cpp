@@ -7,6 +7,7 @@
 
 #include "app/png_image.h"
 #include "app/theme/palette.h"
+#include "canvas_pixels.h"
 #include "gui_harness.h"
 #include "platform/files.h"
 
@@ -21,20 +22,7 @@ class ToolBarRun : public GuiRun {
     o.lang = "en_US.UTF-8";
     return run({"--demo", "--view=edit", "--text=" + text, script(steps), "--screenshot=out.png", "--dump"}, o);
   }
-  // Canvas pixels (below the bar and the rulers, right of the rail) near the colour.
-  std::size_t pixels_near(const ui::Rgba& c) {
-    auto bytes = read_file(dir.path() / "out.png");
-    if (!bytes) return 0;
-    auto img = decode_png_rgba8(*bytes);
-    if (!img) return 0;
-    std::size_t n = 0;
-    for (uint32_t y = 140; y + 100 < img->height; ++y)
-      for (uint32_t x = 70; x + 300 < img->width; ++x) {
-        const uint8_t* p = img->rgba.data() + (std::size_t(y) * img->width + x) * 4;
-        n += std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24;
-      }
-    return n;
-  }
+  std::size_t pixels_near(const ui::Rgba& c) { return canvas_pixels_near(dir.path() / "out.png", c); }
 };
 
 TEST_F(ToolBarRun, ClickingThePenButtonShowsItsHintAndMarksIt) {

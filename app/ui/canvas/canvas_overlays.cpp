@@ -6,10 +6,35 @@
 #include <fmt/format.h>
 
 #include "outline/curve_measures.h"
+#include "seam/seams.h"
 
 namespace quillora {
 
 using ui::Point2;
+
+void paint_seam_markers(const OverlayContext& c, ui::CanvasPainter& p) {
+  const ui::Rgba warn = c.palette.warning;
+  for (const Seam& seam : c.layer.seams) {
+    const SeamGuide g = seam_guide_geometry(c.layer, seam);
+    if (const auto* b = std::get_if<SeamGuideBridge>(&g)) {
+      std::vector<Point2> curve;
+      for (int i = 0; i <= 32; ++i) {
+        const double t = i / 32.0, u = 1 - t;
+        const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+        curve.push_back(c.view.to_screen(w0 * b->start.x + w1 * b->handle1.x + w2 * b->handle2.x + w3 * b->end.x,
+                                         w0 * b->start.y + w1 * b->handle1.y + w2 * b->handle2.y + w3 * b->end.y));
+      }
+      p.dashed_polyline(curve, false, {3, warn}, 6, 4);
+      p.circle(c.view.to_screen(b->start.x, b->start.y), 4.5f, {1.5f, warn});
+      p.circle(c.view.to_screen(b->end.x, b->end.y), 4.5f, {1.5f, warn});
+    } else if (const auto* t = std::get_if<SeamGuideTangent>(&g)) {
+      const Point2 at = c.view.to_screen(t->position.x, t->position.y);
+      const float dx = float(t->direction.x), dy = -float(t->direction.y);
+      p.circle(at, 6, {1.5f, warn});
+      p.dashed_line({at.x - 16 * dx, at.y - 16 * dy}, {at.x + 16 * dx, at.y + 16 * dy}, {1.2f, warn}, 3, 3);
+    }
+  }
+}
 
 double comb_tooth_length(double k, double upm, double scale) {
   const double u = std::max(upm, 16.0);

@@ -22,6 +22,10 @@ struct OverlayContext {
   std::optional<ui::Point2> pointer;  // over the canvas
 };
 
+// The layer's live seams: a bridge as its dashed cubic with a ring at each
+// end, a tangent seam as a ring with a short dashed line along the tangent.
+void paint_seam_markers(const OverlayContext& ctx, ui::CanvasPainter& painter);
+
 // The signed length of a comb tooth in font units for curvature `k`.
 double comb_tooth_length(double k, double units_per_em, double comb_scale);
 

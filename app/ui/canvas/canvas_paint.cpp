@@ -7,9 +7,11 @@
 
 #include "app/edit/snapping.h"
 #include "app/font_facts.h"
+#include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_marks.h"
 #include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/canvas/canvas_rulers.h"
+#include "app/ui/canvas/tool_previews.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -276,6 +278,7 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
       p.fill_path(outline, o.x, o.y, v.zoom, faded(pal.text_muted, 0.55f));
     }
   }
+  if (f.glyph) paint_backdrops(c, f, layer, glyph, p);
   // The live outline, shared with the mesh cache for the line and the strip.
   const Path live = layer_outline_path(layer);
   // The cache's fill (0.25 units) serves the canvas too while it is at least
@@ -368,24 +371,23 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
     p.text(f.area.centre(), TextAnchor::CentreCentre, ui::proportional(13.5f), c.palette.text_muted,
            tr(c, "Double-cliquez un glyphe dans la vue Fonte, ou tapez du texte avec l’outil Texte (T).",
               "Double-click a glyph in the Font view, or type text with the Text tool (T)."));
+  if (e.board_drawing && c.board) paint_board_items(c, f, *c.board, p);
   paint_text_line(c, f, p);
   paint_edited_layer(c, f, p);
+  const PreviewContext tc = preview_context(f, e, c.settings, c.palette);
   if (f.glyph && f.layer) {
     const OverlayContext oc{*f.layer, e, c.settings, c.palette, f.view, double(units_per_em(c.font)), c.lang,
                             f.hover, f.hovered ? f.pointer : std::nullopt};
+    paint_seam_markers(oc, p);
+    paint_tool_previews_a(tc, p);
     paint_flow_overlays(oc, p);
     paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
   }
+  paint_tool_previews_b(tc, p);
   const ReadoutContext rc{c.settings, e, c.palette, f.view, f.area, f.glyph && f.layer ? &*f.layer : nullptr,
                           f.effective};
   paint_node_coordinates(rc, p);
-  // The selection rectangle being drawn.
-  if (e.drag_mode == DragMode::SelectingRect && e.press_active && e.drag_started && f.pointer) {
-    const Point2 a = e.press_screen_pos, b = *f.pointer;
-    const ui::Rect r{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
-    p.filled_rect(r, c.palette.accent_soft);
-    p.rect(r, {1, c.palette.accent});
-  }
+  paint_tool_previews_c(tc, p);
   paint_measure_and_rulers(rc, p);
   p.pop_clip();
   if (!e.board_drawing) paint_reading_strip(c, f, p);

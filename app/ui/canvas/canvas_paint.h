@@ -9,9 +9,14 @@
 #include "app/edit/canvas_frame.h"
 #include "app/theme/palette.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/canvas/canvas_textures.h"
 #include "app/ui/glyph_mesh.h"
 
 namespace quillora {
+
+struct Board;
+struct GhostCache;
+struct ReferenceProfile;
 
 struct PaintContext {
   const Font& font;
@@ -23,6 +28,13 @@ struct PaintContext {
   std::string layer_key;
   GlyphMeshCache& meshes;
   uint64_t generation = 0;
+  // The pictures behind the glyph and its ghost; none without them.
+  ui::TextureCache* textures = nullptr;
+  ui::TextureUploader* uploader = nullptr;
+  GhostCache* ghosts = nullptr;
+  const ReferenceProfile* reference = nullptr;
+  // The board whose drawing is edited (with `board_drawing`), painted behind it.
+  const Board* board = nullptr;
 };
 
 void paint_canvas(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);

@@ -67,6 +67,28 @@ void CanvasPainter::dashed_line(Point2 a, Point2 b, Stroke s, float dash, float 
   }
 }
 
+void CanvasPainter::dashed_polyline(const std::vector<Point2>& pts, bool closed, Stroke s, float dash, float gap) {
+  if (pts.size() < 2 || !(dash > 0) || !(gap >= 0)) return;
+  const std::size_t n = closed ? pts.size() + 1 : pts.size();
+  // `phase` is how far into the current dash-and-gap period the walk is.
+  float phase = 0, drawn = 0;
+  int pieces = 0;  // bounds the walk whatever the rounding
+  for (std::size_t i = 1; i < n && drawn < 1e5f && pieces < 100000; ++i) {
+    const Point2 a = pts[i - 1], b = pts[i % pts.size()];
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!std::isfinite(len)) return;
+    if (!(len > 0)) continue;
+    const float ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    for (float t = 0; t < len && ++pieces < 100000;) {
+      const bool on = phase < dash;
+      const float step = std::min(len - t, on ? dash - phase : dash + gap - phase);
+      if (on) line({a.x + ux * t, a.y + uy * t}, {a.x + ux * (t + step), a.y + uy * (t + step)}, s);
+      t += step, drawn += step, phase += step;
+      if (phase >= dash + gap) phase = 0;
+    }
+  }
+}
+
 void CanvasPainter::polyline(const std::vector<Point2>& pts, bool closed, Stroke s) {
   if (pts.size() < 2) return;
   PaintPrimitive p;
@@ -274,6 +296,20 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
       list_->PrimWriteIdx(ImDrawIdx(base + k));
     }
   }
+}
+
+void CanvasPainter::image(uint64_t texture, const std::array<Point2, 4>& q, Rgba tint) {
+  for (auto c : q)
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Image;
+  p.points.assign(q.begin(), q.end());
+  p.colour = tint;
+  p.texture = texture;
+  record_.push_back(std::move(p));
+  if (!list_ || !visible(tint)) return;
+  list_->AddImageQuad(ImTextureID(intptr_t(texture)), iv(q[0]), iv(q[1]), iv(q[2]), iv(q[3]), ImVec2(0, 0), ImVec2(1, 0),
+                      ImVec2(1, 1), ImVec2(0, 1), packed(tint));
 }
 
 void CanvasPainter::stroke_path(const Path& path, float ox, float oy, float scale, Stroke s) {

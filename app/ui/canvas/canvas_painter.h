@@ -2,6 +2,7 @@
 // The painter of the glyph canvas: draws into a draw list of the toolkit when
 // it has one, and records every primitive it is given (texts with their
 // rectangles), so that tests read what a frame painted without a window.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ struct Stroke {
 enum class TextAnchor : uint8_t { LeftTop, CentreTop, LeftCentre, CentreCentre, RightCentre, LeftBottom };
 
 struct PaintPrimitive {
-  enum class Kind : uint8_t { Line, Polyline, Circle, Disc, Rect, FilledRect, Text, Mesh, FilledPolygon };
+  enum class Kind : uint8_t { Line, Polyline, Circle, Disc, Rect, FilledRect, Text, Mesh, FilledPolygon, Image };
   Kind kind = Kind::Line;
   std::vector<Point2> points;  // Line: two; Polyline, FilledPolygon: all; Circle, Disc: the centre
   bool closed = false;
@@ -39,6 +40,7 @@ struct PaintPrimitive {
   std::string text;
   FontId font;
   std::size_t triangles = 0;  // Mesh
+  uint64_t texture = 0;       // Image: the toolkit's texture
 };
 
 class CanvasPainter {
@@ -49,6 +51,9 @@ class CanvasPainter {
   void line(Point2 a, Point2 b, Stroke s);
   void dashed_line(Point2 a, Point2 b, Stroke s, float dash, float gap);
   void polyline(const std::vector<Point2>& points, bool closed, Stroke s);
+  // A polyline cut into dashes (each recorded as a line) that run on round
+  // its corners: the dash pattern does not restart at every point.
+  void dashed_polyline(const std::vector<Point2>& points, bool closed, Stroke s, float dash, float gap);
   void circle(Point2 c, float r, Stroke s);
   void disc(Point2 c, float r, Rgba colour);
   // Stroke centred on the edge.
@@ -75,6 +80,10 @@ class CanvasPainter {
   void stroke_path(const Path& path, float ox, float oy, float scale, Stroke s);
   // Fills an outline tessellated at fill_tolerance(scale).
   void fill_path(const Path& path, float ox, float oy, float scale, Rgba colour);
+
+  // A texture on a quadrilateral (corners for texture coordinates (0, 0),
+  // (1, 0), (1, 1), (0, 1)), multiplied by the tint.
+  void image(uint64_t texture, const std::array<Point2, 4>& corners, Rgba tint);
 
   // Later primitives keep inside `clip` (within the current clip).
   void push_clip(Rect clip);

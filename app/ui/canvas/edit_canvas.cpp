@@ -8,6 +8,7 @@
 #include "app/commands/seams.h"
 #include "app/touch.h"
 #include "app/ui/canvas/canvas_paint.h"
+#include "app/ui/canvas/guide_editor.h"
 #include "app/ui/widget_record.h"
 #include "app/undo.h"
 #include "unicode/unicode.h"
@@ -118,6 +119,26 @@ PointerShape pointer_shape(CursorKind k) {
   }
 }
 
+// The window's graphics behind the canvas's texture interface.
+class WindowTextures final : public TextureUploader {
+ public:
+  explicit WindowTextures(GuiContext& gui) : gui_(gui) {}
+  std::optional<TextureHandle> upload(const std::string& name, const GreyImage& image) override {
+    if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
+    return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
+  }
+  void release(TextureHandle handle) override { gui_.release_texture(handle); }
+
+ private:
+  GuiContext& gui_;
+};
+
+// The pictures' textures, kept for the whole run.
+TextureCache& canvas_texture_cache() {
+  static TextureCache cache;
+  return cache;
+}
+
 }  // namespace
 
 CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited) {
@@ -174,9 +195,16 @@ void edit_canvas(AppState& s, Rect available) {
   s.canvas_area = f.area;
 
   CanvasPainter painter(ImGui::GetWindowDrawList(), available);
-  const PaintContext pc{*s.font, s.editor, s.settings, s.palette, s.lang, s.current_master,
-                        s.selected_layer.value_or(""), s.glyph_meshes, s.edit_generation};
+  std::optional<WindowTextures> uploader;
+  if (s.gui) uploader.emplace(*s.gui);
+  const PaintContext pc{*s.font,        s.editor,         s.settings,
+                        s.palette,      s.lang,           s.current_master,
+                        s.selected_layer.value_or(""),    s.glyph_meshes,
+                        s.edit_generation, &canvas_texture_cache(), uploader ? &*uploader : nullptr,
+                        &s.ghosts,      s.reference_profile.get()};
   paint_canvas(pc, f, painter);
+  // Last of the overlays, in a floating area of its own above the canvas.
+  guide_editor_popup(s, c, f);
 }
 
 }  // namespace quillora::ui

@@ -1,0 +1,94 @@
+// What the canvas draws over the glyph while working, in the real window: the
+// outline of a polygon being dragged out, and the guide editor opened by a
+// double-click on a guide, whose Global button moves the guide to the master.
+#include <gtest/gtest.h>
+
+#include "app/png_image.h"
+#include "app/theme/palette.h"
+#include "canvas_pixels.h"
+#include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "scan/scan_image.h"
+
+using namespace quillora;
+
+namespace {
+
+class OverlayRun : public GuiRun {
+ protected:
+  GuiOutcome edit(const std::string& steps) {
+    GuiRunOptions o;
+    o.lang = "en_US.UTF-8";
+    return run({"--demo", "--view=edit", "--text=n", script(steps), "--screenshot=out.png", "--dump"}, o);
+  }
+  std::size_t pixels_near(const ui::Rgba& c) { return canvas_pixels_near(dir.path() / "out.png", c); }
+};
+
+TEST_F(OverlayRun, PolygonOutlineFollowsTheDrag) {
+  NEEDS_XVFB();
+  const ui::Rgba accent = ui::palette_for_theme(Theme::Dark).accent;
+  auto idle = edit("wait 3\nkey G\nmove 700 450\nwait 3\n");
+  ASSERT_EQ(idle.exit_code, 0) << idle.err;
+  const std::size_t before = pixels_near(accent);
+  // Pressed and dragged, not released: the outline shows, no contour is added yet.
+  auto dragging = edit("wait 3\nkey G\nmove 700 450\ndown\nmove 740 400\nmove 790 350\nwait 3\n");
+  ASSERT_EQ(dragging.exit_code, 0) << dragging.err;
+  EXPECT_GT(pixels_near(accent), before + 60);
+  std::size_t contours = 0;
+  for (std::size_t at = dragging.out.find("fermé L"); at != std::string::npos; at = dragging.out.find("fermé L", at + 1))
+    ++contours;
+  EXPECT_EQ(contours, 3u) << dragging.out;
+}
+
+TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
+  NEEDS_XVFB();
+  // A guide pulled from the top ruler, double-clicked, made global.
+  auto r = edit("wait 3\ndrag 700 124 700 300\nwait 3\ndbl 900 300\nwait 3\nclick \"Global\"\nwait 2\naction a11y\n"
+                "wait 2\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("textfield « Position y »"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("textfield « Position x »"), std::string::npos);
+  EXPECT_NE(r.err.find("radio « Global » [sélectionné]"), std::string::npos);
+  EXPECT_NE(r.err.find("header « Guides (1 + 0) »"), std::string::npos);
+}
+
+TEST_F(OverlayRun, BackgroundImageShowsBehindTheGlyph) {
+  NEEDS_XVFB();
+  // A white picture 400 units square behind "a", drawn at alpha 110 over the canvas.
+  auto project = [&](bool with_image) {
+    Font font;
+    font.masters = {Master{}};
+    Glyph g = new_glyph("a", 'a');
+    Layer l;
+    l.width = 500;
+    l.contours = {};
+    if (with_image) {
+      ScanImage image;
+      image.w = image.h = 40;
+      image.scale = 10;
+      image.x = 50, image.y = 600;
+      image.png = *encode_grey_png({40, 40, std::vector<uint8_t>(1600, 255)});
+      l.image = image;
+    }
+    g.layers[font.masters[0].id] = l;
+    font.glyphs.push_back(std::move(g));
+    reindex_glyphs(font);
+    const auto path = dir.path() / (with_image ? "image.quillora" : "plain.quillora");
+    EXPECT_TRUE(save_project(font, path));
+    GuiRunOptions o;
+    o.lang = "en_US.UTF-8";
+    auto r = run({path.string(), "--view=edit", "--text=a", script("wait 3\n"), "--screenshot=out.png", "--dump"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // The picture's grey: between the canvas and white.
+    std::size_t n = 0;
+    for (int v = 100; v <= 170; v += 10) n += pixels_near({uint8_t(v), uint8_t(v), uint8_t(v), 255});
+    return n;
+  };
+  const std::size_t plain = project(false);
+  EXPECT_GT(project(true), plain + 10000);
+}
+
+}  // namespace
