@@ -340,7 +340,7 @@ void layer_list_state(AppState& s, std::size_t glyph, const ContourSelection& se
     ImGui::PopStyleVar();
   }
   if (req.move && req.move->first != req.move->second) {
-    const auto [from, to] = *req.move;
+    const std::size_t from = req.move->first, to = req.move->second;
     colour_step(s, label, [&](Font& f) { move_color_layer(f, glyph, from, to); });
     sp.selected_color_layer = to;
   }
