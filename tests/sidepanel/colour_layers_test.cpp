@@ -106,6 +106,36 @@ TEST_F(ColourSection, RowsRunFromTheTopLayerAndMonochromeKeepsTheLayerGlyphs) {
   EXPECT_TRUE(drawn("Monochrome glyph."));
 }
 
+TEST_F(ColourSection, DraggingAGripMovesTheLayerAndADropOnItselfIsNoStep) {
+  colour_font({{"A.base", 0xFFFF}, {"A.accent", 0}, {"b", 0}});
+  auto grip_of = [&](const std::string& row) {
+    const RecordedWidget* w = widget(row);
+    EXPECT_NE(w, nullptr) << row;
+    return w ? ImVec2(w->rect.min.x + 10, w->rect.centre().y) : ImVec2(-100, -100);
+  };
+  auto drag = [&](ImVec2 from, ImVec2 to) {
+    press(from, false);
+    press(from, true);
+    for (int i = 1; i <= 6; ++i)
+      press(ImVec2(from.x + (to.x - from.x) * float(i) / 6, from.y + (to.y - from.y) * float(i) / 6), true);
+    press(to, true);
+    press(to, false);
+    frames(30);  // half a second: the next press is no double click
+  };
+  const ImVec2 bottom = grip_of("Layer A.base \xC2\xB7 Text");
+  const ImVec2 top = grip_of("Layer b \xC2\xB7 0 \xC2\xB7 #4ade80");
+  const std::size_t steps = s().undo.size();
+  drag(bottom, ImVec2(bottom.x + 60, bottom.y - 2));  // onto its own row
+  EXPECT_EQ(s().undo.size(), steps);
+  drag(bottom, ImVec2(top.x + 60, top.y));
+  ASSERT_EQ(font().glyphs[0]->color_layers.size(), 3u);
+  EXPECT_EQ(font().glyphs[0]->color_layers[2].glyph, "A.base");
+  EXPECT_EQ(font().glyphs[0]->color_layers[0].glyph, "A.accent");
+  EXPECT_EQ(s().side_panel.selected_color_layer, 2u);
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(s().undo.back().label, "Colour");
+}
+
 TEST_F(ColourSection, ALayerGlyphNamesItsFirstParentAndOpensIt) {
   colour_font({{"A.base", 0xFFFF}});
   edit_glyph(font(), 3).color_layers = {{"A.base", 0}};  // b uses it too, later in glyph order
