@@ -62,6 +62,13 @@ struct SidePanelState {
   };
   std::optional<HexEdit> hex_edit;
 
+  // The Colour section: the highlighted layer row, the colour-glyph form,
+  // the name typed in the add menu and the form's fallback choice.
+  std::optional<std::size_t> selected_color_layer;
+  bool color_glyph_form_open = false;
+  std::string existing_layer_name;
+  bool fallback_as_components = false;
+
   // The dock's tab in the Edit view (0 Properties, 1 Glyph) and in the Font
   // view (0 Glyph, 1 Font info).
   int edit_tab = 0;

@@ -253,6 +253,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
       if (anchor.name.size() > 1 && anchor.name[0] == '_') kerning.marks.insert(name);
   layout::add_kern_feature(*parsed.document, kerning, *map);
   layout::add_mark_features(*parsed.document, anchors, *map);
+  layout::add_curs_feature(*parsed.document, anchors, *map);
   // Released now, their memory serves the building of the tables.
   kerning = {};
   anchors = {};

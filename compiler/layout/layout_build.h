@@ -126,6 +126,11 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
 // that tag.
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
 
+// Appends `curs`: one lookup that skips marks and chains every glyph with an
+// "entry" or "exit" anchor (the first of each name; a missing one is NULL).
+// Nothing is added without such a glyph or when `doc` has a `curs` block.
+void add_curs_feature(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
+
 // Whether `doc` has a feature block with this tag (at the top level).
 bool defines_feature(const fea::Document& doc, const std::string& tag);
 

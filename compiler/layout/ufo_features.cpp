@@ -1,4 +1,4 @@
-// The kern, mark and mkmk features that a font's kerning and anchors call
+// The kern, mark, mkmk and curs features that a font's kerning and anchors call
 // for, written as feature-file statements so that they compile with the rest.
 #include <algorithm>
 #include <map>
@@ -269,6 +269,43 @@ void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
   if (add_mark) doc.statements.push_back(make(feature("mark", "mark2base_", onto_bases)));
   if (add_mkmk) doc.statements.push_back(make(feature("mkmk", "mark2mark_", onto_marks)));
+}
+
+void add_curs_feature(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {
+  if (defines_feature(doc, "curs")) return;
+  auto anchor_of = [](const std::vector<GlyphAnchor>& list, std::string_view name) {
+    auto a = std::make_shared<fea::Anchor>();
+    a->null = true;
+    for (const auto& g : list)
+      if (g.name == name) {
+        a->null = false;
+        a->x = {g.x, g.vx};
+        a->y = {g.y, g.vy};
+        break;
+      }
+    return a;
+  };
+  fea::LookupBlock lookup;
+  lookup.name = "curs_connections";
+  fea::LookupFlag skip;
+  skip.flags = 8;  // IgnoreMarks: a mark on a letter does not break the chain
+  lookup.statements.push_back(make(std::move(skip)));
+  for (const auto& [name, list] : anchors.glyphs) {
+    if (!glyph_order.ids.count(name)) continue;
+    auto entry = anchor_of(list, "entry");
+    auto exit = anchor_of(list, "exit");
+    if (entry->null && exit->null) continue;
+    fea::CursivePos pos;
+    pos.glyphs = glyph(name);
+    pos.entry = std::move(entry);
+    pos.exit = std::move(exit);
+    lookup.statements.push_back(make(std::move(pos)));
+  }
+  if (lookup.statements.size() == 1) return;
+  fea::FeatureBlock curs;
+  curs.tag = "curs";
+  curs.statements.push_back(make(std::move(lookup)));
+  doc.statements.push_back(make(std::move(curs)));
 }
 
 }  // namespace quillora::compiler::layout

@@ -588,6 +588,46 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
   EXPECT_EQ(mkmk_blocks, 1);
 }
 
+// Letters with entry and exit anchors chain through one cursive lookup that
+// skips marks; a glyph with only one of them gets a NULL anchor on the other.
+TEST(LayoutUfoFeatures, CursFromEntryAndExitAnchors) {
+  auto order = glyph_order();
+  AnchorInput a;
+  a.glyphs = {{"A", {{"top", 250, 700}, {"entry", 10, 215}, {"exit", 480, 215}, {"exit", 1, 1}}},
+              {"B", {{"exit", 400, 210}}},
+              {"acute", {{"_top", 100, 500}}},
+              {"nowhere", {{"entry", 0, 0}}}};
+  fea::Document doc;
+  add_curs_feature(doc, a, order);
+  ASSERT_TRUE(defines_feature(doc, "curs"));
+  auto t = build_layout_tables(doc, order);
+  ASSERT_TRUE(t) << t.error();
+  const B& g = *t->gpos;
+  ASSERT_EQ(lookup_count(g), 1u);
+  auto l = lookup(g, 0);
+  EXPECT_EQ(l.type, 3);
+  EXPECT_EQ(l.flag, 8);
+  const std::size_t st = l.subtables.at(0);
+  EXPECT_EQ(coverage(g, st + u16(g, st + 2)), (std::vector<uint16_t>{1, 2}));
+  ASSERT_EQ(u16(g, st + 4), 2);  // two entry/exit records
+  auto anchor = [&](std::size_t offset) { return std::pair<int, int>(int16_t(u16(g, st + offset + 2)), int16_t(u16(g, st + offset + 4))); };
+  EXPECT_EQ(anchor(u16(g, st + 6)), (std::pair{10, 215}));
+  EXPECT_EQ(anchor(u16(g, st + 8)), (std::pair{480, 215}));  // the first exit of the glyph
+  EXPECT_EQ(u16(g, st + 10), 0);                             // B has no entry
+  EXPECT_EQ(anchor(u16(g, st + 12)), (std::pair{400, 210}));
+
+  // Feature code with its own curs keeps it alone; no anchors, no feature.
+  fea::FeatureBlock own;
+  own.tag = "curs";
+  fea::Document with_curs;
+  with_curs.statements.push_back({own, {}});
+  add_curs_feature(with_curs, a, order);
+  EXPECT_EQ(with_curs.statements.size(), 1u);
+  fea::Document none;
+  add_curs_feature(none, AnchorInput{{{"A", {{"top", 1, 1}}}}}, order);
+  EXPECT_FALSE(defines_feature(none, "curs"));
+}
+
 // A mark with two attaching anchors is in two mark classes, one per lookup,
 // and attaches by each of them.
 TEST(LayoutUfoFeatures, MarkWithTwoAttachingAnchors) {

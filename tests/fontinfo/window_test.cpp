@@ -1,6 +1,7 @@
 // The Font info window driven headless: frames with a pointer and typed
 // characters, checking the font, the undo lists and the kerning tools.
 #include <atomic>
+#include <future>
 #include <chrono>
 #include <thread>
 
@@ -12,7 +13,9 @@
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
+#include "app/preview_build.h"
 #include "glyphdata/demo.h"
+#include "model/glyph_set.h"
 #include "model/kerning.h"
 
 using namespace quillora;
@@ -197,6 +200,74 @@ TEST_F(FontInfoWindow, TheReportIsCachedWithinAGenerationAndFollowsTheFactor) {
   s().font_info.target_line_height = 1.30;
   const auto c = family_vertical_metrics_report(s());
   EXPECT_DOUBLE_EQ(c->recommended_line_gap, b->recommended_line_gap + 50);
+}
+
+TEST_F(FontInfoWindow, ThePreviewLineFollowsThePreviewBuild) {
+  on_tab(FontInfoTab::Features);
+  auto wait = [&] {
+    for (int i = 0; i < 5000 && s().preview.building(); ++i) {
+      poll_preview_build(s());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  EXPECT_FALSE(drawn("The code builds."));
+  start_preview_build(s(), [](const Font&) -> PreviewBuildMessage {
+    return fail("line 1\n\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9\nline 10");
+  });
+  wait();
+  frames(2);
+  EXPECT_TRUE(drawn("Build error: line 1\nline 3\nline 4\nline 5"));
+
+  start_preview_build(s());  // the real build of the demo font
+  wait();
+  frames(2);
+  EXPECT_TRUE(drawn("The code builds."));
+  EXPECT_FALSE(drawn("Build error: line 1\nline 3\nline 4\nline 5"));
+
+  // While a new build runs, the old font says nothing about the new code.
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  start_preview_build(s(), [released](const Font&) -> PreviewBuildMessage {
+    released.wait();
+    return fail("late");
+  });
+  frames(2);
+  EXPECT_FALSE(drawn("The code builds."));
+  release.set_value();
+  wait();
+}
+
+TEST_F(FontInfoWindow, TheExportLineShowsWhileTheReportWarnsAndOpensTheMastersTab) {
+  auto summary = [&] { frame([&] { vertical_metrics_summary(s()); }, ImVec2(460, 600)); };
+  const std::string second = create_master(font(), "Bold", font().masters[0].id);
+  for (Master& m : font().masters) m.line_gap = m.id == second ? 37 : 0;
+  touch(s());
+  summary();
+  bool warned = false;
+  for (const auto& w : widget_record())
+    if (w.label.rfind("Vertical metrics: ", 0) == 0 &&
+        w.label.find("The masters do not declare the same values") != std::string::npos)
+      warned = true;
+  EXPECT_TRUE(warned);
+  s().font_info.open = false;
+  s().font_info.tab = FontInfoTab::Kerning;
+  summary();
+  auto press = [&](const std::string& button) {
+    ImGui::GetIO().MousePos = at(button, WidgetRole::Button);
+    ImGui::GetIO().MouseDown[0] = true;
+    summary();
+    ImGui::GetIO().MouseDown[0] = false;
+    summary();
+  };
+  press("Font info…");
+  EXPECT_TRUE(s().font_info.open);
+  EXPECT_EQ(s().font_info.tab, FontInfoTab::MastersAxes);
+
+  press("Apply to the masters");
+  EXPECT_EQ(font().masters[0].line_gap, font().masters[1].line_gap);
+  summary();
+  EXPECT_FALSE(drawn("Apply to the masters"));
+  EXPECT_FALSE(drawn("Font info…"));
 }
 
 }  // namespace

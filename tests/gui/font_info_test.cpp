@@ -49,3 +49,21 @@ TEST_F(GuiRun, HandwrittenFontEndsInTheEditViewOnABC) {
   EXPECT_NE(r.out.find("vue edit"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"a\", \"b\", \"c\"]"), std::string::npos) << r.out;
 }
+
+TEST_F(GuiRun, FeaturesTabFollowsThePreviewBuildAndAutomationsShowTheirSettings) {
+  NEEDS_XVFB();
+  const auto r = run({script("action view preview\n"
+                             "wait 30\n"
+                             "action fontinfo features\n"
+                             "waitfor \"Le code compile.\" 90\n"
+                             "action fontinfo close\n"
+                             "action auto weight\n"
+                             "waitfor \"Dérivé de *\" 60\n"
+                             "waitfor \"Nom du nouveau master\" 60\n"
+                             "wait 5\n"  // the auto-sized dialog settles at the centre
+                             "click \"Fermer\"\n"
+                             "waitgone \"Nom du nouveau master\" 60\n"),
+                      "--demo", "--screenshot=features-automations.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}

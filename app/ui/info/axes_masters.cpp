@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/saving.h"
+#include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
@@ -255,6 +256,41 @@ std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(Ap
   return c.report;
 }
 
+void apply_vertical_metrics_buttons(AppState& s, const VerticalMetricsAnalysis& report) {
+  const Lang l = s.lang;
+  const bool applied = analysis_applied(report);
+  const std::string text = report.other_masters.empty()
+                               ? tr(l, "Appliquer aux masters", "Apply to the masters")
+                               : tr(l, "Appliquer aux masters et aux styles ouverts", "Apply to the masters and the open styles");
+  const Response r = with_tooltip(
+      accent_button(s.palette, text, !applied),
+      tr(l, "Écrit l'ascendante, la descendante et l'interligne recommandés dans chaque master (hhea et OS/2 typo à l'export)",
+         "Writes the recommended ascender, descender and line gap into every master (hhea and OS/2 typo at export)"));
+  if (r.clicked && !applied) {
+    const size_t n = apply_vertical_metrics(
+        s, {report.recommended_ascender, report.recommended_descender, report.recommended_line_gap});
+    s.status_text = l == Lang::En ? fmt::format("Vertical metrics applied to {} font(s)", n)
+                                  : fmt::format("Métriques verticales appliquées à {} fonte(s)", n);
+  }
+}
+
+void vertical_metrics_summary(AppState& s) {
+  if (!s.font) return;
+  const auto report = family_vertical_metrics_report(s);
+  if (report->masters.empty() || !analysis_warns(*report)) return;
+  const Lang l = s.lang;
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(ImGui::GetContentRegionAvail().x, 200.0f));
+  small_coloured_label(tr(l, "Métriques verticales\xC2\xA0: ", "Vertical metrics: ") + vertical_metrics_check(*s.font, *report, l),
+                       s.palette.warning);
+  ImGui::PopTextWrapPos();
+  ImGui::PushID("export-vertical-metrics");
+  apply_vertical_metrics_buttons(s, *report);
+  ImGui::SameLine(0, 6);
+  if (text_button(s.palette, tr(l, "Infos de fonte…", "Font info…")).clicked) show_font_info(s, FontInfoTab::MastersAxes);
+  ImGui::PopID();
+  vertical_space(6);
+}
+
 void vertical_metrics_section(AppState& s) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
@@ -294,19 +330,7 @@ void vertical_metrics_section(AppState& s) {
   const bool applied = analysis_applied(*report);
   if (applied) small_coloured_label(tr(l, "Déjà appliqué.", "Already applied."), p.success);
   ImGui::PopTextWrapPos();
-  const std::string text = report->other_masters.empty()
-                               ? tr(l, "Appliquer aux masters", "Apply to the masters")
-                               : tr(l, "Appliquer aux masters et aux styles ouverts", "Apply to the masters and the open styles");
-  const Response r = with_tooltip(
-      accent_button(p, text, !applied),
-      tr(l, "Écrit l'ascendante, la descendante et l'interligne recommandés dans chaque master (hhea et OS/2 typo à l'export)",
-         "Writes the recommended ascender, descender and line gap into every master (hhea and OS/2 typo at export)"));
-  if (r.clicked && !applied) {
-    const size_t n = apply_vertical_metrics(
-        s, {report->recommended_ascender, report->recommended_descender, report->recommended_line_gap});
-    s.status_text = l == Lang::En ? fmt::format("Vertical metrics applied to {} font(s)", n)
-                                  : fmt::format("Métriques verticales appliquées à {} fonte(s)", n);
-  }
+  apply_vertical_metrics_buttons(s, *report);
 }
 
 }  // namespace quillora::ui

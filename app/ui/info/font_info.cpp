@@ -248,8 +248,13 @@ void features_tab(AppState& s) {
                           "OpenType feature code (AFDKO .fea syntax). The kern, mark and mkmk features are generated "
                           "at build time: no need to write them here."),
                        p.text_muted);
-  ImGui::PopTextWrapPos();
   vertical_space(4);
+  const PreviewState& preview = s.preview;
+  const FeaturePreviewLine line =
+      feature_preview_line(l, preview.build_error, preview.preview_font.has_value(), preview.building());
+  if (line.kind == FeaturePreviewLine::Error) small_coloured_label(line.text, p.error);
+  else if (line.kind == FeaturePreviewLine::Builds) tinted_label_info(p.success, line.text);
+  ImGui::PopTextWrapPos();
   // The build row.
   if (text_button(p, tr(l, "Compiler et vérifier", "Build and check")).clicked) {
     BuildContext context;

@@ -21,5 +21,9 @@ void show_font_info(AppState& state, std::optional<FontInfoTab> tab = std::nullo
 std::optional<FontInfoTab> font_info_tab_from_name(std::string_view name);
 // The card of the active font in the dock's "Infos de fonte" tab.
 void font_card(AppState& state);
+// The export dialog's vertical-metrics line: the advice while the report of
+// the family warns, with the apply button and a button that opens this window
+// on MASTERS & AXES; nothing otherwise.
+void vertical_metrics_summary(AppState& state);
 
 }  // namespace quillora::ui

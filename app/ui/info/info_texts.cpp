@@ -486,4 +486,15 @@ std::string first_error_lines(std::string_view text) {
   return out;
 }
 
+FeaturePreviewLine feature_preview_line(Lang lang, const std::optional<std::string>& build_error,
+                                        bool has_preview_font, bool building) {
+  if (build_error)
+    return {FeaturePreviewLine::Error,
+            (lang == Lang::En ? std::string("Build error: ") : std::string("Erreur de compilation\xC2\xA0: ")) +
+                first_error_lines(*build_error)};
+  if (has_preview_font && !building)
+    return {FeaturePreviewLine::Builds, lang == Lang::En ? "The code builds." : "Le code compile."};
+  return {};
+}
+
 }  // namespace quillora

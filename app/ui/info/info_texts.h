@@ -105,5 +105,13 @@ std::string generated_block_title(Lang lang, const std::string& block);
 void append_feature_example(std::string& code, std::string_view tag);
 // The first lines of a build error that are not blank, at most four.
 std::string first_error_lines(std::string_view text);
+// The preview line under the notes: the last preview build's error, else "the
+// code builds" once a preview font is there and no build runs, else nothing.
+struct FeaturePreviewLine {
+  enum Kind { None, Error, Builds } kind = None;
+  std::string text;
+};
+FeaturePreviewLine feature_preview_line(Lang lang, const std::optional<std::string>& build_error,
+                                        bool has_preview_font, bool building);
 
 }  // namespace quillora

@@ -24,6 +24,10 @@ void field_edit(AppState& state, const Response& response, const std::function<v
 // again only when the edit generation, the document slots or the factor change.
 std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(AppState& state);
 
+// "Apply to the masters" (and the open styles): enabled until the report's
+// recommendation is in every master; a click writes it and says how many fonts changed.
+void apply_vertical_metrics_buttons(AppState& state, const VerticalMetricsAnalysis& report);
+
 // The response, with its tooltip shown on hover; the widget keeps its label.
 Response with_tooltip(Response response, std::string_view tooltip);
 

@@ -11,6 +11,7 @@
 #include "app/commands/commands.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/side_panel/curvature_section.h"
+#include "app/ui/side_panel/colour_layers.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "interpolation/compatibility.h"
@@ -225,8 +226,8 @@ void multi_glyph_panel(AppState& s) {
   const Lang l = s.lang;
   if (optional_header(s.palette, tr(l, "Couleur", "Colour"), s.side_panel.open_colour, font_has_colour(*s.font))) {
     BodyFrame frame;
-    muted_label(s.palette, tr(l, "Calques de couleur\xC2\xA0: pas encore disponibles.",
-                              "Colour layers: not available yet."));
+    colour_layers_section(s, g);
+    vertical_space(8);
     section_heading(s.palette, tr(l, "Couleurs", "Colours"));
     palette_editor(s);
   }

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/export_run.h"
+#include "app/ui/info/font_info.h"
 #include "app/ui/progress.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
@@ -47,6 +48,7 @@ void export_window(AppState& s) {
       x.folder = folder.empty() ? std::nullopt : std::optional<std::filesystem::path>(folder);
     ImGui::EndDisabled();
     ImGui::Dummy(ImVec2(1, 6));
+    vertical_metrics_summary(s);
     if (x.running()) {
       if (progress_with_cancel(p, s.lang, t("Export", "Export"), x.progress->done, x.progress->total, x.started))
         x.progress->cancel = true;
