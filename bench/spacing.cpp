@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <time.h>
+
 #include "formats/load_font_file.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/glyph_set.h"
@@ -141,6 +143,12 @@ void Autokern(benchmark::State& state) {
   const Font quarter = part_of(*source, source->glyphs.size() / 4);
   double per_pair = 0, per_pair_quarter = 0;
   std::size_t pairs = 0;
+  // One untimed run first: the pairs written are freed with its font, so the
+  // timed runs of the whole set and of the quarter both find the allocator
+  // holding kerning entries already, as in an editing session. Otherwise the
+  // first timed run alone pays for growing the process heap and the growth
+  // counter measures that.
+  timed(whole, params);
   for (auto _ : state) {
     std::tie(per_pair, pairs) = timed(whole, params);
     per_pair_quarter = timed(quarter, params).first;
@@ -153,14 +161,23 @@ void Autokern(benchmark::State& state) {
 }
 BENCHMARK(Autokern)->ArgName("font")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct ScanTiming {
   double seconds = 0;
+  double cpu_seconds = 0;  // of the calling thread, which is the only worker when there is one
   double first_chunk_seconds = 0;
   std::size_t pairs = 0;
+  std::size_t collisions = 0, kerned = 0;
 };
 
 ScanTiming timed_scan(const Font& font, std::size_t workers) {
   TaskProgress progress;
+  const double cpu_start = thread_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   std::atomic<bool> first{true};
   std::atomic<double> first_chunk{0};
@@ -171,8 +188,9 @@ ScanTiming timed_scan(const Font& font, std::size_t workers) {
           first_chunk = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       },
       workers);
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), first_chunk.load(),
-          scan.pairs};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          thread_cpu_seconds() - cpu_start, first_chunk.load(),
+          scan.pairs, scan.collisions.size(), scan.kerned.size()};
 }
 
 // The collision scan of Noto Sans Regular at tolerance 0: pairs per second
@@ -193,7 +211,11 @@ void CollisionScan(benchmark::State& state) {
   const double per_pair = one.pairs ? one.seconds / one.pairs : 0;
   const double per_pair_quarter = quarter_one.pairs ? quarter_one.seconds / quarter_one.pairs : 0;
   state.counters["pairs"] = static_cast<double>(one.pairs);
+  state.counters["collisions"] = static_cast<double>(one.collisions);
+  state.counters["kerned"] = static_cast<double>(one.kerned);
   state.counters["pairs_per_s"] = per_pair > 0 ? 1 / per_pair : 0;
+  // The same by the worker's own processor time, which a busy machine does not inflate.
+  state.counters["pairs_per_cpu_s"] = one.cpu_seconds > 0 ? double(one.pairs) / one.cpu_seconds : 0;
   state.counters["growth"] = per_pair_quarter > 0 ? per_pair / per_pair_quarter : 0;
   state.counters["scaling"] = many.seconds > 0 ? one.seconds / many.seconds : 0;
   state.counters["first_chunk_ms"] = many.first_chunk_seconds * 1000;

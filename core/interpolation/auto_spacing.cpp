@@ -132,8 +132,11 @@ std::optional<std::pair<double, double>> measure_side_bearings(const Font& font,
   const auto segments = geom::path_segments(path, true);
   std::optional<std::pair<double, double>> rows[kRows];
   double left_ref = INFINITY, right_ref = -INFINITY;
+  std::vector<double> heights(kRows);
+  for (int i = 0; i < kRows; ++i) heights[i] = bottom + (i + 0.5) * band / kRows;
+  const auto extents = geom::horizontal_extents(segments, heights);
   for (int i = 0; i < kRows; ++i) {
-    rows[i] = geom::horizontal_extent(segments, bottom + (i + 0.5) * band / kRows);
+    rows[i] = extents[i];
     if (rows[i]) {
       left_ref = std::min(left_ref, rows[i]->first);
       right_ref = std::max(right_ref, rows[i]->second);

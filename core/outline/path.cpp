@@ -70,20 +70,33 @@ Point lerp(Point a, Point b, double t) {
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Real roots of a·t² + b·t + c = 0 (a linear or constant equation when a is ~0).
-void quadratic_roots(double a, double b, double c, std::vector<double>& out) {
+// The real roots of a t² + b t + c (none, one or two), written from out[0];
+// returns how many.
+int quadratic_roots(double a, double b, double c, double out[2]) {
   const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
-  if (scale == 0) return;
+  if (scale == 0) return 0;
   if (std::fabs(a) <= 1e-12 * scale) {
-    if (std::fabs(b) > 1e-12 * scale) out.push_back(-c / b);
-    return;
+    if (std::fabs(b) > 1e-12 * scale) {
+      out[0] = -c / b;
+      return 1;
+    }
+    return 0;
   }
   const double disc = b * b - 4 * a * c;
-  if (disc < 0) return;
+  if (disc < 0) return 0;
   const double s = std::sqrt(disc);
   // The numerically stable pair of roots.
   const double q = -0.5 * (b + (b >= 0 ? s : -s));
-  out.push_back(q / a);
-  if (q != 0) out.push_back(c / q);
+  out[0] = q / a;
+  if (q == 0) return 1;
+  out[1] = c / q;
+  return 2;
+}
+
+void quadratic_roots(double a, double b, double c, std::vector<double>& out) {
+  double roots[2];
+  const int n = quadratic_roots(a, b, c, roots);
+  out.insert(out.end(), roots, roots + n);
 }
 
 }  // namespace
@@ -403,34 +416,85 @@ namespace {
 void cubic_horizontal_crossings(const PathSegment& s, double y, double& lo, double& hi) {
   const double y0 = s.p[0].y, y1 = s.p[1].y, y2 = s.p[2].y, y3 = s.p[3].y;
   const double a = -y0 + 3 * y1 - 3 * y2 + y3, b = 3 * y0 - 6 * y1 + 3 * y2, c = -3 * y0 + 3 * y1;
-  std::vector<double> cuts{0, 1};
-  quadratic_roots(3 * a, 2 * b, c, cuts);
-  std::erase_if(cuts, [](double t) { return !(t >= 0 && t <= 1); });
-  std::sort(cuts.begin(), cuts.end());
+  double cuts[4] = {0, 1};
+  int n = 2;
+  double roots[2];
+  for (int k = 0, found = quadratic_roots(3 * a, 2 * b, c, roots); k < found; ++k)
+    if (roots[k] >= 0 && roots[k] <= 1) cuts[n++] = roots[k];
+  std::sort(cuts, cuts + n);
   auto height = [&](double t) { return ((a * t + b) * t + c) * t + y0 - y; };
+  auto slope = [&](double t) { return (3 * a * t + 2 * b) * t + c; };
   auto take = [&](double t) {
     const double x = segment_point(s, t).x;
     lo = std::min(lo, x);
     hi = std::max(hi, x);
   };
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+  for (int i = 0; i + 1 < n; ++i) {
     double t0 = cuts[i], t1 = cuts[i + 1];
     double h0 = height(t0), h1 = height(t1);
     if (h0 == 0) take(t0);
     if (h1 == 0) take(t1);
     if ((h0 < 0) == (h1 < 0) || h0 == 0 || h1 == 0) continue;
-    for (int k = 0; k < 60 && t1 - t0 > 1e-15; ++k) {
-      const double tm = 0.5 * (t0 + t1);
-      const double hm = height(tm);
-      if ((hm < 0) == (h0 < 0)) {
-        t0 = tm;
-        h0 = hm;
+    // The piece is monotonic: Newton steps from the bracket's middle, each
+    // kept inside the bracket (a bisection step when it would leave it),
+    // until the bracket or the step is below 1e-15.
+    double t = 0.5 * (t0 + t1);
+    for (int k = 0; k < 100 && t1 - t0 > 1e-15; ++k) {
+      const double h = height(t);
+      if (h == 0) break;
+      if ((h < 0) == (h0 < 0)) {
+        t0 = t;
+        h0 = h;
       } else {
-        t1 = tm;
+        t1 = t;
       }
+      const double d = slope(t);
+      double next = d != 0 ? t - h / d : 0.5 * (t0 + t1);
+      if (!(next > t0 && next < t1)) next = 0.5 * (t0 + t1);
+      const double step = std::fabs(next - t);
+      t = next;
+      if (step < 1e-15) break;
     }
-    take(0.5 * (t0 + t1));
+    take(t);
   }
+}
+
+// The crossings of one segment with the line at y, folded into lo and hi.
+// Lines and quadratics take segment_line_crossings' roots and bounds against
+// the line from x = −1 000 000 to 1 000 000, without its lists: only the
+// smallest and largest x are kept, so neither its order nor its merging of
+// equal crossings changes them.
+void segment_horizontal_crossings(const PathSegment& s, double y, double& lo, double& hi) {
+  if (s.verb == PathVerb::Cubic) {
+    cubic_horizontal_crossings(s, y, lo, hi);
+    return;
+  }
+  const Point a{-1e6, y};
+  const double dx = 2e6, dy = 0, len2 = dx * dx;
+  auto height = [&](Point p) { return (p.y - a.y) * dx - (p.x - a.x) * dy; };
+  double roots[2];
+  int n = 0;
+  if (s.verb == PathVerb::Line) {
+    const double h0 = height(s.p[0]), h1 = height(s.p[1]);
+    if (h0 != h1) roots[n++] = h0 / (h0 - h1);
+  } else if (s.verb == PathVerb::Quad) {
+    const double h0 = height(s.p[0]), h1 = height(s.p[1]), h2 = height(s.p[2]);
+    n = quadratic_roots(h0 - 2 * h1 + h2, 2 * (h1 - h0), h0, roots);
+  }
+  for (int k = 0; k < n; ++k) {
+    double t = roots[k];
+    if (t < -1e-12 || t > 1 + 1e-12) continue;
+    t = std::clamp(t, 0.0, 1.0);
+    const Point p = segment_point(s, t);
+    const double u = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+    if (u < -1e-9 || u > 1 + 1e-9) continue;
+    lo = std::min(lo, p.x);
+    hi = std::max(hi, p.x);
+  }
+}
+
+int segment_point_count(const PathSegment& s) {
+  return s.verb == PathVerb::Line ? 2 : s.verb == PathVerb::Quad ? 3 : 4;
 }
 
 }  // namespace
@@ -439,24 +503,50 @@ std::optional<std::pair<double, double>> horizontal_extent(const std::vector<Pat
   double lo = std::numeric_limits<double>::infinity();
   double hi = -lo;
   for (const PathSegment& s : segments) {
-    const int n = s.verb == PathVerb::Line ? 2 : s.verb == PathVerb::Quad ? 3 : 4;
+    const int n = segment_point_count(s);
     bool above = true, below = true;
     for (int k = 0; k < n; ++k) {
       above = above && s.p[k].y > y;
       below = below && s.p[k].y < y;
     }
     if (above || below) continue;  // the curve stays within its points' hull
-    if (s.verb == PathVerb::Cubic) {
-      cubic_horizontal_crossings(s, y, lo, hi);
-      continue;
-    }
-    for (const SegmentCrossing& c : segment_line_crossings(s, {-1e6, y}, {1e6, y})) {
-      lo = std::min(lo, c.point.x);
-      hi = std::max(hi, c.point.x);
-    }
+    segment_horizontal_crossings(s, y, lo, hi);
   }
   if (lo > hi) return std::nullopt;
   return std::pair{lo, hi};
+}
+
+std::vector<std::optional<std::pair<double, double>>> horizontal_extents(const std::vector<PathSegment>& segments,
+                                                                         const std::vector<double>& heights) {
+  std::vector<std::optional<std::pair<double, double>>> out(heights.size());
+  if (!std::is_sorted(heights.begin(), heights.end()) ||
+      std::any_of(heights.begin(), heights.end(), [](double y) { return std::isnan(y); })) {
+    for (std::size_t k = 0; k < heights.size(); ++k) out[k] = horizontal_extent(segments, heights[k]);
+    return out;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> lo(heights.size(), inf), hi(heights.size(), -inf);
+  for (const PathSegment& s : segments) {
+    const int n = segment_point_count(s);
+    double y_min = s.p[0].y, y_max = s.p[0].y;
+    bool unordered = std::isnan(y_min);
+    for (int k = 1; k < n; ++k) {
+      y_min = std::min(y_min, s.p[k].y);
+      y_max = std::max(y_max, s.p[k].y);
+      unordered = unordered || std::isnan(s.p[k].y);
+    }
+    // A NaN point is neither above nor below any height, so the segment is
+    // solved at all of them, as horizontal_extent does.
+    const auto first = unordered ? heights.begin() : std::lower_bound(heights.begin(), heights.end(), y_min);
+    const auto last = unordered ? heights.end() : std::upper_bound(first, heights.end(), y_max);
+    for (auto it = first; it != last; ++it) {
+      const std::size_t k = std::size_t(it - heights.begin());
+      segment_horizontal_crossings(s, *it, lo[k], hi[k]);
+    }
+  }
+  for (std::size_t k = 0; k < heights.size(); ++k)
+    if (lo[k] <= hi[k]) out[k] = std::pair{lo[k], hi[k]};
+  return out;
 }
 
 std::optional<std::pair<double, double>> horizontal_extent(const Path& path, double y) {

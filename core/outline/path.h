@@ -88,6 +88,11 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& segment, 
 std::optional<std::pair<double, double>> horizontal_extent(const std::vector<PathSegment>& segments, double y);
 // The same over every segment of the path, each subpath closed.
 std::optional<std::pair<double, double>> horizontal_extent(const Path& path, double y);
+// horizontal_extent at each of the heights, given in increasing order, with
+// the same results: each segment is solved only at the heights its points
+// span, rather than every segment tested at every height.
+std::vector<std::optional<std::pair<double, double>>> horizontal_extents(const std::vector<PathSegment>& segments,
+                                                                         const std::vector<double>& heights);
 
 // The point of the path nearest to p: which segment of path_segments(path,
 // true), its parameter, the point and the distance. Absent for a path without segments.

@@ -60,11 +60,16 @@ class ProfileCache {
 // A measured pair that needs a write or a count: its value is not 0, or the
 // master already holds the exact pair.
 struct Record {
-  std::size_t left;
-  std::size_t right;
+  std::uint32_t left;
+  std::uint32_t right;
   double value;
   bool exists;
 };
+
+// Room for every pair up to this many records is reserved at once: the
+// reservation is only address space until written, and it spares the copies
+// of a growing vector on fonts where most pairs are kerned.
+constexpr std::size_t kReservedRecords = std::size_t(1) << 22;
 
 double deep(double depth, double absent) { return std::isnan(depth) ? absent : depth; }
 
@@ -99,8 +104,11 @@ std::optional<GlyphProfile> glyph_profile(const Font& font, std::size_t glyph, s
   GlyphProfile profile;
   profile.lsb = box->x_min;
   profile.rsb = layer->width - box->x_max;
+  std::vector<double> heights(kProfileSamples);
+  for (int j = 0; j < kProfileSamples; ++j) heights[j] = (j + 0.5) / kProfileSamples * band_height;
+  const auto extents = geom::horizontal_extents(segments, heights);
   for (int j = 0; j < kProfileSamples; ++j) {
-    const auto extent = geom::horizontal_extent(segments, (j + 0.5) / kProfileSamples * band_height);
+    const auto& extent = extents[j];
     profile.left[j] = extent ? extent->first - box->x_min : kAbsentDepth;
     profile.right[j] = extent ? box->x_max - extent->second : kAbsentDepth;
   }
@@ -140,6 +148,7 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
 
   const double limit = std::abs(params.max_value) * s;  // a negative bound would invert the clamp
   std::vector<Record> records;
+  records.reserve(std::min(kReservedRecords, lefts.size() * rights.size()));
   for (std::size_t qi = 0; qi < lefts.size(); ++qi) {
     if (task.cancelled()) return AutokernCounts{.cancelled = true};
     task.step();
@@ -202,7 +211,8 @@ Result<AutokernCounts> autokern_master(Font& font, std::string_view master_id, c
       double v = std::round(std::clamp(std::max(-params.strength * w, params.touch_gap * s - min_gap), -limit, limit));
       if (std::abs(v) < params.min_value * s) v = 0;
       const bool exists = existing && existing->contains(r.key);
-      if (v != 0 || exists) records.push_back({qi, ri, v, exists});
+      if (v != 0 || exists)
+        records.push_back({static_cast<std::uint32_t>(qi), static_cast<std::uint32_t>(ri), v, exists});
     }
   }
   // Written only once every pair is measured, so a cancelled run changes

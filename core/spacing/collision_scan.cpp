@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"
@@ -99,10 +100,111 @@ PairResult measure_pair(const Sides& a, const Sides& b, double advance, double k
 
 double rounded(double v) { return std::isfinite(v) ? std::round(v) : v; }
 
+constexpr std::uint32_t kNoGroup = UINT32_MAX;
+
+// Where the kerning lookups of the scan read: every second glyph and
+// second-side group by number, and each first glyph's group.
+struct KernIndex {
+  std::unordered_map<std::string_view, std::uint32_t> glyph;  // record name → record
+  std::unordered_map<std::string_view, std::uint32_t> group;  // second-side group → number
+  std::vector<std::uint32_t> second_group;                    // per record
+  std::vector<const std::string*> first_group;                // per record
+};
+
+KernIndex kern_index(const KerningContext& kerning, const std::vector<Record>& records) {
+  KernIndex index;
+  index.second_group.assign(records.size(), kNoGroup);
+  index.first_group.assign(records.size(), nullptr);
+  for (std::size_t j = 0; j < records.size(); ++j) {
+    const std::string& name = records[j].name;
+    index.glyph.emplace(name, std::uint32_t(j));
+    if (const auto g = kerning.right.find(name); g != kerning.right.end())
+      index.second_group[j] = index.group.emplace(g->second, std::uint32_t(index.group.size())).first->second;
+    if (const auto g = kerning.left.find(name); g != kerning.left.end()) index.first_group[j] = &g->second;
+  }
+  return index;
+}
+
+// The kerning of one first glyph against every second glyph, the same as
+// pair_kerning: its own row and its group's row spread over numbered slots
+// once, then each pair reads at most four slots instead of searching maps.
+class KernRow {
+ public:
+  explicit KernRow(const KernIndex& index)
+      : index_(index), glyph_(index.glyph.size()), group_(index.group.size()) {}
+
+  void load(const KerningContext& kerning, const std::string& first, const std::string* first_group) {
+    clear();
+    if (!kerning.pairs) return;
+    if (const auto row = kerning.pairs->find(first); row != kerning.pairs->end()) spread(row->second, 0);
+    if (first_group)
+      if (const auto row = kerning.pairs->find(*first_group); row != kerning.pairs->end()) spread(row->second, 1);
+  }
+
+  double at(std::size_t second) const {
+    if (!any_) return 0;
+    const std::uint32_t g = index_.second_group[second];
+    if (const Slot& s = glyph_[second]; s.set[0]) return s.value[0];
+    if (g != kNoGroup)
+      if (const Slot& s = group_[g]; s.set[0]) return s.value[0];
+    if (const Slot& s = glyph_[second]; s.set[1]) return s.value[1];
+    if (g != kNoGroup)
+      if (const Slot& s = group_[g]; s.set[1]) return s.value[1];
+    return 0;
+  }
+
+ private:
+  struct Slot {
+    double value[2] = {0, 0};  // from the glyph's row, from its group's row
+    bool set[2] = {false, false};
+  };
+
+  void spread(const OrderedMap<double>& row, int from) {
+    for (const auto& [second, value] : row) {
+      if (const auto j = index_.glyph.find(second); j != index_.glyph.end())
+        put(glyph_[j->second], from, value, true, j->second);
+      if (const auto g = index_.group.find(second); g != index_.group.end())
+        put(group_[g->second], from, value, false, g->second);
+    }
+  }
+
+  void put(Slot& slot, int from, double value, bool glyph, std::uint32_t at) {
+    if (!slot.set[0] && !slot.set[1]) (glyph ? touched_glyph_ : touched_group_).push_back(at);
+    slot.value[from] = value;
+    slot.set[from] = true;
+    any_ = true;
+  }
+
+  void clear() {
+    for (std::uint32_t j : touched_glyph_) glyph_[j] = Slot{};
+    for (std::uint32_t g : touched_group_) group_[g] = Slot{};
+    touched_glyph_.clear();
+    touched_group_.clear();
+    any_ = false;
+  }
+
+  const KernIndex& index_;
+  std::vector<Slot> glyph_, group_;
+  std::vector<std::uint32_t> touched_glyph_, touched_group_;
+  bool any_ = false;
+};
+
+// A pair found by a worker, by record numbers: the names are only copied
+// into a Collision for a chunk's report and for the final lists.
+struct Found {
+  std::uint32_t first, second;
+  double overlap, unkerned, kern, zone_bottom, zone_top;
+};
+
 struct StoredChunk {
   std::size_t number = 0;
-  ChunkReport report;
+  std::size_t pairs = 0;
+  std::vector<Found> collisions, kerned;
 };
+
+Collision collision_of(const std::vector<Record>& records, const Found& f) {
+  return {records[f.first].name, records[f.second].name, f.overlap, f.unkerned, f.kern, f.zone_bottom, f.zone_top};
+}
 
 }  // namespace
 
@@ -115,10 +217,19 @@ std::optional<BandProfile> band_profile(const Path& path, double bottom, double 
   p.left.resize(bands);
   p.right.resize(bands);
   bool any = false;
+  // Only the bands whose centre lies within the box are solved.
+  std::vector<double> heights;
+  std::vector<std::size_t> band_of;
   for (std::size_t k = 0; k < bands; ++k) {
     const double y = bottom + (k + 0.5) * band_height;
     if (y < box->y_min || y > box->y_max) continue;
-    const auto extent = geom::horizontal_extent(segments, y);
+    heights.push_back(y);
+    band_of.push_back(k);
+  }
+  const auto extents = geom::horizontal_extents(segments, heights);
+  for (std::size_t i = 0; i < extents.size(); ++i) {
+    const std::size_t k = band_of[i];
+    const auto& extent = extents[i];
     if (!extent) continue;
     p.left[k] = extent->first;
     p.right[k] = extent->second;
@@ -193,18 +304,34 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     left_edge[j] = records[j].profiled ? records[j].min_x : std::numeric_limits<double>::quiet_NaN();
 
   const KerningContext kerning = kerning_context(font, master_id);
+  const KernIndex index = kern_index(kerning, records);
   const std::size_t chunks = (records.size() + kChunk - 1) / kChunk;
   progress.total.store(records.size());
   std::atomic<std::size_t> next_chunk{0};
   std::mutex stored_lock;
   std::vector<StoredChunk> stored;
 
+  // Each record's place among the names sorted, for the collisions' order.
+  std::vector<std::uint32_t> by_name(records.size()), rank(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) by_name[k] = std::uint32_t(k);
+  std::sort(by_name.begin(), by_name.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return records[a].name < records[b].name; });
+  for (std::size_t k = 0; k < by_name.size(); ++k) rank[by_name[k]] = std::uint32_t(k);
+  // sort_collisions' order (overlap from the largest, then the names), read
+  // from the names' ranks.
+  const auto before = [&rank](const Found& a, const Found& b) {
+    if (a.overlap != b.overlap) return a.overlap > b.overlap;
+    if (a.first != b.first) return rank[a.first] < rank[b.first];
+    return rank[a.second] < rank[b.second];
+  };
+
   const auto work = [&] {
+    KernRow row(index);
     for (;;) {
       if (progress.cancelled()) return;
       const std::size_t number = next_chunk.fetch_add(1);
       if (number >= chunks) return;
-      ChunkReport chunk;
+      StoredChunk chunk{number};
       const std::size_t end = std::min(records.size(), (number + 1) * kChunk);
       for (std::size_t i = number * kChunk; i < end; ++i) {
         if (progress.cancelled()) break;
@@ -214,6 +341,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
         // Pairs whose second glyph starts at or past this edge cannot come
         // within the tolerance even with the master's most negative kerning.
         const double edge = a.max_x - a.advance - kerning.most_negative - tolerance;
+        row.load(kerning, a.name, index.first_group[i]);
         for (std::size_t j = 0; j < records.size(); ++j) {
           const double left = left_edge[j];
           if (std::isnan(left)) continue;
@@ -221,19 +349,27 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
           if (left >= edge) continue;
           const Record& b = records[j];
           const double reach = a.max_x - (left + a.advance);
-          const double kern = scan_pair_kerning(kerning, a.name, b.name);
+          const double kern = row.at(j);
           if (tolerance >= reach - std::min(kern, 0.0)) continue;
           const PairResult r = measure_pair(a.sides, b.sides, a.advance, kern, bottom, band, tolerance);
           if (!r.measured) continue;
-          Collision c{a.name, b.name, rounded(r.overlap), rounded(r.unkerned), kern, rounded(r.zone_bottom),
-                      rounded(r.zone_top)};
-          if (r.overlap > tolerance) chunk.collisions.push_back(std::move(c));
-          else if (r.unkerned > tolerance) chunk.kerned.push_back(std::move(c));
+          const Found found{std::uint32_t(i), std::uint32_t(j),         rounded(r.overlap), rounded(r.unkerned),
+                            kern,             rounded(r.zone_bottom), rounded(r.zone_top)};
+          if (r.overlap > tolerance) chunk.collisions.push_back(found);
+          else if (r.unkerned > tolerance) chunk.kerned.push_back(found);
         }
       }
-      if (report) report(chunk);
+      if (report) {
+        ChunkReport shown;
+        shown.pairs = chunk.pairs;
+        shown.collisions.reserve(chunk.collisions.size());
+        for (const Found& f : chunk.collisions) shown.collisions.push_back(collision_of(records, f));
+        for (const Found& f : chunk.kerned) shown.kerned.push_back(collision_of(records, f));
+        report(shown);
+      }
+      std::sort(chunk.collisions.begin(), chunk.collisions.end(), before);
       const std::lock_guard<std::mutex> hold(stored_lock);
-      stored.push_back({number, std::move(chunk)});
+      stored.push_back(std::move(chunk));
     }
   };
   workers = std::min(chunks, workers);
@@ -245,12 +381,30 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
 
   std::sort(stored.begin(), stored.end(),
             [](const StoredChunk& a, const StoredChunk& b) { return a.number < b.number; });
-  for (StoredChunk& chunk : stored) {
-    scan.pairs += chunk.report.pairs;
-    for (Collision& c : chunk.report.collisions) scan.collisions.push_back(std::move(c));
-    for (Collision& c : chunk.report.kerned) scan.kerned.push_back(std::move(c));
+  // The chunks' sorted runs merged into one list.
+  std::size_t kerned = 0, found = 0;
+  std::vector<std::pair<const Found*, const Found*>> runs;  // next, end
+  for (const StoredChunk& chunk : stored) {
+    scan.pairs += chunk.pairs;
+    kerned += chunk.kerned.size();
+    found += chunk.collisions.size();
+    if (!chunk.collisions.empty())
+      runs.emplace_back(chunk.collisions.data(), chunk.collisions.data() + chunk.collisions.size());
   }
-  sort_collisions(scan.collisions);
+  const auto later = [&](const std::pair<const Found*, const Found*>& a,
+                         const std::pair<const Found*, const Found*>& b) { return before(*b.first, *a.first); };
+  std::make_heap(runs.begin(), runs.end(), later);
+  scan.collisions.reserve(found);
+  while (!runs.empty()) {
+    std::pop_heap(runs.begin(), runs.end(), later);
+    auto& run = runs.back();
+    scan.collisions.push_back(collision_of(records, *run.first));
+    if (++run.first == run.second) runs.pop_back();
+    else std::push_heap(runs.begin(), runs.end(), later);
+  }
+  scan.kerned.reserve(kerned);
+  for (const StoredChunk& chunk : stored)
+    for (const Found& f : chunk.kerned) scan.kerned.push_back(collision_of(records, f));
   std::stable_sort(scan.kerned.begin(), scan.kerned.end(),
                    [](const Collision& a, const Collision& b) { return a.overlap_unkerned > b.overlap_unkerned; });
   return scan;

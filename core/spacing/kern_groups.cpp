@@ -210,9 +210,11 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
     const std::vector<geom::PathSegment> segments = geom::path_segments(outline, true);
     Measured& m = measured[c.index];
     m.has = true;
+    std::vector<double> heights(kSamples);
+    for (int i = 0; i < kSamples; ++i) heights[i] = bottom + (i + 0.5) / kSamples * (top - bottom);
+    const auto extents = geom::horizontal_extents(segments, heights);
     for (int i = 0; i < kSamples; ++i) {
-      const double y = bottom + (i + 0.5) / kSamples * (top - bottom);
-      if (auto e = geom::horizontal_extent(segments, y)) {
+      if (const auto& e = extents[i]) {
         m.left[i] = std::clamp(e->first / quarter, -1.0, 1.0);
         m.right[i] = std::clamp((layer.width - e->second) / quarter, -1.0, 1.0);
       } else {

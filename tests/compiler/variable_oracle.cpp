@@ -1,14 +1,19 @@
-// Variable fonts of the test family built by us and by fontmake in one run:
-// ots-sanitize accepts ours, fvar holds the same axes and instances, and
-// fontTools' instancer gives the same points and advances for every glyph at
-// the sources, between them and at the instances; HarfBuzz shapes the same
-// glyphs and kerning at each location.
+// Variable fonts built by us and by fontmake in one run, from MutatorSans's
+// designspaces and from the UFO sources we write for Lexend (read from its
+// Glyphs file): ots-sanitize accepts ours, fvar holds the same axes and
+// instances, cmap the same glyphs, and fontTools' instancer gives the same
+// points and advances for every glyph at the sources, between them and at the
+// instances; HarfBuzz shapes the same glyphs, kerning and marks at each
+// location. Glyphs are compared by their place in the glyph order, which both
+// builds keep: fontmake renames them to production names.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "compiler/compiler.h"
+#include "formats/load_font_file.h"
+#include "formats/ufo/ufo_sources.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "compile_to_file.h"
@@ -35,13 +40,16 @@ for a in f['fvar'].axes:
     print('axis', a.axisTag, a.minValue, a.defaultValue, a.maxValue)
 for i in f['fvar'].instances:
     print('instance', ' '.join('%s=%.3f' % kv for kv in sorted(i.coordinates.items())))
+order = {g: i for i, g in enumerate(f.getGlyphOrder())}
+for code, g in sorted(f.getBestCmap().items()):
+    print('cmap', code, order[g])
 for loc in sys.argv[2:]:
     where = {k: float(v) for k, v in (kv.split('=') for kv in loc.split(','))}
     inst = instancer.instantiateVariableFont(TTFont(path), where)
     glyf = inst['glyf']
-    for g in inst.getGlyphOrder():
+    for i, g in enumerate(inst.getGlyphOrder()):
         coords, ends, flags = glyf[g].getCoordinates(glyf)
-        print(loc, g, inst['hmtx'][g][0], list(ends), ' '.join('%d,%d' % (round(x), round(y)) for x, y in coords))
+        print(loc, i, inst['hmtx'][g][0], list(ends), ' '.join('%d,%d' % (round(x), round(y)) for x, y in coords))
 )";
 
 std::vector<std::string> dump(const std::string& python, const fs::path& font, const std::vector<std::string>& locations) {
@@ -78,9 +86,34 @@ bool within_one_unit(const std::string& a, const std::string& b) {
 
 struct Set {
   const char* name;
-  const char* designspace;
+  const char* source;  // a designspace of MutatorSans, or a Glyphs file whose UFO sources we write
   std::vector<std::string> locations;
+  std::vector<std::string> texts;  // shaped at each location: glyphs, then glyphs and positions
 };
+
+// The set's name in test listings (the default prints its bytes, pointers included).
+void PrintTo(const Set& set, std::ostream* os) { *os << set.name; }
+
+// The designspace both builds read: MutatorSans's own (without the
+// <variable-fonts> list, which the installed fontmake refuses), or the one we
+// write for a Glyphs file with its UFO sources.
+fs::path prepared_designspace(const Set& set, const fs::path& folder) {
+  const fs::path source = set.source;
+  if (source.extension() == ".glyphs") {
+    auto font = load_font_file(fs::path(QUILLORA_TEST_DATA) / "third_party" / "glyphs" / source);
+    if (!font) return {};
+    auto written = write_ufo_sources(*font, folder);
+    return written ? *written : fs::path{};
+  }
+  fs::copy(kFamily, folder, fs::copy_options::recursive);
+  const fs::path ds = folder / source;
+  std::ifstream in(ds);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto a = text.find("<variable-fonts>"), b = text.find("</variable-fonts>");
+  if (a != std::string::npos && b != std::string::npos) text.erase(a, b + 17 - a);
+  std::ofstream(ds, std::ios::trunc) << text;
+  return ds;
+}
 
 class VariableOracle : public ::testing::TestWithParam<Set> {};
 
@@ -93,16 +126,8 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
   auto ots = find_program("ots-sanitize");
   if (!python || !fontmake || !ots) GTEST_SKIP() << "fontmake, fontTools or ots-sanitize is not installed";
   TempDir dir;
-  fs::copy(kFamily, dir.path() / "family", fs::copy_options::recursive);
-  // The installed fontmake refuses a <variable-fonts> list: its copy goes without.
-  const fs::path ds = dir.path() / "family" / set.designspace;
-  {
-    std::ifstream in(ds);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto a = text.find("<variable-fonts>"), b = text.find("</variable-fonts>");
-    if (a != std::string::npos && b != std::string::npos) text.erase(a, b + 17 - a);
-    std::ofstream(ds, std::ios::trunc) << text;
-  }
+  const fs::path ds = prepared_designspace(set, dir.path() / "family");
+  ASSERT_FALSE(ds.empty()) << set.source;
   const fs::path ours = dir.path() / "ours.ttf", theirs = dir.path() / "fontmake.ttf";
   const std::string failure = test::compile_sanitized(ds, ours, ots->string());
   ASSERT_TRUE(failure.empty()) << failure;
@@ -120,36 +145,45 @@ TEST_P(VariableOracle, AgreesWithFontmake) {
     if (!within_one_unit(a[i], b[i]) && ++differences <= 10) ADD_FAILURE() << "ours:     " << a[i] << "\nfontmake: " << b[i];
   EXPECT_EQ(differences, 0u);
 
-  // The rules' glyphs (I and S have alternates in parts of the space) as
-  // HarfBuzz shapes them at each location.
+  // Shaped by HarfBuzz at each location: the glyphs alone (MutatorSans's
+  // rules swap I and S in parts of its space), then with their positions
+  // (kerning of glyphs and groups, some pairs written in only a few sources,
+  // marks on their bases).
   if (auto hb = find_program("hb-shape")) {
-    for (const auto& loc : set.locations) {
-      auto shape = [&](const fs::path& font) {
-        auto r = run_process({.program = hb->string(),
-                              .args = {"--variations=" + loc, "--no-positions", "--no-clusters", font.string(), "IS AVA"},
-                              .time_limit = std::chrono::minutes(1)});
-        return r && r->succeeded() ? r->out : std::string("failed");
-      };
-      EXPECT_EQ(shape(ours), shape(theirs)) << loc;
-      // Kerning at this location: pairs of glyphs and of groups, some written
-      // in only a few sources, read there through their groups.
-      auto positions = [&](const fs::path& font) {
-        auto r = run_process({.program = hb->string(),
-                              .args = {"--variations=" + loc, "--no-clusters", font.string(), "BHBJCVCAEJLTAVOTPA"},
-                              .time_limit = std::chrono::minutes(1)});
-        return r && r->succeeded() ? r->out : std::string("failed");
-      };
-      EXPECT_EQ(positions(ours), positions(theirs)) << loc;
-    }
+    for (const auto& loc : set.locations)
+      for (const auto& text : set.texts)
+        for (const bool positions : {false, true}) {
+          auto shape = [&](const fs::path& font) {
+            std::vector<std::string> args = {"--variations=" + loc, "--no-clusters", "--no-glyph-names"};
+            if (!positions) args.push_back("--no-positions");
+            args.push_back(font.string());
+            args.push_back(text);
+            auto r = run_process({.program = hb->string(), .args = args, .time_limit = std::chrono::minutes(1)});
+            return r && r->succeeded() ? r->out : std::string("failed");
+          };
+          EXPECT_EQ(shape(ours), shape(theirs)) << loc << " " << text;
+        }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MutatorSans, VariableOracle,
-    ::testing::Values(Set{"weight", "MutatorSans-weight-only.designspace", {"wght=0", "wght=1000", "wght=250", "wght=500", "wght=777"}},
+    Sources, VariableOracle,
+    ::testing::Values(Set{"weight",
+                          "MutatorSans-weight-only.designspace",
+                          {"wght=0", "wght=1000", "wght=250", "wght=500", "wght=777"},
+                          {"IS AVA", "BHBJCVCAEJLTAVOTPA"}},
                       Set{"two_axes",
                           "MutatorSans.designspace",
                           {"wdth=0,wght=0", "wdth=1000,wght=0", "wdth=0,wght=1000", "wdth=1000,wght=1000",
                            "wdth=0,wght=700", "wdth=1000,wght=700", "wdth=569.078,wght=700", "wdth=327,wght=500",
-                           "wdth=500,wght=200", "wdth=700,wght=775.609", "wdth=850,wght=333"}}),
+                           "wdth=500,wght=200", "wdth=700,wght=775.609", "wdth=850,wght=333"},
+                          {"IS AVA", "BHBJCVCAEJLTAVOTPA"}},
+                      // Lexend: its seven masters, three instances (Light, Medium,
+                      // SemiBold) and a place between masters, in user values.
+                      Set{"lexend",
+                          "Lexend.glyphs",
+                          {"HEXP=0,wght=100", "HEXP=0,wght=200", "HEXP=0,wght=400", "HEXP=0,wght=900",
+                           "HEXP=100,wght=100", "HEXP=100,wght=400", "HEXP=100,wght=900", "HEXP=0,wght=300",
+                           "HEXP=0,wght=500", "HEXP=0,wght=600", "HEXP=40,wght=650"},
+                          {"AVATAR Type LTA fiord", "ắ Ǎ é ñ", "a᷄ ŏ̧ Tȯ"}}),
     [](const auto& info) { return std::string(info.param.name); });

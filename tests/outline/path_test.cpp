@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "outline/test_shapes.h"
 
@@ -200,6 +202,29 @@ TEST(PathGeometry, HorizontalExtentOverEverySegmentKind) {
   ASSERT_TRUE(round);
   EXPECT_NEAR(round->first, -100, 1e-6);
   EXPECT_NEAR(round->second, 100, 1e-6);
+}
+
+// The many-heights form gives exactly what each height alone gives: heights
+// on node levels, between them, outside the outline, repeated, and the
+// unsorted or NaN lists it hands back to the one-height form.
+TEST(PathGeometry, HorizontalExtentsEqualEachHeightAlone) {
+  Path shape = circle(0, 0, 100);
+  append_path(shape, circle(250, 40, 60, false));
+  shape.move_to({-50, -300});
+  shape.line_to({400, -120});
+  shape.quad_to({200, 160}, {-50, -300});
+  const auto segments = path_segments(shape, true);
+  std::vector<double> heights;
+  for (double y = -320; y <= 130; y += 7.25) heights.push_back(y);
+  for (double y : {-300.0, -120.0, 0.0, 100.0, 100.0}) heights.push_back(y);
+  std::sort(heights.begin(), heights.end());
+  const std::vector<std::vector<double>> lists = {
+      heights, {}, {100, -300, 0}, {0, std::numeric_limits<double>::quiet_NaN(), 40}};
+  for (const auto& list : lists) {
+    const auto many = horizontal_extents(segments, list);
+    ASSERT_EQ(many.size(), list.size());
+    for (std::size_t k = 0; k < list.size(); ++k) EXPECT_EQ(many[k], horizontal_extent(segments, list[k])) << list[k];
+  }
 }
 
 TEST(PathGeometry, ArcLengthAndNearestPoint) {

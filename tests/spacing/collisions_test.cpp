@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -75,6 +76,47 @@ TEST(CollisionScan, PairsEveryEligibleGlyphWithEveryOther) {
   scan = scan_collisions(f, "m01", -60);
   EXPECT_EQ(pair_names(scan.collisions), (std::vector<std::string>{"f f 30", "f i -10", "i f -50", "i i -50"}));
   EXPECT_TRUE(scan_collisions(Font{}, "m01", 0).collisions.empty());
+}
+
+// Forty overlapping letters kerned through every kind of entry (glyph and
+// group on either side, exceptions over groups, a zero exception): each
+// pair's value is pair_kerning's, and the list, gathered over several chunks
+// and workers, is in sort_collisions' order.
+TEST(CollisionScan, KerningOfEveryPairKindAndTheSortedListOverChunks) {
+  Font f;
+  f.masters.push_back(Master{});
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "g" + std::to_string(39 - i);  // names sort apart from glyph order
+    f.glyphs.push_back(glyph(name.c_str(), 0x100 + i, 200, {box(0, 0, 200 + (i % 7) * 10, 300 + i * 5)}));
+  }
+  reindex_glyphs(f);
+  for (int i = 0; i < 40; ++i) {
+    const std::string& name = f.glyphs[std::size_t(i)]->name;
+    if (i % 3) set_kern_group(f, name, kKern1Prefix, "L" + std::to_string(i % 4));
+    if (i % 5) set_kern_group(f, name, kKern2Prefix, "R" + std::to_string(i % 3));
+  }
+  const std::string m = f.masters[0].id;
+  set_kerning_pair(f, m, "public.kern1.L1", "public.kern2.R2", -5);
+  set_kerning_pair(f, m, "public.kern1.L2", "g3", -7);
+  set_kerning_pair(f, m, "g10", "public.kern2.R0", -9);  // g10 is in L1 and g36 in R0: this one wins
+  set_kerning_pair(f, m, "public.kern1.L1", "g36", 6);
+  set_kerning_pair(f, m, "g10", "g11", 0);
+  set_kerning_pair(f, m, "g20", "g21", 12);
+  set_kerning_pair(f, m, "public.kern1.L1", "g33", 4);
+  for (std::size_t workers : {1, 3}) {
+    const CollisionScan scan = scan_collisions(f, m, -1000, *std::make_unique<TaskProgress>(), nullptr, workers);
+    ASSERT_EQ(scan.collisions.size(), 1600u);
+    const KerningContext context = kerning_context(f, m);
+    int kerned = 0;
+    for (const Collision& c : scan.collisions) {
+      EXPECT_EQ(c.kern_value, pair_kerning(context, c.first, c.second)) << c.first << " " << c.second;
+      kerned += c.kern_value != 0;
+    }
+    EXPECT_GT(kerned, 40);
+    std::vector<Collision> sorted = scan.collisions;
+    sort_collisions(sorted);
+    EXPECT_EQ(scan.collisions, sorted);
+  }
 }
 
 TEST(CollisionScan, ChunksReportWhileRunningAndACancelKeepsWhatWasFound) {
