@@ -17,7 +17,8 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 // A curl on PATH that serves DejaVu Sans for addresses containing $SERVE, a
 // listing for the directory address, 404 otherwise, logs each address (and
-// its whole argument list in "args") and exits with $EXIT.
+// its whole argument list in "args") and exits with $EXIT. $SERVED names
+// another file to serve.
 class ReferenceDownload : public AppFixture {
  protected:
   void SetUp() override {
@@ -28,7 +29,7 @@ class ReferenceDownload : public AppFixture {
                                           "echo \"$url\" >> \"" << (bin.path() / "log").string() << "\"\n"
                                           "case \"$url\" in\n"
                                           " *api.github.com*) printf '%s' \"$LISTING\" > \"$out\"; printf 200;;\n"
-                                          " *\"$SERVE\"*) cp " << kDejaVu << " \"$out\"; printf 200;;\n"
+                                          " *\"$SERVE\"*) cp \"${SERVED:-" << kDejaVu << "}\" \"$out\"; printf 200;;\n"
                                           " *) printf 404;;\nesac\nexit ${EXIT:-0}\n";
     std::filesystem::permissions(bin.path() / "curl", std::filesystem::perms::owner_all);
   }
@@ -175,15 +176,26 @@ TEST_F(ReferenceDownload, AFileIsKeptOnlyWhenItsDigestMatches) {
   }
 }
 
-TEST_F(ReferenceDownload, ATransferCurlReportsAsFailedKeepsNothing) {
-  EnvVar serve("SERVE", "ofl/");  // every file is served
-  EnvVar exit_code("EXIT", "63");  // past --max-filesize, after a 200
-  EnvVar listing("LISTING", "[{\"name\":\"Jost[wght].ttf\"}]");
-  const ReferenceFontEntry entry{"Jost", "jost", "Jost-Regular.ttf", "", "", "https://example.org/jost", 1};
-  auto got = reference_fonts_download(entry);
-  ASSERT_FALSE(got);
-  EXPECT_NE(got.error().find("(code 200)"), std::string::npos) << got.error();
-  EXPECT_TRUE(cached().empty()) << cached().front();
+TEST_F(ReferenceDownload, AFailedTransferOrANonFontKeepsNothing) {
+  TempDir d;
+  std::ofstream(d.path() / "page.html") << std::string(5000, 'x');
+  struct Case {
+    const char* exit_code;
+    std::string served;
+  };
+  const Case cases[] = {{"63", kDejaVu},  // past --max-filesize, after a 200
+                        {"0", (d.path() / "page.html").string()}};
+  for (const Case& c : cases) {
+    EnvVar serve("SERVE", "ofl/");  // every file is served, the listing's too
+    EnvVar served("SERVED", c.served.c_str());
+    EnvVar exit_code("EXIT", c.exit_code);
+    EnvVar listing("LISTING", "[{\"name\":\"Jost[wght].ttf\"}]");
+    const ReferenceFontEntry entry{"Jost", "jost", "Jost-Regular.ttf", "", "", "https://example.org/jost", 1};
+    auto got = reference_fonts_download(entry);
+    ASSERT_FALSE(got) << c.served;
+    EXPECT_NE(got.error().find("(code 200)"), std::string::npos) << got.error();
+    EXPECT_TRUE(cached().empty()) << cached().front();
+  }
 }
 
 }  // namespace
