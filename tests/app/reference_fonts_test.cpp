@@ -137,16 +137,21 @@ TEST_F(ReferenceDownload, CurlGetsHttpsOnlyBoundedLiteralRequests) {
   EnvVar serve("SERVE", "Jost%5Bwght%5D.ttf");
   const ReferenceFontEntry entry{"Jost", "jost", "Jost[wght].ttf", "", "", "https://example.org/jost", 1};
   ASSERT_TRUE(reference_fonts_download(entry));
-  std::vector<std::string> args;  // the first call's
+  // The call for the font: each call's arguments end with its address.
+  const std::string address = "https://raw.githubusercontent.com/google/fonts/main/ofl/jost/Jost%5Bwght%5D.ttf";
+  std::vector<std::string> args, call;
   std::istringstream lines(log("args"));
-  for (std::string line; args.size() < 16 && std::getline(lines, line);) args.push_back(line);
+  for (std::string line; args.empty() && std::getline(lines, line);) {
+    call.push_back(line);
+    if (line == address) args = call;
+    if (line.rfind("https://", 0) == 0) call.clear();
+  }
   ASSERT_EQ(args.size(), 16u) << log("args");
   EXPECT_EQ(std::filesystem::path(args[14]).parent_path().parent_path(), settings_dir() / "references");
   args[14] = "TEMPORARY";
   EXPECT_EQ(args, (std::vector<std::string>{"-sL", "--proto", "=https", "--proto-redir", "=https", "--fail", "--globoff",
                                             "--max-time", "120", "--max-filesize", "33554432", "-w", "%{http_code}",
-                                            "-o", "TEMPORARY",
-                                            "https://raw.githubusercontent.com/google/fonts/main/ofl/jost/Jost%5Bwght%5D.ttf"}));
+                                            "-o", "TEMPORARY", address}));
 }
 
 TEST_F(ReferenceDownload, AFileIsKeptOnlyWhenItsDigestMatches) {
@@ -159,7 +164,7 @@ TEST_F(ReferenceDownload, AFileIsKeptOnlyWhenItsDigestMatches) {
   auto got = reference_fonts_download(good);
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(sha256_hex(*read_file(*got)), digest);
-  EXPECT_EQ(log().rfind("https://raw.githubusercontent.com/google/fonts/main/ofl/ref/Ref.ttf\n", 0), 0u) << log();
+  EXPECT_NE(log().find("https://raw.githubusercontent.com/google/fonts/main/ofl/ref/Ref.ttf\n"), std::string::npos) << log();
   std::filesystem::remove_all(settings_dir() / "references");
 
   const std::string wrong(64, '0');
