@@ -19,6 +19,7 @@
 #include "app/filter_preview.h"
 #include "app/ghost_cache.h"
 #include "app/gui_context.h"
+#include "app/jobs/pair_scan.h"
 #include "app/opening.h"
 #include "app/rescue.h"
 #include "app/review_bridge.h"
@@ -96,6 +97,8 @@ struct AppState {
   std::deque<std::filesystem::path> opening_queue;
   OpeningOrigin opening_origin;
   std::optional<Computation> computation;
+  // The collision scan of the current master and its results.
+  CollisionsState collisions;
   // Start-up options kept until the file of the command line is installed.
   std::optional<std::vector<std::string>> pending_startup_options;
   // The preview's text set by `--text=`, in place of the sample.

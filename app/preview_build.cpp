@@ -8,7 +8,6 @@
 #include "app/gui_context.h"
 #include "build/font_build.h"
 #include "model/font.h"
-#include "platform/thread.h"
 
 namespace quillora {
 namespace {
@@ -83,14 +82,18 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
   p.build_job.emplace(std::move(channel.second));
   p.build_generation = s.edit_generation;
   if (!compile) compile = compile_with_font_build;
-  auto thread = Thread::spawn("", 0, [snapshot, sender = std::move(channel.first), compile]() mutable {
+  if (!p.worker) {
+    auto started = PreviewWorker::start();
+    // A thread that could not start takes no build: the channel closes
+    // below and the next poll records the failure.
+    if (!started) return;
+    p.worker = std::move(*started);
+  }
+  p.worker->submit([snapshot, sender = std::move(channel.first), compile]() mutable {
     PreviewBuildMessage result = compile(*snapshot);
     sender.send(std::move(result));
     request_repaint_from_any_thread();
   });
-  if (thread) thread->detach();
-  // A thread that could not start left no sender: the next poll sees the
-  // closed channel and records the failure.
 }
 
 void poll_preview_build(AppState& s) {
@@ -131,6 +134,7 @@ void refresh_preview_font(AppState& s) {
 PreviewState fresh_preview_state(PreviewState&& previous) {
   PreviewState fresh;
   fresh.user_axis_values = std::move(previous.user_axis_values);
+  fresh.worker = std::move(previous.worker);
   return fresh;
 }
 

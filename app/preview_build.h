@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/preview_worker.h"
 #include "binary/byte_io.h"
 #include "binary/loaded_font.h"
 #include "common/result.h"
@@ -42,6 +43,9 @@ struct PreviewState {
   // Raised each time a new preview font is installed: the panels' caches of
   // shaped text and drawn glyphs keyed by it start afresh.
   uint64_t cache_epoch = 0;
+  // The document's build thread, started by its first build and joined when
+  // the document closes or the application ends.
+  std::unique_ptr<PreviewWorker> worker;
 
   bool building() const { return build_job.has_value(); }
 };
@@ -55,8 +59,9 @@ bool default_on_feature(std::string_view tag);
 void merge_preview_settings(PreviewState& preview, const std::vector<AxisRange>& axis_ranges,
                             const std::vector<std::string>& feature_tags);
 
-// Snapshot, channel, worker thread. A thread that cannot start is a failed
-// build with an internal-error message, never a build left running.
+// Snapshot, channel, and the build handed to the document's worker thread; a
+// build it has not started yet is dropped. A thread that cannot start is a
+// failed build with an internal-error message, never a build left running.
 void start_preview_build(AppState& state, PreviewCompiler compile = {});
 // Takes the worker's answer without waiting and installs it; a channel
 // closed without an answer is a failed build with an internal-error message.
@@ -66,7 +71,8 @@ void ensure_preview_font(AppState& state);
 // Poll, then build when no build runs and the font is stale.
 void refresh_preview_font(AppState& state);
 
-// A fresh preview state for a new font: only the user's axis values stay.
+// A fresh preview state for a new font: only the user's axis values and the
+// build thread stay.
 PreviewState fresh_preview_state(PreviewState&& previous);
 // The preview's variation value for the axis: updated, or appended.
 void set_preview_axis_value(PreviewState& preview, const std::string& tag, float value);

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include <time.h>
+
 #include "binary/byte_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -65,6 +67,14 @@ inline std::optional<std::string> python_with_module(const std::string& module) 
 // Milliseconds since `start`, and the median of timings (0 for none).
 inline double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+// Milliseconds of CPU time on one of the clocks (CLOCK_THREAD_CPUTIME_ID,
+// CLOCK_PROCESS_CPUTIME_ID): on a loaded machine, the figure that other
+// programs' turns on the processor leave unchanged.
+inline double cpu_ms(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;

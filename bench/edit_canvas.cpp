@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
+
 #include "app/app_state.h"
 #include "app/png_image.h"
 #include "app/entry.h"
@@ -40,11 +42,7 @@ namespace {
 constexpr int kWarmUp = 20;
 constexpr int kFrames = 240;
 
-double cpu_ms(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::cpu_ms;
 double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
 // A round-cornered letter shape per glyph, so that fills have curves to flatten.

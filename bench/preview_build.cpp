@@ -5,11 +5,13 @@
 // CPU clock (the window thread sleeps between polls), so the figure holds on
 // a loaded machine, where waking the worker can take longer than the build;
 // the wall times are printed beside. Counter `ratio`: ours over the compile,
-// target at most 1.2.
+// target at most 1.2. The minor page faults of each are counted beside: a
+// build on a thread whose heap starts from nothing pays them again each time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -28,19 +30,21 @@ using namespace quillora;
 namespace {
 
 constexpr std::size_t kGlyphs = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 
 using Clock = std::chrono::steady_clock;
 
 struct Times {
-  double cpu_ms = 0, wall_ms = 0;
+  double cpu_ms = 0, wall_ms = 0, faults = 0;
 };
 
-double process_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+double minor_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_minflt);
 }
+
+double process_cpu_ms() { return bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
 std::unique_ptr<AppState> app_with(Font font) {
   auto s = std::make_unique<AppState>();
@@ -52,23 +56,25 @@ std::unique_ptr<AppState> app_with(Font font) {
 // millisecond apart, so the wait adds at most that to a build).
 Times preview_build(AppState& s) {
   s.preview = fresh_preview_state(std::move(s.preview));
+  const double faults = minor_faults();
   const double cpu = process_cpu_ms();
   const auto start = Clock::now();
   start_preview_build(s);
   while (s.preview.building()) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     poll_preview_build(s);
   }
-  const Times t{process_cpu_ms() - cpu, bench::ms_since(start)};
+  const Times t{process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
   if (!s.preview.preview_font) std::fprintf(stderr, "preview build failed: %s\n", s.preview.build_error->c_str());
   return t;
 }
 
 Times compile_alone(const Font& font) {
+  const double faults = minor_faults();
   const double cpu = process_cpu_ms();
   const auto start = Clock::now();
   auto built = compile_ttf(font);
-  const Times t{process_cpu_ms() - cpu, bench::ms_since(start)};
+  const Times t{process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
   if (!built) std::fprintf(stderr, "compile failed: %s\n", built.error().c_str());
   benchmark::DoNotOptimize(built);
   return t;
@@ -93,7 +99,7 @@ double read_back_ms(const Font& font) {
 
 void BM_PreviewBuild(benchmark::State& state) {
   auto s = app_with(bench_support::sample_font(kGlyphs, 1));
-  std::vector<double> ours, peer, ours_wall, peer_wall, snapshots, read_backs;
+  std::vector<double> ours, peer, ours_wall, peer_wall, ours_faults, peer_faults, snapshots, read_backs;
   for (auto _ : state) {
     // Interleaved rounds, so a change in the machine's load falls on both.
     for (int i = 0; i < kRounds; ++i) {
@@ -102,6 +108,8 @@ void BM_PreviewBuild(benchmark::State& state) {
       ours_wall.push_back(a.wall_ms);
       peer.push_back(b.cpu_ms);
       peer_wall.push_back(b.wall_ms);
+      ours_faults.push_back(a.faults);
+      peer_faults.push_back(b.faults);
       snapshots.push_back(snapshot_ms(*s->font));
       read_backs.push_back(read_back_ms(*s->font));
     }
@@ -113,6 +121,8 @@ void BM_PreviewBuild(benchmark::State& state) {
   state.counters["compile_ttf_cpu_ms"] = b;
   state.counters["preview_wall_ms"] = bench::median(ours_wall);
   state.counters["compile_ttf_wall_ms"] = bench::median(peer_wall);
+  state.counters["preview_faults"] = bench::median(ours_faults);
+  state.counters["compile_ttf_faults"] = bench::median(peer_faults);
   state.counters["ratio"] = b > 0 ? a / b : 0;
   state.counters["load"] = bench::load_average();
 }

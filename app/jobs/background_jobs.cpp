@@ -81,4 +81,24 @@ bool start_script_worker(ScriptJob job, Sender<ScriptJobResult> sender) {
   return true;
 }
 
+HintOptions screen_hint_options() {
+  return HintOptions{.range_min = 8, .range_max = 50, .strong_stems = false, .snap_x_height = true};
+}
+
+HintJobResult run_hint_job(ByteView font, const AutohintRun& run) {
+  return autohint_ttf(font, screen_hint_options(), run);
+}
+
+bool start_hint_worker(Bytes font, Sender<HintJobResult> sender, AutohintRun run) {
+  auto bytes = std::make_shared<Bytes>(std::move(font));
+  auto out = std::make_shared<Sender<HintJobResult>>(std::move(sender));
+  auto thread = Thread::spawn("", 0, [bytes, out, run = std::move(run)] {
+    out->send(run_hint_job(ByteView(*bytes), run));
+    request_repaint_from_any_thread();
+  });
+  if (!thread) return false;
+  thread->detach();
+  return true;
+}
+
 }  // namespace quillora

@@ -1,7 +1,8 @@
 #pragma once
-// The worker side of the generative effects and of a Lua script run: what
-// each worker receives, the order of its calls, what it sends. The panels
-// that start them own the launch and the handling of the results.
+// The worker side of the generative effects, of a Lua script run and of the
+// screen-rendering view's autohinted copy: what each worker receives, the
+// order of its calls, what it sends. The panels that start them own the
+// launch and the handling of the results.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "binary/byte_io.h"
+#include "build/autohint.h"
 #include "common/task_progress.h"
 #include "effects/effect_params.h"
 #include "lua/script_run.h"
@@ -81,5 +84,21 @@ ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOut
 // result once; the window polls the channel each frame. False when the
 // thread cannot start.
 bool start_script_worker(ScriptJob job, Sender<ScriptJobResult> sender);
+
+// The hinting of the copy the screen-rendering view shows: sizes 8 to 50,
+// no strong stems, x-height snapping on.
+HintOptions screen_hint_options();
+
+// What the hint worker sends: the hinted font, or the autohinter's message.
+using HintJobResult = Result<Bytes>;
+
+// The body of the hint worker: the compiled preview font through the
+// autohinter with the screen settings.
+HintJobResult run_hint_job(ByteView font, const AutohintRun& run = {});
+
+// The hint worker: an unnamed thread of the default stack that owns its copy
+// of the font, sends the result once and then asks for a repaint. False when
+// the thread cannot start (the channel then closes at once).
+bool start_hint_worker(Bytes font, Sender<HintJobResult> sender, AutohintRun run = {});
 
 }  // namespace quillora

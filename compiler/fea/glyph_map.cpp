@@ -1,8 +1,57 @@
 #include "compiler/fea/glyph_map.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace quillora::compiler::fea {
+
+namespace {
+std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::uint16_t name_tag(std::size_t hash) { return static_cast<std::uint16_t>(hash >> (8 * sizeof(std::size_t) - 16)); }
+}  // namespace
+
+void NameIds::reserve(std::size_t count) {
+  std::size_t capacity = 16;
+  while (capacity / 4 * 3 < count) capacity *= 2;
+  if (capacity <= slots_.size()) return;
+  std::vector<Entry> old = std::exchange(slots_, std::vector<Entry>(capacity));
+  for (const Entry& e : old) {
+    if (e.name) slots_[slot_of({e.name, e.size}, name_hash({e.name, e.size}))] = e;
+  }
+}
+
+std::size_t NameIds::slot_of(std::string_view name, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint16_t tag = name_tag(hash);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Entry& e = slots_[i];
+    if (!e.name || (e.tag == tag && std::string_view(e.name, e.size) == name)) return i;
+  }
+}
+
+bool NameIds::emplace(std::string_view name, std::uint16_t id) {
+  if (name.empty() || name.size() > UINT32_MAX) return false;
+  if (size_ + 1 > slots_.size() / 4 * 3) reserve(size_ + 1);
+  const std::size_t hash = name_hash(name);
+  Entry& e = slots_[slot_of(name, hash)];
+  if (e.name) return false;
+  e = {name.data(), static_cast<std::uint32_t>(name.size()), name_tag(hash), id};
+  ++size_;
+  return true;
+}
+
+NameIds::const_iterator NameIds::find(std::string_view name) const {
+  if (slots_.empty() || name.empty()) return end();
+  const Entry& e = slots_[slot_of(name, name_hash(name))];
+  return e.name ? &e : end();
+}
+
+void NameIds::clear() {
+  slots_.clear();
+  size_ = 0;
+}
 
 std::optional<GlyphMap> make_glyph_map(std::vector<std::string> names, std::string* error) {
   auto refuse = [&](std::string message) -> std::optional<GlyphMap> {
@@ -13,18 +62,25 @@ std::optional<GlyphMap> make_glyph_map(std::vector<std::string> names, std::stri
     return refuse("a font holds at most 65535 glyphs, this one has " + std::to_string(names.size()));
   }
   GlyphMap map;
-  map.ids.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].empty()) return refuse("glyph " + std::to_string(i) + " has no name");
-    if (!map.ids.emplace(names[i], static_cast<std::uint16_t>(i)).second) {
-      return refuse("glyph name \"" + names[i] + "\" is given twice");
+  map.names = std::move(names);
+  map.ids.reserve(map.names.size());
+  for (std::size_t i = 0; i < map.names.size(); ++i) {
+    const std::string& name = map.names[i];
+    if (name.empty()) return refuse("glyph " + std::to_string(i) + " has no name");
+    if (!map.ids.emplace(name, static_cast<std::uint16_t>(i))) {
+      return refuse("glyph name \"" + name + "\" is given twice");
     }
   }
-  map.names = std::move(names);
   return map;
 }
 
-bool contains(const GlyphMap& map, const std::string& name) { return map.ids.count(name) != 0; }
+void GlyphMap::index_names() {
+  ids.clear();
+  ids.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) ids.emplace(names[i], static_cast<std::uint16_t>(i));
+}
+
+bool contains(const GlyphMap& map, std::string_view name) { return map.ids.count(name) != 0; }
 
 std::string cid_glyph_name(int cid) {
   char buf[32];

@@ -1,19 +1,33 @@
 #include "compiler/fea/lexer.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace quillora::compiler::fea {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // Glyph names in the wild carry more than the letters, digits, period and
 // underscore that the format names; the usual compilers accept these too.
-bool is_name_start(char c) { return is_letter(c) || c == '_' || c == '.' || c == '+' || c == '*' || c == ':' || c == '^' || c == '~' || c == '!'; }
-bool is_name_continuation(char c) { return is_name_start(c) || is_digit(c) || c == '/' || c == '-'; }
+constexpr bool name_start_char(char c) {
+  return is_letter(c) || c == '_' || c == '.' || c == '+' || c == '*' || c == ':' || c == '^' || c == '~' || c == '!';
+}
+constexpr bool name_continuation_char(char c) { return name_start_char(c) || is_digit(c) || c == '/' || c == '-'; }
+// Names make most of the text: their characters are looked up in a table.
+constexpr std::array<std::uint8_t, 256> kNameChars = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((name_start_char(static_cast<char>(c)) ? 1 : 0) |
+                                                                   (name_continuation_char(static_cast<char>(c)) ? 2 : 0));
+  }
+  return table;
+}();
+bool is_name_start(char c) { return kNameChars[static_cast<unsigned char>(c)] & 1; }
+bool is_name_continuation(char c) { return kNameChars[static_cast<unsigned char>(c)] & 2; }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool is_symbol(char c) {
   switch (c) {
@@ -58,7 +72,7 @@ Token Lexer::lex_number(std::size_t start, bool negative) {
     t.radix = 16;
     t.integer = negative ? -v : v;
     t.end = static_cast<std::uint32_t>(p);
-    t.text = std::string(text_.substr(start, p - start));
+    t.text = text_.substr(start, p - start);
     if (p == digits) {
       error(t.begin, t.end, "Expected hexadecimal digits after '0x'");
     }
@@ -75,11 +89,14 @@ Token Lexer::lex_number(std::size_t start, bool negative) {
   }
   pos_ = p;
   t.end = static_cast<std::uint32_t>(p);
-  t.text = std::string(text_.substr(start, p - start));
+  t.text = text_.substr(start, p - start);
   if (fraction) {
     t.kind = TokenKind::decimal;
-    t.real = std::strtod(t.text.c_str(), nullptr);
-    if (!std::isfinite(t.real)) t.real = 0;
+    // Digits with a point and no exponent: parsed without the locale.
+    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.real).ec != std::errc() ||
+        !std::isfinite(t.real)) {
+      t.real = 0;
+    }
     return t;
   }
   t.kind = TokenKind::number;
@@ -116,7 +133,7 @@ Token Lexer::next_token() {
       after_include_ = false;
       Token open;
       open.kind = TokenKind::symbol;
-      open.text = "(";
+      open.text = text_.substr(pos_, 1);
       open.begin = static_cast<std::uint32_t>(pos_);
       open.end = static_cast<std::uint32_t>(++pos_);
       std::size_t close = text_.find(')', pos_);
@@ -133,7 +150,7 @@ Token Lexer::next_token() {
       pending_filename_ = false;
       std::size_t close = text_.find(')', pos_);
       t.kind = TokenKind::filename;
-      t.text = std::string(text_.substr(pos_, close - pos_));
+      t.text = text_.substr(pos_, close - pos_);
       pos_ = close;
       t.end = static_cast<std::uint32_t>(pos_);
       return t;
@@ -146,7 +163,7 @@ Token Lexer::next_token() {
       std::size_t stop = e;
       if (stop > pos_ && text_[stop - 1] == '\r') --stop;
       t.kind = TokenKind::comment;
-      t.text = std::string(text_.substr(pos_, stop - pos_));
+      t.text = text_.substr(pos_, stop - pos_);
       pos_ = e;
       t.end = static_cast<std::uint32_t>(stop);
       return t;
@@ -162,9 +179,17 @@ Token Lexer::next_token() {
       }
       t.kind = TokenKind::string;
       // Line breaks inside a string are not part of it.
-      for (std::size_t i = pos_ + 1; i < e; ++i) {
-        if (text_[i] == '\n' || (text_[i] == '\r' && i + 1 < e && text_[i + 1] == '\n')) continue;
-        t.text += text_[i];
+      const std::string_view inside = text_.substr(pos_ + 1, e - pos_ - 1);
+      if (inside.find('\n') == std::string_view::npos) {
+        t.text = inside;
+      } else {
+        auto joined = std::make_shared<std::string>();
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+          if (inside[i] == '\n' || (inside[i] == '\r' && i + 1 < inside.size() && inside[i + 1] == '\n')) continue;
+          *joined += inside[i];
+        }
+        t.text = *joined;
+        t.owned = std::move(joined);
       }
       pos_ = e + 1;
       t.end = static_cast<std::uint32_t>(pos_);
@@ -174,7 +199,7 @@ Token Lexer::next_token() {
       ++pos_;
       while (pos_ < text_.size() && is_name_continuation(text_[pos_])) ++pos_;
       t.kind = TokenKind::glyph_class;
-      t.text = std::string(text_.substr(start + 1, pos_ - start - 1));
+      t.text = text_.substr(start + 1, pos_ - start - 1);
       t.end = static_cast<std::uint32_t>(pos_);
       if (t.text.empty()) error(t.begin, t.end, "Expected glyph class name");
       return t;
@@ -189,7 +214,7 @@ Token Lexer::next_token() {
       t.kind = TokenKind::cid;
       t.integer = v;
       t.end = static_cast<std::uint32_t>(pos_);
-      t.text = std::string(text_.substr(start, pos_ - start));
+      t.text = text_.substr(start, pos_ - start);
       return t;
     }
     if (is_digit(c) || (c == '-' && is_digit(n))) {
@@ -206,7 +231,7 @@ Token Lexer::next_token() {
       ++pos_;
       while (pos_ < text_.size() && is_name_continuation(text_[pos_])) ++pos_;
       t.kind = TokenKind::name;
-      t.text = std::string(text_.substr(name_begin, pos_ - name_begin));
+      t.text = text_.substr(name_begin, pos_ - name_begin);
       t.end = static_cast<std::uint32_t>(pos_);
       if (!t.escaped && t.text == "include") after_include_ = true;
       return t;
@@ -214,7 +239,7 @@ Token Lexer::next_token() {
     if (is_symbol(c)) {
       ++pos_;
       t.kind = TokenKind::symbol;
-      t.text = std::string(1, c);
+      t.text = text_.substr(start, 1);
       t.end = static_cast<std::uint32_t>(pos_);
       return t;
     }
@@ -225,10 +250,16 @@ Token Lexer::next_token() {
     pos_ = e;
     t.kind = TokenKind::invalid;
     t.end = static_cast<std::uint32_t>(e);
-    t.text = std::string(text_.substr(start, e - start));
-    error(t.begin, t.end, "Unexpected character: '" + t.text + "'");
+    t.text = text_.substr(start, e - start);
+    error(t.begin, t.end, "Unexpected character: '" + t.str() + "'");
     return t;
   }
+}
+
+std::size_t Lexer::semicolons_before_brace() const {
+  std::size_t count = 0;
+  for (std::size_t i = pos_; i < text_.size() && text_[i] != '}'; ++i) count += text_[i] == ';';
+  return count;
 }
 
 bool Lexer::scan_anonymous_block(std::string_view tag, std::string& content) {

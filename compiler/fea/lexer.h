@@ -2,6 +2,7 @@
 // The feature-file lexer: turns the text of one source file into tokens. It
 // knows nothing of keywords; the parser decides what a name means where.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,13 @@ enum class TokenKind {
   invalid,      // a character that starts no token (reported once per token)
 };
 
+// A token's text points into the source text, which outlives the tokens of
+// a parse; the one text that differs from its source (a string whose line
+// breaks are dropped) is held by the token itself.
 struct Token {
   TokenKind kind = TokenKind::end;
-  std::string text;
+  std::string_view text;
+  std::shared_ptr<const std::string> owned;  // the storage of `text` when it is not the source's
   std::int64_t integer = 0;
   double real = 0;
   int radix = 10;        // of a number: 10, 16 or 8
@@ -35,6 +40,7 @@ struct Token {
   std::uint32_t end = 0;
 
   bool is_symbol(char c) const { return kind == TokenKind::symbol && text.size() == 1 && text[0] == c; }
+  std::string str() const { return std::string(text); }
   // An unescaped name equal to `word`: keywords are never escaped.
   bool is_word(std::string_view word) const { return kind == TokenKind::name && !escaped && text == word; }
 };
@@ -54,6 +60,10 @@ class Lexer {
   bool scan_anonymous_block(std::string_view tag, std::string& content);
 
   std::uint32_t position() const { return static_cast<std::uint32_t>(pos_); }
+
+  // The number of semicolons between the position and the next closing
+  // brace: about as many statements as the block being read has left.
+  std::size_t semicolons_before_brace() const;
 
  private:
   void error(std::uint32_t begin, std::uint32_t end, std::string message);

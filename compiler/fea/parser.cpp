@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +22,15 @@ struct SyntaxError {};
 // Thrown when the error budget is spent: parsing ends.
 struct ParseAbort {};
 
+// Hashing for maps keyed by text that are searched with views of the source.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 std::string trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
@@ -33,12 +41,12 @@ std::string trim(std::string_view s) {
 std::string describe(const Token& t) {
   switch (t.kind) {
     case TokenKind::end: return "the end of the file";
-    case TokenKind::name: return "\"" + t.text + "\"";
-    case TokenKind::glyph_class: return "\"@" + t.text + "\"";
+    case TokenKind::name: return "\"" + t.str() + "\"";
+    case TokenKind::glyph_class: return "\"@" + t.str() + "\"";
     case TokenKind::string: return "a string";
     case TokenKind::comment: return "a comment";
     case TokenKind::filename: return "a file name";
-    default: return "\"" + t.text + "\"";
+    default: return "\"" + t.str() + "\"";
   }
 }
 
@@ -65,8 +73,9 @@ class TokenStream {
     return true;
   }
 
+  // The token k places ahead; the reference holds until the next take.
   const Token& peek(std::size_t k = 0) {
-    while (ahead_.size() <= k) {
+    while (ahead_.size() - head_ <= k) {
       Token t = raw();
       if (t.kind == TokenKind::comment) {
         comments_.push_back(std::move(t));
@@ -75,13 +84,16 @@ class TokenStream {
       if (t.kind == TokenKind::invalid) continue;  // already reported by the lexer
       ahead_.push_back(std::move(t));
     }
-    return ahead_[k];
+    return ahead_[head_ + k];
   }
 
   Token take() {
     peek();
-    Token t = std::move(ahead_.front());
-    ahead_.pop_front();
+    Token t = std::move(ahead_[head_]);
+    if (++head_ == ahead_.size()) {
+      ahead_.clear();
+      head_ = 0;
+    }
     // What the last token is asked for: its place, its kind and, for a
     // symbol, its character; names and strings are not copied again.
     last_.kind = t.kind;
@@ -89,7 +101,7 @@ class TokenStream {
     last_.begin = t.begin;
     last_.end = t.end;
     if (t.kind == TokenKind::symbol) last_.text = t.text;
-    else last_.text.clear();
+    else last_.text = {};
     ++taken_;
     return t;
   }
@@ -103,11 +115,14 @@ class TokenStream {
 
   // The raw text of an anonymous block; the opening brace must be the last token taken.
   bool anonymous_block(const std::string& tag, std::string& content) {
-    if (stack_.empty() || !ahead_.empty()) return false;
+    if (stack_.empty() || head_ != ahead_.size()) return false;
     return stack_.back()->lexer->scan_anonymous_block(tag, content);
   }
 
   const std::string& file_name(std::uint32_t index) const { return document_.files.at(index); }
+
+  // About how many statements the block being read has left (see the lexer).
+  std::size_t statements_hint() const { return stack_.empty() ? 0 : stack_.back()->lexer->semicolons_before_brace(); }
 
  private:
   struct Source {
@@ -166,7 +181,7 @@ class TokenStream {
       error(close, "Expected ')' after the included file name");
       return;
     }
-    std::string name = trim(file.text);
+    std::string name = trim(file.str());
     if (name.empty()) {
       error(file, "Expected a file name in include()");
       return;
@@ -194,7 +209,8 @@ class TokenStream {
   const ParseOptions& options_;
   std::vector<std::unique_ptr<Source>> stack_;
   std::vector<std::unique_ptr<Source>> done_;
-  std::deque<Token> ahead_;
+  std::vector<Token> ahead_;  // from head_ on: the tokens peeked and not yet taken
+  std::size_t head_ = 0;
   std::vector<Token> comments_;
   Token last_;
   Token end_;
@@ -228,9 +244,11 @@ struct BlockContext {
 
 struct Pattern {
   std::vector<GlyphSet> glyphs;
-  std::vector<bool> marked;
-  std::vector<std::optional<ValueRecord>> values;
-  std::vector<std::vector<std::string>> lookups;
+  std::vector<bool> marked;  // per glyph up to the last marked one
+
+  bool is_marked(std::size_t i) const { return i < marked.size() && marked[i]; }
+  std::vector<std::optional<ValueRecord>> values;  // one per glyph where values are allowed
+  std::vector<std::vector<std::string>> lookups;       // per glyph up to the last one with lookups
   bool has_marks = false;
   bool has_lookups = false;
   bool has_values = false;
@@ -297,7 +315,7 @@ class Parser {
 
   void flush_comments(Statements& out) {
     for (Token& c : ts_.take_comments()) {
-      out.push_back(Statement{Comment{std::move(c.text)}, range_of(c)});
+      out.push_back(Statement{Comment{c.str()}, range_of(c)});
     }
   }
 
@@ -322,27 +340,27 @@ class Parser {
   }
   std::string expect_tag(std::string_view what = "a tag") {
     Token t = expect_name(what);
-    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.text + "\"");
-    return t.text;
+    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.str() + "\"");
+    return t.str();
   }
   std::string expect_script_tag() {
     Token t = expect_name("a script tag");
-    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.text + "\"");
+    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.str() + "\"");
     if (t.text == "dflt") fail(t, "\"dflt\" is not a valid script tag; use \"DFLT\" instead");
-    return t.text;
+    return t.str();
   }
   std::string expect_language_tag() {
     Token t = expect_name("a language tag");
-    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.text + "\"");
+    if (t.text.size() > 4) fail(t, "Tags cannot be longer than 4 characters: \"" + t.str() + "\"");
     if (t.text == "DFLT") fail(t, "\"DFLT\" is not a valid language tag; use \"dflt\" instead");
-    return t.text;
+    return t.str();
   }
   // A decimal integer (hexadecimal and octal only where `any_radix`).
   int expect_integer(bool any_radix = false, std::int64_t lo = INT32_MIN, std::int64_t hi = INT32_MAX) {
     const Token& t = peek();
     if (t.kind != TokenKind::number || (!any_radix && t.radix != 10)) fail(t, "Expected a number, got " + describe(t));
     if (t.integer < lo || t.integer > hi) {
-      fail(t, "Expected a number between " + std::to_string(lo) + " and " + std::to_string(hi) + ", got " + t.text);
+      fail(t, "Expected a number between " + std::to_string(lo) + " and " + std::to_string(hi) + ", got " + t.str());
     }
     return static_cast<int>(take().integer);
   }
@@ -350,7 +368,7 @@ class Parser {
     const Token& t = peek();
     if (t.kind == TokenKind::decimal) return take().real;
     if (t.kind == TokenKind::number && t.radix == 10) {
-      if (std::llabs(t.integer) > (std::int64_t{1} << 31)) fail(t, "Number out of range: " + t.text);
+      if (std::llabs(t.integer) > (std::int64_t{1} << 31)) fail(t, "Number out of range: " + t.str());
       return static_cast<double>(take().integer);
     }
     fail(t, "Expected a number, got " + describe(t));
@@ -365,20 +383,20 @@ class Parser {
 
   // ---- Symbols ----
 
-  std::optional<std::uint32_t> find_class(const std::string& name) const {
+  std::optional<std::uint32_t> find_class(std::string_view name) const {
     if (auto f = glyph_classes_.find(name); f != glyph_classes_.end()) return f->second;
     auto m = mark_classes_.find(name);
     if (m != mark_classes_.end()) return m->second;
     return std::nullopt;
   }
-  const AnchorDefinition* find_anchor(const std::string& name) const {
+  const AnchorDefinition* find_anchor(std::string_view name) const {
     for (auto it = anchor_scopes_.rbegin(); it != anchor_scopes_.rend(); ++it) {
       auto f = it->find(name);
       if (f != it->end()) return &f->second;
     }
     return nullptr;
   }
-  const ValueRecord* find_value_record(const std::string& name) const {
+  const ValueRecord* find_value_record(std::string_view name) const {
     for (auto it = value_scopes_.rbegin(); it != value_scopes_.rend(); ++it) {
       auto f = it->find(name);
       if (f != it->end()) return &f->second;
@@ -403,7 +421,7 @@ class Parser {
     GlyphName g;
     g.range = range_of(t);
     if (t.kind == TokenKind::cid) {
-      if (t.integer > 65535) fail(t, "CID out of range: " + t.text);
+      if (t.integer > 65535) fail(t, "CID out of range: " + t.str());
       g.cid = static_cast<int>(t.integer);
       g.name = cid_glyph_name(*g.cid);
     } else {
@@ -419,8 +437,8 @@ class Parser {
 
   ClassReference class_reference(const Token& t) {
     auto index = find_class(t.text);
-    if (!index) fail(t, "Unknown glyph class @" + t.text);
-    return ClassReference{t.text, doc_.classes[*index].mark_class, *index, range_of(t)};
+    if (!index) fail(t, "Unknown glyph class @" + t.str());
+    return ClassReference{t.str(), doc_.classes[*index].mark_class, *index, range_of(t)};
   }
 
   std::vector<std::string> expand_range_or_fail(const GlyphName& first, const GlyphName& last, SourceRange range) {
@@ -446,7 +464,7 @@ class Parser {
     std::vector<std::size_t> cuts;
     for (std::size_t i = 1; i + 1 < g.name.size(); ++i) {
       if (g.name[i] != '-') continue;
-      if (map && !(contains(*map, g.name.substr(0, i)) && contains(*map, g.name.substr(i + 1)))) continue;
+      if (map && !(contains(*map, std::string_view(g.name).substr(0, i)) && contains(*map, std::string_view(g.name).substr(i + 1)))) continue;
       cuts.push_back(i);
     }
     if (map) {
@@ -588,10 +606,10 @@ class Parser {
       VariableScalar::Master master;
       for (;;) {
         Token axis = expect_name("an axis tag");
-        if (axis.text.size() > 4) fail(axis, "Tags cannot be longer than 4 characters: \"" + axis.text + "\"");
+        if (axis.text.size() > 4) fail(axis, "Tags cannot be longer than 4 characters: \"" + axis.str() + "\"");
         expect_symbol('=');
         double v = expect_real();
-        master.location.emplace_back(axis.text, v);
+        master.location.emplace_back(axis.str(), v);
         if (next_is_symbol(',')) {
           take();
           continue;
@@ -604,15 +622,15 @@ class Parser {
         fail(colon, "Expected ':' and a value in a variable scalar, got " + describe(colon));
       }
       Token c = take();
-      std::string digits = c.text.substr(1);
+      std::string digits = c.str().substr(1);
       if (digits.empty()) {
         master.value = expect_integer(false, -32768, 65535);
       } else {
         bool negative = digits[0] == '-';
         if (negative) digits.erase(0, 1);
-        if (!is_digits(digits) || digits.size() > 6) fail(c, "Expected a number after ':', got \"" + c.text + "\"");
+        if (!is_digits(digits) || digits.size() > 6) fail(c, "Expected a number after ':', got \"" + c.str() + "\"");
         long v = std::stol(digits) * (negative ? -1 : 1);
-        if (v < -32768 || v > 65535) fail(c, "Number out of range: " + c.text.substr(1));
+        if (v < -32768 || v > 65535) fail(c, "Number out of range: " + c.str().substr(1));
         master.value = static_cast<int>(v);
       }
       s.masters.push_back(std::move(master));
@@ -672,9 +690,9 @@ class Parser {
         v.null = true;
       } else {
         const ValueRecord* def = find_value_record(name.text);
-        if (!def) fail(name, "Unknown valueRecordDef \"" + name.text + "\"");
+        if (!def) fail(name, "Unknown valueRecordDef \"" + name.str() + "\"");
         v = *def;
-        v.name = name.text;
+        v.name = name.str();
       }
       expect_symbol('>');
       v.range = span_from(start);
@@ -712,11 +730,11 @@ class Parser {
         a.null = true;
       } else {
         const AnchorDefinition* def = find_anchor(name.text);
-        if (!def) fail(name, "Unknown anchor \"" + name.text + "\"");
+        if (!def) fail(name, "Unknown anchor \"" + name.str() + "\"");
         a.x.value = def->x;
         a.y.value = def->y;
         a.contour_point = def->contour_point;
-        a.name = name.text;
+        a.name = name.str();
       }
       expect_symbol('>');
       a.range = span_from(open);
@@ -825,15 +843,15 @@ class Parser {
   Statement parse_class_definition() {
     Token name = take();
     if (name.text.size() > 63) fail(name, "Glyph class names must not be longer than 63 characters");
-    if (mark_classes_.count(name.text)) fail(name, "@" + name.text + " is already defined as a mark class");
+    if (mark_classes_.count(name.text)) fail(name, "@" + name.str() + " is already defined as a mark class");
     expect_symbol('=');
     GlyphSet glyphs = parse_glyph_set(false);
     expect_symbol(';');
-    NamedClass nc{name.text, false, guessed_size(glyphs), glyphs_of(glyphs, doc_), span_from(name)};
+    NamedClass nc{name.str(), false, guessed_size(glyphs), glyphs_of(glyphs, doc_), span_from(name)};
     auto index = static_cast<std::uint32_t>(doc_.classes.size());
     doc_.classes.push_back(std::move(nc));
-    glyph_classes_[name.text] = index;
-    return {GlyphClassDefinition{name.text, std::move(glyphs)}, span_from(name)};
+    glyph_classes_[name.str()] = index;
+    return {GlyphClassDefinition{name.str(), std::move(glyphs)}, span_from(name)};
   }
 
   Statement parse_mark_class() {
@@ -843,20 +861,20 @@ class Parser {
     if (anchor.null) fail(anchor.range, "A mark class needs an anchor, not <anchor NULL>");
     if (peek().kind != TokenKind::glyph_class) fail(peek(), "Expected a mark class name, got " + describe(peek()));
     Token name = take();
-    if (glyph_classes_.count(name.text)) fail(name, "@" + name.text + " is already defined as a glyph class");
+    if (glyph_classes_.count(name.text)) fail(name, "@" + name.str() + " is already defined as a glyph class");
     auto it = mark_classes_.find(name.text);
     std::vector<GlyphName> members = glyphs_of(glyphs, doc_);
     if (it == mark_classes_.end()) {
       auto index = static_cast<std::uint32_t>(doc_.classes.size());
-      doc_.classes.push_back(NamedClass{name.text, true, false, std::move(members), range_of(name)});
-      mark_classes_[name.text] = index;
+      doc_.classes.push_back(NamedClass{name.str(), true, false, std::move(members), range_of(name)});
+      mark_classes_[name.str()] = index;
     } else {
       auto& list = doc_.classes[it->second].glyphs;
       if (list.size() + members.size() > kMaxClassGlyphs) fail(name, too_large_class());
       list.insert(list.end(), members.begin(), members.end());
     }
     expect_symbol(';');
-    return {MarkClassDefinition{std::move(glyphs), std::make_shared<const Anchor>(std::move(anchor)), name.text},
+    return {MarkClassDefinition{std::move(glyphs), std::make_shared<const Anchor>(std::move(anchor)), name.str()},
             span_from(start)};
   }
 
@@ -880,8 +898,8 @@ class Parser {
     ValueRecord v = parse_value_record(vertical);
     Token name = expect_name("a value record name");
     expect_symbol(';');
-    value_scopes_.back()[name.text] = v;
-    return {ValueRecordDefinition{name.text, std::make_shared<const ValueRecord>(std::move(v))}, span_from(start)};
+    value_scopes_.back()[name.str()] = v;
+    return {ValueRecordDefinition{name.str(), std::make_shared<const ValueRecord>(std::move(v))}, span_from(start)};
   }
 
   Statement parse_anonymous() {
@@ -901,8 +919,8 @@ class Parser {
     while (!next_is_symbol('}')) {
       ConditionSet::Condition c;
       Token axis = expect_name("an axis tag");
-      if (axis.text.size() > 4) fail(axis, "Tags cannot be longer than 4 characters: \"" + axis.text + "\"");
-      c.axis = axis.text;
+      if (axis.text.size() > 4) fail(axis, "Tags cannot be longer than 4 characters: \"" + axis.str() + "\"");
+      c.axis = axis.str();
       c.minimum = expect_real();
       c.maximum = expect_real();
       expect_symbol(';');
@@ -952,8 +970,8 @@ class Parser {
     VariationBlock v;
     v.tag = expect_tag("a feature tag");
     Token cs = expect_name("a condition set name");
-    if (!condition_sets_.count(cs.text)) fail(cs, "Unknown condition set \"" + cs.text + "\"");
-    v.condition_set = cs.text;
+    if (!condition_sets_.count(cs.text)) fail(cs, "Unknown condition set \"" + cs.str() + "\"");
+    v.condition_set = cs.str();
     parse_feature_body(v.tag, v.use_extension, v.statements);
     return {std::move(v), span_from(start)};
   }
@@ -965,11 +983,11 @@ class Parser {
     if (next_is_symbol(';')) {
       if (standalone) fail(name, "A lookup reference is only allowed inside a feature or lookup block");
       take();
-      if (!lookups_.count(name.text)) fail(name, "Unknown lookup \"" + name.text + "\"");
-      return {LookupReference{name.text}, span_from(start)};
+      if (!lookups_.count(name.text)) fail(name, "Unknown lookup \"" + name.str() + "\"");
+      return {LookupReference{name.str()}, span_from(start)};
     }
     LookupBlock l;
-    l.name = name.text;
+    l.name = name.str();
     if (next_is_word("useExtension")) {
       take();
       l.use_extension = true;
@@ -992,6 +1010,9 @@ class Parser {
 
   // Statements up to the closing brace, which is taken.
   void parse_block_body(Statements& out, const BlockContext& ctx) {
+    // Generated blocks hold thousands of rules: room for them at once rather
+    // than moving the statements at every growth.
+    out.reserve(out.size() + std::min<std::size_t>(ts_.statements_hint(), std::size_t{1} << 16));
     push_scope();
     for (;;) {
       const Token& t = peek();
@@ -1029,7 +1050,7 @@ class Parser {
     if (t.kind != TokenKind::name || t.escaped) {
       fail(t, "Expected glyph class definition or statement, got " + describe(t));
     }
-    const std::string& w = t.text;
+    const std::string_view w = t.text;
     if (w == "sub" || w == "substitute" || w == "rsub" || w == "reversesub") {
       out.push_back(parse_substitute(ctx));
       return;
@@ -1165,7 +1186,7 @@ class Parser {
       n.explicit_platform = true;
       Token p = peek();
       n.platform_id = expect_integer(true, 0, 65535);
-      if (n.platform_id != 1 && n.platform_id != 3) fail(p, "Expected platform id 1 or 3, got " + p.text);
+      if (n.platform_id != 1 && n.platform_id != 3) fail(p, "Expected platform id 1 or 3, got " + p.str());
       if (n.platform_id == 1) {
         n.encoding_id = 0;
         n.language_id = 0;
@@ -1177,7 +1198,7 @@ class Parser {
     }
     if (peek().kind != TokenKind::string) fail(peek(), "Expected a string, got " + describe(peek()));
     Token s = take();
-    n.text = s.text;
+    n.text = s.str();
     n.range = range_of(s);
     check_name_escapes(n, s);
     expect_symbol(';');
@@ -1267,8 +1288,8 @@ class Parser {
       for (const Word& candidate : words) {
         if (w.text == candidate.name) found = &candidate;
       }
-      if (!found) fail(w, "Unknown lookup flag \"" + w.text + "\"");
-      if (f.flags & found->bit) fail(w, w.text + " can be specified only once");
+      if (!found) fail(w, "Unknown lookup flag \"" + w.str() + "\"");
+      if (f.flags & found->bit) fail(w, w.str() + " can be specified only once");
       f.flags |= found->bit;
     }
     if (!any) fail(peek(), "lookupflag must have a value");
@@ -1296,23 +1317,26 @@ class Parser {
         marked = true;
         p.has_marks = true;
       }
-      p.marked.push_back(marked);
-      std::optional<ValueRecord> value;
-      if (allow_values && next_is_value()) {
-        value = parse_value_record(vertical);
-        p.has_values = true;
+      if (marked) {
+        p.marked.resize(p.glyphs.size());
+        p.marked.back() = true;
       }
-      p.values.push_back(std::move(value));
-      std::vector<std::string> lookups;
+      if (allow_values) {
+        std::optional<ValueRecord>& value = p.values.emplace_back();
+        if (next_is_value()) {
+          value = parse_value_record(vertical);
+          p.has_values = true;
+        }
+      }
       while (next_is_word("lookup")) {
         Token kw = take();
         if (!marked) fail(kw, "Lookups can only follow marked glyphs");
         Token name = expect_name("a lookup name");
-        if (!lookups_.count(name.text)) fail(name, "Unknown lookup \"" + name.text + "\"");
-        lookups.push_back(name.text);
+        if (!lookups_.count(name.text)) fail(name, "Unknown lookup \"" + name.str() + "\"");
+        p.lookups.resize(p.glyphs.size());
+        p.lookups.back().push_back(name.str());
         p.has_lookups = true;
       }
-      p.lookups.push_back(std::move(lookups));
     }
     return p;
   }
@@ -1326,10 +1350,10 @@ class Parser {
       return c;
     }
     std::size_t first = 0, last = p.glyphs.size();
-    while (!p.marked[first]) ++first;
-    while (!p.marked[last - 1]) --last;
+    while (!p.is_marked(first)) ++first;
+    while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = first; i < last; ++i) {
-      if (!p.marked[i]) {
+      if (!p.is_marked(i)) {
         fail(at, "Unsupported contextual target sequence: at most one run of marked (') glyph/class names allowed");
       }
     }
@@ -1342,7 +1366,7 @@ class Parser {
   std::vector<std::vector<std::string>> marked_lookups(const Pattern& p) {
     std::vector<std::vector<std::string>> out;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
-      if (p.marked[i]) out.push_back(p.lookups[i]);
+      if (p.is_marked(i)) out.push_back(i < p.lookups.size() ? p.lookups[i] : std::vector<std::string>());
     }
     return out;
   }
@@ -1474,7 +1498,7 @@ class Parser {
         if (peek().kind != TokenKind::glyph_class) fail(peek(), "Expected a mark class, got " + describe(peek()));
         Token name = take();
         ClassReference ref = class_reference(name);
-        if (!ref.mark_class) fail(name, "@" + name.text + " is not a markClass");
+        if (!ref.mark_class) fail(name, "@" + name.str() + " is not a markClass");
         m.mark_class = std::move(ref);
       }
       marks.push_back(std::move(m));
@@ -1570,8 +1594,8 @@ class Parser {
     }
     // The values must stand in the marked run.
     std::size_t first = 0, last = p.glyphs.size();
-    while (!p.marked[first]) ++first;
-    while (!p.marked[last - 1]) --last;
+    while (!p.is_marked(first)) ++first;
+    while (!p.is_marked(last - 1)) --last;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
       if ((i < first || i >= last) && p.values[i]) {
         fail(start, "Positioning values are allowed only in the marked glyph sequence");
@@ -1594,7 +1618,7 @@ class Parser {
     Token start = take();
     Token tag = expect_name("a table tag");
     TableBlock table;
-    table.tag = tag.text;
+    table.tag = tag.str();
     static const std::unordered_set<std::string> known = {"GDEF", "head", "hhea", "name", "OS/2",
                                                            "vhea", "vmtx", "BASE", "STAT"};
     if (!known.count(table.tag)) fail(tag, "\"table " + table.tag + "\" is not supported");
@@ -1638,7 +1662,7 @@ class Parser {
     Token start = peek();
     if (tag == "GDEF") return parse_gdef_statement();
     Token key = expect_name("a table entry");
-    const std::string& k = key.text;
+    const std::string k = key.str();
     auto done = [&](auto node) { return Statement{std::move(node), span_from(start)}; };
     auto metric = [&](int lo, int hi) {
       MetricField f{k, expect_integer(false, lo, hi)};
@@ -1651,7 +1675,7 @@ class Parser {
       if (v.kind != TokenKind::decimal) fail(v, "Expected a floating-point number, got " + describe(v));
       Token num = take();
       expect_symbol(';');
-      return done(HeadFontRevision{num.real, num.text});
+      return done(HeadFontRevision{num.real, num.str()});
     }
     if (tag == "hhea") {
       if (k != "CaretOffset" && k != "Ascender" && k != "Descender" && k != "LineGap") {
@@ -1695,7 +1719,7 @@ class Parser {
         Token s = take();
         if (s.text.size() > 4) fail(s, "The vendor id has at most 4 characters");
         expect_symbol(';');
-        return done(Os2Vendor{s.text});
+        return done(Os2Vendor{s.str()});
       }
       static const std::unordered_set<std::string> unsigned_fields = {
           "FSType", "winAscent", "winDescent", "WeightClass", "WidthClass", "LowerOpSize", "UpperOpSize", "FamilyClass"};
@@ -1716,7 +1740,7 @@ class Parser {
 
   Statement parse_gdef_statement() {
     Token key = expect_name("a GDEF entry");
-    const std::string& k = key.text;
+    const std::string k = key.str();
     if (k == "GlyphClassDef") {
       GdefGlyphClasses c;
       std::shared_ptr<const GlyphSet>* slots[] = {&c.base, &c.ligature, &c.mark, &c.component};
@@ -1746,7 +1770,7 @@ class Parser {
   }
 
   Statement parse_base_statement(const Token& key, const Token& start) {
-    const std::string& k = key.text;
+    const std::string k = key.str();
     bool vertical = k.rfind("VertAxis.", 0) == 0;
     bool horizontal = k.rfind("HorizAxis.", 0) == 0;
     std::string field = vertical ? k.substr(9) : horizontal ? k.substr(10) : "";
@@ -1801,7 +1825,7 @@ class Parser {
   }
 
   Statement parse_stat_statement(const Token& key, const Token& start) {
-    const std::string& k = key.text;
+    const std::string k = key.str();
     if (k == "ElidedFallbackName") {
       StatElidedFallbackName e{parse_name_block()};
       if (e.names.empty()) fail(key, "Expected a name");
@@ -1831,8 +1855,8 @@ class Parser {
         if (w.text == "location") {
           StatAxisValue::Location loc;
           Token tag = expect_name("an axis tag");
-          if (!stat_axes_.count(tag.text)) fail(tag, "DesignAxis not defined for " + tag.text + ".");
-          loc.tag = tag.text;
+          if (!stat_axes_.count(tag.str())) fail(tag, "DesignAxis not defined for " + tag.str() + ".");
+          loc.tag = tag.str();
           while (!next_is_symbol(';')) loc.values.push_back(expect_real());
           take();
           if (loc.values.empty() || loc.values.size() > 3) fail(w, "A location has one, two or three values");
@@ -1870,15 +1894,13 @@ class Parser {
   Document& doc_;
   const ParseOptions& options_;
   std::size_t errors_ = 0;
-  std::unordered_map<std::string, std::uint32_t> glyph_classes_;  // by name: the definition in force
-  std::vector<std::unordered_map<std::string, AnchorDefinition>> anchor_scopes_ =
-      std::vector<std::unordered_map<std::string, AnchorDefinition>>(1);
-  std::vector<std::unordered_map<std::string, ValueRecord>> value_scopes_ =
-      std::vector<std::unordered_map<std::string, ValueRecord>>(1);
-  std::unordered_map<std::string, std::uint32_t> mark_classes_;
-  std::unordered_set<std::string> lookups_;
-  std::unordered_set<std::string> condition_sets_;
-  std::unordered_set<std::string> stat_axes_;
+  TextMap<std::uint32_t> glyph_classes_;  // by name: the definition in force
+  std::vector<TextMap<AnchorDefinition>> anchor_scopes_ = std::vector<TextMap<AnchorDefinition>>(1);
+  std::vector<TextMap<ValueRecord>> value_scopes_ = std::vector<TextMap<ValueRecord>>(1);
+  TextMap<std::uint32_t> mark_classes_;
+  TextSet lookups_;
+  TextSet condition_sets_;
+  TextSet stat_axes_;
 };
 
 }  // namespace

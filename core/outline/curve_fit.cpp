@@ -49,17 +49,24 @@ struct Bezier {
   Point p0, p1, p2, p3;
 };
 
-Point bez_point(const Bezier& c, double t) {
-  const double u = 1 - t;
-  return u * u * u * c.p0 + 3 * u * u * t * c.p1 + 3 * u * t * t * c.p2 + t * t * t * c.p3;
-}
-Point bez_d1(const Bezier& c, double t) {
-  const double u = 1 - t;
-  return 3 * u * u * (c.p1 - c.p0) + 6 * u * t * (c.p2 - c.p1) + 3 * t * t * (c.p3 - c.p2);
-}
-Point bez_d2(const Bezier& c, double t) {
-  return 6 * (1 - t) * (c.p2 - 2 * c.p1 + c.p0) + 6 * t * (c.p3 - 2 * c.p2 + c.p1);
-}
+// A cubic in power form, B(t) = ((a·t + b)·t + c)·t + d: its point and
+// derivatives by Horner's rule, a few multiplications each, for the loops
+// that evaluate every sample's parameter.
+struct CubicPoly {
+  Point a, b, c, d;
+  explicit CubicPoly(const Bezier& z)
+      : a{-z.p0.x + 3 * (z.p1.x - z.p2.x) + z.p3.x, -z.p0.y + 3 * (z.p1.y - z.p2.y) + z.p3.y},
+        b{3 * (z.p0.x - 2 * z.p1.x + z.p2.x), 3 * (z.p0.y - 2 * z.p1.y + z.p2.y)},
+        c{3 * (z.p1.x - z.p0.x), 3 * (z.p1.y - z.p0.y)},
+        d(z.p0) {}
+  Point at(double t) const {
+    return {((a.x * t + b.x) * t + c.x) * t + d.x, ((a.y * t + b.y) * t + c.y) * t + d.y};
+  }
+  Point d1(double t) const {
+    return {(3 * a.x * t + 2 * b.x) * t + c.x, (3 * a.y * t + 2 * b.y) * t + c.y};
+  }
+  Point d2(double t) const { return {6 * a.x * t + 2 * b.x, 6 * a.y * t + 2 * b.y}; }
+};
 
 // Where samples run one way along x (or y), a cubic that turns back in that
 // coordinate has a turning point the samples do not. It cannot while its
@@ -127,18 +134,23 @@ struct Fitter {
   Bezier solve(std::size_t first, std::size_t last, const std::vector<double>& u, Point t1,
                Point t2) const {
     const Point p0 = pts[first], p3 = pts[last];
-    double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+    // The sums of the normal equations with the tangents taken out of the
+    // loop: c11 = |t1|²·Σb1², c12 = −(t1·t2)·Σb1·b2, c22 = |t2|²·Σb2²,
+    // x1 = t1·Σb1·r, x2 = −t2·Σb2·r.
+    double s11 = 0, s12 = 0, s22 = 0;
+    Point r1{}, r2{};
     for (std::size_t i = first; i <= last; ++i) {
       const double t = u[i - first], s = 1 - t;
       const double b1 = 3 * s * s * t, b2 = 3 * s * t * t;
-      const Point a1 = b1 * t1, a2 = -b2 * t2;
       const Point r = pts[i] - ((s * s * s + b1) * p0 + (b2 + t * t * t) * p3);
-      c11 += dot(a1, a1);
-      c12 += dot(a1, a2);
-      c22 += dot(a2, a2);
-      x1 += dot(a1, r);
-      x2 += dot(a2, r);
+      s11 += b1 * b1;
+      s12 += b1 * b2;
+      s22 += b2 * b2;
+      r1 = r1 + b1 * r;
+      r2 = r2 + b2 * r;
     }
+    const double c11 = dot(t1, t1) * s11, c12 = -dot(t1, t2) * s12, c22 = dot(t2, t2) * s22;
+    const double x1 = dot(t1, r1), x2 = -dot(t2, r2);
     const double chord = distance(p0, p3);
     const double det = c11 * c22 - c12 * c12;
     double l1 = chord / 3, l2 = chord / 3;
@@ -153,27 +165,33 @@ struct Fitter {
     return {p0, p0 + l1 * t1, p3 - l2 * t2, p3};
   }
 
-  // Largest distance of a sample to its parameter's point, and where.
+  // Largest distance of a sample to its parameter's point, and where. The
+  // loop compares squared distances: one square root at the end, not one
+  // per sample.
   double error(const Bezier& c, std::size_t first, std::size_t last, const std::vector<double>& u,
                std::size_t& worst) const {
-    double e = 0;
+    const CubicPoly poly(c);
+    double e2 = 0;
     worst = (first + last) / 2;
     for (std::size_t i = first + 1; i < last; ++i) {
-      const double d = distance(bez_point(c, u[i - first]), pts[i]);
-      if (d > e) {
-        e = d;
+      const Point d = poly.at(u[i - first]) - pts[i];
+      const double d2 = dot(d, d);
+      if (d2 > e2) {
+        e2 = d2;
         worst = i;
       }
     }
-    return e;
+    return std::sqrt(e2);
   }
 
   // Chord-length parameters of samples first … last.
   std::vector<double> chord_parameters(std::size_t first, std::size_t last) const {
     const std::size_t n = last - first + 1;
     std::vector<double> u(n, 0.0);
-    for (std::size_t i = 1; i < n; ++i)
-      u[i] = u[i - 1] + distance(pts[first + i], pts[first + i - 1]);
+    for (std::size_t i = 1; i < n; ++i) {
+      const Point d = pts[first + i] - pts[first + i - 1];
+      u[i] = u[i - 1] + std::sqrt(dot(d, d));
+    }
     const double total = u[n - 1];
     for (double& v : u) v = total > 0 ? v / total : 0;
     return u;
@@ -182,9 +200,10 @@ struct Fitter {
   // One Newton step of every inner sample's parameter toward its nearest
   // point on the cubic.
   void newton_step(const Bezier& c, std::size_t first, std::vector<double>& u) const {
+    const CubicPoly poly(c);
     for (std::size_t i = 1; i + 1 < u.size(); ++i) {
-      const Point q = bez_point(c, u[i]) - pts[first + i];
-      const Point d1 = bez_d1(c, u[i]), d2 = bez_d2(c, u[i]);
+      const Point q = poly.at(u[i]) - pts[first + i];
+      const Point d1 = poly.d1(u[i]), d2 = poly.d2(u[i]);
       const double den = dot(d1, d1) + dot(q, d2);
       if (std::fabs(den) > 1e-12) u[i] = std::clamp(u[i] - dot(q, d1) / den, 0.0, 1.0);
     }
@@ -229,30 +248,60 @@ struct Fitter {
       }
     }
     const int rounds = level == FitLevel::Optimising ? 12 : 6;
-    for (int round = 0; round < rounds && err > accuracy; ++round) {
+    double before = err;
+    for (int round = 1; round <= rounds && err > accuracy; ++round) {
       newton_step(c, first, u);
       c = consider(u).first;
+      // Most pieces that miss the accuracy miss it by far and creep toward it:
+      // when even twice the last round's gain in every round left would not
+      // reach it, the piece is given up (and split) now rather than after
+      // every round.
+      const int left = rounds - round;
+      if (round >= 2 && err > 1.1 * accuracy && err - 2 * left * (before - err) > accuracy) break;
+      before = err;
     }
     return best;
   }
 
   // The parameter of every sample's nearest point on the cubic: the nearest
-  // of a coarse table, then Newton steps.
+  // of a coarse table, then Newton steps. Samples follow one another along
+  // the curve, so each starts from where the one before it ended and walks
+  // the table downhill; only a sample left farther from the table than its
+  // widest step (where the walk may have stopped in the wrong valley) is
+  // compared with the whole table.
   std::vector<double> projected(const Bezier& c, std::size_t first, std::size_t last) const {
     constexpr int kSteps = 32;
+    const CubicPoly poly(c);
     Point table[kSteps + 1];
-    for (int k = 0; k <= kSteps; ++k) table[k] = bez_point(c, double(k) / kSteps);
+    for (int k = 0; k <= kSteps; ++k) table[k] = poly.at(double(k) / kSteps);
+    double widest = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      const Point d = table[k + 1] - table[k];
+      widest = std::max(widest, dot(d, d));
+    }
     std::vector<double> u(last - first + 1, 0.0);
+    int best = 0;
     for (std::size_t i = first; i <= last; ++i) {
-      int best = 0;
-      double best_d = 1e300;
-      for (int k = 0; k <= kSteps; ++k) {
+      auto dd = [&](int k) {
         const Point d = table[k] - pts[i];
-        const double dd = dot(d, d);
-        if (dd < best_d) {
-          best_d = dd;
-          best = k;
-        }
+        return dot(d, d);
+      };
+      double best_d = dd(best);
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (const int k : {best - 1, best + 1})
+          if (k >= 0 && k <= kSteps && dd(k) < best_d) {
+            best_d = dd(k);
+            best = k;
+            moved = true;
+          }
+      }
+      if (i == first || best_d > widest) {
+        for (int k = 0; k <= kSteps; ++k)
+          if (dd(k) < best_d) {
+            best_d = dd(k);
+            best = k;
+          }
       }
       u[i - first] = double(best) / kSteps;
     }
@@ -367,21 +416,34 @@ void merge_neighbours(Fitter& f, const std::vector<Point>& samples) {
       ends.push_back(s);
     }
   }
+  // failed[i]: cubics i and i + 1 did not merge and neither has changed
+  // since, so fitting them again would only fail again.
+  std::vector<char> failed(f.out.size(), 0);
   bool merged = true;
   while (merged && f.out.size() > 1 && ends.back() == samples.size() - 1 && !past_deadline()) {
     merged = false;
     for (std::size_t i = 0; i + 1 < f.out.size(); ++i) {
+      if (failed[i]) continue;
       const std::size_t first = i == 0 ? 0 : ends[i - 1], last = ends[i + 1];
       const Point a = unit_or_zero(f.out[i].p1 - f.out[i].p0);
       const Point b = unit_or_zero(f.out[i + 1].p3 - f.out[i + 1].p2);
-      if (a == Point{} || b == Point{}) continue;
+      if (a == Point{} || b == Point{}) {
+        failed[i] = 1;
+        continue;
+      }
       double err = 0;
       std::size_t worst = 0;
       const Bezier c = f.fit_checked(first, last, a, b, err, worst);
-      if (err > f.accuracy) continue;
+      if (err > f.accuracy) {
+        failed[i] = 1;
+        continue;
+      }
       f.out[i] = c;
       f.out.erase(f.out.begin() + std::ptrdiff_t(i + 1));
       ends.erase(ends.begin() + std::ptrdiff_t(i));
+      failed.erase(failed.begin() + std::ptrdiff_t(i + 1));
+      failed[i] = 0;
+      if (i > 0) failed[i - 1] = 0;
       merged = true;
     }
   }

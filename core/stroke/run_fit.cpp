@@ -20,7 +20,12 @@ std::vector<Point> simplify_polyline(const std::vector<Point>& points, double to
 
 PolylineFitSource::PolylineFitSource(std::vector<Point> points) : q_(std::move(points)) {
   a_.assign(q_.size(), 0.0);
-  for (std::size_t k = 1; k < q_.size(); ++k) a_[k] = a_[k - 1] + distance(q_[k], q_[k - 1]);
+  for (std::size_t k = 1; k < q_.size(); ++k) {
+    const Point d = q_[k] - q_[k - 1];
+    const double l = length(d);
+    a_[k] = a_[k - 1] + l;
+    dir_.push_back(l < 1e-9 ? Point{1, 0} : d / l);
+  }
   total_ = std::max(q_.empty() ? 0.0 : a_.back(), 1e-9);
 }
 
@@ -33,12 +38,7 @@ std::pair<Point, Point> PolylineFitSource::point_and_tangent(double t) const {
   j = std::clamp<std::size_t>(j, 1, n - 1);
   const double u = std::clamp((s - a_[j - 1]) / std::max(a_[j] - a_[j - 1], 1e-9), 0.0, 1.0);
   const Point p = q_[j - 1] + u * (q_[j] - q_[j - 1]);
-  auto dir = [&](long k) {
-    k = std::clamp<long>(k, 0, long(n) - 2);
-    const Point d = q_[std::size_t(k) + 1] - q_[std::size_t(k)];
-    const double l = length(d);
-    return l < 1e-9 ? Point{1, 0} : d / l;
-  };
+  auto dir = [&](long k) { return dir_[std::size_t(std::clamp<long>(k, 0, long(n) - 2))]; };
   Point g, h;
   double f;
   if (u < 0.5) {

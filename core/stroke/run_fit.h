@@ -24,6 +24,7 @@ class PolylineFitSource : public geom::FitSource {
  private:
   std::vector<Point> q_;
   std::vector<double> a_;  // cumulative arc lengths
+  std::vector<Point> dir_;  // unit direction of each segment, (1, 0) for one too short
   double total_ = 1e-9;
 };
 

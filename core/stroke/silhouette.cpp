@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -57,11 +58,12 @@ Path polygon_path(const std::vector<Point>& pts) {
   return p;
 }
 
-double point_segment_distance(Point p, Point a, Point b) {
+double point_segment_distance_squared(Point p, Point a, Point b) {
   const Point ab = b - a;
   const double l2 = dot(ab, ab);
   const double t = l2 > 0 ? std::clamp(dot(p - a, ab) / l2, 0.0, 1.0) : 0.0;
-  return distance(p, a + t * ab);
+  const Point d = p - (a + t * ab);
+  return dot(d, d);
 }
 
 struct Seg {
@@ -84,11 +86,76 @@ std::vector<Seg> polygon_segments(const std::vector<Point>& pts) {
   return segs;
 }
 
-double nearest(const std::vector<Seg>& segs, Point p) {
-  double best = DBL_MAX;
-  for (const Seg& s : segs) best = std::min(best, point_segment_distance(p, s.a, s.b));
-  return best;
-}
+// The segments of an outline filed by the square cells of a grid they cross,
+// so that the nearest one to a point is found among the cells around it
+// rather than among all of them.
+class SegmentGrid {
+ public:
+  explicit SegmentGrid(const std::vector<Seg>& segs) : segs_(segs) {
+    if (segs.empty()) return;
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (const Seg& s : segs) {
+      x0 = std::min({x0, s.a.x, s.b.x});
+      y0 = std::min({y0, s.a.y, s.b.y});
+      x1 = std::max({x1, s.a.x, s.b.x});
+      y1 = std::max({y1, s.a.y, s.b.y});
+    }
+    // About one segment per cell, and no more cells than 512 on a side.
+    const double w = x1 - x0, h = y1 - y0;
+    cell_ = std::max({std::sqrt(std::max(w * h, 1.0) / double(segs.size())), w / 512, h / 512, 1e-6});
+    x0_ = x0;
+    y0_ = y0;
+    columns_ = long(w / cell_) + 1;
+    rows_ = long(h / cell_) + 1;
+    cells_.resize(std::size_t(columns_ * rows_));
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+      const Seg& s = segs[i];
+      const long c0 = column(std::min(s.a.x, s.b.x)), c1 = column(std::max(s.a.x, s.b.x));
+      const long r0 = row(std::min(s.a.y, s.b.y)), r1 = row(std::max(s.a.y, s.b.y));
+      for (long r = r0; r <= r1; ++r)
+        for (long c = c0; c <= c1; ++c) cells_[std::size_t(r * columns_ + c)].push_back(std::uint32_t(i));
+    }
+  }
+
+  // Distance from p to the nearest segment, DBL_MAX for none. The cells are
+  // searched in rings around p's; every cell beyond ring r lies at least
+  // r cells away, so the search ends once the best distance is within that.
+  double nearest(Point p) const {
+    if (segs_.empty()) return DBL_MAX;
+    const long pc = column(p.x), pr = row(p.y);
+    double best = DBL_MAX;
+    const long widest = std::max({pc, columns_ - 1 - pc, pr, rows_ - 1 - pr});
+    for (long ring = 0; ring <= widest; ++ring) {
+      for (long r = pr - ring; r <= pr + ring; ++r) {
+        if (r < 0 || r >= rows_) continue;
+        const bool edge_row = r == pr - ring || r == pr + ring;
+        for (long c = pc - ring; c <= pc + ring; c += edge_row ? 1 : 2 * ring) {
+          if (c >= 0 && c < columns_)
+            for (const std::uint32_t i : cells_[std::size_t(r * columns_ + c)])
+              best = std::min(best, point_segment_distance_squared(p, segs_[i].a, segs_[i].b));
+          if (ring == 0) break;
+        }
+      }
+      const double reach = double(ring) * cell_;
+      if (best <= reach * reach) break;
+    }
+    return std::sqrt(best);
+  }
+
+ private:
+  // The cell index of a coordinate, clamped to the grid (0 for NaN).
+  static long index(double v, double origin, double cell, long count) {
+    const double k = (v - origin) / cell;
+    return k >= 0 ? long(std::min(k, double(count - 1))) : 0;
+  }
+  long column(double x) const { return index(x, x0_, cell_, columns_); }
+  long row(double y) const { return index(y, y0_, cell_, rows_); }
+
+  const std::vector<Seg>& segs_;
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  long columns_ = 0, rows_ = 0;
+  std::vector<std::vector<std::uint32_t>> cells_;
+};
 
 bool trace_on() { return std::getenv("QUILLORA_INK_TRACE") != nullptr; }
 
@@ -177,11 +244,12 @@ double fit_deviation(const std::vector<Point>& reference, const Path& fitted) {
   const std::vector<Seg> k = polygon_segments(reference);
   if (reference.empty() && f.empty()) return 0;
   if ((!reference.empty() && f.empty()) || (!f.empty() && k.empty())) return std::sqrt(DBL_MAX);
+  const SegmentGrid fitted_grid(f), reference_grid(k);
   double h = 0, g = 0;
-  for (const Point& p : reference) h = std::max(h, nearest(f, p));
+  for (const Point& p : reference) h = std::max(h, fitted_grid.nearest(p));
   for (const Seg& s : f) {
-    g = std::max(g, nearest(k, s.a));
-    g = std::max(g, nearest(k, s.b));
+    g = std::max(g, reference_grid.nearest(s.a));
+    g = std::max(g, reference_grid.nearest(s.b));
   }
   return std::max(h, g);
 }

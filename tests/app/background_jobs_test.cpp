@@ -1,14 +1,23 @@
-// The effect workers and the script worker: how many effect workers run,
-// that every glyph comes back once under its key, that a closed view or a
-// raised cancel flag stops them, and the script worker's internal error.
+// The effect workers, the script worker and the pair scan: how many effect
+// workers run, that every glyph comes back once under its key, that a closed
+// view or a raised cancel flag stops them, the script worker's internal
+// error, the pair scan's batches, restarts, cancel and failure, and the hint
+// worker's settings and messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "app/jobs/background_jobs.h"
+#include "app/jobs/pair_scan.h"
+#include "app_fixture.h"
+#include "build/font_build.h"
+#include "platform/files.h"
+#include "test_support.h"
 #include "effects/effect_params.h"
 #include "model/glyph_set.h"
 
@@ -132,6 +141,203 @@ TEST(ScriptWorker, SendsTheOutcomeOfARealRunOnce) {
   ASSERT_TRUE(result && *result);
   EXPECT_TRUE((*result)->ok()) << (*result)->message;
   EXPECT_EQ((*result)->output, "42\n");
+}
+
+// Squares 100 wide on 500-unit advances: 400 units apart, so every pair
+// collides within 450 units and none at 0.
+constexpr double kEveryPair = -450;
+
+class PairScan : public AppFixture {
+ protected:
+  void wait_for_scan() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s().collisions.task && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      start_pair_scan(s());
+    }
+    ASSERT_FALSE(s().collisions.task);
+  }
+  // A scan of `glyphs` squares started at the every-pair tolerance; its progress.
+  std::shared_ptr<TaskProgress> start_every_pair_scan(size_t glyphs) {
+    make_active_document(s(), drawn_font(glyphs), std::nullopt);
+    s().collisions.tolerance = kEveryPair;
+    start_pair_scan(s());
+    return s().collisions.task ? s().collisions.task->progress : nullptr;
+  }
+  static bool sorted(const std::vector<Collision>& rows) {
+    auto copy = rows;
+    sort_collisions(copy);
+    return copy == rows;
+  }
+};
+
+TEST_F(PairScan, TheWorkerStreamsItsRowsThenClosesTheBatchesBeforeTheResult) {
+  for (const double tolerance : {kEveryPair, 0.0}) {
+    auto font = std::shared_ptr<const Font>(drawn_font(5));
+    auto [sender, receiver] = make_channel<ScanBatch>();
+    TaskProgress progress;
+    const ScanResults result = run_pair_scan(font, font->masters[0].id, tolerance, progress, std::move(sender));
+    EXPECT_EQ(result.scanned, 25u);
+    EXPECT_EQ(result.rows.size(), tolerance == kEveryPair ? 25u : 0u);
+    EXPECT_EQ(result.master, font->masters[0].id);
+    std::vector<Collision> streamed;
+    uint64_t scanned = 0;
+    for (auto got = receiver.try_receive(); got.value; got = receiver.try_receive()) {
+      streamed.insert(streamed.end(), got.value->rows.begin(), got.value->rows.end());
+      scanned += got.value->scanned;
+    }
+    EXPECT_EQ(receiver.try_receive().status, ReceiveStatus::Closed);
+    sort_collisions(streamed);
+    EXPECT_EQ(streamed, result.rows);
+    EXPECT_EQ(scanned, result.scanned);
+  }
+}
+
+TEST_F(PairScan, ScansOnceForEachFontMasterAndTolerance) {
+  make_active_document(s(), drawn_font(4), std::nullopt);
+  CollisionsState& c = s().collisions;
+  EXPECT_EQ(collision_scan_summary(s()), (CollisionSummary{0, 0, 0}));
+  c.tolerance = kEveryPair;
+  c.selected = {"x", "y"};
+  start_pair_scan(s());
+  ASSERT_TRUE(c.task);
+  EXPECT_EQ(c.task->name, "Balayage des paires");
+  wait_for_scan();
+  ASSERT_TRUE(c.results);
+  EXPECT_EQ(c.results->rows.size(), 16u);
+  EXPECT_TRUE(sorted(c.results->rows));
+  EXPECT_EQ(c.results->tolerance, kEveryPair);
+  EXPECT_FALSE(c.selected);  // a completed scan clears the selection
+  EXPECT_TRUE(s().status_text.empty());
+
+  start_pair_scan(s());  // nothing changed: no new scan
+  EXPECT_FALSE(c.task);
+  s().font->fixes.push_back(Fix{"g0", "g1"});
+  EXPECT_EQ(collision_scan_summary(s()), (CollisionSummary{16, 16, 1}));
+  c.selected = {"g0", "g1"};
+  ASSERT_TRUE(selected_collision(s()));
+  EXPECT_EQ(selected_collision(s())->second, "g1");
+  c.selected = {"g0", "nothing"};
+  EXPECT_FALSE(selected_collision(s()));
+
+  s().edit_generation += 1;  // an edit
+  start_pair_scan(s());
+  EXPECT_TRUE(c.task);
+  wait_for_scan();
+  s().current_master = "elsewhere";  // a master without layers: nothing to pair
+  start_pair_scan(s());
+  wait_for_scan();
+  EXPECT_EQ(c.results->master, "elsewhere");
+  EXPECT_TRUE(c.results->rows.empty());
+}
+
+TEST_F(PairScan, ANewToleranceReplacesTheRunningScanUnheard) {
+  const auto first = start_every_pair_scan(20);
+  ASSERT_TRUE(first);
+  CollisionsState& c = s().collisions;
+  c.tolerance = 0;
+  start_pair_scan(s());
+  EXPECT_TRUE(first->cancelled());
+  ASSERT_TRUE(c.task);
+  EXPECT_NE(c.task->progress, first);
+  EXPECT_EQ(c.results->tolerance, 0);
+  wait_for_scan();
+  EXPECT_EQ(c.results->tolerance, 0);
+  EXPECT_EQ(c.results->scanned, 400u);
+  EXPECT_TRUE(c.results->rows.empty());
+  EXPECT_TRUE(s().status_text.empty());
+}
+
+TEST_F(PairScan, NoScanIsReplacedWhileTheOneReplacedBeforeStillRuns) {
+  ASSERT_TRUE(start_every_pair_scan(200));  // long enough to outlast the frame
+  CollisionsState& c = s().collisions;
+  // A replaced scan that has not ended yet: its channel neither answers nor closes.
+  auto [sender, receiver] = make_channel<TaskMessage<ScanResults>>();
+  c.superseded.emplace(Task<ScanResults>{std::move(receiver), "old", {}, std::make_shared<TaskProgress>()});
+  const auto running = c.task->progress;
+  c.tolerance = 0;
+  start_pair_scan(s());
+  ASSERT_TRUE(c.task);
+  EXPECT_EQ(c.task->progress, running);  // left to go on
+  EXPECT_FALSE(running->cancelled());
+  { auto ended = std::move(sender); }  // the replaced scan ends
+  start_pair_scan(s());
+  if (c.task) EXPECT_NE(c.task->progress, running);
+  EXPECT_TRUE(running->cancelled());
+  EXPECT_EQ(c.results->tolerance, 0);
+  wait_for_scan();
+  EXPECT_EQ(c.results->tolerance, 0);
+}
+
+TEST_F(PairScan, ACancelKeepsTheRowsSoFarSortedAndDoesNotRestart) {
+  s().lang = Lang::En;
+  const auto progress = start_every_pair_scan(200);
+  ASSERT_TRUE(progress);
+  CollisionsState& c = s().collisions;
+  cancel_pair_scan(s());
+  EXPECT_TRUE(progress->cancelled());
+  EXPECT_FALSE(c.task);
+  EXPECT_FALSE(c.batches);
+  EXPECT_EQ(s().status_text, "Pair scan cancelled: the table only shows the pairs scanned so far.");
+  ASSERT_TRUE(c.results);
+  EXPECT_TRUE(sorted(c.results->rows));
+  start_pair_scan(s());
+  EXPECT_FALSE(c.task);
+  cancel_pair_scan(s());  // nothing runs: nothing happens
+  EXPECT_EQ(s().status_text, "Pair scan cancelled: the table only shows the pairs scanned so far.");
+}
+
+TEST_F(PairScan, AThreadThatCannotStartIsReportedAfterTheLabel) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  set_task_stack_size(size_t(1) << 60);
+  start_pair_scan(s());
+  set_task_stack_size(kFontThreadStack);
+  EXPECT_FALSE(s().collisions.task);
+  EXPECT_EQ(s().status_text.rfind("Balayage des paires\xC2\xA0: ", 0), 0u) << s().status_text;
+  EXPECT_GT(s().status_text.size(), std::string("Balayage des paires\xC2\xA0: ").size());
+}
+
+// A stand-in autohinter in a folder of its own: it writes its arguments to
+// "args" beside it, then runs `body` (the last two arguments are in and out).
+AutohintRun fake_autohinter(const TempDir& dir, const std::string& body) {
+  const auto program = dir.path() / "ttfautohint";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir.path() / "args").string() << "\"\n"
+                         << "for a; do in=$out; out=$a; done\n" << body << "\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  AutohintRun run;
+  run.search = AutohinterSearch{.program_folder = dir.path(), .path_env = "", .fixed = {}};
+  return run;
+}
+
+class HintWorker : public AppFixture {};
+
+TEST_F(HintWorker, SendsTheScreenHintingOrTheAutohintersMessage) {
+  auto built = compile_ttf(*drawn_font(2));
+  ASSERT_TRUE(built) << built.error();
+  struct Case {
+    std::string body;
+    std::string error;  // empty: the hinted font comes back
+  } cases[] = {{"cp \"$in\" \"$out\"", ""}, {"echo 'police refusée' >&2; exit 3", "ttfautohint : police refusée"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto [sender, receiver] = make_channel<HintJobResult>();
+    ASSERT_TRUE(start_hint_worker(built->bytes, std::move(sender), fake_autohinter(dir, c.body)));
+    auto got = receiver.receive();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(receiver.receive());  // one message, then the channel closes
+    if (c.error.empty()) {
+      ASSERT_TRUE(*got) << got->error();
+      EXPECT_EQ(**got, built->bytes);
+    } else {
+      ASSERT_FALSE(*got);
+      EXPECT_EQ(got->error(), c.error);
+    }
+    auto args = read_file(dir.path() / "args");
+    ASSERT_TRUE(args);
+    const std::string text(args->begin(), args->end());
+    // Sizes 8 to 50; neither strong stems nor x-height exceptions asked for.
+    EXPECT_EQ(text.substr(0, text.find("/")), "--no-info\n--hinting-range-min=8\n--hinting-range-max=50\n");
+  }
 }
 
 }  // namespace

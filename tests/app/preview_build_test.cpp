@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -105,6 +108,79 @@ TEST_F(PreviewBuild, EachDocumentKeepsItsOwnPreview) {
   EXPECT_TRUE(s().preview.user_axis_values.empty());
   switch_document(s(), 0);
   EXPECT_EQ(s().preview.build_error, std::optional<std::string>("x"));
+}
+
+// A compiler stand-in that holds every build until released and counts the
+// builds it ran and the threads it ran them on.
+struct HeldCompiler {
+  struct Shared {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    int runs = 0;
+    std::atomic<int> finished{0};
+    std::promise<void> first_started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+  };
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+
+  PreviewCompiler compiler() const {
+    return [shared = shared](const Font& f) -> PreviewBuildMessage {
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->threads.insert(std::this_thread::get_id());
+        if (shared->runs++ == 0) shared->first_started.set_value();
+      }
+      shared->released.wait();
+      auto built = compile_ttf(f);
+      shared->finished += 1;
+      if (!built) return fail(built.error());
+      return built->bytes;
+    };
+  }
+  int runs() const {
+    std::lock_guard lock(shared->mutex);
+    return shared->runs;
+  }
+};
+
+TEST_F(PreviewBuild, ABuildNotStartedYetGivesWayToTheNewestOnTheKeptThread) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  HeldCompiler held;
+  start_preview_build(s(), held.compiler());
+  held.shared->first_started.get_future().wait();
+  s().edit_generation += 1;
+  start_preview_build(s(), held.compiler());  // waits behind the running one
+  s().edit_generation += 1;
+  start_preview_build(s(), held.compiler());  // takes the waiting one's place
+  held.shared->release.set_value();
+  wait_for_build();
+  ASSERT_TRUE(s().preview.preview_font) << s().preview.build_error.value_or("");
+  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+  EXPECT_EQ(held.runs(), 2);
+  s().edit_generation += 1;
+  start_preview_build(s(), held.compiler());
+  wait_for_build();
+  EXPECT_EQ(held.runs(), 3);
+  EXPECT_EQ(held.shared->threads.size(), 1u);  // every build on the document's one thread
+}
+
+TEST_F(PreviewBuild, ClosingTheDocumentDropsItsWaitingBuildAndJoinsTheRunningOne) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  install_document(s(), drawn_font(3), std::nullopt);
+  HeldCompiler held;
+  start_preview_build(s(), held.compiler());
+  held.shared->first_started.get_future().wait();
+  s().edit_generation += 1;
+  start_preview_build(s(), held.compiler());
+  auto releaser = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    held.shared->release.set_value();
+  });
+  close_document(s());  // returns once the running build has ended
+  EXPECT_EQ(held.shared->finished.load(), 1);
+  EXPECT_EQ(held.runs(), 1);
+  EXPECT_EQ(s().documents.size(), 1u);
 }
 
 }  // namespace

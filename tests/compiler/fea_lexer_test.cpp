@@ -36,7 +36,7 @@ std::string render(std::string_view text) {
   std::string out;
   for (const auto& t : lex(text, diags)) {
     if (!out.empty()) out += ' ';
-    out += kind_name(t.kind) + ":" + t.text;
+    out += kind_name(t.kind) + ":" + t.str();
     if (t.escaped) out += "(esc)";
     if (t.kind == TokenKind::number || t.kind == TokenKind::cid) out += "=" + std::to_string(t.integer);
   }

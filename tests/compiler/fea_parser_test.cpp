@@ -515,6 +515,27 @@ TEST(FeaValidator, GlyphMapLimits) {
   EXPECT_FALSE(make_glyph_map({"a", ""}, &error));
 }
 
+// The map's index refers to its own names: a copy must answer after the
+// original is gone, and a full font's names must all be found.
+TEST(FeaValidator, GlyphMapIdsSurviveCopyAndGrowth) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("glyph.with.a.long.name." + std::to_string(i));
+  GlyphMap copy;
+  {
+    auto original = make_glyph_map(names);
+    ASSERT_TRUE(original);
+    copy = *original;
+  }
+  for (std::size_t i = 0; i < names.size(); i += 97) {
+    auto it = copy.ids.find(names[i]);
+    ASSERT_NE(it, copy.ids.end()) << names[i];
+    EXPECT_EQ(it->second, i);
+  }
+  EXPECT_EQ(copy.ids.size(), names.size());
+  EXPECT_FALSE(contains(copy, "glyph.with.a.long.name.5000"));
+  EXPECT_FALSE(contains(copy, ""));
+}
+
 // How the importer checks its generated blocks: one source under one name,
 // every other name absent, errors placed by their start offset.
 TEST(FeaValidator, ImportedBlocksAreCheckedByOffset) {

@@ -117,6 +117,43 @@ TEST(SilhouetteCheck, GridSizesAndLimits) {
   EXPECT_TRUE(silhouette_fit_accepted(2.4, 0, 0.8));
 }
 
+// The deviation is the largest of the nearest distances both ways, whether
+// the outlines lie close (one vertex pushed out), apart (the search must
+// reach far cells) or as a long thin edge crossing many cells.
+TEST(SilhouetteCheck, FitDeviationBothWays) {
+  auto square = [](double x0, double y0, double side) {
+    return std::vector<Point>{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+  };
+  auto polygon = [](const std::vector<Point>& pts) {
+    Path p;
+    p.move_to(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i) p.line_to(pts[i]);
+    p.close();
+    return p;
+  };
+  std::vector<Point> bumped = square(0, 0, 100);
+  bumped.insert(bumped.begin() + 1, Point{50, -7});
+  // A frame of many short edges around a small square: the cells near the
+  // square's corners hold no edge.
+  const std::vector<Point> frame = square(-100, -100, 200);
+  std::vector<Point> dense;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const Point a = frame[i], b = frame[(i + 1) % frame.size()];
+    for (int k = 0; k < 50; ++k) dense.push_back({a.x + (b.x - a.x) * k / 50, a.y + (b.y - a.y) * k / 50});
+  }
+  struct Case {
+    std::vector<Point> reference, fitted;
+    double deviation;
+  } cases[] = {
+      {square(0, 0, 100), square(0, 0, 100), 0},
+      {square(0, 0, 100), bumped, 7},
+      {square(0, 0, 100), square(500, 500, 100), 500 * std::sqrt(2.0)},
+      {{{0, 0}, {1000, 0}, {1000, 1}, {0, 1}}, {{0, 0}, {1000, 0}, {1000, 4}, {0, 4}}, 3},
+      {square(-1, -1, 2), dense, 99 * std::sqrt(2.0)},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(fit_deviation(c.reference, polygon(c.fitted)), c.deviation, 1e-9);
+}
+
 TEST(RunFit, HandleTest) {
   // Chord from (0,0) to (1,0): handle projections t1 and t2 on it.
   struct Case {

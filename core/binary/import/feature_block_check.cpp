@@ -54,9 +54,12 @@ std::string without_references(const std::string& text, const std::set<std::stri
 }  // namespace
 
 FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::vector<FeatureBlock> blocks,
-                                       const std::vector<std::string>& glyph_names) {
+                                       const std::vector<std::string>& glyph_names,
+                                       const fea::GlyphMap* given_map) {
   FeatureBlockCheck check;
-  auto glyph_map = fea::make_glyph_map(glyph_names);
+  std::optional<fea::GlyphMap> made;
+  if (!given_map) made = fea::make_glyph_map(glyph_names);
+  const fea::GlyphMap* glyph_map = given_map ? given_map : made ? &*made : nullptr;
   bool first_found = false;
   for (int pass = 0; glyph_map && pass < kMostPasses;) {
     std::string text = languagesystems;
@@ -67,7 +70,7 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
       text += block.text;
     }
     fea::ParseOptions options;
-    options.glyph_map = &*glyph_map;
+    options.glyph_map = glyph_map;
     fea::ParseResult parsed = fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", text),
                                                      options);
     if (!parsed.document) break;

@@ -11,6 +11,10 @@
 
 namespace quillora {
 
+namespace compiler::fea {
+struct GlyphMap;
+}
+
 // A generated block: a lookup block carries its lookup index, a feature
 // block none.
 struct FeatureBlock {
@@ -25,9 +29,11 @@ struct FeatureBlockCheck {
 };
 
 // `languagesystems` holds the languagesystem lines (possibly none); the
-// glyph names are the font's, in glyph id order.
+// glyph names are the font's, in glyph id order. `glyph_map`, when given,
+// is the parser's map made from those names, so that it is not made again.
 FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::vector<FeatureBlock> blocks,
-                                       const std::vector<std::string>& glyph_names);
+                                       const std::vector<std::string>& glyph_names,
+                                       const compiler::fea::GlyphMap* glyph_map = nullptr);
 
 // The note of a check that rejected something, in both languages.
 void push_block_check_note(ImportReport& report, const FeatureBlockCheck& check);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "binary/import/kerning_groups.h"
 #include "binary/import/layout_feature_map.h"
 #include "binary/import/layout_read.h"
+#include "compiler/fea/glyph_map.h"
 #include "model/kerning.h"
 
 namespace quillora {
@@ -47,10 +49,12 @@ std::string joined(const std::set<std::string>& parts) {
   return out;
 }
 
-bool close(const MasterPositions& a, const MasterPositions& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::abs(a[i].first - b[i].first) >= 0.01 || std::abs(a[i].second - b[i].second) >= 0.01) return false;
+// Two anchors of `positions` within 0.01 of each other at every master.
+bool close(const AnchorPositions& positions, uint32_t a, uint32_t b) {
+  const auto* pa = positions[a];
+  const auto* pb = positions[b];
+  for (size_t i = 0; i < positions.masters; ++i) {
+    if (std::abs(pa[i].first - pb[i].first) >= 0.01 || std::abs(pa[i].second - pb[i].second) >= 0.01) return false;
   }
   return true;
 }
@@ -59,10 +63,13 @@ bool close(const MasterPositions& a, const MasterPositions& b) {
 struct AnchorReader {
   const ItemVariationStore* store;
   const std::vector<std::vector<int16_t>>& locations;
+  AnchorPositions positions{locations.size(), {}};
   WorkBudget budget{uint64_t{1} << 22};
+  std::vector<AnchorClassGlyphs> classes;  // of the subtable being read
 
-  // The anchor at `offset` of `base` at each master, or nothing.
-  std::optional<MasterPositions> anchor(ByteView base, uint64_t offset) const {
+  // The anchor at `offset` of `base`, its position at each master added to
+  // the pool: its slot, or nothing.
+  std::optional<uint32_t> anchor(ByteView base, uint64_t offset) {
     auto table = sub_view(base, offset, 6);
     if (!table) return std::nullopt;
     const uint16_t format = load_u16(table->data());
@@ -76,17 +83,20 @@ struct AnchorReader {
       x_row = variation_index(*table, load_u16(table->data() + 6));
       y_row = variation_index(*table, load_u16(table->data() + 8));
     }
-    if (!store || (!x_row && !y_row)) return MasterPositions(locations.size(), {x, y});
-    const std::vector<double> xs = value_per_master(x, x_row, store, locations);
-    const std::vector<double> ys = value_per_master(y, y_row, store, locations);
-    MasterPositions out(locations.size());
-    for (size_t m = 0; m < out.size(); ++m) out[m] = {xs[m], ys[m]};
-    return out;
+    const uint32_t slot = positions.count();
+    if (!store || (!x_row && !y_row)) {
+      positions.values.insert(positions.values.end(), locations.size(), {x, y});
+    } else {
+      const std::vector<double> xs = value_per_master(x, x_row, store, locations);
+      const std::vector<double> ys = value_per_master(y, y_row, store, locations);
+      for (size_t m = 0; m < locations.size(); ++m) positions.values.emplace_back(xs[m], ys[m]);
+    }
+    return slot;
   }
 
   void subtable(ByteView sub, std::vector<AnchorClassRecord>& registry, size_t default_index, double x_height,
                 std::vector<AnchorPlacement>& placements) {
-    if (sub.size() < 12) return;
+    if (sub.size() < 12 || locations.empty()) return;
     auto mark_cov = sub_view(sub, load_u16(sub.data() + 2), 4);
     auto base_cov = sub_view(sub, load_u16(sub.data() + 4), 4);
     const uint32_t class_count = load_u16(sub.data() + 6);
@@ -96,25 +106,41 @@ struct AnchorReader {
     auto marks_covered = read_coverage(*mark_cov);
     auto bases_covered = read_coverage(*base_cov);
     if (!marks_covered || !bases_covered || !budget.spend(marks_covered->size() + bases_covered->size())) return;
-    std::vector<std::vector<std::pair<uint32_t, MasterPositions>>> bases(class_count);
+    for (AnchorClassGlyphs& c : classes) {
+      c.bases.clear();
+      c.marks.clear();
+    }
+    classes.resize(class_count);
     const uint64_t base_count = load_u16(base_array->data());
     const uint64_t record = uint64_t{class_count} * 2;
     for (uint64_t j = 0; j < base_count && j < bases_covered->size(); ++j) {
       if (!range_inside(2 + record * j, record, base_array->size()) || !budget.spend(class_count)) break;
       for (uint32_t c = 0; c < class_count; ++c) {
         const uint16_t offset = load_u16(base_array->data() + 2 + record * j + 2 * c);
-        if (auto position = anchor(*base_array, offset)) bases[c].emplace_back((*bases_covered)[j], std::move(*position));
+        if (auto slot = anchor(*base_array, offset)) classes[c].bases.emplace_back((*bases_covered)[j], *slot);
       }
     }
-    std::vector<std::map<uint32_t, MasterPositions>> marks(class_count);
     const uint64_t mark_count = load_u16(mark_array->data());
     for (uint64_t i = 0; i < mark_count && i < marks_covered->size(); ++i) {
       if (!range_inside(2 + 4 * i, 4, mark_array->size()) || !budget.spend(1)) break;
       const uint16_t cls = load_u16(mark_array->data() + 2 + 4 * i);
-      auto position = anchor(*mark_array, load_u16(mark_array->data() + 4 + 4 * i));
-      if (position && cls < class_count) marks[cls].insert_or_assign((*marks_covered)[i], std::move(*position));
+      if (cls >= class_count) continue;
+      if (auto slot = anchor(*mark_array, load_u16(mark_array->data() + 4 + 4 * i))) {
+        classes[cls].marks.emplace_back((*marks_covered)[i], *slot);
+      }
     }
-    name_anchor_classes(registry, default_index, x_height, bases, marks, placements);
+    // Marks by glyph id, a later record of a glyph replacing an earlier one.
+    for (AnchorClassGlyphs& c : classes) {
+      auto& marks = c.marks;
+      std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      size_t kept = 0;
+      for (size_t i = 0; i < marks.size(); ++i) {
+        if (kept > 0 && marks[kept - 1].first == marks[i].first) --kept;
+        marks[kept++] = marks[i];
+      }
+      marks.resize(kept);
+    }
+    name_anchor_classes(registry, positions, default_index, x_height, classes, placements);
   }
 };
 
@@ -175,56 +201,85 @@ uint64_t import_kern_table(ByteView kern, Font& font, const std::vector<Imported
 
 }  // namespace
 
-void name_anchor_classes(std::vector<AnchorClassRecord>& registry, size_t default_index, double x_height,
-                         const std::vector<std::vector<std::pair<uint32_t, MasterPositions>>>& bases,
-                         const std::vector<std::map<uint32_t, MasterPositions>>& marks,
+void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorPositions& positions,
+                         size_t default_index, double x_height, const std::vector<AnchorClassGlyphs>& classes,
                          std::vector<AnchorPlacement>& placements) {
-  for (size_t c = 0; c < bases.size() && c < marks.size(); ++c) {
-    if (bases[c].empty() && marks[c].empty()) continue;
-    const AnchorClassRecord* found = nullptr;
-    for (AnchorClassRecord& record : registry) {
-      const bool same_marks = record.marks.size() == marks[c].size() &&
-                              std::equal(record.marks.begin(), record.marks.end(), marks[c].begin(),
-                                         [](const auto& a, const auto& b) { return a.first == b.first && close(a.second, b.second); });
+  AnchoredGlyphs incoming;  // the bases of a class by glyph id, repeats in their order
+  for (const AnchorClassGlyphs& c : classes) {
+    if (c.bases.empty() && c.marks.empty()) continue;
+    incoming = c.bases;
+    std::stable_sort(incoming.begin(), incoming.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Every base agrees with the record's anchor for its glyph, if any.
+    auto agree = [&positions, &incoming](const AnchoredGlyphs& known) {
+      auto k = known.begin();
+      for (const auto& base : incoming) {
+        while (k != known.end() && k->first < base.first) ++k;
+        if (k != known.end() && k->first == base.first && !close(positions, k->second, base.second)) return false;
+      }
+      return true;
+    };
+    // The known bases with the incoming ones, a later record of a glyph
+    // replacing an earlier one.
+    auto merged = [&incoming](const AnchoredGlyphs& known) {
+      AnchoredGlyphs out;
+      out.reserve(known.size() + incoming.size());
+      std::merge(known.begin(), known.end(), incoming.begin(), incoming.end(), std::back_inserter(out),
+                 [](const auto& a, const auto& b) { return a.first < b.first; });
+      size_t kept = 0;
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (kept > 0 && out[kept - 1].first == out[i].first) --kept;
+        out[kept++] = out[i];
+      }
+      out.resize(kept);
+      return out;
+    };
+    size_t found = registry.size();
+    for (size_t r = 0; r < registry.size(); ++r) {
+      AnchorClassRecord& record = registry[r];
+      const bool same_marks = record.marks.size() == c.marks.size() &&
+                              std::equal(record.marks.begin(), record.marks.end(), c.marks.begin(),
+                                         [&positions](const auto& a, const auto& b) {
+                                           return a.first == b.first && close(positions, a.second, b.second);
+                                         });
       if (!same_marks) continue;
-      const bool bases_agree = std::all_of(bases[c].begin(), bases[c].end(), [&record](const auto& base) {
-        auto it = record.bases.find(base.first);
-        return it == record.bases.end() || close(it->second, base.second);
-      });
-      if (!bases_agree) continue;
-      for (const auto& base : bases[c]) record.bases.insert_or_assign(base.first, base.second);
-      found = &record;
+      if (!agree(record.bases)) continue;
+      record.bases = merged(record.bases);
+      found = r;
       break;
     }
-    std::string name;
-    if (found) {
-      name = found->name;
-    } else {
+    if (found == registry.size()) {
       double sum = 0;
-      for (const auto& base : bases[c]) sum += default_index < base.second.size() ? base.second[default_index].second : 0;
-      const double mean = bases[c].empty() ? 0 : sum / static_cast<double>(bases[c].size());
+      for (const auto& base : c.bases) sum += default_index < positions.masters ? positions[base.second][default_index].second : 0;
+      const double mean = c.bases.empty() ? 0 : sum / static_cast<double>(c.bases.size());
       const std::string stem = mean > 0.4 * x_height ? "top" : "bottom";
-      name = stem;
+      std::string name = stem;
       for (int k = 2; std::any_of(registry.begin(), registry.end(),
                                   [&name](const AnchorClassRecord& r) { return r.name == name; });
            ++k) {
         name = stem + std::to_string(k);
       }
-      AnchorClassRecord record{name, marks[c], {}};
-      for (const auto& base : bases[c]) record.bases.insert_or_assign(base.first, base.second);
-      registry.push_back(std::move(record));
+      registry.push_back({name, "_" + name, c.marks, merged({})});
     }
-    for (const auto& base : bases[c]) placements.push_back({name, base.first, base.second});
-    for (const auto& mark : marks[c]) placements.push_back({"_" + name, mark.first, mark.second});
+    const auto r = static_cast<uint32_t>(found);
+    for (const auto& base : c.bases) placements.push_back({r, false, base.first, base.second});
+    for (const auto& mark : c.marks) placements.push_back({r, true, mark.first, mark.second});
   }
 }
 
 void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
                           size_t default_index, ImportReport& report) {
-  // 1 and 2: names, locations and the variation store.
-  std::vector<std::string> names;
-  names.reserve(font.glyphs.size());
-  for (const auto& g : font.glyphs) names.push_back(g->name);
+  // 1 and 2: names, locations and the variation store. The names are held
+  // by the feature parser's glyph map, made once here for the check of the
+  // substitutions; when it cannot be made the check finds that again.
+  auto font_names = [&font] {
+    std::vector<std::string> names;
+    names.reserve(font.glyphs.size());
+    for (const auto& g : font.glyphs) names.push_back(g->name);
+    return names;
+  };
+  std::optional<compiler::fea::GlyphMap> glyph_map = compiler::fea::make_glyph_map(font_names());
+  const std::vector<std::string> unmapped = glyph_map ? std::vector<std::string>() : font_names();
+  const std::vector<std::string>& names = glyph_map ? glyph_map->names : unmapped;
   KerningMasters located;
   for (const ImportedMaster& m : masters) {
     located.ids.push_back(m.master.id);
@@ -285,13 +340,16 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
         reader.subtable(sub, registry, default_index, x_height, placements);
         for (const AnchorPlacement& p : placements) {
           if (p.glyph >= font.glyphs.size()) continue;
+          const AnchorClassRecord& record = registry[p.record];
+          const std::string& name = p.mark ? record.mark_name : record.name;
+          const auto* position = reader.positions[p.slot];
           Glyph& glyph = edit_glyph(font, p.glyph);
-          for (size_t m = 0; m < masters.size() && m < p.positions.size(); ++m) {
+          for (size_t m = 0; m < masters.size(); ++m) {
             auto layer = glyph.layers.find(masters[m].master.id);
             if (layer == glyph.layers.end()) continue;
             auto& anchors = layer->second.anchors;
-            if (std::any_of(anchors.begin(), anchors.end(), [&p](const Anchor& a) { return a.name == p.name; })) continue;
-            anchors.push_back({p.name, p.positions[m].first, p.positions[m].second});
+            if (std::any_of(anchors.begin(), anchors.end(), [&name](const Anchor& a) { return a.name == name; })) continue;
+            anchors.push_back({name, position[m].first, position[m].second});
             if (m == default_index) ++added_at_default;
           }
         }
@@ -313,7 +371,7 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     }
   }
   // 12: the substitutions.
-  import_gsub_features(tables.gsub, font, names, systems, report);
+  import_gsub_features(tables.gsub, font, names, systems, report, glyph_map ? &*glyph_map : nullptr);
 }
 
 }  // namespace quillora

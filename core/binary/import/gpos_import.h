@@ -28,20 +28,41 @@ struct LayoutTableBytes {
 void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
                           size_t default_index, ImportReport& report);
 
-// An anchor's position at each master of the import.
-using MasterPositions = std::vector<std::pair<double, double>>;
+// Anchor positions side by side, one (x, y) per master of the import for
+// each anchor; an anchor is known by its slot.
+struct AnchorPositions {
+  size_t masters = 0;
+  std::vector<std::pair<double, double>> values;
+
+  const std::pair<double, double>* operator[](uint32_t slot) const { return values.data() + size_t{slot} * masters; }
+  uint32_t count() const { return masters ? static_cast<uint32_t>(values.size() / masters) : 0; }
+};
+
+// Glyphs with the slots of their anchors.
+using AnchoredGlyphs = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // A named class of marks met so far, with the bases seen for it.
 struct AnchorClassRecord {
   std::string name;
-  std::map<uint32_t, MasterPositions> marks;
-  std::map<uint32_t, MasterPositions> bases;
+  std::string mark_name;                        // "_" + name
+  AnchoredGlyphs marks;  // ascending glyph ids
+  AnchoredGlyphs bases;  // ascending glyph ids, one slot each
 };
 
+// The bases (in the order read, repeats kept) and the marks (ascending
+// glyph ids, the last record of a glyph kept) of one mark class of a
+// subtable.
+struct AnchorClassGlyphs {
+  AnchoredGlyphs bases;
+  AnchoredGlyphs marks;
+};
+
+// An anchor to add: the class record that names it, on a base or a mark.
 struct AnchorPlacement {
-  std::string name;
+  uint32_t record = 0;
+  bool mark = false;
   uint32_t glyph = 0;
-  MasterPositions positions;
+  uint32_t slot = 0;
 };
 
 // Names the mark classes of one subtable (index = class): a class with the
@@ -49,9 +70,8 @@ struct AnchorPlacement {
 // any other is "top" (its bases above 0.4 × the x-height on average, at the
 // default master) or "bottom", numbered from 2 when the name is taken; the
 // placements of its bases, then of its marks ("_" + name), are appended.
-void name_anchor_classes(std::vector<AnchorClassRecord>& registry, size_t default_index, double x_height,
-                         const std::vector<std::vector<std::pair<uint32_t, MasterPositions>>>& bases,
-                         const std::vector<std::map<uint32_t, MasterPositions>>& marks,
+void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorPositions& positions,
+                         size_t default_index, double x_height, const std::vector<AnchorClassGlyphs>& classes,
                          std::vector<AnchorPlacement>& placements);
 
 }  // namespace quillora

@@ -31,15 +31,17 @@ const std::map<uint16_t, UnsupportedKind> kUnsupported = {
     {5, {"contextuel", "contextual"}}, {6, {"contextuel chaîné", "chained contextual"}}, {8, {"inverse", "reverse"}}};
 
 struct SubRule {
-  std::string input;  // "sub a b": the glyphs the rule replaces
-  std::string line;
+  std::string line;      // "    sub a b by c;"
+  size_t input_end = 0;  // "sub a b", the glyphs the rule replaces, ends here in the line
+
+  std::string_view input() const { return std::string_view(line).substr(4, input_end - 4); }
 };
 
 // The rules of the lookups of one table, their names in FEA form.
 class RuleWriter {
  public:
   explicit RuleWriter(const std::vector<std::string>& glyph_names)
-      : glyph_names_(glyph_names), names_(glyph_names.size()), known_(glyph_names.size(), 0) {}
+      : glyph_names_(glyph_names), known_(glyph_names.size(), kUnknown) {}
 
   uint64_t skipped = 0;
   uint64_t written = 0;
@@ -61,38 +63,43 @@ class RuleWriter {
   }
 
  private:
+  static constexpr uint32_t kUnknown = UINT32_MAX, kUnusable = UINT32_MAX - 1;
   const std::vector<std::string>& glyph_names_;
-  std::vector<std::optional<std::string>> names_;  // the FEA forms, made when first needed
-  std::vector<uint8_t> known_;
+  std::vector<std::string> names_;  // the FEA forms of the glyphs met, made when first needed
+  std::vector<uint32_t> known_;     // by glyph: its place in names_, kUnknown or kUnusable
 
-  const std::optional<std::string>* name(uint32_t glyph) {
-    if (glyph >= names_.size()) return nullptr;
-    if (!known_[glyph]) {
-      names_[glyph] = fea_glyph_name(glyph_names_[glyph]);
-      known_[glyph] = 1;
+  const std::string* name(uint32_t glyph) {
+    if (glyph >= known_.size()) return nullptr;
+    if (known_[glyph] == kUnknown) {
+      std::optional<std::string> fea = fea_glyph_name(glyph_names_[glyph]);
+      known_[glyph] = fea ? static_cast<uint32_t>(names_.size()) : kUnusable;
+      if (fea) names_.push_back(std::move(*fea));
     }
-    return names_[glyph] ? &names_[glyph] : nullptr;
+    return known_[glyph] == kUnusable ? nullptr : &names_[known_[glyph]];
   }
 
   // Adds the rule when every glyph has a name, else counts it skipped.
   void add(std::vector<SubRule>& rules, const std::vector<uint32_t>& input, const std::vector<uint32_t>& output,
            bool alternates) {
-    std::string in = "sub", out;
     for (uint32_t g : input) {
-      auto n = name(g);
-      if (!n) return void(++skipped);
-      in += ' ' + **n;
+      if (!name(g)) return void(++skipped);
     }
     for (uint32_t g : output) {
-      auto n = name(g);
-      if (!n) return void(++skipped);
-      if (!out.empty()) out += ' ';
-      out += **n;
+      if (!name(g)) return void(++skipped);
     }
-    if (output.empty()) out = "NULL";
     ++written;
-    std::string line = alternates ? fmt::format("    {} from [{}];", in, out) : fmt::format("    {} by {};", in, out);
-    rules.push_back({std::move(in), std::move(line)});
+    SubRule& rule = rules.emplace_back();
+    std::string& line = rule.line;
+    line = "    sub";
+    for (uint32_t g : input) (line += ' ') += *name(g);
+    rule.input_end = line.size();
+    line += alternates ? " from [" : " by ";
+    for (size_t k = 0; k < output.size(); ++k) {
+      if (k) line += ' ';
+      line += *name(output[k]);
+    }
+    if (output.empty()) line += "NULL";
+    line += alternates ? "];" : ";";
   }
 
   // The glyph array of a sequence or alternate set at offset slot i, or
@@ -195,10 +202,11 @@ std::string flag_line(uint16_t flag) {
 }
 
 std::string lookup_block(uint16_t index, uint16_t flag, const std::vector<SubRule>& rules) {
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(rules.size());
   std::string lines;
   for (const SubRule& rule : rules) {
-    if (!seen.insert(rule.input).second) continue;
+    if (!seen.insert(rule.input()).second) continue;
     if (!lines.empty()) lines += '\n';
     lines += rule.line;
   }
@@ -222,25 +230,28 @@ std::string trimmed_end(const std::string& text) {
 }
 
 struct FeatureItem {
-  LangSys langsys;
+  const LangSys* langsys;
   std::vector<uint16_t> lookups;
 };
 
-// The lookups a feature applies for one target language system, through the
-// fallbacks to the script's default language and to DFLT.
-std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature,
-                                     const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
-                                     const LangSys& target, const std::map<uint16_t, std::string>& blocks) {
-  std::optional<LangSys> source;
-  if (all_pairs.count(target)) {
-    source = target;
-  } else if (scripts.count(target.first)) {
-    if (all_pairs.count({target.first, "dflt"})) source = LangSys{target.first, "dflt"};
-  } else if (all_pairs.count({"DFLT", target.second})) {
-    source = LangSys{"DFLT", target.second};
-  } else if (all_pairs.count({"DFLT", "dflt"})) {
-    source = LangSys{"DFLT", "dflt"};
+// The language system whose lookups a target language system takes: its
+// own, else through the fallbacks to the script's default language and to
+// DFLT; nothing when none applies.
+std::optional<LangSys> lookup_source(const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
+                                     const LangSys& target) {
+  if (all_pairs.count(target)) return target;
+  if (scripts.count(target.first)) {
+    if (all_pairs.count({target.first, "dflt"})) return LangSys{target.first, "dflt"};
+    return std::nullopt;
   }
+  if (all_pairs.count({"DFLT", target.second})) return LangSys{"DFLT", target.second};
+  if (all_pairs.count({"DFLT", "dflt"})) return LangSys{"DFLT", "dflt"};
+  return std::nullopt;
+}
+
+// The converted lookups a feature applies for a target whose source is that.
+std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature,
+                                     const std::optional<LangSys>& source, const std::map<uint16_t, std::string>& blocks) {
   std::vector<uint16_t> out;
   if (!source) return out;
   auto it = feature.find(*source);
@@ -254,7 +265,8 @@ std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_
 }  // namespace
 
 void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::string>& glyph_names,
-                          const std::set<LangSys>& positioning, ImportReport& report) {
+                          const std::set<LangSys>& positioning, ImportReport& report,
+                          const compiler::fea::GlyphMap* glyph_map) {
   // 1: the table and its feature map.
   const std::optional<LayoutHeader> header = read_layout_header(gsub);
   FeatureMap features;
@@ -313,12 +325,16 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
   // without end.
   uint64_t lines_left = kMostRules;
   WorkBudget items_budget;
+  std::vector<std::pair<const LangSys*, std::optional<LangSys>>> sources;  // per target
+  if (!features.empty()) {
+    for (const LangSys& target : targets) sources.emplace_back(&target, lookup_source(pairs, scripts, target));
+  }
   for (const auto& feature : features) {
     if (!items_budget.spend(targets.size())) break;
     std::vector<FeatureItem> items;
     bool any = false;
-    for (const LangSys& target : targets) {
-      items.push_back({target, target_lookups(feature.second, pairs, scripts, target, blocks)});
+    for (const auto& source : sources) {
+      items.push_back({source.first, target_lookups(feature.second, source.second, blocks)});
       any = any || !items.back().lookups.empty();
     }
     if (!any) continue;
@@ -340,10 +356,10 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
       for (uint16_t l : items.front().lookups) lines.push_back(fmt::format("    lookup import{};", l));
     } else {
       std::sort(items.begin(), items.end(),
-                [](const FeatureItem& a, const FeatureItem& b) { return langsys_order(a.langsys, b.langsys); });
+                [](const FeatureItem& a, const FeatureItem& b) { return langsys_order(*a.langsys, *b.langsys); });
       for (size_t i = 0; i < items.size(); ++i) {
-        const LangSys& ls = items[i].langsys;
-        if (i == 0 || ls.first != items[i - 1].langsys.first) lines.push_back(fmt::format("    script {};", ls.first));
+        const LangSys& ls = *items[i].langsys;
+        if (i == 0 || ls.first != items[i - 1].langsys->first) lines.push_back(fmt::format("    script {};", ls.first));
         if (ls.second != "dflt") lines.push_back(fmt::format("    language {} exclude_dflt;", ls.second));
         for (uint16_t l : items[i].lookups) lines.push_back(fmt::format("    lookup import{};", l));
       }
@@ -390,7 +406,7 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
     place_systems_alone();
     return;
   }
-  FeatureBlockCheck check = check_feature_blocks(languagesystems, std::move(list), glyph_names);
+  FeatureBlockCheck check = check_feature_blocks(languagesystems, std::move(list), glyph_names, glyph_map);
   push_block_check_note(report, check);
   std::vector<std::string> parts = {
       "# Substitutions reprises de la fonte importée (simples, multiples, alternatives et ligatures ; les règles "

@@ -14,10 +14,16 @@
 
 namespace quillora {
 
+namespace compiler::fea {
+struct GlyphMap;
+}
+
 // `gsub` is empty when the font has none; `positioning` holds the language
-// systems of the font's GPOS features. Rewrites the font's feature code (and
-// may turn its automatic features off), never fails.
+// systems of the font's GPOS features; `glyph_map`, when given, is the
+// feature parser's map of the glyph names. Rewrites the font's feature code
+// (and may turn its automatic features off), never fails.
 void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::string>& glyph_names,
-                          const std::set<LangSys>& positioning, ImportReport& report);
+                          const std::set<LangSys>& positioning, ImportReport& report,
+                          const compiler::fea::GlyphMap* glyph_map = nullptr);
 
 }  // namespace quillora

@@ -47,6 +47,13 @@ struct PairCollection {
   bool any = false;
 };
 
+// Where the fields the import reads lie in a value record of one format.
+struct ValueFields {
+  explicit ValueFields(uint16_t format)
+      : x_advance(value_field_offset(format, 0x0004)), x_advance_device(value_field_offset(format, 0x0040)) {}
+  std::optional<uint32_t> x_advance, x_advance_device;
+};
+
 struct Gatherer {
   const KerningMasters& masters;
   const ItemVariationStore* store;
@@ -59,11 +66,11 @@ struct Gatherer {
   // to the pool; its device offset counts from that table. The slot, or
   // nothing (and nothing kept) when it is zero everywhere and `keep_zero` is
   // not set.
-  std::optional<uint32_t> value(ByteView base, uint64_t at, uint16_t format, bool keep_zero) {
+  std::optional<uint32_t> value(ByteView base, uint64_t at, const ValueFields& fields, bool keep_zero) {
     double x = 0;
-    if (auto field = value_field_offset(format, 0x0004)) x = static_cast<int16_t>(load_u16(base.data() + at + *field));
+    if (fields.x_advance) x = static_cast<int16_t>(load_u16(base.data() + at + *fields.x_advance));
     std::optional<std::pair<uint16_t, uint16_t>> row;
-    if (auto field = value_field_offset(format, 0x0040)) row = variation_index(base, load_u16(base.data() + at + *field));
+    if (fields.x_advance_device) row = variation_index(base, load_u16(base.data() + at + *fields.x_advance_device));
     if (!row || !store) {
       if (x == 0 && !keep_zero) return std::nullopt;
       out.pool.insert(out.pool.end(), n, x);
@@ -81,6 +88,7 @@ struct Gatherer {
     auto coverage = read_coverage(*cov_view);
     if (!coverage || !budget.spend(coverage->size())) return;
     const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
+    const ValueFields fields(format1);
     const uint32_t set_count = load_u16(sub.data() + 8);
     const uint64_t record = 2 + uint64_t{value_record_size(format1)} + value_record_size(format2);
     auto& pairs = out.pairs[L];
@@ -98,7 +106,7 @@ struct Gatherer {
       for (uint32_t k = 0; k < count; ++k) {
         const uint64_t at = 2 + record * k;
         out.any = true;
-        pairs.emplace_back(pair_key(g1, load_u16(set->data() + at)), *value(*set, at + 2, format1, true));
+        pairs.emplace_back(pair_key(g1, load_u16(set->data() + at)), *value(*set, at + 2, fields, true));
       }
     }
   }
@@ -113,6 +121,7 @@ struct Gatherer {
     auto def2 = class_def_map(*def2_view, glyph_count);
     if (!coverage || !def1 || !def2) return;
     const uint16_t format1 = load_u16(sub.data() + 4), format2 = load_u16(sub.data() + 6);
+    const ValueFields fields(format1);
     const uint32_t class1_count = load_u16(sub.data() + 12), class2_count = load_u16(sub.data() + 14);
     const uint64_t record = uint64_t{value_record_size(format1)} + value_record_size(format2);
     const uint64_t cells = uint64_t{class1_count} * class2_count;
@@ -128,7 +137,7 @@ struct Gatherer {
     if (!(format1 & (0x0004 | 0x0040)) || !budget.spend(cells)) return;
     for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
       for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
-        if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), format1, false)) {
+        if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), fields, false)) {
           table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)), *slot);
         }
       }
@@ -152,20 +161,95 @@ struct Gatherer {
   }
 };
 
+// The keys of one side of the kerning table: the group keys, numbered by
+// group, then the names of glyphs met in exceptions, numbered as they come.
+// Ranks follow the byte order of the texts, one rank for equal texts (a lone
+// glyph's group key is its name).
+class KeyNumbers {
+ public:
+  KeyNumbers(const std::vector<std::string>& group_keys, uint32_t glyph_count)
+      : of_glyph_(glyph_count, UINT32_MAX) {
+    texts_.assign(group_keys.begin(), group_keys.end());
+  }
+
+  uint32_t of_glyph(uint32_t glyph, const std::vector<std::string>& glyph_names) {
+    if (of_glyph_[glyph] == UINT32_MAX) {
+      of_glyph_[glyph] = static_cast<uint32_t>(texts_.size());
+      texts_.push_back(glyph_names[glyph]);
+    }
+    return of_glyph_[glyph];
+  }
+
+  // The rank of each number; afterwards text_of_rank answers.
+  std::vector<uint32_t> ranks() {
+    std::vector<uint32_t> order(texts_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+    std::vector<uint32_t> rank(texts_.size());
+    by_rank_.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i == 0 || texts_[order[i]] != texts_[order[i - 1]]) by_rank_.push_back(texts_[order[i]]);
+      rank[order[i]] = static_cast<uint32_t>(by_rank_.size() - 1);
+    }
+    return rank;
+  }
+
+  std::string_view text_of_rank(uint32_t rank) const { return by_rank_[rank]; }
+
+ private:
+  std::vector<std::string_view> texts_;  // by number
+  std::vector<uint32_t> of_glyph_;       // glyph → number, UINT32_MAX: none yet
+  std::vector<std::string_view> by_rank_;
+};
+
+// The entry of a key, made when missing; keys that come in ascending order
+// go in at the end without a search.
+template <typename Map>
+typename Map::iterator entry_in_order(Map& map, std::string_view key) {
+  if (map.empty() || std::string_view(map.rbegin()->first) < key) {
+    return map.emplace_hint(map.end(), key, typename Map::mapped_type());
+  }
+  auto it = map.lower_bound(key);
+  if (it == map.end() || it->first != key) it = map.emplace_hint(it, key, typename Map::mapped_type());
+  return it;
+}
+
 }  // namespace
 
-std::vector<KernSideGroup> group_by_signature(const std::vector<std::vector<SignatureItem>>& signatures) {
-  std::vector<uint32_t> glyphs;
-  for (uint32_t g = 0; g < signatures.size(); ++g) {
-    if (!signatures[g].empty()) glyphs.push_back(g);
+std::vector<KernSideGroup> group_by_signature(std::vector<GlyphSignatureItem> items) {
+  std::sort(items.begin(), items.end());
+  // Each glyph's signature: its run of items.
+  struct Run {
+    uint32_t glyph;
+    size_t begin, end;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i;
+    while (j < items.size() && items[j].first == items[i].first) ++j;
+    runs.push_back({items[i].first, i, j});
+    i = j;
   }
-  std::sort(glyphs.begin(), glyphs.end(), [&signatures](uint32_t a, uint32_t b) {
-    return signatures[a] != signatures[b] ? signatures[a] < signatures[b] : a < b;
+  auto item_of = [&items](size_t k) { return items[k].second; };
+  auto compare = [&item_of](const Run& a, const Run& b) {
+    for (size_t i = a.begin, j = b.begin; i < a.end || j < b.end; ++i, ++j) {
+      if (i == a.end) return -1;
+      if (j == b.end) return 1;
+      if (item_of(i) != item_of(j)) return item_of(i) < item_of(j) ? -1 : 1;
+    }
+    return 0;
+  };
+  std::sort(runs.begin(), runs.end(), [&compare](const Run& a, const Run& b) {
+    const int c = compare(a, b);
+    return c != 0 ? c < 0 : a.glyph < b.glyph;
   });
   std::vector<KernSideGroup> groups;
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    if (i == 0 || signatures[glyphs[i]] != signatures[glyphs[i - 1]]) groups.push_back({signatures[glyphs[i]], {}});
-    groups.back().members.push_back(glyphs[i]);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (i == 0 || compare(runs[i], runs[i - 1]) != 0) {
+      KernSideGroup& group = groups.emplace_back();
+      for (size_t k = runs[i].begin; k < runs[i].end; ++k) group.signature.push_back(item_of(k));
+    }
+    groups.back().members.push_back(runs[i].glyph);
   }
   std::sort(groups.begin(), groups.end(),
             [](const KernSideGroup& a, const KernSideGroup& b) { return a.members.front() < b.members.front(); });
@@ -199,22 +283,21 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   if (!data.any) return false;
 
   // 5: signatures, then the groups of each side.
-  std::vector<std::vector<SignatureItem>> first_sigs(glyph_count), second_sigs(glyph_count);
+  std::vector<GlyphSignatureItem> first_items, second_items;
   for (size_t L = 0; L < lookups; ++L) {
     for (const auto& claim : data.claims[L]) {
-      first_sigs[claim.first].push_back(
-          signature_item(static_cast<uint16_t>(L), claim.second.subtable, claim.second.cls));
+      first_items.emplace_back(claim.first,
+                               signature_item(static_cast<uint16_t>(L), claim.second.subtable, claim.second.cls));
     }
   }
   for (const auto& sub : data.subtables) {
     for (const auto& entry : sub.second.second) {
-      second_sigs[entry.first].push_back(
-          signature_item(static_cast<uint16_t>(sub.first >> 16), static_cast<uint16_t>(sub.first), entry.second));
+      second_items.emplace_back(entry.first, signature_item(static_cast<uint16_t>(sub.first >> 16),
+                                                            static_cast<uint16_t>(sub.first), entry.second));
     }
   }
-  for (auto& sig : first_sigs) std::sort(sig.begin(), sig.end());
-  const std::vector<KernSideGroup> firsts = group_by_signature(first_sigs);
-  const std::vector<KernSideGroup> seconds = group_by_signature(second_sigs);
+  const std::vector<KernSideGroup> firsts = group_by_signature(std::move(first_items));
+  const std::vector<KernSideGroup> seconds = group_by_signature(std::move(second_items));
 
   // 6: keys, and the groups of two or more stored.
   uint64_t group_count = 0;
@@ -241,6 +324,11 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
                                                                            static_cast<uint16_t>(item));
     }
   }
+  // By second class, as the values of a first class are: one walk pairs them.
+  for (auto& listed : seconds_by_subtable) {
+    std::sort(listed.second.begin(), listed.second.end(),
+              [](const auto& a, const auto& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+  }
   std::vector<double> sums;                           // n per group pair, in `group_pairs` order
   std::unordered_map<uint64_t, uint32_t> group_pairs;  // (first group, second group) → index in sums
   std::vector<std::pair<uint32_t, uint32_t>> group_pair_list;
@@ -256,9 +344,16 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (table == data.subtables.end() || table->second.values.empty() || listed == seconds_by_subtable.end()) continue;
       if (!budget.spend(listed->second.size())) break;
       const uint16_t c1 = static_cast<uint16_t>(item);
+      const std::vector<Slotted>& values = table->second.values;
+      auto by_key = [](const Slotted& e, uint64_t k) { return e.first < k; };
+      auto row = std::lower_bound(values.begin(), values.end(), uint64_t{c1} << 16, by_key);
+      const auto row_end = std::lower_bound(row, values.end(), (uint64_t{c1} + 1) << 16, by_key);
       for (const auto& second : listed->second) {
-        auto v = slot_of(table->second.values, class_pair(c1, second.second));
-        if (!v) continue;
+        const uint64_t wanted = class_pair(c1, second.second);
+        while (row != row_end && row->first < wanted) ++row;
+        if (row == row_end) break;
+        if (row->first != wanted) continue;
+        const std::optional<uint32_t> v = row->second;
         if (slot[second.first] < 0) {
           slot[second.first] = static_cast<int64_t>(sums.size() / std::max<size_t>(n, 1));
           group_pairs.emplace(pair_key(static_cast<uint32_t>(i), second.first), static_cast<uint32_t>(slot[second.first]));
@@ -274,12 +369,22 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     for (uint32_t t : touched) slot[t] = -1;
   }
   // The table: (first key, second key) → the values of a group pair (in
-  // `sums`) or of an exception (in `exceptions`).
+  // `sums`) or of an exception (in `exceptions`). Group pairs come first;
+  // an exception written under the same keys (a lone glyph is its own key)
+  // replaces the group pair.
+  // Keys are numbered as they come (the groups' first, then the glyphs of
+  // exceptions), and ranked by their text once.
+  struct Entry {
+    uint32_t first, second;  // key numbers, then their ranks
+    size_t at;               // into `sums`, or into `exceptions` for an exception
+    bool exception;
+  };
+  KeyNumbers first_numbers(first_keys, glyph_count), second_numbers(second_keys, glyph_count);
   std::vector<double> exceptions;
-  std::map<std::pair<std::string_view, std::string_view>, const double*> table;
+  std::vector<Entry> table;
+  table.reserve(group_pair_list.size());
   for (size_t k = 0; k < group_pair_list.size(); ++k) {
-    table.insert_or_assign({first_keys[group_pair_list[k].first], second_keys[group_pair_list[k].second]},
-                           sums.data() + k * n);
+    table.push_back({group_pair_list[k].first, group_pair_list[k].second, k * n, false});
   }
 
   // 8: exceptions, each recorded glyph pair once in ascending order.
@@ -291,7 +396,6 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
   const std::vector<double> zeros(n, 0.0);
   std::vector<double> exact(n);
-  std::vector<std::pair<std::pair<std::string_view, std::string_view>, size_t>> exception_list;
   for (uint64_t key : recorded) {
     const uint32_t g1 = static_cast<uint32_t>(key >> 32), g2 = static_cast<uint32_t>(key);
     if (g1 >= glyph_count || g2 >= glyph_count) continue;
@@ -318,13 +422,30 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
     }
     if (!std::equal(exact.begin(), exact.end(), group_value)) {
-      exception_list.push_back({{glyph_names[g1], glyph_names[g2]}, exceptions.size()});
+      table.push_back({first_numbers.of_glyph(g1, glyph_names), second_numbers.of_glyph(g2, glyph_names),
+                       exceptions.size(), true});
       exceptions.insert(exceptions.end(), exact.begin(), exact.end());
     }
   }
-  for (const auto& e : exception_list) table.insert_or_assign(e.first, exceptions.data() + e.second);
+  // In key order, the last entry of equal keys kept: the stable sort leaves
+  // an exception after the group pair it replaces.
+  const std::vector<uint32_t> first_ranks = first_numbers.ranks(), second_ranks = second_numbers.ranks();
+  for (Entry& e : table) {
+    e.first = first_ranks[e.first];
+    e.second = second_ranks[e.second];
+  }
+  std::stable_sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (kept > 0 && table[kept - 1].first == table[i].first && table[kept - 1].second == table[i].second) --kept;
+    table[kept++] = table[i];
+  }
+  table.resize(kept);
 
-  // 9 and 10: counts, then the values written master by master.
+  // 9 and 10: counts, then the values written master by master. The rows and
+  // their pairs come in the order of the maps, so each goes in at the end.
   report.kerning_pairs = table.size();
   report.kerning_groups = group_count;
   for (size_t m = 0; m < n; ++m) {
@@ -333,14 +454,15 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     if (master == font.masters.end()) continue;
     OrderedMap<double>* row = nullptr;
     std::string_view row_key;
-    for (const auto& entry : table) {
-      const double value = entry.second[m];
+    for (const Entry& entry : table) {
+      const double value = (entry.exception ? exceptions : sums)[entry.at + m];
       if (value == 0) continue;
-      if (!row || row_key != entry.first.first) {
-        row = &master->kerning[std::string(entry.first.first)];
-        row_key = entry.first.first;
+      const std::string_view first = first_numbers.text_of_rank(entry.first);
+      if (!row || row_key != first) {
+        row = &entry_in_order(master->kerning, first)->second;
+        row_key = first;
       }
-      (*row)[std::string(entry.first.second)] = value;
+      entry_in_order(*row, second_numbers.text_of_rank(entry.second))->second = value;
     }
   }
   return true;

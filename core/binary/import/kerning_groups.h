@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "binary/byte_io.h"
@@ -27,9 +28,13 @@ struct KernSideGroup {
   std::vector<uint32_t> members;  // ascending glyph ids
 };
 
-// Glyphs with identical sorted signatures (indexed by glyph id; empty: none)
-// form one group; the groups are ordered by their lowest member.
-std::vector<KernSideGroup> group_by_signature(const std::vector<std::vector<SignatureItem>>& signatures);
+// A glyph and one item of its signature.
+using GlyphSignatureItem = std::pair<uint32_t, SignatureItem>;
+
+// Glyphs with identical signatures (the set of their items) form one group;
+// the groups are ordered by their lowest member. Glyphs without items take
+// part in none.
+std::vector<KernSideGroup> group_by_signature(std::vector<GlyphSignatureItem> items);
 
 // The key of a group: the glyph name of a lone member, else the prefix and
 // the name of the lowest member, under which the group is stored in the

@@ -124,8 +124,28 @@ class Parser {
     return false;
   }
 
+  // A dictionary's entries and an array's items gather on one stack shared by
+  // every level and move into a list of their exact size once the container
+  // closes, rather than each list growing by reallocation.
+  class Gathered {
+   public:
+    Gathered(std::vector<PlistValue>& stack, std::vector<PlistValue>& into)
+        : stack_(stack), into_(into), base_(stack.size()) {}
+    ~Gathered() {
+      into_.reserve(stack_.size() - base_);
+      for (std::size_t i = base_; i < stack_.size(); ++i) into_.push_back(std::move(stack_[i]));
+      stack_.resize(base_);
+    }
+
+   private:
+    std::vector<PlistValue>& stack_;
+    std::vector<PlistValue>& into_;
+    std::size_t base_;
+  };
+
   bool dict(PlistValue& out, int depth) {
     out.kind = PlistValue::Kind::Dict;
+    const Gathered gathered(pending_, out.dict);
     ++pos_;
     for (;;) {
       skip_space();
@@ -142,12 +162,13 @@ class Parser {
       PlistValue v;
       if (!value(v, depth + 1) || !expect(';')) return false;
       v.key = std::move(k);
-      out.dict.push_back(std::move(v));
+      pending_.push_back(std::move(v));
     }
   }
 
   bool array(PlistValue& out, int depth) {
     out.kind = PlistValue::Kind::Array;
+    const Gathered gathered(pending_, out.array);
     ++pos_;
     skip_space();
     if (pos_ < t_.size() && t_[pos_] == ')') {
@@ -157,7 +178,7 @@ class Parser {
     for (;;) {
       PlistValue v;
       if (!value(v, depth + 1)) return false;
-      out.array.push_back(std::move(v));
+      pending_.push_back(std::move(v));
       skip_space();
       if (pos_ < t_.size() && t_[pos_] == ',') {
         ++pos_;
@@ -280,6 +301,7 @@ class Parser {
   std::string_view t_;
   size_t pos_ = 0;
   bool ok_ = true;
+  std::vector<PlistValue> pending_;  // the open containers' entries, innermost last
   std::string error_;
 };
 
