@@ -113,10 +113,12 @@ void scripts_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   unavailable_item(s, ctx, en ? "Scripts window…" : "Fenêtre Scripts…");
   unavailable_item(s, ctx, en ? "Run a Lua script…" : "Exécuter un script Lua…");
-  const auto scripts = list_scripts(scripts_dir());
+  // Listing creates nothing: a folder not there yet simply lists nothing.
+  const fs::path settings = settings_dir();
+  const auto scripts = list_scripts(settings / "scripts");
   if (!scripts.empty()) menu_separator(ctx);
   for (const fs::path& script : scripts) unavailable_item(s, ctx, lossy_text(script.stem().string()));
-  const auto plugins = list_plugins(plugins_dir());
+  const auto plugins = list_plugins(settings / "plugins");
   if (!plugins.empty()) menu_separator(ctx);
   for (size_t i = 0; i < plugins.size(); ++i) {
     if (ctx.mode == MenuMode::Show) ImGui::PushID(int(i));
