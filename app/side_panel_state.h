@@ -68,6 +68,8 @@ struct SidePanelState {
   int font_tab = 0;
   // The Edit view's lower dock: 0 Layers, 1 History.
   int edit_bottom_tab = 0;
+  // The Font view's lower dock: 0 Categories.
+  int font_bottom_tab = 0;
 };
 
 // Records the layer undo step of a value field at most once per continuous

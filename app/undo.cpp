@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/crash_reports.h"
 #include "app/touch.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -41,6 +42,12 @@ Font& active_font(AppState& s) { return *s.font; }
 
 std::string default_undo_label(Lang lang) { return lang == Lang::En ? "Edit" : "Modification"; }
 
+std::optional<std::string> frame_action_label(const AppState& s) { return last_action_label(s.frame_started); }
+
+std::string action_undo_label(const AppState& s) {
+  return frame_action_label(s).value_or(default_undo_label(s.lang));
+}
+
 void push_history(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo, std::string label,
                   HistoryChange change) {
   undo.push_back(HistoryEntry{std::move(change), std::move(label), Clock::now()});
@@ -61,11 +68,11 @@ void push_layer_undo(AppState& s, std::size_t glyph_index, const std::string& ke
 }
 
 void record_glyph_undo(AppState& s, std::size_t glyph_index) {
-  push_layer_undo(s, glyph_index, edited_layer_key(s), default_undo_label(s.lang));
+  push_layer_undo(s, glyph_index, edited_layer_key(s), action_undo_label(s));
 }
 
 std::string font_undo_label(const AppState& s) {
-  std::string label = default_undo_label(s.lang);
+  std::string label = action_undo_label(s);
   const std::size_t n = target_glyphs(s).size();
   if (n > 1) label += fmt::format(" \xC2\xB7 {}\xC2\xA0{}", n, s.lang == Lang::En ? "glyphs" : "glyphes");
   return label;
@@ -148,7 +155,7 @@ std::optional<PendingStep> begin_glyph_step(AppState& s, std::size_t glyph_index
   const auto it = g.layers.find(key);
   if (it == g.layers.end()) return std::nullopt;
   PendingStep step;
-  step.label_ = (label ? std::move(*label) : default_undo_label(s.lang)) + " \xC2\xB7 " + g.name;
+  step.label_ = (label ? std::move(*label) : action_undo_label(s)) + " \xC2\xB7 " + g.name;
   step.layer_ = LayerChange{it->second, g.name, key};
   step.glyph_index_ = glyph_index;
   step.generation_ = s.edit_generation;

@@ -43,8 +43,14 @@ struct HistoryEntry {
   std::chrono::steady_clock::time_point time;
 };
 
-// "Modification" / "Edit": the label of a step whose command gave none.
+// "Modification" / "Edit": the label of a step when no action was chosen.
 std::string default_undo_label(Lang lang);
+// The label of the action chosen since the frame started (a menu entry's
+// name, a scenario command, a panel button's text), none without one.
+std::optional<std::string> frame_action_label(const AppState& state);
+// The label a step takes by default: the frame's action, else
+// "Modification" / "Edit".
+std::string action_undo_label(const AppState& state);
 
 void push_undo(AppState& state, std::string label, HistoryChange change);
 // The same on the lists of any document: the oldest step goes beyond the
@@ -56,7 +62,8 @@ void push_history(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& re
 void record_glyph_undo(AppState& state, std::size_t glyph_index);
 // Copies the glyph's layer under the key; nothing when either is missing.
 void push_layer_undo(AppState& state, std::size_t glyph_index, const std::string& key, const std::string& label);
-// A whole-font step labelled for the target glyphs ("Edit · 5 glyphs").
+// A whole-font step labelled for the target glyphs: the action label, and
+// " · 5 glyphs" over several ("Edit · 5 glyphs").
 void record_font_undo(AppState& state);
 void record_font_undo_labelled(AppState& state, std::string label);
 // The label record_font_undo gives.
@@ -97,7 +104,7 @@ class PendingStep {
 // Opens a whole-font step; the label defaults to font_undo_label.
 PendingStep begin_font_step(AppState& state, std::optional<std::string> label = std::nullopt);
 // Opens a layer step on the glyph's edited layer, labelled with the label (by
-// default "Edit"), " · " and the glyph's name; none when the glyph or the
+// default action_undo_label), " · " and the glyph's name; none when the glyph or the
 // layer does not exist (the change that follows is then not undoable).
 std::optional<PendingStep> begin_glyph_step(AppState& state, std::size_t glyph_index,
                                             std::optional<std::string> label = std::nullopt);

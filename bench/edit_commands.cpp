@@ -11,8 +11,9 @@
 // Skeletonising 200 glyphs of DejaVu Sans on one worker, then on every
 // processor, in the same run: counters skeleton_speedup (one-worker time over
 // all-worker time), workers, and per_processor (the speedup over the workers
-// counted up to 8; target at least 0.6), and chunking_bound (the speedup the
-// ordered chunks allow at best, from each glyph timed alone) and
+// counted up to 8; target at least 0.6), chunking_bound and sharing_bound (the
+// speedups that ordered chunks and the workers' shared schedule allow at best,
+// from each glyph timed alone) and
 // busy_processors (processor time over wall time of the all-worker run: below
 // the worker count when the machine could not give the workers a processor
 // each, the speedup is bounded by it).
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "../tests/outline/ft_outlines.h"
 #include "app/app_state.h"
@@ -167,9 +169,11 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
   // Processor time over wall time of the all-worker runs: how many
   // processors the workers really had.
   state.counters["busy_processors"] = many_cpu / many;
-  // What the chunking allows on an idle machine: each glyph timed alone, the
-  // chunks' sums, the whole over the longest chunk. A speedup well under this
-  // bound means the processors were busy with other work during the run.
+  // What the scheduling allows on an idle machine, from each glyph timed
+  // alone: chunking_bound for ordered chunks each kept by its thread, and
+  // sharing_bound for the workers' schedule, where a thread done with its
+  // chunk takes the rest of the fullest other chunk from its back. A speedup
+  // well under sharing_bound means the processors were busy with other work.
   std::vector<double> alone;
   const auto every = s->font_view.selection;
   for (std::size_t g = 0; g < drawn.glyphs.size(); ++g) {
@@ -178,14 +182,36 @@ void BM_SkeletoniseOneWorkerAndAll(benchmark::State& state) {
   }
   s->font_view.selection = every;
   const std::size_t length = chunk_length(alone.size(), all);
-  double longest = 0, sum = 0;
+  struct Range {
+    std::size_t next, end;
+  };
+  std::vector<Range> ranges;
+  double longest_chunk = 0, sum = 0;
   for (std::size_t c = 0; c < alone.size(); c += length) {
+    ranges.push_back({c, std::min(alone.size(), c + length)});
     double chunk = 0;
-    for (std::size_t i = c; i < std::min(alone.size(), c + length); ++i) chunk += alone[i];
-    longest = std::max(longest, chunk);
+    for (std::size_t i = c; i < ranges.back().end; ++i) chunk += alone[i];
+    longest_chunk = std::max(longest_chunk, chunk);
     sum += chunk;
   }
-  state.counters["chunking_bound"] = sum / longest;
+  // Each thread's clock; the thread that is free first claims the next item.
+  std::vector<double> clock(ranges.size(), 0);
+  for (;;) {
+    const std::size_t w = std::size_t(std::min_element(clock.begin(), clock.end()) - clock.begin());
+    std::optional<std::size_t> item;
+    if (ranges[w].next < ranges[w].end) {
+      item = ranges[w].next++;
+    } else {
+      std::size_t fullest = 0;
+      for (std::size_t c = 1; c < ranges.size(); ++c)
+        if (ranges[c].end - ranges[c].next > ranges[fullest].end - ranges[fullest].next) fullest = c;
+      if (ranges[fullest].next < ranges[fullest].end) item = --ranges[fullest].end;
+    }
+    if (!item) break;
+    clock[w] += alone[*item];
+  }
+  state.counters["chunking_bound"] = sum / longest_chunk;
+  state.counters["sharing_bound"] = sum / *std::max_element(clock.begin(), clock.end());
   const double speedup = one / many;
   state.counters["skeleton_speedup"] = speedup;
   state.counters["workers"] = double(all);

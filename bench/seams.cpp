@@ -21,50 +21,13 @@ constexpr int kMasters = 3;
 
 using Clock = std::chrono::steady_clock;
 
-using seam_test::on;
-
-Node node_at(double x, double y, NodeKind kind, bool smooth = false) { return on(x, y, kind, smooth); }
-
-Contour arc_path(double x0, double y0, double x1, double y1, double bulge) {
-  Contour c;
-  c.nodes = {node_at(x0, y0, NodeKind::Move), node_at(x0 + (x1 - x0) / 3, y0 + bulge, NodeKind::Off),
-             node_at(x0 + 2 * (x1 - x0) / 3, y1 + bulge, NodeKind::Off), node_at(x1, y1, NodeKind::Curve)};
-  return c;
-}
-
-// One layer of the font: four seams on five contours.
-Layer seamed_layer(double shift) {
-  Layer layer;
-  const SeamParams curvature{Continuity::Curvature, 0.2, 0, true};
-  // Bridges between two pairs of open arcs.
-  layer.contours.push_back(arc_path(0, 0, 100, 20 + shift, 30));
-  layer.contours.push_back(arc_path(220, 60, 320, 40, -25));
-  layer.contours.push_back(arc_path(0, 300, 100, 320, 30));
-  layer.contours.push_back(arc_path(220, 380, 320, 340 + shift, 20));
-  create_bridge_seam(layer, 0, 3, 1, 0, 1, curvature, 1);
-  create_bridge_seam(layer, 1, 3, 2, 0, 2, curvature, 2);
-  // A spline contour and a node held on it.
-  Contour loop;
-  loop.closed = true;
-  for (int i = 0; i < 6; ++i) {
-    const double a = i * 3.14159265358979 / 3;
-    loop.nodes.push_back(node_at(500 + 120 * std::cos(a), 300 + 150 * std::sin(a) + shift, NodeKind::Curve, true));
-    loop.nodes.push_back(node_at(0, 0, NodeKind::Off));
-    loop.nodes.push_back(node_at(0, 0, NodeKind::Off));
-  }
-  layer.contours.push_back(loop);
-  convert_contour_to_spiro(layer, 2, 3);
-  Contour held = arc_path(660, 200, 760, 260, 40);
-  layer.contours.push_back(held);
-  create_tangent_seam(layer, 3, 0, 2, 4, curvature);
-  return layer;
-}
+using seam_test::four_seam_layer;
 
 Font seamed_font() {
   Font font;
   for (std::size_t g = 0; g < kGlyphs; ++g) {
     Glyph glyph = new_glyph("g" + std::to_string(g));
-    for (int m = 0; m < kMasters; ++m) glyph.layers["m0" + std::to_string(m + 1)] = seamed_layer(double(g % 7) + m);
+    for (int m = 0; m < kMasters; ++m) glyph.layers["m0" + std::to_string(m + 1)] = four_seam_layer(double(g % 7) + m);
     font.glyphs.push_back(glyph);
   }
   refresh_font_after_edit(font);

@@ -38,11 +38,14 @@ const std::optional<Font>& noto() {
   return font;
 }
 
-// The first share of the glyphs, kerning cleared, so every run measures alike.
-Font part_of(const Font& whole, std::size_t keep) {
+// The first share of the glyphs. Automatic kerning clears the kerning, so
+// every run measures alike; the collision scan keeps it, since it reads it
+// (pairs naming glyphs left out are never looked up).
+Font part_of(const Font& whole, std::size_t keep, bool keep_kerning = false) {
   Font font = whole;
   font.glyphs.resize(std::min(keep, font.glyphs.size()));
-  for (Master& m : font.masters) m.kerning.clear();
+  if (!keep_kerning)
+    for (Master& m : font.masters) m.kerning.clear();
   reindex_glyphs(font);
   return font;
 }
@@ -201,7 +204,7 @@ void CollisionScan(benchmark::State& state) {
   const Font* source = bench_font(state);
   if (!source) return;
   const Font& whole = *source;
-  const Font quarter = part_of(whole, whole.glyphs.size() / 4);
+  const Font quarter = part_of(whole, whole.glyphs.size() / 4, true);
   ScanTiming one, quarter_one, many;
   for (auto _ : state) {
     one = timed_scan(whole, 1);
@@ -213,6 +216,9 @@ void CollisionScan(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(one.pairs);
   state.counters["collisions"] = static_cast<double>(one.collisions);
   state.counters["kerned"] = static_cast<double>(one.kerned);
+  state.counters["quarter_collisions"] = static_cast<double>(quarter_one.collisions);
+  state.counters["quarter_ms"] = quarter_one.seconds * 1000;
+  state.counters["one_ms"] = one.seconds * 1000;
   state.counters["pairs_per_s"] = per_pair > 0 ? 1 / per_pair : 0;
   // The same by the worker's own processor time, which a busy machine does not inflate.
   state.counters["pairs_per_cpu_s"] = one.cpu_seconds > 0 ? double(one.pairs) / one.cpu_seconds : 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // How this process takes memory from the system.
 
 namespace quillora {
@@ -18,5 +19,10 @@ void take_memory_in_large_steps();
 // thousands of them; in huge pages it touches a few. Call it first thing in
 // main(), before other threads start.
 void prepare_memory_for_short_run();
+
+// Asks the system to map the whole pages of [data, data + bytes) for writing
+// now, in one call, where writing them one by one would fault on each: for a
+// large block about to be filled. Nothing happens where the system cannot.
+void prefault_for_writing(void* data, std::size_t bytes);
 
 }  // namespace quillora

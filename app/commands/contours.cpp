@@ -53,11 +53,7 @@ double current_cap_height(const AppState& s) {
 
 }  // namespace
 
-std::set<std::size_t> selected_contours(const AppState& s) {
-  std::set<std::size_t> out;
-  for (const NodeRef& r : s.editor.node_selection) out.insert(r.contour);
-  return out;
-}
+std::set<std::size_t> selected_contours(const AppState& s) { return contours_of(s.editor.node_selection); }
 
 void align_selected_contours(AppState& s, AlignMode mode) {
   const std::set<std::size_t> contours = selected_contours(s);
@@ -108,8 +104,7 @@ void duplicate_contours(AppState& s) {
         for (std::size_t c : duplicate_contours_core(layer, contours, kDuplicateOffset, kDuplicateOffset))
           for (std::size_t n = 0; n < layer.contours[c].nodes.size(); ++n) new_nodes.insert(NodeRef{c, n});
         return 0;
-      },
-      std::string(pick_text(s, kDuplicateLabel)));
+      });
   s.editor.node_selection = std::move(new_nodes);
   set_status(s, std::string(pick_text(s, kDuplicated)));
 }

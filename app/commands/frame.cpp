@@ -39,6 +39,12 @@ const NodeSelection& selection_for_edited_layer(const AppState& s) {
   return editing_drawing(s) ? s.editor.node_selection : none;
 }
 
+std::set<std::size_t> contours_of(const NodeSelection& selection) {
+  std::set<std::size_t> out;
+  for (const NodeRef& r : selection) out.insert(r.contour);
+  return out;
+}
+
 double round_coordinate(double v, bool whole_units) {
   return whole_units ? std::round(v) : std::round(v * 10) / 10;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ std::vector<std::string> master_ids(const Font& font);
 // The editor's node selection when the view edits a drawing (the Edit view,
 // or the Board view with the board's drawing open), else empty.
 const NodeSelection& selection_for_edited_layer(const AppState& state);
+// The contours holding at least one node of the selection.
+std::set<std::size_t> contours_of(const NodeSelection& selection);
 bool editing_drawing(const AppState& state);
 
 // Rounding of the transforms: whole units, or tenths; halves away from zero.

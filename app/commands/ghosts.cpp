@@ -5,6 +5,7 @@
 #include "app/commands/frame.h"
 #include "app/ghost_cache.h"
 #include "app/reference_fonts.h"
+#include "app/undo.h"
 #include "glyphdata/proposals.h"
 #include "stroke/ink_layer.h"
 
@@ -85,7 +86,7 @@ void apply_brush(AppState& s) {
         if (layer.ink) layer = ink_layer(layer, true);
         return uint64_t(0);
       },
-      std::string(pick_text(s, kBake)));
+      frame_action_label(s).value_or(std::string(pick_text(s, kBake))));
 }
 
 }  // namespace quillora

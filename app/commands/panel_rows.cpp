@@ -56,7 +56,7 @@ void panel_transform(AppState& s, PanelTransform action, const PanelTransformVal
     transform_selection(layer, selection, action_map(action, values, *box));
     round_layer_nodes(layer, whole);
     return uint64_t(0);
-  }, s.last_action);
+  });
 }
 
 void add_named_anchor(AppState& s, std::size_t g, const std::string& key, std::string_view name) {

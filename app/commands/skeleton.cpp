@@ -101,7 +101,7 @@ void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size
     std::size_t strokes;
     double overlap;
   };
-  const auto outcomes = run_in_chunks(found, threads, [&items, &brush, &params](const Lines& l) {
+  auto outcomes = run_in_chunks(found, threads, [&items, &brush, &params](const Lines& l) {
     Layer copy = items[l.item].layer;
     const Path before = layer_outline_path(copy);
     const std::size_t strokes = skeletonize_layer(copy, l.lines, brush, params);
@@ -113,10 +113,10 @@ void skeletonise_on_workers(AppState& s, const SkeletonParams& params, std::size
   summary.brush_min = brush.min;
   summary.brush_max = brush.max;
   double total = 0;
-  for (const Outcome& o : outcomes) {
+  for (Outcome& o : outcomes) {
     const std::size_t g = items[o.item].glyph;
     auto& layers = edit_glyph(*s.font, g).layers;
-    if (auto it = layers.find(key); it != layers.end()) it->second = o.layer;
+    if (auto it = layers.find(key); it != layers.end()) it->second = std::move(o.layer);
     summary.strokes += o.strokes;
     total += o.overlap;
     if (!summary.lowest || o.overlap < summary.lowest->first)

@@ -5,40 +5,11 @@
 
 namespace quillora {
 
-namespace {
-
-inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
-}
-
-}  // namespace
-
 SipHash13::SipHash13(std::uint64_t k0, std::uint64_t k1)
     : v0_(k0 ^ 0x736f6d6570736575ULL),
       v1_(k1 ^ 0x646f72616e646f6dULL),
       v2_(k0 ^ 0x6c7967656e657261ULL),
       v3_(k1 ^ 0x7465646279746573ULL) {}
-
-void SipHash13::compress(std::uint64_t m) {
-  v3_ ^= m;
-  sip_round(v0_, v1_, v2_, v3_);
-  v0_ ^= m;
-}
 
 void SipHash13::write(const void* data, std::size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -51,19 +22,6 @@ void SipHash13::write(const void* data, std::size_t size) {
       ntail_ = 0;
     }
   }
-}
-
-void SipHash13::write_u64(std::uint64_t v) {
-  // Whole words go straight to the compression, whatever the bytes already
-  // waiting: the solve fingerprints that run after every edit are made of them.
-  length_ += 8;
-  if (ntail_ == 0) {
-    compress(v);
-    return;
-  }
-  const unsigned shift = unsigned(8 * ntail_);
-  compress(tail_ | (v << shift));
-  tail_ = v >> (64 - shift);
 }
 
 void SipHash13::write_f64(double v) { write_u64(std::bit_cast<std::uint64_t>(v)); }

@@ -23,8 +23,18 @@ class SipHash13 {
       ntail_ = 0;
     }
   }
-  // Eight bytes, little-endian.
-  void write_u64(std::uint64_t v);
+  // Eight bytes, little-endian. Inline: the solve fingerprints that run
+  // after every edit are made of whole words.
+  void write_u64(std::uint64_t v) {
+    length_ += 8;
+    if (ntail_ == 0) {
+      compress(v);
+      return;
+    }
+    const unsigned shift = unsigned(8 * ntail_);
+    compress(tail_ | (v << shift));
+    tail_ = v >> (64 - shift);
+  }
   // The bit pattern of the double, little-endian.
   void write_f64(double v);
   void write_bytes(std::string_view bytes) { write(bytes.data(), bytes.size()); }
@@ -33,7 +43,28 @@ class SipHash13 {
   std::uint64_t finish() const;
 
  private:
-  void compress(std::uint64_t m);
+  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+  static void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+  }
+  void compress(std::uint64_t m) {
+    v3_ ^= m;
+    sip_round(v0_, v1_, v2_, v3_);
+    v0_ ^= m;
+  }
   std::uint64_t v0_, v1_, v2_, v3_;
   std::uint64_t tail_ = 0;   // bytes not yet compressed, little-endian
   std::size_t ntail_ = 0;

@@ -21,15 +21,18 @@ Point segment_end_point(const Segment& s) {
 }
 
 // The derivatives at t after the retries toward the middle of the segment
-// that skip a vanishing first derivative; `found` tells whether one was found.
-SegmentDerivatives nudged_derivatives(const Segment& s, double t, bool& found) {
+// that skip a vanishing first derivative, with the first derivative's
+// length; `found` tells whether one was found.
+SegmentDerivatives nudged_derivatives(const Segment& s, double t, bool& found, double& d1_length) {
   t = std::clamp(t, 0.0, 1.0);
   SegmentDerivatives d = segment_derivatives_at(s, t);
-  for (int retry = 0; retry < 3 && !(length(d.d1) > 1e-6); ++retry) {
+  d1_length = length(d.d1);
+  for (int retry = 0; retry < 3 && !(d1_length > 1e-6); ++retry) {
     t += t < 0.5 ? 0.001 : -0.001;
     d = segment_derivatives_at(s, t);
+    d1_length = length(d.d1);
   }
-  found = length(d.d1) > 1e-6;
+  found = d1_length > 1e-6;
   return d;
 }
 
@@ -64,9 +67,9 @@ SegmentDerivatives segment_derivatives_at(const Segment& s, double t) {
 
 TangentAndCurvature segment_tangent_and_curvature_at(const Segment& s, double t) {
   bool found = false;
-  const SegmentDerivatives d = nudged_derivatives(s, t, found);
+  double l = 0;
+  const SegmentDerivatives d = nudged_derivatives(s, t, found, l);
   if (found) {
-    const double l = length(d.d1);
     return {d.d1 / l, cross(d.d1, d.d2) / (l * l * l)};
   }
   const Point c = segment_end_point(s) - s.start;

@@ -11,7 +11,18 @@
 namespace quillora {
 
 inline std::int64_t fingerprint_integer(double v, double scale) {
-  const double r = std::round(v * scale);
+  const double p = v * scale;
+  // Below 2^52 in magnitude the truncation and the fraction it leaves are
+  // exact, so stepping away from zero on a fraction of one half or more is
+  // std::round, without the call; from 2^52 on every double is whole.
+  if (std::fabs(p) < 4503599627370496.0) {
+    auto i = static_cast<std::int64_t>(p);
+    const double f = p - static_cast<double>(i);
+    if (f >= 0.5) ++i;
+    else if (f <= -0.5) --i;
+    return i;
+  }
+  const double r = std::round(p);
   if (std::isnan(r)) return 0;
   if (r >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
   if (r <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();

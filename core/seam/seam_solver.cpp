@@ -1,6 +1,8 @@
 // Solving seams: the dispatch by kind, the tangent solve and the after-edit
 // pass over layers, glyphs and the font.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -125,12 +127,16 @@ double nearest_parameter(const Segment& s, Point p) {
   return best_t;
 }
 
-std::optional<TangentSolution> tangent_solution(const Layer& layer, SeamNode anchor, const Seam& seam) {
-  if (!seam.target || *seam.target == anchor.contour || *seam.target >= layer.contours.size()) return std::nullopt;
-  const Contour& target = layer.contours[*seam.target];
-  const Contour& c = layer.contours[anchor.contour];
-  const std::size_t i = anchor.node, n = c.nodes.size();
-  const Point old = pos(c.nodes[i]);
+// The point of the target contour nearest to a tangent seam's node, and
+// the target's unit tangent and signed curvature there.
+struct NearestOnTarget {
+  Point point;
+  Point tangent;
+  double curvature = 0;
+};
+
+// None when the target has no segments.
+std::optional<NearestOnTarget> nearest_on_target(const Contour& target, Point old) {
   // The segment whose box lies nearest is searched first, so that the
   // others can mostly be passed over by their boxes; ties still go to the
   // earlier segment.
@@ -172,10 +178,97 @@ std::optional<TangentSolution> tangent_solution(const Layer& layer, SeamNode anc
     return true;
   });
   if (count == 0 || !best) return std::nullopt;
-  const Point p = segment_point_at(*best, best_t);
   const TangentAndCurvature at_p = segment_tangent_and_curvature_at(*best, best_t);
-  const Point u = at_p.tangent;
-  const double k = at_p.curvature;
+  return NearestOnTarget{segment_point_at(*best, best_t), at_p.tangent, at_p.curvature};
+}
+
+// What the pass remembers of one seam's last solves: for a few sets of exact
+// inputs (one contour's closed flag and nodes, with position, kind and
+// smooth flag, and some words more, the numbers kept bit for bit), the
+// fingerprint or nearest point computed from them. Each is reused only where
+// it would be computed again from the very same inputs, so the results are
+// those of computing. A node held on a curve tends to settle among a few
+// positions a rounding apart from solve to solve, so a tangent seam keeps
+// more than its last search.
+class SeamMemo {
+ public:
+  static std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+  static constexpr std::size_t kWords = 7;
+  using Words = std::array<std::uint64_t, kWords>;
+
+  struct Result {
+    std::optional<std::uint64_t> fingerprint;
+    std::optional<NearestOnTarget> nearest;
+  };
+
+  // The result kept for these inputs, else the one `compute` gives, kept in
+  // place of the oldest; a buffer is reused, so no allocation once the memo
+  // has held as long a contour.
+  template <class Compute>
+  const Result& get(std::size_t ways, const Contour& contour, const Words& words, Compute&& compute) {
+    if (entries_.size() != ways) {
+      entries_.assign(ways, Entry{});
+      next_ = 0;
+    }
+    for (const Entry& e : entries_)
+      if (e.holds(contour, words)) return e.result;
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    e.filled = false;
+    e.result = compute();
+    e.words = words;
+    e.closed = contour.closed;
+    e.nodes.resize(contour.nodes.size());
+    for (std::size_t i = 0; i < e.nodes.size(); ++i) e.nodes[i] = input_of(contour.nodes[i]);
+    e.filled = true;
+    return e.result;
+  }
+
+ private:
+  struct Input {
+    std::uint64_t x = 0, y = 0;
+    NodeKind kind = NodeKind::Line;
+    bool smooth = false;
+    bool operator==(const Input&) const = default;
+  };
+  static Input input_of(const Node& n) { return Input{bits(n.x), bits(n.y), n.kind, n.smooth}; }
+  struct Entry {
+    bool filled = false;
+    bool closed = false;
+    Words words{};
+    std::vector<Input> nodes;
+    Result result;
+    bool holds(const Contour& contour, const Words& w) const {
+      if (!filled || w != words || contour.closed != closed || contour.nodes.size() != nodes.size()) return false;
+      for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (!(input_of(contour.nodes[i]) == nodes[i])) return false;
+      return true;
+    }
+  };
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
+// The search for the seam's node, through the memo when there is one.
+std::optional<NearestOnTarget> nearest_for(const Contour& target, Point old, SeamMemo* memo) {
+  if (!memo) return nearest_on_target(target, old);
+  const SeamMemo::Words words{std::uint64_t(SeamKind::Tangent), SeamMemo::bits(old.x), SeamMemo::bits(old.y)};
+  return memo->get(4, target, words, [&] { return SeamMemo::Result{std::nullopt, nearest_on_target(target, old)}; })
+      .nearest;
+}
+
+std::optional<TangentSolution> tangent_solution(const Layer& layer, SeamNode anchor, const Seam& seam,
+                                                SeamMemo* memo = nullptr) {
+  if (!seam.target || *seam.target == anchor.contour || *seam.target >= layer.contours.size()) return std::nullopt;
+  const Contour& target = layer.contours[*seam.target];
+  const Contour& c = layer.contours[anchor.contour];
+  const std::size_t i = anchor.node, n = c.nodes.size();
+  const Point old = pos(c.nodes[i]);
+  const auto near = nearest_for(target, old, memo);
+  if (!near) return std::nullopt;
+  const Point p = near->point;
+  const Point u = near->tangent;
+  const double k = near->curvature;
   const bool wraps = c.closed && n >= 2;
   const auto step = [&](std::size_t j, long k2) -> std::optional<std::size_t> {
     const long m = long(j) + k2;
@@ -245,10 +338,20 @@ bool drop_seam(Layer& layer, std::uint32_t id) {
   return false;
 }
 
+// A tangent solve's result at its anchoring node.
+struct TangentMove {
+  SeamNode anchor;
+  TangentSolution solution;
+};
+
 // Whether apply_seams(layer, id, false) would leave the layer exactly as it
-// is; reads only.
-// `anchor` is the seam's anchoring node when the caller found it already.
-bool solve_changes_nothing(const Layer& layer, std::uint32_t id, std::optional<SeamNode> anchor) {
+// is; reads only. When it would not and the seam is a tangent seam that
+// stays, `move` is what that solve does: applying it is the same as the
+// solve.
+// `anchor` is the seam's anchoring node when the caller found it already;
+// `memo` is the seam's own.
+bool solve_changes_nothing(const Layer& layer, std::uint32_t id, std::optional<SeamNode> anchor, SeamMemo& memo,
+                           std::optional<TangentMove>& move) {
   const Seam* seam = find_seam(layer, id);
   if (!seam) return true;
   if (layer.contours.empty()) return false;
@@ -256,18 +359,30 @@ bool solve_changes_nothing(const Layer& layer, std::uint32_t id, std::optional<S
   if (!anchor) return false;
   switch (seam->kind) {
     case SeamKind::Bridge: {
-      const auto fp = bridge_fingerprint(layer, anchor->contour, anchor->node, seam->params, seam->parts);
+      const SeamParams& params = seam->params;
+      const SeamMemo::Words words{std::uint64_t(SeamKind::Bridge), anchor->node, seam->parts,
+                                  std::uint64_t(params.continuity), params.live ? 1u : 0u,
+                                  SeamMemo::bits(params.tension), SeamMemo::bits(params.ease)};
+      const auto fp = memo.get(1, layer.contours[anchor->contour], words, [&] {
+                            return SeamMemo::Result{
+                                bridge_fingerprint(layer, anchor->contour, anchor->node, params, seam->parts)};
+                          }).fingerprint;
       if (!fp || !seam->last_solve) return false;
       if (*fp == 0) return *seam->last_solve == SeamSolve{0, true};
       return seam->last_solve->fingerprint == *fp;
     }
     case SeamKind::Spiro: {
-      const auto fp = spiro_fingerprint(layer.contours[anchor->contour]);
+      const Contour& c = layer.contours[anchor->contour];
+      const SeamMemo::Words words{std::uint64_t(SeamKind::Spiro)};
+      const auto fp = memo.get(1, c, words, [&] { return SeamMemo::Result{spiro_fingerprint(c)}; }).fingerprint;
       return fp && seam->last_solve && *seam->last_solve == SeamSolve{*fp, true};
     }
     case SeamKind::Tangent: {
-      const auto sol = tangent_solution(layer, *anchor, *seam);
-      return sol && tangent_unchanged(layer.contours[anchor->contour], anchor->node, *sol);
+      const auto sol = tangent_solution(layer, *anchor, *seam, &memo);
+      if (!sol) return false;
+      if (tangent_unchanged(layer.contours[anchor->contour], anchor->node, *sol)) return true;
+      move = TangentMove{*anchor, *sol};
+      return false;
     }
   }
   return false;
@@ -313,6 +428,35 @@ LayerScan scan_layer(const Layer& layer) {
     }
   }
   return scan;
+}
+
+// The memos of the live seams of each glyph, by glyph index, for the last
+// few fonts the thread has refreshed: the pass after every edit meets the
+// same seams again and again, mostly unchanged. A font is known by its
+// address only; the memos' exact inputs keep a font met at an old address
+// from reusing anything that does not fit it.
+std::vector<SeamMemo>& glyph_seam_memos(const Font& font, std::size_t glyph) {
+  struct FontMemos {
+    const Font* font = nullptr;
+    std::uint64_t used = 0;  // when last refreshed, on the thread's count
+    std::vector<std::vector<SeamMemo>> glyphs;
+  };
+  thread_local std::array<FontMemos, 4> fonts;
+  thread_local std::uint64_t clock = 0;
+  ++clock;
+  FontMemos* mine = nullptr;
+  for (FontMemos& f : fonts)
+    if (f.font == &font) mine = &f;
+  if (!mine) {
+    mine = &fonts[0];
+    for (FontMemos& f : fonts)
+      if (f.used < mine->used) mine = &f;
+    mine->font = &font;
+    mine->glyphs.clear();
+  }
+  mine->used = clock;
+  if (glyph >= mine->glyphs.size()) mine->glyphs.resize(glyph + 1);
+  return mine->glyphs[glyph];
 }
 
 }  // namespace
@@ -367,6 +511,8 @@ void refresh_layer_after_edit(Layer& layer) {
 
 void refresh_glyph_after_edit(Font& font, std::size_t g) {
   if (g >= font.glyphs.size()) return;
+  std::vector<SeamMemo>& memos = glyph_seam_memos(font, g);
+  std::size_t used = 0;
   const Glyph* glyph = &*font.glyphs[g];
   for (auto it = glyph->layers.begin(); it != glyph->layers.end(); ++it) {
     // Writes go to the glyph's own copy; the walk goes on in it.
@@ -392,11 +538,20 @@ void refresh_glyph_after_edit(Font& font, std::size_t g) {
     for (std::size_t k = 0; k < scan.ids.size(); ++k) {
       // Once a solve has changed the layer, the anchors found by the scan
       // may have moved: each seam then finds its own.
-      if (solve_changes_nothing(it->second, scan.ids[k], changed ? std::nullopt : scan.anchors[k])) continue;
-      apply_seams(writable(), scan.ids[k], false);
+      // Each live seam has its own memo, met in the same order pass after
+      // pass while the glyph keeps its seams.
+      if (used == memos.size()) memos.emplace_back();
+      SeamMemo& memo = memos[used++];
+      std::optional<TangentMove> move;
+      if (solve_changes_nothing(it->second, scan.ids[k], changed ? std::nullopt : scan.anchors[k], memo, move))
+        continue;
+      Layer& layer = writable();
+      if (move) apply_tangent(layer.contours[move->anchor.contour], move->anchor.node, move->solution);
+      else apply_seams(layer, scan.ids[k], false);
       changed = true;
     }
   }
+  memos.resize(used);
 }
 
 void refresh_font_after_edit(Font& font) {

@@ -120,12 +120,6 @@ std::vector<double> knot_intervals(const std::vector<Point>& points, std::size_t
 }
 
 std::optional<std::uint64_t> spiro_fingerprint(const Contour& contour) {
-  bool quadratic = false;
-  const std::size_t segments = seam_walk::for_each_segment(contour, [&](const SegmentNodes& s) {
-    quadratic = s.handles == 1;
-    return !quadratic;
-  });
-  if (segments == 0 || quadratic) return std::nullopt;
   SipHash13 h;
   for (const Node& node : contour.nodes) {
     if (node.kind == NodeKind::Off) continue;
@@ -133,12 +127,17 @@ std::optional<std::uint64_t> spiro_fingerprint(const Contour& contour) {
     write_fingerprint_value(h, node.y, 1e6);
     h.write_u8(node.smooth ? 1 : 0);
   }
-  seam_walk::for_each_segment(contour, [&](const SegmentNodes& s) {
+  // One walk both hashes the segments and finds a quadratic one, which
+  // leaves the contour without a fingerprint.
+  bool quadratic = false;
+  const std::size_t segments = seam_walk::for_each_segment(contour, [&](const SegmentNodes& s) {
+    quadratic = s.handles == 1;
     h.write_u64(s.start);
     h.write_u64(s.end);
     h.write_u64(s.handles);
-    return true;
+    return !quadratic;
   });
+  if (segments == 0 || quadratic) return std::nullopt;
   h.write_u8(contour.closed ? 1 : 0);
   return h.finish();
 }

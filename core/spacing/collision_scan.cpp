@@ -13,6 +13,7 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "outline/path.h"
+#include "platform/memory.h"
 #include "platform/thread_pool.h"
 #include "spacing/collision_fixes.h"
 
@@ -395,6 +396,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
                          const std::pair<const Found*, const Found*>& b) { return before(*b.first, *a.first); };
   std::make_heap(runs.begin(), runs.end(), later);
   scan.collisions.reserve(found);
+  prefault_for_writing(scan.collisions.data(), scan.collisions.capacity() * sizeof(Collision));
   while (!runs.empty()) {
     std::pop_heap(runs.begin(), runs.end(), later);
     auto& run = runs.back();

@@ -1,6 +1,9 @@
 // The chunked parallel passes, the scale and the summary of skeletonising.
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -39,6 +42,22 @@ TEST(SkeletonChunks, ResultsComeBackInOrderAndAFailedChunkGivesNone) {
     // One worker: its only chunk fails; eight: chunks of two, {4, 5} fails.
     EXPECT_EQ(kept, (workers == 1 ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3, 6, 7, 8})) << workers;
   }
+}
+
+TEST(SkeletonChunks, AThreadDoneWithItsChunkTakesOverTheRestOfAnother) {
+  // Two chunks, {0, 1} and {2, 3}: item 0 waits until item 1 is done, which
+  // only the other thread, once through its own chunk, can do.
+  std::mutex m;
+  std::condition_variable cv;
+  bool one_done = false;
+  const auto results = run_in_chunks(std::vector<int>{0, 1, 2, 3}, 2, [&](int v) {
+    std::unique_lock lock(m);
+    if (v == 0) return cv.wait_for(lock, std::chrono::seconds(30), [&] { return one_done; }) ? 0 : -1;
+    if (v == 1) one_done = true;
+    cv.notify_all();
+    return v;
+  });
+  EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 3}));
 }
 
 class Skeleton : public CommandTest {};
@@ -196,6 +215,7 @@ TEST_F(Bake, PathMenuBakesLikeTheBrushButton) {
   undo_command(s());
   expect_one_undoable_step([&] { EXPECT_TRUE(invoke_entry(s(), ui::path_menu, "Bake the ink")); });
   EXPECT_EQ(json(), by_button);
+  EXPECT_EQ(s().undo.back().label, "Bake the ink \u00b7 a");  // the entry names the step
 }
 
 TEST_F(Bake, NothingToBakeLeavesNoTrace) {

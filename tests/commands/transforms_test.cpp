@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/crash_reports.h"
 #include "command_fixture.h"
 
 namespace quillora {
@@ -113,6 +114,53 @@ TEST_F(Transforms, TheFlipSubmenuMirrorsAndTwoFlipsGiveTheDrawingBack) {
   EXPECT_EQ(layer("a").contours[0].nodes[0].y, 80);  // the two selected nodes swap heights
   EXPECT_EQ(layer("a").contours[0].nodes[2].y, 0);
   EXPECT_EQ(layer("a").contours[0].nodes[1].y, 0);
+}
+
+// The step takes the name of the action chosen in this frame: the menu entry
+// (without its ellipsis), the scenario command, the panel button; a tool
+// choice or nothing chosen gives "Modification" / "Edit".
+TEST_F(Transforms, UndoLabelsNameTheActionChosenInTheFrame) {
+  add("a", layer_of({box_contour(0, 0, 100, 100)}));
+  add("b", layer_of({box_contour(0, 0, 10, 10)}));
+  add("c", layer_of({box_contour(0, 0, 10, 10)}));
+  open(View::Edit, "a");
+  struct Case {
+    Lang lang;
+    const char* action;  // recorded in this frame; none: nothing recorded
+    bool font_view;
+    std::string label;
+  };
+  const Case cases[] = {
+      {Lang::Fr, "Tracé › Mettre à l’échelle…", false, "Mettre à l’échelle · a"},
+      {Lang::En, "Path › Scale…", false, "Scale · a"},
+      {Lang::Fr, "Tracé › Mettre à l’échelle…", true, "Mettre à l’échelle · 3" + kNbsp + "glyphes"},
+      {Lang::En, "Path › Scale…", true, "Scale · 3" + kNbsp + "glyphs"},
+      {Lang::Fr, "scénario : scale 2", false, "scale 2 · a"},
+      {Lang::En, "Scripts › Tidy", false, "Script" + kNbsp + ": Tidy · a"},
+      {Lang::Fr, "outil plume", false, "Modification · a"},
+      {Lang::En, "outil plume", true, "Edit · 3" + kNbsp + "glyphs"},
+  };
+  for (const Case& c : cases) {
+    s().lang = c.lang;
+    s().view = c.font_view ? View::Font : View::Edit;
+    s().font_view.selection = {0, 1, 2};
+    set_last_action(c.action);
+    scale_selection(s(), 1.5);
+    ASSERT_FALSE(s().undo.empty());
+    EXPECT_EQ(s().undo.back().label, c.label) << c.action;
+  }
+  // Through the menu machinery and a panel button, in both languages.
+  s().view = View::Edit;
+  s().lang = Lang::Fr;
+  ASSERT_TRUE(invoke_entry(s(), flip_submenu, "Miroir horizontal"));
+  EXPECT_EQ(s().undo.back().label, "Miroir horizontal · a");
+  english();
+  panel_transform(s(), PanelTransform::RotateLeft, {}, "Rotate left");
+  EXPECT_EQ(s().undo.back().label, "Rotate left · a");
+  // An action chosen before this frame started names nothing.
+  s().frame_started = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  flip_selection(s(), true);
+  EXPECT_EQ(s().undo.back().label, "Edit · a");
 }
 
 TEST_F(Transforms, LabelledGlyphStepsNeedTheEditedLayer) {

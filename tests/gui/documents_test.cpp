@@ -61,9 +61,9 @@ TEST_F(DocumentRun, EditUndoRedoSaveCloseAndOpenAgain) {
                              "wait 3\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("historique 2 (courant) : Modification\nhistorique 1 : Modification\n"), std::string::npos)
+  EXPECT_NE(r.err.find("historique 2 (courant) : addglyph B.alt\nhistorique 1 : addglyph A.alt\n"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("historique 2 (annulé) : Modification\nhistorique 1 (courant) : Modification\n"),
+  EXPECT_NE(r.err.find("historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("savefont " + saved.string() + " : ok\n"), std::string::npos) << r.err;
@@ -139,9 +139,9 @@ TEST_F(DocumentRun, TheEditMenuAndItsKeysUndoAndRedo) {
                              "action history\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("historique 2 (annulé) : Modification\nhistorique 1 (courant) : Modification\n"
-                       "historique 2 (annulé) : Modification\nhistorique 1 (annulé) : Modification\n"
-                       "historique 2 (annulé) : Modification\nhistorique 1 (courant) : Modification\n"),
+  EXPECT_NE(r.err.find("historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"
+                       "historique 2 (annulé) : addglyph B.alt\nhistorique 1 (annulé) : addglyph A.alt\n"
+                       "historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"),
             std::string::npos)
       << r.err;
 }

@@ -66,7 +66,7 @@ TEST_F(PanelRowTest, SlantMovesANodeAboveTheCentreByTheTangent) {
   EXPECT_NEAR(layer("a").contours[0].nodes[2].x, 100 + 21.3, 1e-9);
   EXPECT_NEAR(layer("a").contours[0].nodes[1].x, 100 - 21.3, 1e-9);
   EXPECT_EQ(s().last_action, "panneau › Slant");
-  EXPECT_EQ(s().undo.back().label.rfind("panneau › Slant", 0), 0u) << s().undo.back().label;
+  EXPECT_EQ(s().undo.back().label, "Slant · a");  // the button's text names the step
   undo_command(s());
   s().settings.int_coords = true;
   panel_transform(s(), PanelTransform::Slant, v, "Slant");

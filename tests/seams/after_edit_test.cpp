@@ -72,6 +72,52 @@ TEST(AfterEdit, StarNodesAreBalancedBeforeTheSeamsAreSolved) {
   EXPECT_EQ(font.glyphs[0]->layers.at("m01"), expected);
 }
 
+// The pass remembers what it found of each seam; whatever it meets, each
+// pass must leave every layer as solving that layer on its own does: passes
+// over two fonts of the same shape taken in turn, an edit of the contour a
+// tangent seam lands on, and glyphs that change places.
+TEST(AfterEdit, RepeatedPassesLeaveEachLayerAsSolvingItAlone) {
+  struct Case {
+    Font font;
+    std::vector<std::vector<Layer>> alone;  // by glyph, layers in key order
+  };
+  const auto make = [](double offset) {
+    Case c;
+    for (int g = 0; g < 3; ++g) {
+      Glyph glyph = new_glyph("g" + std::to_string(g));
+      glyph.layers["m01"] = four_seam_layer(g + offset);
+      glyph.layers["m02"] = four_seam_layer(g + offset + 1.5);
+      c.font.glyphs.push_back(glyph);
+      c.alone.push_back({glyph.layers.at("m01"), glyph.layers.at("m02")});
+    }
+    return c;
+  };
+  Case a = make(0), b = make(0.25);
+  const auto pass = [](Case& c) {
+    refresh_font_after_edit(c.font);
+    for (std::size_t g = 0; g < c.alone.size(); ++g) {
+      refresh_layer_after_edit(c.alone[g][0]);
+      refresh_layer_after_edit(c.alone[g][1]);
+      EXPECT_EQ(c.font.glyphs[g]->layers.at("m01"), c.alone[g][0]) << "glyph " << g;
+      EXPECT_EQ(c.font.glyphs[g]->layers.at("m02"), c.alone[g][1]) << "glyph " << g;
+    }
+  };
+  for (int i = 0; i < 6; ++i) {
+    pass(a);
+    pass(b);
+  }
+  // The smooth-spline contour that the tangent seam lands on is moved.
+  for (Contour* loop : {&edit_glyph(a.font, 1).layers["m01"].contours[2], &a.alone[1][0].contours[2]})
+    for (Node& n : loop->nodes) n.x += 7;
+  pass(a);
+  pass(a);
+  std::swap(a.font.glyphs[0], a.font.glyphs[2]);
+  std::swap(a.alone[0], a.alone[2]);
+  pass(a);
+  pass(a);
+  EXPECT_EQ(a.font.glyphs[1]->layers.at("m01").seams.size(), 4u);
+}
+
 TEST(AfterEdit, TouchSolvesTheEditedGlyphsSeams) {
   AppState s;
   s.font = std::make_shared<Font>();

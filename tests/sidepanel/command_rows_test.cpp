@@ -69,26 +69,26 @@ TEST_F(CommandRows, EachPropertiesRowIsOneStepOrNone) {
   const RowCase cases[] = {
       {"Move", "a", [](CommandRows& t) { t.show_only_transform(); },
        [](CommandRows& t) { EXPECT_EQ(t.layer_of("a").contours[0].nodes[0], (Node{60, 0})); }, 1,
-       "panneau \xE2\x80\xBA Move \xC2\xB7 a"},
+       "Move \xC2\xB7 a"},
       {"Scale", "a", [](CommandRows& t) { t.show_only_transform(); },
        [](CommandRows& t) {
          EXPECT_EQ(t.layer_of("a").contours[0].nodes[0], (Node{45, -5}));  // 110 % about (100, 50)
        },
-       1, "panneau \xE2\x80\xBA Scale \xC2\xB7 a"},
+       1, "Scale \xC2\xB7 a"},
       {"Rotate left", "a",
        [](CommandRows& t) {
          t.show_only_transform();
          t.s().side_panel.rotation_degrees = 90;
        },
        [](CommandRows& t) { EXPECT_EQ(t.layer_of("a").contours[0].nodes[0], (Node{150, 0})); }, 1,
-       "panneau \xE2\x80\xBA Rotate left \xC2\xB7 a"},
+       "Rotate left \xC2\xB7 a"},
       {"Slant", "a", [](CommandRows& t) { t.show_only_transform(); },
        [](CommandRows& t) {
          const auto& n = t.layer_of("a").contours[0].nodes;
          EXPECT_EQ(n[0].x, 39);  // 50 units under the centre line: 50 − 50 × tan 12°, whole units
          EXPECT_EQ(n[3].x, 61);
        },
-       1, "panneau \xE2\x80\xBA Slant \xC2\xB7 a"},
+       1, "Slant \xC2\xB7 a"},
       {"+ Horizontal", "a", [](CommandRows& t) { t.s().side_panel.open_guides = true; },
        [](CommandRows& t) {
          const auto& guides = t.layer_of("a").guides;

@@ -154,9 +154,13 @@ TEST(InkOracle, GlyphDrawingsWithEveryPresetAreCleanAndCoverTheirStamps) {
         EXPECT_FALSE(c.ink);
       }
       EXPECT_TRUE(test::whole_units(inked)) << g << " " << brush.name;
-      // Whole-unit rounding and the fit's precision (5.6 units for "Feutre")
-      // cost up to about 3 % on thin or wide strokes.
-      EXPECT_GE(raster_iou(lib, contours_path(inked), stamp_hulls(layer), true), 0.96) << g << " " << brush.name;
+      // The fit's precision (a tenth of the thinnest stroke: 5.6 units for
+      // "Feutre") and whole-unit rounding on "Crayon"'s thin strokes leave
+      // those two about 3 % off, within the silhouette's own 3 % quality gate;
+      // every other preset stays within 2 %.
+      const bool loose = brush.name == "Crayon" || brush.name == "Feutre";
+      EXPECT_GE(raster_iou(lib, contours_path(inked), stamp_hulls(layer), true), loose ? 0.97 : 0.98)
+          << g << " " << brush.name;
     }
   }
   EXPECT_EQ(checked, count);
