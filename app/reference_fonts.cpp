@@ -1,6 +1,10 @@
 #include "app/reference_fonts.h"
 
+#include <nettle/sha2.h>
+
 #include <fmt/format.h>
+
+#include <functional>
 
 #include "app/app_state.h"
 #include "app/resources/embedded.h"
@@ -31,22 +35,52 @@ std::uintmax_t file_size_or_zero(const std::filesystem::path& p) {
   return ec ? 0 : n;
 }
 
-// A download kept only when it is a font file the reader opens.
-bool readable_font(const std::filesystem::path& p) {
-  if (file_size_or_zero(p) <= 1000) return false;
-  auto bytes = read_file(p);
-  return bytes && static_cast<bool>(load_binary_font(Bytes(bytes->begin(), bytes->end())));
+// Whether downloaded bytes may be kept as the entry's font.
+enum class Check { Good, NotFont, WrongDigest };
+
+Check check_font(const std::string& bytes, const char* digest) {
+  if (bytes.size() <= 1000 || !load_binary_font(Bytes(bytes.begin(), bytes.end()))) return Check::NotFont;
+  if (digest && sha256_hex(bytes) != digest) return Check::WrongDigest;
+  return Check::Good;
 }
 
-// Fetches into a temporary sibling, kept under `target` only after status
-// 200 and a successful font read; the status text either way.
-Result<std::string> fetch_font(const std::string& address, const std::filesystem::path& target) {
-  const auto partial = target.parent_path() / (target.filename().string() + ".partiel");
+Check check_font_file(const std::filesystem::path& p, const char* digest) {
+  if (file_size_or_zero(p) <= 1000) return Check::NotFont;
+  auto bytes = read_file(p);
+  return bytes ? check_font(*bytes, digest) : Check::NotFont;
+}
+
+struct Fetched {
+  std::string status;
+  Check check = Check::NotFont;  // Good: the target now holds the file
+};
+
+// Fetches into a new private folder of the cache, so that nothing half
+// written or refused ever bears the target's name, and renames the file in
+// only after status 200 and `check` says Good.
+Result<Fetched> fetch_into(const std::string& address, const std::filesystem::path& target,
+                           const std::function<Check(const std::filesystem::path&)>& check) {
+  auto folder = make_private_temp_dir_in(target.parent_path(), ".telechargement-");
+  if (!folder) return fail(folder.error().description);
+  const auto partial = *folder / "fichier";
   auto status = curl_download(address, partial);
+  Fetched out;
   std::error_code ec;
-  if (status && *status == "200" && readable_font(partial)) std::filesystem::rename(partial, target, ec);
-  std::filesystem::remove(partial, ec);
-  return status;
+  if (status) {
+    out.status = *status;
+    if (out.status == "200") out.check = check(partial);
+    if (out.check == Check::Good) {
+      std::filesystem::rename(partial, target, ec);
+      if (ec) out.check = Check::NotFont;
+    }
+  }
+  std::filesystem::remove_all(*folder, ec);
+  if (!status) return fail(status.error());
+  return out;
+}
+
+Result<Fetched> fetch_font(const std::string& address, const std::filesystem::path& target, const char* digest) {
+  return fetch_into(address, target, [digest](const std::filesystem::path& p) { return check_font_file(p, digest); });
 }
 
 }  // namespace
@@ -134,10 +168,10 @@ void load_reference_font_by_index(AppState& s, size_t index) {
   if (index >= kReferenceFonts.size()) return;
   const ReferenceFontEntry entry = kReferenceFonts[index];
   s.reference_download = spawn_task<DownloadOutcome>(
-      s.edit_generation, s.active, entry.name, [entry, index](TaskProgress&) {
+      s.edit_generation, s.active, entry.name, [entry, index, lang = s.lang](TaskProgress&) {
         DownloadOutcome out;
         out.index = index;
-        auto got = reference_fonts_download(entry);
+        auto got = reference_fonts_download(entry, lang);
         if (got) out.path = *got;
         else out.error = got.error();
         return out;
@@ -178,6 +212,17 @@ void classic_command(AppState& s, const std::string& name) {
     if (lower(kReferenceFonts[i].name) == lower(name)) return load_reference_font_by_index(s, i);
 }
 
+std::string sha256_hex(std::string_view bytes) {
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+  uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
+  std::string out;
+  for (uint8_t b : digest) out += fmt::format("{:02x}", b);
+  return out;
+}
+
 std::string encode_file_name(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
@@ -208,36 +253,54 @@ std::optional<std::string> pick_font_file(const std::vector<std::string>& names)
 Result<std::string> curl_download(const std::string& address, const std::filesystem::path& target) {
   ProcessRequest request;
   request.program = "curl";
-  request.args = {"-sL", "--proto", "=https", "--proto-redir", "=https", "--max-time", "120",
+  // https only, redirects included; a refused status, a file past 32 MiB or
+  // two minutes end the transfer as failed; the address is taken literally.
+  request.args = {"-sL", "--proto", "=https", "--proto-redir", "=https", "--fail", "--globoff",
+                  "--max-time", "120", "--max-filesize", "33554432",
                   "-w", "%{http_code}", "-o", target.string(), address};
   request.time_limit = std::chrono::seconds(130);
   auto done = run_process(request);
   if (!done) return fail("curl : " + done.error().description);
+  if (!done->succeeded()) {
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+  }
   std::string out = lossy_text(done->out);
   const auto a = out.find_first_not_of(" \t\r\n"), b = out.find_last_not_of(" \t\r\n");
   return a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
 }
 
-Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry& e) {
+Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry& e, Lang lang) {
   namespace fs = std::filesystem;
   const fs::path cache = settings_dir() / "references";
   std::error_code ec;
   fs::create_directories(cache, ec);
   if (ec) return fail(ec.message());
   const fs::path target = cache / e.file;
-  if (readable_font(target)) return target;
+  // A cached file is checked as a new download is; a refused one is fetched again.
+  if (check_font_file(target, e.sha256) == Check::Good) return target;
+  fs::remove(target, ec);
+  const auto any_file = [](const fs::path&) { return Check::Good; };
   const std::string family = std::string(kRawBase) + e.folder;
-  auto first = fetch_font(family + "/" + encode_file_name(e.file), target);
+  auto kept = [&](const Fetched& got, const fs::path& path) -> Result<fs::path> {
+    if (got.check == Check::WrongDigest)
+      return fail(lang == Lang::En
+                      ? fmt::format("{}: the downloaded file does not match its expected SHA-256 digest; nothing was kept. "
+                                    "Get the file from {}",
+                                    e.name, e.page)
+                      : fmt::format("{} : le fichier reçu ne correspond pas à son empreinte SHA-256 attendue ; rien n’a été "
+                                    "gardé. Prenez le fichier sur {}",
+                                    e.name, e.page));
+    (void)fetch_into(family + "/OFL.txt", cache / (std::string(e.folder) + "-OFL.txt"), any_file);
+    return path;
+  };
+  auto first = fetch_font(family + "/" + encode_file_name(e.file), target, e.sha256);
   if (!first) return fail(first.error());
-  auto licence = [&] { (void)curl_download(family + "/OFL.txt", cache / (std::string(e.folder) + "-OFL.txt")); };
-  if (fs::exists(target)) {
-    licence();
-    return target;
-  }
+  if (first->check != Check::NotFont) return kept(*first, target);
   const fs::path listing = cache / (std::string(e.folder) + ".json");
-  auto listed = curl_download(std::string(kListingBase) + e.folder, listing);
+  auto listed = fetch_into(std::string(kListingBase) + e.folder, listing, any_file);
   if (!listed) return fail(listed.error());
-  if (*listed == "200") {
+  if (listed->check == Check::Good) {
     std::vector<std::string> names;
     if (auto text = read_file(listing)) {
       JsonReader r(*text);
@@ -253,17 +316,14 @@ Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry&
     fs::remove(listing, ec);
     if (auto chosen = pick_font_file(names)) {
       const fs::path chosen_path = cache / *chosen;
-      auto second = fetch_font(family + "/" + encode_file_name(*chosen), chosen_path);
+      auto second = fetch_font(family + "/" + encode_file_name(*chosen), chosen_path, e.sha256);
       if (!second) return fail(second.error());
-      if (fs::exists(chosen_path)) {
-        licence();
-        return chosen_path;
-      }
+      if (second->check != Check::NotFont) return kept(*second, chosen_path);
     }
   }
   fs::remove(listing, ec);
   return fail(fmt::format("{} : téléchargement impossible (code {}) ; vérifiez la connexion, ou prenez le fichier sur {}",
-                          e.name, *first, e.page));
+                          e.name, first->status, e.page));
 }
 
 }  // namespace quillora

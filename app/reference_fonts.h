@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "common/result.h"
 
 namespace quillora {
@@ -22,6 +23,9 @@ struct ReferenceFontEntry {
   const char* designers;
   const char* page;
   int size_kb;
+  // The file's SHA-256 in lowercase hexadecimal; without one the font reader
+  // alone decides whether a download is kept.
+  const char* sha256 = nullptr;
 };
 extern const std::array<ReferenceFontEntry, 14> kReferenceFonts;
 
@@ -54,9 +58,16 @@ std::string encode_file_name(const std::string& name);
 bool safe_listing_name(const std::string& name);
 // The upright variable font, else a "Regular.ttf", else any ".ttf".
 std::optional<std::string> pick_font_file(const std::vector<std::string>& names);
-// The HTTP status curl printed, or "curl : " and why it could not start.
+// The SHA-256 of the bytes in lowercase hexadecimal.
+std::string sha256_hex(std::string_view bytes);
+// The HTTP status curl printed, or "curl : " and why it could not start. A
+// transfer curl itself reports as failed (refused status, file too large,
+// time out) leaves no file at `target`.
 Result<std::string> curl_download(const std::string& address, const std::filesystem::path& target);
-// The cached font file of the entry, fetched when missing; French message on failure.
-Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry& entry);
+// The cached font file of the entry, fetched when missing or refused. A file
+// is kept only when the font reader accepts it and, for an entry with a
+// digest, its SHA-256 matches. A wrong digest is told in `lang`; the other
+// failures in French.
+Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry& entry, Lang lang = Lang::Fr);
 
 }  // namespace quillora

@@ -22,5 +22,7 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+# SHA-256 of the downloaded reference fonts.
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 # stb_image_resize is a header-only library under /usr/include/stb.
 find_path(STB_INCLUDE_DIR stb_image_resize.h PATH_SUFFIXES stb REQUIRED)

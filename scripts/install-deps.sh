@@ -10,7 +10,7 @@ PACKAGES=(
   liblua5.4-dev libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev lib2geom-dev
   libfreetype-dev libharfbuzz-dev libpugixml-dev zlib1g-dev libbrotli-dev
   libpng-dev libjpeg-dev libtiff-dev libstb-dev libicu-dev libfmt-dev libspdlog-dev
-  libpolyclipping-dev
+  libpolyclipping-dev nettle-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth libgl1-mesa-dri
   # fonts used as fixtures and interface fonts

@@ -1,6 +1,7 @@
 #include "app/ui/menus.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 
 #include <imgui.h>
@@ -57,6 +58,11 @@ bool invoke_matches(MenuCtx& ctx, std::string_view label) {
 }
 
 bool english(const AppState& s) { return s.lang == Lang::En; }
+
+void collect_entry(MenuCtx& ctx, std::string_view label, std::string_view shortcut) {
+  if (ctx.collected_path.titles() != ctx.path) ctx.collected_path = MenuPath(ctx.path);
+  ctx.entries.push_back(MenuEntry{ctx.collected_path, std::string(label), std::string(shortcut)});
+}
 
 void help_search(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
@@ -167,7 +173,7 @@ void record_menu_action(MenuCtx& ctx, std::string_view label) {
 bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut, std::string_view tooltip) {
   switch (ctx.mode) {
     case MenuMode::Collect:
-      ctx.entries.push_back(MenuEntry{ctx.path, std::string(label), std::string(shortcut)});
+      collect_entry(ctx, label, shortcut);
       return false;
     case MenuMode::Invoke:
       if (!invoke_matches(ctx, label)) return false;
@@ -187,7 +193,7 @@ bool menu_item(MenuCtx& ctx, std::string_view label, std::string_view shortcut, 
 bool menu_checkbox(MenuCtx& ctx, std::string_view label, bool& value) {
   switch (ctx.mode) {
     case MenuMode::Collect:
-      ctx.entries.push_back(MenuEntry{ctx.path, std::string(label), {}});
+      collect_entry(ctx, label, {});
       return false;
     case MenuMode::Invoke:
       if (!invoke_matches(ctx, label)) return false;
@@ -208,9 +214,13 @@ bool menu_checkbox(MenuCtx& ctx, std::string_view label, bool& value) {
 void submenu(MenuCtx& ctx, std::string_view title, const std::function<void(MenuCtx&)>& body) {
   const std::string t(title);
   if (ctx.mode != MenuMode::Show) {
+    // The enclosing menu's shared path serves again once the submenu is done.
+    MenuPath outer = std::move(ctx.collected_path);
     ctx.path.push_back(t);
+    ctx.collected_path = {};
     body(ctx);
     ctx.path.pop_back();
+    ctx.collected_path = std::move(outer);
     return;
   }
   // The menu button's place, taken before the popup (once open, ImGui's
@@ -252,6 +262,7 @@ void scrolling_menu(std::string_view title, const std::function<void()>& body) {
 
 void menu_bar(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
+  if (ctx.mode == MenuMode::Collect) ctx.entries.reserve(ctx.entries.size() + 256);  // the bar holds about 210
   submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
   submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });
   submenu(ctx, en ? "Glyph" : "Glyphe", [&](MenuCtx& c) { glyph_menu(s, c); });
@@ -301,15 +312,37 @@ void append_folded(std::string& out, char32_t l) {
   }
 }
 
+// The folded forms of U+00C0 to U+00FF.
+const std::array<std::string, 64>& latin1_folded() {
+  static const std::array<std::string, 64> table = [] {
+    std::array<std::string, 64> out;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c) append_folded(out[c - 0xC0], *simple_lower(c));
+    return out;
+  }();
+  return table;
+}
+
+// ASCII folded: lower case, the apostrophe as a space.
+constexpr std::array<char, 128> kAsciiFolded = [] {
+  std::array<char, 128> out{};
+  for (int b = 0; b < 128; ++b) out[b] = b == '\'' ? ' ' : b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : char(b);
+  return out;
+}();
+
 void fold_for_search_into(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 8);
   size_t i = 0;
   while (i < text.size()) {
-    // ASCII lower-cases in place; only other characters need the full mapping.
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
+      out.push_back(kAsciiFolded[b]);
       ++i;
-      if (b == '\'') out += ' ';
-      else out += char(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+      continue;
+    }
+    // À to ÿ, the bulk of French labels, from a table made by the rules below.
+    if (b == 0xC3 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      out += latin1_folded()[static_cast<unsigned char>(text[i + 1]) - 0x80];
+      i += 2;
       continue;
     }
     const char32_t c = unicode::next_utf8_char(text, i);
@@ -356,11 +389,11 @@ bool menu_search_matches(const std::vector<std::string>& words, const MenuEntry&
 std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries, const std::vector<std::string>& words) {
   std::vector<MenuEntry> out;
   // Entries of one submenu follow each other: their path is folded once.
-  const std::vector<std::string>* folded_for = nullptr;
+  const MenuPath* folded_for = nullptr;
   std::string path, label;
   for (const auto& e : entries) {
     if (out.size() >= 14) break;
-    if (!folded_for || *folded_for != e.path) {
+    if (!folded_for || !(*folded_for == e.path)) {
       fold_path(path, e.path);
       folded_for = &e.path;
     }

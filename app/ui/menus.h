@@ -4,6 +4,8 @@
 // menu search (Collect), or fires the one entry the search chose (Invoke).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +19,38 @@ namespace quillora::ui {
 
 enum class MenuMode : uint8_t { Show, Collect, Invoke };
 
+// The menu titles above an entry, the bar's first. Entries of one submenu
+// share a single immutable list, so collecting the bar copies no titles.
+class MenuPath {
+ public:
+  MenuPath() = default;
+  MenuPath(std::vector<std::string> titles)
+      : titles_(std::make_shared<const std::vector<std::string>>(std::move(titles))) {}
+  MenuPath(std::initializer_list<std::string> titles) : MenuPath(std::vector<std::string>(titles)) {}
+  explicit MenuPath(std::shared_ptr<const std::vector<std::string>> titles) : titles_(std::move(titles)) {}
+
+  const std::vector<std::string>& titles() const { return titles_ ? *titles_ : none(); }
+  operator const std::vector<std::string>&() const { return titles(); }
+  auto begin() const { return titles().begin(); }
+  auto end() const { return titles().end(); }
+  std::size_t size() const { return titles().size(); }
+  bool empty() const { return titles().empty(); }
+  const std::string& back() const { return titles().back(); }
+  const std::string& operator[](std::size_t i) const { return titles()[i]; }
+  // Whether both are the very same shared list (then equal too).
+  bool same_list(const MenuPath& other) const { return titles_ == other.titles_; }
+  friend bool operator==(const MenuPath& a, const MenuPath& b) { return a.same_list(b) || a.titles() == b.titles(); }
+
+ private:
+  static const std::vector<std::string>& none() {
+    static const std::vector<std::string> empty;
+    return empty;
+  }
+  std::shared_ptr<const std::vector<std::string>> titles_;
+};
+
 struct MenuEntry {
-  std::vector<std::string> path;  // menu titles, the bar's first
+  MenuPath path;
   std::string label;
   std::string shortcut;
   friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
@@ -33,6 +65,9 @@ struct MenuTarget {
 struct MenuCtx {
   std::vector<std::string> path;
   std::vector<MenuEntry> entries;
+  // The shared copy of `path` the entries being collected take; submenu()
+  // renews it as it enters and leaves.
+  MenuPath collected_path;
   std::optional<MenuTarget> target;
   bool done = false;
   MenuMode mode = MenuMode::Show;

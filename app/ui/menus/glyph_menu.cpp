@@ -62,9 +62,12 @@ std::vector<std::string> glyph_menu_ligatures(const AppState& s) {
 
 std::vector<std::string> glyph_menu_doubled(const AppState& s) {
   std::vector<std::string> out;
-  for (const char* name : kDoubled)
-    if (drawn_in(*s.font, name, s.current_master) && !glyph_index(*s.font, std::string(name) + ".alt1"))
-      out.push_back(name);
+  std::string alternate;
+  for (const char* name : kDoubled) {
+    if (!drawn_in(*s.font, name, s.current_master)) continue;
+    alternate.assign(name).append(".alt1");
+    if (!glyph_index(*s.font, alternate)) out.push_back(name);
+  }
   return out;
 }
 
