@@ -487,7 +487,7 @@ void monochrome_state(AppState& s, std::size_t glyph, const ContourSelection& se
   ImGui::Dummy(ImVec2(width, 0));
   vertical_space(4);
   note_paragraph(p, tr(l,
-                       "Sans sélection\xC2\xA0: tout le dessin devient la base, et l\xE2\x80\x99accent part vide.",
+                       "Sans sélection : tout le dessin devient la base, et l’accent part vide.",
                        "Without a selection: the whole drawing becomes the base, and the accent starts empty."));
 }
 
