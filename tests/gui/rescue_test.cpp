@@ -23,8 +23,9 @@ class RescueRun : public GuiRun {
  protected:
   std::filesystem::path secours() const { return dir.path() / "secours"; }
 
-  // The description the running program wrote, once it is there.
-  std::optional<Meta> wait_for_description(std::chrono::seconds limit) {
+  // The description the running program wrote, once its copy holds `glyph`:
+  // the copy is taken on a timer, so an early one can predate the last edits.
+  std::optional<Meta> wait_for_copy_with(const std::string& glyph, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       std::error_code ec;
@@ -32,7 +33,10 @@ class RescueRun : public GuiRun {
         if (it->path().extension() != ".json") continue;
         auto text = read_file(it->path());
         if (!text) continue;
-        if (auto m = meta_from_json(*text)) return *m;
+        auto m = meta_from_json(*text);
+        if (!m) continue;
+        const auto copy = open_project(rescue_copy_path(m->id));
+        if (copy && glyph_index(*copy, glyph)) return *m;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -45,10 +49,10 @@ TEST_F(RescueRun, AKilledRunsEditsComeBackAtTheNextStart) {
   EnvVar dir_var("QUILLORA_SECOURS_DIR", secours().c_str());
   EnvVar tick("QUILLORA_SECOURS_TICK", "1");
   GuiOutcome killed;
-  const std::string edits = script("action family Tuée Vive\naction addglyph zz.alt\nwait 3000\n", "edit.scn");
+  const std::string edits = script("action family Tuée Vive\naction addglyph zz.alt\nwait 6000\n", "edit.scn");
   std::thread first([&] { killed = run({edits}); });
-  const auto meta = wait_for_description(std::chrono::seconds(60));
-  ASSERT_TRUE(meta) << "no rescue copy was written";
+  const auto meta = wait_for_copy_with("zz.alt", std::chrono::seconds(60));
+  ASSERT_TRUE(meta) << "no rescue copy with the edits was written";
   EXPECT_EQ(meta->family, "Tuée Vive");
   EXPECT_EQ(meta->path, std::nullopt);
   ASSERT_NE(meta->pid, 0u);
