@@ -252,6 +252,7 @@ SourcePath read_path(const PlistValue& p, int format) {
   path.closed = p.get_int("closed").value_or(0) == 1;
   const PlistValue* nodes = p.get_array("nodes");
   if (!nodes) return path;
+  path.nodes.reserve(nodes->array.size());
   for (const auto& n : nodes->array) {
     SourceNode node;
     if (n.is_array() && n.array.size() >= 3) {
@@ -330,6 +331,7 @@ SourceLayer read_layer(const PlistValue& l, int format) {
   }
   if (format >= 3) {
     if (const PlistValue* shapes = l.get_array("shapes")) {
+      layer.shapes.reserve(shapes->array.size());
       for (const auto& s : shapes->array) {
         if (s.get("ref")) layer.shapes.emplace_back(read_component(s, format));
         else if (s.get("nodes")) layer.shapes.emplace_back(read_path(s, format));
@@ -400,18 +402,25 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
   auto right = g.get_text(format >= 3 ? "kernRight" : "rightKerningGroup");
   if (left) glyph.left_group = std::string(*left);
   if (right) glyph.right_group = std::string(*right);
-  if (const PlistValue* layers = g.get_array("layers"))
+  if (const PlistValue* layers = g.get_array("layers")) {
+    glyph.layers.reserve(layers->array.size());
     for (const auto& l : layers->array) glyph.layers.push_back(read_layer(l, format));
+  }
   return glyph;
 }
 
-void read_glyphs(const PlistValue& root, SourceFont& font) {
+// With `release`, each glyph's entry of the property list is emptied once read
+// (after `on_glyph` has seen it), so the source glyphs reuse the memory the
+// entries held instead of growing the process by a second copy of the outlines.
+void read_glyphs(const PlistValue& root, SourceFont& font, const GlyphEntryVisitor* on_glyph, bool release) {
   const PlistValue* glyphs = root.get_array("glyphs");
   if (!glyphs) return;
   std::vector<std::string> file_order;
   for (const auto& g : glyphs->array) {
     if (!g.is_dict()) continue;
     SourceGlyph glyph = read_glyph(g, font.format_version);
+    if (on_glyph) (*on_glyph)(g);
+    if (release) const_cast<PlistValue&>(g) = PlistValue{};  // the caller handed over the list
     if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
     file_order.push_back(glyph.name);
     font.glyphs.emplace(glyph.name, std::move(glyph));
@@ -526,7 +535,9 @@ Result<PlistValue> assemble_package(const fs::path& dir) {
 
 }  // namespace
 
-Result<SourceFont> source_font_from_plist(const PlistValue& root) {
+namespace {
+
+Result<SourceFont> read_source_font(const PlistValue& root, const GlyphEntryVisitor* on_glyph, bool release) {
   if (!root.is_dict()) return fail("ce n’est pas un fichier Glyphs : un dictionnaire est attendu");
   SourceFont font;
   font.format_version = static_cast<int>(root.get_int(".formatVersion").value_or(2));
@@ -537,10 +548,18 @@ Result<SourceFont> source_font_from_plist(const PlistValue& root) {
   read_axes(root, font);
   read_masters(root, font);
   read_instances(root, font);
-  read_glyphs(root, font);
+  read_glyphs(root, font, on_glyph, release);
   read_kerning(root, font);
   read_features(root, font);
   return font;
+}
+
+}  // namespace
+
+Result<SourceFont> source_font_from_plist(const PlistValue& root) { return read_source_font(root, nullptr, false); }
+
+Result<SourceFont> source_font_from_plist(PlistValue&& root, const GlyphEntryVisitor& on_glyph) {
+  return read_source_font(root, &on_glyph, true);
 }
 
 Result<PlistValue> load_glyphs_plist(const fs::path& path) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -114,5 +115,9 @@ Result<SourceFont> load_glyphs_source(const std::filesystem::path& path);
 Result<PlistValue> load_glyphs_plist(const std::filesystem::path& path);
 // Reads the parsed top-level dictionary of a .glyphs file.
 Result<SourceFont> source_font_from_plist(const PlistValue& root);
+// The same, using up the dictionary: each entry of "glyphs" is shown to
+// `on_glyph` once read, then emptied, so a large file is not held twice.
+using GlyphEntryVisitor = std::function<void(const PlistValue&)>;
+Result<SourceFont> source_font_from_plist(PlistValue&& root, const GlyphEntryVisitor& on_glyph);
 
 }  // namespace quillora::glyphs
