@@ -84,16 +84,16 @@ size_t AlignmentKeyHash::operator()(const AlignmentKey& k) const {
 void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTable& table) {
   auto name = glyph.get_text("glyphname");
   const PlistValue* layers = glyph.get_array("layers");
-  if (!name || !layers || layers->array.empty()) return;
-  for (const auto& layer : layers->array) {
+  if (!name || !layers || layers->array().empty()) return;
+  for (const auto& layer : layers->array()) {
     auto layer_id = layer.get_text("layerId");
     if (!layer_id) continue;
     std::vector<std::pair<std::string, bool>> list;
     if (const PlistValue* shapes = layer.get_array("shapes"))
-      for (const auto& s : shapes->array)
+      for (const auto& s : shapes->array())
         if (auto ref = s.get_text("ref")) list.emplace_back(std::string(*ref), raw_aligned(s));
     if (const PlistValue* comps = layer.get_array("components")) {
-      for (const auto& c : comps->array) {
+      for (const auto& c : comps->array()) {
         if (!c.is_dict()) continue;
         const PlistValue* base = c.get("ref") ? c.get("ref") : c.get("name");
         if (base && base->as_text()) list.emplace_back(std::string(*base->as_text()), raw_aligned(c));
@@ -152,13 +152,8 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
 Result<Font> read_glyphs_file(const fs::path& path) {
   // The parsed font says nothing of component alignment: the raw file does.
   ComponentAlignmentTable alignment;
-  Result<SourceFont> parsed = fail(std::string());
-  {
-    auto raw = load_glyphs_plist(path);
-    if (!raw) return fail(raw.error());
-    parsed = source_font_from_plist(std::move(*raw),
-                                    [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); });
-  }
+  auto parsed =
+      load_glyphs_source(path, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); });
   if (!parsed) return fail(parsed.error());
   SourceFont& src = *parsed;
 
