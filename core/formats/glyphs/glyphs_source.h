@@ -121,5 +121,4 @@ Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path);
 // Reads the parsed top-level dictionary of a .glyphs file.
 Result<SourceFont> source_font_from_plist(const PlistValue& root);
 
-
 }  // namespace quillora::glyphs

@@ -51,8 +51,8 @@ struct PlistValue {
 };
 
 // A parsed text: its top value and the texts its values view. Moving a
-// document keeps its values valid; the texts of other documents may be
-// adopted along with values moved in from them.
+// document keeps its values valid (taking its top value alone does not); the
+// texts of other documents may be adopted along with values moved in from them.
 struct PlistTexts;
 struct PlistDocument : PlistValue {
   std::vector<std::shared_ptr<const PlistTexts>> texts;
@@ -72,7 +72,8 @@ inline constexpr int kDeferredDepth = 2;
 // fail: the message is the first fault of the whole text, as a parse without
 // deferral gives.
 Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferred_key = {});
-// A deferred value parsed; any other value as it is.
+// A deferred value parsed; any other value as it is. Escaped strings are
+// decoded into the document, so one document is read on one thread at a time.
 Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item);
 
 }  // namespace quillora::glyphs
