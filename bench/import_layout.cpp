@@ -10,7 +10,10 @@
 // Both sides report their best run (five runs of fontTools, thirty of ours):
 // the machine is shared and the other runs only add its load. The quillora
 // rows give the ratio to fontTools (fonttools_vs_quillora, the target being
-// at least 20) and the load average.
+// at least 20), the load average, and the processor time of the whole
+// process during the step (cpu_ms, best run): the step runs on the calling
+// thread alone, so it stays at or below the wall time. The CPU column of
+// the rows counts the untimed copy of the font made before each run too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,16 +146,18 @@ void quillora_row(benchmark::State& state, const std::string& key, const fs::pat
     return {};
   };
   const LayoutTableBytes tables{find("GDEF"), find("GPOS"), find("kern"), find("GSUB")};
-  double best = 1e9;
+  double best = 1e9, best_cpu_ms = 1e9;
   uint64_t pairs = 0, anchors = 0;
   for (auto _ : state) {
     // Glyphs of their own, as an import holds them: no copy on first edit.
     Font font = before;
     for (size_t g = 0; g < font.glyphs.size(); ++g) font.glyphs[g] = Glyph(*before.glyphs[g]);
     ImportReport report;
+    const double cpu_start = bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     import_gpos_features(tables, font, masters, 0, report);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best_cpu_ms = std::min(best_cpu_ms, bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu_start);
     pairs = report.kerning_pairs;
     anchors = report.anchor_count;
     best = std::min(best, seconds);
@@ -160,6 +165,7 @@ void quillora_row(benchmark::State& state, const std::string& key, const fs::pat
   }
   const double per_run = best;
   state.counters["wall_s"] = per_run;
+  state.counters["cpu_ms"] = best_cpu_ms;
   state.counters["kerning_pairs"] = static_cast<double>(pairs);
   state.counters["anchors"] = static_cast<double>(anchors);
   state.counters["load"] = bench::load_average();

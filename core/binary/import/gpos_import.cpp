@@ -330,28 +330,40 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     std::vector<AnchorClassRecord> registry;
     std::vector<AnchorPlacement> placements;
     AnchorReader reader{store.get(), located.locations};
-    // The placements are applied in their order, those of each subtable as
-    // soon as it is read.
-    uint64_t added_at_default = 0;
+    // Every subtable's placements, in their order, are applied glyph by
+    // glyph: a glyph is edited once and its layers found once, and the
+    // anchors of each glyph still go in the order read (a later placement
+    // under a name already given is dropped).
     for (uint16_t index : mark_lookups) {
       auto lookup = read_layout_lookup(header->lookup_list, index, 9, reader.budget);
-      for (ByteView sub : lookup->subtables) {
-        placements.clear();
-        reader.subtable(sub, registry, default_index, x_height, placements);
-        for (const AnchorPlacement& p : placements) {
-          if (p.glyph >= font.glyphs.size()) continue;
-          const AnchorClassRecord& record = registry[p.record];
-          const std::string& name = p.mark ? record.mark_name : record.name;
-          const auto* position = reader.positions[p.slot];
-          Glyph& glyph = edit_glyph(font, p.glyph);
-          for (size_t m = 0; m < masters.size(); ++m) {
-            auto layer = glyph.layers.find(masters[m].master.id);
-            if (layer == glyph.layers.end()) continue;
-            auto& anchors = layer->second.anchors;
-            if (std::any_of(anchors.begin(), anchors.end(), [&name](const Anchor& a) { return a.name == name; })) continue;
-            anchors.push_back({name, position[m].first, position[m].second});
-            if (m == default_index) ++added_at_default;
-          }
+      if (!lookup) continue;
+      for (ByteView sub : lookup->subtables) reader.subtable(sub, registry, default_index, x_height, placements);
+    }
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const AnchorPlacement& a, const AnchorPlacement& b) { return a.glyph < b.glyph; });
+    uint64_t added_at_default = 0;
+    std::vector<Layer*> layers(masters.size());
+    for (size_t begin = 0, end; begin < placements.size(); begin = end) {
+      const uint32_t g = placements[begin].glyph;
+      for (end = begin + 1; end < placements.size() && placements[end].glyph == g;) ++end;
+      if (g >= font.glyphs.size()) continue;
+      Glyph& glyph = edit_glyph(font, g);
+      for (size_t m = 0; m < masters.size(); ++m) {
+        auto layer = glyph.layers.find(masters[m].master.id);
+        layers[m] = layer == glyph.layers.end() ? nullptr : &layer->second;
+        if (layers[m]) layers[m]->anchors.reserve(layers[m]->anchors.size() + (end - begin));
+      }
+      for (size_t k = begin; k < end; ++k) {
+        const AnchorPlacement& p = placements[k];
+        const AnchorClassRecord& record = registry[p.record];
+        const std::string& name = p.mark ? record.mark_name : record.name;
+        const auto* position = reader.positions[p.slot];
+        for (size_t m = 0; m < masters.size(); ++m) {
+          if (!layers[m]) continue;
+          auto& anchors = layers[m]->anchors;
+          if (std::any_of(anchors.begin(), anchors.end(), [&name](const Anchor& a) { return a.name == name; })) continue;
+          anchors.push_back({name, position[m].first, position[m].second});
+          if (m == default_index) ++added_at_default;
         }
       }
     }

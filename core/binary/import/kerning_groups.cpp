@@ -329,8 +329,7 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     std::sort(listed.second.begin(), listed.second.end(),
               [](const auto& a, const auto& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
   }
-  std::vector<double> sums;                           // n per group pair, in `group_pairs` order
-  std::unordered_map<uint64_t, uint32_t> group_pairs;  // (first group, second group) → index in sums
+  std::vector<double> sums;  // n per group pair, in `group_pair_list` order
   std::vector<std::pair<uint32_t, uint32_t>> group_pair_list;
   std::vector<int64_t> slot(seconds.size(), -1);
   std::vector<uint32_t> touched;
@@ -356,7 +355,6 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
         const std::optional<uint32_t> v = row->second;
         if (slot[second.first] < 0) {
           slot[second.first] = static_cast<int64_t>(sums.size() / std::max<size_t>(n, 1));
-          group_pairs.emplace(pair_key(static_cast<uint32_t>(i), second.first), static_cast<uint32_t>(slot[second.first]));
           group_pair_list.emplace_back(static_cast<uint32_t>(i), second.first);
           touched.push_back(second.first);
           sums.insert(sums.end(), n, 0.0);
@@ -368,6 +366,13 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     }
     for (uint32_t t : touched) slot[t] = -1;
   }
+  // (first group, second group) → its place in group_pair_list and sums.
+  std::vector<Slotted> group_pairs;
+  group_pairs.reserve(group_pair_list.size());
+  for (size_t k = 0; k < group_pair_list.size(); ++k) {
+    group_pairs.emplace_back(pair_key(group_pair_list[k].first, group_pair_list[k].second), static_cast<uint32_t>(k));
+  }
+  std::sort(group_pairs.begin(), group_pairs.end());
   // The table: (first key, second key) → the values of a group pair (in
   // `sums`) or of an exception (in `exceptions`). Group pairs come first;
   // an exception written under the same keys (a lone glyph is its own key)
@@ -418,8 +423,9 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     }
     const double* group_value = zeros.data();
     if (first_group[g1] != UINT32_MAX && second_group[g2] != UINT32_MAX) {
-      auto it = group_pairs.find(pair_key(first_group[g1], second_group[g2]));
-      if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
+      if (auto k = slot_of(group_pairs, pair_key(first_group[g1], second_group[g2]))) {
+        group_value = sums.data() + size_t{*k} * n;
+      }
     }
     if (!std::equal(exact.begin(), exact.end(), group_value)) {
       table.push_back({first_numbers.of_glyph(g1, glyph_names), second_numbers.of_glyph(g2, glyph_names),
