@@ -258,37 +258,31 @@ std::string trimmed_end(const std::string& text) {
   return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-struct FeatureItem {
-  const LangSys* langsys;
-  std::vector<uint16_t> lookups;
-};
-
 // The language system whose lookups a target language system takes: its
 // own, else through the fallbacks to the script's default language and to
-// DFLT; nothing when none applies.
-std::optional<LangSys> lookup_source(const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
-                                     const LangSys& target) {
-  if (all_pairs.count(target)) return target;
-  if (scripts.count(target.first)) {
-    if (all_pairs.count({target.first, "dflt"})) return LangSys{target.first, "dflt"};
-    return std::nullopt;
-  }
-  if (all_pairs.count({"DFLT", target.second})) return LangSys{"DFLT", target.second};
-  if (all_pairs.count({"DFLT", "dflt"})) return LangSys{"DFLT", "dflt"};
-  return std::nullopt;
+// DFLT; nothing when none applies. The answer is an element of `all_pairs`.
+const LangSys* lookup_source(const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
+                             const LangSys& target) {
+  auto found = [&all_pairs](const LangSys& key) -> const LangSys* {
+    auto it = all_pairs.find(key);
+    return it == all_pairs.end() ? nullptr : &*it;
+  };
+  if (const LangSys* own = found(target)) return own;
+  if (scripts.count(target.first)) return found({target.first, "dflt"});
+  if (const LangSys* dflt = found({"DFLT", target.second})) return dflt;
+  return found({"DFLT", "dflt"});
 }
 
 // The converted lookups a feature applies for a target whose source is that.
-std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature,
-                                     const std::optional<LangSys>& source, const std::map<uint16_t, std::string>& blocks) {
-  std::vector<uint16_t> out;
-  if (!source) return out;
+void target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature, const LangSys* source,
+                    const std::map<uint16_t, std::string>& blocks, std::vector<uint16_t>& out) {
+  out.clear();
+  if (!source) return;
   auto it = feature.find(*source);
-  if (it == feature.end()) return out;
+  if (it == feature.end()) return;
   for (uint16_t l : it->second) {
     if (blocks.count(l)) out.push_back(l);
   }
-  return out;
 }
 
 }  // namespace
@@ -355,20 +349,50 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
   // without end.
   uint64_t lines_left = kMostRules;
   WorkBudget items_budget;
-  std::vector<std::pair<const LangSys*, std::optional<LangSys>>> sources;  // per target
+  // The targets in language-system order, each with the number of its
+  // source; the lookups of a feature are worked out once per source.
+  struct Target {
+    const LangSys* langsys;
+    size_t source;  // into source_lookups; kNoSource when none applies
+  };
+  constexpr size_t kNoSource = SIZE_MAX;
+  std::vector<Target> target_list;
+  std::vector<const LangSys*> source_list;
   if (!features.empty()) {
-    for (const LangSys& target : targets) sources.emplace_back(&target, lookup_source(pairs, scripts, target));
+    std::map<const LangSys*, size_t> source_numbers;
+    for (const LangSys& target : targets) {
+      const LangSys* source = lookup_source(pairs, scripts, target);
+      size_t number = kNoSource;
+      if (source) {
+        number = source_numbers.try_emplace(source, source_list.size()).first->second;
+        if (number == source_list.size()) source_list.push_back(source);
+      }
+      target_list.push_back({&target, number});
+    }
+    std::sort(target_list.begin(), target_list.end(),
+              [](const Target& a, const Target& b) { return langsys_order(*a.langsys, *b.langsys); });
   }
+  std::vector<std::vector<uint16_t>> source_lookups(source_list.size());
+  const std::vector<uint16_t> none;
+  auto lookups_of = [&](const Target& t) -> const std::vector<uint16_t>& {
+    return t.source == kNoSource ? none : source_lookups[t.source];
+  };
+  std::string body;
   for (const auto& feature : features) {
     if (!items_budget.spend(targets.size())) break;
-    std::vector<FeatureItem> items;
-    bool any = false;
-    for (const auto& source : sources) {
-      items.push_back({source.first, target_lookups(feature.second, source.second, blocks)});
-      any = any || !items.back().lookups.empty();
+    for (size_t i = 0; i < source_list.size(); ++i) {
+      target_lookups(feature.second, source_list[i], blocks, source_lookups[i]);
     }
+    const bool any = std::any_of(target_list.begin(), target_list.end(),
+                                 [&](const Target& t) { return !lookups_of(t).empty(); });
     if (!any) continue;
-    std::vector<std::string> lines;
+    body.clear();
+    uint64_t lines = 0;
+    auto line = [&body, &lines](auto&&... parts) {
+      if (lines++) body += '\n';
+      (body += ... += parts);
+    };
+    auto lookup_line = [&line](uint16_t l) { line("    lookup import", fmt::format_int(l).c_str(), ";"); };
     if (feature.first == "aalt") {
       for (const auto& other : features) {
         if (other.first == "aalt") continue;
@@ -378,26 +402,28 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
             return kind != kinds.end() && (kind->second == kSingle || kind->second == kAlternate);
           });
         });
-        if (listed) lines.push_back(fmt::format("    feature {};", other.first));
+        if (listed) line("    feature ", other.first, ";");
       }
-      if (lines.empty()) continue;
-    } else if (std::all_of(items.begin(), items.end(),
-                           [&items](const FeatureItem& i) { return i.lookups == items.front().lookups; })) {
-      for (uint16_t l : items.front().lookups) lines.push_back(fmt::format("    lookup import{};", l));
+      if (lines == 0) continue;
+    } else if (std::all_of(target_list.begin(), target_list.end(), [&](const Target& t) {
+                 return lookups_of(t) == lookups_of(target_list.front());
+               })) {
+      for (uint16_t l : lookups_of(target_list.front())) lookup_line(l);
     } else {
-      std::sort(items.begin(), items.end(),
-                [](const FeatureItem& a, const FeatureItem& b) { return langsys_order(*a.langsys, *b.langsys); });
-      for (size_t i = 0; i < items.size(); ++i) {
-        const LangSys& ls = *items[i].langsys;
-        if (i == 0 || ls.first != items[i - 1].langsys->first) lines.push_back(fmt::format("    script {};", ls.first));
-        if (ls.second != "dflt") lines.push_back(fmt::format("    language {} exclude_dflt;", ls.second));
-        for (uint16_t l : items[i].lookups) lines.push_back(fmt::format("    lookup import{};", l));
+      for (size_t i = 0; i < target_list.size(); ++i) {
+        const LangSys& ls = *target_list[i].langsys;
+        if (i == 0 || ls.first != target_list[i - 1].langsys->first) line("    script ", ls.first, ";");
+        if (ls.second != "dflt") line("    language ", ls.second, " exclude_dflt;");
+        for (uint16_t l : lookups_of(target_list[i])) lookup_line(l);
       }
     }
-    if (lines.size() > lines_left) break;
-    lines_left -= lines.size();
-    list.push_back({std::nullopt, fmt::format("feature {} {{\n{}\n}} {};", feature.first, joined(lines, "\n"),
-                                              feature.first)});
+    if (lines > lines_left) break;
+    lines_left -= lines;
+    std::string text;
+    text.reserve(body.size() + 2 * feature.first.size() + 16);
+    ((((text += "feature ") += feature.first) += " {\n") += body) += "\n} ";
+    (text += feature.first) += ';';
+    list.push_back({std::nullopt, std::move(text)});
   }
 
   // 8: the notes.
