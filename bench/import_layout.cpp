@@ -1,7 +1,8 @@
 // The layout step of the compiled-font import alone, beside fontTools reading
 // the same tables, for DejaVu Sans, Noto Sans and Noto Serif:
 // - quillora/<font>: import_gpos_features on the font as the earlier import
-//   steps leave it (glyphs and masters, no kerning, anchors or feature code):
+//   steps leave it (glyphs and masters, no kerning, anchors or feature code,
+//   the list of glyph names by id that they hand over):
 //   kerning groups and pairs, anchors, the GSUB feature code and its check by
 //   the feature parser;
 // - fonttools/<font>: fontTools decompiling GSUB and GPOS of the same font and
@@ -137,6 +138,8 @@ void quillora_row(benchmark::State& state, const std::string& key, const fs::pat
       layer.second.components.clear();
     }
   }
+  std::vector<std::string> names;
+  for (const auto& g : before.glyphs) names.push_back(g->name);
   std::vector<ImportedMaster> masters;
   for (const Master& m : before.masters) masters.push_back({{}, m});
   auto find = [&sfnt](const char* tag) -> ByteView {
@@ -152,10 +155,12 @@ void quillora_row(benchmark::State& state, const std::string& key, const fs::pat
     // Glyphs of their own, as an import holds them: no copy on first edit.
     Font font = before;
     for (size_t g = 0; g < font.glyphs.size(); ++g) font.glyphs[g] = Glyph(*before.glyphs[g]);
+    // The glyph names by id, which the import hands over from its earlier steps.
+    std::vector<std::string> glyph_names = names;
     ImportReport report;
     const double cpu_start = bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
-    import_gpos_features(tables, font, masters, 0, report);
+    import_gpos_features(tables, font, masters, 0, report, std::move(glyph_names));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     best_cpu_ms = std::min(best_cpu_ms, bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu_start);
     pairs = report.kerning_pairs;

@@ -267,18 +267,19 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
 }
 
 void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
-                          size_t default_index, ImportReport& report) {
+                          size_t default_index, ImportReport& report, std::vector<std::string> glyph_names) {
   // 1 and 2: names, locations and the variation store. The names are held
   // by the feature parser's glyph map, made once here for the check of the
   // substitutions; when it cannot be made the check finds that again.
-  auto font_names = [&font] {
-    std::vector<std::string> names;
+  auto read_names = [&font](std::vector<std::string>& names) {
+    names.clear();
     names.reserve(font.glyphs.size());
     for (const auto& g : font.glyphs) names.push_back(g->name);
-    return names;
   };
-  std::optional<compiler::fea::GlyphMap> glyph_map = compiler::fea::make_glyph_map(font_names());
-  const std::vector<std::string> unmapped = glyph_map ? std::vector<std::string>() : font_names();
+  if (glyph_names.size() != font.glyphs.size()) read_names(glyph_names);
+  std::optional<compiler::fea::GlyphMap> glyph_map = compiler::fea::make_glyph_map(std::move(glyph_names));
+  std::vector<std::string> unmapped;
+  if (!glyph_map) read_names(unmapped);
   const std::vector<std::string>& names = glyph_map ? glyph_map->names : unmapped;
   KerningMasters located;
   for (const ImportedMaster& m : masters) {
@@ -339,14 +340,25 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
       if (!lookup) continue;
       for (ByteView sub : lookup->subtables) reader.subtable(sub, registry, default_index, x_height, placements);
     }
-    std::stable_sort(placements.begin(), placements.end(),
-                     [](const AnchorPlacement& a, const AnchorPlacement& b) { return a.glyph < b.glyph; });
+    // The placements by glyph, each glyph's in their order.
+    const size_t glyph_count = font.glyphs.size();
+    std::vector<uint32_t> starts(glyph_count + 1, 0);
+    for (const AnchorPlacement& p : placements) {
+      if (p.glyph < glyph_count) ++starts[p.glyph + 1];
+    }
+    for (size_t g = 0; g < glyph_count; ++g) starts[g + 1] += starts[g];
+    std::vector<AnchorPlacement> by_glyph(starts[glyph_count]);
+    {
+      std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+      for (const AnchorPlacement& p : placements) {
+        if (p.glyph < glyph_count) by_glyph[next[p.glyph]++] = p;
+      }
+    }
     uint64_t added_at_default = 0;
     std::vector<Layer*> layers(masters.size());
-    for (size_t begin = 0, end; begin < placements.size(); begin = end) {
-      const uint32_t g = placements[begin].glyph;
-      for (end = begin + 1; end < placements.size() && placements[end].glyph == g;) ++end;
-      if (g >= font.glyphs.size()) continue;
+    for (uint32_t g = 0; g < glyph_count; ++g) {
+      const size_t begin = starts[g], end = starts[g + 1];
+      if (begin == end) continue;
       Glyph& glyph = edit_glyph(font, g);
       for (size_t m = 0; m < masters.size(); ++m) {
         auto layer = glyph.layers.find(masters[m].master.id);
@@ -354,7 +366,7 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
         if (layers[m]) layers[m]->anchors.reserve(layers[m]->anchors.size() + (end - begin));
       }
       for (size_t k = begin; k < end; ++k) {
-        const AnchorPlacement& p = placements[k];
+        const AnchorPlacement& p = by_glyph[k];
         const AnchorClassRecord& record = registry[p.record];
         const std::string& name = p.mark ? record.mark_name : record.name;
         const auto* position = reader.positions[p.slot];
