@@ -5,6 +5,7 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "model/kerning.h"
@@ -135,6 +136,21 @@ struct Gatherer {
     ClassSubtable& table = out.subtables[subtable_key(L, s)];
     table.second = std::move(*def2);
     if (!(format1 & (0x0004 | 0x0040)) || !budget.spend(cells)) return;
+    if (!store || !fields.x_advance_device) {
+      // Plain advances only: read in place, without a device to look for.
+      if (!fields.x_advance) return;
+      const uint8_t* cell = sub.data() + 16 + *fields.x_advance;
+      for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
+        for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
+          const int16_t x = static_cast<int16_t>(load_u16(cell + record * (uint64_t{c1} * class2_count + c2)));
+          if (x == 0) continue;
+          out.pool.insert(out.pool.end(), n, x);
+          table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)),
+                                    static_cast<uint32_t>(out.pool.size() / std::max<size_t>(n, 1) - 1));
+        }
+      }
+      return;
+    }
     for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
       for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
         if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), fields, false)) {
@@ -433,15 +449,16 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       exceptions.insert(exceptions.end(), exact.begin(), exact.end());
     }
   }
-  // In key order, the last entry of equal keys kept: the stable sort leaves
-  // an exception after the group pair it replaces.
+  // In key order, the last entry of equal keys kept: the order leaves an
+  // exception after the group pair it replaces, and entries of one kind in
+  // the order they came.
   const std::vector<uint32_t> first_ranks = first_numbers.ranks(), second_ranks = second_numbers.ranks();
   for (Entry& e : table) {
     e.first = first_ranks[e.first];
     e.second = second_ranks[e.second];
   }
-  std::stable_sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.first, a.second, a.exception, a.at) < std::tie(b.first, b.second, b.exception, b.at);
   });
   size_t kept = 0;
   for (size_t i = 0; i < table.size(); ++i) {
