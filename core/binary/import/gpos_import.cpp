@@ -85,7 +85,7 @@ struct AnchorReader {
     }
     const uint32_t slot = positions.count();
     if (!store || (!x_row && !y_row)) {
-      positions.values.insert(positions.values.end(), locations.size(), {x, y});
+      for (size_t m = 0; m < locations.size(); ++m) positions.values.emplace_back(x, y);
     } else {
       const std::vector<double> xs = value_per_master(x, x_row, store, locations);
       const std::vector<double> ys = value_per_master(y, y_row, store, locations);
@@ -205,6 +205,11 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
                          size_t default_index, double x_height, const std::vector<AnchorClassGlyphs>& classes,
                          std::vector<AnchorPlacement>& placements) {
   AnchoredGlyphs incoming;  // the bases of a class by glyph id, repeats in their order
+  size_t placed = 0;
+  for (const AnchorClassGlyphs& c : classes) placed += c.bases.size() + c.marks.size();
+  if (placements.capacity() < placements.size() + placed) {
+    placements.reserve(std::max(placements.size() + placed, 2 * placements.capacity()));
+  }
   for (const AnchorClassGlyphs& c : classes) {
     if (c.bases.empty() && c.marks.empty()) continue;
     incoming = c.bases;
