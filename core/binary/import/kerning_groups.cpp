@@ -5,7 +5,6 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 #include "model/kerning.h"
@@ -63,6 +62,11 @@ struct Gatherer {
   WorkBudget budget{uint64_t{1} << 25};
   PairCollection out;
 
+  // One value for every master.
+  void append(double x) {
+    for (size_t m = 0; m < n; ++m) out.pool.push_back(x);
+  }
+
   // The first value record at `at` of a table, one value per master appended
   // to the pool; its device offset counts from that table. The slot, or
   // nothing (and nothing kept) when it is zero everywhere and `keep_zero` is
@@ -74,7 +78,7 @@ struct Gatherer {
     if (fields.x_advance_device) row = variation_index(base, load_u16(base.data() + at + *fields.x_advance_device));
     if (!row || !store) {
       if (x == 0 && !keep_zero) return std::nullopt;
-      out.pool.insert(out.pool.end(), n, x);
+      append(x);
     } else {
       const std::vector<double> v = value_per_master(x, row, store, masters.locations);
       if (!keep_zero && std::all_of(v.begin(), v.end(), [](double d) { return d == 0; })) return std::nullopt;
@@ -144,7 +148,7 @@ struct Gatherer {
         for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
           const int16_t x = static_cast<int16_t>(load_u16(cell + record * (uint64_t{c1} * class2_count + c2)));
           if (x == 0) continue;
-          out.pool.insert(out.pool.end(), n, x);
+          append(x);
           table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)),
                                     static_cast<uint32_t>(out.pool.size() / std::max<size_t>(n, 1) - 1));
         }
@@ -211,6 +215,7 @@ class KeyNumbers {
   }
 
   std::string_view text_of_rank(uint32_t rank) const { return by_rank_[rank]; }
+  size_t rank_count() const { return by_rank_.size(); }
 
  private:
   std::vector<std::string_view> texts_;  // by number
@@ -449,17 +454,25 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       exceptions.insert(exceptions.end(), exact.begin(), exact.end());
     }
   }
-  // In key order, the last entry of equal keys kept: the order leaves an
-  // exception after the group pair it replaces, and entries of one kind in
-  // the order they came.
+  // In key order, the last entry of equal keys kept: entries of equal keys
+  // stay in the order they came, an exception after the group pair it
+  // replaces.
   const std::vector<uint32_t> first_ranks = first_numbers.ranks(), second_ranks = second_numbers.ranks();
   for (Entry& e : table) {
     e.first = first_ranks[e.first];
     e.second = second_ranks[e.second];
   }
-  std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.first, a.second, a.exception, a.at) < std::tie(b.first, b.second, b.exception, b.at);
-  });
+  // Two stable passes of a counting sort, by second key then by first.
+  auto sort_by = [&table](size_t ranks, uint32_t Entry::*rank) {
+    std::vector<uint32_t> next(ranks + 1, 0);
+    for (const Entry& e : table) ++next[e.*rank + 1];
+    for (size_t r = 0; r < ranks; ++r) next[r + 1] += next[r];
+    std::vector<Entry> sorted(table.size());
+    for (const Entry& e : table) sorted[next[e.*rank]++] = e;
+    table = std::move(sorted);
+  };
+  sort_by(second_numbers.rank_count(), &Entry::second);
+  sort_by(first_numbers.rank_count(), &Entry::first);
   size_t kept = 0;
   for (size_t i = 0; i < table.size(); ++i) {
     if (kept > 0 && table[kept - 1].first == table[i].first && table[kept - 1].second == table[i].second) --kept;
