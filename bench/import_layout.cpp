@@ -8,8 +8,9 @@
 // - fonttools/<font>: fontTools decompiling GSUB and GPOS of the same font and
 //   walking every pair value and mark record, timed inside its process (the
 //   start of Python and the reading of the file are left out).
-// Both sides report their best run (five runs of fontTools, thirty of ours):
-// the machine is shared and the other runs only add its load. The quillora
+// Both sides report their best run (fifteen runs of fontTools, a hundred of
+// ours, each side's runs spread over a similar span of time): the machine is
+// shared and the other runs only add its load. The quillora
 // rows give the ratio to fontTools (fonttools_vs_quillora, the target being
 // at least 20), the load average, and the processor time of the whole
 // process during the step (cpu_ms, best run): the step runs on the calling
@@ -102,7 +103,7 @@ void fonttools_row(benchmark::State& state, const std::string& key, const fs::pa
   }
   double total = 0;
   for (auto _ : state) {
-    auto r = run_process({.program = *python, .args = {"-c", kFontToolsScript, path.string(), "5"},
+    auto r = run_process({.program = *python, .args = {"-c", kFontToolsScript, path.string(), "15"},
                           .time_limit = std::chrono::minutes(10)});
     if (!r || !r->succeeded()) {
       state.SkipWithError("the fontTools process failed");
@@ -189,7 +190,7 @@ const bool registered = [] {
         ->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark(("quillora/" + name).c_str(),
                                  [name, file](benchmark::State& s) { quillora_row(s, name, file); })
-        ->Iterations(30)->Unit(benchmark::kMillisecond)->UseManualTime();
+        ->Iterations(100)->Unit(benchmark::kMillisecond)->UseManualTime();
   }
   return true;
 }();
