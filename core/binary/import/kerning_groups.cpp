@@ -243,17 +243,19 @@ std::vector<KernSideGroup> group_by_signature(std::vector<GlyphSignatureItem> it
   struct Run {
     uint32_t glyph;
     size_t begin, end;
+    SignatureItem first;  // items[begin], which most comparisons settle on
   };
   std::vector<Run> runs;
   for (size_t i = 0; i < items.size();) {
     size_t j = i;
     while (j < items.size() && items[j].first == items[i].first) ++j;
-    runs.push_back({items[i].first, i, j});
+    runs.push_back({items[i].first, i, j, items[i].second});
     i = j;
   }
   auto item_of = [&items](size_t k) { return items[k].second; };
   auto compare = [&item_of](const Run& a, const Run& b) {
-    for (size_t i = a.begin, j = b.begin; i < a.end || j < b.end; ++i, ++j) {
+    if (a.first != b.first) return a.first < b.first ? -1 : 1;
+    for (size_t i = a.begin + 1, j = b.begin + 1; i < a.end || j < b.end; ++i, ++j) {
       if (i == a.end) return -1;
       if (j == b.end) return 1;
       if (item_of(i) != item_of(j)) return item_of(i) < item_of(j) ? -1 : 1;
@@ -422,6 +424,7 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
   const std::vector<double> zeros(n, 0.0);
   std::vector<double> exact(n);
+  std::vector<size_t> cursors(lookups, 0);
   for (uint64_t key : recorded) {
     const uint32_t g1 = static_cast<uint32_t>(key >> 32), g2 = static_cast<uint32_t>(key);
     if (g1 >= glyph_count || g2 >= glyph_count) continue;
@@ -430,8 +433,13 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       for (size_t m = 0; m < n; ++m) exact[m] += v[m];
     };
     for (size_t L = 0; L < lookups; ++L) {
-      if (auto p = slot_of(data.pairs[L], key)) {
-        add(at(*p));
+      // The keys come in ascending order, as each lookup's pairs are: one
+      // walk along each list finds them.
+      const std::vector<Slotted>& pairs = data.pairs[L];
+      size_t& c = cursors[L];
+      while (c < pairs.size() && pairs[c].first < key) ++c;
+      if (c < pairs.size() && pairs[c].first == key) {
+        add(at(pairs[c].second));
         continue;
       }
       auto claim = data.claims[L].find(g1);
