@@ -49,6 +49,13 @@ std::string joined(const std::set<std::string>& parts) {
   return out;
 }
 
+// Glyphs in ascending id order, repeats in their order. Coverage tables list
+// their glyphs in that order already, so most lists need no sort.
+void by_glyph(AnchoredGlyphs& glyphs) {
+  auto lower = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(glyphs.begin(), glyphs.end(), lower)) std::stable_sort(glyphs.begin(), glyphs.end(), lower);
+}
+
 // Two anchors of `positions` within 0.01 of each other at every master.
 bool close(const AnchorPositions& positions, uint32_t a, uint32_t b) {
   const auto* pa = positions[a];
@@ -132,7 +139,7 @@ struct AnchorReader {
     // Marks by glyph id, a later record of a glyph replacing an earlier one.
     for (AnchorClassGlyphs& c : classes) {
       auto& marks = c.marks;
-      std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      by_glyph(marks);
       size_t kept = 0;
       for (size_t i = 0; i < marks.size(); ++i) {
         if (kept > 0 && marks[kept - 1].first == marks[i].first) --kept;
@@ -213,7 +220,7 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
   for (const AnchorClassGlyphs& c : classes) {
     if (c.bases.empty() && c.marks.empty()) continue;
     incoming = c.bases;
-    std::stable_sort(incoming.begin(), incoming.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    by_glyph(incoming);
     // Every base agrees with the record's anchor for its glyph, if any.
     auto agree = [&positions, &incoming](const AnchoredGlyphs& known) {
       auto k = known.begin();
