@@ -10,12 +10,12 @@
 //   start of Python and the reading of the file are left out).
 // Both sides report their best run (fifteen runs of fontTools, a hundred of
 // ours, each side's runs spread over a similar span of time): the machine is
-// shared and the other runs only add its load. The quillora
-// rows give the ratio to fontTools (fonttools_vs_quillora, the target being
-// at least 20), the load average, and the processor time of the whole
-// process during the step (cpu_ms, best run): the step runs on the calling
-// thread alone, so it stays at or below the wall time. The CPU column of
-// the rows counts the untimed copy of the font made before each run too.
+// shared and the other runs only add its load. The quillora rows give the
+// ratio to fontTools (fonttools_vs_quillora, the target being at least 20),
+// the load average, and the processor time of the whole process during the
+// step (cpu_ms, best run): the step runs on the calling thread alone, so it
+// stays at or below the wall time. The CPU column of the rows counts the
+// untimed copy of the font made before each run too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
