@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -231,6 +236,50 @@ TEST(SkeletonTrace, AsciiPictureOfAPlus) {
             "    o    \n"
             "         \n"
             "         \n");
+}
+
+// The skeleton picture and the traced lines of a mask, as the golden files
+// under tests/data/skeleton hold them: the mask, the picture with '|' ending
+// each row, then each line with its points and radii.
+std::string skeleton_report(const std::vector<std::string>& mask_rows) {
+  const MaskWindow window = picture(mask_rows);
+  std::string out = "mask\n";
+  for (const std::string& r : mask_rows) out += r + "\n";
+  out += "skeleton\n";
+  std::istringstream pic(skeleton_ascii(window, SkeletonParams{}));
+  for (std::string row; std::getline(pic, row);) out += row + "|\n";
+  out += "lines\n";
+  for (const PixelLine& l : trace_skeleton(window, SkeletonParams{})) {
+    out += fmt::format("{} {}\n", l.blob ? "blob" : l.closed ? "closed" : "open", l.points.size());
+    for (std::size_t i = 0; i < l.points.size(); ++i)
+      out += fmt::format("  {:.2f} {:.2f} r {:.2f}\n", l.points[i].x, l.points[i].y, l.radii[i]);
+  }
+  return out;
+}
+
+TEST(SkeletonTrace, GoldenPicturesAndLines) {
+  for (const char* name : {"dot", "o", "t", "x", "bar", "two_dots"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = std::filesystem::path(QUILLORA_TEST_DATA) / "skeleton" / (std::string(name) + ".txt");
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream lines(golden);
+    std::vector<std::string> mask;
+    std::string row;
+    std::getline(lines, row);
+    ASSERT_EQ(row, "mask");
+    while (std::getline(lines, row) && row != "skeleton") mask.push_back(row);
+    const std::string ours = skeleton_report(mask);
+    if (ours != golden) {
+      // The new report beside the old, for review.
+      const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / fmt::format("skeleton-golden-{}", getpid());
+      std::filesystem::create_directories(dir);
+      const std::filesystem::path out = dir / (std::string(name) + ".txt");
+      std::ofstream(out) << ours;
+      ADD_FAILURE() << "differs from " << file << "; ours is in " << out << "\n" << ours;
+    }
+  }
 }
 
 TEST(SkeletonSupport, ListRoutines) {
