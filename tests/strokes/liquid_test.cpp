@@ -2,6 +2,8 @@
 // outline builder and its writing into a master.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <random>
 
@@ -127,6 +129,26 @@ TEST(LiquidTrace, MarchingSquaresCases) {
   // A loop shorter than 4 steps still gets 8 points, fitted into a contour.
   const auto contours = trace_liquid_contours(one, 6, 0.5);
   EXPECT_LE(contours.size(), 1u);
+}
+
+TEST(LiquidTrace, EqualSharpestTurnsStartAtTheLaterOne) {
+  // One inside node of a 10-unit grid: a diamond of four crossings, resampled
+  // to 8 points with its four equal right-angle turns at 0, 2, 4 and 6. The
+  // contour starts at the last of them, the loop's fourth crossing.
+  LiquidGrid one = grid_of(4, 4, 1);
+  one.h = 10;
+  one.values[one.index(2, 2)] = -1;
+  const auto loops = liquid_zero_loops(one);
+  ASSERT_EQ(loops.size(), 1u);
+  ASSERT_EQ(loops[0].size(), 4u);
+  const auto contours = trace_liquid_contours(one, 0, 0.5);
+  ASSERT_EQ(contours.size(), 1u);
+  std::vector<Point> on;
+  for (const Node& n : contours[0].nodes)
+    if (n.kind != NodeKind::Off) on.push_back({n.x, n.y});
+  ASSERT_EQ(on.size(), 4u);
+  EXPECT_EQ(on[0], (Point{std::round(loops[0][3].x), std::round(loops[0][3].y)}))
+      << fmt::format("{} {} / {} {}", on[0].x, on[0].y, loops[0][0].x, loops[0][0].y);
 }
 
 TEST(LiquidFit, LoopSpans) {

@@ -510,6 +510,38 @@ TEST(SkeletonCaps, SquareFootedStem) {
   for (const Node& n : tiny.nodes) EXPECT_FALSE(n.cap);
 }
 
+TEST(SkeletonCaps, InkBeyondTheEndIsNotCapped) {
+  // The top of the stroke stops 10 short of an edge across it. Where that
+  // edge ends the drawing the end is capped onto it; where a second contour
+  // standing on that edge carries the ink on past it, the probes beyond the
+  // edge fall inside and the end stays as it is.
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+    bool capped;
+  };
+  const std::vector<Case> cases = {
+      {"edge ends the drawing", {rect_contour(0, 0, 60, 300)}, true},
+      {"drawing goes on past the edge", {rect_contour(0, 0, 60, 300), rect_contour(0, 300, 60, 500)}, false},
+  };
+  const Brush brush = skeleton_brush_from_widths({60});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Path drawn = layer_outline_path(drawing(c.contours));
+    Contour stroke;
+    stroke.nodes = {stroke_node(30, 20, NodeKind::Move, 1), stroke_node(30, 150, NodeKind::Line, 1),
+                    stroke_node(30, 290, NodeKind::Line, 1)};
+    testing::internal::CaptureStderr();
+    EnvSwitch trace("SKEL_TRACE_CAPS", "1");
+    cap_stroke_ends(stroke, drawn, brush);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const Node& top = stroke.nodes.back();
+    EXPECT_EQ(top.cap.has_value(), c.capped) << out;
+    EXPECT_DOUBLE_EQ(top.y, c.capped ? 300 : 290);
+    EXPECT_NE(out.find(c.capped ? "au-delà encré non" : "au-delà encré oui"), std::string::npos) << out;
+  }
+}
+
 TEST(SkeletonCaps, ThreeCandidatesAreNotEnough) {
   // A thin spike whose only edge across the stroke is 4 units long: 3 samples.
   Path lone;
