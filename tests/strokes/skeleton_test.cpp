@@ -21,7 +21,9 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "project/project_file.h"
+#include "outline/path.h"
 #include "stroke/centre_lines.h"
+#include "stroke/path_mask.h"
 #include "stroke/skeleton_graph.h"
 #include "stroke/skeleton_pixels.h"
 #include "stroke/skeletonize.h"
@@ -81,6 +83,63 @@ class EnvSwitch {
  private:
   const char* name_;
 };
+
+// A polygon as a path, closed unless asked otherwise.
+Path polygon_path(const std::vector<Point>& points, bool close = true) {
+  Path p;
+  p.move_to(points[0]);
+  for (std::size_t i = 1; i < points.size(); ++i) p.line_to(points[i]);
+  if (close) p.close();
+  return p;
+}
+
+TEST(SkeletonPixels, OutlineFill) {
+  // Filled at scale 1 from x = 0 over 10 columns, rows at y = 0.5 … 9.5; each
+  // expectation is the mask as rows from the lowest ordinate, '#' for ink.
+  const auto square = [](double x0, double y0, double x1, double y1) {
+    return polygon_path({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+  };
+  Path same = square(0, 0, 6, 10), opposite = square(0, 0, 6, 10);
+  append_path(same, square(4, 0, 10, 10));
+  append_path(opposite, polygon_path({{4, 0}, {4, 10}, {10, 10}, {10, 0}}));
+  const std::string full = "##########";
+  struct Case {
+    const char* name;
+    Path path;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"square (0, 0)–(10, 10)", square(0, 0, 10, 10), std::vector<std::string>(10, full)},
+      {"overlap drawn the same way", same, std::vector<std::string>(10, full)},
+      {"overlap drawn the opposite way", opposite, std::vector<std::string>(10, "####..####")},
+      {"open subpath", polygon_path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false), std::vector<std::string>(10, full)},
+      // Edges on the ordinates 2.5 and 6.5: the row at the lower edge is in,
+      // the one at the upper edge out.
+      {"edges on row ordinates", square(2, 2.5, 8, 6.5),
+       {"..........", "..........", "..######..", "..######..", "..######..", "..######..", "..........", "..........",
+        "..........", ".........."}},
+      // A vertex on a row ordinate in the middle of a side counts once.
+      {"vertex on a row ordinate", polygon_path({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 4.5}}),
+       std::vector<std::string>(10, full)},
+      {"empty path", Path{}, std::vector<std::string>(10, "..........")},
+  };
+  std::vector<double> ordinates;
+  for (int r = 0; r < 10; ++r) ordinates.push_back(r + 0.5);
+  for (const Case& c : cases) {
+    const auto mask = rasterise_path_mask(c.path, 0, 1, 10, ordinates);
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < 10; ++r) {
+      std::string row;
+      for (std::size_t x = 0; x < 10; ++x) row += mask[r * 10 + x] ? '#' : '.';
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.rows) << c.name;
+  }
+  // At scale 2 from x = −1 the square covers columns 2 … 21 of 24.
+  const auto wide = rasterise_path_mask(square(0, 0, 10, 10), -1, 2, 24, {5});
+  EXPECT_EQ(std::count(wide.begin(), wide.end(), 1), 20);
+  EXPECT_EQ(wide[2] + wide[21] - wide[1] - wide[22], 2);
+}
 
 TEST(SkeletonPixels, ClosingPaddingAndThinning) {
   // A one-pixel hole in a solid area is filled; ink at the border erodes.
