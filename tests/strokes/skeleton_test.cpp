@@ -69,6 +69,13 @@ Contour rect_contour(double x0, double y0, double x1, double y1) {
   return c;
 }
 
+Contour polygon_contour(const std::vector<Point>& points) {
+  Contour c;
+  c.closed = true;
+  for (const Point& p : points) c.nodes.push_back(stroke_node(p.x, p.y));
+  return c;
+}
+
 Layer drawing(std::vector<Contour> contours) {
   Layer l;
   l.contours = std::move(contours);
@@ -392,7 +399,7 @@ TEST(CentreLines, RefusalsAndResolutions) {
 }
 
 TEST(CentreLines, AdaptiveSecondPass) {
-  // Strokes 10 units wide at scale 0.2 are 2 pixels: the second pass runs at 0.4.
+  // Strokes 10 units wide at scale 0.2 are 2 pixels: a finer second pass.
   const Layer thin = drawing({rect_contour(0, 0, 400, 10)});
   const auto first = extract_centre_lines(thin, 0.2, {});
   ASSERT_FALSE(first.empty());
@@ -400,9 +407,11 @@ TEST(CentreLines, AdaptiveSecondPass) {
   EnvSwitch adapt("SKEL_ADAPT", "1");
   const auto second = extract_centre_lines(thin, 0.2, {});
   ASSERT_FALSE(second.empty());
-  // Finer, but never above one pixel per unit.
-  EXPECT_LT(second[0].pixel, 5);
-  EXPECT_GE(second[0].pixel, 1);
+  // The bar is 2 pixels thick: its skeleton row lies 1 pixel from the empty
+  // row beside it, less the half-pixel edge correction, so its thinnest
+  // width measures 1 pixel (5 units) and the second pass runs at
+  // min(4 × 0.2 / 1, 1) = 0.8, 1.25 units a pixel.
+  EXPECT_DOUBLE_EQ(second[0].pixel, 1.25);
   // At scale 1 there is no second pass.
   EXPECT_DOUBLE_EQ(extract_centre_lines(thin, 1, {})[0].pixel, 1);
 }
@@ -508,6 +517,60 @@ TEST(SkeletonStrokes, LayerBecomesStrokes) {
   EXPECT_EQ(layer.ink->name, "Squelette");
   ASSERT_FALSE(layer.contours[0].closed);
   EXPECT_GE(outline_iou(contour_path(original.contours[0]), layer_outline_path(layer)), 0.85);
+}
+
+TEST(SkeletonStrokes, CapsAreKeptOnlyWhenTheyRaiseTheMatch) {
+  // Square-ended stems gain from their caps; round ends get none; caps onto
+  // a serif would lower the match. Every cap kept raises the match by more than 0.0005 over the same
+  // strokes without caps, and when no cap is kept the strokes are the
+  // uncapped ones.
+  Contour round_ends;
+  round_ends.closed = true;
+  for (int k = 0; k < 64; ++k) {
+    const double a = 2 * M_PI * k / 64;
+    const double cx = std::cos(a) >= 0 ? 300 : 60;
+    round_ends.nodes.push_back(stroke_node(cx + 30 * std::cos(a), 30 + 30 * std::sin(a)));
+  }
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+  };
+  const std::vector<Case> cases = {
+      {"stem", {rect_contour(0, 0, 60, 500)}},
+      {"bar and stem", {rect_contour(0, 0, 400, 50), rect_contour(500, 0, 560, 400)}},
+      {"round ends", {round_ends}},
+      {"slanted cut", {polygon_contour({{0, 0}, {60, 40}, {60, 500}, {0, 500}})}},
+      // Caps onto the serif's edges lose more than they gain: undone.
+      {"serifed foot",
+       {polygon_contour({{-30, 0}, {90, 0}, {90, 15}, {60, 15}, {60, 500}, {0, 500}, {0, 15}, {-30, 15}})}},
+  };
+  std::size_t capped_cases = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layer original = drawing(c.contours);
+    const auto lines = extract_centre_lines(original, 0.3, {});
+    ASSERT_FALSE(lines.empty());
+    std::vector<double> widths;
+    for (const CentreLine& l : lines) widths.insert(widths.end(), l.widths.begin(), l.widths.end());
+    const Brush brush = skeleton_brush_from_widths(widths);
+    Layer capped = original, plain = original;
+    skeletonize_layer(capped, lines, brush, {});
+    {
+      EnvSwitch no_caps("SKEL_NO_CAPS", "1");
+      skeletonize_layer(plain, lines, brush, {});
+    }
+    const Path drawn = layer_outline_path(original);
+    std::size_t caps = 0;
+    for (const Contour& k : capped.contours)
+      for (const Node& n : k.nodes) caps += n.cap ? 1 : 0;
+    if (caps == 0) {
+      EXPECT_EQ(capped.contours, plain.contours);
+    } else {
+      ++capped_cases;
+      EXPECT_GT(outline_iou(drawn, layer_outline_path(capped)), outline_iou(drawn, layer_outline_path(plain)) + 0.0005);
+    }
+  }
+  EXPECT_GE(capped_cases, 1u);
 }
 
 TEST(SkeletonStrokes, ClosedLineClosesAndCapsCanBeSwitchedOff) {
