@@ -86,24 +86,32 @@ TEST(LiquidField, UnionNoiseAndBase) {
 }
 
 TEST(LiquidField, SkippingFarCapsulesChangesNothing) {
+  // Long capsules criss-crossing the grid, and short ones scattered like a
+  // pen's dots (most of them far from most of the grid), on a grid whose
+  // sides are no multiple of the skipping blocks.
   std::mt19937 random(7);
-  std::uniform_real_distribution<double> pos(0, 600), rad(2, 40);
-  std::vector<LiquidCapsule> caps;
-  for (int i = 0; i < 60; ++i) caps.push_back({pos(random), pos(random), rad(random), pos(random), pos(random), rad(random)});
-  for (double melt : {0.0, 40.0}) {
-    LiquidGrid fast = grid_of(90, 90, 0), plain = fast;
-    fast.x0 = plain.x0 = -50;
-    fast.y0 = plain.y0 = -50;
-    fast.h = plain.h = 7.5;
-    LiquidFieldParams p;
-    p.melt = melt;
-    p.wobble = 3;
-    p.mean_radius = 20;
-    p.base_step = 6;
-    liquid_field(caps, p, nullptr, fast);
-    liquid_field_plain(caps, p, nullptr, plain);
-    EXPECT_EQ(fast.values, plain.values) << melt;
+  std::uniform_real_distribution<double> pos(0, 600), rad(2, 40), step(-15, 15);
+  std::vector<LiquidCapsule> long_ones, short_ones;
+  for (int i = 0; i < 60; ++i) long_ones.push_back({pos(random), pos(random), rad(random), pos(random), pos(random), rad(random)});
+  for (int i = 0; i < 120; ++i) {
+    const double x = pos(random), y = pos(random);
+    short_ones.push_back({x, y, rad(random) / 2, x + step(random), y + step(random), rad(random) / 2});
   }
+  for (const auto* caps : {&long_ones, &short_ones})
+    for (double melt : {0.0, 40.0}) {
+      LiquidGrid fast = grid_of(91, 77, 0), plain = fast;
+      fast.x0 = plain.x0 = -50;
+      fast.y0 = plain.y0 = -50;
+      fast.h = plain.h = 7.5;
+      LiquidFieldParams p;
+      p.melt = melt;
+      p.wobble = 3;
+      p.mean_radius = 20;
+      p.base_step = 6;
+      liquid_field(*caps, p, nullptr, fast);
+      liquid_field_plain(*caps, p, nullptr, plain);
+      EXPECT_EQ(fast.values, plain.values) << caps->size() << " capsules, melt " << melt;
+    }
 }
 
 TEST(LiquidTrace, MarchingSquaresCases) {
