@@ -26,13 +26,14 @@ void prepare_memory_for_short_run() {
   // as the top of the heap, whose huge-page-aligned part is then marked.
   void* block = std::malloc(kStep / 4);
   if (!block) return;
-  const auto begin = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const auto begin = (start + kHuge - 1) & ~(kHuge - 1);
   const auto end = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(kHuge - 1);
-  std::free(block);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   // The heap's first allocations come from the part before the first huge
   // page, which takes small pages: mapped in one call rather than a fault each.
-  prefault_for_writing(block, begin - reinterpret_cast<uintptr_t>(block));
+  prefault_for_writing(block, begin - start);
+  std::free(block);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void prefault_for_writing(void* data, std::size_t bytes) {
