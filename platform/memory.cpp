@@ -17,7 +17,7 @@ void take_memory_in_large_steps() {
 
 void prepare_memory_for_short_run() {
   take_memory_in_large_steps();  // done, so that it does not undo the settings below
-  constexpr size_t kStep = size_t{64} << 20, kHuge = size_t{2} << 20;
+  constexpr size_t kStep = size_t{64} << 20, kHuge = kHugePageBytes;
   ::mallopt(M_ARENA_MAX, 1);
   ::mallopt(M_TOP_PAD, static_cast<int>(kStep));
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);  // blocks up to 32 MB come from the heap as well
@@ -32,14 +32,12 @@ void prepare_memory_for_short_run() {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void prefault_for_writing(void* data, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (page <= 0 || !data) return;
-  const auto mask = static_cast<uintptr_t>(page) - 1;
-  const auto begin = (reinterpret_cast<uintptr_t>(data) + mask) & ~mask;
-  const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~mask;
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+void prefer_huge_pages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const auto first = reinterpret_cast<uintptr_t>(data);
+  const auto begin = (first + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const auto end = (first + bytes) & ~(kHugePageBytes - 1);
+  if (data && end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;

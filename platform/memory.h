@@ -20,9 +20,15 @@ void take_memory_in_large_steps();
 // main(), before other threads start.
 void prepare_memory_for_short_run();
 
-// Asks the system to map the whole pages of [data, data + bytes) for writing
-// now, in one call, where writing them one by one would fault on each: for a
-// large block about to be filled. Nothing happens where the system cannot.
-void prefault_for_writing(void* data, std::size_t bytes);
+// The size of the system's huge pages where it has them (2 MB on x86-64
+// and most ARM systems).
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// Asks the system to back the whole huge pages within [data, data + bytes)
+// with huge pages when they are first written: for a large block about to
+// be filled, where each fresh small page would cost a fault of its own (and
+// on some virtual machines a fault weighs more than filling the page). Does
+// nothing where the system cannot.
+void prefer_huge_pages(void* data, std::size_t bytes);
 
 }  // namespace quillora
