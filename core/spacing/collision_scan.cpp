@@ -28,19 +28,35 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A profile as the pair loop reads it: NaN for an absent band, and the
 // first and last measured band of each side.
 struct Sides {
-  std::vector<double> left, right;
+  const double* left = nullptr;
+  const double* right = nullptr;
   std::size_t left_lo = 0, left_hi = 0, right_lo = 0, right_hi = 0;  // [lo, hi)
 };
 
-Sides sides_of(const BandProfile& p) {
-  Sides s;
+// Both sides of each glyph's profile band by band, all in one block that
+// the workers fill: row r holds record r's left side, then its right.
+class SideTable {
+ public:
+  SideTable(std::size_t rows, std::size_t bands) : bands_(bands), data_(new double[rows * bands * 2]) {
+    prefer_huge_pages(data_.get(), rows * bands * 2 * sizeof(double));
+  }
+  double* left(std::size_t row) { return data_.get() + row * 2 * bands_; }
+  double* right(std::size_t row) { return left(row) + bands_; }
+
+ private:
+  std::size_t bands_;
+  std::unique_ptr<double[]> data_;
+};
+
+// The profile written as the pair loop reads it into left and right, which
+// hold a value for each of its bands.
+Sides sides_of(const BandProfile& p, double* left, double* right) {
+  Sides s{left, right};
   const double none = std::numeric_limits<double>::quiet_NaN();
-  s.left.resize(p.left.size());
-  s.right.resize(p.right.size());
   s.left_lo = s.right_lo = p.left.size();
   for (std::size_t k = 0; k < p.left.size(); ++k) {
-    s.left[k] = p.left[k].value_or(none);
-    s.right[k] = p.right[k].value_or(none);
+    left[k] = p.left[k].value_or(none);
+    right[k] = p.right[k].value_or(none);
     if (p.left[k]) {
       s.left_lo = std::min(s.left_lo, k);
       s.left_hi = k + 1;
@@ -432,6 +448,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   }
   // Profiles, once per glyph, shared out among the workers like the pairs.
   std::atomic<std::size_t> next_profile{0};
+  SideTable side_table(records.size(), bands);
   const auto profile_work = [&](std::size_t) {
     for (std::size_t i = next_profile.fetch_add(1); i < records.size(); i = next_profile.fetch_add(1))
     {
@@ -439,7 +456,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
         records[i].profiled = true;
         records[i].min_x = profile->min_x;
         records[i].max_x = profile->max_x;
-        records[i].sides = sides_of(*profile);
+        records[i].sides = sides_of(*profile, side_table.left(i), side_table.right(i));
       }
     }
   };
@@ -581,7 +598,10 @@ std::optional<double> pair_overlap(const Font& font, std::string_view master_id,
   const auto profile_b = band_profile(pb, bottom, band, bands);
   if (!profile_a || !profile_b) return std::nullopt;
   const double kern = pair_kerning(font, master_id, first, second);
-  const PairResult r = measure_pair(sides_of(*profile_a), sides_of(*profile_b), la->second.width, kern, bottom, band, kInf);
+  SideTable sides(2, bands);
+  const PairResult r = measure_pair(sides_of(*profile_a, sides.left(0), sides.right(0)),
+                                    sides_of(*profile_b, sides.left(1), sides.right(1)), la->second.width, kern, bottom,
+                                    band, kInf);
   if (!r.measured) return std::nullopt;
   return std::round(r.overlap);
 }
