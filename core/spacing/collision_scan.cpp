@@ -220,8 +220,9 @@ struct Found {
 template <class T>
 void make_room(std::vector<T>& v, std::size_t more) {
   if (v.capacity() - v.size() >= more) return;
-  v.reserve(std::max(v.size() + more, 2 * v.capacity()));
-  prefer_huge_pages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+  const std::size_t want = std::max(v.size() + more, 2 * v.capacity());
+  v.reserve(huge_page_block_bytes(want * sizeof(T)) / sizeof(T));
+  prefer_huge_pages(v.data(), v.capacity() * sizeof(T));
 }
 
 // One chunk's collisions, sorted.
