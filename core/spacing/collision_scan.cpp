@@ -37,14 +37,16 @@ struct Sides {
 // the workers fill: row r holds record r's left side, then its right.
 class SideTable {
  public:
-  SideTable(std::size_t rows, std::size_t bands) : bands_(bands), data_(new double[rows * bands * 2]) {
-    prefer_huge_pages(data_.get(), rows * bands * 2 * sizeof(double));
+  SideTable(std::size_t rows, std::size_t bands)
+      : bands_(bands), size_(huge_page_block_bytes(rows * bands * 2 * sizeof(double)) / sizeof(double)),
+        data_(new double[size_]) {
+    prefer_huge_pages(data_.get(), size_ * sizeof(double));
   }
   double* left(std::size_t row) { return data_.get() + row * 2 * bands_; }
   double* right(std::size_t row) { return left(row) + bands_; }
 
  private:
-  std::size_t bands_;
+  std::size_t bands_, size_;
   std::unique_ptr<double[]> data_;
 };
 
