@@ -33,6 +33,9 @@ void prepare_memory_for_short_run() {
   const auto end = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(kHuge - 1);
   std::free(block);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // The heap's first allocations come from the part before the first huge
+  // page, which takes small pages: mapped in one call rather than a fault each.
+  prefault_for_writing(block, begin - reinterpret_cast<uintptr_t>(block));
 }
 
 namespace {
