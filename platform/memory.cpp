@@ -38,6 +38,20 @@ void prepare_memory_for_short_run() {
   prefault_for_writing(block, begin - reinterpret_cast<uintptr_t>(block));
 }
 
+void prefault_for_writing(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0 || !data) return;
+  const auto mask = static_cast<uintptr_t>(page) - 1;
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + mask) & ~mask;
+  const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~mask;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 namespace {
 // The allocator's header just before a block it maps on its own.
 constexpr uintptr_t kBlockHeader = 2 * sizeof(std::size_t);

@@ -24,6 +24,11 @@ void prepare_memory_for_short_run();
 // and most ARM systems).
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
+// Asks the system to map the whole pages of [data, data + bytes) for writing
+// now, in one call, where writing them one by one would fault on each: for a
+// large block about to be filled. Nothing happens where the system cannot.
+void prefault_for_writing(void* data, std::size_t bytes);
+
 // Asks the system to back the huge pages of [data, data + bytes) with huge
 // pages when they are first written: for a large block about to be filled,
 // where each fresh small page would cost a fault of its own (and on some
