@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/build_settings.h"
 #include "app/service_helpers.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -50,10 +51,7 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
     ImGui::Dummy(ImVec2(0, 6));
     const float row_h = 40;
     ImGui::BeginChild("reports", ImVec2(kColumn, std::min(220.0f, row_h * float(reports.size()) + 8)), false);
-    for (const auto& r : reports) {
-      caption_label(p, r.label);
-      tinted_label_info(p.text_muted, r.summary);
-    }
+    crash_report_rows(p, reports);
     ImGui::EndChild();
   }
   ImGui::PopTextWrapPos();
