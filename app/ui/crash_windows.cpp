@@ -31,12 +31,6 @@ void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& re
 
 }  // namespace
 
-bool accent_button(const Palette& p, const char* text) {
-  auto scaled = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
-  const Rgba hover{scaled(p.accent.r), scaled(p.accent.g), scaled(p.accent.b), scaled(p.accent.a)};
-  return styled_button(RichText{text, p.on_accent}, p.accent, p.accent, hover).clicked;
-}
-
 void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashReportEntry>& reports,
                          CrashPanelFlags& flags) {
   const bool en = english(lang);
@@ -59,7 +53,7 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
   if (text_button(p, en ? "Open the folder" : "Ouvrir le dossier").clicked) flags.open_folder = true;
   if (!reports.empty()) {
     ImGui::SameLine();
-    if (accent_button(p, en ? "Send the latest to Brambleway" : "Envoyer le dernier à Brambleway"))
+    if (accent_button(p, en ? "Send the latest to Brambleway" : "Envoyer le dernier à Brambleway").clicked)
       flags.send_latest = true;
     ImGui::SameLine();
     if (text_button(p, en ? "Delete all" : "Supprimer tous").clicked) flags.delete_all = true;
@@ -93,7 +87,7 @@ void internal_error_dialog(AppState& s, GuiContext& ctx) {
                         "contain the font.");
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(0, 6));
-    ok = accent_button(p, "OK");
+    ok = accent_button(p, "OK").clicked;
     ImGui::SameLine();
     const Response r = text_button(p, fr ? "Envoyer à Brambleway" : "Send to Brambleway");
     if (r.hovered) ImGui::SetTooltip("%s", fr ? "Ouvre un courriel pré-rempli avec le rapport."

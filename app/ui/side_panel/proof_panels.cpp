@@ -75,7 +75,7 @@ float proof_panels(AppState& s, Rect area) {
     const Rect table{{area.min.x, area.min.y + used}, {area.max.x, area.min.y + used + kProofTableHeight}};
     strip(p, "proof-table", table, 0, [&] {
       muted_label(p, tr(l, "Approches et chasses", "Sidebearings and widths"));
-      note_paragraph(p, tr(l, "Le tableau des lettres des témoins n\xE2\x80\x99est pas encore disponible.",
+      note_paragraph(p, tr(l, "Le tableau des lettres des témoins n\xE2\x80\x99" "est pas encore disponible.",
                            "The table of the proof letters is not available yet."));
     });
     used += kProofTableHeight;
