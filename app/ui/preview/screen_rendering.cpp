@@ -344,10 +344,10 @@ const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const Siz
 
 void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<AxisSetting>& location,
                  const std::vector<FeatureSetting>& features, float ppp) {
-  const ScreenRenderingState& st = s.screen_rendering;
+  ScreenRenderingState& st = s.screen_rendering;
   const bool en = s.lang == Lang::En;
   const HintJob& job = st.job;
-  const bool found = const_cast<ScreenRenderingState&>(st).lookup.program().has_value();
+  const bool found = st.lookup.program().has_value();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 4));
   for (const SizeLayout& size : layout.layouts) {
     for (const bool hinted : {false, true}) {
