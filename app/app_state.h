@@ -132,6 +132,7 @@ struct AppState {
   // The menu search.
   std::string menu_query;
   std::vector<ui::MenuEntry> menu_entries;
+  ui::GlyphMenuCounts glyph_menu_counts;
   std::optional<ui::MenuTarget> pending_menu_action;
   Clock::time_point frame_started;
   Clock::time_point last_backup_tick;
