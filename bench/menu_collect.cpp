@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "bench_support.h"
 #include "headless_imgui.h"
 #include "app/documents.h"
 #include "app/theme/theme.h"
@@ -27,6 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_MenuCollectWithSearch(benchmark::State& state) {
+  // The Scripts menu lists the settings folder's scripts: a folder of the
+  // run's own, so the user's scripts neither count nor get touched.
+  setenv("XDG_CONFIG_HOME", bench::run_folder().c_str(), 1);
   ImGuiContext* imgui = headless_imgui_context();
   auto font = std::make_shared<Font>(build_demo_project());
   const auto latin = charset_chars("latin");
