@@ -430,6 +430,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   if (s.menu_query.find_first_not_of(" \t\r\n") != std::string::npos) {
     ui::MenuCtx collect;
     collect.mode = ui::MenuMode::Collect;
+    collect.spare = std::move(s.menu_entries);
     ui::run_menu_bar_offscreen(s, collect);
     s.menu_entries = std::move(collect.entries);
   }

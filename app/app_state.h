@@ -38,6 +38,7 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
+#include "app/ui/preview/screen_rendering.h"
 
 namespace quillora {
 
@@ -101,6 +102,8 @@ struct AppState {
   CollisionsState collisions;
   // Start-up options kept until the file of the command line is installed.
   std::optional<std::vector<std::string>> pending_startup_options;
+  // The Preview's screen-rendering panel: its switch, sizes, hint job and caches.
+  ScreenRenderingState screen_rendering;
   // The preview's text set by `--text=`, in place of the sample.
   std::optional<std::string> preview_text_override;
   // The Automations dialog's settings, kept for the whole run.
@@ -129,6 +132,7 @@ struct AppState {
   // The menu search.
   std::string menu_query;
   std::vector<ui::MenuEntry> menu_entries;
+  ui::GlyphMenuCounts glyph_menu_counts;
   std::optional<ui::MenuTarget> pending_menu_action;
   Clock::time_point frame_started;
   Clock::time_point last_backup_tick;

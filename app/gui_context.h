@@ -107,7 +107,16 @@ class GuiContext {
     (void)name, (void)width, (void)height, (void)grey;
     return std::nullopt;
   }
-  // Interface thread: frees a texture given by upload_grey_texture.
+  // Interface thread: a texture of premultiplied white pixels whose alpha is
+  // the coverage (width × height bytes, top row first), sampled nearest so
+  // that a pixel stays a pixel at any whole scale; none without graphics.
+  virtual std::optional<uint64_t> upload_coverage_texture(const std::string& name, uint32_t width, uint32_t height,
+                                                          const uint8_t* coverage) {
+    (void)name, (void)width, (void)height, (void)coverage;
+    return std::nullopt;
+  }
+  // Interface thread: frees a texture given by upload_grey_texture or
+  // upload_coverage_texture.
   virtual void release_texture(uint64_t handle) { (void)handle; }
   // Interface thread: hands a link (a folder's file:// address, a mailto:
   // link) to the system, which opens it in the program the user chose.

@@ -18,6 +18,7 @@
 #include "app/touch.h"
 #include "app/update_check.h"
 #include "app/undo.h"
+#include "glyphdata/glyph_names.h"
 #include "inflate/inflate_settings.h"
 #include "interpolation/variation_model.h"
 #include "model/align.h"
@@ -110,7 +111,7 @@ void word_show(AppState& s, const std::vector<std::string>& w) {
       {"metrics", &t.show_metrics}, {"fill", &t.show_fill},           {"coords", &t.show_coords},
       {"ghost", &t.show_ghost},     {"rulers", &t.show_rulers},       {"witness", &t.show_witness},
       {"spacing", &t.witness_table}, {"background", &t.show_background}, {"guides", &t.show_guides},
-      {"solid", &s.editor.solid_preview},
+      {"solid", &s.editor.solid_preview},      {"screen", &s.screen_rendering.on},
   };
   for (const auto& [name, flag] : switches)
     if (w[1] == name) *flag = on;
@@ -124,8 +125,13 @@ void word_history(AppState& s, const std::vector<std::string>& w) {
 
 void word_addglyph(AppState& s, const std::vector<std::string>& w) {
   if (w.size() < 2 || glyph_index(*s.font, w[1])) return;
+  // A name that stands for a character ("Q", "eacute") carries it, unless
+  // another glyph has it already; a variant ("Q.alt") carries none.
+  Glyph g = new_glyph(w[1]);
+  const auto cp = w[1].find('.') == std::string::npos ? char_of_glyph_name(w[1]) : std::nullopt;
+  if (cp && !glyph_index_by_unicode(*s.font, *cp)) g.unicodes.push_back(*cp);
   recorded_font_edit(s, [&](Font& f) {
-    insert_glyph(f, new_glyph(w[1]));
+    insert_glyph(f, std::move(g));
     reindex_glyphs(f);
   });
 }

@@ -55,6 +55,15 @@ inline const std::filesystem::path& run_folder() {
   return folder.path;
 }
 
+// A run folder on a memory-backed file system where the machine has one, for
+// benchmarks of whole processes that write fonts: the time of a disk shared
+// with other work (a safe write waits for it) stays out of their figures.
+inline const std::filesystem::path& memory_run_folder() {
+  static const std::filesystem::path memory = "/dev/shm";
+  static RunFolder folder(std::filesystem::is_directory(memory) ? memory : temp_dir());
+  return folder.path;
+}
+
 // A Python interpreter that imports the module, Debian's own first.
 inline std::optional<std::string> python_with_module(const std::string& module) {
   for (const char* candidate : {"/usr/bin/python3", "python3"}) {

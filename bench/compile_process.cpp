@@ -31,11 +31,7 @@ const fs::path kDriver = QUILLORA_COMPILE_DRIVER;
 // Our compiles are short: several of them in each round.
 constexpr int kRounds = 5, kOursPerRound = 3;
 
-const fs::path& run_folder() {
-  static const fs::path memory = "/dev/shm";
-  static bench::RunFolder folder(fs::is_directory(memory) ? memory : temp_dir());
-  return folder.path;
-}
+const fs::path& run_folder() { return bench::memory_run_folder(); }
 
 std::string load_average() { return fmt::format("{:.2f}", bench::load_average()); }
 

@@ -1,10 +1,14 @@
 // Variable TrueType builds of the test family beside fontmake on the same
-// sources, both as whole processes: our figure is this program run again as
-// `bench_compile_variable --compile <source> <out.ttf>`, so reading the
-// sources and writing the font count as they do for fontmake. Each line also
-// shows the process's peak resident memory (peak_mb).
+// sources, both as whole processes, so reading the sources and writing the
+// font count as they do for fontmake. Our process for a designspace is the
+// compile driver (quillora_compile, one static program); a Glyphs file is read
+// by the core, which this program links, so for it our process is this
+// program run again as `bench_compile_variable --compile <source> <out.ttf>`
+// (which takes designspaces and UFOs too). Each line also shows the process's
+// peak resident memory (peak_mb).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/ufo/ufo_sources.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 
 namespace {
@@ -22,11 +27,11 @@ namespace fs = std::filesystem;
 using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
+const fs::path kDriver = QUILLORA_COMPILE_DRIVER;
 
-const fs::path& run_folder() {
-  static bench::RunFolder folder;
-  return folder.path;
-}
+// Both compilers write into it, on a memory-backed file system where the
+// machine has one.
+const fs::path& run_folder() { return bench::memory_run_folder(); }
 std::string self_path;
 
 // A .glyphs source goes through our reader and reaches the compiler in memory.
@@ -42,7 +47,10 @@ Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::pa
   return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {});
 }
 
+// The process ends once the file is written, without taking the sources and
+// the font apart piece by piece, which the system does at once.
 int compile_once(const fs::path& source, const fs::path& out) {
+  prepare_memory_for_short_run();
   auto input = open_source(source);
   if (!input) {
     std::cerr << input.error().display() << "\n";
@@ -54,9 +62,12 @@ int compile_once(const fs::path& source, const fs::path& out) {
     return 1;
   }
   for (const auto& w : font->warnings) std::cerr << w << "\n";
-  std::ofstream f(out, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(font->bytes.data()), static_cast<std::streamsize>(font->bytes.size()));
-  return f ? 0 : 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(font->bytes.data()), font->bytes.size());
+  if (auto written = write_file_safely(out, bytes); !written) {
+    std::cerr << written.error().description << "\n";
+    return 1;
+  }
+  std::exit(0);
 }
 
 // The MutatorSans designspace without its <variable-fonts> list, which the
@@ -92,7 +103,10 @@ void run(benchmark::State& state, const std::string& program, std::vector<std::s
 
 void register_set(const std::string& name, const fs::path& source, std::vector<std::string> fontmake_args = {}) {
   benchmark::RegisterBenchmark(("quillora/" + name).c_str(), [source](benchmark::State& s) {
-    run(s, self_path, {"--compile", source.string(), (run_folder() / "ours.ttf").string()});
+    const std::string out = (run_folder() / "ours.ttf").string();
+    if (source.extension() == ".glyphs") return run(s, self_path, {"--compile", source.string(), out});
+    if (!fs::exists(kDriver)) return s.SkipWithError("the compile driver quillora_compile is not built");
+    run(s, kDriver.string(), {source.string(), out});
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(("fontmake/" + name).c_str(), [source, fontmake_args](benchmark::State& s) {
     auto fontmake = find_program("fontmake");

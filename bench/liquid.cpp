@@ -79,7 +79,7 @@ void BM_Capsules(benchmark::State& state) {
   LiquidFieldParams p{1, k, 0, 0, R, h0, 0};
   LiquidGrid fast = grid, plain = grid;
   double fast_ms = 1e300, plain_ms = 1e300;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 9; ++i) {  // the best of 9, the machine being shared
     auto t = Clock::now();
     liquid_field(caps, p, nullptr, fast);
     fast_ms = std::min(fast_ms, ms_since(t));

@@ -38,22 +38,26 @@ void BM_MenuCollectWithSearch(benchmark::State& state) {
   const std::vector<std::string> words = {"ajouter", "les", "ancres"};
 
   std::size_t labels = 0;
+  std::vector<ui::MenuEntry> previous;
   double collect_s = 0, labels_s = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
+    // As the frame does it: the last pass's entries lend their strings.
     ui::MenuCtx ctx;
     ctx.mode = ui::MenuMode::Collect;
+    ctx.spare = std::move(previous);
     ui::menu_bar(*app, ctx);
     auto found = ui::menu_search_results(ctx.entries, words);
     benchmark::DoNotOptimize(found);
     const auto t1 = Clock::now();
     labels = ctx.entries.size();
+    previous = std::move(ctx.entries);
     ui::begin_widget_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1400, 900));
     ImGui::Begin("labels", nullptr, ImGuiWindowFlags_NoDecoration);
-    for (const auto& e : ctx.entries) ImGui::TextUnformatted(e.label.c_str());
+    for (const auto& e : previous) ImGui::TextUnformatted(e.label.c_str());
     ImGui::End();
     ImGui::Render();
     const auto t2 = Clock::now();

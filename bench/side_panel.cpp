@@ -1,6 +1,8 @@
 // One headless frame of the Properties tab on a heavy glyph (3 masters, 60
 // contours of 40 nodes, 30 guides, the Curvature section open), beside one
-// frame of ImGui's own demo window in the same bare context as yardstick.
+// frame of ImGui's own demo window in the same bare context as yardstick; and
+// the screen-rendering layout of 12 lines at 8 sizes with DejaVu Sans, its
+// first frame beside a frame whose inputs did not change.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,8 +15,10 @@
 #include "app/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/side_panel/side_panel.h"
+#include "app/ui/preview/screen_rendering.h"
 #include "app/ui/widget_record.h"
 #include "model/glyph_set.h"
+#include "platform/files.h"
 
 using namespace quillora;
 
@@ -93,5 +97,49 @@ void BM_ImGuiDemoWindowFrame(benchmark::State& state) {
   for (auto _ : state) c.frame([] { ImGui::ShowDemoWindow(); });
 }
 BENCHMARK(BM_ImGuiDemoWindowFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The compiled font and inputs of the screen-rendering layout.
+struct ScreenBench {
+  std::optional<LoadedFont> font;
+  ScreenInputs in;
+  ScreenBench() {
+    auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!bytes) return;
+    auto loaded = load_binary_font(Bytes(bytes->begin(), bytes->end()));
+    if (!loaded) return;
+    font = std::move(*loaded);
+    in.font = &*font;
+    in.generation = 1;
+    for (int i = 0; i < 12; ++i)
+      in.text += "Line " + std::to_string(i) + " of the quick brown fox jumps over the lazy dog, Hamburgefonstiv\n";
+    in.sizes_text = "9 10 11 12 13 14 16 18";
+    in.available = 700;
+  }
+};
+
+void BM_ScreenLayoutFirstFrame(benchmark::State& state) {
+  ScreenBench b;
+  if (!b.font) {
+    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    return;
+  }
+  for (auto _ : state) {
+    ScreenRenderingState st;
+    benchmark::DoNotOptimize(screen_layout_step(st, b.in).layouts.size());
+  }
+}
+BENCHMARK(BM_ScreenLayoutFirstFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_ScreenLayoutUnchangedFrame(benchmark::State& state) {
+  ScreenBench b;
+  if (!b.font) {
+    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    return;
+  }
+  ScreenRenderingState st;
+  screen_layout_step(st, b.in);
+  for (auto _ : state) benchmark::DoNotOptimize(screen_layout_step(st, b.in).layouts.size());
+}
+BENCHMARK(BM_ScreenLayoutUnchangedFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace

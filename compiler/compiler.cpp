@@ -1,5 +1,6 @@
 #include "compiler/compiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -297,17 +298,35 @@ Result<var::VariableSpace> variable_space_of(const CompilerInput::State& state) 
 
 bool is_variable(const ufo::Designspace& doc) { return doc.sources.size() > 1 && !doc.axes.empty(); }
 
+// What the compile takes of a source package: its default layer and the
+// layers that sources name, no images.
+ufo::UfoReadOptions compile_read_options() {
+  ufo::UfoReadOptions o;
+  o.layers.emplace();
+  o.images = false;
+  return o;
+}
+
 Result<CompilerInput, CompileError> open_designspace(const fs::path& path) {
   auto doc = ufo::read_designspace(path);
   if (!doc) return source_error(doc.error().description);
   if (doc->sources.empty()) return source_error(fmt::format("{} : aucune source", path.filename().string()));
-  std::map<std::string, ufo::UfoFont> fonts;
+  // Each package is read once, with every layer its sources name.
+  std::vector<std::pair<std::string, ufo::UfoReadOptions>> packages;
   for (const auto& s : doc->sources) {
-    if (fonts.count(s.filename)) continue;
-    auto font = ufo::read_ufo(path.parent_path() / s.filename);
-    if (!font) return source_error(font.error());
-    fonts.emplace(s.filename, std::move(font).value());
+    auto it = std::find_if(packages.begin(), packages.end(), [&](const auto& p) { return p.first == s.filename; });
+    if (it == packages.end()) {
+      packages.emplace_back(s.filename, compile_read_options());
+      it = std::prev(packages.end());
+    }
+    if (s.layer) it->second.layers->insert(*s.layer);
     if (!is_variable(*doc)) break;
+  }
+  std::map<std::string, ufo::UfoFont> fonts;
+  for (const auto& [filename, options] : packages) {
+    auto font = ufo::read_ufo(path.parent_path() / filename, options);
+    if (!font) return source_error(font.error());
+    fonts.emplace(filename, std::move(font).value());
   }
   fs::path root = fs::absolute(path.parent_path() / doc->sources.front().filename).parent_path();
   return open_compiler_input(std::move(doc).value(), std::move(fonts), root);
@@ -320,7 +339,7 @@ Result<CompilerInput, CompileError> open_compiler_input(const fs::path& path) {
     const std::string ext = path.extension().string();
     if (ext == ".designspace") return open_designspace(path);
     if (ext == ".ufo") {
-      auto font = ufo::read_ufo(path);
+      auto font = ufo::read_ufo(path, compile_read_options());
       if (!font) return source_error(font.error());
       auto state = std::make_unique<CompilerInput::State>();
       state->master = std::move(font).value();

@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#ifndef MADV_COLLAPSE
+#include <linux/mman.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,7 +20,7 @@ void take_memory_in_large_steps() {
 
 void prepare_memory_for_short_run() {
   take_memory_in_large_steps();  // done, so that it does not undo the settings below
-  constexpr size_t kStep = size_t{64} << 20, kHuge = size_t{2} << 20;
+  constexpr size_t kStep = size_t{64} << 20, kHuge = kHugePageBytes;
   ::mallopt(M_ARENA_MAX, 1);
   ::mallopt(M_TOP_PAD, static_cast<int>(kStep));
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);  // blocks up to 32 MB come from the heap as well
@@ -26,8 +29,12 @@ void prepare_memory_for_short_run() {
   // as the top of the heap, whose huge-page-aligned part is then marked.
   void* block = std::malloc(kStep / 4);
   if (!block) return;
-  const auto begin = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const auto begin = (start + kHuge - 1) & ~(kHuge - 1);
   const auto end = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(kHuge - 1);
+  // The heap's first allocations come from the part before the first huge
+  // page, which takes small pages: mapped in one call rather than a fault each.
+  prefault_for_writing(block, begin - start);
   std::free(block);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
@@ -44,6 +51,41 @@ void prefault_for_writing(void* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
+}
+
+namespace {
+// The allocator's header just before a block it maps on its own.
+constexpr uintptr_t kBlockHeader = 2 * sizeof(std::size_t);
+constexpr std::size_t kSmallPage = 4096;
+}  // namespace
+
+void prefer_huge_pages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (!data) return;
+  const auto first = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t lead = first & (kHugePageBytes - 1);
+  const uintptr_t page = first - lead;  // the huge page the block starts in
+  const auto end = (first + bytes) & ~(kHugePageBytes - 1);
+  const bool from_header = lead <= kBlockHeader && end > page;
+  const auto begin = lead == 0 || from_header ? page : page + kHugePageBytes;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // The header's write made that first page of small pages; it is turned
+  // into a huge one now (its contents kept), where the system can.
+#ifdef MADV_COLLAPSE
+  if (from_header && lead > 0) ::madvise(reinterpret_cast<void*>(page), kHugePageBytes, MADV_COLLAPSE);
+#endif
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+std::size_t huge_page_block_bytes(std::size_t bytes) {
+  if (bytes < kHugePageBytes / 2) return bytes;
+  // Room for the header, and for a size rounded down to whole elements: the
+  // mapping takes the size up to whole small pages.
+  const std::size_t pages = (bytes + kSmallPage + kHugePageBytes - 1) / kHugePageBytes;
+  return pages * kHugePageBytes - 2 * kBlockHeader;
 }
 
 }  // namespace quillora

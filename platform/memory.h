@@ -20,9 +20,29 @@ void take_memory_in_large_steps();
 // main(), before other threads start.
 void prepare_memory_for_short_run();
 
+// The size of the system's huge pages where it has them (2 MB on x86-64
+// and most ARM systems).
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
 // Asks the system to map the whole pages of [data, data + bytes) for writing
 // now, in one call, where writing them one by one would fault on each: for a
 // large block about to be filled. Nothing happens where the system cannot.
 void prefault_for_writing(void* data, std::size_t bytes);
+
+// Asks the system to back the huge pages of [data, data + bytes) with huge
+// pages when they are first written: for a large block about to be filled,
+// where each fresh small page would cost a fault of its own (and on some
+// virtual machines a fault weighs more than filling the page). Covered are
+// the huge pages within the block, and the one it starts in when only the
+// allocator's header lies before it there: that one, already touched by the
+// header, is made a huge page at once. Does nothing where the system cannot.
+void prefer_huge_pages(void* data, std::size_t bytes);
+
+// The size to ask of the allocator for a block of at least `bytes`, a large
+// one, so that it starts right after its header on a huge page: the C
+// library maps a block of whole huge pages less its header on its own, and
+// the system places such a mapping on a huge page. Small sizes come back as
+// they are; elsewhere the size is only a little larger than asked.
+std::size_t huge_page_block_bytes(std::size_t bytes);
 
 }  // namespace quillora

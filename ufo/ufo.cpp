@@ -329,7 +329,7 @@ Status write_contents(PackageWriter& w, const UfoFont& font) {
 
 }  // namespace
 
-Result<UfoFont> read_ufo(const fs::path& path) {
+Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   std::error_code ec;
   if (fs::status(path, ec).type() != fs::file_type::directory) return fail(path.string() + ": not a UFO folder");
   UfoFont font;
@@ -368,12 +368,14 @@ Result<UfoFont> read_ufo(const fs::path& path) {
     layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
   }
   for (const auto& [name, dir] : layer_list) {
+    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
     auto layer = read_layer(path, name, dir);
     if (!layer) return fail(layer.take_error());
     if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
     else font.layers.push_back(std::move(layer).value());
   }
-  if (auto s = read_images(path, font); !s) return fail(s.error());
+  if (options.images)
+    if (auto s = read_images(path, font); !s) return fail(s.error());
   return font;
 }
 

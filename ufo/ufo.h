@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,19 @@ struct UfoFont {
   std::map<std::string, std::string, std::less<>> images;  // images/ file name -> PNG bytes
 };
 
-// Reads a package whole (formats 1 to 3). Names from the files never steer a
-// path: folder and file names must be plain names inside the package, links are
-// refused, and sizes and counts are bounded. The message names the file.
-Result<UfoFont> read_ufo(const std::filesystem::path& path);
+// What a reader that needs part of a package takes of it.
+struct UfoReadOptions {
+  // The layers read besides the default one, by layer name; every layer when
+  // unset. The layer list is checked whole either way.
+  std::optional<std::set<std::string, std::less<>>> layers;
+  bool images = true;  // the images folder
+};
+
+// Reads a package whole (formats 1 to 3), or the part `options` asks for.
+// Names from the files never steer a path: folder and file names must be plain
+// names inside the package, links are refused, and sizes and counts are
+// bounded. The message names the file.
+Result<UfoFont> read_ufo(const std::filesystem::path& path, const UfoReadOptions& options = {});
 
 struct UfoWriteOptions {
   // Each file is flushed to the disk before the package is swapped in. Sources

@@ -46,16 +46,28 @@ class SdlContext final : public GuiContext {
   std::optional<uint64_t> upload_grey_texture(const std::string& name, uint32_t w, uint32_t h,
                                               const uint8_t* grey) override {
     if (w == 0 || h == 0 || !grey) return std::nullopt;
+    std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = grey[i];
+      rgba[4 * i + 3] = 255;
+    }
+    return upload_rgba(name, w, h, rgba, GL_LINEAR);
+  }
+  std::optional<uint64_t> upload_coverage_texture(const std::string& name, uint32_t w, uint32_t h,
+                                                  const uint8_t* coverage) override {
+    if (w == 0 || h == 0 || !coverage) return std::nullopt;
+    std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = rgba[4 * i + 3] = coverage[i];
+    return upload_rgba(name, w, h, rgba, GL_NEAREST);
+  }
+  std::optional<uint64_t> upload_rgba(const std::string& name, uint32_t w, uint32_t h, const std::vector<uint8_t>& rgba,
+                                      GLint filter) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest > 0 && (w > uint32_t(largest) || h > uint32_t(largest))) {
       spdlog::warn("texture {} : {}×{} dépasse {}", name, w, h, largest);
       return std::nullopt;
-    }
-    std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
-      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = grey[i];
-      rgba[4 * i + 3] = 255;
     }
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -63,8 +75,8 @@ class SdlContext final : public GuiContext {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

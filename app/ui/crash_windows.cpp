@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/build_settings.h"
 #include "app/service_helpers.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -30,12 +31,6 @@ void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& re
 
 }  // namespace
 
-bool accent_button(const Palette& p, const char* text) {
-  auto scaled = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
-  const Rgba hover{scaled(p.accent.r), scaled(p.accent.g), scaled(p.accent.b), scaled(p.accent.a)};
-  return styled_button(RichText{text, p.on_accent}, p.accent, p.accent, hover).clicked;
-}
-
 void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashReportEntry>& reports,
                          CrashPanelFlags& flags) {
   const bool en = english(lang);
@@ -50,10 +45,7 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
     ImGui::Dummy(ImVec2(0, 6));
     const float row_h = 40;
     ImGui::BeginChild("reports", ImVec2(kColumn, std::min(220.0f, row_h * float(reports.size()) + 8)), false);
-    for (const auto& r : reports) {
-      caption_label(p, r.label);
-      tinted_label_info(p.text_muted, r.summary);
-    }
+    crash_report_rows(p, reports);
     ImGui::EndChild();
   }
   ImGui::PopTextWrapPos();
@@ -61,7 +53,7 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
   if (text_button(p, en ? "Open the folder" : "Ouvrir le dossier").clicked) flags.open_folder = true;
   if (!reports.empty()) {
     ImGui::SameLine();
-    if (accent_button(p, en ? "Send the latest to Brambleway" : "Envoyer le dernier à Brambleway"))
+    if (accent_button(p, en ? "Send the latest to Brambleway" : "Envoyer le dernier à Brambleway").clicked)
       flags.send_latest = true;
     ImGui::SameLine();
     if (text_button(p, en ? "Delete all" : "Supprimer tous").clicked) flags.delete_all = true;
@@ -95,7 +87,7 @@ void internal_error_dialog(AppState& s, GuiContext& ctx) {
                         "contain the font.");
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(0, 6));
-    ok = accent_button(p, "OK");
+    ok = accent_button(p, "OK").clicked;
     ImGui::SameLine();
     const Response r = text_button(p, fr ? "Envoyer à Brambleway" : "Send to Brambleway");
     if (r.hovered) ImGui::SetTooltip("%s", fr ? "Ouvre un courriel pré-rempli avec le rapport."

@@ -14,10 +14,6 @@ class GuiContext;
 
 namespace quillora::ui {
 
-// The accent button of these windows: on-accent text on the accent, the hover
-// fill the accent with its channels × 0.85.
-bool accent_button(const Palette& palette, const char* text);
-
 struct CrashPanelFlags {
   bool open_folder = false, send_latest = false, delete_all = false;
 };

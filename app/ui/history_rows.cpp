@@ -45,13 +45,18 @@ std::string older_states_heading(std::size_t n, Lang lang) {
 
 std::optional<std::size_t> history_row(const Palette& p, const HistoryRow& row, std::size_t undo_count, Lang lang) {
   ImGui::PushID(int(row.target));
-  if (row.undone) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.5f);
-  const Response r = list_row(p, row.target == undo_count, row.label, row.age);
-  if (row.undone) ImGui::PopStyleVar();
+  const Response r = row.undone ? redo_row(p, row.label, row.age) : list_row(p, row.target == undo_count, row.label, row.age);
   ImGui::PopID();
   if (r.hovered) ImGui::SetTooltip("%s", history_row_hint(row, undo_count, lang).c_str());
   if (r.clicked && row.target != undo_count) return row.target;
   return std::nullopt;
+}
+
+Response redo_row(const Palette& p, std::string_view label, std::string_view detail) {
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.45f);
+  const Response r = list_row(p, false, label, detail);
+  ImGui::PopStyleVar();
+  return r;
 }
 
 std::string history_count_line(std::size_t undo_count, std::size_t redo_count, Lang lang) {

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/theme/palette.h"
+#include "app/ui/widgets.h"
 
 namespace quillora {
 struct AppState;
@@ -32,6 +34,9 @@ std::vector<HistoryRow> history_panel_rows(const AppState& state, std::chrono::s
 std::string history_row_hint(const HistoryRow& row, std::size_t undo_count, Lang lang);
 // "3 états plus anciens": the heading of the lines past the first 200.
 std::string older_states_heading(std::size_t count, Lang lang);
+// A step that can be redone: its label and detail at 45 % opacity, never
+// shown selected.
+Response redo_row(const Palette& palette, std::string_view label, std::string_view detail);
 // Draws one line; the target to go to when it was clicked (never the current state's).
 std::optional<std::size_t> history_row(const Palette& palette, const HistoryRow& row, std::size_t undo_count, Lang lang);
 

@@ -41,6 +41,8 @@ std::string unavailable_message(std::string_view label, bool english);
 // The usual ligatures, the doubled characters and the three counted lists of
 // the Glyph menu for the active document's current master.
 std::vector<uint32_t> glyph_menu_accented(const AppState& state);
+// The three lists above, kept in the state until the font changes.
+const GlyphMenuCounts& glyph_menu_counts(AppState& state);
 std::vector<std::string> glyph_menu_ligatures(const AppState& state);
 std::vector<std::string> glyph_menu_doubled(const AppState& state);
 

@@ -59,9 +59,23 @@ bool invoke_matches(MenuCtx& ctx, std::string_view label) {
 
 bool english(const AppState& s) { return s.lang == Lang::En; }
 
+void fold_for_search_into(std::string& out, std::string_view text);
+
 void collect_entry(MenuCtx& ctx, std::string_view label, std::string_view shortcut) {
   if (ctx.collected_path.titles() != ctx.path) ctx.collected_path = MenuPath(ctx.path);
-  ctx.entries.push_back(MenuEntry{ctx.collected_path, std::string(label), std::string(shortcut)});
+  if (ctx.spare_used == ctx.spare.size()) {
+    MenuEntry& e = ctx.entries.emplace_back(MenuEntry{ctx.collected_path, std::string(label), std::string(shortcut)});
+    fold_for_search_into(e.folded_label, label);
+    return;
+  }
+  MenuEntry& e = ctx.entries.emplace_back(std::move(ctx.spare[ctx.spare_used++]));
+  e.path = ctx.collected_path;
+  if (e.label != label || (e.folded_label.empty() && !label.empty())) {
+    e.label.assign(label);
+    e.folded_label.clear();
+    fold_for_search_into(e.folded_label, label);
+  }
+  e.shortcut.assign(shortcut);
 }
 
 void help_search(AppState& s, MenuCtx& ctx) {
@@ -397,9 +411,13 @@ std::vector<MenuEntry> menu_search_results(const std::vector<MenuEntry>& entries
       fold_path(path, e.path);
       folded_for = &e.path;
     }
-    label.clear();
-    fold_for_search_into(label, e.label);
-    if (all_words_in(words, path, label)) out.push_back(e);
+    const std::string* folded = &e.folded_label;
+    if (folded->empty()) {
+      label.clear();
+      fold_for_search_into(label, e.label);
+      folded = &label;
+    }
+    if (all_words_in(words, path, *folded)) out.push_back(e);
   }
   return out;
 }

@@ -53,7 +53,12 @@ struct MenuEntry {
   MenuPath path;
   std::string label;
   std::string shortcut;
-  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+  // The label as the search compares it, filled by the Collect pass (empty
+  // when the entry was made otherwise: the search then folds the label).
+  std::string folded_label;
+  friend bool operator==(const MenuEntry& a, const MenuEntry& b) {
+    return a.path == b.path && a.label == b.label && a.shortcut == b.shortcut;
+  }
 };
 
 struct MenuTarget {
@@ -62,9 +67,25 @@ struct MenuTarget {
   friend bool operator==(const MenuTarget&, const MenuTarget&) = default;
 };
 
+// The Glyph menu's three counts, worked out again only when the font, its
+// edit generation or the current master changes: the menu bar is collected
+// every frame for the search, and the counts walk the whole Latin set.
+struct GlyphMenuCounts {
+  const void* font = nullptr;
+  uint64_t generation = 0;
+  std::string master;
+  std::vector<uint32_t> accented;
+  std::vector<std::string> ligatures, doubled;
+};
+
 struct MenuCtx {
   std::vector<std::string> path;
   std::vector<MenuEntry> entries;
+  // Entries of an earlier Collect pass, taken in order: the new entries reuse
+  // their strings and, where the label is the same, its folded form, so
+  // collecting the bar every frame allocates and folds almost nothing.
+  std::vector<MenuEntry> spare;
+  std::size_t spare_used = 0;
   // The shared copy of `path` the entries being collected take; submenu()
   // renews it as it enters and leaves.
   MenuPath collected_path;

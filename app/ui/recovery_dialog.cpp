@@ -8,7 +8,6 @@
 
 #include "app/app_state.h"
 #include "app/rescue.h"
-#include "app/ui/crash_windows.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
@@ -22,11 +21,27 @@ void tooltip_when_hovered(const Response& r, const std::string& text) {
 
 }  // namespace
 
+void rescue_row_buttons(const Palette& p, Lang lang, std::size_t row, float right_x, RescueRowRequests& requests) {
+  const bool fr = lang != Lang::En;
+  const char* remove = fr ? "Supprimer" : "Delete";
+  const char* reopen = fr ? "Rouvrir" : "Reopen";
+  // Laid out from the right: Delete at the far right, Reopen to its left.
+  const float pad = ImGui::GetStyle().FramePadding.x * 2;
+  const float widths = text_size(proportional(kButtonTextSize), remove).x + text_size(proportional(kButtonTextSize), reopen).x +
+                       2 * pad + ImGui::GetStyle().ItemSpacing.x;
+  const float window_x = ImGui::GetWindowPos().x - ImGui::GetScrollX();
+  ImGui::SetCursorScreenPos(ImVec2(std::max(window_x + right_x - widths, ImGui::GetCursorScreenPos().x),
+                                   ImGui::GetCursorScreenPos().y));
+  if (accent_button(p, reopen).clicked && !requests.reopen) requests.reopen = row;
+  ImGui::SameLine();
+  if (text_button(p, remove).clicked && !requests.remove) requests.remove = row;
+}
+
 void recovery_dialog(AppState& s) {
   if (s.rescue_offers.empty()) return;
   const Palette& p = s.palette;
   const bool fr = s.lang != Lang::En;
-  std::optional<size_t> reopen, remove;
+  RescueRowRequests requests;
   bool later = false;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -53,12 +68,8 @@ void recovery_dialog(AppState& s) {
       tooltip_when_hovered(muted_label(p, detail), detail);
       ImGui::PopTextWrapPos();
       ImGui::EndGroup();
-      const float delete_w = text_size(proportional(kButtonTextSize), fr ? "Supprimer" : "Delete").x + 16;
-      const float reopen_w = text_size(proportional(kButtonTextSize), fr ? "Rouvrir" : "Reopen").x + 16;
-      ImGui::SameLine(left_x + kColumn - delete_w - reopen_w - ImGui::GetStyle().ItemSpacing.x);
-      if (text_button(p, fr ? "Supprimer" : "Delete").clicked && !remove) remove = i;
       ImGui::SameLine();
-      if (accent_button(p, fr ? "Rouvrir" : "Reopen") && !reopen) reopen = i;
+      rescue_row_buttons(p, s.lang, i, left_x + kColumn, requests);
       ImGui::Dummy(ImVec2(0, 6));
       ImGui::PopID();
     }
@@ -68,8 +79,8 @@ void recovery_dialog(AppState& s) {
     later = r.clicked;
   }
   ImGui::End();
-  if (reopen) reopen_rescue_offer(s, *reopen);
-  else if (remove) discard_rescue_offer(s, *remove);
+  if (requests.reopen) reopen_rescue_offer(s, *requests.reopen);
+  else if (requests.remove) discard_rescue_offer(s, *requests.remove);
   else if (later) postpone_rescue_offers(s);
 }
 

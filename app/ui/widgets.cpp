@@ -153,6 +153,7 @@ Response tiny_label(const Palette& p, std::string_view text) { return label(mono
 Response strong_label(const Palette& p, std::string_view text) { return label(semibold(12.5f), p.text_strong, text); }
 Response small_coloured_label(std::string text, Rgba colour) { return label(monospace(11), colour, text); }
 Response tinted_label_info(Rgba colour, std::string_view text) { return label(proportional(11.5f), colour, text); }
+Response coloured_label(FontId font, Rgba colour, std::string_view text) { return label(font, colour, text); }
 
 Response note_paragraph(const Palette& p, std::string_view text) {
   constexpr float kLineHeight = 17.5f;

@@ -48,6 +48,8 @@ Response note_paragraph(const Palette& palette, std::string_view text);
 Response strong_label(const Palette& palette, std::string_view text);
 Response small_coloured_label(std::string text, Rgba colour);
 Response tinted_label_info(Rgba colour, std::string_view text);
+// A wrapping label in any font and colour.
+Response coloured_label(FontId font, Rgba colour, std::string_view text);
 void section_heading(const Palette& palette, std::string_view title);
 
 // Buttons.

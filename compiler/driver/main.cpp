@@ -9,6 +9,20 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 
+#ifdef QUILLORA_COMPILE_STATIC
+// The formatting functions the libraries call, compiled here as fmt builds its
+// own shared library (the program is linked without it).
+#include <fmt/format-inl.h>
+namespace fmt {
+inline namespace v9 {
+namespace detail {
+template auto thousands_sep_impl<char>(locale_ref) -> thousands_sep_result<char>;
+template auto decimal_point_impl<char>(locale_ref) -> char;
+}  // namespace detail
+}  // namespace v9
+}  // namespace fmt
+#endif
+
 int main(int argc, char** argv) {
   using namespace quillora;
   if (argc != 3) {

@@ -34,7 +34,29 @@ std::size_t NameIds::slot_of(std::string_view name, std::size_t hash) const {
 bool NameIds::emplace(std::string_view name, std::uint16_t id) {
   if (name.empty() || name.size() > UINT32_MAX) return false;
   if (size_ + 1 > slots_.size() / 4 * 3) reserve(size_ + 1);
-  const std::size_t hash = name_hash(name);
+  return emplace_hashed(name, id, name_hash(name));
+}
+
+std::size_t NameIds::emplace_all(const std::vector<std::string>& names) {
+  reserve(size_ + names.size());
+  // The slots of a large font's table are far apart in memory: each is
+  // fetched a few names ahead of its insertion rather than waited for.
+  constexpr std::size_t kAhead = 16;
+  std::vector<std::size_t> hashes(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) hashes[i] = name_hash(names[i]);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t first_refused = names.size();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i + kAhead < names.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask]);
+    const std::string& name = names[i];
+    const bool in = !name.empty() && name.size() <= UINT32_MAX &&
+                    emplace_hashed(name, static_cast<std::uint16_t>(i), hashes[i]);
+    if (!in && first_refused == names.size()) first_refused = i;
+  }
+  return first_refused;
+}
+
+bool NameIds::emplace_hashed(std::string_view name, std::uint16_t id, std::size_t hash) {
   Entry& e = slots_[slot_of(name, hash)];
   if (e.name) return false;
   e = {name.data(), static_cast<std::uint32_t>(name.size()), name_tag(hash), id};
@@ -63,21 +85,17 @@ std::optional<GlyphMap> make_glyph_map(std::vector<std::string> names, std::stri
   }
   GlyphMap map;
   map.names = std::move(names);
-  map.ids.reserve(map.names.size());
-  for (std::size_t i = 0; i < map.names.size(); ++i) {
-    const std::string& name = map.names[i];
-    if (name.empty()) return refuse("glyph " + std::to_string(i) + " has no name");
-    if (!map.ids.emplace(name, static_cast<std::uint16_t>(i))) {
-      return refuse("glyph name \"" + name + "\" is given twice");
-    }
+  if (const std::size_t stop = map.ids.emplace_all(map.names); stop < map.names.size()) {
+    const std::string& name = map.names[stop];
+    if (name.empty()) return refuse("glyph " + std::to_string(stop) + " has no name");
+    return refuse("glyph name \"" + name + "\" is given twice");
   }
   return map;
 }
 
 void GlyphMap::index_names() {
   ids.clear();
-  ids.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) ids.emplace(names[i], static_cast<std::uint16_t>(i));
+  ids.emplace_all(names);
 }
 
 bool contains(const GlyphMap& map, std::string_view name) { return map.ids.count(name) != 0; }

@@ -24,6 +24,10 @@ class NameIds {
   void reserve(std::size_t count);
   // False (and nothing changed) when the name is in already.
   bool emplace(std::string_view name, std::uint16_t id);
+  // The names in order, each with its index as id (at most 65 535 of them):
+  // the index of the first that does not go in (empty, or in already; the
+  // others go in all the same), names.size() when all went in.
+  std::size_t emplace_all(const std::vector<std::string>& names);
   const_iterator find(std::string_view name) const;
   const_iterator end() const { return nullptr; }
   std::size_t count(std::string_view name) const { return find(name) ? 1 : 0; }
@@ -33,6 +37,7 @@ class NameIds {
  private:
   // Where the name is, or the free slot it would take.
   std::size_t slot_of(std::string_view name, std::size_t hash) const;
+  bool emplace_hashed(std::string_view name, std::uint16_t id, std::size_t hash);
   std::vector<Entry> slots_;  // a power of two of them, at most three quarters used
   std::size_t size_ = 0;
 };

@@ -349,7 +349,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (size_t m = 0; m < masters; ++m) {
       InputGlyph* target = m == def ? &base.glyphs[g] : &glyphs[m][g];
       const ufo::Glif* glif = m == def ? nullptr : ufo::find_glyph(*space.sources[m].layer, name);
-      if (m != def) *target = glif ? input_glyph(*glif) : base.glyphs[g];
+      if (glif) *target = input_glyph(*glif);
       if (m == def || glif) {
         present[g][m] = true;
         set.push_back(target);
@@ -390,14 +390,17 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     in.glyphs.clear();
     inputs[m] = std::move(in);
   }
+  // The default's font-wide values, without a copy of its glyphs.
+  std::vector<InputGlyph> base_glyphs = std::move(base.glyphs);
   inputs[def] = base;
-  inputs[def].glyphs.clear();
+  base.glyphs = std::move(base_glyphs);
 
   std::vector<std::string> instance_notes = instance_warnings(space);
   if (warnings) *warnings = instance_notes;
 
   options.glyph_tables = [&](const std::vector<TtGlyph>& deflt, uint16_t first_name_id) -> Result<BuildOptions::ExtraTables> {
-    prepared[def] = deflt;
+    // Each source's prepared glyphs; the default's are the build's own.
+    auto prepared_of = [&](size_t m) -> const std::vector<TtGlyph>& { return m == def ? deflt : prepared[m]; };
     BuildOptions::ExtraTables extra;
     uint16_t next_id = first_name_id;
     auto name = [&](std::string text) {
@@ -428,7 +431,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       std::vector<std::vector<double>> adv(masters), height(masters);
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
-        const TtGlyph& gm = prepared[m][i];
+        const TtGlyph& gm = prepared_of(m)[i];
         coords[m] = coordinates(gm, vertical);
         adv[m] = {static_cast<double>(gm.advance)};
         height[m] = {static_cast<double>(gm.advance_height)};
@@ -492,7 +495,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (size_t m = 0; m < masters; ++m) {
       if (!full_mask[m]) continue;
       const StaticFontInput& in = inputs[m];
-      const VerticalMetrics vm = vertical_metrics(in, font_box(prepared[m]));
+      const VerticalMetrics vm = vertical_metrics(in, font_box(prepared_of(m)));
       const double upm = in.units_per_em;
       const double underline = in.underline_thickness.value_or(0.05 * upm);
       auto put = [&](const char* tag, double v) { metrics[tag].push_back(static_cast<double>(ot_round(v))); };

@@ -30,8 +30,18 @@ bool needs_intermediate(const Region& r) {
   return false;
 }
 
+// Counts the bytes a writer would be given, to compare encodings without making them.
+struct ByteCounter {
+  size_t count = 0;
+  void u8(uint8_t) { ++count; }
+  void u16(uint16_t) { count += 2; }
+  void i16(int16_t) { count += 2; }
+  size_t size() const { return count; }
+};
+
 // Point numbers as runs of differences; an empty list (all points) is a zero count.
-void write_points(ByteWriter& w, const std::vector<uint16_t>& points, bool all) {
+template <typename Writer>
+void write_points(Writer& w, const std::vector<uint16_t>& points, bool all) {
   if (all) {
     w.u8(0);
     return;
@@ -63,7 +73,8 @@ void write_points(ByteWriter& w, const std::vector<uint16_t>& points, bool all) 
   }
 }
 
-void write_deltas(ByteWriter& w, const std::vector<int32_t>& d) {
+template <typename Writer>
+void write_deltas(Writer& w, const std::vector<int32_t>& d) {
   size_t i = 0;
   const size_t n = d.size();
   while (i < n) {
@@ -98,7 +109,7 @@ struct Encoded {
 };
 
 size_t encoded_size(const Encoded& e) {
-  ByteWriter w;
+  ByteCounter w;
   write_points(w, e.points, e.all);
   write_deltas(w, e.xs);
   write_deltas(w, e.ys);
@@ -111,6 +122,8 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
     Encoded full;
     full.region = t.region;
     full.all = true;
+    full.xs.reserve(t.deltas.size());
+    full.ys.reserve(t.deltas.size());
     bool zero = true;
     for (const auto& d : t.deltas) {
       full.xs.push_back(static_cast<int32_t>(d.x));

@@ -16,44 +16,58 @@ double interpolate(double x, double x1, double x2, double d1, double d2) {
   return d1 + (x - x1) * (d2 - d1) / (x2 - x1);
 }
 
-// Whether every point strictly between i and j (indices into a list that may
-// be walked from i = -1, the last point) interpolates from them within tolerance.
-bool can_interpolate_between(const std::vector<Delta>& deltas, const std::vector<Delta>& coords, long i, long j,
-                             double tolerance) {
-  const long n = static_cast<long>(deltas.size());
-  const auto& ci = coords[(i + n) % n];
-  const auto& di = deltas[(i + n) % n];
-  const auto& cj = coords[j];
-  const auto& dj = deltas[j];
+// Whether the vector (x, y) is longer than `tolerance` (hypot(x, y) >
+// tolerance): the square of the length settles it unless it lies within
+// rounding of the bound, where hypot decides as before.
+bool longer_than(double x, double y, double tolerance) {
+  const double squared = x * x + y * y, bound = tolerance * tolerance;
+  if (squared > bound * (1 + 1e-9)) return true;
+  if (squared < bound * (1 - 1e-9)) return false;
+  return std::hypot(x, y) > tolerance;
+}
+
+// One contour's deltas and coordinates, indexed around the contour (an index
+// k stands for point k mod n, so the contour may be walked twice over).
+struct Contour {
+  const Delta* deltas;
+  const Delta* coords;
+  long n;
+  const Delta& delta(long k) const { return deltas[((k % n) + n) % n]; }
+  const Delta& coord(long k) const { return coords[((k % n) + n) % n]; }
+};
+
+// Whether every point strictly between i and j (i = -1: the last point)
+// interpolates from them within tolerance.
+bool can_interpolate_between(const Contour& c, long i, long j, double tolerance) {
+  const Delta& ci = c.coord(i);
+  const Delta& di = c.delta(i);
+  const Delta& cj = c.coord(j);
+  const Delta& dj = c.delta(j);
   for (long k = i + 1; k < j; ++k) {
-    const double x = interpolate(coords[k].x, ci.x, cj.x, di.x, dj.x);
-    const double y = interpolate(coords[k].y, ci.y, cj.y, di.y, dj.y);
-    if (std::hypot(deltas[k].x - x, deltas[k].y - y) > tolerance) return false;
+    const Delta& ck = c.coord(k);
+    const Delta& dk = c.delta(k);
+    const double x = interpolate(ck.x, ci.x, cj.x, di.x, dj.x);
+    const double y = interpolate(ck.y, ci.y, cj.y, di.y, dj.y);
+    if (longer_than(dk.x - x, dk.y - y, tolerance)) return false;
   }
   return true;
 }
 
-std::vector<std::optional<Delta>> optimize_contour(const std::vector<Delta>& deltas, const std::vector<Delta>& coords,
-                                                   double tolerance) {
-  const size_t n = deltas.size();
-  std::vector<std::optional<Delta>> out(n);
-  if (std::all_of(deltas.begin(), deltas.end(), [&](const Delta& d) { return std::hypot(d.x, d.y) <= tolerance; }))
-    return out;
-  if (n == 1) {
-    out[0] = deltas[0];
-    return out;
-  }
-  if (std::all_of(deltas.begin(), deltas.end(), [&](const Delta& d) { return d.x == deltas[0].x && d.y == deltas[0].y; })) {
-    out[0] = deltas[0];
-    return out;
+// Appends the contour's stored deltas (nothing for a point left to interpolation).
+void optimize_contour(const Contour& c, double tolerance, std::vector<std::optional<Delta>>& out) {
+  const long n = c.n;
+  const size_t first = out.size();
+  out.resize(first + static_cast<size_t>(n));
+  const Delta* d = c.deltas;
+  if (std::all_of(d, d + n, [&](const Delta& v) { return !longer_than(v.x, v.y, tolerance); })) return;
+  if (n == 1 || std::all_of(d, d + n, [&](const Delta& v) { return v.x == d[0].x && v.y == d[0].y; })) {
+    out[first] = d[0];
+    return;
   }
   // The cheapest chain of stored points over the contour taken twice; a
   // stretch of n points of it closes into a solution of the cyclic problem.
-  std::vector<Delta> d2(deltas), c2(coords);
-  d2.insert(d2.end(), deltas.begin(), deltas.end());
-  c2.insert(c2.end(), coords.begin(), coords.end());
-  const long m = static_cast<long>(d2.size());
-  const long lookback = std::min<long>(static_cast<long>(n), kMaxLookback);
+  const long m = 2 * n;
+  const long lookback = std::min<long>(n, kMaxLookback);
   std::vector<long> cost(m + 1), chain(m + 1);  // index k + 1 holds point k; slot 0 is point -1
   cost[0] = 0;
   chain[0] = -2;
@@ -62,34 +76,30 @@ std::vector<std::optional<Delta>> optimize_contour(const std::vector<Delta>& del
     cost[i + 1] = best;
     chain[i + 1] = i - 1;
     for (long j = i - 2; j > std::max<long>(i - lookback, -2); --j) {
-      const long c = cost[j + 1] + 1;
-      if (c < best && can_interpolate_between(d2, c2, j, i, tolerance)) {
-        cost[i + 1] = best = c;
+      const long cj = cost[j + 1] + 1;
+      if (cj < best && can_interpolate_between(c, j, i, tolerance)) {
+        cost[i + 1] = best = cj;
         chain[i + 1] = j;
       }
     }
   }
-  std::vector<bool> best_solution;
-  long best_cost = static_cast<long>(n) + 1;
-  for (long start = static_cast<long>(n) - 1; start < m - 1; ++start) {
-    std::vector<bool> solution(n, false);
+  // The stretch that closes at the lowest cost; the last of equal ones.
+  long best_start = -1, best_cost = n + 1;
+  for (long start = n - 1; start < m - 1; ++start) {
     long i = start;
-    while (i > start - static_cast<long>(n)) {
-      solution[static_cast<size_t>(i % static_cast<long>(n))] = true;
-      i = chain[i + 1];
-    }
-    if (i == start - static_cast<long>(n)) {
-      const long c = cost[start + 1] - cost[start - static_cast<long>(n) + 1];
-      if (c <= best_cost) {
-        best_solution = std::move(solution);
-        best_cost = c;
-      }
-    }
+    while (i > start - n) i = chain[i + 1];
+    if (i != start - n) continue;
+    const long cs = cost[start + 1] - cost[start - n + 1];
+    if (cs <= best_cost) best_start = start, best_cost = cs;
   }
-  if (best_solution.empty()) best_solution.assign(n, true);
-  for (size_t k = 0; k < n; ++k)
-    if (best_solution[k]) out[k] = deltas[k];
-  return out;
+  if (best_start < 0) {
+    for (long k = 0; k < n; ++k) out[first + static_cast<size_t>(k)] = d[k];
+    return;
+  }
+  for (long i = best_start; i > best_start - n; i = chain[i + 1]) {
+    const long k = i % n;
+    out[first + static_cast<size_t>(k)] = d[k];
+  }
 }
 
 }  // namespace
@@ -103,9 +113,7 @@ std::vector<std::optional<Delta>> iup_optimize(const std::vector<Delta>& deltas,
   out.reserve(n);
   size_t start = 0;
   for (size_t end : all) {
-    std::vector<Delta> d(deltas.begin() + static_cast<long>(start), deltas.begin() + static_cast<long>(end) + 1);
-    std::vector<Delta> c(coords.begin() + static_cast<long>(start), coords.begin() + static_cast<long>(end) + 1);
-    for (auto& v : optimize_contour(d, c, tolerance)) out.push_back(v);
+    optimize_contour({deltas.data() + start, coords.data() + start, static_cast<long>(end + 1 - start)}, tolerance, out);
     start = end + 1;
   }
   return out;

@@ -14,6 +14,8 @@
 #include "model/align.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "outline/boolean.h"
+#include "platform/thread_pool.h"
 #include "stroke/inking.h"
 
 namespace quillora {
@@ -97,7 +99,16 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     auto paths = compiled_glyph_paths(built->bytes, compiled_ids, {});
     for (std::size_t k = 0; k < compiled_ids.size() && k < paths.size(); ++k) glyphs[compiled_ids[k]].path = std::move(paths[k]);
   }
-  for (auto& g : glyphs) g.stems = glyph_stems(g.path);
+  // Stems are measured on each glyph's overlap-free outline, the costly part of
+  // the conversion: glyphs share nothing, so helper threads take them, each with
+  // the boolean facility of the calling thread.
+  const geom::BooleanFacility facility = geom::set_thread_boolean_facility(nullptr);
+  geom::set_thread_boolean_facility(facility);
+  for_each_index(glyphs.size(), 16, [&glyphs, facility](std::size_t i) {
+    const geom::BooleanFacility former = geom::set_thread_boolean_facility(facility);
+    glyphs[i].stems = glyph_stems(glyphs[i].path);
+    geom::set_thread_boolean_facility(former);
+  });
   const std::string family = font.info.family;
   const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
   const CffHints hints = cff_private_values(font, master.id, glyphs);

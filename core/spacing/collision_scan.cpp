@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <set>
-#include <thread>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "glyphdata/font_repertoire.h"
@@ -26,19 +28,37 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A profile as the pair loop reads it: NaN for an absent band, and the
 // first and last measured band of each side.
 struct Sides {
-  std::vector<double> left, right;
+  const double* left = nullptr;
+  const double* right = nullptr;
   std::size_t left_lo = 0, left_hi = 0, right_lo = 0, right_hi = 0;  // [lo, hi)
 };
 
-Sides sides_of(const BandProfile& p) {
-  Sides s;
+// Both sides of each glyph's profile band by band, all in one block that
+// the workers fill: row r holds record r's left side, then its right.
+class SideTable {
+ public:
+  SideTable(std::size_t rows, std::size_t bands)
+      : bands_(bands), size_(huge_page_block_bytes(rows * bands * 2 * sizeof(double)) / sizeof(double)),
+        data_(new double[size_]) {
+    prefer_huge_pages(data_.get(), size_ * sizeof(double));
+  }
+  double* left(std::size_t row) { return data_.get() + row * 2 * bands_; }
+  double* right(std::size_t row) { return left(row) + bands_; }
+
+ private:
+  std::size_t bands_, size_;
+  std::unique_ptr<double[]> data_;
+};
+
+// The profile written as the pair loop reads it into left and right, which
+// hold a value for each of its bands.
+Sides sides_of(const BandProfile& p, double* left, double* right) {
+  Sides s{left, right};
   const double none = std::numeric_limits<double>::quiet_NaN();
-  s.left.resize(p.left.size());
-  s.right.resize(p.right.size());
   s.left_lo = s.right_lo = p.left.size();
   for (std::size_t k = 0; k < p.left.size(); ++k) {
-    s.left[k] = p.left[k].value_or(none);
-    s.right[k] = p.right[k].value_or(none);
+    left[k] = p.left[k].value_or(none);
+    right[k] = p.right[k].value_or(none);
     if (p.left[k]) {
       s.left_lo = std::min(s.left_lo, k);
       s.left_hi = k + 1;
@@ -197,14 +217,164 @@ struct Found {
   double overlap, unkerned, kern, zone_bottom, zone_top;
 };
 
+// Room for `more` elements at the end of v, taken in steps that at least
+// double it, in huge pages where the system gives them.
+template <class T>
+void make_room(std::vector<T>& v, std::size_t more) {
+  if (v.capacity() - v.size() >= more) return;
+  const std::size_t want = std::max(v.size() + more, 2 * v.capacity());
+  v.reserve(huge_page_block_bytes(want * sizeof(T)) / sizeof(T));
+  prefer_huge_pages(v.data(), v.capacity() * sizeof(T));
+}
+
+// One chunk's collisions, sorted.
+struct Run {
+  const Found* begin;
+  const Found* end;
+};
+
+// The collisions one worker finds, chunk after chunk, in blocks that never
+// move once written, so each chunk's run stays where it was sorted. Blocks
+// are whole huge pages, from one to sixteen of them.
+class FoundStore {
+ public:
+  explicit FoundStore(std::size_t most_per_chunk) : most_(most_per_chunk) {}
+
+  // Opens a run with room for the most one chunk can find.
+  void open() {
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < most_) {
+      const std::size_t bytes = blocks_.empty() ? kHugePageBytes : std::min(2 * blocks_.back().bytes(), kLargestBlock);
+      blocks_.push_back(Block(std::max(bytes, most_ * sizeof(Found))));
+    }
+    start_ = blocks_.back().size;
+  }
+  void push(const Found& f) {
+    Block& b = blocks_.back();
+    b.data.get()[b.size++] = f;
+  }
+  Found* begin() { return blocks_.back().data.get() + start_; }
+  Found* end() { return blocks_.back().data.get() + blocks_.back().size; }
+
+ private:
+  static constexpr std::size_t kLargestBlock = 16 * kHugePageBytes;
+  static constexpr std::align_val_t kAlign{kHugePageBytes};
+
+  struct Free {
+    void operator()(Found* p) const { ::operator delete(p, kAlign); }
+  };
+  struct Block {
+    explicit Block(std::size_t at_least)
+        : capacity((at_least + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes / sizeof(Found)),
+          data(static_cast<Found*>(::operator new(bytes(), kAlign))) {
+      prefer_huge_pages(data.get(), bytes());
+    }
+    std::size_t bytes() const { return capacity * sizeof(Found); }
+    std::size_t capacity, size = 0;
+    std::unique_ptr<Found, Free> data;
+  };
+
+  std::size_t most_, start_ = 0;
+  std::vector<Block> blocks_;
+};
+
 struct StoredChunk {
   std::size_t number = 0;
   std::size_t pairs = 0;
-  std::vector<Found> collisions, kerned;
+  Run collisions;
+  std::vector<Found> kerned;
 };
 
 Collision collision_of(const std::vector<Record>& records, const Found& f) {
   return {records[f.first].name, records[f.second].name, f.overlap, f.unkerned, f.kern, f.zone_bottom, f.zone_top};
+}
+
+void assign_collision(Collision& c, const std::vector<Record>& records, const Found& f) {
+  c.first = records[f.first].name;
+  c.second = records[f.second].name;
+  c.overlap = f.overlap;
+  c.overlap_unkerned = f.unkerned;
+  c.kern_value = f.kern;
+  c.zone_bottom = f.zone_bottom;
+  c.zone_top = f.zone_top;
+}
+
+// Runs body(w) for every w in [0, count): on the calling thread and the
+// process's kept helpers, whose allocator arenas are warm from earlier
+// passes where fresh threads would fault on every page they take. Where no
+// helper is idle, a body runs on the calling thread in turn. An exception
+// that ends a body on a helper is raised here once all have finished.
+template <class Body>
+void on_workers(std::size_t count, const Body& body) {
+  std::vector<BackgroundWork> helpers;
+  helpers.reserve(count);
+  for (std::size_t w = 1; w < count; ++w) helpers.push_back(BackgroundWork::start([&body, w] { body(w); }));
+  body(0);
+  std::optional<std::string> failure;
+  for (BackgroundWork& helper : helpers)
+    if (auto message = helper.wait(); message && !failure) failure = std::move(message);
+  if (failure) throw std::runtime_error(*failure);
+}
+
+// Below this many collisions for each further worker, the final list is
+// merged on one thread: starting the others would cost more than they save.
+constexpr std::size_t kMergeSlice = 4096;
+
+// Hands body every element of the runs in the order `before` sets, the
+// runs being sorted by it.
+template <class Before, class Body>
+void merge_in_order(std::vector<Run> runs, const Before& before, const Body& body) {
+  std::erase_if(runs, [](const Run& r) { return r.begin == r.end; });
+  const auto later = [&before](const Run& a, const Run& b) { return before(*b.begin, *a.begin); };
+  std::make_heap(runs.begin(), runs.end(), later);
+  while (!runs.empty()) {
+    std::pop_heap(runs.begin(), runs.end(), later);
+    Run& run = runs.back();
+    body(*run.begin);
+    if (++run.begin == run.end) runs.pop_back();
+    else std::push_heap(runs.begin(), runs.end(), later);
+  }
+}
+
+// The sorted runs merged into `out` as Collisions, on `parts` threads. Values
+// sampled from the runs cut the order into `parts` slices; each run is cut
+// at the same values, so each slice's pieces merge on their own thread
+// straight into that slice's place in the list. `before` must be a strict
+// total order, as it is over distinct pairs, for the slices to meet exactly.
+template <class Before>
+void merge_runs(const std::vector<Run>& runs, std::size_t total, std::size_t parts, const Before& before,
+                const std::vector<Record>& records, std::vector<Collision>& out) {
+  make_room(out, total);
+  if (parts <= 1) {
+    merge_in_order(runs, before, [&](const Found& f) { out.push_back(collision_of(records, f)); });
+    return;
+  }
+  std::vector<Found> samples;
+  const std::size_t stride = std::max<std::size_t>(1, total / (parts * 256));
+  for (const Run& run : runs)
+    for (const Found* f = run.begin; f < run.end; f += stride) samples.push_back(*f);
+  std::sort(samples.begin(), samples.end(), before);
+  // cuts[p * runs.size() + r]: where slice p starts in run r.
+  std::vector<const Found*> cuts((parts + 1) * runs.size());
+  std::vector<std::size_t> start(parts + 1, 0);
+  for (std::size_t p = 0; p <= parts; ++p)
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const Run& run = runs[r];
+      const Found*& cut = cuts[p * runs.size() + r];
+      if (p == 0) cut = run.begin;
+      else if (p == parts) cut = run.end;
+      else cut = std::lower_bound(run.begin, run.end, samples[p * samples.size() / parts], before);
+      start[p] += std::size_t(cut - run.begin);
+    }
+  // The elements are made on this thread, the one way a vector lets them
+  // be, then filled in place by the slices' threads.
+  out.resize(total);
+  on_workers(parts, [&](std::size_t p) {
+    std::vector<Run> pieces(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      pieces[r] = {cuts[p * runs.size() + r], cuts[(p + 1) * runs.size() + r]};
+    Collision* next = out.data() + start[p];
+    merge_in_order(std::move(pieces), before, [&](const Found& f) { assign_collision(*next++, records, f); });
+  });
 }
 
 }  // namespace
@@ -281,22 +451,19 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   }
   // Profiles, once per glyph, shared out among the workers like the pairs.
   std::atomic<std::size_t> next_profile{0};
-  const auto profile_work = [&] {
+  SideTable side_table(records.size(), bands);
+  const auto profile_work = [&](std::size_t) {
     for (std::size_t i = next_profile.fetch_add(1); i < records.size(); i = next_profile.fetch_add(1))
     {
       if (const auto profile = band_profile(outlines[i], bottom, band, bands)) {
         records[i].profiled = true;
         records[i].min_x = profile->min_x;
         records[i].max_x = profile->max_x;
-        records[i].sides = sides_of(*profile);
+        records[i].sides = sides_of(*profile, side_table.left(i), side_table.right(i));
       }
     }
   };
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 1; w < std::min(workers, records.size()); ++w) threads.emplace_back(profile_work);
-    profile_work();
-  }
+  on_workers(std::min(workers, records.size()), profile_work);
   outlines.clear();
   // The left edge of every second glyph side by side, NaN without profile:
   // the quick rejection reads nothing else.
@@ -326,13 +493,23 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
     return rank[a.second] < rank[b.second];
   };
 
-  const auto work = [&] {
+  std::vector<FoundStore> stores;
+  for (std::size_t w = 0; w < workers; ++w) stores.emplace_back(kChunk * records.size());
+  // Each worker's report takes room at once for the most a chunk can find
+  // (up to 64 MB), rather than growing into fresh memory chunk after chunk.
+  const std::size_t report_room = std::min(kChunk * records.size(), (std::size_t{64} << 20) / sizeof(Collision));
+  const auto work = [&](std::size_t worker) {
     KernRow row(index);
+    FoundStore& store = stores[worker];
+    // One report for the worker's chunks in turn: its lists keep their
+    // storage from one chunk to the next.
+    ChunkReport shown;
     for (;;) {
       if (progress.cancelled()) return;
       const std::size_t number = next_chunk.fetch_add(1);
       if (number >= chunks) return;
       StoredChunk chunk{number};
+      store.open();
       const std::size_t end = std::min(records.size(), (number + 1) * kChunk);
       for (std::size_t i = number * kChunk; i < end; ++i) {
         if (progress.cancelled()) break;
@@ -356,54 +533,41 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
           if (!r.measured) continue;
           const Found found{std::uint32_t(i), std::uint32_t(j),         rounded(r.overlap), rounded(r.unkerned),
                             kern,             rounded(r.zone_bottom), rounded(r.zone_top)};
-          if (r.overlap > tolerance) chunk.collisions.push_back(found);
+          if (r.overlap > tolerance) store.push(found);
           else if (r.unkerned > tolerance) chunk.kerned.push_back(found);
         }
       }
-      if (report) {
-        ChunkReport shown;
+      Found* const first = store.begin();
+      Found* const last = store.end();
+      // A chunk the cancel stopped before its first pair is not reported.
+      if (report && (chunk.pairs > 0 || !progress.cancelled())) {
         shown.pairs = chunk.pairs;
-        shown.collisions.reserve(chunk.collisions.size());
-        for (const Found& f : chunk.collisions) shown.collisions.push_back(collision_of(records, f));
+        shown.collisions.clear();
+        shown.kerned.clear();
+        make_room(shown.collisions, std::max(std::size_t(last - first), report_room));
+        for (const Found* f = first; f != last; ++f) shown.collisions.push_back(collision_of(records, *f));
         for (const Found& f : chunk.kerned) shown.kerned.push_back(collision_of(records, f));
         report(shown);
       }
-      std::sort(chunk.collisions.begin(), chunk.collisions.end(), before);
+      std::sort(first, last, before);
+      chunk.collisions = {first, last};
       const std::lock_guard<std::mutex> hold(stored_lock);
       stored.push_back(std::move(chunk));
     }
   };
-  workers = std::min(chunks, workers);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
-    work();
-  }
+  on_workers(std::min(chunks, workers), work);
 
   std::sort(stored.begin(), stored.end(),
             [](const StoredChunk& a, const StoredChunk& b) { return a.number < b.number; });
-  // The chunks' sorted runs merged into one list.
   std::size_t kerned = 0, found = 0;
-  std::vector<std::pair<const Found*, const Found*>> runs;  // next, end
+  std::vector<Run> runs;
   for (const StoredChunk& chunk : stored) {
     scan.pairs += chunk.pairs;
     kerned += chunk.kerned.size();
-    found += chunk.collisions.size();
-    if (!chunk.collisions.empty())
-      runs.emplace_back(chunk.collisions.data(), chunk.collisions.data() + chunk.collisions.size());
+    found += std::size_t(chunk.collisions.end - chunk.collisions.begin);
+    runs.push_back(chunk.collisions);
   }
-  const auto later = [&](const std::pair<const Found*, const Found*>& a,
-                         const std::pair<const Found*, const Found*>& b) { return before(*b.first, *a.first); };
-  std::make_heap(runs.begin(), runs.end(), later);
-  scan.collisions.reserve(found);
-  prefault_for_writing(scan.collisions.data(), scan.collisions.capacity() * sizeof(Collision));
-  while (!runs.empty()) {
-    std::pop_heap(runs.begin(), runs.end(), later);
-    auto& run = runs.back();
-    scan.collisions.push_back(collision_of(records, *run.first));
-    if (++run.first == run.second) runs.pop_back();
-    else std::push_heap(runs.begin(), runs.end(), later);
-  }
+  merge_runs(runs, found, std::min(workers, found / kMergeSlice), before, records, scan.collisions);
   scan.kerned.reserve(kerned);
   for (const StoredChunk& chunk : stored)
     for (const Found& f : chunk.kerned) scan.kerned.push_back(collision_of(records, f));
@@ -437,7 +601,10 @@ std::optional<double> pair_overlap(const Font& font, std::string_view master_id,
   const auto profile_b = band_profile(pb, bottom, band, bands);
   if (!profile_a || !profile_b) return std::nullopt;
   const double kern = pair_kerning(font, master_id, first, second);
-  const PairResult r = measure_pair(sides_of(*profile_a), sides_of(*profile_b), la->second.width, kern, bottom, band, kInf);
+  SideTable sides(2, bands);
+  const PairResult r = measure_pair(sides_of(*profile_a, sides.left(0), sides.right(0)),
+                                    sides_of(*profile_b, sides.left(1), sides.right(1)), la->second.width, kern, bottom,
+                                    band, kInf);
   if (!r.measured) return std::nullopt;
   return std::round(r.overlap);
 }

@@ -168,8 +168,8 @@ void liquid_field(const std::vector<LiquidCapsule>& capsules, const LiquidFieldP
                   const std::vector<double>* base, LiquidGrid& g) {
   g.values.assign((g.nx + 1) * (g.ny + 1), kBig);
   const double k = std::max(p.melt, 0.0);
-  // Each capsule's box grown by its larger radius: outside it the capsule's
-  // distance is at least the distance to the box minus nothing more.
+  // Each capsule's box and its larger radius: outside the box the capsule's
+  // distance is at least the distance to the box less that radius.
   struct Box {
     double x0, y0, x1, y1, r;
   };
@@ -177,37 +177,70 @@ void liquid_field(const std::vector<LiquidCapsule>& capsules, const LiquidFieldP
   for (const LiquidCapsule& c : capsules)
     boxes.push_back({std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1), std::max(c.y0, c.y1),
                      p.mass * std::max(c.r0, c.r1)});
-  constexpr std::size_t kBlock = 4;
-  for (std::size_t bj = 0; bj <= g.ny; bj += kBlock)
-    for (std::size_t bc = 0; bc <= g.nx; bc += kBlock) {
-      const std::size_t j1 = std::min(bj + kBlock, g.ny + 1), c1 = std::min(bc + kBlock, g.nx + 1);
-      const double bx0 = g.x0 + double(bc) * g.h, bx1 = g.x0 + double(c1 - 1) * g.h;
-      const double by0 = g.y0 + double(bj) * g.h, by1 = g.y0 + double(j1 - 1) * g.h;
-      const double cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
-      const double half_diag = std::sqrt((bx1 - bx0) * (bx1 - bx0) + (by1 - by0) * (by1 - by0)) / 2 + 1e-9;
-      double vmax = kBig;
+  // A rectangle of grid nodes with the largest value its nodes hold so far.
+  struct Area {
+    std::size_t c0, j0, c1, j1;  // nodes c0 ≤ c < c1, j0 ≤ j < j1
+    double x0, y0, x1, y1, cx, cy, half_diag;
+    double vmax = kBig;
+  };
+  const auto area = [&](std::size_t c0, std::size_t j0, std::size_t c1, std::size_t j1) {
+    Area a{c0, j0, c1, j1, g.x0 + double(c0) * g.h, g.y0 + double(j0) * g.h, g.x0 + double(c1 - 1) * g.h,
+           g.y0 + double(j1 - 1) * g.h, 0, 0, 0};
+    a.cx = (a.x0 + a.x1) / 2;
+    a.cy = (a.y0 + a.y1) / 2;
+    a.half_diag = std::sqrt((a.x1 - a.x0) * (a.x1 - a.x0) + (a.y1 - a.y0) * (a.y1 - a.y0)) / 2 + 1e-9;
+    return a;
+  };
+  // smin(v, e) is exactly v once e ≥ v + k: a capsule whose distance over
+  // the area is bounded below by vmax + k changes none of its nodes. Two
+  // lower bounds, each compared squared: the distance to the capsule's box
+  // less its radius, then (tighter for slanted capsules) the distance from
+  // the area's centre to the segment less the half diagonal and the radius.
+  const auto unchanged = [&](const Area& a, std::size_t i) {
+    if (!(a.vmax < kBig)) return false;
+    const Box& b = boxes[i];
+    const double box_reach = a.vmax + k + b.r;
+    if (box_reach <= 0) return true;
+    const double dx = std::max({b.x0 - a.x1, 0.0, a.x0 - b.x1}), dy = std::max({b.y0 - a.y1, 0.0, a.y0 - b.y1});
+    if (dx * dx + dy * dy >= box_reach * box_reach) return true;
+    const LiquidCapsule& cap = capsules[i];
+    const double sx = cap.x1 - cap.x0, sy = cap.y1 - cap.y0, ss = sx * sx + sy * sy;
+    const double tc = ss < 1e-12 ? 0 : std::clamp(((a.cx - cap.x0) * sx + (a.cy - cap.y0) * sy) / ss, 0.0, 1.0);
+    const double qx = a.cx - (cap.x0 + tc * sx), qy = a.cy - (cap.y0 + tc * sy);
+    const double reach = box_reach + a.half_diag;
+    return qx * qx + qy * qy >= reach * reach;
+  };
+  // Blocks of 4 × 4 nodes grouped 4 × 4 into super blocks. Every node still
+  // meets the capsules in their order; a super block whose bound rules a
+  // capsule out spares its blocks their own tests.
+  constexpr std::size_t kBlock = 4, kSuper = 4 * kBlock;
+  std::vector<Area> blocks;
+  for (std::size_t sj = 0; sj <= g.ny; sj += kSuper)
+    for (std::size_t sc = 0; sc <= g.nx; sc += kSuper) {
+      const std::size_t sj1 = std::min(sj + kSuper, g.ny + 1), sc1 = std::min(sc + kSuper, g.nx + 1);
+      Area super = area(sc, sj, sc1, sj1);
+      blocks.clear();
+      for (std::size_t bj = sj; bj < sj1; bj += kBlock)
+        for (std::size_t bc = sc; bc < sc1; bc += kBlock)
+          blocks.push_back(area(bc, bj, std::min(bc + kBlock, sc1), std::min(bj + kBlock, sj1)));
       for (std::size_t i = 0; i < capsules.size(); ++i) {
-        const Box& b = boxes[i];
-        const double dx = std::max({b.x0 - bx1, 0.0, bx0 - b.x1}), dy = std::max({b.y0 - by1, 0.0, by0 - b.y1});
-        // The distance to the segment from the block's centre, less the
-        // block's half diagonal, bounds it too (tighter for slanted capsules).
-        const LiquidCapsule& cap = capsules[i];
-        const double sx = cap.x1 - cap.x0, sy = cap.y1 - cap.y0, ss = sx * sx + sy * sy;
-        const double tc = ss < 1e-12 ? 0 : std::clamp(((cx - cap.x0) * sx + (cy - cap.y0) * sy) / ss, 0.0, 1.0);
-        const double qx = cx - (cap.x0 + tc * sx), qy = cy - (cap.y0 + tc * sy);
-        const double lower = std::max(std::sqrt(dx * dx + dy * dy), std::sqrt(qx * qx + qy * qy) - half_diag) - b.r;
-        // smin(v, e) is exactly v once e ≥ v + k: nothing to do in this block.
-        if (vmax < kBig && lower >= vmax + k) continue;
-        vmax = -kBig;
-        for (std::size_t j = bj; j < j1; ++j)
-          for (std::size_t c = bc; c < c1; ++c) {
-            double& v = g.values[g.index(c, j)];
-            v = liquid_smin(v, capsule_distance(capsules[i], p.mass, g.x0 + double(c) * g.h, g.y0 + double(j) * g.h), k);
-            vmax = std::max(vmax, v);
+        if (unchanged(super, i)) continue;
+        super.vmax = -kBig;
+        for (Area& b : blocks) {
+          if (!unchanged(b, i)) {
+            b.vmax = -kBig;
+            for (std::size_t j = b.j0; j < b.j1; ++j)
+              for (std::size_t c = b.c0; c < b.c1; ++c) {
+                double& v = g.values[g.index(c, j)];
+                v = liquid_smin(v, capsule_distance(capsules[i], p.mass, g.x0 + double(c) * g.h, g.y0 + double(j) * g.h), k);
+                b.vmax = std::max(b.vmax, v);
+              }
           }
+          super.vmax = std::max(super.vmax, b.vmax);
+        }
       }
-      for (std::size_t j = bj; j < j1; ++j)
-        for (std::size_t c = bc; c < c1; ++c) {
+      for (std::size_t j = sj; j < sj1; ++j)
+        for (std::size_t c = sc; c < sc1; ++c) {
           double& v = g.values[g.index(c, j)];
           v = finish_value(v, g.x0 + double(c) * g.h, g.y0 + double(j) * g.h, p, base, g, c, j);
         }

@@ -54,6 +54,9 @@ class CommandTest : public AppFixture {
     g.layers[font_->masters[0].id] = std::move(layer);
     font_->glyphs.push_back(std::move(g));
     reindex_glyphs(*font_);
+    // Everything the application derives from the font is renewed on a new
+    // edit generation, as after any change made through the commands.
+    s().edit_generation += 1;
     return font_->glyphs.size() - 1;
   }
   static Layer layer_of(std::vector<Contour> contours, double width = 500) {

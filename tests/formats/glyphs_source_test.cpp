@@ -37,7 +37,7 @@ TEST(GlyphsPlist, ValuesAndEscapes) {
   EXPECT_EQ(*v->get_text("hex"), "0041");  // bare tokens keep their text
   EXPECT_EQ(*v->get_int("hex"), 41);
   ASSERT_TRUE(v->get_array("list"));
-  EXPECT_EQ(v->get_array("list")->array.size(), 3u);
+  EXPECT_EQ(v->get_array("list")->array().size(), 3u);
   EXPECT_EQ(v->get("data")->text, "Hi");
   EXPECT_EQ(*v->get_text("quoted key"), "x");
   EXPECT_EQ(*v->get_text("imagePath"), "files/Smily.png");
@@ -150,6 +150,124 @@ TEST(GlyphsSource, UnreadableInputsFailWithAMessage) {
   auto bad = load_glyphs_source(dir.path() / "bad.glyphs");
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().find("dictionnaire"), std::string::npos);
+}
+
+namespace {
+
+std::string file_text(const std::string& path) {
+  auto text = read_file(path);
+  return text ? *text : std::string();
+}
+
+// Every glyph's layers, outlines and anchors written out, to compare two reads.
+std::string glyphs_digest(const SourceFont& font) {
+  std::string out;
+  for (const auto& name : font.glyph_order) {
+    const SourceGlyph& g = font.glyphs.at(name);
+    out += g.name + (g.exported ? "" : " (no export)") + "\n";
+    for (uint32_t u : g.unicodes) out += std::to_string(u) + " ";
+    for (const auto& l : g.layers) {
+      out += "\n layer " + l.layer_id + " " + std::to_string(l.width) + "\n";
+      for (const auto& shape : l.shapes) {
+        if (const auto* p = std::get_if<SourcePath>(&shape)) {
+          for (const auto& n : p->nodes)
+            out += std::to_string(n.x) + "," + std::to_string(n.y) + "," + std::to_string(static_cast<int>(n.type)) + " ";
+        } else {
+          const auto& c = std::get<SourceComponent>(shape);
+          out += c.base;
+          for (double t : c.transform) out += " " + std::to_string(t);
+        }
+        out += "\n";
+      }
+      for (const auto& a : l.anchors) out += a.name + " " + std::to_string(a.x) + " " + std::to_string(a.y) + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A file's glyph entries are parsed one at a time as they are read: the font
+// must be the one a parse of the whole text gives, strings and comments that
+// hold brackets included.
+TEST(GlyphsSource, GlyphsReadOneAtATimeGiveTheWholeParse) {
+  TempDir dir;
+  const std::string tricky =
+      "{\n.formatVersion = 3;\nfontMaster = ({id = m01;});\nglyphs = (\n"
+      "{glyphname = \"brace}\"; /* ) } */ note = \"a \\\" ) ( {\"; // } )\n"
+      "layers = ({layerId = m01; width = 10; userData = {d = <7b 7d>;};\n"
+      "shapes = ({closed = 1; nodes = ((1,2,l),(3.5,-4,o),(5,6,cs));});});},\n"
+      "{glyphname = \"\\U00e9\"; layers = ({layerId = m01; shapes = ({ref = brace; pos = (7,8);});});},\n"
+      "notADict,\n"
+      ");\n}";
+  ASSERT_TRUE(write_file_safely(dir.path() / "tricky.glyphs", tricky));
+  const std::string sources[] = {kGlyphsDir + "GlyphsUnitTestSans.glyphs", kGlyphsDir + "GlyphsUnitTestSans3.glyphs",
+                                 (dir.path() / "tricky.glyphs").string()};
+  for (const auto& path : sources) {
+    auto whole = parse_plist_text(file_text(path));
+    ASSERT_TRUE(whole) << whole.error();
+    auto eager = source_font_from_plist(*whole);
+    size_t seen = 0;
+    auto deferred = load_glyphs_source(path, [&seen](const PlistValue& g) { seen += g.get_text("glyphname") ? 1 : 0; });
+    ASSERT_TRUE(eager) << eager.error();
+    ASSERT_TRUE(deferred) << path << ": " << deferred.error();
+    EXPECT_EQ(seen, deferred->glyphs.size()) << path;
+    EXPECT_EQ(glyphs_digest(*deferred), glyphs_digest(*eager)) << path;
+  }
+  auto tricky_font = load_glyphs_source(dir.path() / "tricky.glyphs");
+  ASSERT_TRUE(tricky_font) << tricky_font.error();
+  EXPECT_EQ(tricky_font->glyph_order, (std::vector<std::string>{"brace}", "\u00e9"}));
+  EXPECT_EQ(std::get<SourcePath>(tricky_font->glyphs.at("brace}").layers[0].shapes[0]).nodes[1].y, -4);
+}
+
+// A fault in a glyph entry read late is reported as a parse of the whole text
+// reports its first fault: same line, column and words.
+TEST(GlyphsSource, FaultsInGlyphEntriesAreThoseOfTheWholeText) {
+  const std::string head = "{\n.formatVersion = 3;\nfontMaster = ({id = m01;});\nglyphs = (\n";
+  const std::string cases[] = {
+      head + "{glyphname = a;},\n{glyphname = b layers = ();}\n);\n}",               // a missing ";"
+      head + "{glyphname = a; layers = (1};}\n);\n}",                                // brackets that do not pair
+      head + "{glyphname = a = ;}\n);\nkerningLTR = {m01 = {a = {b = -10}};};\n}",  // two faults: the first
+      head + "{glyphname = a; x = " + std::string(300, '(') + std::string(300, ')') + ";}\n);\n}",
+      head + "{glyphname = \"a;}\n);\n}",                                             // a string left open
+  };
+  TempDir dir;
+  for (const auto& text : cases) {
+    auto whole = parse_plist_text(text);
+    ASSERT_FALSE(whole) << text;
+    ASSERT_TRUE(write_file_safely(dir.path() / "bad.glyphs", text));
+    auto read = load_glyphs_source(dir.path() / "bad.glyphs");
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error(), "bad.glyphs : " + whole.error());
+  }
+}
+
+// Format-2 nodes: plain coordinates and the words the general number reading
+// takes its own way.
+TEST(GlyphsSource, Format2NodeWords) {
+  struct Case {
+    const char* node;
+    double x, y;
+    NodeType type;
+  };
+  const Case cases[] = {
+      {"10 -20.5 LINE", 10, -20.5, NodeType::Line},      {"7 8 CURVE SMOOTH", 7, 8, NodeType::CurveSmooth},
+      {"+5  3 OFFCURVE", 5, 3, NodeType::OffCurve},     {"1e999 2 LINE", 0, 2, NodeType::Line},
+      {"12,5 3 LINE", 12, 5, NodeType::Line},           {"1-2 4 LINE", 0, 4, NodeType::Line},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("{glyphs = ({glyphname = a; layers = ({layerId = m; paths = ({nodes = (\"") +
+                             c.node + "\");});});});}";
+    auto plist = parse_plist_text(text);
+    ASSERT_TRUE(plist) << plist.error();
+    auto font = source_font_from_plist(*plist);
+    ASSERT_TRUE(font) << font.error();
+    const auto& nodes = std::get<SourcePath>(font->glyphs.at("a").layers[0].shapes[0]).nodes;
+    ASSERT_EQ(nodes.size(), 1u) << c.node;
+    EXPECT_EQ(nodes[0].x, c.x) << c.node;
+    EXPECT_EQ(nodes[0].y, c.y) << c.node;
+    EXPECT_EQ(nodes[0].type, c.type) << c.node;
+  }
 }
 
 // Reads every .glyphs file (and .glyphspackage folder) below the folder named

@@ -108,6 +108,37 @@ TEST(UfoPackage, ReadsEveryMutatorSansMaster) {
   EXPECT_EQ(font->info.versionMinor, 2);
 }
 
+TEST(UfoPackage, PartialReadTakesTheNamedLayersAndNoImages) {
+  const fs::path path = kMutator / "MutatorSansLightCondensed.ufo";
+  UfoReadOptions options;
+  options.layers = std::set<std::string, std::less<>>{"support.S.middle", "no such layer"};
+  options.images = false;
+  auto font = read_ufo(path, options);
+  ASSERT_TRUE(font) << font.error();
+  ASSERT_EQ(font->layers.size(), 2u);
+  EXPECT_EQ(font->layers[0].name, "foreground");
+  EXPECT_EQ(font->layers[1].name, "support.S.middle");
+  EXPECT_TRUE(font->images.empty());
+  auto whole = read_ufo(path);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(font->layers[1].glyphs.size(), find_layer(*whole, "support.S.middle")->glyphs.size());
+  EXPECT_EQ(font->kerning, whole->kerning);
+  // The layer list is still checked whole: a layer not asked for may lack its
+  // folder, but an entry that names no glyph folder is refused.
+  const TempDir dir;
+  const fs::path copy = dir.path() / "copy.ufo";
+  fs::copy(path, copy, fs::copy_options::recursive);
+  fs::remove_all(copy / "glyphs.background");
+  EXPECT_TRUE(read_ufo(copy, options));
+  EXPECT_FALSE(read_ufo(copy));
+  std::string list = slurp(copy / "layercontents.plist");
+  list.replace(list.find("glyphs.background"), 17, "background");
+  put(copy / "layercontents.plist", list);
+  auto refused = read_ufo(copy, options);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("layercontents.plist"), std::string::npos) << refused.error();
+}
+
 TEST(UfoPackage, WriteReadWriteGivesTheSameTree) {
   TempDir dir;
   for (const char* name : {"MutatorSansLightCondensed.ufo", "MutatorSansBoldWide.ufo"}) {

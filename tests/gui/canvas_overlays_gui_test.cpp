@@ -91,4 +91,17 @@ TEST_F(OverlayRun, BackgroundImageShowsBehindTheGlyph) {
   EXPECT_GT(project(true), plain + 10000);
 }
 
+TEST_F(OverlayRun, AReferenceFontGhostShowsUnderAnEmptyGlyph) {
+  NEEDS_XVFB();
+  // An empty Q, with and without a reference font: its ghost covers the canvas.
+  const ui::Rgba ground = ui::palette_for_theme(Theme::Dark).panel;
+  const std::string reference = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans.ttf";
+  auto plain = edit("action addglyph Q\naction text Q\nwait 5\n");
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  const std::size_t bare = pixels_near(ground);
+  auto ghosted = edit("action ghostfont " + reference + "\nwait 5\naction addglyph Q\naction text Q\nwait 5\n");
+  ASSERT_EQ(ghosted.exit_code, 0) << ghosted.err;
+  EXPECT_LT(pixels_near(ground) + 20000, bare);
+}
+
 }  // namespace

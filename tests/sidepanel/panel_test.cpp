@@ -285,21 +285,33 @@ TEST_F(SidePanel, IntermediateLayerIsAddedWhereNoMasterSits) {
   f->glyphs.push_back(g);
   reindex_glyphs(*f);
   use(f, {"e"});
+  // The section sits in the canvas layers tab of the lower dock.
+  auto layers_tab = [this] { frame([&] { ui::canvas_layers_panel(s()); }, ImVec2(284, 900)); };
   s().side_panel.new_layer_location["wght"] = 300;
-  panel();
+  layers_tab();
   EXPECT_TRUE(drawn("A master or a layer already sits at this position: change an axis value."));
   s().side_panel.new_layer_location["wght"] = 500;
-  panel();
-  click(at("Add {wght=500}", WidgetRole::Button));
+  layers_tab();
+  const ImVec2 add = at("Add {wght=500}", WidgetRole::Button);
+  for (bool down : {true, false}) {
+    ImGui::GetIO().MousePos = add;
+    ImGui::GetIO().MouseDown[0] = down;
+    layers_tab();
+  }
   const auto& layers = glyph_by_name(font(), "e")->layers;
   ASSERT_TRUE(layers.count("{wght=500}"));
   EXPECT_DOUBLE_EQ(layers.at("{wght=500}").width, 350);  // halfway between the masters
   EXPECT_EQ(s().selected_layer, "{wght=500}");
   EXPECT_EQ(s().undo.back().label, "Intermediate layer");
-  panel();
+  layers_tab();
   EXPECT_TRUE(drawn("A master or a layer already sits at this position: change an axis value."));
   // Deleting the selected layer brings the master's layer back into the editor.
-  click(at("Delete the layer {wght=500}", WidgetRole::Button));
+  const ImVec2 del = at("Delete the layer {wght=500}", WidgetRole::Button);
+  for (bool down : {true, false}) {
+    ImGui::GetIO().MousePos = del;
+    ImGui::GetIO().MouseDown[0] = down;
+    layers_tab();
+  }
   EXPECT_FALSE(glyph_by_name(font(), "e")->layers.count("{wght=500}"));
   EXPECT_FALSE(s().selected_layer);
 }

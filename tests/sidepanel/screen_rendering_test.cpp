@@ -22,7 +22,9 @@ TEST(ScreenRendering, SizesKeepNeighboursOnceAndAtMostEight) {
       {"", {9, 11, 13, 16}},
       {"px", {9, 11, 13, 16}},
       {"9 11 9", {9, 11, 9}},  // only neighbours are compared
-      {"1 2 3 4 5 6 7 8 9 10", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"4 5 6 7 8 9 10 11 12 13", {4, 5, 6, 7, 8, 9, 10, 11}},
+      {"12,12 100 3 14", {12, 14}},  // outside 4 … 96 dropped
+      {"12 3 12", {12}},             // dropped before neighbours are compared
       {"99999999999 12", {12}},  // past 32 bits
   };
   for (const auto& c : cases) EXPECT_EQ(screen_sizes(c.text), c.sizes) << c.text;
@@ -169,4 +171,112 @@ TEST_F(HintJobRun, AMissingProgramIsLookedUpOnce) {
   EXPECT_FALSE(job.running);
   EXPECT_FALSE(job.result_ready);
   EXPECT_EQ(lookups, 1);
+}
+
+TEST(ScreenRendering, LinesBreakAtNewlinesAndWrapAtWholeWords) {
+  // Every character is 10 units wide, a space 5.
+  auto measure = [](std::string_view t) { return 10.0 * double(t.size()); };
+  struct Case {
+    const char* text;
+    double wrap;
+    TextDirection direction;
+    std::vector<LaidLine> lines;
+  };
+  const Case cases[] = {
+      {"aa bb cc", 55, TextDirection::Auto, {{"aa bb", false}, {"cc", false}}},
+      {"aa bb cc", 1000, TextDirection::Auto, {{"aa bb cc", false}}},
+      {"aaaaaaaa b", 30, TextDirection::Auto, {{"aaaaaaaa", false}, {"b", false}}},  // a long word stands alone
+      {"a\n\nb", 100, TextDirection::Auto, {{"a", false}, {"", false}, {"b", false}}},
+      {"ab", 100, TextDirection::Rtl, {{"ab", true}}},
+      {"1 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\nab", 1000, TextDirection::Auto,  // Hebrew after a digit, then Latin
+       {{"1 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", true}, {"ab", false}}},
+      {"", 100, TextDirection::Auto, {{"", false}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layout_text_lines(c.text, c.wrap, measure, 5, c.direction), c.lines) << c.text;
+}
+
+TEST(ScreenRendering, CaptionsNotesAndMessagesInBothLanguages) {
+  EXPECT_EQ(raster_caption(9, false, false), "9\xC2\xA0px \xC2\xB7 sans hinting");
+  EXPECT_EQ(raster_caption(16, true, true), "16\xC2\xA0px \xC2\xB7 hinted");
+  EXPECT_EQ(hinted_status_text(false, std::nullopt, false), "ttfautohint introuvable");
+  EXPECT_EQ(hinted_status_text(true, std::nullopt, true), "hinting\xE2\x80\xA6");
+  EXPECT_EQ(hinted_status_text(true, std::string("ttfautohint : délai dépassé"), true), "ttfautohint : délai dépassé");
+  EXPECT_EQ(raster_note_text(1, true), "1 font pixel = 1 screen pixel.");
+  EXPECT_NE(raster_note_text(2, true).find("\xC3\x97" "4"), std::string::npos);
+  EXPECT_EQ(raster_empty_text({}, true), "Nothing to rasterise: the preview text is empty.");
+  ShapedParagraph one;
+  one.glyphs.push_back({});
+  EXPECT_EQ(raster_empty_text({one}, false).rfind("Rien à rastériser\xC2\xA0: les glyphes", 0), 0u);
+  EXPECT_NE(raster_empty_text({one}, true).find("no outline yet"), std::string::npos);
+  EXPECT_EQ(coverage_pixels({0.f, 0.5f, 1.f, 2.f, -1.f}), (std::vector<uint8_t>{0, 128, 255, 255, 0}));
+}
+
+namespace {
+
+std::optional<LoadedFont> dejavu() {
+  auto bytes = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (!bytes) return std::nullopt;
+  auto font = load_binary_font(Bytes(bytes->begin(), bytes->end()));
+  if (!font) return std::nullopt;
+  return std::move(*font);
+}
+
+}  // namespace
+
+TEST(ScreenRendering, LayoutPerSizeIsKeptWhileItsInputsStay) {
+  const auto font = dejavu();
+  if (!font) GTEST_SKIP() << "DejaVu Sans is not installed (Debian package fonts-dejavu-core)";
+  ScreenRenderingState st;
+  ScreenInputs in;
+  in.font = &*font;
+  in.generation = 4;
+  in.text = "Hamburgefonstiv quick brown fox\nsecond line";
+  in.sizes_text = "9 16";
+  in.available = 600;  // column 402
+  in.features = {{"liga", true}, {"kern", false}};
+  const ScreenLayout first = screen_layout_step(st, in);
+  ASSERT_EQ(first.layouts.size(), 2u);
+  EXPECT_EQ(first.layouts[0].size, 9u);
+  EXPECT_EQ(first.key, "4||liga|0|auto|402|Hamburgefonstiv quick brown fox\nsecond line");
+  EXPECT_TRUE(first.drawable);
+  ASSERT_EQ(first.shaped.size(), first.layouts[0].lines.size());
+  // The larger size wraps its narrower column (in ems) onto more lines; no
+  // line is wider than its wrap width unless it is one word.
+  EXPECT_GT(first.layouts[1].lines.size(), first.layouts[0].lines.size());
+  for (const SizeLayout& size : first.layouts) {
+    const double wrap = screen_wrap_width(402, 1, size.size) * font->units_per_em / size.size;
+    for (const LaidLine& line : size.lines)
+      if (line.text.find(' ') != std::string::npos) EXPECT_LE(measure_text_width(st, in, line.text), wrap) << line.text;
+  }
+  // Unchanged inputs: the same layout, nothing shaped for widths.
+  const uint64_t measured = st.measured;
+  const ScreenLayout& again = screen_layout_step(st, in);
+  EXPECT_EQ(st.measured, measured);
+  EXPECT_EQ(again.key, first.key);
+  // Tracking widens every measure and changes the key.
+  in.tracking = 50;
+  const double plain = [&] {
+    ScreenInputs flat = in;
+    flat.tracking = 0;
+    ScreenRenderingState other;
+    return measure_text_width(other, flat, "Ho");
+  }();
+  EXPECT_DOUBLE_EQ(measure_text_width(st, in, "Ho"), plain + 100);
+  EXPECT_NE(screen_layout_step(st, in).key, first.key);
+  // A text of spaces shapes to no outline: nothing to rasterise.
+  in.text = "   ";
+  EXPECT_FALSE(screen_layout_step(st, in).drawable);
+}
+
+TEST(ScreenRendering, TheRasterCacheIsEmptiedPastSixtyFourEntries) {
+  ScreenRenderingState st;
+  for (uint64_t i = 0; i < 64; ++i) st.rasters["k" + std::to_string(i)] = RasterEntry{i + 1, 1, 1};
+  std::vector<uint64_t> released;
+  auto release = [&released](uint64_t t) { released.push_back(t); };
+  screen_layout_step(st, ScreenInputs{}, release);
+  EXPECT_EQ(st.rasters.size(), 64u);  // at the bound: kept
+  st.rasters["one more"] = RasterEntry{std::nullopt, 0, 0};
+  screen_layout_step(st, ScreenInputs{}, release);
+  EXPECT_TRUE(st.rasters.empty());
+  EXPECT_EQ(released.size(), 64u);  // every texture given back, the empty entry had none
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -142,6 +143,44 @@ TEST(CollisionScan, ChunksReportWhileRunningAndACancelKeepsWhatWasFound) {
   EXPECT_LT(cut.pairs, whole.pairs);
   EXPECT_EQ(cut.collisions.size(), cut.pairs);
   EXPECT_GE(reports.load(), 1);
+}
+
+// Enough collisions that the final list is merged in slices on several
+// threads; overlaps that depend on both glyphs and repeat often, so every
+// chunk's run holds pieces of every slice and slices meet inside ties
+// broken by the names. The chunk reports, gathered, are the whole list.
+TEST(CollisionScan, AnyWorkerCountGivesTheListTheReportsMakeUp) {
+  Font f;
+  f.masters.push_back(Master{});
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = (i % 2 ? "glyph.alternate.long" : "g") + std::to_string(199 - i);
+    f.glyphs.push_back(glyph(name.c_str(), 0x4E00 + i, 100, {box((i % 4) * 3, 0, 100 + (i % 9) * 7, 300 + (i % 5) * 40)}));
+  }
+  reindex_glyphs(f);
+  const CollisionScan single = scan_collisions(f, "m01", -1000, *std::make_unique<TaskProgress>(), nullptr, 1);
+  ASSERT_EQ(single.collisions.size(), 200u * 200u);
+  std::vector<Collision> sorted = single.collisions;
+  sort_collisions(sorted);
+  EXPECT_EQ(single.collisions, sorted);
+  for (std::size_t workers : {2, 5, 8}) {
+    std::mutex lock;
+    std::vector<Collision> reported;
+    std::size_t reported_pairs = 0;
+    TaskProgress progress;
+    const CollisionScan scan = scan_collisions(
+        f, "m01", -1000, progress,
+        [&](const ChunkReport& chunk) {
+          const std::lock_guard<std::mutex> hold(lock);
+          reported.insert(reported.end(), chunk.collisions.begin(), chunk.collisions.end());
+          reported_pairs += chunk.pairs;
+        },
+        workers);
+    EXPECT_EQ(scan.pairs, single.pairs) << workers;
+    EXPECT_TRUE(scan.collisions == single.collisions) << workers << " workers";
+    sort_collisions(reported);
+    EXPECT_TRUE(reported == single.collisions) << workers << " workers: " << reported.size() << " reported";
+    EXPECT_EQ(reported_pairs, single.pairs);
+  }
 }
 
 TEST(CollisionScan, ZoneOfTheCollidingBands) {

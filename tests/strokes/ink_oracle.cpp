@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -273,8 +274,90 @@ TEST(SkeletonOracle, LiquidOutlineIsTheCapsulesUnion) {
   EXPECT_GE(raster_iou(lib, ours, capsules, true), 0.97);
 }
 
-// Our thinning before its redundant-pixel pass is scikit-image's Zhang–Suen.
-TEST(SkeletonOracle, ThinningMatchesScikitImage) {
+// Thinning by a table of pixel neighbourhoods, scanning every interior pixel
+// in parallel, one sub-iteration after the other, until a round of both
+// clears nothing. Bit k of a neighbourhood code is neighbour k in the order
+// N, NE, E, SE, S, SW, W, NW.
+using ThinningTable = std::array<std::array<bool, 256>, 2>;
+
+void thin_by_table(PixelGrid& g, const ThinningTable& table) {
+  const long W = long(g.width), H = long(g.height);
+  constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  for (bool cleared = true; cleared;) {
+    cleared = false;
+    for (int sub = 0; sub < 2; ++sub) {
+      std::vector<std::size_t> marked;
+      for (long y = 1; y + 1 < H; ++y)
+        for (long x = 1; x + 1 < W; ++x) {
+          if (!g.ink(x, y)) continue;
+          int code = 0;
+          for (int k = 0; k < 8; ++k) code |= (g.ink(x + dx[k], y + dy[k]) ? 1 : 0) << k;
+          if (table[std::size_t(sub)][std::size_t(code)]) marked.push_back(std::size_t(y * W + x));
+        }
+      for (std::size_t i : marked) g.pixels[i] = 0;
+      cleared = cleared || !marked.empty();
+    }
+  }
+}
+
+// Zhang and Suen's conditions: 2 <= B <= 6 ink neighbours, A = 1 empty-to-ink
+// step round the ring, then N·E·S = 0 and E·S·W = 0 in the first
+// sub-iteration, N·E·W = 0 and N·S·W = 0 in the second.
+ThinningTable classic_zhang_suen_table() {
+  ThinningTable t{};
+  for (int code = 0; code < 256; ++code) {
+    int n[8], b = 0, a = 0;
+    for (int k = 0; k < 8; ++k) b += n[k] = (code >> k) & 1;
+    for (int k = 0; k < 8; ++k) a += (n[k] == 0 && n[(k + 1) % 8] == 1) ? 1 : 0;
+    const bool shape = b >= 2 && b <= 6 && a == 1;
+    t[0][std::size_t(code)] = shape && !(n[0] && n[2] && n[4]) && !(n[2] && n[4] && n[6]);
+    t[1][std::size_t(code)] = shape && !(n[0] && n[2] && n[6]) && !(n[0] && n[4] && n[6]);
+  }
+  return t;
+}
+
+// scikit-image's `skeletonize(method="zhang")` goes by a table of its own.
+// Compared by experiment with the classic conditions, with Lü and Wang's
+// 3 <= B <= 6 and with Guo and Hall's first algorithm (Hilditch crossing
+// number 1, 2 <= min(N1, N2) <= 3, (N | NE | !SE) & E = 0 then
+// (S | SW | !NW) & W = 0), under every rotation and mirroring of the
+// neighbourhood and either order of the sub-iterations, none reproduces it.
+// Read back from its output on many random masks, its table is the classic
+// one with these neighbourhoods turned round (bits as above):
+// - staircase pixels, two ink 4-neighbours at right angles with the diagonal
+//   between them empty (A = 2, though clearing them keeps 8-connectivity),
+//   are cleared: {N,E} {E,S} {N,W} {S,W} in both sub-iterations, with an ink
+//   diagonal beside them {N,NE,W} {N,W,SW} {N,NE,W,SW} {N,E,NW} {S,W,NW} in
+//   the first and {N,E,SE} {E,S,SW} {NE,E,S,SW} {SE,S,W} in the second;
+// - end pixels of two-pixel-thick lines (two adjacent ink neighbours) and
+//   block corners are kept where the classic rule clears them: {E,SE} {SE,S}
+//   {S,SW} {SW,W} {W,NW} {E,SE,S} {S,SW,W} in the first sub-iteration,
+//   {N,NE} {NE,E} {SE,S} {N,NW} {W,NW} {N,NE,E} {N,W,NW} in the second.
+// So its skeletons keep a pixel or two more at line ends and corners, and
+// lose the staircase pixels our redundant-pixel pass clears afterwards.
+ThinningTable scikit_image_zhang_table() {
+  ThinningTable t = classic_zhang_suen_table();
+  const std::vector<int> first = {5, 20, 65, 80, 67, 97, 99, 133, 208, 12, 24, 48, 96, 192, 28, 112};
+  const std::vector<int> second = {5, 20, 65, 80, 13, 52, 54, 88, 3, 6, 24, 129, 192, 7, 193};
+  for (int code : first) t[0][std::size_t(code)] = !t[0][std::size_t(code)];
+  for (int code : second) t[1][std::size_t(code)] = !t[1][std::size_t(code)];
+  return t;
+}
+
+std::string grid_text(const PixelGrid& g) {
+  std::string out;
+  for (std::size_t y = 0; y < g.height; ++y) {
+    for (std::size_t x = 0; x < g.width; ++x) out += g.pixels[y * g.width + x] ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+// Our thinning before its redundant-pixel pass is the classic Zhang–Suen
+// rule to the pixel, and scikit-image's Zhang–Suen is that rule with the
+// neighbourhoods listed above turned round, to the pixel, on 100 random
+// padded masks.
+TEST(SkeletonOracle, ThinningBesideScikitImage) {
   // The Python on PATH may be a private one without the system's packages.
   std::string python;
   for (const char* candidate : {"python3", "/usr/bin/python3"}) {
@@ -285,10 +368,9 @@ TEST(SkeletonOracle, ThinningMatchesScikitImage) {
       break;
     }
   }
-  if (python.empty()) GTEST_SKIP() << "scikit-image missing";
   std::mt19937 random(5);
   std::string text;
-  std::vector<PixelGrid> ours;
+  std::vector<PixelGrid> masks;
   for (int m = 0; m < 100; ++m) {
     const std::size_t w = 8 + random() % 30, h = 8 + random() % 30;
     MaskWindow window;
@@ -311,9 +393,17 @@ TEST(SkeletonOracle, ThinningMatchesScikitImage) {
       for (std::size_t x = 0; x < g.width; ++x) text += g.pixels[y * g.width + x] ? '1' : '0';
       text += '\n';
     }
-    zhang_suen_thin(g);
-    ours.push_back(std::move(g));
+    masks.push_back(std::move(g));
   }
+  const ThinningTable classic = classic_zhang_suen_table();
+  for (std::size_t m = 0; m < masks.size(); ++m) {
+    PixelGrid ours = masks[m], expected = masks[m];
+    zhang_suen_thin(ours);
+    thin_by_table(expected, classic);
+    ASSERT_EQ(grid_text(ours), grid_text(expected)) << "mask " << m << "\n" << grid_text(masks[m]);
+  }
+
+  if (python.empty()) GTEST_SKIP() << "scikit-image missing";
   const char* script = R"(import sys
 import numpy as np
 from skimage.morphology import skeletonize
@@ -322,36 +412,30 @@ while i < len(lines) and lines[i]:
     w, h = map(int, lines[i].split()); i += 1
     m = np.array([[c == '1' for c in r] for r in lines[i:i + h]], dtype=bool); i += h
     s = skeletonize(m, method='zhang')
-    out.append('\n'.join(''.join('1' if v else '0' for v in row) for row in s))
+    out.append('\n'.join(''.join('#' if v else '.' for v in row) for row in s))
 print('\n'.join(out))
 )";
   auto outcome = run_process({python, {"-c", script}, text, std::chrono::minutes(2), {}});
   ASSERT_TRUE(outcome && outcome->succeeded());
-  // scikit-image's Zhang–Suen goes by a lookup table of its own, which keeps
-  // pixels the classic conditions clear (a 12 × 5 bar keeps a two-pixel step
-  // at one end), so its skeletons are a little thicker: ours lies within
-  // theirs, theirs has more.
   std::istringstream in(outcome->out);
-  std::size_t shared = 0, ours_count = 0, theirs_count = 0, identical = 0;
-  for (std::size_t m = 0; m < ours.size(); ++m) {
-    bool same = true;
-    for (std::size_t y = 0; y < ours[m].height; ++y) {
+  const ThinningTable theirs = scikit_image_zhang_table();
+  std::size_t differing_from_classic = 0;
+  for (std::size_t m = 0; m < masks.size(); ++m) {
+    std::string skimage;
+    for (std::size_t y = 0; y < masks[m].height; ++y) {
       std::string row;
       std::getline(in, row);
-      for (std::size_t x = 0; x < ours[m].width && x < row.size(); ++x) {
-        const bool a = ours[m].pixels[y * ours[m].width + x] == 1, b = row[x] == '1';
-        shared += a && b;
-        ours_count += a;
-        theirs_count += b;
-        same = same && a == b;
-      }
+      skimage += row + "\n";
     }
-    identical += same ? 1 : 0;
+    PixelGrid emulated = masks[m], classic_result = masks[m];
+    thin_by_table(emulated, theirs);
+    thin_by_table(classic_result, classic);
+    EXPECT_EQ(grid_text(emulated), skimage) << "mask " << m << "\n" << grid_text(masks[m]);
+    differing_from_classic += grid_text(classic_result) != skimage ? 1 : 0;
   }
-  RecordProperty("identical_masks", int(identical));
-  EXPECT_GE(double(shared) / double(std::max<std::size_t>(ours_count, 1)), 0.95);
-  std::printf("identical %zu of 100; shared %zu, ours %zu, scikit-image %zu\n", identical, shared, ours_count,
-              theirs_count);
+  // The turned-round neighbourhoods matter: on blobs like these the classic
+  // rule and scikit-image part on nearly every mask.
+  EXPECT_GE(differing_from_classic, 90u);
 }
 
 }  // namespace

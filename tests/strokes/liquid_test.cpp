@@ -2,6 +2,8 @@
 // outline builder and its writing into a master.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <random>
 
@@ -84,24 +86,32 @@ TEST(LiquidField, UnionNoiseAndBase) {
 }
 
 TEST(LiquidField, SkippingFarCapsulesChangesNothing) {
+  // Long capsules criss-crossing the grid, and short ones scattered like a
+  // pen's dots (most of them far from most of the grid), on a grid whose
+  // sides are no multiple of the skipping blocks.
   std::mt19937 random(7);
-  std::uniform_real_distribution<double> pos(0, 600), rad(2, 40);
-  std::vector<LiquidCapsule> caps;
-  for (int i = 0; i < 60; ++i) caps.push_back({pos(random), pos(random), rad(random), pos(random), pos(random), rad(random)});
-  for (double melt : {0.0, 40.0}) {
-    LiquidGrid fast = grid_of(90, 90, 0), plain = fast;
-    fast.x0 = plain.x0 = -50;
-    fast.y0 = plain.y0 = -50;
-    fast.h = plain.h = 7.5;
-    LiquidFieldParams p;
-    p.melt = melt;
-    p.wobble = 3;
-    p.mean_radius = 20;
-    p.base_step = 6;
-    liquid_field(caps, p, nullptr, fast);
-    liquid_field_plain(caps, p, nullptr, plain);
-    EXPECT_EQ(fast.values, plain.values) << melt;
+  std::uniform_real_distribution<double> pos(0, 600), rad(2, 40), step(-15, 15);
+  std::vector<LiquidCapsule> long_ones, short_ones;
+  for (int i = 0; i < 60; ++i) long_ones.push_back({pos(random), pos(random), rad(random), pos(random), pos(random), rad(random)});
+  for (int i = 0; i < 120; ++i) {
+    const double x = pos(random), y = pos(random);
+    short_ones.push_back({x, y, rad(random) / 2, x + step(random), y + step(random), rad(random) / 2});
   }
+  for (const auto* caps : {&long_ones, &short_ones})
+    for (double melt : {0.0, 40.0}) {
+      LiquidGrid fast = grid_of(91, 77, 0), plain = fast;
+      fast.x0 = plain.x0 = -50;
+      fast.y0 = plain.y0 = -50;
+      fast.h = plain.h = 7.5;
+      LiquidFieldParams p;
+      p.melt = melt;
+      p.wobble = 3;
+      p.mean_radius = 20;
+      p.base_step = 6;
+      liquid_field(*caps, p, nullptr, fast);
+      liquid_field_plain(*caps, p, nullptr, plain);
+      EXPECT_EQ(fast.values, plain.values) << caps->size() << " capsules, melt " << melt;
+    }
 }
 
 TEST(LiquidTrace, MarchingSquaresCases) {
@@ -127,6 +137,26 @@ TEST(LiquidTrace, MarchingSquaresCases) {
   // A loop shorter than 4 steps still gets 8 points, fitted into a contour.
   const auto contours = trace_liquid_contours(one, 6, 0.5);
   EXPECT_LE(contours.size(), 1u);
+}
+
+TEST(LiquidTrace, EqualSharpestTurnsStartAtTheLaterOne) {
+  // One inside node of a 10-unit grid: a diamond of four crossings, resampled
+  // to 8 points with its four equal right-angle turns at 0, 2, 4 and 6. The
+  // contour starts at the last of them, the loop's fourth crossing.
+  LiquidGrid one = grid_of(4, 4, 1);
+  one.h = 10;
+  one.values[one.index(2, 2)] = -1;
+  const auto loops = liquid_zero_loops(one);
+  ASSERT_EQ(loops.size(), 1u);
+  ASSERT_EQ(loops[0].size(), 4u);
+  const auto contours = trace_liquid_contours(one, 0, 0.5);
+  ASSERT_EQ(contours.size(), 1u);
+  std::vector<Point> on;
+  for (const Node& n : contours[0].nodes)
+    if (n.kind != NodeKind::Off) on.push_back({n.x, n.y});
+  ASSERT_EQ(on.size(), 4u);
+  EXPECT_EQ(on[0], (Point{std::round(loops[0][3].x), std::round(loops[0][3].y)}))
+      << fmt::format("{} {} / {} {}", on[0].x, on[0].y, loops[0][0].x, loops[0][0].y);
 }
 
 TEST(LiquidFit, LoopSpans) {

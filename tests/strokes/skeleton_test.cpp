@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -16,7 +21,9 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "project/project_file.h"
+#include "outline/path.h"
 #include "stroke/centre_lines.h"
+#include "stroke/path_mask.h"
 #include "stroke/skeleton_graph.h"
 #include "stroke/skeleton_pixels.h"
 #include "stroke/skeletonize.h"
@@ -62,6 +69,13 @@ Contour rect_contour(double x0, double y0, double x1, double y1) {
   return c;
 }
 
+Contour polygon_contour(const std::vector<Point>& points) {
+  Contour c;
+  c.closed = true;
+  for (const Point& p : points) c.nodes.push_back(stroke_node(p.x, p.y));
+  return c;
+}
+
 Layer drawing(std::vector<Contour> contours) {
   Layer l;
   l.contours = std::move(contours);
@@ -76,6 +90,63 @@ class EnvSwitch {
  private:
   const char* name_;
 };
+
+// A polygon as a path, closed unless asked otherwise.
+Path polygon_path(const std::vector<Point>& points, bool close = true) {
+  Path p;
+  p.move_to(points[0]);
+  for (std::size_t i = 1; i < points.size(); ++i) p.line_to(points[i]);
+  if (close) p.close();
+  return p;
+}
+
+TEST(SkeletonPixels, OutlineFill) {
+  // Filled at scale 1 from x = 0 over 10 columns, rows at y = 0.5 … 9.5; each
+  // expectation is the mask as rows from the lowest ordinate, '#' for ink.
+  const auto square = [](double x0, double y0, double x1, double y1) {
+    return polygon_path({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+  };
+  Path same = square(0, 0, 6, 10), opposite = square(0, 0, 6, 10);
+  append_path(same, square(4, 0, 10, 10));
+  append_path(opposite, polygon_path({{4, 0}, {4, 10}, {10, 10}, {10, 0}}));
+  const std::string full = "##########";
+  struct Case {
+    const char* name;
+    Path path;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"square (0, 0)–(10, 10)", square(0, 0, 10, 10), std::vector<std::string>(10, full)},
+      {"overlap drawn the same way", same, std::vector<std::string>(10, full)},
+      {"overlap drawn the opposite way", opposite, std::vector<std::string>(10, "####..####")},
+      {"open subpath", polygon_path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false), std::vector<std::string>(10, full)},
+      // Edges on the ordinates 2.5 and 6.5: the row at the lower edge is in,
+      // the one at the upper edge out.
+      {"edges on row ordinates", square(2, 2.5, 8, 6.5),
+       {"..........", "..........", "..######..", "..######..", "..######..", "..######..", "..........", "..........",
+        "..........", ".........."}},
+      // A vertex on a row ordinate in the middle of a side counts once.
+      {"vertex on a row ordinate", polygon_path({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 4.5}}),
+       std::vector<std::string>(10, full)},
+      {"empty path", Path{}, std::vector<std::string>(10, "..........")},
+  };
+  std::vector<double> ordinates;
+  for (int r = 0; r < 10; ++r) ordinates.push_back(r + 0.5);
+  for (const Case& c : cases) {
+    const auto mask = rasterise_path_mask(c.path, 0, 1, 10, ordinates);
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < 10; ++r) {
+      std::string row;
+      for (std::size_t x = 0; x < 10; ++x) row += mask[r * 10 + x] ? '#' : '.';
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.rows) << c.name;
+  }
+  // At scale 2 from x = −1 the square covers columns 2 … 21 of 24.
+  const auto wide = rasterise_path_mask(square(0, 0, 10, 10), -1, 2, 24, {5});
+  EXPECT_EQ(std::count(wide.begin(), wide.end(), 1), 20);
+  EXPECT_EQ(wide[2] + wide[21] - wide[1] - wide[22], 2);
+}
 
 TEST(SkeletonPixels, ClosingPaddingAndThinning) {
   // A one-pixel hole in a solid area is filled; ink at the border erodes.
@@ -233,6 +304,50 @@ TEST(SkeletonTrace, AsciiPictureOfAPlus) {
             "         \n");
 }
 
+// The skeleton picture and the traced lines of a mask, as the golden files
+// under tests/data/skeleton hold them: the mask, the picture with '|' ending
+// each row, then each line with its points and radii.
+std::string skeleton_report(const std::vector<std::string>& mask_rows) {
+  const MaskWindow window = picture(mask_rows);
+  std::string out = "mask\n";
+  for (const std::string& r : mask_rows) out += r + "\n";
+  out += "skeleton\n";
+  std::istringstream pic(skeleton_ascii(window, SkeletonParams{}));
+  for (std::string row; std::getline(pic, row);) out += row + "|\n";
+  out += "lines\n";
+  for (const PixelLine& l : trace_skeleton(window, SkeletonParams{})) {
+    out += fmt::format("{} {}\n", l.blob ? "blob" : l.closed ? "closed" : "open", l.points.size());
+    for (std::size_t i = 0; i < l.points.size(); ++i)
+      out += fmt::format("  {:.2f} {:.2f} r {:.2f}\n", l.points[i].x, l.points[i].y, l.radii[i]);
+  }
+  return out;
+}
+
+TEST(SkeletonTrace, GoldenPicturesAndLines) {
+  for (const char* name : {"dot", "o", "t", "x", "bar", "two_dots"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = std::filesystem::path(QUILLORA_TEST_DATA) / "skeleton" / (std::string(name) + ".txt");
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream lines(golden);
+    std::vector<std::string> mask;
+    std::string row;
+    std::getline(lines, row);
+    ASSERT_EQ(row, "mask");
+    while (std::getline(lines, row) && row != "skeleton") mask.push_back(row);
+    const std::string ours = skeleton_report(mask);
+    if (ours != golden) {
+      // The new report beside the old, for review.
+      const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / fmt::format("skeleton-golden-{}", getpid());
+      std::filesystem::create_directories(dir);
+      const std::filesystem::path out = dir / (std::string(name) + ".txt");
+      std::ofstream(out) << ours;
+      ADD_FAILURE() << "differs from " << file << "; ours is in " << out << "\n" << ours;
+    }
+  }
+}
+
 TEST(SkeletonSupport, ListRoutines) {
   SkeletonBranch b;
   for (long i = 0; i < 10; ++i) b.pixels.push_back({i, 0});
@@ -284,7 +399,7 @@ TEST(CentreLines, RefusalsAndResolutions) {
 }
 
 TEST(CentreLines, AdaptiveSecondPass) {
-  // Strokes 10 units wide at scale 0.2 are 2 pixels: the second pass runs at 0.4.
+  // Strokes 10 units wide at scale 0.2 are 2 pixels: a finer second pass.
   const Layer thin = drawing({rect_contour(0, 0, 400, 10)});
   const auto first = extract_centre_lines(thin, 0.2, {});
   ASSERT_FALSE(first.empty());
@@ -292,9 +407,11 @@ TEST(CentreLines, AdaptiveSecondPass) {
   EnvSwitch adapt("SKEL_ADAPT", "1");
   const auto second = extract_centre_lines(thin, 0.2, {});
   ASSERT_FALSE(second.empty());
-  // Finer, but never above one pixel per unit.
-  EXPECT_LT(second[0].pixel, 5);
-  EXPECT_GE(second[0].pixel, 1);
+  // The bar is 2 pixels thick: its skeleton row lies 1 pixel from the empty
+  // row beside it, less the half-pixel edge correction, so its thinnest
+  // width measures 1 pixel (5 units) and the second pass runs at
+  // min(4 × 0.2 / 1, 1) = 0.8, 1.25 units a pixel.
+  EXPECT_DOUBLE_EQ(second[0].pixel, 1.25);
   // At scale 1 there is no second pass.
   EXPECT_DOUBLE_EQ(extract_centre_lines(thin, 1, {})[0].pixel, 1);
 }
@@ -402,6 +519,60 @@ TEST(SkeletonStrokes, LayerBecomesStrokes) {
   EXPECT_GE(outline_iou(contour_path(original.contours[0]), layer_outline_path(layer)), 0.85);
 }
 
+TEST(SkeletonStrokes, CapsAreKeptOnlyWhenTheyRaiseTheMatch) {
+  // Square-ended stems gain from their caps; round ends get none; caps onto
+  // a serif would lower the match. Every cap kept raises the match by more than 0.0005 over the same
+  // strokes without caps, and when no cap is kept the strokes are the
+  // uncapped ones.
+  Contour round_ends;
+  round_ends.closed = true;
+  for (int k = 0; k < 64; ++k) {
+    const double a = 2 * M_PI * k / 64;
+    const double cx = std::cos(a) >= 0 ? 300 : 60;
+    round_ends.nodes.push_back(stroke_node(cx + 30 * std::cos(a), 30 + 30 * std::sin(a)));
+  }
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+  };
+  const std::vector<Case> cases = {
+      {"stem", {rect_contour(0, 0, 60, 500)}},
+      {"bar and stem", {rect_contour(0, 0, 400, 50), rect_contour(500, 0, 560, 400)}},
+      {"round ends", {round_ends}},
+      {"slanted cut", {polygon_contour({{0, 0}, {60, 40}, {60, 500}, {0, 500}})}},
+      // Caps onto the serif's edges lose more than they gain: undone.
+      {"serifed foot",
+       {polygon_contour({{-30, 0}, {90, 0}, {90, 15}, {60, 15}, {60, 500}, {0, 500}, {0, 15}, {-30, 15}})}},
+  };
+  std::size_t capped_cases = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layer original = drawing(c.contours);
+    const auto lines = extract_centre_lines(original, 0.3, {});
+    ASSERT_FALSE(lines.empty());
+    std::vector<double> widths;
+    for (const CentreLine& l : lines) widths.insert(widths.end(), l.widths.begin(), l.widths.end());
+    const Brush brush = skeleton_brush_from_widths(widths);
+    Layer capped = original, plain = original;
+    skeletonize_layer(capped, lines, brush, {});
+    {
+      EnvSwitch no_caps("SKEL_NO_CAPS", "1");
+      skeletonize_layer(plain, lines, brush, {});
+    }
+    const Path drawn = layer_outline_path(original);
+    std::size_t caps = 0;
+    for (const Contour& k : capped.contours)
+      for (const Node& n : k.nodes) caps += n.cap ? 1 : 0;
+    if (caps == 0) {
+      EXPECT_EQ(capped.contours, plain.contours);
+    } else {
+      ++capped_cases;
+      EXPECT_GT(outline_iou(drawn, layer_outline_path(capped)), outline_iou(drawn, layer_outline_path(plain)) + 0.0005);
+    }
+  }
+  EXPECT_GE(capped_cases, 1u);
+}
+
 TEST(SkeletonStrokes, ClosedLineClosesAndCapsCanBeSwitchedOff) {
   // A round ring (square corners would keep their outward spurs as lines).
   Contour outer, inner;
@@ -459,6 +630,38 @@ TEST(SkeletonCaps, SquareFootedStem) {
   tiny.nodes = {stroke_node(30, 20, NodeKind::Move, 1), stroke_node(31.5, 20, NodeKind::Line, 1)};
   cap_stroke_ends(tiny, stem, brush);
   for (const Node& n : tiny.nodes) EXPECT_FALSE(n.cap);
+}
+
+TEST(SkeletonCaps, InkBeyondTheEndIsNotCapped) {
+  // The top of the stroke stops 10 short of an edge across it. Where that
+  // edge ends the drawing the end is capped onto it; where a second contour
+  // standing on that edge carries the ink on past it, the probes beyond the
+  // edge fall inside and the end stays as it is.
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+    bool capped;
+  };
+  const std::vector<Case> cases = {
+      {"edge ends the drawing", {rect_contour(0, 0, 60, 300)}, true},
+      {"drawing goes on past the edge", {rect_contour(0, 0, 60, 300), rect_contour(0, 300, 60, 500)}, false},
+  };
+  const Brush brush = skeleton_brush_from_widths({60});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Path drawn = layer_outline_path(drawing(c.contours));
+    Contour stroke;
+    stroke.nodes = {stroke_node(30, 20, NodeKind::Move, 1), stroke_node(30, 150, NodeKind::Line, 1),
+                    stroke_node(30, 290, NodeKind::Line, 1)};
+    testing::internal::CaptureStderr();
+    EnvSwitch trace("SKEL_TRACE_CAPS", "1");
+    cap_stroke_ends(stroke, drawn, brush);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const Node& top = stroke.nodes.back();
+    EXPECT_EQ(top.cap.has_value(), c.capped) << out;
+    EXPECT_DOUBLE_EQ(top.y, c.capped ? 300 : 290);
+    EXPECT_NE(out.find(c.capped ? "au-delà encré non" : "au-delà encré oui"), std::string::npos) << out;
+  }
 }
 
 TEST(SkeletonCaps, ThreeCandidatesAreNotEnough) {

@@ -16,6 +16,7 @@
 #include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/canvas/text_options.h"
 #include "app/ui/canvas/tool_rail.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "app/undo.h"
 #include "model/font.h"
@@ -899,6 +900,7 @@ void edit_view_central(AppState& s, Rect area) {
   }
   Rect canvas = area;
   canvas.min.y = std::min(area.max.y, area.min.y + kToolBarHeight);
+  canvas.min.y = std::min(area.max.y, canvas.min.y + proof_panels(s, canvas));
   edit_canvas(s, canvas);
 }
 

@@ -15,6 +15,7 @@
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/font_repertoire.h"
@@ -959,6 +960,14 @@ void font_view_body(AppState& s) {
     v.cell_edit.reset();
     save_settings(s.settings);
   }
+  if (s.settings.font_list) {
+    ImGui::SameLine(0, 12);
+    if (text_button(p, english ? "Columns" : "Colonnes").clicked) ImGui::OpenPopup("fv-columns");
+    if (ImGui::BeginPopup("fv-columns")) {
+      columns_menu(s, s.lang);
+      ImGui::EndPopup();
+    }
+  }
   if (!s.settings.font_list) {
     ImGui::SameLine(0, 12);
     muted_label(p, english ? "Size" : "Taille");
@@ -975,6 +984,10 @@ void font_view_body(AppState& s) {
   }
   ImGui::SameLine(0, 12);
   if (text_button(p, english ? "Add glyphs…" : "Ajouter des glyphes…").clicked) v.add_glyphs_open = true;
+  if (s.font) {
+    ImGui::SameLine(0, 16);
+    font_summary_line(font_summary_text(*s.font, s.current_master, s.lang), p.text_muted);
+  }
   ImGui::SetCursorPos(ImVec2(0, 40));
   ImGui::BeginChild("fv-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   font_grid(s);

@@ -46,6 +46,19 @@ std::string counted_label(std::string_view label, std::size_t n) {
 
 }  // namespace
 
+const GlyphMenuCounts& glyph_menu_counts(AppState& s) {
+  GlyphMenuCounts& c = s.glyph_menu_counts;
+  if (c.font != s.font.get() || c.generation != s.edit_generation || c.master != s.current_master) {
+    c.accented = glyph_menu_accented(s);
+    c.ligatures = glyph_menu_ligatures(s);
+    c.doubled = glyph_menu_doubled(s);
+    c.font = s.font.get();
+    c.generation = s.edit_generation;
+    c.master = s.current_master;
+  }
+  return c;
+}
+
 std::vector<uint32_t> glyph_menu_accented(const AppState& s) {
   return addable_accented_letters(*s.font, s.current_master);
 }
@@ -94,16 +107,17 @@ void glyph_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Build composite" : "Construire le composite")) build_composites(s, false);
   if (menu_item(ctx, en ? "Build all empty composites" : "Construire tous les composites vides"))
     build_composites(s, true);
-  const std::vector<uint32_t> accented = glyph_menu_accented(s);
+  const GlyphMenuCounts& counts = glyph_menu_counts(s);
+  const std::vector<uint32_t>& accented = counts.accented;
   if (menu_item(ctx, counted_label(en ? "Add the composable accented letters" : "Ajouter les lettres accentuées composables",
                                    accented.size())))
     compose_accented_letters(s, accented);
-  const std::vector<std::string> ligatures = glyph_menu_ligatures(s);
+  const std::vector<std::string>& ligatures = counts.ligatures;
   if (menu_item(ctx, counted_label(en ? "Add the usual ligatures" : "Ajouter les ligatures usuelles", ligatures.size())))
     create_ligatures(s, ligatures);
   if (menu_item(ctx, en ? "Create an alternate (.alt1, .alt2…)" : "Créer une alternative (.alt1, .alt2…)"))
     create_alternates_for_selection(s);
-  const std::vector<std::string> doubled = glyph_menu_doubled(s);
+  const std::vector<std::string>& doubled = counts.doubled;
   if (menu_item(ctx, counted_label(en ? "Alternates for doubled characters (letters, figures, punctuation)"
                                       : "Alternatives pour les caractères doublés (lettres, chiffres, ponctuation)",
                                    doubled.size())))

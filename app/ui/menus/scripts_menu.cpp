@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/ui/menu_bodies.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "unicode/unicode.h"
 
 namespace quillora::ui {
@@ -113,8 +114,9 @@ void scripts_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
   unavailable_item(s, ctx, en ? "Scripts window…" : "Fenêtre Scripts…");
   unavailable_item(s, ctx, en ? "Run a Lua script…" : "Exécuter un script Lua…");
-  // Listing creates nothing: a folder not there yet simply lists nothing.
-  const fs::path settings = settings_dir();
+  // Listing creates nothing and takes over no earlier settings file (which
+  // `settings_dir` does): a folder not there yet simply lists nothing.
+  const fs::path settings = app_data_dir();
   const auto scripts = list_scripts(settings / "scripts");
   if (!scripts.empty()) menu_separator(ctx);
   for (const fs::path& script : scripts) unavailable_item(s, ctx, lossy_text(script.stem().string()));

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/preview_build.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/preview/screen_rendering.h"
 #include "binary/shaping.h"
 
 namespace quillora::ui {
@@ -27,8 +28,18 @@ std::vector<std::string> text_lines(const std::string& text) {
 
 }  // namespace
 
-void preview_view(AppState& s, Rect area) {
+void preview_view(AppState& s, Rect whole) {
   refresh_preview_font(s);
+  Rect area = whole;
+  if (s.screen_rendering.on) {
+    // The screen rendering takes the right part, with a line at its edge.
+    const float panel = std::min(std::max(whole.width() * 0.55f, 160.0f), whole.width());
+    area.max.x = whole.max.x - panel;
+    const Rect right{{area.max.x, whole.min.y}, whole.max};
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(right.min.x, right.min.y), ImVec2(right.min.x + 1, right.max.y),
+                                              packed(s.palette.border));
+    screen_rendering_panel(s, right);
+  }
   const PreviewState& p = s.preview;
   const bool en = s.lang == Lang::En;
   CanvasPainter painter(ImGui::GetWindowDrawList(), area);

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <fmt/format.h>
+#include <imgui.h>
 
+#include "app/app_state.h"
 #include "app/jobs/background_jobs.h"
+#include "app/ui/widgets.h"
+#include "binary/glyph_raster.h"
+#include "unicode/unicode.h"
 
 namespace quillora {
 
@@ -39,7 +45,7 @@ std::vector<uint32_t> screen_sizes(std::string_view text) {
     while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
     uint32_t v = 0;
     const auto [end, ec] = std::from_chars(text.data() + i, text.data() + j, v);
-    if (ec == std::errc() && end == text.data() + j) {
+    if (ec == std::errc() && end == text.data() + j && v >= 4 && v <= 96) {
       if (previous != v) out.push_back(v);
       previous = v;
     }
@@ -48,6 +54,20 @@ std::vector<uint32_t> screen_sizes(std::string_view text) {
   if (out.empty()) out = {9, 11, 13, 16};
   return out;
 }
+
+namespace {
+
+// The direction of a paragraph under Auto: that of its first strong character.
+bool first_strong_is_rtl(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const BidiClass c = bidi_class(uint32_t(unicode::next_utf8_char(text, i)));
+    if (c == BidiClass::L) return false;
+    if (c == BidiClass::R || c == BidiClass::AL) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 float screen_column_width(float available) { return std::max(available - 32 - 150 - 16, 60.0f); }
 
@@ -103,4 +123,299 @@ void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteVie
   job.running_generation = generation;
 }
 
+std::vector<LaidLine> layout_text_lines(std::string_view text, double wrap,
+                                        const std::function<double(std::string_view)>& measure, double space,
+                                        TextDirection direction) {
+  std::vector<LaidLine> out;
+  size_t start = 0;
+  while (true) {
+    const size_t eol = text.find('\n', start);
+    const std::string_view para = text.substr(start, eol == std::string_view::npos ? std::string_view::npos : eol - start);
+    const bool rtl = direction == TextDirection::Rtl || (direction == TextDirection::Auto && first_strong_is_rtl(para));
+    LaidLine line{{}, rtl};
+    double width = 0;
+    bool any = false;
+    size_t i = 0;
+    while (i <= para.size()) {
+      size_t j = para.find(' ', i);
+      if (j == std::string_view::npos) j = para.size();
+      const std::string_view word = para.substr(i, j - i);
+      const double w = word.empty() ? 0 : measure(word);
+      if (any && width + space + w > wrap) {
+        out.push_back(std::move(line));
+        line = LaidLine{{}, rtl};
+        width = 0;
+        any = false;
+      }
+      if (any) {
+        line.text += ' ';
+        width += space;
+      }
+      line.text += word;
+      width += w;
+      any = true;
+      i = j + 1;
+    }
+    out.push_back(std::move(line));
+    if (eol == std::string_view::npos) break;
+    start = eol + 1;
+  }
+  return out;
+}
+
+std::string location_text(const std::vector<AxisSetting>& location) {
+  std::string out;
+  for (const AxisSetting& a : location) out += fmt::format("{}{}={}", out.empty() ? "" : ",", a.tag, a.value);
+  return out;
+}
+
+namespace {
+
+std::vector<std::string> enabled_tags(const std::vector<FeatureSetting>& features) {
+  std::vector<std::string> tags;
+  for (const FeatureSetting& f : features)
+    if (f.enabled) tags.push_back(f.tag);
+  return tags;
+}
+
+int shaping_direction(TextDirection d) { return d == TextDirection::Ltr ? 1 : d == TextDirection::Rtl ? 2 : 0; }
+
+std::string features_text(const std::vector<FeatureSetting>& features) {
+  std::string out;
+  for (const FeatureSetting& f : features) out += fmt::format("{}{}{}", out.empty() ? "" : ",", f.enabled ? '+' : '-', f.tag);
+  return out;
+}
+
+bool has_outline(const LoadedFont& font, const std::vector<ShapedParagraph>& shaped,
+                 const std::vector<AxisSetting>& location) {
+  for (const ShapedParagraph& p : shaped)
+    for (const ShapedGlyph& g : p.glyphs)
+      if (g.glyph_id != 0 && !compiled_glyph_path(font, g.glyph_id, location).empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+double measure_text_width(ScreenRenderingState& st, const ScreenInputs& in, std::string_view text) {
+  if (!in.font) return 0;
+  const std::string key = fmt::format("{}|{}|{}|{}|{}", in.generation, location_text(in.location),
+                                      features_text(in.features), in.tracking, int(in.direction));
+  if (key != st.widths_key) {
+    st.widths.clear();
+    st.widths_key = key;
+  }
+  if (const auto it = st.widths.find(text); it != st.widths.end()) return it->second;
+  ++st.measured;
+  double width = 0;
+  const ShapedParagraph p =
+      shape_paragraph(*in.font, text, in.features, in.location, std::nullopt, shaping_direction(in.direction));
+  for (const ShapedGlyph& g : p.glyphs) width += g.x_advance + in.tracking;
+  st.widths.emplace(std::string(text), width);
+  return width;
+}
+
+const ScreenLayout& screen_layout_step(ScreenRenderingState& st, const ScreenInputs& in,
+                                       const std::function<void(uint64_t)>& release) {
+  if (st.rasters.size() > kRasterCacheBound) {
+    for (const auto& entry : st.rasters)
+      if (entry.second.texture && release) release(*entry.second.texture);
+    st.rasters.clear();
+  }
+  const std::string text = screen_text(in.text);
+  const std::vector<uint32_t> sizes = screen_sizes(in.sizes_text);
+  const float column = screen_column_width(in.available);
+  const std::string key = screen_cache_key(in.generation, location_text(in.location), enabled_tags(in.features),
+                                           in.tracking, in.direction, column, text);
+  // The disabled features shape too, so they take part in what the layout is made from.
+  std::string inputs = fmt::format("{}|{}|{}|{}", key, features_text(in.features), in.pixels_per_point, in.font != nullptr);
+  for (uint32_t size : sizes) inputs += fmt::format("|{}", size);
+  if (inputs == st.layout_inputs) return st.layout;
+  ScreenLayout out;
+  out.key = key;
+  out.column_width = column;
+  if (in.font) {
+    auto measure = [&st, &in](std::string_view t) { return measure_text_width(st, in, t); };
+    const double space = measure(" ");
+    const double upm = in.font->units_per_em;
+    for (uint32_t size : sizes) {
+      const double wrap = screen_wrap_width(column, in.pixels_per_point, size) * upm / size;
+      out.layouts.push_back({size, layout_text_lines(text, wrap, measure, space, in.direction)});
+    }
+    for (const LaidLine& line : out.layouts.front().lines)
+      out.shaped.push_back(shape_paragraph(*in.font, line.text, in.features, in.location, std::nullopt,
+                                           line.rtl ? 2 : shaping_direction(in.direction)));
+    out.drawable = has_outline(*in.font, out.shaped, in.location);
+  }
+  st.layout = std::move(out);
+  st.layout_inputs = std::move(inputs);
+  return st.layout;
+}
+
+std::string raster_caption(uint32_t size, bool hinted, bool en) {
+  const char* pass = hinted ? (en ? "hinted" : "avec hinting") : (en ? "unhinted" : "sans hinting");
+  return fmt::format("{}\xC2\xA0px \xC2\xB7 {}", size, pass);
+}
+
+std::string hinted_status_text(bool found, const std::optional<std::string>& error, bool en) {
+  if (!found) return en ? "ttfautohint not found" : "ttfautohint introuvable";
+  return error ? *error : "hinting\xE2\x80\xA6";
+}
+
+std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, bool en) {
+  const bool glyphs = std::any_of(shaped.begin(), shaped.end(), [](const ShapedParagraph& p) { return !p.glyphs.empty(); });
+  if (glyphs)
+    return en ? "Nothing to rasterise: the glyphs of the preview text have no outline yet. Draw them (Edit view) or "
+                "change the text."
+              : "Rien à rastériser\xC2\xA0: les glyphes du texte d\xE2\x80\x99" "aperçu n\xE2\x80\x99ont pas encore "
+                "de contour. Dessinez-les (vue Édition) ou changez le texte.";
+  return en ? "Nothing to rasterise: the preview text is empty."
+            : "Rien à rastériser\xC2\xA0: le texte d\xE2\x80\x99" "aperçu est vide.";
+}
+
+std::string raster_note_text(float ppp, bool en) {
+  if (ppp > 1)
+    return en ? "1 font pixel = 1 physical screen pixel; below, the same raster \xC3\x97" "4."
+              : "1 pixel de la fonte = 1 pixel physique de l\xE2\x80\x99\xC3\xA9" "cran ; dessous, la même trame "
+                "\xC3\x97" "4.";
+  return en ? "1 font pixel = 1 screen pixel." : "1 pixel de la fonte = 1 pixel de l\xE2\x80\x99\xC3\xA9" "cran.";
+}
+
+std::vector<uint8_t> coverage_pixels(const std::vector<float>& coverage) {
+  std::vector<uint8_t> out(coverage.size());
+  for (size_t i = 0; i < coverage.size(); ++i) {
+    const float c = std::isfinite(coverage[i]) ? std::clamp(coverage[i], 0.0f, 1.0f) : 0.0f;
+    out[i] = uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+  }
+  return out;
+}
+
+namespace ui {
+namespace {
+
+constexpr Rgba kCaptionGrey{96, 96, 96, 255};
+constexpr Rgba kStatusGrey{144, 144, 144, 255};
+constexpr Rgba kSecondInk{128, 128, 128, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+
+void caption_box(std::string_view caption) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  paint_text(ImGui::GetWindowDrawList(), proportional(10), {at.x, at.y + 1}, kCaptionGrey, caption);
+  ImGui::Dummy(ImVec2(150, 16));
+}
+
+// The texture so that each of its pixels covers k × k physical pixels, its
+// corner on the physical pixel grid.
+void pixel_exact_image(uint64_t texture, uint32_t w, uint32_t h, int k, float ppp, Rgba tint) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2((1 + float(k) * w) / ppp, (1 + float(k) * h) / ppp));
+  const ImVec2 corner(std::round(at.x * ppp) / ppp, std::round(at.y * ppp) / ppp);
+  ImGui::GetWindowDrawList()->AddImage(ImTextureID(uintptr_t(texture)), corner,
+                                       ImVec2(corner.x + float(k) * w / ppp, corner.y + float(k) * h / ppp),
+                                       ImVec2(0, 0), ImVec2(1, 1), packed(tint));
+}
+
+// The raster of one pass, rendered and uploaded on a miss.
+const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const SizeLayout& size, ByteView bytes,
+                              bool hinted, const std::vector<AxisSetting>& location,
+                              const std::vector<FeatureSetting>& features) {
+  ScreenRenderingState& st = s.screen_rendering;
+  const std::string key = fmt::format("{}|{}|{}", size.size, hinted, layout.key);
+  if (const auto it = st.rasters.find(key); it != st.rasters.end()) return it->second;
+  RasterEntry entry;
+  std::vector<std::vector<ShapedGlyph>> lines;
+  std::vector<bool> right;
+  for (const LaidLine& line : size.lines) {
+    lines.push_back(shape_paragraph(*s.preview.preview_font, line.text, features, location, std::nullopt,
+                                    line.rtl ? 2 : shaping_direction(st.direction))
+                        .glyphs);
+    right.push_back(line.rtl);
+  }
+  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, st.tracking, hinted);
+  if (!raster) {
+    s.status_text = raster.error();
+  } else {
+    entry.width = uint32_t(raster->width);
+    entry.height = uint32_t(raster->height);
+    const std::vector<uint8_t> pixels = coverage_pixels(raster->coverage);
+    if (s.gui) entry.texture = s.gui->upload_coverage_texture("raster-" + key, entry.width, entry.height, pixels.data());
+  }
+  return st.rasters.emplace(key, entry).first->second;
+}
+
+void raster_rows(AppState& s, const ScreenLayout& layout, const std::vector<AxisSetting>& location,
+                 const std::vector<FeatureSetting>& features, float ppp) {
+  ScreenRenderingState& st = s.screen_rendering;
+  const bool en = s.lang == Lang::En;
+  const HintJob& job = st.job;
+  const bool found = st.lookup.program().has_value();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 4));
+  for (const SizeLayout& size : layout.layouts) {
+    for (const bool hinted : {false, true}) {
+      const std::string caption = raster_caption(size.size, hinted, en);
+      std::optional<ByteView> bytes;
+      if (!hinted) bytes = s.preview.preview_font->data();
+      else if (job.result_ready && job.result_generation == s.preview.preview_generation && job.hinted)
+        bytes = ByteView(*job.hinted);
+      if (!bytes) {
+        caption_box(caption);
+        ImGui::SameLine();
+        coloured_label(proportional(10), kStatusGrey, hinted_status_text(found, job.error, en));
+        ImGui::Dummy(ImVec2(0, 2));
+        continue;
+      }
+      const RasterEntry& r = raster_for(s, layout, size, *bytes, hinted, location, features);
+      caption_box(caption);
+      if (r.texture) {
+        ImGui::SameLine();
+        pixel_exact_image(*r.texture, r.width, r.height, 1, ppp, kBlack);
+        ImGui::SameLine();
+        pixel_exact_image(*r.texture, r.width, r.height, 1, ppp, kSecondInk);
+        if (ppp > 1) {
+          ImGui::Dummy(ImVec2(150, 1));
+          ImGui::SameLine();
+          pixel_exact_image(*r.texture, r.width, r.height, 4, ppp, kBlack);
+          ImGui::SameLine();
+          pixel_exact_image(*r.texture, r.width, r.height, 4, ppp, kSecondInk);
+        }
+      }
+      ImGui::Dummy(ImVec2(0, 2));
+    }
+  }
+  ImGui::PopStyleVar();
+  coloured_label(proportional(10), kStatusGrey, raster_note_text(ppp, en));
+}
+
+}  // namespace
+
+void screen_rendering_panel(AppState& s, Rect area) {
+  ScreenRenderingState& st = s.screen_rendering;
+  const PreviewState& p = s.preview;
+  std::optional<ByteView> bytes;
+  if (p.preview_font) bytes = p.preview_font->data();
+  hint_job_step(st.job, st.lookup, bytes, p.preview_generation);
+  if (!p.preview_font) return;
+  ScreenInputs in;
+  in.font = &*p.preview_font;
+  in.generation = p.preview_generation;
+  in.text = s.preview_text_override ? *s.preview_text_override : s.settings.sample;
+  in.sizes_text = st.raster_sizes;
+  in.available = area.width();
+  in.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
+  for (const auto& f : p.features) in.features.push_back({f.first, f.second});
+  for (const auto& a : p.axis_values) in.location.push_back({a.first, a.second});
+  in.tracking = st.tracking;
+  in.direction = st.direction;
+  GuiContext* gui = s.gui;
+  const ScreenLayout& layout = screen_layout_step(st, in, [gui](uint64_t t) {
+    if (gui) gui->release_texture(t);
+  });
+  ImGui::SetCursorScreenPos(ImVec2(area.min.x + 16, area.min.y + 12));
+  ImGui::BeginChild("screen-rendering", ImVec2(std::max(area.width() - 32, 1.0f), std::max(area.height() - 24, 1.0f)),
+                    false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  if (layout.drawable) raster_rows(s, layout, in.location, in.features, in.pixels_per_point);
+  else coloured_label(proportional(10), kCaptionGrey, raster_empty_text(layout.shaped, s.lang == Lang::En));
+  ImGui::EndChild();
+}
+
+}  // namespace ui
 }  // namespace quillora

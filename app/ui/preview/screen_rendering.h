@@ -8,22 +8,29 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bidi/bidi.h"
 #include "binary/byte_io.h"
+#include "binary/loaded_font.h"
+#include "binary/shaping.h"
 #include "build/autohint.h"
 #include "common/result.h"
+#include "app/ui/geometry.h"
 #include "platform/channel.h"
 
 namespace quillora {
 
+struct AppState;
+
 // The first 12 lines of the text ("\r" before "\n" dropped), joined by "\n".
 std::string screen_text(std::string_view text);
-// The whole numbers of the sizes text, neighbours equal to the one before
-// dropped, at most 8; 9, 11, 13, 16 when none.
+// The whole numbers of the sizes text that lie in 4 … 96, neighbours equal to
+// the one before dropped, at most 8; 9, 11, 13, 16 when none.
 std::vector<uint32_t> screen_sizes(std::string_view text);
 // The width left to the rasters: the panel's less 32, 150 and 16, at least 60.
 float screen_column_width(float available);
@@ -31,7 +38,6 @@ float screen_column_width(float available);
 // pixels, times 0.96, at least four sizes.
 double screen_wrap_width(float column_width, float pixels_per_point, uint32_t size);
 
-enum class TextDirection : uint8_t { Auto = 0, Ltr = 1, Rtl = 2 };
 // "{generation}|{location}|{features}|{tracking}|{direction}|{column}|{text}".
 std::string screen_cache_key(uint64_t generation, std::string_view location, const std::vector<std::string>& features,
                              float tracking, TextDirection direction, float column_width, std::string_view text);
@@ -65,4 +71,107 @@ struct HintJob {
 void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteView> font, uint64_t generation,
                    std::chrono::milliseconds limit = kAutohintTimeLimit);
 
+// One line of the text as the rasters set it.
+struct LaidLine {
+  std::string text;
+  bool rtl = false;
+  bool operator==(const LaidLine&) const = default;
+};
+
+// Breaks the text at "\n" and wraps each paragraph at `wrap` font units,
+// filling each line with as many space-separated words as fit (a word wider
+// than the line stands alone). A paragraph is right to left when the
+// direction says so, or, under Auto, when its first strong character is.
+std::vector<LaidLine> layout_text_lines(std::string_view text, double wrap,
+                                        const std::function<double(std::string_view)>& measure, double space_width,
+                                        TextDirection direction);
+
+// What the panel reads each frame.
+struct ScreenInputs {
+  const LoadedFont* font = nullptr;  // the compiled preview font
+  uint64_t generation = 0;
+  std::string text;        // before the 12-line cut
+  std::string sizes_text;  // the sizes as typed
+  float available = 0;     // points
+  float pixels_per_point = 1;
+  std::vector<FeatureSetting> features;  // every setting, on and off
+  std::vector<AxisSetting> location;
+  float tracking = 0;  // font units after every glyph
+  TextDirection direction = TextDirection::Auto;
+};
+
+struct SizeLayout {
+  uint32_t size = 0;
+  std::vector<LaidLine> lines;
+};
+
+// What the drawing of the rasters receives from one frame.
+struct ScreenLayout {
+  std::vector<SizeLayout> layouts;
+  std::vector<ShapedParagraph> shaped;  // the lines of the first size
+  std::string key;                      // of the raster cache
+  float column_width = 0;
+  bool drawable = false;  // some shaped glyph has an outline
+};
+
+// A rendered raster: its texture, none when it could not be shown.
+struct RasterEntry {
+  std::optional<uint64_t> texture;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+inline constexpr std::size_t kRasterCacheBound = 64;
+
+// The panel's state, kept as long as the application: the switch and sizes
+// of the options, the hint job, and what is kept from frame to frame.
+struct ScreenRenderingState {
+  bool on = false;
+  std::string raster_sizes = "9 11 13 16";
+  float tracking = 0;
+  TextDirection direction = TextDirection::Auto;
+  HintJob job;
+  AutohinterLookup lookup;
+  // Text widths for the font, features, location, tracking and direction of
+  // `widths_key`; emptied when any of them changes.
+  std::string widths_key;
+  std::map<std::string, double, std::less<>> widths;
+  uint64_t measured = 0;  // shaping runs done for widths, for the benchmark
+  // The last layout and everything it was made from.
+  std::string layout_inputs;
+  ScreenLayout layout;
+  std::map<std::string, RasterEntry> rasters;
+};
+
+// "wght=400,wdth=100": the location as the key writes it.
+std::string location_text(const std::vector<AxisSetting>& location);
+// The width of a text: the advances of the glyphs shaping gives, each plus
+// the tracking; memoised in the state.
+double measure_text_width(ScreenRenderingState& state, const ScreenInputs& in, std::string_view text);
+// The text, the sizes, the column, the layout of every size, the shaping of
+// the first and the key; the same inputs as the frame before give the same
+// layout without shaping anything. Empties the raster cache past 64 entries,
+// `release` being handed each texture dropped.
+const ScreenLayout& screen_layout_step(ScreenRenderingState& state, const ScreenInputs& in,
+                                       const std::function<void(uint64_t)>& release = {});
+
+// "{} px · {}" with "sans hinting" / "unhinted" or "avec hinting" / "hinted".
+std::string raster_caption(uint32_t size, bool hinted, bool english);
+// The line of a hinted pass that has no hinted font yet.
+std::string hinted_status_text(bool autohinter_found, const std::optional<std::string>& error, bool english);
+// What the panel says when there is nothing to rasterise.
+std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, bool english);
+// The note under the rasters.
+std::string raster_note_text(float pixels_per_point, bool english);
+// Coverage as premultiplied white pixels (v, v, v, v), v = round(c × 255).
+std::vector<uint8_t> coverage_pixels(const std::vector<float>& coverage);
+
+namespace ui {
+
+// The screen-rendering panel in `area`: the hint job, the layout, then the
+// rows of rasters (each size unhinted and hinted) or the message telling why
+// there is nothing to rasterise. Draws nothing without a compiled font.
+void screen_rendering_panel(AppState& state, Rect area);
+
+}  // namespace ui
 }  // namespace quillora

@@ -33,7 +33,7 @@ void edit_lower_dock(AppState& s) {
   {
     BodyFrame frame;
     if (tab == 1) history_panel(s);
-    else muted_label(p, tr(l, "Couches du canevas\xC2\xA0: pas encore disponibles.", "Canvas layers: not available yet."));
+    else canvas_layers_panel(s);
   }
   ImGui::EndChild();
 }

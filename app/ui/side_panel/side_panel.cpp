@@ -191,11 +191,6 @@ void glyph_side_panel(AppState& s) {
     BodyFrame frame;
     contour_repair_row(s);
   }
-  // Hosted here until the dock has its layers panel.
-  if (!s.font->axes.empty()) {
-    BodyFrame frame;
-    intermediate_layers_section(s, *g);
-  }
 }
 
 void multi_glyph_panel(AppState& s) {

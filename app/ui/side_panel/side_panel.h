@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/theme/palette.h"
+#include "app/ui/geometry.h"
 #include "model/records.h"
 
 namespace quillora {
 
 struct AppState;
+struct CrashReportEntry;
 struct Font;
 struct Guide;
 enum class View : uint8_t;
@@ -37,6 +40,25 @@ float lower_dock_height(float column_height, View view);
 
 // The explanatory paragraph that ends the list of canvas layers.
 void canvas_layers_hint(const Palette& palette, Lang lang);
+// The Edit view's "Calques" / "Layers" tab: each display layer of the canvas
+// behind its eye, the hint, and the intermediate layers of the open glyph
+// when the font has axes.
+void canvas_layers_panel(AppState& state);
+// The body of the "Colonnes" / "Columns" menu of the Font view's list: a
+// checkbox per column but the name, each toggle saved at once.
+void columns_menu(AppState& state, Lang lang);
+// The crash reports list: a row per entry, its date then its summary.
+void crash_report_row(const Palette& palette, const CrashReportEntry& entry);
+void crash_report_rows(const Palette& palette, const std::vector<CrashReportEntry>& entries);
+// The font's summary in the Font view's top bar, drawn only when more than
+// 40 points are left.
+void font_summary_line(const std::string& text, Rgba colour);
+
+// The proof strips of the Edit view at the top of `area`, while proofs are
+// shown: the proof rows (height from `witness_h`, dragged within 90 to 420
+// and saved when it moves by more than half a point), then the spacing table
+// (90 points) when it is on. The height they take.
+float proof_panels(AppState& state, Rect area);
 
 // Refills the name, Unicode and group texts when they belong to another glyph.
 void sync_side_fields(AppState& state, std::size_t glyph_index);
@@ -71,6 +93,16 @@ bool feature_code_names(std::string_view code, std::string_view glyph_name);
 // Puts the glyph in the side's group (prefix + name), or in none when the
 // trimmed name is empty, with one undo step; nothing when it is already so.
 void commit_group_field(AppState& state, std::size_t glyph_index, std::string_view prefix, std::string_view text);
+
+inline constexpr float kProofRowsMin = 90;
+inline constexpr float kProofRowsMax = 420;
+inline constexpr float kProofTableHeight = 90;
+// The height of the proof rows strip: the stored one held within 90 to 420,
+// never more than the room.
+float proof_rows_height(float stored, float room);
+// Takes the strip's height into the settings when it differs by more than
+// half a point; whether it did (and the settings are to be saved).
+bool keep_proof_rows_height(Settings& settings, float height);
 
 // The location of a new intermediate layer: every axis of the font with the
 // typed value, or its default; typed tags of no axis left out.

@@ -1,6 +1,13 @@
-// Small rows other panels draw: the age of an undo step and the hint that
-// ends the canvas layers tab.
+// Small rows other panels draw: the age of an undo step, the Columns menu of
+// the Font view's list, the rows of the crash reports list, the canvas layers
+// tab and the summary line of the Font view's top bar.
 #include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/crash_reports.h"
+#include "app/fontview/actions.h"
+#include "app/fontview/columns.h"
 
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
@@ -32,6 +39,93 @@ std::string font_summary_text(const Font& font, std::string_view master_id, Lang
 }
 
 namespace ui {
+
+void columns_menu(AppState& s, Lang lang) {
+  ImGui::Dummy(ImVec2(170, 0));
+  for (const ListColumnInfo& c : list_columns()) {
+    if (c.column == ListColumn::Name) continue;
+    const std::vector<std::string>& hidden = s.settings.list_hidden;
+    bool shown = std::find(hidden.begin(), hidden.end(), c.key) == hidden.end();
+    ImGui::PushID(int(c.column));
+    if (check_box(s.palette, lang == Lang::En ? c.full_name.en : c.full_name.fr, shown).changed)
+      set_list_column_hidden(s, c.column, shown);
+    ImGui::PopID();
+  }
+}
+
+void crash_report_row(const Palette& p, const CrashReportEntry& entry) {
+  caption_label(p, entry.label);
+  ImGui::SameLine();
+  tinted_label_info(p.text_muted, entry.summary);
+}
+
+void crash_report_rows(const Palette& p, const std::vector<CrashReportEntry>& entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ImGui::PushID(int(i));
+    ImGui::BeginGroup();
+    crash_report_row(p, entries[i]);
+    ImGui::EndGroup();
+    ImGui::PopID();
+  }
+}
+
+void font_summary_line(const std::string& text, Rgba colour) {
+  if (ImGui::GetContentRegionAvail().x > 40) coloured_label(proportional(11), colour, text);
+}
+
+namespace {
+
+struct CanvasLayer {
+  const char* fr;
+  const char* en;
+  bool Settings::*shown;
+};
+// The display layers of the canvas, each behind its eye.
+constexpr CanvasLayer kCanvasLayers[] = {
+    {"Autres masters", "Other masters", &Settings::show_masters},
+    {"Arrière-plan", "Background", &Settings::show_background},
+    {"Repères", "Guides", &Settings::show_guides},
+    {"Métriques et règles", "Metrics and rulers", &Settings::show_metrics},
+    {"Coordonnées du nœud choisi", "Coordinates of the selected node", &Settings::show_coords},
+    {"Fantôme pendant le dessin", "Ghost while drawing", &Settings::show_ghost},
+    {"Scan", "Scan", &Settings::show_scan},
+};
+
+}  // namespace
+
+void canvas_layers_panel(AppState& s) {
+  const Palette& p = s.palette;
+  const Lang l = s.lang;
+  bool changed = false;
+  for (const CanvasLayer& layer : kCanvasLayers) {
+    bool& shown = s.settings.*layer.shown;
+    ImGui::PushID(layer.en);
+    const std::string name = tr(l, layer.fr, layer.en);
+    const std::string tip = shown ? tr(l, "Masquer ", "Hide ") + name : tr(l, "Montrer ", "Show ") + name;
+    const Response eye = describe_response(icon_button(shown ? IconKind::Eye : IconKind::EyeOff,
+                                                       shown ? p.text : p.text_faint), shown, tip);
+    if (eye.hovered) ImGui::SetTooltip("%s", tip.c_str());
+    if (eye.clicked) {
+      shown = !shown;
+      changed = true;
+    }
+    ImGui::SameLine(0, 6);
+    if (shown) muted_label(p, name);
+    else coloured_label(proportional(kBodyTextSize), p.text_faint, name);
+    ImGui::PopID();
+  }
+  // The rulers go with the metrics.
+  s.settings.show_rulers = s.settings.show_metrics;
+  if (changed) save_settings(s.settings);
+  vertical_space(4);
+  canvas_layers_hint(p, l);
+  const auto glyph = active_glyph(s);
+  if (s.font && !s.font->axes.empty() && glyph) {
+    vertical_space(8);
+    BodyFrame frame;
+    intermediate_layers_section(s, *glyph);
+  }
+}
 
 void canvas_layers_hint(const Palette& p, Lang lang) {
   note_paragraph(p, tr(lang,

@@ -62,7 +62,11 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
   const fea::GlyphMap* glyph_map = given_map ? given_map : made ? &*made : nullptr;
   bool first_found = false;
   for (int pass = 0; glyph_map && pass < kMostPasses;) {
-    std::string text = languagesystems;
+    size_t size = languagesystems.size();
+    for (const FeatureBlock& block : blocks) size += block.text.size() + 2;
+    std::string text;
+    text.reserve(size);
+    text = languagesystems;
     std::vector<std::pair<size_t, size_t>> ranges;
     for (const FeatureBlock& block : blocks) {
       if (!text.empty()) text += "\n\n";
@@ -71,7 +75,7 @@ FeatureBlockCheck check_feature_blocks(const std::string& languagesystems, std::
     }
     fea::ParseOptions options;
     options.glyph_map = glyph_map;
-    fea::ParseResult parsed = fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", text),
+    fea::ParseResult parsed = fea::parse_feature_file("import.fea", fea::single_text_resolver("import.fea", std::move(text)),
                                                      options);
     if (!parsed.document) break;
     fea::Diagnostics errors;

@@ -49,6 +49,13 @@ std::string joined(const std::set<std::string>& parts) {
   return out;
 }
 
+// Glyphs in ascending id order, repeats in their order. Coverage tables list
+// their glyphs in that order already, so most lists need no sort.
+void by_glyph(AnchoredGlyphs& glyphs) {
+  auto lower = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(glyphs.begin(), glyphs.end(), lower)) std::stable_sort(glyphs.begin(), glyphs.end(), lower);
+}
+
 // Two anchors of `positions` within 0.01 of each other at every master.
 bool close(const AnchorPositions& positions, uint32_t a, uint32_t b) {
   const auto* pa = positions[a];
@@ -85,7 +92,7 @@ struct AnchorReader {
     }
     const uint32_t slot = positions.count();
     if (!store || (!x_row && !y_row)) {
-      positions.values.insert(positions.values.end(), locations.size(), {x, y});
+      for (size_t m = 0; m < locations.size(); ++m) positions.values.emplace_back(x, y);
     } else {
       const std::vector<double> xs = value_per_master(x, x_row, store, locations);
       const std::vector<double> ys = value_per_master(y, y_row, store, locations);
@@ -132,7 +139,7 @@ struct AnchorReader {
     // Marks by glyph id, a later record of a glyph replacing an earlier one.
     for (AnchorClassGlyphs& c : classes) {
       auto& marks = c.marks;
-      std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      by_glyph(marks);
       size_t kept = 0;
       for (size_t i = 0; i < marks.size(); ++i) {
         if (kept > 0 && marks[kept - 1].first == marks[i].first) --kept;
@@ -205,10 +212,15 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
                          size_t default_index, double x_height, const std::vector<AnchorClassGlyphs>& classes,
                          std::vector<AnchorPlacement>& placements) {
   AnchoredGlyphs incoming;  // the bases of a class by glyph id, repeats in their order
+  size_t placed = 0;
+  for (const AnchorClassGlyphs& c : classes) placed += c.bases.size() + c.marks.size();
+  if (placements.capacity() < placements.size() + placed) {
+    placements.reserve(std::max(placements.size() + placed, 2 * placements.capacity()));
+  }
   for (const AnchorClassGlyphs& c : classes) {
     if (c.bases.empty() && c.marks.empty()) continue;
     incoming = c.bases;
-    std::stable_sort(incoming.begin(), incoming.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    by_glyph(incoming);
     // Every base agrees with the record's anchor for its glyph, if any.
     auto agree = [&positions, &incoming](const AnchoredGlyphs& known) {
       auto k = known.begin();
@@ -267,18 +279,19 @@ void name_anchor_classes(std::vector<AnchorClassRecord>& registry, const AnchorP
 }
 
 void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
-                          size_t default_index, ImportReport& report) {
+                          size_t default_index, ImportReport& report, std::vector<std::string> glyph_names) {
   // 1 and 2: names, locations and the variation store. The names are held
   // by the feature parser's glyph map, made once here for the check of the
   // substitutions; when it cannot be made the check finds that again.
-  auto font_names = [&font] {
-    std::vector<std::string> names;
+  auto read_names = [&font](std::vector<std::string>& names) {
+    names.clear();
     names.reserve(font.glyphs.size());
     for (const auto& g : font.glyphs) names.push_back(g->name);
-    return names;
   };
-  std::optional<compiler::fea::GlyphMap> glyph_map = compiler::fea::make_glyph_map(font_names());
-  const std::vector<std::string> unmapped = glyph_map ? std::vector<std::string>() : font_names();
+  if (glyph_names.size() != font.glyphs.size()) read_names(glyph_names);
+  std::optional<compiler::fea::GlyphMap> glyph_map = compiler::fea::make_glyph_map(std::move(glyph_names));
+  std::vector<std::string> unmapped;
+  if (!glyph_map) read_names(unmapped);
   const std::vector<std::string>& names = glyph_map ? glyph_map->names : unmapped;
   KerningMasters located;
   for (const ImportedMaster& m : masters) {
@@ -330,28 +343,51 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     std::vector<AnchorClassRecord> registry;
     std::vector<AnchorPlacement> placements;
     AnchorReader reader{store.get(), located.locations};
-    // The placements are applied in their order, those of each subtable as
-    // soon as it is read.
-    uint64_t added_at_default = 0;
+    // Every subtable's placements, in their order, are applied glyph by
+    // glyph: a glyph is edited once and its layers found once, and the
+    // anchors of each glyph still go in the order read (a later placement
+    // under a name already given is dropped).
     for (uint16_t index : mark_lookups) {
       auto lookup = read_layout_lookup(header->lookup_list, index, 9, reader.budget);
-      for (ByteView sub : lookup->subtables) {
-        placements.clear();
-        reader.subtable(sub, registry, default_index, x_height, placements);
-        for (const AnchorPlacement& p : placements) {
-          if (p.glyph >= font.glyphs.size()) continue;
-          const AnchorClassRecord& record = registry[p.record];
-          const std::string& name = p.mark ? record.mark_name : record.name;
-          const auto* position = reader.positions[p.slot];
-          Glyph& glyph = edit_glyph(font, p.glyph);
-          for (size_t m = 0; m < masters.size(); ++m) {
-            auto layer = glyph.layers.find(masters[m].master.id);
-            if (layer == glyph.layers.end()) continue;
-            auto& anchors = layer->second.anchors;
-            if (std::any_of(anchors.begin(), anchors.end(), [&name](const Anchor& a) { return a.name == name; })) continue;
-            anchors.push_back({name, position[m].first, position[m].second});
-            if (m == default_index) ++added_at_default;
-          }
+      if (!lookup) continue;
+      for (ByteView sub : lookup->subtables) reader.subtable(sub, registry, default_index, x_height, placements);
+    }
+    // The placements by glyph, each glyph's in their order.
+    const size_t glyph_count = font.glyphs.size();
+    std::vector<uint32_t> starts(glyph_count + 1, 0);
+    for (const AnchorPlacement& p : placements) {
+      if (p.glyph < glyph_count) ++starts[p.glyph + 1];
+    }
+    for (size_t g = 0; g < glyph_count; ++g) starts[g + 1] += starts[g];
+    std::vector<AnchorPlacement> by_glyph(starts[glyph_count]);
+    {
+      std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+      for (const AnchorPlacement& p : placements) {
+        if (p.glyph < glyph_count) by_glyph[next[p.glyph]++] = p;
+      }
+    }
+    uint64_t added_at_default = 0;
+    std::vector<Layer*> layers(masters.size());
+    for (uint32_t g = 0; g < glyph_count; ++g) {
+      const size_t begin = starts[g], end = starts[g + 1];
+      if (begin == end) continue;
+      Glyph& glyph = edit_glyph(font, g);
+      for (size_t m = 0; m < masters.size(); ++m) {
+        auto layer = glyph.layers.find(masters[m].master.id);
+        layers[m] = layer == glyph.layers.end() ? nullptr : &layer->second;
+        if (layers[m]) layers[m]->anchors.reserve(layers[m]->anchors.size() + (end - begin));
+      }
+      for (size_t k = begin; k < end; ++k) {
+        const AnchorPlacement& p = by_glyph[k];
+        const AnchorClassRecord& record = registry[p.record];
+        const std::string& name = p.mark ? record.mark_name : record.name;
+        const auto* position = reader.positions[p.slot];
+        for (size_t m = 0; m < masters.size(); ++m) {
+          if (!layers[m]) continue;
+          auto& anchors = layers[m]->anchors;
+          if (std::any_of(anchors.begin(), anchors.end(), [&name](const Anchor& a) { return a.name == name; })) continue;
+          anchors.push_back({name, position[m].first, position[m].second});
+          if (m == default_index) ++added_at_default;
         }
       }
     }

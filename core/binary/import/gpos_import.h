@@ -24,9 +24,11 @@ struct LayoutTableBytes {
 };
 
 // The glyphs of the font are in glyph id order and its masters those of the
-// list, in its order.
+// list, in its order. `glyph_names`, when the earlier steps hand them over,
+// are the names of the glyphs by id, taken without a copy; any other count
+// than the font's glyphs' (none given) has the names read from the glyphs.
 void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std::vector<ImportedMaster>& masters,
-                          size_t default_index, ImportReport& report);
+                          size_t default_index, ImportReport& report, std::vector<std::string> glyph_names = {});
 
 // Anchor positions side by side, one (x, y) per master of the import for
 // each anchor; an anchor is known by its slot.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <unordered_set>
 
 #include "binary/import/feature_block_check.h"
@@ -30,11 +32,20 @@ struct UnsupportedKind {
 const std::map<uint16_t, UnsupportedKind> kUnsupported = {
     {5, {"contextuel", "contextual"}}, {6, {"contextuel chaîné", "chained contextual"}}, {8, {"inverse", "reverse"}}};
 
-struct SubRule {
-  std::string line;      // "    sub a b by c;"
-  size_t input_end = 0;  // "sub a b", the glyphs the rule replaces, ends here in the line
+// The rules of one lookup, one line each ("    sub a b by c;") in one text.
+struct LookupRules {
+  struct Rule {
+    size_t begin = 0;
+    size_t input_end = 0;  // "    sub a b", the glyphs the rule replaces, ends here
+    size_t end = 0;
+  };
+  std::string text;
+  std::vector<Rule> rules;
 
-  std::string_view input() const { return std::string_view(line).substr(4, input_end - 4); }
+  std::string_view line(const Rule& r) const { return std::string_view(text).substr(r.begin, r.end - r.begin); }
+  std::string_view input(const Rule& r) const {
+    return std::string_view(text).substr(r.begin + 4, r.input_end - r.begin - 4);
+  }
 };
 
 // The rules of the lookups of one table, their names in FEA form.
@@ -47,19 +58,20 @@ class RuleWriter {
   uint64_t written = 0;
   WorkBudget budget;
 
-  std::vector<SubRule> lookup_rules(const LayoutLookup& lookup) {
-    std::vector<SubRule> rules;
+  // The rules are written into `out`, emptied first.
+  void lookup_rules(const LayoutLookup& lookup, LookupRules& out) {
+    out.text.clear();
+    out.rules.clear();
     for (ByteView sub : lookup.subtables) {
       if (written >= kMostRules) break;
       switch (lookup.type) {
-        case 1: single(sub, rules); break;
-        case 2: multiple_or_alternate(sub, false, rules); break;
-        case 3: multiple_or_alternate(sub, true, rules); break;
-        case 4: ligature(sub, rules); break;
+        case 1: single(sub, out); break;
+        case 2: multiple_or_alternate(sub, false, out); break;
+        case 3: multiple_or_alternate(sub, true, out); break;
+        case 4: ligature(sub, out); break;
         default: break;
       }
     }
-    return rules;
   }
 
  private:
@@ -67,6 +79,7 @@ class RuleWriter {
   const std::vector<std::string>& glyph_names_;
   std::vector<std::string> names_;  // the FEA forms of the glyphs met, made when first needed
   std::vector<uint32_t> known_;     // by glyph: its place in names_, kUnknown or kUnusable
+  std::vector<uint32_t> glyphs_;    // the glyphs of the set or ligature being read
 
   const std::string* name(uint32_t glyph) {
     if (glyph >= known_.size()) return nullptr;
@@ -79,8 +92,7 @@ class RuleWriter {
   }
 
   // Adds the rule when every glyph has a name, else counts it skipped.
-  void add(std::vector<SubRule>& rules, const std::vector<uint32_t>& input, const std::vector<uint32_t>& output,
-           bool alternates) {
+  void add(LookupRules& out, std::span<const uint32_t> input, std::span<const uint32_t> output, bool alternates) {
     for (uint32_t g : input) {
       if (!name(g)) return void(++skipped);
     }
@@ -88,34 +100,41 @@ class RuleWriter {
       if (!name(g)) return void(++skipped);
     }
     ++written;
-    SubRule& rule = rules.emplace_back();
-    std::string& line = rule.line;
-    line = "    sub";
-    for (uint32_t g : input) (line += ' ') += *name(g);
-    rule.input_end = line.size();
-    line += alternates ? " from [" : " by ";
+    std::string& text = out.text;
+    LookupRules::Rule& rule = out.rules.emplace_back();
+    rule.begin = text.size();
+    text += "    sub";
+    for (uint32_t g : input) (text += ' ') += *name(g);
+    rule.input_end = text.size();
+    text += alternates ? " from [" : " by ";
     for (size_t k = 0; k < output.size(); ++k) {
-      if (k) line += ' ';
-      line += *name(output[k]);
+      if (k) text += ' ';
+      text += *name(output[k]);
     }
-    if (output.empty()) line += "NULL";
-    line += alternates ? "];" : ";";
+    if (output.empty()) text += "NULL";
+    text += alternates ? "];" : ";";
+    rule.end = text.size();
   }
 
-  // The glyph array of a sequence or alternate set at offset slot i, or
-  // nothing when the slot or the set does not read.
-  std::optional<std::vector<uint32_t>> glyph_set(ByteView sub, uint32_t i) {
+  void add_single(LookupRules& out, uint32_t from, uint32_t to) {
+    const uint32_t input[1] = {from}, output[1] = {to};
+    add(out, input, output, false);
+  }
+
+  // The glyph array of a sequence or alternate set at offset slot i, read
+  // into glyphs_; false when the slot or the set does not read.
+  bool glyph_set(ByteView sub, uint32_t i) {
     auto count = read_u16(sub, 4);
-    if (!count || i >= *count) return std::nullopt;
+    if (!count || i >= *count) return false;
     auto offset = read_u16(sub, 6 + 2 * uint64_t{i});
-    if (!offset) return std::nullopt;
+    if (!offset) return false;
     auto set = sub_view(sub, *offset, 2);
-    if (!set) return std::nullopt;
+    if (!set) return false;
     const uint32_t n = load_u16(set->data());
-    if (!range_inside(2, uint64_t{n} * 2, set->size()) || !budget.spend(n)) return std::nullopt;
-    std::vector<uint32_t> glyphs;
-    for (uint32_t k = 0; k < n; ++k) glyphs.push_back(load_u16(set->data() + 2 + 2 * k));
-    return glyphs;
+    if (!range_inside(2, uint64_t{n} * 2, set->size()) || !budget.spend(n)) return false;
+    glyphs_.clear();
+    for (uint32_t k = 0; k < n; ++k) glyphs_.push_back(load_u16(set->data() + 2 + 2 * k));
+    return true;
   }
 
   std::optional<std::vector<uint16_t>> coverage_of(ByteView sub, uint64_t least) {
@@ -127,13 +146,13 @@ class RuleWriter {
     return glyphs;
   }
 
-  void single(ByteView sub, std::vector<SubRule>& rules) {
+  void single(ByteView sub, LookupRules& out) {
     auto format = read_u16(sub, 0);
     if (format == 1) {
       auto cov = coverage_of(sub, 6);
       if (!cov) return;
       const uint16_t delta = load_u16(sub.data() + 4);
-      for (uint16_t g : *cov) add(rules, {g}, {static_cast<uint16_t>(g + delta)}, false);
+      for (uint16_t g : *cov) add_single(out, g, static_cast<uint16_t>(g + delta));
     } else if (format == 2) {
       auto cov = coverage_of(sub, 6);
       if (!cov) return;
@@ -144,27 +163,27 @@ class RuleWriter {
           ++skipped;
           continue;
         }
-        add(rules, {(*cov)[i]}, {load_u16(sub.data() + 6 + 2 * i)}, false);
+        add_single(out, (*cov)[i], load_u16(sub.data() + 6 + 2 * i));
       }
     }
   }
 
-  void multiple_or_alternate(ByteView sub, bool alternates, std::vector<SubRule>& rules) {
+  void multiple_or_alternate(ByteView sub, bool alternates, LookupRules& out) {
     if (read_u16(sub, 0) != 1) return;
     auto cov = coverage_of(sub, 6);
     if (!cov) return;
     for (size_t i = 0; i < cov->size() && written < kMostRules; ++i) {
-      auto glyphs = glyph_set(sub, static_cast<uint32_t>(i));
-      if (!glyphs) continue;
-      if (alternates && glyphs->empty()) {
+      if (!glyph_set(sub, static_cast<uint32_t>(i))) continue;
+      if (alternates && glyphs_.empty()) {
         ++skipped;
         continue;
       }
-      add(rules, {(*cov)[i]}, *glyphs, alternates);
+      const uint32_t input[1] = {(*cov)[i]};
+      add(out, input, glyphs_, alternates);
     }
   }
 
-  void ligature(ByteView sub, std::vector<SubRule>& rules) {
+  void ligature(ByteView sub, LookupRules& out) {
     if (read_u16(sub, 0) != 1) return;
     auto cov = coverage_of(sub, 6);
     if (!cov) return;
@@ -181,11 +200,12 @@ class RuleWriter {
         auto lig = sub_view(*set, *lig_offset, 4);
         if (!lig) continue;
         const uint32_t components = load_u16(lig->data() + 2);
-        std::vector<uint32_t> input = {(*cov)[i]};
+        glyphs_.assign(1, (*cov)[i]);
         if (components > 1 && range_inside(4, uint64_t{components - 1} * 2, lig->size())) {
-          for (uint32_t c = 0; c + 1 < components; ++c) input.push_back(load_u16(lig->data() + 4 + 2 * c));
+          for (uint32_t c = 0; c + 1 < components; ++c) glyphs_.push_back(load_u16(lig->data() + 4 + 2 * c));
         }
-        add(rules, input, {load_u16(lig->data())}, false);
+        const uint32_t output[1] = {load_u16(lig->data())};
+        add(out, glyphs_, output, false);
       }
     }
   }
@@ -201,16 +221,25 @@ std::string flag_line(uint16_t flag) {
   return words.empty() ? std::string() : fmt::format("    lookupflag {};\n", words);
 }
 
-std::string lookup_block(uint16_t index, uint16_t flag, const std::vector<SubRule>& rules) {
+// The lookup's block; a rule whose input an earlier rule replaces already
+// is left out, as it would never apply.
+std::string lookup_block(uint16_t index, uint16_t flag, const LookupRules& rules) {
   std::unordered_set<std::string_view> seen;
-  seen.reserve(rules.size());
-  std::string lines;
-  for (const SubRule& rule : rules) {
-    if (!seen.insert(rule.input()).second) continue;
-    if (!lines.empty()) lines += '\n';
-    lines += rule.line;
+  seen.reserve(rules.rules.size());
+  const std::string name = fmt::format("import{}", index);
+  std::string block;
+  block.reserve(rules.text.size() + rules.rules.size() + 2 * name.size() + 64);
+  ((block += "lookup ") += name) += " {\n";
+  block += flag_line(flag);
+  bool first = true;
+  for (const LookupRules::Rule& rule : rules.rules) {
+    if (!seen.insert(rules.input(rule)).second) continue;
+    if (!first) block += '\n';
+    first = false;
+    block += rules.line(rule);
   }
-  return fmt::format("lookup import{} {{\n{}{}\n}} import{};", index, flag_line(flag), lines, index);
+  ((block += "\n} ") += name) += ';';
+  return block;
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -229,37 +258,31 @@ std::string trimmed_end(const std::string& text) {
   return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
-struct FeatureItem {
-  const LangSys* langsys;
-  std::vector<uint16_t> lookups;
-};
-
 // The language system whose lookups a target language system takes: its
 // own, else through the fallbacks to the script's default language and to
-// DFLT; nothing when none applies.
-std::optional<LangSys> lookup_source(const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
-                                     const LangSys& target) {
-  if (all_pairs.count(target)) return target;
-  if (scripts.count(target.first)) {
-    if (all_pairs.count({target.first, "dflt"})) return LangSys{target.first, "dflt"};
-    return std::nullopt;
-  }
-  if (all_pairs.count({"DFLT", target.second})) return LangSys{"DFLT", target.second};
-  if (all_pairs.count({"DFLT", "dflt"})) return LangSys{"DFLT", "dflt"};
-  return std::nullopt;
+// DFLT; nothing when none applies. The answer is an element of `all_pairs`.
+const LangSys* lookup_source(const std::set<LangSys>& all_pairs, const std::set<std::string>& scripts,
+                             const LangSys& target) {
+  auto found = [&all_pairs](const LangSys& key) -> const LangSys* {
+    auto it = all_pairs.find(key);
+    return it == all_pairs.end() ? nullptr : &*it;
+  };
+  if (const LangSys* own = found(target)) return own;
+  if (scripts.count(target.first)) return found({target.first, "dflt"});
+  if (const LangSys* dflt = found({"DFLT", target.second})) return dflt;
+  return found({"DFLT", "dflt"});
 }
 
 // The converted lookups a feature applies for a target whose source is that.
-std::vector<uint16_t> target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature,
-                                     const std::optional<LangSys>& source, const std::map<uint16_t, std::string>& blocks) {
-  std::vector<uint16_t> out;
-  if (!source) return out;
+void target_lookups(const std::map<LangSys, std::vector<uint16_t>>& feature, const LangSys* source,
+                    const std::map<uint16_t, std::string>& blocks, std::vector<uint16_t>& out) {
+  out.clear();
+  if (!source) return;
   auto it = feature.find(*source);
-  if (it == feature.end()) return out;
+  if (it == feature.end()) return;
   for (uint16_t l : it->second) {
     if (blocks.count(l)) out.push_back(l);
   }
-  return out;
 }
 
 }  // namespace
@@ -287,6 +310,7 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
   std::map<uint16_t, int> kinds;
   std::map<uint16_t, uint16_t> unsupported;  // lookup → type
   RuleWriter writer(glyph_names);
+  LookupRules rules;
   for (uint16_t index : referenced) {
     auto lookup = read_layout_lookup(header->lookup_list, index, 7, writer.budget);
     if (!lookup) continue;
@@ -295,8 +319,8 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
       continue;
     }
     if (lookup->type < 1 || lookup->type > 4) continue;
-    std::vector<SubRule> rules = writer.lookup_rules(*lookup);
-    if (rules.empty()) continue;
+    writer.lookup_rules(*lookup, rules);
+    if (rules.rules.empty()) continue;
     blocks[index] = lookup_block(index, lookup->flag, rules);
     kinds[index] = lookup->type;
   }
@@ -325,20 +349,50 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
   // without end.
   uint64_t lines_left = kMostRules;
   WorkBudget items_budget;
-  std::vector<std::pair<const LangSys*, std::optional<LangSys>>> sources;  // per target
+  // The targets in language-system order, each with the number of its
+  // source; the lookups of a feature are worked out once per source.
+  struct Target {
+    const LangSys* langsys;
+    size_t source;  // into source_lookups; kNoSource when none applies
+  };
+  constexpr size_t kNoSource = SIZE_MAX;
+  std::vector<Target> target_list;
+  std::vector<const LangSys*> source_list;
   if (!features.empty()) {
-    for (const LangSys& target : targets) sources.emplace_back(&target, lookup_source(pairs, scripts, target));
+    std::map<const LangSys*, size_t> source_numbers;
+    for (const LangSys& target : targets) {
+      const LangSys* source = lookup_source(pairs, scripts, target);
+      size_t number = kNoSource;
+      if (source) {
+        number = source_numbers.try_emplace(source, source_list.size()).first->second;
+        if (number == source_list.size()) source_list.push_back(source);
+      }
+      target_list.push_back({&target, number});
+    }
+    std::sort(target_list.begin(), target_list.end(),
+              [](const Target& a, const Target& b) { return langsys_order(*a.langsys, *b.langsys); });
   }
+  std::vector<std::vector<uint16_t>> source_lookups(source_list.size());
+  const std::vector<uint16_t> none;
+  auto lookups_of = [&](const Target& t) -> const std::vector<uint16_t>& {
+    return t.source == kNoSource ? none : source_lookups[t.source];
+  };
+  std::string body;
   for (const auto& feature : features) {
     if (!items_budget.spend(targets.size())) break;
-    std::vector<FeatureItem> items;
-    bool any = false;
-    for (const auto& source : sources) {
-      items.push_back({source.first, target_lookups(feature.second, source.second, blocks)});
-      any = any || !items.back().lookups.empty();
+    for (size_t i = 0; i < source_list.size(); ++i) {
+      target_lookups(feature.second, source_list[i], blocks, source_lookups[i]);
     }
+    const bool any = std::any_of(target_list.begin(), target_list.end(),
+                                 [&](const Target& t) { return !lookups_of(t).empty(); });
     if (!any) continue;
-    std::vector<std::string> lines;
+    body.clear();
+    uint64_t lines = 0;
+    auto line = [&body, &lines](auto&&... parts) {
+      if (lines++) body += '\n';
+      (body += ... += parts);
+    };
+    auto lookup_line = [&line](uint16_t l) { line("    lookup import", fmt::format_int(l).c_str(), ";"); };
     if (feature.first == "aalt") {
       for (const auto& other : features) {
         if (other.first == "aalt") continue;
@@ -348,26 +402,28 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
             return kind != kinds.end() && (kind->second == kSingle || kind->second == kAlternate);
           });
         });
-        if (listed) lines.push_back(fmt::format("    feature {};", other.first));
+        if (listed) line("    feature ", other.first, ";");
       }
-      if (lines.empty()) continue;
-    } else if (std::all_of(items.begin(), items.end(),
-                           [&items](const FeatureItem& i) { return i.lookups == items.front().lookups; })) {
-      for (uint16_t l : items.front().lookups) lines.push_back(fmt::format("    lookup import{};", l));
+      if (lines == 0) continue;
+    } else if (std::all_of(target_list.begin(), target_list.end(), [&](const Target& t) {
+                 return lookups_of(t) == lookups_of(target_list.front());
+               })) {
+      for (uint16_t l : lookups_of(target_list.front())) lookup_line(l);
     } else {
-      std::sort(items.begin(), items.end(),
-                [](const FeatureItem& a, const FeatureItem& b) { return langsys_order(*a.langsys, *b.langsys); });
-      for (size_t i = 0; i < items.size(); ++i) {
-        const LangSys& ls = *items[i].langsys;
-        if (i == 0 || ls.first != items[i - 1].langsys->first) lines.push_back(fmt::format("    script {};", ls.first));
-        if (ls.second != "dflt") lines.push_back(fmt::format("    language {} exclude_dflt;", ls.second));
-        for (uint16_t l : items[i].lookups) lines.push_back(fmt::format("    lookup import{};", l));
+      for (size_t i = 0; i < target_list.size(); ++i) {
+        const LangSys& ls = *target_list[i].langsys;
+        if (i == 0 || ls.first != target_list[i - 1].langsys->first) line("    script ", ls.first, ";");
+        if (ls.second != "dflt") line("    language ", ls.second, " exclude_dflt;");
+        for (uint16_t l : lookups_of(target_list[i])) lookup_line(l);
       }
     }
-    if (lines.size() > lines_left) break;
-    lines_left -= lines.size();
-    list.push_back({std::nullopt, fmt::format("feature {} {{\n{}\n}} {};", feature.first, joined(lines, "\n"),
-                                              feature.first)});
+    if (lines > lines_left) break;
+    lines_left -= lines;
+    std::string text;
+    text.reserve(body.size() + 2 * feature.first.size() + 16);
+    ((((text += "feature ") += feature.first) += " {\n") += body) += "\n} ";
+    (text += feature.first) += ';';
+    list.push_back({std::nullopt, std::move(text)});
   }
 
   // 8: the notes.

@@ -380,7 +380,7 @@ Result<Font> import_font(ByteView bytes) {
   for (const ImportedMaster& m : masters.masters) font.masters.push_back(m.master);
 
   // 13: glyphs, named and encoded first, then drawn in parallel.
-  const std::vector<std::string> glyph_name_list = glyph_names(**loader, num_glyphs, code_points);
+  std::vector<std::string> glyph_name_list = glyph_names(**loader, num_glyphs, code_points);
   font.glyphs.reserve(num_glyphs);
   for (uint32_t g = 0; g < num_glyphs; ++g) {
     Glyph glyph = new_glyph(glyph_name_list[g]);
@@ -436,7 +436,7 @@ Result<Font> import_font(ByteView bytes) {
   // 18: kerning, anchors and, through them, the substitutions as feature code.
   const LayoutTableBytes layout{table("GDEF").value_or(ByteView{}), table("GPOS").value_or(ByteView{}),
                                 table("kern").value_or(ByteView{}), table("GSUB").value_or(ByteView{})};
-  import_gpos_features(layout, font, masters.masters, masters.default_index, report);
+  import_gpos_features(layout, font, masters.masters, masters.default_index, report, std::move(glyph_name_list));
 
   // 19: colour; the font's palettes are those of CPAL.
   font.palettes.clear();
@@ -450,7 +450,7 @@ Result<Font> import_font(ByteView bytes) {
       if (!layers) continue;
       std::vector<ColorLayer> color_layers;
       for (const ColrLayer& l : *layers) {
-        if (l.glyph_id < num_glyphs) color_layers.push_back({glyph_name_list[l.glyph_id], l.palette_index});
+        if (l.glyph_id < num_glyphs) color_layers.push_back({font.glyphs[l.glyph_id]->name, l.palette_index});
       }
       edit_glyph(font, g).color_layers = std::move(color_layers);
     }

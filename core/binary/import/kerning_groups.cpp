@@ -62,6 +62,11 @@ struct Gatherer {
   WorkBudget budget{uint64_t{1} << 25};
   PairCollection out;
 
+  // One value for every master.
+  void append(double x) {
+    for (size_t m = 0; m < n; ++m) out.pool.push_back(x);
+  }
+
   // The first value record at `at` of a table, one value per master appended
   // to the pool; its device offset counts from that table. The slot, or
   // nothing (and nothing kept) when it is zero everywhere and `keep_zero` is
@@ -73,7 +78,7 @@ struct Gatherer {
     if (fields.x_advance_device) row = variation_index(base, load_u16(base.data() + at + *fields.x_advance_device));
     if (!row || !store) {
       if (x == 0 && !keep_zero) return std::nullopt;
-      out.pool.insert(out.pool.end(), n, x);
+      append(x);
     } else {
       const std::vector<double> v = value_per_master(x, row, store, masters.locations);
       if (!keep_zero && std::all_of(v.begin(), v.end(), [](double d) { return d == 0; })) return std::nullopt;
@@ -135,6 +140,21 @@ struct Gatherer {
     ClassSubtable& table = out.subtables[subtable_key(L, s)];
     table.second = std::move(*def2);
     if (!(format1 & (0x0004 | 0x0040)) || !budget.spend(cells)) return;
+    if (!store || !fields.x_advance_device) {
+      // Plain advances only: read in place, without a device to look for.
+      if (!fields.x_advance) return;
+      const uint8_t* cell = sub.data() + 16 + *fields.x_advance;
+      for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
+        for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
+          const int16_t x = static_cast<int16_t>(load_u16(cell + record * (uint64_t{c1} * class2_count + c2)));
+          if (x == 0) continue;
+          append(x);
+          table.values.emplace_back(class_pair(static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)),
+                                    static_cast<uint32_t>(out.pool.size() / std::max<size_t>(n, 1) - 1));
+        }
+      }
+      return;
+    }
     for (uint32_t c1 = 0; c1 < class1_count; ++c1) {
       for (uint32_t c2 = 1; c2 < class2_count; ++c2) {
         if (auto slot = value(sub, 16 + record * (uint64_t{c1} * class2_count + c2), fields, false)) {
@@ -195,6 +215,7 @@ class KeyNumbers {
   }
 
   std::string_view text_of_rank(uint32_t rank) const { return by_rank_[rank]; }
+  size_t rank_count() const { return by_rank_.size(); }
 
  private:
   std::vector<std::string_view> texts_;  // by number
@@ -222,17 +243,19 @@ std::vector<KernSideGroup> group_by_signature(std::vector<GlyphSignatureItem> it
   struct Run {
     uint32_t glyph;
     size_t begin, end;
+    SignatureItem first;  // items[begin], which most comparisons settle on
   };
   std::vector<Run> runs;
   for (size_t i = 0; i < items.size();) {
     size_t j = i;
     while (j < items.size() && items[j].first == items[i].first) ++j;
-    runs.push_back({items[i].first, i, j});
+    runs.push_back({items[i].first, i, j, items[i].second});
     i = j;
   }
   auto item_of = [&items](size_t k) { return items[k].second; };
   auto compare = [&item_of](const Run& a, const Run& b) {
-    for (size_t i = a.begin, j = b.begin; i < a.end || j < b.end; ++i, ++j) {
+    if (a.first != b.first) return a.first < b.first ? -1 : 1;
+    for (size_t i = a.begin + 1, j = b.begin + 1; i < a.end || j < b.end; ++i, ++j) {
       if (i == a.end) return -1;
       if (j == b.end) return 1;
       if (item_of(i) != item_of(j)) return item_of(i) < item_of(j) ? -1 : 1;
@@ -329,8 +352,7 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     std::sort(listed.second.begin(), listed.second.end(),
               [](const auto& a, const auto& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
   }
-  std::vector<double> sums;                           // n per group pair, in `group_pairs` order
-  std::unordered_map<uint64_t, uint32_t> group_pairs;  // (first group, second group) → index in sums
+  std::vector<double> sums;  // n per group pair, in `group_pair_list` order
   std::vector<std::pair<uint32_t, uint32_t>> group_pair_list;
   std::vector<int64_t> slot(seconds.size(), -1);
   std::vector<uint32_t> touched;
@@ -356,7 +378,6 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
         const std::optional<uint32_t> v = row->second;
         if (slot[second.first] < 0) {
           slot[second.first] = static_cast<int64_t>(sums.size() / std::max<size_t>(n, 1));
-          group_pairs.emplace(pair_key(static_cast<uint32_t>(i), second.first), static_cast<uint32_t>(slot[second.first]));
           group_pair_list.emplace_back(static_cast<uint32_t>(i), second.first);
           touched.push_back(second.first);
           sums.insert(sums.end(), n, 0.0);
@@ -368,6 +389,13 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     }
     for (uint32_t t : touched) slot[t] = -1;
   }
+  // (first group, second group) → its place in group_pair_list and sums.
+  std::vector<Slotted> group_pairs;
+  group_pairs.reserve(group_pair_list.size());
+  for (size_t k = 0; k < group_pair_list.size(); ++k) {
+    group_pairs.emplace_back(pair_key(group_pair_list[k].first, group_pair_list[k].second), static_cast<uint32_t>(k));
+  }
+  std::sort(group_pairs.begin(), group_pairs.end());
   // The table: (first key, second key) → the values of a group pair (in
   // `sums`) or of an exception (in `exceptions`). Group pairs come first;
   // an exception written under the same keys (a lone glyph is its own key)
@@ -396,6 +424,7 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
   recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
   const std::vector<double> zeros(n, 0.0);
   std::vector<double> exact(n);
+  std::vector<size_t> cursors(lookups, 0);
   for (uint64_t key : recorded) {
     const uint32_t g1 = static_cast<uint32_t>(key >> 32), g2 = static_cast<uint32_t>(key);
     if (g1 >= glyph_count || g2 >= glyph_count) continue;
@@ -404,8 +433,13 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       for (size_t m = 0; m < n; ++m) exact[m] += v[m];
     };
     for (size_t L = 0; L < lookups; ++L) {
-      if (auto p = slot_of(data.pairs[L], key)) {
-        add(at(*p));
+      // The keys come in ascending order, as each lookup's pairs are: one
+      // walk along each list finds them.
+      const std::vector<Slotted>& pairs = data.pairs[L];
+      size_t& c = cursors[L];
+      while (c < pairs.size() && pairs[c].first < key) ++c;
+      if (c < pairs.size() && pairs[c].first == key) {
+        add(at(pairs[c].second));
         continue;
       }
       auto claim = data.claims[L].find(g1);
@@ -418,8 +452,9 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
     }
     const double* group_value = zeros.data();
     if (first_group[g1] != UINT32_MAX && second_group[g2] != UINT32_MAX) {
-      auto it = group_pairs.find(pair_key(first_group[g1], second_group[g2]));
-      if (it != group_pairs.end()) group_value = sums.data() + size_t{it->second} * n;
+      if (auto k = slot_of(group_pairs, pair_key(first_group[g1], second_group[g2]))) {
+        group_value = sums.data() + size_t{*k} * n;
+      }
     }
     if (!std::equal(exact.begin(), exact.end(), group_value)) {
       table.push_back({first_numbers.of_glyph(g1, glyph_names), second_numbers.of_glyph(g2, glyph_names),
@@ -427,16 +462,25 @@ bool import_kerning_groups(ByteView lookup_list, const std::vector<uint16_t>& ke
       exceptions.insert(exceptions.end(), exact.begin(), exact.end());
     }
   }
-  // In key order, the last entry of equal keys kept: the stable sort leaves
-  // an exception after the group pair it replaces.
+  // In key order, the last entry of equal keys kept: entries of equal keys
+  // stay in the order they came, an exception after the group pair it
+  // replaces.
   const std::vector<uint32_t> first_ranks = first_numbers.ranks(), second_ranks = second_numbers.ranks();
   for (Entry& e : table) {
     e.first = first_ranks[e.first];
     e.second = second_ranks[e.second];
   }
-  std::stable_sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) {
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
-  });
+  // Two stable passes of a counting sort, by second key then by first.
+  auto sort_by = [&table](size_t ranks, uint32_t Entry::*rank) {
+    std::vector<uint32_t> next(ranks + 1, 0);
+    for (const Entry& e : table) ++next[e.*rank + 1];
+    for (size_t r = 0; r < ranks; ++r) next[r + 1] += next[r];
+    std::vector<Entry> sorted(table.size());
+    for (const Entry& e : table) sorted[next[e.*rank]++] = e;
+    table = std::move(sorted);
+  };
+  sort_by(second_numbers.rank_count(), &Entry::second);
+  sort_by(first_numbers.rank_count(), &Entry::first);
   size_t kept = 0;
   for (size_t i = 0; i < table.size(); ++i) {
     if (kept > 0 && table[kept - 1].first == table[i].first && table[kept - 1].second == table[i].second) --kept;

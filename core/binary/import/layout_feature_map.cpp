@@ -26,13 +26,17 @@ struct FeatureReader {
   FeatureMap map;
   // Script, language and feature tables may be shared by many records.
   WorkBudget budget;
+  // By feature index: the entry of its tag in `map`, found once.
+  std::vector<FeatureMap::mapped_type*> by_index;
 
   void add(uint16_t index, const LangSys& langsys) {
     if (index >= feature_count || !budget.spend(1)) return;
     const uint8_t* record = features.data() + 2 + 6 * uint64_t{index};
     auto table = sub_view(features, load_u16(record + 4), 4);
     if (!table) return;
-    std::vector<uint16_t>& lookups = map[layout_tag_text(record)][langsys];
+    if (by_index.empty()) by_index.resize(feature_count, nullptr);
+    if (!by_index[index]) by_index[index] = &map[layout_tag_text(record)];
+    std::vector<uint16_t>& lookups = (*by_index[index])[langsys];
     const uint32_t count = load_u16(table->data() + 2);
     if (!range_inside(4, uint64_t{count} * 2, table->size()) || !budget.spend(count)) return;
     for (uint32_t i = 0; i < count; ++i) lookups.push_back(load_u16(table->data() + 4 + 2 * i));

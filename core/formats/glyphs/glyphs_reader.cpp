@@ -84,16 +84,16 @@ size_t AlignmentKeyHash::operator()(const AlignmentKey& k) const {
 void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTable& table) {
   auto name = glyph.get_text("glyphname");
   const PlistValue* layers = glyph.get_array("layers");
-  if (!name || !layers || layers->array.empty()) return;
-  for (const auto& layer : layers->array) {
+  if (!name || !layers || layers->array().empty()) return;
+  for (const auto& layer : layers->array()) {
     auto layer_id = layer.get_text("layerId");
     if (!layer_id) continue;
     std::vector<std::pair<std::string, bool>> list;
     if (const PlistValue* shapes = layer.get_array("shapes"))
-      for (const auto& s : shapes->array)
+      for (const auto& s : shapes->array())
         if (auto ref = s.get_text("ref")) list.emplace_back(std::string(*ref), raw_aligned(s));
     if (const PlistValue* comps = layer.get_array("components")) {
-      for (const auto& c : comps->array) {
+      for (const auto& c : comps->array()) {
         if (!c.is_dict()) continue;
         const PlistValue* base = c.get("ref") ? c.get("ref") : c.get("name");
         if (base && base->as_text()) list.emplace_back(std::string(*base->as_text()), raw_aligned(c));
@@ -106,6 +106,9 @@ void collect_component_alignment(const PlistValue& glyph, ComponentAlignmentTabl
 Layer convert_glyphs_layer(const SourceLayer& source) {
   Layer layer;
   layer.width = source.width;
+  layer.contours.reserve(static_cast<size_t>(std::count_if(source.shapes.begin(), source.shapes.end(), [](const SourceShape& s) {
+    return std::holds_alternative<SourcePath>(s);
+  })));
   for (const auto& shape : source.shapes) {
     if (const auto* path = std::get_if<SourcePath>(&shape)) {
       bool quadratic = std::any_of(path->nodes.begin(), path->nodes.end(), [](const SourceNode& n) {
@@ -114,6 +117,7 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
       if (quadratic) continue;
       Contour c;
       c.closed = path->closed;
+      c.nodes.reserve(path->nodes.size());
       for (const auto& n : path->nodes) {
         Node node;
         node.x = n.x;
@@ -146,16 +150,12 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
 }
 
 Result<Font> read_glyphs_file(const fs::path& path) {
-  auto raw = load_glyphs_plist(path);
-  if (!raw) return fail(raw.error());
-  auto parsed = source_font_from_plist(*raw);
-  if (!parsed) return fail(parsed.error());
-  const SourceFont& src = *parsed;
-
   // The parsed font says nothing of component alignment: the raw file does.
   ComponentAlignmentTable alignment;
-  if (const PlistValue* glyphs = raw->get_array("glyphs"))
-    for (const auto& g : glyphs->array) collect_component_alignment(g, alignment);
+  auto parsed =
+      load_glyphs_source(path, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); });
+  if (!parsed) return fail(parsed.error());
+  SourceFont& src = *parsed;
 
   Font font = new_font();
   font.info.version_major = static_cast<uint16_t>(std::clamp<int64_t>(src.version_major, 0, 65535));
@@ -254,11 +254,13 @@ Result<Font> read_glyphs_file(const fs::path& path) {
   for (const auto& glyph_name : src.glyph_order) {
     auto it = src.glyphs.find(glyph_name);
     if (it == src.glyphs.end()) continue;
-    const SourceGlyph& sg = it->second;
+    SourceGlyph& sg = it->second;
     Glyph g = new_glyph(sg.name);
     g.unicodes = sg.unicodes;
     g.export_ = sg.exported;
-    for (const auto& sl : sg.layers) {
+    // The source layers go once converted, so the model's outlines take the memory they held.
+    const std::vector<SourceLayer> source_layers = std::move(sg.layers);
+    for (const auto& sl : source_layers) {
       if (!sl.associated_master_id) {
         auto id = std::find_if(master_ids.begin(), master_ids.end(), [&](auto& p) { return p.first == sl.layer_id; });
         if (id == master_ids.end()) continue;

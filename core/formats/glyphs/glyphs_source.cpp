@@ -1,6 +1,7 @@
 #include "formats/glyphs/glyphs_source.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -28,7 +29,7 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 std::vector<double> numbers_of(const PlistValue* v) {
   std::vector<double> out;
   if (!v || !v->is_array()) return out;
-  for (const auto& e : v->array) out.push_back(e.as_number().value_or(0.0));
+  for (const auto& e : v->array()) out.push_back(e.as_number().value_or(0.0));
   return out;
 }
 
@@ -51,10 +52,21 @@ std::vector<double> numbers_in_text(std::string_view text) {
   return out;
 }
 
+// A word that is one finite decimal number as it stands, which is what node
+// coordinates are; anything else goes through numbers_in_text.
+bool plain_number(std::string_view word, double& value) {
+  if (word.empty() || word.front() == '+') return false;
+  for (char c : word)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E')) return false;
+  const char* end = word.data() + word.size();
+  auto [p, ec] = std::from_chars(word.data(), end, value);
+  return ec == std::errc() && p == end && std::isfinite(value);
+}
+
 const PlistValue* custom_parameter(const PlistValue& owner, std::string_view name) {
   const PlistValue* params = owner.get_array("customParameters");
   if (!params) return nullptr;
-  for (const auto& p : params->array) {
+  for (const auto& p : params->array()) {
     if (p.get_text("name") == name && p.get_int("disabled").value_or(0) != 1) return p.get("value");
   }
   return nullptr;
@@ -69,13 +81,13 @@ std::string text_or(const PlistValue& d, std::string_view key, std::string_view 
 std::optional<std::string> property_value(const PlistValue& prop) {
   if (auto v = prop.get_text("value")) return std::string(*v);
   const PlistValue* values = prop.get_array("values");
-  if (!values || values->array.empty()) return std::nullopt;
+  if (!values || values->array().empty()) return std::nullopt;
   for (std::string_view lang : {"dflt", "ENG"}) {
-    for (const auto& e : values->array)
+    for (const auto& e : values->array())
       if (e.get_text("language") == lang)
         if (auto v = e.get_text("value")) return std::string(*v);
   }
-  if (auto v = values->array.front().get_text("value")) return std::string(*v);
+  if (auto v = values->array().front().get_text("value")) return std::string(*v);
   return std::nullopt;
 }
 
@@ -97,7 +109,7 @@ void read_names(const PlistValue& root, SourceFont& font) {
     if (const PlistValue* v = custom_parameter(root, key); v && v->as_text())
       font.names[std::string(*entry_for(key))] = std::string(*v->as_text());
   if (const PlistValue* props = root.get_array("properties")) {
-    for (const auto& p : props->array) {
+    for (const auto& p : props->array()) {
       auto key = p.get_text("key");
       if (!key) continue;
       if (auto entry = entry_for(*key)) font.names[std::string(*entry)] = property_value(p);
@@ -115,16 +127,16 @@ constexpr std::string_view kFormat2InstanceKeys[] = {"interpolationWeight", "int
 void read_axes(const PlistValue& root, SourceFont& font) {
   if (font.format_version >= 3) {
     if (const PlistValue* axes = root.get_array("axes"))
-      for (const auto& a : axes->array) font.axes.push_back({text_or(a, "name", ""), text_or(a, "tag", "")});
+      for (const auto& a : axes->array()) font.axes.push_back({text_or(a, "name", ""), text_or(a, "tag", "")});
     return;
   }
   if (const PlistValue* axes = custom_parameter(root, "Axes"); axes && axes->is_array()) {
-    for (const auto& a : axes->array) font.axes.push_back({text_or(a, "Name", ""), text_or(a, "Tag", "")});
+    for (const auto& a : axes->array()) font.axes.push_back({text_or(a, "Name", ""), text_or(a, "Tag", "")});
     return;
   }
   font.axes = {{"Weight", "wght"}, {"Width", "wdth"}};
   if (const PlistValue* masters = root.get_array("fontMaster"))
-    for (const auto& m : masters->array)
+    for (const auto& m : masters->array())
       if (m.get("customValue")) {
         font.axes.push_back({"Custom", "XXXX"});
         break;
@@ -153,14 +165,14 @@ void read_masters(const PlistValue& root, SourceFont& font) {
   std::vector<std::string> metric_types;
   std::vector<bool> filtered;
   if (const PlistValue* metrics = root.get_array("metrics")) {
-    for (const auto& m : metrics->array) {
+    for (const auto& m : metrics->array()) {
       metric_types.push_back(text_or(m, "type", ""));
       filtered.push_back(m.get("filter") != nullptr);
     }
   } else {
     metric_types = {"ascender", "cap height", "x-height", "baseline", "descender"};
   }
-  for (const auto& m : masters->array) {
+  for (const auto& m : masters->array()) {
     SourceMaster master;
     master.id = text_or(m, "id", "");
     if (font.format_version >= 3) {
@@ -168,11 +180,11 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.axis_values = numbers_of(m.get("axesValues"));
       if (const PlistValue* values = m.get_array("metricValues")) {
         for (bool pass_filtered : {false, true}) {
-          for (size_t i = 0; i < values->array.size() && i < metric_types.size(); ++i) {
+          for (size_t i = 0; i < values->array().size() && i < metric_types.size(); ++i) {
             const std::string& type = metric_types[i];
             if (type.empty() || master.metrics.count(type)) continue;
             if (i < filtered.size() && filtered[i] != pass_filtered) continue;
-            master.metrics[type] = values->array[i].get_number("pos").value_or(0.0);
+            master.metrics[type] = values->array()[i].get_number("pos").value_or(0.0);
           }
         }
       }
@@ -190,19 +202,20 @@ void read_masters(const PlistValue& root, SourceFont& font) {
   }
   // User to design coordinates per axis; entries that are not numbers are skipped.
   if (const PlistValue* mappings = custom_parameter(root, "Axis Mappings"); mappings && mappings->is_dict()) {
-    for (const PlistValue& axis : mappings->dict) {
+    for (const PlistValue& axis : mappings->dict()) {
       if (!axis.is_dict()) continue;
       std::vector<std::pair<double, double>> pairs;
-      for (const PlistValue& entry : axis.dict) {
+      for (const PlistValue& entry : axis.dict()) {
+        const std::string key(entry.key);
         char* end = nullptr;
-        const double user = std::strtod(entry.key.c_str(), &end);
+        const double user = std::strtod(key.c_str(), &end);
         const auto design = entry.as_number();
-        if (end == entry.key.c_str() || *end != '\0' || !design || !std::isfinite(user) || !std::isfinite(*design))
+        if (end == key.c_str() || *end != '\0' || !design || !std::isfinite(user) || !std::isfinite(*design))
           continue;
         pairs.emplace_back(user, *design);
       }
       std::sort(pairs.begin(), pairs.end());
-      if (pairs.size() >= 2) font.axis_mappings[axis.key] = std::move(pairs);
+      if (pairs.size() >= 2) font.axis_mappings[std::string(axis.key)] = std::move(pairs);
     }
   }
   // The default master: named by the origin parameter, else the first.
@@ -221,7 +234,7 @@ void read_masters(const PlistValue& root, SourceFont& font) {
 void read_instances(const PlistValue& root, SourceFont& font) {
   const PlistValue* instances = root.get_array("instances");
   if (!instances) return;
-  for (const auto& i : instances->array) {
+  for (const auto& i : instances->array()) {
     SourceInstance inst;
     inst.name = text_or(i, "name", "Regular");
     if (font.format_version >= 3) {
@@ -252,31 +265,35 @@ SourcePath read_path(const PlistValue& p, int format) {
   path.closed = p.get_int("closed").value_or(0) == 1;
   const PlistValue* nodes = p.get_array("nodes");
   if (!nodes) return path;
-  for (const auto& n : nodes->array) {
+  path.nodes.reserve(nodes->array().size());
+  for (const auto& n : nodes->array()) {
     SourceNode node;
-    if (n.is_array() && n.array.size() >= 3) {
-      node.x = n.array[0].as_number().value_or(0);
-      node.y = n.array[1].as_number().value_or(0);
-      node.type = node_type(n.array[2].as_text().value_or(""), false).value_or(NodeType::Line);
+    if (n.is_array() && n.array().size() >= 3) {
+      node.x = n.array()[0].as_number().value_or(0);
+      node.y = n.array()[1].as_number().value_or(0);
+      node.type = node_type(n.array()[2].as_text().value_or(""), false).value_or(NodeType::Line);
     } else if (auto text = n.as_text()) {
       // Format 2: "x y TYPE" with an optional "SMOOTH".
-      std::vector<std::string> words;
-      std::string cur;
-      for (char c : *text) {
-        if (c == ' ') {
-          if (!cur.empty()) words.push_back(std::move(cur));
-          cur.clear();
-        } else {
-          cur.push_back(c);
+      std::array<std::string_view, 4> words;
+      size_t count = 0;
+      for (size_t i = 0; i < text->size();) {
+        if ((*text)[i] == ' ') {
+          ++i;
+          continue;
         }
+        const size_t end = std::min(text->find(' ', i), text->size());
+        if (count < words.size()) words[count] = text->substr(i, end - i);
+        ++count;
+        i = end;
       }
-      if (!cur.empty()) words.push_back(std::move(cur));
-      if (words.size() < 3) continue;
-      auto nums = numbers_in_text(words[0] + " " + words[1]);
-      if (nums.size() < 2) continue;
-      node.x = nums[0];
-      node.y = nums[1];
-      bool smooth = words.size() > 3 && words[3] == "SMOOTH";
+      if (count < 3) continue;
+      if (!plain_number(words[0], node.x) || !plain_number(words[1], node.y)) {
+        auto nums = numbers_in_text(std::string(words[0]) + " " + std::string(words[1]));
+        if (nums.size() < 2) continue;
+        node.x = nums[0];
+        node.y = nums[1];
+      }
+      bool smooth = count > 3 && words[3] == "SMOOTH";
       node.type = node_type(words[2], smooth).value_or(NodeType::Line);
     } else {
       continue;
@@ -330,19 +347,20 @@ SourceLayer read_layer(const PlistValue& l, int format) {
   }
   if (format >= 3) {
     if (const PlistValue* shapes = l.get_array("shapes")) {
-      for (const auto& s : shapes->array) {
+      layer.shapes.reserve(shapes->array().size());
+      for (const auto& s : shapes->array()) {
         if (s.get("ref")) layer.shapes.emplace_back(read_component(s, format));
         else if (s.get("nodes")) layer.shapes.emplace_back(read_path(s, format));
       }
     }
   } else {
     if (const PlistValue* paths = l.get_array("paths"))
-      for (const auto& p : paths->array) layer.shapes.emplace_back(read_path(p, format));
+      for (const auto& p : paths->array()) layer.shapes.emplace_back(read_path(p, format));
     if (const PlistValue* comps = l.get_array("components"))
-      for (const auto& c : comps->array) layer.shapes.emplace_back(read_component(c, format));
+      for (const auto& c : comps->array()) layer.shapes.emplace_back(read_component(c, format));
   }
   if (const PlistValue* anchors = l.get_array("anchors")) {
-    for (const auto& a : anchors->array) {
+    for (const auto& a : anchors->array()) {
       SourceAnchor anchor;
       anchor.name = text_or(a, "name", "");
       std::vector<double> p = format >= 3 ? numbers_of(a.get("pos")) : numbers_in_text(a.get_text("position").value_or(""));
@@ -380,12 +398,12 @@ std::vector<uint32_t> read_unicodes(const PlistValue& g, int format) {
     if (auto n = v.as_int(); n && *n >= 0 && *n <= 0x10FFFF) cps.insert(static_cast<uint32_t>(*n));
   };
   if (format >= 3) {
-    if (u->is_array()) for (const auto& e : u->array) add_decimal(e);
+    if (u->is_array()) for (const auto& e : u->array()) add_decimal(e);
     else add_decimal(*u);
   } else if (auto text = u->as_text()) {
     add_hex(*text);
   } else if (u->is_array()) {
-    for (const auto& e : u->array)
+    for (const auto& e : u->array())
       if (auto t = e.as_text()) add_hex(*t);
   }
   return {cps.begin(), cps.end()};
@@ -400,18 +418,41 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
   auto right = g.get_text(format >= 3 ? "kernRight" : "rightKerningGroup");
   if (left) glyph.left_group = std::string(*left);
   if (right) glyph.right_group = std::string(*right);
-  if (const PlistValue* layers = g.get_array("layers"))
-    for (const auto& l : layers->array) glyph.layers.push_back(read_layer(l, format));
+  if (const PlistValue* layers = g.get_array("layers")) {
+    glyph.layers.reserve(layers->array().size());
+    for (const auto& l : layers->array()) glyph.layers.push_back(read_layer(l, format));
+  }
   return glyph;
 }
 
-void read_glyphs(const PlistValue& root, SourceFont& font) {
+// How the glyph entries are read: those the parse left unread are parsed one
+// at a time from `document` (a fault named after `file_name`); each is shown
+// to `on_glyph` once read and, with `release`, emptied, so the source glyphs
+// reuse the memory the entries held instead of growing the process by a
+// second copy of the outlines.
+struct GlyphReading {
+  const PlistDocument* document = nullptr;
+  std::string_view file_name;
+  const GlyphEntryVisitor* on_glyph = nullptr;
+  bool release = false;
+};
+
+std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font, const GlyphReading& reading) {
   const PlistValue* glyphs = root.get_array("glyphs");
-  if (!glyphs) return;
+  if (!glyphs) return std::nullopt;
   std::vector<std::string> file_order;
-  for (const auto& g : glyphs->array) {
+  for (const auto& entry : glyphs->array()) {
+    PlistValue parsed;
+    if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
+      auto value = parse_deferred(*reading.document, entry);
+      if (!value) return fmt::format("{} : {}", reading.file_name, value.error());
+      parsed = std::move(value).value();
+    }
+    const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? parsed : entry;
     if (!g.is_dict()) continue;
     SourceGlyph glyph = read_glyph(g, font.format_version);
+    if (reading.on_glyph && *reading.on_glyph) (*reading.on_glyph)(g);
+    if (reading.release) const_cast<PlistValue&>(entry) = PlistValue{};  // the caller handed over the list
     if (glyph.name.empty() || font.glyphs.count(glyph.name)) continue;
     file_order.push_back(glyph.name);
     font.glyphs.emplace(glyph.name, std::move(glyph));
@@ -419,7 +460,7 @@ void read_glyphs(const PlistValue& root, SourceFont& font) {
   // A glyphOrder parameter puts its names first; the others follow in file order.
   std::set<std::string> placed;
   if (const PlistValue* order = custom_parameter(root, "glyphOrder"); order && order->is_array()) {
-    for (const auto& n : order->array) {
+    for (const auto& n : order->array()) {
       auto name = n.as_text();
       if (name && font.glyphs.count(std::string(*name)) && placed.insert(std::string(*name)).second)
         font.glyph_order.emplace_back(*name);
@@ -427,17 +468,18 @@ void read_glyphs(const PlistValue& root, SourceFont& font) {
   }
   for (auto& n : file_order)
     if (!placed.count(n)) font.glyph_order.push_back(std::move(n));
+  return std::nullopt;
 }
 
 void read_kerning(const PlistValue& root, SourceFont& font) {
   const PlistValue* kerning = root.get_dict(font.format_version >= 3 ? "kerningLTR" : "kerning");
   if (!kerning) kerning = root.get_dict("kerning");
   if (!kerning) return;
-  for (const auto& firsts : kerning->dict) {
-    auto& pairs = font.kerning[firsts.key];
-    for (const auto& seconds : firsts.dict)
-      for (const auto& value : seconds.dict)
-        if (auto v = value.as_number()) pairs.push_back({seconds.key, value.key, *v});
+  for (const auto& firsts : kerning->dict()) {
+    auto& pairs = font.kerning[std::string(firsts.key)];
+    for (const auto& seconds : firsts.dict())
+      for (const auto& value : seconds.dict())
+        if (auto v = value.as_number()) pairs.push_back({std::string(seconds.key), std::string(value.key), *v});
   }
 }
 
@@ -445,13 +487,13 @@ void read_features(const PlistValue& root, SourceFont& font) {
   const bool v3 = font.format_version >= 3;
   auto disabled = [](const PlistValue& e) { return e.get_int("disabled").value_or(0) == 1; };
   if (const PlistValue* prefixes = root.get_array("featurePrefixes"))
-    for (const auto& p : prefixes->array)
+    for (const auto& p : prefixes->array())
       font.features.push_back({text_or(p, "code", ""), disabled(p)});
   if (const PlistValue* classes = root.get_array("classes"))
-    for (const auto& c : classes->array)
+    for (const auto& c : classes->array())
       font.features.push_back({fmt::format("@{} = [ {}\n];", text_or(c, "name", ""), text_or(c, "code", "")), disabled(c)});
   if (const PlistValue* features = root.get_array("features")) {
-    for (const auto& f : features->array) {
+    for (const auto& f : features->array()) {
       std::string tag = text_or(f, v3 ? "tag" : "name", "");
       if (tag.empty()) tag = text_or(f, v3 ? "name" : "tag", "");
       font.features.push_back({fmt::format("feature {0} {{\n{1}\n}} {0};", tag, text_or(f, "code", "")), disabled(f)});
@@ -465,27 +507,27 @@ Result<std::string> read_text(const fs::path& path) {
   return std::move(bytes).value();
 }
 
-Result<PlistValue> parse_file(const fs::path& path) {
+Result<PlistDocument> parse_file(const fs::path& path, std::string_view deferred_key = {}) {
   auto text = read_text(path);
   if (!text) return fail(text.error());
-  auto value = parse_plist_text(*text);
+  auto value = parse_plist_text(std::move(text).value(), deferred_key);
   if (!value) return fail(fmt::format("{} : {}", path.filename().string(), value.error()));
   return value;
 }
 
 // A package keeps the font's own keys in fontinfo.plist, the glyph order in
 // order.plist and one file per glyph under glyphs/: put them back together.
-Result<PlistValue> assemble_package(const fs::path& dir) {
+Result<PlistDocument> assemble_package(const fs::path& dir) {
   auto info = parse_file(dir / "fontinfo.plist");
   if (!info) return info;
   if (!info->is_dict()) return fail("fontinfo.plist : un dictionnaire est attendu");
-  PlistValue root = std::move(info).value();
+  PlistDocument root = std::move(info).value();
 
   std::vector<std::string> order;
   if (fs::exists(dir / "order.plist")) {
     auto o = parse_file(dir / "order.plist");
     if (!o) return o;
-    for (const auto& n : o->array)
+    for (const auto& n : o->array())
       if (auto t = n.as_text()) order.emplace_back(*t);
   }
   std::error_code ec;
@@ -505,28 +547,31 @@ Result<PlistValue> assemble_package(const fs::path& dir) {
     std::string n(*name);
     if (by_name.count(n)) continue;
     file_order.push_back(n);
-    by_name.emplace(n, std::move(g).value());
+    root.adopt_texts(*g);  // the glyph's values view its file's text
+    by_name.emplace(n, std::move(static_cast<PlistValue&>(*g)));
   }
   PlistValue glyphs;
   glyphs.kind = PlistValue::Kind::Array;
   for (const auto& n : order) {
     auto it = by_name.find(n);
     if (it == by_name.end()) continue;
-    glyphs.array.push_back(std::move(it->second));
+    glyphs.items.push_back(std::move(it->second));
     by_name.erase(it);
   }
   for (const auto& n : file_order) {
     auto it = by_name.find(n);
-    if (it != by_name.end()) glyphs.array.push_back(std::move(it->second));
+    if (it != by_name.end()) glyphs.items.push_back(std::move(it->second));
   }
   glyphs.key = "glyphs";
-  root.dict.push_back(std::move(glyphs));
+  root.items.push_back(std::move(glyphs));
   return root;
 }
 
 }  // namespace
 
-Result<SourceFont> source_font_from_plist(const PlistValue& root) {
+namespace {
+
+Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& reading) {
   if (!root.is_dict()) return fail("ce n’est pas un fichier Glyphs : un dictionnaire est attendu");
   SourceFont font;
   font.format_version = static_cast<int>(root.get_int(".formatVersion").value_or(2));
@@ -537,21 +582,30 @@ Result<SourceFont> source_font_from_plist(const PlistValue& root) {
   read_axes(root, font);
   read_masters(root, font);
   read_instances(root, font);
-  read_glyphs(root, font);
+  if (auto fault = read_glyphs(root, font, reading)) return fail(std::move(*fault));
   read_kerning(root, font);
   read_features(root, font);
   return font;
 }
 
-Result<PlistValue> load_glyphs_plist(const fs::path& path) {
+}  // namespace
+
+Result<SourceFont> source_font_from_plist(const PlistValue& root) { return read_source_font(root, {}); }
+
+Result<PlistDocument> load_glyphs_plist(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec) ? assemble_package(path) : parse_file(path);
 }
 
-Result<SourceFont> load_glyphs_source(const fs::path& path) {
-  auto root = load_glyphs_plist(path);
+Result<SourceFont> load_glyphs_source(const fs::path& path, const GlyphEntryVisitor& on_glyph) {
+  std::error_code ec;
+  const bool package = fs::is_directory(path, ec);
+  auto root = package ? assemble_package(path) : parse_file(path, "glyphs");
   if (!root) return fail(root.error());
-  return source_font_from_plist(*root);
+  const std::string file_name = path.filename().string();
+  return read_source_font(*root, {.document = &*root, .file_name = file_name, .on_glyph = &on_glyph, .release = true});
 }
+
+Result<SourceFont> load_glyphs_source(const fs::path& path) { return load_glyphs_source(path, {}); }
 
 }  // namespace quillora::glyphs

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -109,9 +110,14 @@ struct SourceFont {
 
 // Reads a .glyphs file or a .glyphspackage folder.
 Result<SourceFont> load_glyphs_source(const std::filesystem::path& path);
+// The same, showing each entry of the file's "glyphs" list to `on_glyph` once
+// read. The entries are parsed one at a time and let go, so the property list
+// of a large file is never held whole.
+using GlyphEntryVisitor = std::function<void(const PlistValue&)>;
+Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, const GlyphEntryVisitor& on_glyph);
 // The raw property list of a .glyphs file, or of a package put back together
 // as one (its glyph files under "glyphs", in the package's glyph order).
-Result<PlistValue> load_glyphs_plist(const std::filesystem::path& path);
+Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path);
 // Reads the parsed top-level dictionary of a .glyphs file.
 Result<SourceFont> source_font_from_plist(const PlistValue& root);
 

@@ -1,6 +1,8 @@
 #include "formats/glyphs/plist_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,9 +21,32 @@ bool is_bare_char(unsigned char c) {
          c == '_' || c == '-' || c == '+' || c == '$' || c == ':' || c == '/' || c >= 0x80;
 }
 
+// The texts a document's values view: the parsed text itself and the decoded
+// copies of strings with escapes. Neither moves once made (the deque keeps its
+// elements in place as it grows), so the views hold for the document's life.
+}  // namespace
+
+struct PlistTexts {
+  std::string source;
+  std::deque<std::string> decoded;
+};
+
+namespace {
+
 class Parser {
  public:
-  explicit Parser(std::string_view t) : t_(t) {}
+  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {})
+      : texts_(texts), t_(texts.source), deferred_key_(deferred_key) {}
+
+  // The dictionary whose text `item.text` views, parsed where it stands in
+  // the text, so a fault is placed as in the whole text.
+  Result<PlistValue> deferred(const PlistValue& item) {
+    pos_ = static_cast<size_t>(item.text.data() - t_.data());
+    PlistValue v;
+    if (!value(v, kDeferredDepth)) return fail(error_);
+    if (pos_ != pos_of_end(item)) return fail(std::string("liste de propriétés illisible"));
+    return v;
+  }
 
   Result<PlistValue> document() {
     PlistValue v;
@@ -94,7 +119,7 @@ class Parser {
     if (c == '<') return data(out);
     if (bare_at(pos_)) {
       out.kind = PlistValue::Kind::Token;
-      out.text = std::string(bare());
+      out.text = bare();
       return true;
     }
     set_error(fmt::format("caractère inattendu « {} »", c));
@@ -113,11 +138,11 @@ class Parser {
     return t_.substr(start, pos_ - start);
   }
 
-  bool key(std::string& out) {
+  bool key(std::string_view& out) {
     skip_space();
     if (pos_ < t_.size() && t_[pos_] == '"') return quoted(out);
     if (bare_at(pos_)) {
-      out = std::string(bare());
+      out = bare();
       return true;
     }
     set_error("clé attendue");
@@ -143,9 +168,44 @@ class Parser {
     std::size_t base_;
   };
 
+  size_t pos_of_end(const PlistValue& item) const {
+    return static_cast<size_t>(item.text.data() + item.text.size() - t_.data());
+  }
+
+  // Skips a dictionary from its "{" to the "}" that closes it, over strings,
+  // data and comments, without reading it; false when the text ends first or
+  // the brackets do not balance.
+  bool skim_container() {
+    int open = 0;
+    while (pos_ < t_.size()) {
+      const char c = t_[pos_];
+      if (c == '"') {
+        for (++pos_; pos_ < t_.size() && t_[pos_] != '"'; ++pos_)
+          if (t_[pos_] == '\\') ++pos_;
+        if (pos_ >= t_.size()) return false;
+      } else if (c == '/' && !bare_at(pos_)) {
+        skip_space();
+        continue;
+      } else if (c == '<') {
+        pos_ = t_.find('>', pos_);
+        if (pos_ == std::string_view::npos) return false;
+      } else if (c == '{' || c == '(') {
+        ++open;
+      } else if (c == '}' || c == ')') {
+        if (--open < 0) return false;
+        if (open == 0) {
+          ++pos_;
+          return true;
+        }
+      }
+      ++pos_;
+    }
+    return false;
+  }
+
   bool dict(PlistValue& out, int depth) {
     out.kind = PlistValue::Kind::Dict;
-    const Gathered gathered(pending_, out.dict);
+    const Gathered gathered(pending_, out.items);
     ++pos_;
     for (;;) {
       skip_space();
@@ -157,18 +217,22 @@ class Parser {
         ++pos_;
         return true;
       }
-      std::string k;
+      std::string_view k;
       if (!key(k) || !expect('=')) return false;
       PlistValue v;
-      if (!value(v, depth + 1) || !expect(';')) return false;
-      v.key = std::move(k);
+      skip_space();
+      const bool deferred = depth == 0 && !deferred_key_.empty() && k == deferred_key_ && pos_ < t_.size() && t_[pos_] == '(';
+      if (!(deferred ? array(v, depth + 1, true) : value(v, depth + 1)) || !expect(';')) return false;
+      v.key = k;
       pending_.push_back(std::move(v));
     }
   }
 
-  bool array(PlistValue& out, int depth) {
+  // With `defer_dicts`, dictionary items keep their text to be parsed when
+  // wanted (one whose end cannot be found is parsed now, which gives its fault).
+  bool array(PlistValue& out, int depth, bool defer_dicts = false) {
     out.kind = PlistValue::Kind::Array;
-    const Gathered gathered(pending_, out.array);
+    const Gathered gathered(pending_, out.items);
     ++pos_;
     skip_space();
     if (pos_ < t_.size() && t_[pos_] == ')') {
@@ -177,7 +241,14 @@ class Parser {
     }
     for (;;) {
       PlistValue v;
-      if (!value(v, depth + 1)) return false;
+      const size_t start = pos_;
+      if (defer_dicts && pos_ < t_.size() && t_[pos_] == '{' && skim_container()) {
+        v.kind = PlistValue::Kind::Deferred;
+        v.text = t_.substr(start, pos_ - start);
+      } else {
+        pos_ = start;
+        if (!value(v, depth + 1)) return false;
+      }
       pending_.push_back(std::move(v));
       skip_space();
       if (pos_ < t_.size() && t_[pos_] == ',') {
@@ -201,6 +272,7 @@ class Parser {
   bool data(PlistValue& out) {
     out.kind = PlistValue::Kind::Data;
     ++pos_;
+    std::string& bytes = texts_.decoded.emplace_back();
     int nibble = -1;
     while (pos_ < t_.size() && t_[pos_] != '>') {
       char c = t_[pos_];
@@ -215,7 +287,7 @@ class Parser {
       }
       if (nibble < 0) nibble = v;
       else {
-        out.text.push_back(static_cast<char>(nibble << 4 | v));
+        bytes.push_back(static_cast<char>(nibble << 4 | v));
         nibble = -1;
       }
       ++pos_;
@@ -225,16 +297,28 @@ class Parser {
       return false;
     }
     ++pos_;
+    out.text = bytes;
     return true;
   }
 
-  bool quoted(std::string& out) {
+  // A string without escapes is viewed where it stands; one with escapes is
+  // decoded into a copy of its own.
+  bool quoted(std::string_view& view) {
     ++pos_;
-    out.clear();
+    const size_t start = pos_;
+    const size_t stop = t_.find_first_of("\"\\", pos_);
+    if (stop != std::string_view::npos && t_[stop] == '"') {
+      view = t_.substr(start, stop - start);
+      pos_ = stop + 1;
+      return true;
+    }
+    std::string& out = texts_.decoded.emplace_back(t_.substr(start, std::min(stop, t_.size()) - start));
+    pos_ = std::min(stop, t_.size());
     while (pos_ < t_.size()) {
       char c = t_[pos_];
       if (c == '"') {
         ++pos_;
+        view = out;
         return true;
       }
       if (c != '\\') {
@@ -298,18 +382,30 @@ class Parser {
     return cp;
   }
 
+  PlistTexts& texts_;
   std::string_view t_;
   size_t pos_ = 0;
   bool ok_ = true;
   std::vector<PlistValue> pending_;  // the open containers' entries, innermost last
+  std::string_view deferred_key_;    // the top dictionary's array whose dictionaries wait
   std::string error_;
 };
 
 }  // namespace
 
+const std::vector<PlistValue>& PlistValue::dict() const {
+  static const std::vector<PlistValue> kNone;
+  return kind == Kind::Dict ? items : kNone;
+}
+
+const std::vector<PlistValue>& PlistValue::array() const {
+  static const std::vector<PlistValue> kNone;
+  return kind == Kind::Array ? items : kNone;
+}
+
 std::optional<std::string_view> PlistValue::as_text() const {
   if (!is_text()) return std::nullopt;
-  return std::string_view(text);
+  return text;
 }
 
 std::optional<int64_t> PlistValue::as_int() const {
@@ -336,7 +432,7 @@ std::optional<double> PlistValue::as_number() const {
 
 const PlistValue* PlistValue::get(std::string_view key) const {
   if (kind != Kind::Dict) return nullptr;
-  for (auto it = dict.rbegin(); it != dict.rend(); ++it)
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
     if (it->key == key) return &*it;
   return nullptr;
 }
@@ -366,6 +462,33 @@ std::optional<double> PlistValue::get_number(std::string_view key) const {
   return v ? v->as_number() : std::nullopt;
 }
 
-Result<PlistValue> parse_plist_text(std::string_view text) { return Parser(text).document(); }
+void PlistDocument::adopt_texts(PlistDocument& other) {
+  texts.insert(texts.end(), std::make_move_iterator(other.texts.begin()), std::make_move_iterator(other.texts.end()));
+  other.texts.clear();
+}
+
+Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferred_key) {
+  auto texts = std::make_shared<PlistTexts>();
+  texts->source = std::move(text);
+  auto value = Parser(*texts, deferred_key).document();
+  // A fault after a skipped entry may not be the first one: a parse of it all names that.
+  if (!value && !deferred_key.empty()) value = Parser(*texts).document();
+  if (!value) return fail(value.error());
+  PlistDocument document;
+  static_cast<PlistValue&>(document) = std::move(value).value();
+  document.main = texts;
+  document.texts.push_back(std::move(texts));
+  return document;
+}
+
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
+  if (item.kind != PlistValue::Kind::Deferred || !document.main) return item;
+  auto value = Parser(*document.main).deferred(item);
+  if (value) return value;
+  // The first fault of the text in reading order, as a parse of it all gives.
+  PlistTexts whole{document.main->source, {}};
+  auto all = Parser(whole).document();
+  return fail(all ? value.error() : all.error());
+}
 
 }  // namespace quillora::glyphs

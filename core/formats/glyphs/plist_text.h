@@ -4,6 +4,7 @@
 // their text; whether one is a number is decided when it is read as one, since
 // format 2 writes code points as bare hexadecimal ("0041").
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +15,24 @@
 
 namespace quillora::glyphs {
 
+// A value views its texts in the document it was parsed from (the file's own
+// text, or the decoded copy of an escaped string): keep the document while
+// its values are read, and copy what must outlive it.
 struct PlistValue {
-  enum class Kind { String, Token, Dict, Array, Data };
+  // Deferred: a dictionary not read yet, `text` viewing its text (see
+  // parse_deferred).
+  enum class Kind : std::uint8_t { String, Token, Dict, Array, Data, Deferred };
   Kind kind = Kind::String;
-  std::string text;  // String: decoded text; Token: the bare text; Data: the bytes
-  std::string key;   // the key of a dictionary entry
-  std::vector<PlistValue> dict;   // entries in file order, each with its key
-  std::vector<PlistValue> array;
+  std::string_view text;  // String: decoded text; Token: the bare text; Data: the bytes
+  std::string_view key;   // the key of a dictionary entry
+  // A dictionary's entries in file order, each with its key, or an array's items.
+  std::vector<PlistValue> items;
 
   bool is_dict() const { return kind == Kind::Dict; }
   bool is_array() const { return kind == Kind::Array; }
+  // The entries of a dictionary, the items of an array; empty for other kinds.
+  const std::vector<PlistValue>& dict() const;
+  const std::vector<PlistValue>& array() const;
   // Quoted or bare text.
   bool is_text() const { return kind == Kind::String || kind == Kind::Token; }
   std::optional<std::string_view> as_text() const;
@@ -41,10 +50,30 @@ struct PlistValue {
   std::optional<double> get_number(std::string_view key) const;
 };
 
+// A parsed text: its top value and the texts its values view. Moving a
+// document keeps its values valid (taking its top value alone does not); the
+// texts of other documents may be adopted along with values moved in from them.
+struct PlistTexts;
+struct PlistDocument : PlistValue {
+  std::vector<std::shared_ptr<const PlistTexts>> texts;
+  std::shared_ptr<PlistTexts> main;  // the text parsed, where deferred values are read
+  void adopt_texts(PlistDocument& other);
+};
+
 // Parses one value; white space and comments may surround it. The message of a
 // failure gives the line and column of the fault. Nesting deeper than
 // kMaxPlistDepth is refused.
 inline constexpr int kMaxPlistDepth = 256;
-Result<PlistValue> parse_plist_text(std::string_view text);
+// The depth of a deferred value: an item of an array in the top dictionary.
+inline constexpr int kDeferredDepth = 2;
+// With `deferred_key`, the dictionaries of the array under that key of the top
+// dictionary are left unread (Kind::Deferred) once their end is found, so a
+// caller can read them one at a time and let each go. Parsing them may then
+// fail: the message is the first fault of the whole text, as a parse without
+// deferral gives.
+Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferred_key = {});
+// A deferred value parsed; any other value as it is. Escaped strings are
+// decoded into the document, so one document is read on one thread at a time.
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item);
 
 }  // namespace quillora::glyphs
