@@ -21,14 +21,22 @@ PARALLEL=${FUZZ_PARALLEL:-1}
 OUT=build-fuzz
 
 # Per target: the largest input in bytes and the dictionaries joined for it.
-# Binary formats get room for a small font; text formats for a small file.
+# Binary formats get room for a small font (a few times the target's largest
+# seed font: larger inputs only slow each execution); text formats for a small file.
 declare -A MAX_LEN=(
-  [base64_decode]=1024 [colr_reader]=4096 [compiled_glyph]=8192 [fea_parser]=8192
+  [base64_decode]=1024 [colr_reader]=4096 [compiled_glyph]=4096 [fea_parser]=8192
   [glif_plist]=8192 [glyphs_plist]=8192 [json_reader]=4096 [parse_project]=8192
   [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
-  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=8192
+  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=4096
   [variable_compile]=8192
+)
+# Per target: further libFuzzer options. The whole-font import covers some
+# 12 000 edges per input, and the entropic schedule's bookkeeping of every
+# feature then took half of each execution: the plain schedule runs it 2.5
+# times as often and reaches more coverage in the same time.
+declare -A FLAGS=(
+  [binary_import]="-entropic=0"
 )
 declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
@@ -75,6 +83,10 @@ run_target() {
   mkdir -p "$OUT/corpus/$name"
   args+=(-max_total_time="$each" -max_len="${MAX_LEN[$name]:-4096}" -timeout=20 -print_final_stats=1)
   args+=(-artifact_prefix="$OUT/artifacts/$name-")
+  if [ -n "${FLAGS[$name]:-}" ]; then
+    # shellcheck disable=SC2206  # the options are words
+    args+=(${FLAGS[$name]})
+  fi
   if [ -n "${DICTS[$name]:-}" ]; then
     local dict="$OUT/dicts/$name.dict"
     : >"$dict"

@@ -64,8 +64,12 @@ Result<LoadedFont> load_binary_font(Bytes bytes) {
   FT_Face face = opened->face();
   font.glyph_names.resize(num_glyphs);
   if (FT_HAS_GLYPH_NAMES(face)) {
+    // maxp may declare more glyphs than the face reads (a loca or charstrings
+    // list cut short); the reader names none past its own count, so asking it
+    // for each of up to 65 535 ids would only collect refusals.
+    const FT_UInt named = static_cast<FT_UInt>(std::clamp<FT_Long>(face->num_glyphs, 0, num_glyphs));
     char name[256];
-    for (FT_UInt id = 0; id < num_glyphs; ++id) {
+    for (FT_UInt id = 0; id < named; ++id) {
       if (FT_Get_Glyph_Name(face, id, name, sizeof name) == 0) font.glyph_names[id] = name;
     }
   }

@@ -104,6 +104,25 @@ TEST(LoadBinaryFont, ReadsNamesTagsAxesAndMetrics) {
   EXPECT_FALSE(shape_run(copy, "AB", {}, {}).empty());
 }
 
+// maxp declaring far more glyphs than the loca holds: one name slot per
+// declared glyph, the glyphs the reader knows named as before, the rest empty.
+TEST(LoadBinaryFont, GlyphCountPastTheOutlinesLeavesTheRestUnnamed) {
+  auto plain = load_binary_font(read_bytes(kMutator));
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  const size_t known = plain->glyph_names.size();
+  const Bytes bytes = edited_font(kMutator, [](std::vector<SfntTable>& tables) {
+    for (SfntTable& t : tables) {
+      if (tag_string(t.tag) == "maxp") store_u16(t.data.data() + 4, 60000);
+    }
+  });
+  auto font = load_binary_font(bytes);
+  ASSERT_TRUE(font.ok()) << font.error();
+  ASSERT_EQ(font->glyph_names.size(), 60000u);
+  EXPECT_TRUE(std::equal(plain->glyph_names.begin(), plain->glyph_names.end(), font->glyph_names.begin()));
+  EXPECT_TRUE(std::all_of(font->glyph_names.begin() + static_cast<std::ptrdiff_t>(known), font->glyph_names.end(),
+                          [](const std::string& name) { return name.empty(); }));
+}
+
 TEST(LoadBinaryFont, CollectionGivesItsFirstFont) {
   const Bytes ttc = read_bytes(fs::path(QUILLORA_TEST_DATA) / "import/two_fonts.ttc");
   auto font = load_binary_font(ttc);

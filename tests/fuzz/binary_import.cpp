@@ -3,6 +3,8 @@
 // scattered over it (offset, value pairs), which reaches the table readers
 // behind the directory checks.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,38 +12,36 @@
 #include "binary/import/import_binary_font.h"
 #include "binary/import/import_report.h"
 #include "binary/sfnt.h"
+#include "font_inputs.h"
 
 using namespace quillora;
 
 namespace {
 
+// Small fonts of the repository (the source folder is built in): a few
+// glyphs each, so that every scattered import stays short.
 const std::vector<Bytes>& seed_fonts() {
   static const std::vector<Bytes> seeds = [] {
     std::vector<Bytes> out;
-    const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-    for (const auto& p : {dir / "import" / "names.ttf", dir / "import" / "peaks.ttf", dir / "import" / "cff.otf", dir / "import" / "layout.ttf",
-                          dir / "import" / "two_fonts.ttc", dir / "third_party" / "mutatorsans" / "MutatorSans-VF.ttf"}) {
+    const std::filesystem::path root = QUILLORA_SOURCE_DIR;
+    const std::filesystem::path import = root / "tests" / "data" / "import";
+    for (const auto& p : {import / "names.ttf", import / "peaks.ttf", import / "cff.otf", import / "layout.ttf",
+                          import / "two_fonts.ttc", root / "tests" / "fuzz" / "seeds" / "binary_import" / "mutatorsans-subset.ttf"}) {
       std::ifstream in(p, std::ios::binary);
       Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!bytes.empty()) out.push_back(std::move(bytes));
+      if (bytes.empty()) {
+        std::fprintf(stderr, "binary_import: seed font %s is missing or empty\n", p.c_str());
+        std::abort();
+      }
+      out.push_back(std::move(bytes));
     }
     return out;
   }();
   return seeds;
 }
 
-// Glyph counts are bounded so that each input stays quick: a few hundred bytes
-// may declare 65 535 empty glyphs, a legitimate font whose import takes
-// seconds under the sanitizers and teaches the fuzzer nothing new.
-constexpr uint16_t kMostGlyphs = 4096;
-
-bool few_glyphs(ByteView bytes) {
-  const auto maxp = find_sfnt_table(bytes, {'m', 'a', 'x', 'p'});
-  return !maxp || maxp->size() < 6 || load_u16(maxp->data() + 4) <= kMostGlyphs;
-}
-
 void import_once(ByteView bytes) {
-  if (!few_glyphs(bytes)) return;
+  if (!fuzz::few_glyphs(bytes)) return;
   auto font = import_binary_font(bytes);
   if (font && font->import_report) (void)import_report_text(*font->import_report, true);
 }
@@ -51,7 +51,7 @@ void import_once(ByteView bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   import_once(ByteView(data, size));
   const auto& seeds = seed_fonts();
-  if (seeds.empty() || size < 1) return 0;
+  if (size < 1) return 0;
   Bytes font = seeds[data[0] % seeds.size()];
   for (size_t i = 1; i + 4 < size; i += 4) {
     const uint32_t offset = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2];

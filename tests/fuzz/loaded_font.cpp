@@ -6,11 +6,13 @@
 
 #include "binary/glyph_raster.h"
 #include "binary/shaping.h"
+#include "font_inputs.h"
 
 using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
+  if (!fuzz::few_glyphs(bytes)) return 0;
   auto font = load_binary_font(Bytes(bytes.begin(), bytes.end()));
   std::vector<std::vector<ShapedGlyph>> lines;
   if (font) {
@@ -24,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Glyph ids and advances the font need not know.
   lines.push_back({{0, 0, 500, 0, 0}, {65535, 1, -1e9, 1e9, -1e9}, {7, 2, NAN, INFINITY, 0}});
   (void)render_glyph_raster(bytes, lines, {false, true, true}, 12, {}, 0, true);
-  (void)render_glyph_raster(bytes, lines, {true}, 300, {{"wght", 900}}, -200, false);
+  (void)render_glyph_raster(bytes, lines, {true}, 24, {{"wght", 900}}, -200, false);
   return 0;
 }

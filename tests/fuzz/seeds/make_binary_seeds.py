@@ -4,6 +4,10 @@
 The seeds are committed; this script says how they were made and makes them
 again (it needs fontTools with Brotli). Each font holds three or four glyphs,
 so the fuzzer spends its time in the tables' structure, not in bulk data.
+The whole-font import target also scatters its input over seed fonts; one
+of them is MutatorSans' variable font (MIT, tests/data/third_party/mutatorsans)
+cut down to five characters, so that its masters, kerning and feature
+variations remain while every import stays short.
 Run from anywhere: python3 tests/fuzz/seeds/make_binary_seeds.py
 """
 import io
@@ -13,6 +17,7 @@ import zlib
 
 from fontTools.colorLib.builder import buildCOLR, buildCPAL
 from fontTools.fontBuilder import FontBuilder
+from fontTools import subset
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
@@ -176,6 +181,22 @@ def images(folder):
             f.write(data)
 
 
+def mutator_subset(path):
+    """MutatorSans-VF with A, Aacute (a composite), S (its S.closed through rvrn), V and period."""
+    source = os.path.join(HERE, "..", "..", "data", "third_party", "mutatorsans", "MutatorSans-VF.ttf")
+    options = subset.Options()
+    options.layout_features = ["*"]
+    options.glyph_names = True
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.drop_tables += ["DSIG"]
+    font = TTFont(source)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text="AÁSV.")
+    subsetter.subset(font)
+    font.save(path)
+
+
 def main():
     out = {t: os.path.join(HERE, t) for t in ("sfnt_reader", "woff_reader", "woff2_reader", "colr_reader", "compiled_glyph", "scan_image")}
     for d in out.values():
@@ -220,6 +241,8 @@ def main():
         with open(os.path.join(out["woff2_reader"], name + ".glyf-loca"), "wb") as f:
             f.write(bytes([2 | (index_format << 7)]) + len(loca).to_bytes(2, "big") + loca + glyf)
     images(out["scan_image"])
+    os.makedirs(os.path.join(HERE, "binary_import"), exist_ok=True)
+    mutator_subset(os.path.join(HERE, "binary_import", "mutatorsans-subset.ttf"))
     font = TTFont(io.BytesIO(blobs["colr"]))
     for name, table in (("v0.colr", colr_v0()), ("v1.colr", colr_v1()), ("palettes.cpal", font["CPAL"])):
         with open(os.path.join(out["colr_reader"], name), "wb") as f:
