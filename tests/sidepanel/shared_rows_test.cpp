@@ -1,7 +1,7 @@
-// Pieces other panels draw: the Columns menu of the Font view's list, the
-// rescue-row buttons, the crash report rows, the canvas layers tab, the redo
-// rows of the history, and the proof strips of the Edit view with the height
-// the settings keep.
+// Rows and strips that several panels draw: the Columns menu of the Font
+// view's list, the rescue-row buttons, the crash report rows, the canvas
+// layers tab, the redo rows of the history, and the proof strips of the Edit
+// view with the height the settings keep.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using namespace quillora;
 
 namespace {
 
-class SmallPieces : public SidePanel {
+class SharedRows : public SidePanel {
  protected:
   // Press and release at the centre of a widget, a frame each, drawing `body`.
   void click_in(const std::function<void()>& body, const std::string& label, ui::WidgetRole role,
@@ -35,7 +35,7 @@ class SmallPieces : public SidePanel {
 
 }  // namespace
 
-TEST_F(SmallPieces, ColumnsMenuListsAllButTheNameAndSavesEachToggle) {
+TEST_F(SharedRows, ColumnsMenuListsAllButTheNameAndSavesEachToggle) {
   use_font({"a"}, {"a"}, View::Font);
   auto menu = [this] { ui::columns_menu(s(), Lang::En); };
   frame(menu);
@@ -53,7 +53,7 @@ TEST_F(SmallPieces, ColumnsMenuListsAllButTheNameAndSavesEachToggle) {
   EXPECT_TRUE(saved().list_hidden.empty());
 }
 
-TEST_F(SmallPieces, RescueRowEndsWithReopenThenDeleteAtTheRightEdge) {
+TEST_F(SharedRows, RescueRowEndsWithReopenThenDeleteAtTheRightEdge) {
   for (const Lang lang : {Lang::Fr, Lang::En}) {
     const std::string reopen = lang == Lang::En ? "Reopen" : "Rouvrir";
     const std::string remove = lang == Lang::En ? "Delete" : "Supprimer";
@@ -83,7 +83,7 @@ TEST_F(SmallPieces, RescueRowEndsWithReopenThenDeleteAtTheRightEdge) {
   }
 }
 
-TEST_F(SmallPieces, CrashReportRowsKeepTheListOrderDateBeforeSummary) {
+TEST_F(SharedRows, CrashReportRowsKeepTheListOrderDateBeforeSummary) {
   const std::vector<CrashReportEntry> entries = {
       {{}, "2026-12-14 03:19", "index hors limites"}, {{}, "2026-12-13 10:02", "nœud absent"}, {{}, "2026-12-01 08:00", "x"}};
   frame([&] { ui::crash_report_rows(s().palette, entries); });
@@ -100,7 +100,7 @@ TEST_F(SmallPieces, CrashReportRowsKeepTheListOrderDateBeforeSummary) {
   EXPECT_LT(tops[2], tops[4]);
 }
 
-TEST_F(SmallPieces, CanvasLayersTabSwitchesALayerAndEndsWithTheHint) {
+TEST_F(SharedRows, CanvasLayersTabSwitchesALayerAndEndsWithTheHint) {
   use_font({"a"}, {"a"});
   auto tab = [this] { ui::canvas_layers_panel(s()); };
   frame(tab);
@@ -114,7 +114,7 @@ TEST_F(SmallPieces, CanvasLayersTabSwitchesALayerAndEndsWithTheHint) {
   EXPECT_TRUE(drawn("Show Guides"));
 }
 
-TEST_F(SmallPieces, RedoRowsAreFadedAndNeverSelected) {
+TEST_F(SharedRows, RedoRowsAreFadedAndNeverSelected) {
   const ui::HistoryRow redo{"Width", "5\xC2\xA0s", 3, true};
   float alpha = 0;
   frame([&] {
@@ -142,7 +142,7 @@ TEST(ProofStrip, HeightIsHeldWithinItsRangeAndKeptPastHalfAPoint) {
   EXPECT_FLOAT_EQ(st.witness_h, 151);
 }
 
-TEST_F(SmallPieces, ProofStripsOpenAtTheHeldHeightAndADragStopsAt420) {
+TEST_F(SharedRows, ProofStripsOpenAtTheHeldHeightAndADragStopsAt420) {
   use_font({"a"}, {"a"});
   s().settings.show_witness = true;
   s().settings.witness_table = true;

@@ -1,7 +1,6 @@
-// Pieces beside the inspector played by the real program: the screen
-// rendering beside the Preview (unhinted and hinted rasters), the canvas
-// layers tab and the proof strips of the Edit view, and the Columns menu and
-// summary line of the Font view's list.
+// The Preview's screen rendering (unhinted and hinted rasters), the Edit
+// view's canvas layers tab and proof strips, and the Font view list's
+// Columns menu and summary line, played by the real program.
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
