@@ -53,6 +53,15 @@ void prefault_for_writing(void* data, std::size_t bytes) {
 #endif
 }
 
+void touch_pages(void* data, std::size_t bytes) {
+  if (!data || bytes == 0) return;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
+  auto* const first = static_cast<volatile char*>(data);
+  for (std::size_t at = 0; at < bytes; at += step) first[at] = 0;
+  first[bytes - 1] = 0;
+}
+
 namespace {
 // The allocator's header just before a block it maps on its own.
 constexpr uintptr_t kBlockHeader = 2 * sizeof(std::size_t);

@@ -29,6 +29,13 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // large block about to be filled. Nothing happens where the system cannot.
 void prefault_for_writing(void* data, std::size_t bytes);
 
+// Writes a zero byte into each small page of [data, data + bytes), storage
+// holding no objects yet (the capacity of a vector beyond its size), so the
+// system maps those pages now: spread over threads, the faults of a large
+// block overlap, where MADV_POPULATE_WRITE calls made at once would wait for
+// each other.
+void touch_pages(void* data, std::size_t bytes);
+
 // Asks the system to back the huge pages of [data, data + bytes) with huge
 // pages when they are first written: for a large block about to be filled,
 // where each fresh small page would cost a fault of its own (and on some

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -366,7 +367,13 @@ void merge_runs(const std::vector<Run>& runs, std::size_t total, std::size_t par
       start[p] += std::size_t(cut - run.begin);
     }
   // The elements are made on this thread, the one way a vector lets them
-  // be, then filled in place by the slices' threads.
+  // be, then filled in place by the slices' threads. The slices' threads
+  // first write to each page of their part of the storage: a fresh page
+  // costs a fault at its first write, and faults taken on several threads
+  // overlap where this thread's would not.
+  on_workers(parts, [&](std::size_t p) {
+    touch_pages(out.data() + start[p], (start[p + 1] - start[p]) * sizeof(Collision));
+  });
   out.resize(total);
   on_workers(parts, [&](std::size_t p) {
     std::vector<Run> pieces(runs.size());
@@ -422,33 +429,50 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   scan.master_id = std::string(master_id);
   scan.tolerance = tolerance;
 
-  const std::set<std::string> made_by_fixes = fix_glyph_names(font);
-  std::vector<Record> records;
-  std::vector<Path> outlines;
-  double bottom = kInf, top = -kInf;
-  for (const GlyphHandle& handle : font.glyphs) {
-    const Glyph& g = *handle;
-    if (!g.export_ || g.name == ".notdef" || made_by_fixes.count(g.name)) continue;
-    const GlyphCategory category = glyph_category(g);
-    if (category == GlyphCategory::Mark || category == GlyphCategory::Space) continue;
-    const auto layer = g.layers.find(master_id);
-    if (layer == g.layers.end()) continue;
-    Path outline = inked_decomposed_outline(font, layer->second, master_id);
-    const auto box = path_bounds(outline);
-    if (outline.empty() || !box) continue;
-    bottom = std::min(bottom, box->y_min);
-    top = std::max(top, box->y_max);
-    records.push_back({g.name, layer->second.width});
-    outlines.push_back(std::move(outline));
-  }
-  if (records.empty()) return scan;
-
-  const double band = band_height_of(font);
-  const std::size_t bands = band_count(bottom, top, band);
   if (workers == 0) {
     const std::size_t cores = usable_core_count();
     workers = std::min<std::size_t>(cores ? cores : 4, 8);
   }
+  const std::set<std::string> made_by_fixes = fix_glyph_names(font);
+  // Each glyph's decomposed outline and box, made by the workers; then the
+  // glyphs that have ink are taken in the font's order.
+  struct Gathered {
+    Path outline;
+    std::optional<Rect> box;
+    double width = 0;
+  };
+  std::vector<Gathered> gathered(font.glyphs.size());
+  std::atomic<std::size_t> next_glyph{0};
+  on_workers(std::min(workers, std::max<std::size_t>(font.glyphs.size() / 64, 1)), [&](std::size_t) {
+    for (std::size_t i = next_glyph.fetch_add(1); i < font.glyphs.size(); i = next_glyph.fetch_add(1)) {
+      const Glyph& g = *font.glyphs[i];
+      if (!g.export_ || g.name == ".notdef" || made_by_fixes.count(g.name)) continue;
+      const GlyphCategory category = glyph_category(g);
+      if (category == GlyphCategory::Mark || category == GlyphCategory::Space) continue;
+      const auto layer = g.layers.find(master_id);
+      if (layer == g.layers.end()) continue;
+      Gathered& out = gathered[i];
+      out.outline = inked_decomposed_outline(font, layer->second, master_id);
+      if (!out.outline.empty()) out.box = path_bounds(out.outline);
+      out.width = layer->second.width;
+    }
+  });
+  std::vector<Record> records;
+  std::vector<Path> outlines;
+  double bottom = kInf, top = -kInf;
+  for (std::size_t i = 0; i < gathered.size(); ++i) {
+    Gathered& g = gathered[i];
+    if (!g.box) continue;
+    bottom = std::min(bottom, g.box->y_min);
+    top = std::max(top, g.box->y_max);
+    records.push_back({font.glyphs[i]->name, g.width});
+    outlines.push_back(std::move(g.outline));
+  }
+  gathered.clear();
+  if (records.empty()) return scan;
+
+  const double band = band_height_of(font);
+  const std::size_t bands = band_count(bottom, top, band);
   // Profiles, once per glyph, shared out among the workers like the pairs.
   std::atomic<std::size_t> next_profile{0};
   SideTable side_table(records.size(), bands);
