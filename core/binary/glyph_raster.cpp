@@ -12,8 +12,6 @@ namespace quillora {
 
 namespace {
 
-constexpr double kMaxWidth = 4096, kMaxHeight = 2048;
-
 // Clamped into [lo, hi] with a value that is not a number taken as lo, so that
 // the conversion to a pixel count is always defined.
 double clamp_size(double v, double lo, double hi) { return v >= lo ? std::min(v, hi) : lo; }
@@ -40,7 +38,7 @@ RasterLayout raster_layout(double ppem, double ascent) {
 Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vector<ShapedGlyph>>& lines,
                                        const std::vector<bool>& right_align, float pixel_size,
                                        const std::vector<AxisSetting>& location, float letter_spacing,
-                                       bool hinted) {
+                                       bool hinted, RasterLimits limits) {
   auto opened = FreeTypeFace::open(font);
   if (!opened) return fail(opened.error());
   if (!std::isfinite(pixel_size) || !std::isfinite(letter_spacing)) {
@@ -104,9 +102,11 @@ Result<TextRaster> render_glyph_raster(ByteView font, const std::vector<std::vec
 
   TextRaster raster;
   const double rows = lines.empty() ? 0 : layout.line_height * static_cast<double>(lines.size() - 1);
-  raster.width = static_cast<uint64_t>(clamp_size(std::ceil(m + widest), 1, kMaxWidth));
+  const double max_width = static_cast<double>(std::max<uint64_t>(limits.width, 1));
+  const double max_height = static_cast<double>(std::max<uint64_t>(limits.height, 1));
+  raster.width = static_cast<uint64_t>(clamp_size(std::ceil(m + widest), 1, max_width));
   raster.height =
-      static_cast<uint64_t>(clamp_size(std::ceil(std::ceil(ascent) + 2 * m - std::floor(descent) + rows), 1, kMaxHeight));
+      static_cast<uint64_t>(clamp_size(std::ceil(std::ceil(ascent) + 2 * m - std::floor(descent) + rows), 1, max_height));
   Path all;
   for (const Path& p : paths) append_path(all, p);
   raster.coverage = rasterize_path(all, 1, raster.width, raster.height);

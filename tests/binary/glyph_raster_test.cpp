@@ -97,6 +97,19 @@ TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
   auto huge = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false);
   ASSERT_TRUE(huge.ok());
   EXPECT_EQ(huge->width, 4096u);
+  // A smaller view asks for a smaller largest image: the same picture cut at
+  // its edge, never one drawn at another scale; limits of 0 count as 1.
+  auto cut = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, {64, 8});
+  ASSERT_TRUE(cut.ok());
+  EXPECT_EQ(cut->width, 64u);
+  EXPECT_EQ(cut->height, 8u);
+  ASSERT_EQ(cut->coverage.size(), 64u * 8u);
+  for (uint64_t y = 0; y < 8; ++y) {
+    for (uint64_t x = 0; x < 64; ++x) EXPECT_EQ(cut->coverage[y * 64 + x], huge->coverage[y * 4096 + x]) << x << "," << y;
+  }
+  auto dot = render_glyph_raster(f->bytes, gap, {}, 12, {}, 0, false, {0, 0});
+  ASSERT_TRUE(dot.ok());
+  EXPECT_EQ(dot->width * dot->height, 1u);
 }
 
 // Whether every row of the image repeats with the period over the glyph span.

@@ -1,6 +1,9 @@
 // Arbitrary bytes as a compiled font to load, shape with and render: a load
 // refused with a message, or shaping and rasters that stay bounded, never a
-// crash.
+// crash. The rasters are cut at 512 × 256 pixels, room for these short lines at
+// 12 and 24 px as a preview pane draws them: fuzzed metrics push most images
+// to the largest one the renderer allows, and filling 4096 × 2048 pixels took
+// most of each execution, while cutting the image at any size runs the same code.
 #include <cmath>
 #include <cstdint>
 
@@ -25,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Glyph ids and advances the font need not know.
   lines.push_back({{0, 0, 500, 0, 0}, {65535, 1, -1e9, 1e9, -1e9}, {7, 2, NAN, INFINITY, 0}});
-  (void)render_glyph_raster(bytes, lines, {false, true, true}, 12, {}, 0, true);
-  (void)render_glyph_raster(bytes, lines, {true}, 24, {{"wght", 900}}, -200, false);
+  constexpr RasterLimits kPane{512, 256};
+  (void)render_glyph_raster(bytes, lines, {false, true, true}, 12, {}, 0, true, kPane);
+  (void)render_glyph_raster(bytes, lines, {true}, 24, {{"wght", 900}}, -200, false, kPane);
   return 0;
 }

@@ -181,6 +181,9 @@ std::vector<std::pair<std::vector<int16_t>, uint64_t>> gvar_peak_counts(ByteView
   std::vector<std::pair<std::vector<int16_t>, uint64_t>> peaks;
   if (gvar.size() < 20 || num_glyphs == 0) return peaks;
   const size_t gvar_axes = load_u16(gvar.data() + 4);
+  // Peaks over another number of axes than fvar's are never counted: the
+  // table is not walked for them (a damaged header may declare 65 535 axes).
+  if (gvar_axes != axis_count) return peaks;
   uint64_t shared_count = load_u16(gvar.data() + 6);
   const uint64_t shared_offset = load_u32(gvar.data() + 8);
   const uint32_t glyph_count = std::min<uint32_t>(load_u16(gvar.data() + 12), num_glyphs);
@@ -219,9 +222,7 @@ std::vector<std::pair<std::vector<int16_t>, uint64_t>> gvar_peak_counts(ByteView
         const uint8_t* p = gvar.data() + shared_offset + shared * gvar_axes * 2;
         for (size_t a = 0; a < gvar_axes; ++a) peak[a] = static_cast<int16_t>(load_u16(p + 2 * a));
       }
-      if (gvar_axes != axis_count || std::all_of(peak.begin(), peak.end(), [](int16_t v) { return v == 0; })) {
-        continue;
-      }
+      if (std::all_of(peak.begin(), peak.end(), [](int16_t v) { return v == 0; })) continue;
       auto [it, fresh] = index.try_emplace(peak, peaks.size());
       if (fresh) peaks.emplace_back(peak, 0);
       ++peaks[it->second].second;

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -137,28 +137,36 @@ struct DrawingJob {
   std::string error;
 };
 
-void draw_blocks(DrawingJob& job) {
-  auto loader = OutlineLoader::open(job.bytes);
+// Draws blocks of glyphs until none is left. `loader` is the caller's own
+// when it has one open on this thread; otherwise a face is opened here once a
+// block is taken, so a helper that finds the work done opens none.
+void draw_blocks(DrawingJob& job, OutlineLoader* loader) {
+  const size_t glyph_count = job.font->glyphs.size();
+  size_t first = job.next_block.fetch_add(1) * kGlyphBlock;
+  if (first >= glyph_count) return;
+  std::unique_ptr<OutlineLoader> own;
   if (!loader) {
-    std::lock_guard lock(job.error_mutex);
-    job.error = loader.error();
-    return;
+    auto opened = OutlineLoader::open(job.bytes);
+    if (!opened) {
+      std::lock_guard lock(job.error_mutex);
+      job.error = opened.error();
+      return;
+    }
+    own = std::move(opened).value();
+    loader = own.get();
   }
   const auto& masters = job.masters->masters;
   const size_t default_index = job.masters->default_index;
-  const size_t glyph_count = job.font->glyphs.size();
   // The drawings of one block, their storage reused from block to block:
   // freeing it would hand the pages back and the next block would fault them in again.
   std::vector<std::vector<GlyphDrawing>> drawings(kGlyphBlock, std::vector<GlyphDrawing>(masters.size()));
   std::vector<GlyphDrawing> base_drawings;
-  for (;;) {
-    const size_t first = job.next_block.fetch_add(1) * kGlyphBlock;
-    if (first >= glyph_count) return;
+  for (; first < glyph_count; first = job.next_block.fetch_add(1) * kGlyphBlock) {
     const size_t last = std::min(glyph_count, first + kGlyphBlock);
     for (size_t m = 0; m < masters.size(); ++m) {
-      (*loader)->set_location(masters[m].coords);
+      loader->set_location(masters[m].coords);
       for (size_t g = first; g < last; ++g) {
-        (*loader)->draw_into(static_cast<uint32_t>(g), drawings[g - first][m]);
+        loader->draw_into(static_cast<uint32_t>(g), drawings[g - first][m]);
         const auto& recs = (*job.records)[g];
         if (!recs) continue;
         auto& per_master = (*job.components)[g];
@@ -170,7 +178,7 @@ void draw_blocks(DrawingJob& job) {
           continue;
         }
         base_drawings.resize(std::max(base_drawings.size(), recs->size()));
-        for (size_t k = 0; k < recs->size(); ++k) (*loader)->draw_into((*recs)[k].glyph_id, base_drawings[k]);
+        for (size_t k = 0; k < recs->size(); ++k) loader->draw_into((*recs)[k].glyph_id, base_drawings[k]);
         std::vector<const Path*> bases;
         for (size_t k = 0; k < recs->size(); ++k) {
           bases.push_back(base_drawings[k].path ? &*base_drawings[k].path : nullptr);
@@ -190,22 +198,34 @@ void draw_blocks(DrawingJob& job) {
   }
 }
 
-void run_drawing(DrawingJob& job) {
+// The blocks are shared by the caller's thread, drawing with the loader it
+// already has open, and kept helper threads: each helper keeps its FreeType
+// library from one import to the next, where fresh threads would each set one
+// up and tear it down again.
+void run_drawing(DrawingJob& job, OutlineLoader& caller_loader) {
   const size_t blocks = (job.font->glyphs.size() + kGlyphBlock - 1) / kGlyphBlock;
   const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(blocks, 1, import_thread_count()));
-  auto guarded = [&job]() {
+  auto guarded = [&job](OutlineLoader* loader) {
     try {
-      draw_blocks(job);
+      draw_blocks(job, loader);
     } catch (const std::exception& e) {
       std::lock_guard lock(job.error_mutex);
       job.error = fmt::format("import interrompu : {}", e.what());
-      job.next_block = SIZE_MAX / 2;
+      // Past the last block for every later take: the product with the
+      // block size must not wrap round to the first block again.
+      job.next_block = SIZE_MAX / kGlyphBlock / 2;
     }
   };
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(guarded);
-  guarded();
-  for (std::thread& w : workers) w.join();
+  std::vector<BackgroundWork> helpers;
+  helpers.reserve(threads);
+  for (unsigned t = 1; t < threads; ++t) helpers.push_back(BackgroundWork::start([&guarded] { guarded(nullptr); }));
+  guarded(&caller_loader);
+  for (BackgroundWork& h : helpers) {
+    if (auto failure = h.wait()) {
+      std::lock_guard lock(job.error_mutex);
+      if (job.error.empty()) job.error = fmt::format("import interrompu : {}", *failure);
+    }
+  }
 }
 
 // The greatest y of the glyph's nodes at each master replaces a declared
@@ -402,7 +422,7 @@ Result<Font> import_font(ByteView bytes) {
   job.names = &glyph_name_list;
   job.font = &font;
   job.components = &components;
-  run_drawing(job);
+  run_drawing(job, **loader);
   if (!job.error.empty()) return fail(job.error);
 
   // 14: glyphs whose masters do not match their default.
