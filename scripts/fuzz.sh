@@ -12,6 +12,7 @@
 #   FUZZ_PARALLEL  how many targets run at once (default 1)
 #   FUZZ_BUILD=0   runs the targets already built in build-fuzz/, without building
 #   JOBS           build parallelism (default: the number of processors)
+#   ASAN_OPTIONS   AddressSanitizer's options (default below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -19,6 +20,12 @@ JOBS=${JOBS:-$(nproc)}
 BUDGET=${FUZZ_BUDGET:-360}
 PARALLEL=${FUZZ_PARALLEL:-1}
 OUT=build-fuzz
+# The sanitizer's own bookkeeping, not its checks, took most of each
+# execution of the font targets: allocation stacks of 10 frames in place of 30
+# (reports still name the caller), no 0xbe fill of each new block (the fill
+# finds nothing by itself), and freed pages kept rather than handed back to
+# the system every 5 s only to be faulted in again. Every check stays on.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=10:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1}
 
 # Per target: the largest input in bytes and the dictionaries joined for it.
 # Binary formats get room for a small font (a few times the target's largest

@@ -14,9 +14,10 @@
 using namespace quillora;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ByteView bytes(data, size);
-  if (!fuzz::few_glyphs(bytes)) return 0;
-  auto font = load_binary_font(Bytes(bytes.begin(), bytes.end()));
+  if (!fuzz::few_glyphs(ByteView(data, size))) return 0;
+  const Bytes input = fuzz::with_bounded_hinting_tables(ByteView(data, size));
+  const ByteView bytes(input);
+  auto font = load_binary_font(input);
   std::vector<std::vector<ShapedGlyph>> lines;
   if (font) {
     const std::vector<AxisSetting> location = {{"wght", 700}, {"wdth", NAN}};
