@@ -1,6 +1,7 @@
 // Compiled fonts imported as editable fonts: refusals, Info, names, code
 // points, metrics from outlines, components and the notes on what was left.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include "binary/colr.h"
 #include "binary/compiled_glyph.h"
@@ -246,4 +247,41 @@ TEST(ImportColour, PalettesAndColourLayers) {
   // A layer glyph id the font does not have is skipped.
   EXPECT_EQ(font.glyphs[1]->color_layers, (std::vector<ColorLayer>{{"x", 0}, {"H", kTextColorEntry}}));
   EXPECT_TRUE(font.glyphs[2]->color_layers.empty());
+}
+
+// The glyphs are drawn in blocks shared by the caller's thread and helper
+// threads: a font of thousands of glyphs (components among them) imports to
+// the same glyphs on one core as on several, each block drawn once.
+TEST(ImportGlyphs, SameGlyphsOnOneCoreAsOnSeveral) {
+  const fs::path path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(path)) GTEST_SKIP() << path << " is not installed";
+  const Bytes bytes = read_bytes(path);
+  const Font several = imported(bytes);
+  ASSERT_GT(several.glyphs.size(), 1000u);
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core only: nothing to compare";
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const Font alone = imported(bytes);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  ASSERT_EQ(alone.glyphs.size(), several.glyphs.size());
+  size_t drawn = 0, composites = 0;
+  for (size_t g = 0; g < several.glyphs.size(); ++g) {
+    const Glyph& a = *alone.glyphs[g];
+    const Glyph& b = *several.glyphs[g];
+    ASSERT_EQ(a, b) << b.name;
+    const Layer& layer = b.layers.begin()->second;
+    drawn += !layer.contours.empty();
+    composites += !layer.components.empty();
+  }
+  EXPECT_GT(drawn, several.glyphs.size() / 2);
+  EXPECT_GT(composites, 100u);
 }
