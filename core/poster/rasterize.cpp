@@ -92,9 +92,32 @@ std::vector<float> rasterize_path(const Path& path, double scale, std::size_t wi
   // sink as they are made.
   const double tolerance = 0.02 / scale;
   Point at, subpath_start;
+  // A curve whose points all lie on one side of the mask (left, right, above
+  // or below it) covers no pixel, and meets every sample line as often,
+  // counted with direction, as the chord between its ends, which lies on that
+  // side too: the chord stands in for it and gives the same mask. Outlines far
+  // larger than the mask are then cut into fine pieces only where they cross it.
+  const double w_units = static_cast<double>(width) / scale, h_units = static_cast<double>(height) / scale;
+  auto beside_mask = [&](const geom::PathSegment& curve) {
+    const int n = curve.verb == PathVerb::Quad ? 3 : 4;
+    bool left = true, right = true, above = true, below = true;
+    for (int i = 0; i < n; ++i) {
+      const Point& q = curve.p[static_cast<size_t>(i)];
+      left = left && q.x <= 0;
+      right = right && q.x >= w_units;
+      above = above && q.y <= 0;
+      below = below && q.y >= h_units;
+    }
+    return left || right || above || below;
+  };
   for (const PathElement& e : path.elements) {
     if (e.verb == PathVerb::Quad || e.verb == PathVerb::Cubic) {
       geom::PathSegment curve{e.verb, {at, e.p1, e.p2, e.p3}};
+      if (beside_mask(curve)) {
+        at = e.end();
+        push_flattened_element({PathVerb::Line, at, {}, {}}, sink);
+        continue;
+      }
       const int n = geom::segment_flatten_steps(curve, tolerance);
       for (int i = 1; i < n; ++i) {
         push_flattened_element({PathVerb::Line, geom::segment_point(curve, double(i) / n), {}, {}}, sink);

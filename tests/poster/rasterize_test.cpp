@@ -66,6 +66,36 @@ TEST(RasterizePath, ClippingAndEmptyMasks) {
   EXPECT_TRUE(rasterize_path(rect(0, 0, 4, 4), 1, 0, 4).empty());
 }
 
+// Curves that run wholly beside the mask, however far and however folded,
+// leave the same mask as straight lines between their ends: the band across
+// the mask has wild curves for its left and right sides, and loops above and
+// below the mask add nothing.
+TEST(RasterizePath, CurvesBesideTheMaskCountAsTheirChords) {
+  Path straight;
+  straight.move_to({-5, 2});
+  straight.line_to({12, 2});
+  straight.line_to({12, 6.5});
+  straight.line_to({-5, 6.5});
+  straight.close();
+  Path curved;
+  curved.move_to({-5, 2});
+  curved.line_to({12, 2});
+  curved.cubic_to({4000, -3000}, {9, 5000}, {12, 6.5});  // right of the mask throughout
+  curved.line_to({-5, 6.5});
+  curved.quad_to({-1e6, 40}, {-5, 2});  // left of it
+  curved.move_to({-100, -1});
+  curved.cubic_to({50, -1e5}, {300, -2}, {20, -0.5});  // above it
+  curved.close();
+  curved.move_to({2, 9});
+  curved.quad_to({3, 1e7}, {6, 8});  // below it
+  curved.close();
+  const auto expected = rasterize_path(straight, 1, 8, 8);
+  EXPECT_EQ(sum(expected), 8 * 4.5);
+  EXPECT_EQ(rasterize_path(curved, 1, 8, 8), expected);
+  // At another scale the sides are still judged in the mask's pixels.
+  EXPECT_EQ(rasterize_path(curved, 0.5, 4, 4), rasterize_path(straight, 0.5, 4, 4));
+}
+
 TEST(RasterizePath, OpenSubpathsFillAsClosedAndNonFiniteEndsAreDropped) {
   // A move and two lines: filled as the closed triangle, as SVG and PDF fill it.
   Path open;
