@@ -327,6 +327,45 @@ Status write_contents(PackageWriter& w, const UfoFont& font) {
   return {};
 }
 
+// fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
+Status read_font_wide_files(const fs::path& path, UfoFont& font) {
+  auto info = read_optional_dict(path, "fontinfo.plist");
+  if (!info) return fail(info.take_error());
+  font.info = fontinfo_from_plist(*info);
+  if (auto s = read_groups(path, font); !s) return s;
+  if (auto s = read_kerning(path, font); !s) return s;
+  auto lib = read_optional_dict(path, "lib.plist");
+  if (!lib) return fail(lib.take_error());
+  font.lib = std::move(lib).value();
+  if (exists_no_follow(path / "features.fea")) {
+    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes);
+    if (!fea) return fault("features.fea", fea.error());
+    font.features = std::move(fea).value();
+  }
+  return {};
+}
+
+// The default layer first, then the others the options take, in the order of
+// layercontents.plist.
+Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont& font) {
+  std::vector<std::pair<std::string, std::string>> layer_list;
+  if (font.meta.formatVersion >= 3) {
+    auto list = read_layer_contents(path);
+    if (!list) return fail(list.take_error());
+    layer_list = std::move(list).value();
+  } else {
+    layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
+  }
+  for (const auto& [name, dir] : layer_list) {
+    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
+    auto layer = read_layer(path, name, dir);
+    if (!layer) return fail(layer.take_error());
+    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
+    else font.layers.push_back(std::move(layer).value());
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
@@ -345,35 +384,15 @@ Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
   if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
 
-  auto info = read_optional_dict(path, "fontinfo.plist");
-  if (!info) return fail(info.take_error());
-  font.info = fontinfo_from_plist(*info);
-  if (auto s = read_groups(path, font); !s) return fail(s.error());
-  if (auto s = read_kerning(path, font); !s) return fail(s.error());
-  auto lib = read_optional_dict(path, "lib.plist");
-  if (!lib) return fail(lib.take_error());
-  font.lib = std::move(lib).value();
-  if (exists_no_follow(path / "features.fea")) {
-    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes);
-    if (!fea) return fault("features.fea", fea.error());
-    font.features = std::move(fea).value();
-  }
-
-  std::vector<std::pair<std::string, std::string>> layer_list;
-  if (font.meta.formatVersion >= 3) {
-    auto list = read_layer_contents(path);
-    if (!list) return fail(list.take_error());
-    layer_list = std::move(list).value();
-  } else {
-    layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
-  }
-  for (const auto& [name, dir] : layer_list) {
-    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
-    auto layer = read_layer(path, name, dir);
-    if (!layer) return fail(layer.take_error());
-    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
-    else font.layers.push_back(std::move(layer).value());
-  }
+  // The font-wide files are read on a helper while this thread reads the
+  // layers (whose glyph files take other helpers): they fill other members of
+  // the font. A failure among them is told first, as it comes first in the package.
+  Status font_wide;
+  auto font_wide_work = BackgroundWork::start([&] { font_wide = read_font_wide_files(path, font); });
+  Status layers = read_layers(path, options, font);
+  if (auto failure = font_wide_work.wait()) return fail(std::move(*failure));
+  if (!font_wide) return fail(font_wide.error());
+  if (!layers) return fail(layers.error());
   if (options.images)
     if (auto s = read_images(path, font); !s) return fail(s.error());
   return font;
