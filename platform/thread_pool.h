@@ -21,6 +21,13 @@ size_t usable_core_count();
 // (the first one caught).
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body);
 
+// Starts kept helper threads up to `count` in all (16 at most) on a thread of
+// its own and returns at once: a short process whose passes come soon after
+// its start calls it first, so that starting them (some hundreds of
+// microseconds each where system calls are slow) overlaps its first reading
+// rather than delaying each pass that would start them.
+void start_helper_threads(size_t count);
+
 // Work running on a kept helper thread beside the caller's, as one long task
 // (say the layout tables, built while the outlines are converted). Helper
 // threads have the stack of font threads.

@@ -2,6 +2,7 @@
 // a TrueType file, with the options and the safe write of the font build. A
 // process of its own, so the whole compile can be timed beside other compilers.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "compiler/driver/short_run_allocator.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/thread_pool.h"
 
 #ifdef QUILLORA_COMPILE_STATIC
 // The formatting functions the libraries call, compiled here as fmt builds its
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   prepare_memory_for_short_run();
+  // As many helpers as a pass takes at its widest: reading glyph files or
+  // converting outlines, the calling thread among them.
+  start_helper_threads(std::min<size_t>(usable_core_count(), 8) - 1);
 #ifdef QUILLORA_COMPILE_STATIC
   // The XML parser's pages and copies of each file, too.
   pugi::set_memory_management_functions(compiler::short_run_allocate, compiler::short_run_release);

@@ -18,10 +18,12 @@ using namespace quillora;
 namespace {
 
 // Every index once, whether the pass gets the shared helpers, runs nested in
-// another pass, or runs beside a pass started on another thread.
+// another pass, or runs beside a pass started on another thread, while
+// helpers are still being started in advance.
 TEST(ParallelPasses, EveryIndexOnceInNestedAndConcurrentPasses) {
   constexpr size_t kOuter = 64, kInner = 300;
   std::vector<std::atomic<int>> outer(kOuter), inner(kOuter * kInner), side(5000);
+  start_helper_threads(6);
   std::thread beside([&] {
     for (int round = 0; round < 20; ++round) for_each_index(side.size(), 8, [&](size_t i) { ++side[i]; });
   });
