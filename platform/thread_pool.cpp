@@ -168,8 +168,12 @@ std::optional<std::string> BackgroundWork::wait() {
   return failure;
 }
 
+size_t pass_threads(size_t count, size_t min_per_thread) {
+  return std::min<size_t>({usable_core_count(), 8, count / std::max<size_t>(1, min_per_thread)});
+}
+
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {
-  const size_t threads = std::min<size_t>({usable_core_count(), 8, count / std::max<size_t>(1, min_per_thread)});
+  const size_t threads = pass_threads(count, min_per_thread);
   if (threads < 2) {
     for (size_t i = 0; i < count; ++i) body(i);
     return;

@@ -21,6 +21,9 @@ size_t usable_core_count();
 // (the first one caught).
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body);
 
+// The threads, the caller's among them, that for_each_index takes for such a pass.
+size_t pass_threads(size_t count, size_t min_per_thread);
+
 // Starts kept helper threads up to `count` in all (16 at most) on a thread of
 // its own and returns at once: a short process whose passes come soon after
 // its start calls it first, so that starting them (some hundreds of

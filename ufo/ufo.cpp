@@ -19,6 +19,10 @@ constexpr size_t kMaxFeatureBytes = size_t{64} << 20;
 constexpr size_t kMaxImageBytes = size_t{64} << 20;
 constexpr size_t kMaxGlyphsPerLayer = 500000;
 constexpr size_t kMaxLayers = 10000;
+// A glyph file takes some tens of microseconds, mostly in system calls that
+// threads opening files at once wait for each other in: a helper joins for
+// each this many files, enough work to be worth its start.
+constexpr size_t kGlifsPerThread = 128;
 constexpr size_t kMaxImages = 10000;
 
 Failure<std::string> fault(std::string_view file, std::string_view what) {
@@ -99,10 +103,7 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   }
   const std::optional<OpenFolder> folder = OpenFolder::open(dir);
   std::vector<std::optional<std::string>> failure_of(file_of.size());
-  // A file takes some tens of microseconds, mostly in system calls that
-  // threads opening files at once wait for each other in: a helper joins
-  // for each 128 files, enough work to be worth its start.
-  for_each_index(file_of.size(), 128, [&](size_t i) {
+  for_each_index(file_of.size(), kGlifsPerThread, [&](size_t i) {
     const std::string& file = *file_of[i];
     auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes) : detail::read_limited(dir / file, kMaxGlifBytes);
     if (!text) {
@@ -396,6 +397,18 @@ Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   if (options.images)
     if (auto s = read_images(path, font); !s) return fail(s.error());
   return font;
+}
+
+size_t ufo_reading_helpers(const fs::path& path) {
+  // An entry of contents.plist takes some 60 bytes.
+  constexpr size_t kEntryBytes = 60;
+  std::error_code ec;
+  const auto bytes = fs::file_size(path / "glyphs" / "contents.plist", ec);
+  if (ec) return 0;
+  const size_t glyph_threads = pass_threads(bytes / kEntryBytes, kGlifsPerThread);
+  // Those beside the caller, and one that reads the font-wide files meanwhile;
+  // none for a package read on one thread, which needs no more than that one.
+  return glyph_threads < 2 ? 0 : glyph_threads;
 }
 
 Status validate_ufo(const UfoFont& font) {

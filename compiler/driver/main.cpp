@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
 #include "compiler/compiler.h"
 #include "compiler/driver/short_run_allocator.h"
+#include "ufo/ufo.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/thread_pool.h"
@@ -50,9 +52,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   prepare_memory_for_short_run();
-  // As many helpers as a pass takes at its widest: reading glyph files or
-  // converting outlines, the calling thread among them.
-  start_helper_threads(std::min<size_t>(usable_core_count(), 8) - 1);
+  // The helpers that reading the sources will take, started while the first
+  // files are read.
+  if (std::string_view(argv[1]).ends_with(".ufo")) start_helper_threads(ufo::ufo_reading_helpers(argv[1]));
 #ifdef QUILLORA_COMPILE_STATIC
   // The XML parser's pages and copies of each file, too.
   pugi::set_memory_management_functions(compiler::short_run_allocate, compiler::short_run_release);
