@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ufo/xml_detail.h"
@@ -98,6 +99,13 @@ bool is_valid_ufo_color(std::string_view text) {
 }
 
 std::string file_name_clash_key(std::string_view file_name) {
+  // Nearly every file name is ASCII, whose lower case needs no tables.
+  if (std::all_of(file_name.begin(), file_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(file_name);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   for (UChar32 c : code_points(file_name)) append(out, u_tolower(c));
   return out;

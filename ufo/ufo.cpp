@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "platform/thread_pool.h"
@@ -79,7 +80,8 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   // The names are checked first, in the order of the file; then the glyph files
   // are read and parsed on a few threads; the first failure in that order is the one told.
   const std::string rel = dir_name + "/contents.plist";
-  std::set<std::string> files;
+  std::unordered_set<std::string> files;
+  files.reserve(contents->entries.size());
   std::vector<const std::string*> file_of;
   file_of.reserve(contents->entries.size());
   for (const auto& e : contents->entries) {
