@@ -3,6 +3,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QUILLORA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QUILLORA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quillora::compiler {
 namespace {
 
@@ -40,6 +51,16 @@ thread_local ThreadCache cache;
 
 Header* header_of(void* block) { return static_cast<Header*>(block) - 1; }
 
+// Slabs and kept blocks stay with the process on purpose, also when the
+// thread that held them has ended: a leak checker is told so.
+void kept_for_the_process(void* memory) {
+#ifdef QUILLORA_LEAK_CHECKED
+  __lsan_ignore_object(memory);
+#else
+  (void)memory;
+#endif
+}
+
 void* small_block(std::size_t bytes) {
   const std::size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
   if (FreeBlock* b = cache.free[index]) {
@@ -53,6 +74,7 @@ void* small_block(std::size_t bytes) {
     // stays unused.
     char* slab = static_cast<char*>(std::malloc(kSlabBytes));
     if (!slab) return nullptr;
+    kept_for_the_process(slab);
     cache.slab = slab;
     cache.slab_end = slab + kSlabBytes;
   }
@@ -77,6 +99,7 @@ void* large_block(std::size_t bytes) {
   if (capacity < bytes || capacity > SIZE_MAX - sizeof(Header)) return nullptr;
   auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + capacity));
   if (!h) return nullptr;
+  kept_for_the_process(h);
   h->capacity = capacity;
   return h + 1;
 }
