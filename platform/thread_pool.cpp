@@ -137,7 +137,11 @@ std::optional<std::string> BackgroundWork::wait() {
 }
 
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {
-  const size_t threads = std::min<size_t>({usable_core_count(), 8, count / std::max<size_t>(1, min_per_thread)});
+  // On one shared heap the passes, which allocate as they go, gain from a
+  // second thread; more mostly wait for the heap's lock (and, on virtual
+  // machines, pay dearly for each wait).
+  const size_t most = threads_share_one_heap() ? 2 : 8;
+  const size_t threads = std::min<size_t>({usable_core_count(), most, count / std::max<size_t>(1, min_per_thread)});
   if (threads < 2) {
     for (size_t i = 0; i < count; ++i) body(i);
     return;
