@@ -117,15 +117,18 @@ class SourceKerning {
       }
     }
   }
-  double value(const std::string& first, const std::string& second) const {
-    if (auto v = find(&first, &second)) return *v;
+  // `written` is the pair's own value in the source, if it has one.
+  double value(const std::string& first, const std::string& second, std::optional<double> written) const {
+    if (written) return *written;
+    // The pair itself is not written: the glyph with the other side's group,
+    // then the other way round, then both groups.
     const bool first_is_group = first.rfind("public.kern1.", 0) == 0;
     const bool second_is_group = second.rfind("public.kern2.", 0) == 0;
     const std::string* a = first_is_group ? nullptr : &first;
     const std::string* b = second_is_group ? nullptr : &second;
     const std::string* ga = first_is_group ? &first : group_of(first_group_, first);
     const std::string* gb = second_is_group ? &second : group_of(second_group_, second);
-    for (const auto& [x, y] : {std::pair{a, b}, std::pair{a, gb}, std::pair{ga, b}, std::pair{ga, gb}})
+    for (const auto& [x, y] : {std::pair{a, gb}, std::pair{ga, b}, std::pair{ga, gb}})
       if (auto v = find(x, y)) return *v;
     return 0;
   }
@@ -147,6 +150,28 @@ class SourceKerning {
   std::map<std::string, std::string> first_group_, second_group_;
 };
 
+// The values a source writes for pairs asked in rising order (first side,
+// then second), found by walking its kerning, which is in that order too.
+class KerningWalk {
+ public:
+  explicit KerningWalk(const ufo::UfoKerning& kerning) : kerning_(kerning), row_(kerning.begin()) {
+    if (row_ != kerning_.end()) column_ = row_->second.begin();
+  }
+  std::optional<double> written(const std::string& first, const std::string& second) {
+    while (row_ != kerning_.end() && row_->first < first)
+      if (++row_ != kerning_.end()) column_ = row_->second.begin();
+    if (row_ == kerning_.end() || row_->first != first) return std::nullopt;
+    while (column_ != row_->second.end() && column_->first < second) ++column_;
+    if (column_ == row_->second.end() || column_->first != second) return std::nullopt;
+    return column_->second;
+  }
+
+ private:
+  const ufo::UfoKerning& kerning_;
+  ufo::UfoKerning::const_iterator row_;
+  ufo::UfoKerning::mapped_type::const_iterator column_;
+};
+
 // In a variable font the kerning of every whole source (a pair a source does
 // not write is read through its groups), and the anchors of every source that has the glyph and the
 // anchor, become variable scalars where they differ from the default's.
@@ -159,18 +184,26 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
   for (const auto* s : full)
     for (const auto& [first, seconds] : s->font->kerning)
       for (const auto& [second, value] : seconds) pairs.emplace(first, second);
+  // Each source's user location, by its index in the space.
+  std::vector<std::vector<std::pair<std::string, double>>> where;
+  for (const auto& s : space.sources) where.push_back(store.user_tags(s.design));
+  auto where_of = [&](const var::VariableSource* s) -> const auto& { return where[static_cast<size_t>(s - space.sources.data())]; };
   std::vector<SourceKerning> lookups;
-  for (const auto* s : full) lookups.emplace_back(*s->font);
+  std::vector<KerningWalk> walks;
+  for (const auto* s : full) {
+    lookups.emplace_back(*s->font);
+    walks.emplace_back(s->font->kerning);
+  }
   for (const auto& [first, second] : pairs) {
     fea::VariableScalar scalar;
     bool varies = false;
     std::optional<int> at_default;
     for (size_t k = 0; k < full.size(); ++k) {
       const auto* s = full[k];
-      const int value = rounded(lookups[k].value(first, second));
+      const int value = rounded(lookups[k].value(first, second, walks[k].written(first, second)));
       if (s == &space.sources[space.default_source]) at_default = value;
       if (!scalar.masters.empty() && value != scalar.masters.front().value) varies = true;
-      scalar.masters.push_back({store.user_tags(s->design), value});
+      scalar.masters.push_back({where_of(s), value});
     }
     if (!varies) continue;
     kerning.kerning[first].try_emplace(second, at_default.value_or(0));
@@ -188,9 +221,8 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
       for (const auto& [source, found] : at_sources) {
         const auto it = found.find(anchor.name);
         if (it == found.end()) continue;
-        const auto where = store.user_tags(source->design);
-        xs.masters.push_back({where, it->second.first});
-        ys.masters.push_back({where, it->second.second});
+        xs.masters.push_back({where_of(source), it->second.first});
+        ys.masters.push_back({where_of(source), it->second.second});
       }
       auto differs = [](const fea::VariableScalar& v) {
         return std::any_of(v.masters.begin(), v.masters.end(),
