@@ -106,17 +106,26 @@ std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif
 // The kerning of one source as a pair not written there is read: the pair
 // itself, then with the second glyph's group, the first glyph's group, both
 // groups; 0 when none is written.
-class SourceKerning {
- public:
-  explicit SourceKerning(const ufo::UfoFont& font) : kerning_(font.kerning) {
-    for (const auto& [group, members] : font.groups) {
-      const bool first = group.rfind("public.kern1.", 0) == 0, second = group.rfind("public.kern2.", 0) == 0;
+// Each glyph's kerning group of either side (its first group of that side).
+struct KerningSides {
+  explicit KerningSides(const ufo::UfoGroups& groups) : groups(groups) {
+    for (const auto& [group, members] : groups) {
+      const bool is_first = group.rfind("public.kern1.", 0) == 0, is_second = group.rfind("public.kern2.", 0) == 0;
       for (const auto& glyph : members) {
-        if (first) first_group_.try_emplace(glyph, group);
-        if (second) second_group_.try_emplace(glyph, group);
+        if (is_first) first.try_emplace(glyph, group);
+        if (is_second) second.try_emplace(glyph, group);
       }
     }
   }
+  const ufo::UfoGroups& groups;  // what they were made from
+  std::map<std::string, std::string> first, second;
+};
+
+class SourceKerning {
+ public:
+  // `sides` are made from the source's groups (the same groups in another source serve too).
+  SourceKerning(const ufo::UfoFont& font, const KerningSides& sides)
+      : kerning_(font.kerning), first_group_(sides.first), second_group_(sides.second) {}
   // `written` is the pair's own value in the source, if it has one.
   double value(const std::string& first, const std::string& second, std::optional<double> written) const {
     if (written) return *written;
@@ -147,7 +156,8 @@ class SourceKerning {
     return v->second;
   }
   const ufo::UfoKerning& kerning_;
-  std::map<std::string, std::string> first_group_, second_group_;
+  const std::map<std::string, std::string>& first_group_;
+  const std::map<std::string, std::string>& second_group_;
 };
 
 // The values a source writes for pairs asked in rising order (first side,
@@ -188,24 +198,31 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
   std::vector<std::vector<std::pair<std::string, double>>> where;
   for (const auto& s : space.sources) where.push_back(store.user_tags(s.design));
   auto where_of = [&](const var::VariableSource* s) -> const auto& { return where[static_cast<size_t>(s - space.sources.data())]; };
+  // Sources mostly share their groups: the sides are made once for each
+  // distinct set of groups.
+  std::vector<std::unique_ptr<KerningSides>> sides;
   std::vector<SourceKerning> lookups;
   std::vector<KerningWalk> walks;
   for (const auto* s : full) {
-    lookups.emplace_back(*s->font);
+    const ufo::UfoGroups& groups = s->font->groups;
+    auto same = std::find_if(sides.begin(), sides.end(), [&](const auto& made) { return made->groups == groups; });
+    if (same == sides.end()) same = sides.insert(sides.end(), std::make_unique<KerningSides>(groups));
+    lookups.emplace_back(*s->font, **same);
     walks.emplace_back(s->font->kerning);
   }
+  std::vector<int> values(full.size());
   for (const auto& [first, second] : pairs) {
-    fea::VariableScalar scalar;
     bool varies = false;
     std::optional<int> at_default;
     for (size_t k = 0; k < full.size(); ++k) {
-      const auto* s = full[k];
-      const int value = rounded(lookups[k].value(first, second, walks[k].written(first, second)));
-      if (s == &space.sources[space.default_source]) at_default = value;
-      if (!scalar.masters.empty() && value != scalar.masters.front().value) varies = true;
-      scalar.masters.push_back({where_of(s), value});
+      values[k] = rounded(lookups[k].value(first, second, walks[k].written(first, second)));
+      if (full[k] == &space.sources[space.default_source]) at_default = values[k];
+      varies |= values[k] != values.front();
     }
     if (!varies) continue;
+    // Only a pair that varies becomes a scalar, master by master.
+    fea::VariableScalar scalar;
+    for (size_t k = 0; k < full.size(); ++k) scalar.masters.push_back({where_of(full[k]), values[k]});
     kerning.kerning[first].try_emplace(second, at_default.value_or(0));
     kerning.variable[first][second] = std::move(scalar);
   }
