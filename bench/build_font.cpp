@@ -32,7 +32,9 @@ const fs::path kLexend = kData / "glyphs" / "Lexend.glyphs";
 const fs::path kMutator = kData / "mutatorsans" / "MutatorSans.designspace";
 fs::path g_self;
 
-// The build the benchmark times, run in the child process.
+// The build the benchmark times, run in the child process. Once the file is
+// written the process ends without taking the model and the font apart piece
+// by piece, which the system does at once.
 int build(const fs::path& source, const fs::path& out) {
   auto font = load_font_file(source);
   if (!font) {
@@ -53,13 +55,14 @@ int build(const fs::path& source, const fs::path& out) {
     if (!packed) return 1;
     bytes = std::move(*packed);
   }
-  return write_file_safely(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) ? 0 : 1;
+  if (!write_file_safely(out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return 1;
+  std::exit(0);
 }
 
-const fs::path& run_folder() {
-  static bench::RunFolder folder;
-  return folder.path;
-}
+// Sources made for fontmake and every built font go into one private folder,
+// on a memory-backed file system where the machine has one, so that the time
+// a safe write waits for a shared disk stays out of both figures.
+const fs::path& run_folder() { return bench::memory_run_folder(); }
 
 // The first master of a source as the UFO package fontmake reads.
 fs::path first_master_ufo(const fs::path& source) {

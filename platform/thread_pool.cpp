@@ -147,8 +147,10 @@ void for_each_index(size_t count, size_t min_per_thread, const std::function<voi
     return;
   }
   // Items are taken in small runs from a shared counter, so a thread that gets
-  // heavy items does not hold the others up.
-  constexpr size_t kRun = 8;
+  // heavy items does not hold the others up; a run never takes more than a
+  // quarter of a thread's share, so a few heavy items (the masters of a font)
+  // still spread over the threads.
+  const size_t kRun = std::clamp<size_t>(count / (threads * 4), 1, 8);
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::exception_ptr failure;

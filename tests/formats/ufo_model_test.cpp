@@ -559,6 +559,16 @@ TEST(UfoModelReader, DesignspaceFailures) {
   auto gone = read_ufo_or_designspace(kMutator / "MutatorSans_missing.designspace");
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().find(".ufo : "), std::string::npos) << gone.error();
+  // The packages are read side by side; the failure told is the first in the
+  // document's order, a master's before a layer's.
+  put(dir.path() / "two-gone.designspace",
+      "<designspace format=\"4.1\"><sources><source filename=\"layer-gone.ufo\" layer=\"x\"/>"
+      "<source filename=\"first-gone.ufo\"/><source filename=\"second-gone.ufo\"/></sources></designspace>");
+  for (int round = 0; round < 5; ++round) {
+    auto two_gone = read_ufo_or_designspace(dir.path() / "two-gone.designspace");
+    ASSERT_FALSE(two_gone);
+    EXPECT_EQ(two_gone.error().rfind("first-gone.ufo : ", 0), 0u) << two_gone.error();
+  }
 }
 
 // Every master, glyph, kerning pair and rule of a designspace read as a font,

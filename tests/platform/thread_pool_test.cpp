@@ -50,6 +50,23 @@ TEST(ParallelPasses, AFailureReachesTheCallerAndThePoolServesOn) {
   }
 }
 
+// A pass of a few heavy items (the masters of a font) runs them side by side:
+// the first item waits for the second to start, which it sees only when
+// another thread took the second.
+TEST(ParallelPasses, AFewItemsRunSideBySide) {
+  if (usable_core_count() < 2) GTEST_SKIP() << "one usable core";
+  std::atomic<bool> second_started{false};
+  std::atomic<bool> seen{false};
+  for_each_index(4, 1, [&](size_t i) {
+    if (i == 1) second_started = true;
+    if (i != 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!second_started && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    seen = second_started.load();
+  });
+  EXPECT_TRUE(seen);
+}
+
 // A pinned thread counts the cores of its mask, and its passes start no more
 // threads than that.
 TEST(ParallelPasses, APinnedThreadUsesOnlyItsCores) {

@@ -46,6 +46,9 @@ std::optional<ufo::GlifContour> glif_contour(const Contour& c) {
       break;
     }
   ufo::GlifContour out;
+  // A contour writes at most one point a node: its exact room up front keeps
+  // the build's sources, held whole during the compile, free of slack.
+  out.points.reserve(nodes.size());
   if (first_on == nodes.size()) {
     // Handles only: a closed loop of them is kept as written; an open one
     // cannot be written as open and draws nothing.
@@ -117,6 +120,7 @@ Path model_path(const std::vector<ufo::PathElement>& elements) {
 
 std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours, bool for_build) {
   std::vector<ufo::GlifContour> out;
+  out.reserve(contours.size());
   for (const auto& c : contours) {
     if (c.nodes.empty()) continue;
     if (for_build && (!c.closed || on_curve_count(c) <= 1)) continue;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "common/text.h"
 #include "formats/ufo/ufo_convert.h"
@@ -9,6 +11,7 @@
 #include "model/align.h"
 #include "model/glyph_set.h"
 #include "model/location.h"
+#include "platform/thread_pool.h"
 #include "ufo/designspace.h"
 
 namespace quillora {
@@ -68,15 +71,19 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   font.masters.clear();
   font.axes = axes_from_designspace(doc->axes);
 
-  // Each source package is read once, keyed by its file name as written.
-  std::map<std::string, ufo::UfoFont, std::less<>> cache;
+  // Each source package is read once, keyed by its file name as written. The
+  // packages share nothing, so they are read at once on helper threads; they
+  // are then taken, and a failure reported, in the document's order.
+  std::vector<std::string> names;
+  std::map<std::string, std::size_t, std::less<>> slot_of;
+  for (const auto& source : doc->sources)
+    if (slot_of.emplace(source.filename, names.size()).second) names.push_back(source.filename);
+  std::vector<std::optional<Result<ufo::UfoFont>>> packages(names.size());
+  for_each_index(names.size(), 1, [&](std::size_t i) { packages[i].emplace(ufo::read_ufo(base / names[i])); });
   auto load = [&](const ufo::DsSource& source) -> Result<const ufo::UfoFont*> {
-    if (auto it = cache.find(source.filename); it != cache.end()) return &it->second;
-    auto u = ufo::read_ufo(base / source.filename);
+    const Result<ufo::UfoFont>& u = *packages[slot_of.find(source.filename)->second];
     if (!u) return fail(source.filename + " : " + u.error());
-    auto& slot = cache[source.filename];
-    slot = std::move(*u);
-    return &slot;
+    return &*u;
   };
 
   for (size_t i = 0; i < doc->sources.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "interpolation/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
+#include "platform/thread_pool.h"
 #include "ufo/names.h"
 
 namespace quillora {
@@ -183,6 +184,16 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   return out;
 }
 
+// Inking keeps state of its own on each thread (its cache, the fallbacks it
+// records for the export's report, whether the optimised fit may run), so the
+// masters of a font with a brush anywhere are built on the calling thread.
+bool any_inked_layer(const Font& font) {
+  return std::any_of(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& handle) {
+    return std::any_of(handle->layers.begin(), handle->layers.end(),
+                       [](const auto& entry) { return entry.second.ink.has_value(); });
+  });
+}
+
 const Axis* axis_by_tag(const Font& font, std::string_view tag) {
   for (const auto& a : font.axes)
     if (a.tag == tag) return &a;
@@ -244,10 +255,20 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build) {
     used.insert(ufo::file_name_clash_key(name));
     out.file_names.push_back(name);
   }
-  std::vector<std::vector<std::string>> layer_keys;
+  // Each master's sources read the font and nothing else: the masters are
+  // built at once on helper threads, each into its own place.
   const std::vector<std::string> keys = font.axes.empty() ? std::vector<std::string>{} : layer_keys_of(font);
-  for (const Master& master : font.masters) {
-    MasterUfo m = build_master_ufo(font, master, for_build, glyphs, groups, keys);
+  std::vector<MasterUfo> masters(font.masters.size());
+  auto build_one = [&](std::size_t i) {
+    masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups, keys);
+  };
+  if (any_inked_layer(font)) {
+    for (std::size_t i = 0; i < masters.size(); ++i) build_one(i);
+  } else {
+    for_each_index(masters.size(), 1, build_one);
+  }
+  std::vector<std::vector<std::string>> layer_keys;
+  for (MasterUfo& m : masters) {
     out.fonts.push_back(std::move(m.ufo));
     layer_keys.push_back(std::move(m.layer_keys));
   }
