@@ -169,7 +169,11 @@ std::optional<std::string> BackgroundWork::wait() {
 }
 
 size_t pass_threads(size_t count, size_t min_per_thread) {
-  return std::min<size_t>({usable_core_count(), 8, count / std::max<size_t>(1, min_per_thread)});
+  // On one shared heap the passes, which allocate as they go, gain from a
+  // second thread; more mostly wait for the heap's lock (and, on virtual
+  // machines, pay dearly for each wait).
+  const size_t most = threads_share_one_heap() ? 2 : 8;
+  return std::min<size_t>({usable_core_count(), most, count / std::max<size_t>(1, min_per_thread)});
 }
 
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {

@@ -14,7 +14,8 @@ namespace quillora {
 size_t usable_core_count();
 
 // Calls body(i) once for every i in [0, count), on up to eight threads (the
-// caller's among them, never more than the usable cores) when there are at
+// caller's among them, never more than the usable cores; two where all
+// threads share one heap, see threads_share_one_heap) when there are at
 // least 2 × `min_per_thread` items, else on the calling thread alone. Calls may
 // run in any order and at the same time, so each must touch only its own item.
 // An exception thrown by a call is rethrown here once all threads have stopped

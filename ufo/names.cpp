@@ -1,5 +1,7 @@
 #include "ufo/names.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -79,7 +81,10 @@ size_t budget(size_t taken) { return taken >= kMaxFileName ? 0 : kMaxFileName - 
 }  // namespace
 
 bool is_valid_ufo_name(std::string_view name) {
-  if (name.empty() || !detail::is_valid_utf8(name)) return false;
+  if (name.empty()) return false;
+  // Printable ASCII, nearly every name, is valid without decoding.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return true;
+  if (!detail::is_valid_utf8(name)) return false;
   for (UChar32 c : code_points(name))
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
   return true;

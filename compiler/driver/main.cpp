@@ -52,13 +52,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   prepare_memory_for_short_run();
+#ifdef QUILLORA_COMPILE_STATIC
+  // The XML parser's pages and copies of each file, too. Every thread then
+  // allocates from blocks of its own, so passes take every thread.
+  pugi::set_memory_management_functions(compiler::short_run_allocate, compiler::short_run_release);
+  threads_allocate_on_their_own();
+#endif
   // The helpers that reading the sources will take, started while the first
   // files are read.
   if (std::string_view(argv[1]).ends_with(".ufo")) start_helper_threads(ufo::ufo_reading_helpers(argv[1]));
-#ifdef QUILLORA_COMPILE_STATIC
-  // The XML parser's pages and copies of each file, too.
-  pugi::set_memory_management_functions(compiler::short_run_allocate, compiler::short_run_release);
-#endif
   auto input = compiler::open_compiler_input(argv[1]);
   if (!input) {
     std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display().c_str());

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/thread.h"
 #include "platform/thread_pool.h"
 
@@ -90,6 +91,27 @@ TEST(ParallelPasses, APinnedThreadUsesOnlyItsCores) {
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(pinned, 1u);
   EXPECT_EQ(seen.size(), 1u);
+}
+
+// In a short run every thread allocates from the one main heap: a pass then
+// takes two threads at most, as more would mostly wait for the heap's lock.
+TEST(ParallelPasses, OnTheOneHeapOfAShortRunAPassTakesTwoThreads) {
+  prepare_memory_for_short_run();
+  ASSERT_TRUE(threads_share_one_heap());
+  std::mutex m;
+  std::set<std::thread::id> seen;
+  std::vector<std::atomic<int>> done(400);
+  for_each_index(done.size(), 8, [&](size_t i) {
+    ++done[i];
+    {
+      std::lock_guard lock(m);
+      seen.insert(std::this_thread::get_id());
+    }
+    // Items long enough for every helper a pass takes to start on some.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  });
+  EXPECT_LE(seen.size(), 2u);
+  for (auto& v : done) EXPECT_EQ(v, 1);
 }
 
 // Background work runs on a kept helper beside the caller, with the stack of
