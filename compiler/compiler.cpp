@@ -106,26 +106,38 @@ std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif
 // The kerning of one source as a pair not written there is read: the pair
 // itself, then with the second glyph's group, the first glyph's group, both
 // groups; 0 when none is written.
-class SourceKerning {
- public:
-  explicit SourceKerning(const ufo::UfoFont& font) : kerning_(font.kerning) {
-    for (const auto& [group, members] : font.groups) {
-      const bool first = group.rfind("public.kern1.", 0) == 0, second = group.rfind("public.kern2.", 0) == 0;
+// Each glyph's kerning group of either side (its first group of that side).
+struct KerningSides {
+  explicit KerningSides(const ufo::UfoGroups& groups) : groups(groups) {
+    for (const auto& [group, members] : groups) {
+      const bool is_first = group.rfind("public.kern1.", 0) == 0, is_second = group.rfind("public.kern2.", 0) == 0;
       for (const auto& glyph : members) {
-        if (first) first_group_.try_emplace(glyph, group);
-        if (second) second_group_.try_emplace(glyph, group);
+        if (is_first) first.try_emplace(glyph, group);
+        if (is_second) second.try_emplace(glyph, group);
       }
     }
   }
-  double value(const std::string& first, const std::string& second) const {
-    if (auto v = find(&first, &second)) return *v;
+  const ufo::UfoGroups& groups;  // what they were made from
+  std::map<std::string, std::string> first, second;
+};
+
+class SourceKerning {
+ public:
+  // `sides` are made from the source's groups (the same groups in another source serve too).
+  SourceKerning(const ufo::UfoFont& font, const KerningSides& sides)
+      : kerning_(font.kerning), first_group_(sides.first), second_group_(sides.second) {}
+  // `written` is the pair's own value in the source, if it has one.
+  double value(const std::string& first, const std::string& second, std::optional<double> written) const {
+    if (written) return *written;
+    // The pair itself is not written: the glyph with the other side's group,
+    // then the other way round, then both groups.
     const bool first_is_group = first.rfind("public.kern1.", 0) == 0;
     const bool second_is_group = second.rfind("public.kern2.", 0) == 0;
     const std::string* a = first_is_group ? nullptr : &first;
     const std::string* b = second_is_group ? nullptr : &second;
     const std::string* ga = first_is_group ? &first : group_of(first_group_, first);
     const std::string* gb = second_is_group ? &second : group_of(second_group_, second);
-    for (const auto& [x, y] : {std::pair{a, b}, std::pair{a, gb}, std::pair{ga, b}, std::pair{ga, gb}})
+    for (const auto& [x, y] : {std::pair{a, gb}, std::pair{ga, b}, std::pair{ga, gb}})
       if (auto v = find(x, y)) return *v;
     return 0;
   }
@@ -144,7 +156,30 @@ class SourceKerning {
     return v->second;
   }
   const ufo::UfoKerning& kerning_;
-  std::map<std::string, std::string> first_group_, second_group_;
+  const std::map<std::string, std::string>& first_group_;
+  const std::map<std::string, std::string>& second_group_;
+};
+
+// The values a source writes for pairs asked in rising order (first side,
+// then second), found by walking its kerning, which is in that order too.
+class KerningWalk {
+ public:
+  explicit KerningWalk(const ufo::UfoKerning& kerning) : kerning_(kerning), row_(kerning.begin()) {
+    if (row_ != kerning_.end()) column_ = row_->second.begin();
+  }
+  std::optional<double> written(const std::string& first, const std::string& second) {
+    while (row_ != kerning_.end() && row_->first < first)
+      if (++row_ != kerning_.end()) column_ = row_->second.begin();
+    if (row_ == kerning_.end() || row_->first != first) return std::nullopt;
+    while (column_ != row_->second.end() && column_->first < second) ++column_;
+    if (column_ == row_->second.end() || column_->first != second) return std::nullopt;
+    return column_->second;
+  }
+
+ private:
+  const ufo::UfoKerning& kerning_;
+  ufo::UfoKerning::const_iterator row_;
+  ufo::UfoKerning::mapped_type::const_iterator column_;
 };
 
 // In a variable font the kerning of every whole source (a pair a source does
@@ -159,20 +194,35 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
   for (const auto* s : full)
     for (const auto& [first, seconds] : s->font->kerning)
       for (const auto& [second, value] : seconds) pairs.emplace(first, second);
+  // Each source's user location, by its index in the space.
+  std::vector<std::vector<std::pair<std::string, double>>> where;
+  for (const auto& s : space.sources) where.push_back(store.user_tags(s.design));
+  auto where_of = [&](const var::VariableSource* s) -> const auto& { return where[static_cast<size_t>(s - space.sources.data())]; };
+  // Sources mostly share their groups: the sides are made once for each
+  // distinct set of groups.
+  std::vector<std::unique_ptr<KerningSides>> sides;
   std::vector<SourceKerning> lookups;
-  for (const auto* s : full) lookups.emplace_back(*s->font);
+  std::vector<KerningWalk> walks;
+  for (const auto* s : full) {
+    const ufo::UfoGroups& groups = s->font->groups;
+    auto same = std::find_if(sides.begin(), sides.end(), [&](const auto& made) { return made->groups == groups; });
+    if (same == sides.end()) same = sides.insert(sides.end(), std::make_unique<KerningSides>(groups));
+    lookups.emplace_back(*s->font, **same);
+    walks.emplace_back(s->font->kerning);
+  }
+  std::vector<int> values(full.size());
   for (const auto& [first, second] : pairs) {
-    fea::VariableScalar scalar;
     bool varies = false;
     std::optional<int> at_default;
     for (size_t k = 0; k < full.size(); ++k) {
-      const auto* s = full[k];
-      const int value = rounded(lookups[k].value(first, second));
-      if (s == &space.sources[space.default_source]) at_default = value;
-      if (!scalar.masters.empty() && value != scalar.masters.front().value) varies = true;
-      scalar.masters.push_back({store.user_tags(s->design), value});
+      values[k] = rounded(lookups[k].value(first, second, walks[k].written(first, second)));
+      if (full[k] == &space.sources[space.default_source]) at_default = values[k];
+      varies |= values[k] != values.front();
     }
     if (!varies) continue;
+    // Only a pair that varies becomes a scalar, master by master.
+    fea::VariableScalar scalar;
+    for (size_t k = 0; k < full.size(); ++k) scalar.masters.push_back({where_of(full[k]), values[k]});
     kerning.kerning[first].try_emplace(second, at_default.value_or(0));
     kerning.variable[first][second] = std::move(scalar);
   }
@@ -188,9 +238,8 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
       for (const auto& [source, found] : at_sources) {
         const auto it = found.find(anchor.name);
         if (it == found.end()) continue;
-        const auto where = store.user_tags(source->design);
-        xs.masters.push_back({where, it->second.first});
-        ys.masters.push_back({where, it->second.second});
+        xs.masters.push_back({where_of(source), it->second.first});
+        ys.masters.push_back({where_of(source), it->second.second});
       }
       auto differs = [](const fea::VariableScalar& v) {
         return std::any_of(v.masters.begin(), v.masters.end(),

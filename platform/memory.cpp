@@ -7,6 +7,7 @@
 #endif
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -18,10 +19,19 @@ void take_memory_in_large_steps() {
   std::call_once(once, [] { ::mallopt(M_TOP_PAD, 4 << 20); });
 }
 
+namespace {
+std::atomic<bool> one_heap{false};
+}  // namespace
+
+bool threads_share_one_heap() { return one_heap.load(std::memory_order_relaxed); }
+
+void threads_allocate_on_their_own() { one_heap = false; }
+
 void prepare_memory_for_short_run() {
   take_memory_in_large_steps();  // done, so that it does not undo the settings below
   constexpr size_t kStep = size_t{64} << 20, kHuge = kHugePageBytes;
   ::mallopt(M_ARENA_MAX, 1);
+  one_heap = true;
   ::mallopt(M_TOP_PAD, static_cast<int>(kStep));
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);  // blocks up to 32 MB come from the heap as well
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);

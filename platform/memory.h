@@ -20,6 +20,16 @@ void take_memory_in_large_steps();
 // main(), before other threads start.
 void prepare_memory_for_short_run();
 
+// Whether prepare_memory_for_short_run has put every thread on the main heap:
+// threads that allocate then take turns at its lock.
+bool threads_share_one_heap();
+
+// For a short run whose threads serve their allocations from blocks of their
+// own, taking the heap's lock only now and then (the compile driver's
+// allocator): after the call, threads_share_one_heap is false again and
+// passes take every thread.
+void threads_allocate_on_their_own();
+
 // The size of the system's huge pages where it has them (2 MB on x86-64
 // and most ARM systems).
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;

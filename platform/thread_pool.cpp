@@ -58,7 +58,7 @@ class Pool {
   // gives how many took it.
   size_t hand_out(Job& job, size_t helpers) {
     std::lock_guard lock(mutex_);
-    while (idle_.size() < helpers && workers_.size() < kMaxHelpers) {
+    while (idle_.size() < helpers && workers_.size() + starting_ < kMaxHelpers) {
       auto worker = std::make_unique<Worker>();
       Worker* w = worker.get();
       auto th = Thread::spawn("font-helper", kFontThreadStack, [this, w] { serve(*w); });
@@ -76,6 +76,30 @@ class Pool {
       w->wake.notify_one();
     }
     return given;
+  }
+
+  // Starts helpers, one at a time and without holding the lock, until there
+  // are `count`.
+  void grow_to(size_t count) {
+    count = std::min(count, kMaxHelpers);
+    for (;;) {
+      auto worker = std::make_unique<Worker>();
+      Worker* w = worker.get();
+      {
+        std::lock_guard lock(mutex_);
+        if (workers_.size() + starting_ >= count) return;
+        ++starting_;
+      }
+      // The new thread waits for its first job on the lock and on `w`, which
+      // it can do before it is counted.
+      auto th = Thread::spawn("font-helper", kFontThreadStack, [this, w] { serve(*w); });
+      std::lock_guard lock(mutex_);
+      --starting_;
+      if (!th) return;
+      threads_.push_back(std::move(th).value());
+      workers_.push_back(std::move(worker));
+      idle_.push_back(w);
+    }
   }
 
   // Waits until every helper that took `job` has finished it.
@@ -113,9 +137,17 @@ class Pool {
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<Thread> threads_;
   std::vector<Worker*> idle_;
+  size_t starting_ = 0;  // helpers being started by grow_to
 };
 
 }  // namespace
+
+void start_helper_threads(size_t count) {
+  if (count == 0) return;
+  Pool& pool = Pool::instance();
+  auto starter = Thread::spawn("helper-starter", 0, [&pool, count] { pool.grow_to(count); });
+  if (starter) starter->detach();
+}
 
 BackgroundWork::BackgroundWork(std::shared_ptr<Job> job) : job_(std::move(job)) {}
 BackgroundWork::BackgroundWork(BackgroundWork&&) noexcept = default;
@@ -136,8 +168,16 @@ std::optional<std::string> BackgroundWork::wait() {
   return failure;
 }
 
+size_t pass_threads(size_t count, size_t min_per_thread) {
+  // On one shared heap the passes, which allocate as they go, gain from a
+  // second thread; more mostly wait for the heap's lock (and, on virtual
+  // machines, pay dearly for each wait).
+  const size_t most = threads_share_one_heap() ? 2 : 8;
+  return std::min<size_t>({usable_core_count(), most, count / std::max<size_t>(1, min_per_thread)});
+}
+
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body) {
-  const size_t threads = std::min<size_t>({usable_core_count(), 8, count / std::max<size_t>(1, min_per_thread)});
+  const size_t threads = pass_threads(count, min_per_thread);
   if (threads < 2) {
     for (size_t i = 0; i < count; ++i) body(i);
     return;

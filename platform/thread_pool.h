@@ -14,12 +14,23 @@ namespace quillora {
 size_t usable_core_count();
 
 // Calls body(i) once for every i in [0, count), on up to eight threads (the
-// caller's among them, never more than the usable cores) when there are at
+// caller's among them, never more than the usable cores; two where all
+// threads share one heap, see threads_share_one_heap) when there are at
 // least 2 × `min_per_thread` items, else on the calling thread alone. Calls may
 // run in any order and at the same time, so each must touch only its own item.
 // An exception thrown by a call is rethrown here once all threads have stopped
 // (the first one caught).
 void for_each_index(size_t count, size_t min_per_thread, const std::function<void(size_t)>& body);
+
+// The threads, the caller's among them, that for_each_index takes for such a pass.
+size_t pass_threads(size_t count, size_t min_per_thread);
+
+// Starts kept helper threads up to `count` in all (16 at most) on a thread of
+// its own and returns at once: a short process whose passes come soon after
+// its start calls it first, so that starting them (some hundreds of
+// microseconds each where system calls are slow) overlaps its first reading
+// rather than delaying each pass that would start them.
+void start_helper_threads(size_t count);
 
 // Work running on a kept helper thread beside the caller's, as one long task
 // (say the layout tables, built while the outlines are converted). Helper

@@ -1,8 +1,11 @@
 #include "ufo/names.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ufo/xml_detail.h"
@@ -78,7 +81,10 @@ size_t budget(size_t taken) { return taken >= kMaxFileName ? 0 : kMaxFileName - 
 }  // namespace
 
 bool is_valid_ufo_name(std::string_view name) {
-  if (name.empty() || !detail::is_valid_utf8(name)) return false;
+  if (name.empty()) return false;
+  // Printable ASCII, nearly every name, is valid without decoding.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return true;
+  if (!detail::is_valid_utf8(name)) return false;
   for (UChar32 c : code_points(name))
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
   return true;
@@ -98,6 +104,13 @@ bool is_valid_ufo_color(std::string_view text) {
 }
 
 std::string file_name_clash_key(std::string_view file_name) {
+  // Nearly every file name is ASCII, whose lower case needs no tables.
+  if (std::all_of(file_name.begin(), file_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(file_name);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   for (UChar32 c : code_points(file_name)) append(out, u_tolower(c));
   return out;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "platform/thread_pool.h"
@@ -19,6 +20,10 @@ constexpr size_t kMaxFeatureBytes = size_t{64} << 20;
 constexpr size_t kMaxImageBytes = size_t{64} << 20;
 constexpr size_t kMaxGlyphsPerLayer = 500000;
 constexpr size_t kMaxLayers = 10000;
+// A glyph file takes some tens of microseconds, mostly in system calls that
+// threads opening files at once wait for each other in: a helper joins for
+// each this many files, enough work to be worth its start.
+constexpr size_t kGlifsPerThread = 128;
 constexpr size_t kMaxImages = 10000;
 
 Failure<std::string> fault(std::string_view file, std::string_view what) {
@@ -75,7 +80,8 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   // The names are checked first, in the order of the file; then the glyph files
   // are read and parsed on a few threads; the first failure in that order is the one told.
   const std::string rel = dir_name + "/contents.plist";
-  std::set<std::string> files;
+  std::unordered_set<std::string> files;
+  files.reserve(contents->entries.size());
   std::vector<const std::string*> file_of;
   file_of.reserve(contents->entries.size());
   for (const auto& e : contents->entries) {
@@ -99,10 +105,7 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   }
   const std::optional<OpenFolder> folder = OpenFolder::open(dir);
   std::vector<std::optional<std::string>> failure_of(file_of.size());
-  // A file takes some tens of microseconds, mostly in system calls that
-  // threads opening files at once wait for each other in: a helper joins
-  // for each 128 files, enough work to be worth its start.
-  for_each_index(file_of.size(), 128, [&](size_t i) {
+  for_each_index(file_of.size(), kGlifsPerThread, [&](size_t i) {
     const std::string& file = *file_of[i];
     auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes) : detail::read_limited(dir / file, kMaxGlifBytes);
     if (!text) {
@@ -327,6 +330,45 @@ Status write_contents(PackageWriter& w, const UfoFont& font) {
   return {};
 }
 
+// fontinfo.plist, groups.plist, kerning.plist, lib.plist and features.fea.
+Status read_font_wide_files(const fs::path& path, UfoFont& font) {
+  auto info = read_optional_dict(path, "fontinfo.plist");
+  if (!info) return fail(info.take_error());
+  font.info = fontinfo_from_plist(*info);
+  if (auto s = read_groups(path, font); !s) return s;
+  if (auto s = read_kerning(path, font); !s) return s;
+  auto lib = read_optional_dict(path, "lib.plist");
+  if (!lib) return fail(lib.take_error());
+  font.lib = std::move(lib).value();
+  if (exists_no_follow(path / "features.fea")) {
+    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes);
+    if (!fea) return fault("features.fea", fea.error());
+    font.features = std::move(fea).value();
+  }
+  return {};
+}
+
+// The default layer first, then the others the options take, in the order of
+// layercontents.plist.
+Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont& font) {
+  std::vector<std::pair<std::string, std::string>> layer_list;
+  if (font.meta.formatVersion >= 3) {
+    auto list = read_layer_contents(path);
+    if (!list) return fail(list.take_error());
+    layer_list = std::move(list).value();
+  } else {
+    layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
+  }
+  for (const auto& [name, dir] : layer_list) {
+    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
+    auto layer = read_layer(path, name, dir);
+    if (!layer) return fail(layer.take_error());
+    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
+    else font.layers.push_back(std::move(layer).value());
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
@@ -345,38 +387,30 @@ Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
   if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
 
-  auto info = read_optional_dict(path, "fontinfo.plist");
-  if (!info) return fail(info.take_error());
-  font.info = fontinfo_from_plist(*info);
-  if (auto s = read_groups(path, font); !s) return fail(s.error());
-  if (auto s = read_kerning(path, font); !s) return fail(s.error());
-  auto lib = read_optional_dict(path, "lib.plist");
-  if (!lib) return fail(lib.take_error());
-  font.lib = std::move(lib).value();
-  if (exists_no_follow(path / "features.fea")) {
-    auto fea = detail::read_limited(path / "features.fea", kMaxFeatureBytes);
-    if (!fea) return fault("features.fea", fea.error());
-    font.features = std::move(fea).value();
-  }
-
-  std::vector<std::pair<std::string, std::string>> layer_list;
-  if (font.meta.formatVersion >= 3) {
-    auto list = read_layer_contents(path);
-    if (!list) return fail(list.take_error());
-    layer_list = std::move(list).value();
-  } else {
-    layer_list.emplace_back(std::string(kDefaultLayerName), "glyphs");
-  }
-  for (const auto& [name, dir] : layer_list) {
-    if (dir != "glyphs" && options.layers && !options.layers->count(name)) continue;
-    auto layer = read_layer(path, name, dir);
-    if (!layer) return fail(layer.take_error());
-    if (dir == "glyphs") font.layers.insert(font.layers.begin(), std::move(layer).value());
-    else font.layers.push_back(std::move(layer).value());
-  }
+  // The font-wide files are read on a helper while this thread reads the
+  // layers (whose glyph files take other helpers): they fill other members of
+  // the font. A failure among them is told first, as it comes first in the package.
+  Status font_wide;
+  auto font_wide_work = BackgroundWork::start([&] { font_wide = read_font_wide_files(path, font); });
+  Status layers = read_layers(path, options, font);
+  if (auto failure = font_wide_work.wait()) return fail(std::move(*failure));
+  if (!font_wide) return fail(font_wide.error());
+  if (!layers) return fail(layers.error());
   if (options.images)
     if (auto s = read_images(path, font); !s) return fail(s.error());
   return font;
+}
+
+size_t ufo_reading_helpers(const fs::path& path) {
+  // An entry of contents.plist takes some 60 bytes.
+  constexpr size_t kEntryBytes = 60;
+  std::error_code ec;
+  const auto bytes = fs::file_size(path / "glyphs" / "contents.plist", ec);
+  if (ec) return 0;
+  const size_t glyph_threads = pass_threads(bytes / kEntryBytes, kGlifsPerThread);
+  // Those beside the caller, and one that reads the font-wide files meanwhile;
+  // none for a package read on one thread, which needs no more than that one.
+  return glyph_threads < 2 ? 0 : glyph_threads;
 }
 
 Status validate_ufo(const UfoFont& font) {

@@ -67,6 +67,11 @@ struct UfoReadOptions {
 // bounded. The message names the file.
 Result<UfoFont> read_ufo(const std::filesystem::path& path, const UfoReadOptions& options = {});
 
+// About how many helper threads read_ufo will take for the package, told from
+// the size of its default layer's glyph list (0 when there is none): for a
+// caller that starts them ahead.
+size_t ufo_reading_helpers(const std::filesystem::path& path);
+
 struct UfoWriteOptions {
   // Each file is flushed to the disk before the package is swapped in. Sources
   // written into a private temporary folder for a build need no durability, and

@@ -2,12 +2,20 @@
 // a TrueType file, with the options and the safe write of the font build. A
 // process of its own, so the whole compile can be timed beside other compilers.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
 
 #include "compiler/compiler.h"
+#include "compiler/driver/short_run_allocator.h"
+#include "ufo/ufo.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/thread_pool.h"
 
 #ifdef QUILLORA_COMPILE_STATIC
 // The formatting functions the libraries call, compiled here as fmt builds its
@@ -21,6 +29,18 @@ template auto decimal_point_impl<char>(locale_ref) -> char;
 }  // namespace detail
 }  // namespace v9
 }  // namespace fmt
+
+// Every allocation of the program, its threads' at once, is served by the
+// allocator of short runs; the font is written before anything is given back.
+void* operator new(std::size_t bytes) {
+  if (void* block = quillora::compiler::short_run_allocate(bytes)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+void operator delete(void* block) noexcept { quillora::compiler::short_run_release(block); }
+void operator delete[](void* block) noexcept { quillora::compiler::short_run_release(block); }
+void operator delete(void* block, std::size_t) noexcept { quillora::compiler::short_run_release(block); }
+void operator delete[](void* block, std::size_t) noexcept { quillora::compiler::short_run_release(block); }
 #endif
 
 int main(int argc, char** argv) {
@@ -32,6 +52,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   prepare_memory_for_short_run();
+#ifdef QUILLORA_COMPILE_STATIC
+  // The XML parser's pages and copies of each file, too. Every thread then
+  // allocates from blocks of its own, so passes take every thread.
+  pugi::set_memory_management_functions(compiler::short_run_allocate, compiler::short_run_release);
+  threads_allocate_on_their_own();
+#endif
+  // The helpers that reading the sources will take, started while the first
+  // files are read.
+  if (std::string_view(argv[1]).ends_with(".ufo")) start_helper_threads(ufo::ufo_reading_helpers(argv[1]));
   auto input = compiler::open_compiler_input(argv[1]);
   if (!input) {
     std::fprintf(stderr, "%s: %s\n", argv[1], input.error().display().c_str());

@@ -6,7 +6,7 @@
 
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/tt_glyph.h"
-#include "platform/thread_pool.h"
+#include "platform/thread.h"
 
 namespace quillora::compiler {
 namespace {
@@ -28,17 +28,15 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
                                               BuildReport* report) {
   if (input.units_per_em < 16 || input.units_per_em > 16384)
     return fail("unités par cadratin hors de l'intervalle 16 à 16384");
-  // The layout tables need only the glyph order: they are built on a kept
-  // helper thread while the outlines are converted.
+  // The layout tables need only the glyph order: they are built while the
+  // outlines are converted.
   std::optional<Result<BuildOptions::ExtraTables>> extra;
-  std::optional<BackgroundWork> layout;
   std::optional<std::string> layout_failure;
-  std::function<void(const std::vector<std::string>&)> start_layout;
-  if (options.extra_tables) start_layout = [&](const std::vector<std::string>& order) {
-    layout.emplace(BackgroundWork::start([&extra, &options, order] { extra.emplace(options.extra_tables(order)); }));
+  std::function<void(const std::vector<std::string>&)> build_layout;
+  if (options.extra_tables) build_layout = [&](const std::vector<std::string>& order) {
+    layout_failure = run_catching([&] { extra.emplace(options.extra_tables(order)); });
   };
-  auto prepared = prepare_tt_glyphs(input, options, start_layout);
-  if (layout) layout_failure = layout->wait();
+  auto prepared = prepare_tt_glyphs(input, options, build_layout);
   if (!prepared) return fail(prepared.error());
   if (layout_failure) return fail(*layout_failure);
   const std::vector<TtGlyph>& glyphs = *prepared;

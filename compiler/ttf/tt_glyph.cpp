@@ -262,14 +262,8 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     out.push_back(std::move(t));
     sources.push_back(g);
   }
-  if (on_order) {
-    std::vector<std::string> order;
-    order.reserve(out.size());
-    for (const auto& t : out) order.push_back(t.name);
-    on_order(order);
-  }
   // Each glyph's outline on its own: spread over a few threads.
-  for_each_index(out.size(), 64, [&](size_t k) {
+  auto convert_outline = [&](size_t k) {
     TtGlyph& t = out[k];
     Prepared p = prep.prepare(*sources[k]);
     for (const auto& c : p.contours) {
@@ -289,7 +283,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
       c.yy = a.yy;
       t.components.push_back(c);
     }
-  });
+  };
   // Boxes and point counts with components resolved (depth first, bounded;
   // a cycle through components is cut where it closes).
   std::vector<int> state(out.size(), 0);  // 0 new, 1 in progress, 2 done
@@ -325,7 +319,23 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     add_points(add_points, i, Affine2{}, 0, g.box);
     state[i] = 2;
   };
-  for (size_t i = 0; i < out.size(); ++i) resolve(resolve, i, 0);
+  // The outlines, then the boxes of all glyphs, which need the outlines of their components.
+  auto outlines_and_boxes = [&] {
+    for_each_index(out.size(), 64, convert_outline);
+    for (size_t i = 0; i < out.size(); ++i) resolve(resolve, i, 0);
+  };
+  if (on_order) {
+    std::vector<std::string> order;
+    order.reserve(out.size());
+    for (const auto& t : out) order.push_back(t.name);
+    // The outlines go to helpers and this thread, already running, takes the
+    // caller's work: a helper woken for it would start later on a busy machine.
+    BackgroundWork outlines = BackgroundWork::start(outlines_and_boxes);
+    on_order(order);
+    if (auto failure = outlines.wait()) throw std::runtime_error(*failure);
+  } else {
+    outlines_and_boxes();
+  }
   if (cycle) return fail(fmt::format("cycle de composants par le glyphe {}", *cycle));
   for (const auto& g : out)
     if (g.depth > kMaxDepth) return fail(fmt::format("composants imbriqués trop profondément dans {}", g.name));

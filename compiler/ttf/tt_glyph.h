@@ -46,8 +46,9 @@ struct TtGlyph {
 // Prepares every glyph of the input for TrueType: .notdef first, skipped
 // glyphs left out, components kept or decomposed as the options say, cubic
 // curves converted within one unit, outer contours clockwise. `on_order`, when
-// given, is called with the final glyph order (source names) as soon as it is
-// known, before the outlines are converted.
+// given, is called on the calling thread with the final glyph order (source
+// names) as soon as it is known, while the outlines are converted on helper
+// threads: it may do long work of its own there (the layout tables).
 Result<std::vector<TtGlyph>> prepare_tt_glyphs(
     const StaticFontInput& input, const BuildOptions& options,
     const std::function<void(const std::vector<std::string>&)>& on_order = nullptr);

@@ -26,15 +26,30 @@ bool longer_than(double x, double y, double tolerance) {
   return std::hypot(x, y) > tolerance;
 }
 
-// One contour's deltas and coordinates, indexed around the contour (an index
-// k stands for point k mod n, so the contour may be walked twice over).
-struct Contour {
-  const Delta* deltas;
-  const Delta* coords;
-  long n;
-  const Delta& delta(long k) const { return deltas[((k % n) + n) % n]; }
-  const Delta& coord(long k) const { return coords[((k % n) + n) % n]; }
+// One contour's deltas and coordinates, indexed around the contour: an index
+// k in [-1, 2n) stands for point k mod n, so the contour may be walked twice
+// over. The points are laid out twice over, after the last one, so that no
+// index needs a division.
+class Contour {
+ public:
+  Contour(const Delta* deltas, const Delta* coords, long n) {
+    scratch_.resize(static_cast<size_t>(2 * n + 1));
+    scratch_[0] = {deltas[n - 1], coords[n - 1]};
+    for (long k = 0; k < 2 * n; ++k) scratch_[static_cast<size_t>(k + 1)] = {deltas[k % n], coords[k % n]};
+  }
+  const Delta& delta(long k) const { return scratch_[static_cast<size_t>(k + 1)].delta; }
+  const Delta& coord(long k) const { return scratch_[static_cast<size_t>(k + 1)].coord; }
+
+ private:
+  struct Point {
+    Delta delta, coord;
+  };
+  // Kept from contour to contour on each thread (one contour at a time):
+  // most contours are small, and the allocator is shared by every thread.
+  static thread_local std::vector<Point> scratch_;
 };
+
+thread_local std::vector<Contour::Point> Contour::scratch_;
 
 // Whether every point strictly between i and j (i = -1: the last point)
 // interpolates from them within tolerance.
@@ -54,11 +69,10 @@ bool can_interpolate_between(const Contour& c, long i, long j, double tolerance)
 }
 
 // Appends the contour's stored deltas (nothing for a point left to interpolation).
-void optimize_contour(const Contour& c, double tolerance, std::vector<std::optional<Delta>>& out) {
-  const long n = c.n;
+void optimize_contour(const Delta* d, const Delta* coords, long n, double tolerance,
+                      std::vector<std::optional<Delta>>& out) {
   const size_t first = out.size();
   out.resize(first + static_cast<size_t>(n));
-  const Delta* d = c.deltas;
   if (std::all_of(d, d + n, [&](const Delta& v) { return !longer_than(v.x, v.y, tolerance); })) return;
   if (n == 1 || std::all_of(d, d + n, [&](const Delta& v) { return v.x == d[0].x && v.y == d[0].y; })) {
     out[first] = d[0];
@@ -66,9 +80,13 @@ void optimize_contour(const Contour& c, double tolerance, std::vector<std::optio
   }
   // The cheapest chain of stored points over the contour taken twice; a
   // stretch of n points of it closes into a solution of the cyclic problem.
+  const Contour c(d, coords, n);
   const long m = 2 * n;
   const long lookback = std::min<long>(n, kMaxLookback);
-  std::vector<long> cost(m + 1), chain(m + 1);  // index k + 1 holds point k; slot 0 is point -1
+  // Index k + 1 holds point k; slot 0 is point -1. Kept on the thread, as the points are.
+  static thread_local std::vector<long> cost, chain;
+  cost.assign(static_cast<size_t>(m + 1), 0);
+  chain.assign(static_cast<size_t>(m + 1), 0);
   cost[0] = 0;
   chain[0] = -2;
   for (long i = 0; i < m; ++i) {
@@ -113,7 +131,7 @@ std::vector<std::optional<Delta>> iup_optimize(const std::vector<Delta>& deltas,
   out.reserve(n);
   size_t start = 0;
   for (size_t end : all) {
-    optimize_contour({deltas.data() + start, coords.data() + start, static_cast<long>(end + 1 - start)}, tolerance, out);
+    optimize_contour(deltas.data() + start, coords.data() + start, static_cast<long>(end + 1 - start), tolerance, out);
     start = end + 1;
   }
   return out;

@@ -282,6 +282,8 @@ TEST(VariableFont, KerningAnchorsAndFeatureScalarsVary) {
       // Written through a group in one source only: read there through it.
       font.groups["public.kern1.I"] = {"I"};
       font.kerning["public.kern1.I"]["V"] = -60;
+      // A pair the other source does not write: 0 there.
+      font.kerning["V"]["I"] = -30;
     } else {
       font.kerning["I"]["V"] = -20;
     }
@@ -297,6 +299,9 @@ TEST(VariableFont, KerningAnchorsAndFeatureScalarsVary) {
   EXPECT_EQ(shaped(font->bytes, 100, "IV")[0].first, 160 - 20);
   EXPECT_EQ(shaped(font->bytes, 900, "IV")[0].first, 300 - 60);
   EXPECT_EQ(shaped(font->bytes, 500, "IV")[0].first, 230 - 40);
+  EXPECT_EQ(shaped(font->bytes, 100, "VI")[0].first, 500);
+  EXPECT_EQ(shaped(font->bytes, 900, "VI")[0].first, 500 - 30);
+  EXPECT_EQ(shaped(font->bytes, 500, "VI")[0].first, 500 - 15);
   // The mark sits on I's top anchor, which moves from 80 to 150 (its offset
   // counts from the end of I's advance).
   EXPECT_EQ(shaped(font->bytes, 100, "I\u0301")[1].second, 80 - 160 - 40);

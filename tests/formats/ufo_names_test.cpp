@@ -44,6 +44,9 @@ TEST(UfoNames, NamesDifferingOnlyInCaseGetDifferentFiles) {
   EXPECT_EQ(user_name_to_file_name("A", used, "", ".glif"), "A_000000000000001.glif");
   EXPECT_EQ(user_name_to_file_name("A", used, "", ".glif"), "A_000000000000002.glif");
   EXPECT_EQ(used.size(), 3u);
+  // Beyond ASCII too.
+  EXPECT_EQ(user_name_to_file_name("\u00E9_", used, "", ".glif"), "\u00E9_.glif");
+  EXPECT_EQ(user_name_to_file_name("\u00C9", used, "", ".glif"), "\u00C9_000000000000001.glif");
 }
 
 TEST(UfoNames, LongNamesStayWithinTheFileSystemLimit) {

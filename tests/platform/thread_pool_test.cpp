@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/thread.h"
 #include "platform/thread_pool.h"
 
@@ -18,10 +19,12 @@ using namespace quillora;
 namespace {
 
 // Every index once, whether the pass gets the shared helpers, runs nested in
-// another pass, or runs beside a pass started on another thread.
+// another pass, or runs beside a pass started on another thread, while
+// helpers are still being started in advance.
 TEST(ParallelPasses, EveryIndexOnceInNestedAndConcurrentPasses) {
   constexpr size_t kOuter = 64, kInner = 300;
   std::vector<std::atomic<int>> outer(kOuter), inner(kOuter * kInner), side(5000);
+  start_helper_threads(6);
   std::thread beside([&] {
     for (int round = 0; round < 20; ++round) for_each_index(side.size(), 8, [&](size_t i) { ++side[i]; });
   });
@@ -88,6 +91,27 @@ TEST(ParallelPasses, APinnedThreadUsesOnlyItsCores) {
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(pinned, 1u);
   EXPECT_EQ(seen.size(), 1u);
+}
+
+// In a short run every thread allocates from the one main heap: a pass then
+// takes two threads at most, as more would mostly wait for the heap's lock.
+TEST(ParallelPasses, OnTheOneHeapOfAShortRunAPassTakesTwoThreads) {
+  prepare_memory_for_short_run();
+  ASSERT_TRUE(threads_share_one_heap());
+  std::mutex m;
+  std::set<std::thread::id> seen;
+  std::vector<std::atomic<int>> done(400);
+  for_each_index(done.size(), 8, [&](size_t i) {
+    ++done[i];
+    {
+      std::lock_guard lock(m);
+      seen.insert(std::this_thread::get_id());
+    }
+    // Items long enough for every helper a pass takes to start on some.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  });
+  EXPECT_LE(seen.size(), 2u);
+  for (auto& v : done) EXPECT_EQ(v, 1);
 }
 
 // Background work runs on a kept helper beside the caller, with the stack of

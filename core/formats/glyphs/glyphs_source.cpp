@@ -34,21 +34,37 @@ std::vector<double> numbers_of(const PlistValue* v) {
 }
 
 // Numbers of a format-2 text such as "{230, 0}" or "{1, 0, 0, 1, 10, 0}".
+// Each run of number characters is one number; a run that is not one whole
+// finite number reads as 0.
 std::vector<double> numbers_in_text(std::string_view text) {
   std::vector<double> out;
-  std::string cur;
-  auto flush = [&] {
-    if (cur.empty()) return;
-    char* end = nullptr;
-    const double v = std::strtod(cur.c_str(), &end);
-    out.push_back(end == cur.c_str() + cur.size() && std::isfinite(v) ? v : 0.0);
-    cur.clear();
+  auto is_number_char = [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
   };
-  for (char c : text) {
-    if ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E') cur.push_back(c);
-    else flush();
+  for (size_t i = 0; i < text.size();) {
+    if (!is_number_char(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && is_number_char(text[end])) ++end;
+    const std::string_view word = text.substr(i, end - i);
+    i = end;
+    // Plain decimals, nearly every run, are read in place; the others (a
+    // leading "+", values out of range) as the C library reads them.
+    double v = 0;
+    if (word.front() != '+') {
+      auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+      if (ec == std::errc() && p == word.data() + word.size() && std::isfinite(v)) {
+        out.push_back(v);
+        continue;
+      }
+    }
+    const std::string copy(word);
+    char* stop = nullptr;
+    v = std::strtod(copy.c_str(), &stop);
+    out.push_back(stop == copy.c_str() + copy.size() && std::isfinite(v) ? v : 0.0);
   }
-  flush();
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "formats/glyphs/plist_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
 #include <cmath>
@@ -16,9 +17,15 @@ namespace {
 bool is_bare_char(unsigned char c) {
   // Characters of unquoted strings: letters, digits and the punctuation that
   // glyph names, keys, numbers and file paths (imagePath = files/a.png) use;
-  // bytes of UTF-8 sequences too.
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '_' || c == '-' || c == '+' || c == '$' || c == ':' || c == '/' || c >= 0x80;
+  // bytes of UTF-8 sequences too. Looked up in a table made once.
+  static constexpr auto kBare = [] {
+    std::array<bool, 256> bare{};
+    for (int b = 0; b < 256; ++b)
+      bare[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' || b == '_' ||
+                b == '-' || b == '+' || b == '$' || b == ':' || b == '/' || b >= 0x80;
+    return bare;
+  }();
+  return kBare[c];
 }
 
 // The texts a document's values view: the parsed text itself and the decoded
@@ -176,13 +183,22 @@ class Parser {
   // data and comments, without reading it; false when the text ends first or
   // the brackets do not balance.
   bool skim_container() {
+    // The bytes the skim stops at; the others are passed over in a tight loop.
+    static constexpr auto kStops = [] {
+      std::array<bool, 256> stops{};
+      for (unsigned char c : std::string_view("\"/<{}()")) stops[c] = true;
+      return stops;
+    }();
     int open = 0;
-    while (pos_ < t_.size()) {
+    const size_t size = t_.size();
+    while (pos_ < size) {
+      while (pos_ < size && !kStops[static_cast<unsigned char>(t_[pos_])]) ++pos_;
+      if (pos_ >= size) break;
       const char c = t_[pos_];
       if (c == '"') {
-        for (++pos_; pos_ < t_.size() && t_[pos_] != '"'; ++pos_)
+        for (++pos_; pos_ < size && t_[pos_] != '"'; ++pos_)
           if (t_[pos_] == '\\') ++pos_;
-        if (pos_ >= t_.size()) return false;
+        if (pos_ >= size) return false;
       } else if (c == '/' && !bare_at(pos_)) {
         skip_space();
         continue;
@@ -306,7 +322,9 @@ class Parser {
   bool quoted(std::string_view& view) {
     ++pos_;
     const size_t start = pos_;
-    const size_t stop = t_.find_first_of("\"\\", pos_);
+    size_t stop = pos_;  // the first quote or backslash, else the end
+    while (stop < t_.size() && t_[stop] != '"' && t_[stop] != '\\') ++stop;
+    if (stop == t_.size()) stop = std::string_view::npos;
     if (stop != std::string_view::npos && t_[stop] == '"') {
       view = t_.substr(start, stop - start);
       pos_ = stop + 1;

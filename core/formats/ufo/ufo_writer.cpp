@@ -72,8 +72,13 @@ std::string refusal(const fs::path& p) {
 // for the names that are missing (members and pairs of deleted glyphs).
 struct GlyphNames {
   std::unordered_set<std::string_view> names;
+  std::vector<bool> valid;  // per glyph of the font: its name may stand in a UFO
   explicit GlyphNames(const Font& font) {
-    for (const auto& g : font.glyphs) names.insert(g->name);
+    valid.reserve(font.glyphs.size());
+    for (const auto& g : font.glyphs) {
+      names.insert(g->name);
+      valid.push_back(ufo::is_valid_ufo_name(g->name));
+    }
   }
 };
 
@@ -111,8 +116,19 @@ struct MasterUfo {
   std::vector<std::string> layer_keys;  // intermediate layers, in creation order
 };
 
+// Every layer key of the font's glyphs, the first occurrence in glyph order first.
+std::vector<std::string> layer_keys_of(const Font& font) {
+  std::vector<std::string> keys;
+  std::set<std::string, std::less<>> seen;
+  for (const auto& handle : font.glyphs)
+    for (const auto& [key, layer] : handle->layers)
+      if (seen.insert(key).second) keys.push_back(key);
+  return keys;
+}
+
+// `keys` are the font's layer keys (layer_keys_of).
 MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const GlyphNames& glyphs,
-                           const ufo::UfoGroups& groups) {
+                           const ufo::UfoGroups& groups, const std::vector<std::string>& keys) {
   MasterUfo out;
   ufo::UfoFont& u = out.ufo;
   u.info = ufo_font_info(font, master);
@@ -120,9 +136,9 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
   ufo::PlistArray order, skip;
   const bool several_masters = font.masters.size() > 1;
-  for (const auto& handle : font.glyphs) {
-    const Glyph& g = *handle;
-    if (!ufo::is_valid_ufo_name(g.name)) continue;
+  for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    const Glyph& g = *font.glyphs[gi];
+    if (!glyphs.valid[gi]) continue;
     auto it = g.layers.find(master.id);
     if (it == g.layers.end()) continue;
     // A second glyph of the same name cannot be reached by name: the first wins.
@@ -152,19 +168,14 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   if (font.axes.empty()) return out;
   // Intermediate layers: every location key, first occurrence in glyph order,
   // that lies nearest to this master.
-  std::vector<std::string> keys;
-  std::set<std::string, std::less<>> seen;
-  for (const auto& handle : font.glyphs)
-    for (const auto& [key, layer] : handle->layers)
-      if (seen.insert(key).second) keys.push_back(key);
   for (const auto& key : keys) {
     auto location = parse_location_key(key);
     if (!location || &nearest_master(font, *location) != &master || !ufo::is_valid_ufo_name(key)) continue;
     ufo::UfoLayer layer{.name = key};
-    for (const auto& handle : font.glyphs) {
-      const Glyph& g = *handle;
+    for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+      const Glyph& g = *font.glyphs[gi];
       auto it = g.layers.find(key);
-      if (it == g.layers.end() || !ufo::is_valid_ufo_name(g.name) || layer.glyphs.count(g.name)) continue;
+      if (it == g.layers.end() || !glyphs.valid[gi] || layer.glyphs.count(g.name)) continue;
       layer.glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
     }
     u.layers.push_back(std::move(layer));
@@ -246,8 +257,11 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build) {
   }
   // Each master's sources read the font and nothing else: the masters are
   // built at once on helper threads, each into its own place.
+  const std::vector<std::string> keys = font.axes.empty() ? std::vector<std::string>{} : layer_keys_of(font);
   std::vector<MasterUfo> masters(font.masters.size());
-  auto build_one = [&](std::size_t i) { masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups); };
+  auto build_one = [&](std::size_t i) {
+    masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups, keys);
+  };
   if (any_inked_layer(font)) {
     for (std::size_t i = 0; i < masters.size(); ++i) build_one(i);
   } else {
