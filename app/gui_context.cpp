@@ -1,24 +1,28 @@
 #include "app/gui_context.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace quillora {
 namespace {
-std::atomic<GuiContext*> g_repaint_context{nullptr};
-}
+// The lock is held across the repaint call, so that once unregistering
+// returns no helper thread is still inside the context being destroyed.
+std::mutex g_repaint_mutex;
+GuiContext* g_repaint_context = nullptr;
+}  // namespace
 
 void register_repaint_context(GuiContext* context) {
-  GuiContext* expected = nullptr;
-  g_repaint_context.compare_exchange_strong(expected, context);
+  std::lock_guard lock(g_repaint_mutex);
+  if (!g_repaint_context) g_repaint_context = context;
 }
 
 void unregister_repaint_context(GuiContext* context) {
-  GuiContext* expected = context;
-  g_repaint_context.compare_exchange_strong(expected, nullptr);
+  std::lock_guard lock(g_repaint_mutex);
+  if (g_repaint_context == context) g_repaint_context = nullptr;
 }
 
 void request_repaint_from_any_thread() {
-  if (GuiContext* c = g_repaint_context.load()) c->request_repaint();
+  std::lock_guard lock(g_repaint_mutex);
+  if (g_repaint_context) g_repaint_context->request_repaint();
 }
 
 }  // namespace quillora

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/tasks.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/gui_context.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

@@ -14,7 +14,7 @@
 #include "app/preview_worker.h"
 #include "binary/byte_io.h"
 #include "binary/loaded_font.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/channel.h"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/io_error.h"
 #include "platform/thread.h"
 

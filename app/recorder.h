@@ -20,7 +20,7 @@
 
 #include "app/gui_context.h"
 #include "app/ui/geometry.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

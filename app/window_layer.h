@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/gui_context.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

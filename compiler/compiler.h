@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 

@@ -3,14 +3,16 @@
 # from its seed corpus (tests/fuzz/seeds/<target>/), with the dictionary of its
 # format (tests/fuzz/dicts/) and an input size that fits the format. A crash,
 # a hang or a leak fails the script; the input that caused it is kept in
-# build-fuzz/artifacts/. At the end a table gives each target's executions and
+# <build folder>/artifacts/. At the end a table gives each target's executions and
 # coverage.
 #
 #   FUZZ_BUDGET    seconds for the whole run, split over the targets (default 360, what CI uses)
 #   FUZZ_SECONDS   seconds per target instead of the budget, for longer runs outside CI
 #   FUZZ_TARGETS   the targets to run, by name (default all), e.g. "sfnt_reader woff_reader"
 #   FUZZ_PARALLEL  how many targets run at once (default 1)
-#   FUZZ_BUILD=0   runs the targets already built in build-fuzz/, without building
+#   FUZZ_BUILD=0   runs the targets already built, without building
+#   FUZZ_BUILD_DIR the build folder (default build-fuzz); the sanitised unit
+#                  tests can share it (.ci/run builds both in build-asan)
 #   JOBS           build parallelism (default: the number of processors)
 #   ASAN_OPTIONS   AddressSanitizer's options (default below)
 set -euo pipefail
@@ -19,7 +21,7 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 BUDGET=${FUZZ_BUDGET:-360}
 PARALLEL=${FUZZ_PARALLEL:-1}
-OUT=build-fuzz
+OUT=${FUZZ_BUILD_DIR:-build-fuzz}
 # The sanitizer's own bookkeeping, not its checks, took most of each
 # execution of the font targets: allocation stacks of 10 frames in place of 30
 # (reports still name the caller), no 0xbe fill of each new block (the fill
@@ -80,7 +82,8 @@ else
 fi
 
 if [ "${FUZZ_BUILD:-1}" != 0 ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$OUT" -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # The options of the sanitised test tree, so that one tree serves both.
+  CC=clang CXX=clang++ cmake -S . -B "$OUT" -G Ninja $(cat scripts/sanitized-tree.args) >/dev/null
   cmake --build "$OUT" -j "$JOBS" --target "${targets[@]/#/fuzz_}"
 fi
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   # libraries
   liblua5.4-dev libimgui-dev libsdl2-dev libgl-dev libglu1-mesa-dev lib2geom-dev
   libfreetype-dev libharfbuzz-dev libpugixml-dev zlib1g-dev libbrotli-dev

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora::ufo {
 

@@ -249,7 +249,7 @@ struct PackageWriter {
   }
 };
 
-PlistValue number_value(double d) {
+PlistValue ufo_number_value(double d) {
   if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) return PlistValue(static_cast<int64_t>(d));
   return PlistValue(d);
 }
@@ -278,7 +278,7 @@ Status write_contents(PackageWriter& w, const UfoFont& font) {
     for (const auto& [first, row] : font.kerning) {
       if (row.empty()) continue;
       PlistDict r;
-      for (const auto& [second, value] : row) r.entries.push_back({second, number_value(value)});
+      for (const auto& [second, value] : row) r.entries.push_back({second, ufo_number_value(value)});
       kerning.entries.push_back({first, std::move(r)});
     }
     if (!kerning.empty())

@@ -59,13 +59,6 @@ std::optional<double> plain_decimal(std::string_view s) {
   return negative ? -v : v;
 }
 
-template <class F>
-std::string shortest(F v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -121,20 +114,6 @@ Status parse_xml(pugi::xml_document& doc, std::string_view xml) {
   if (!r) return fail(std::string(r.description()) + " at " + text_position(xml, static_cast<size_t>(r.offset)));
   if (!doc.document_element()) return fail("the file holds no XML element");
   return {};
-}
-
-std::string format_number(double v) {
-  if (v == 0) return "0";
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
-    return std::to_string(static_cast<int64_t>(v));
-  return shortest(v);
-}
-
-std::string format_float(float v) {
-  if (v == 0) return "0";
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 16777216.0f)
-    return std::to_string(static_cast<int64_t>(v));
-  return shortest(v);
 }
 
 std::optional<double> parse_double(std::string_view text) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "base/number_text.h"
+#include "base/result.h"
 #include "platform/files.h"
 #include "ufo/plist.h"
 
@@ -35,8 +36,8 @@ Failure<std::string> node_fault(const pugi::xml_node& node, std::string_view sou
 
 // Numbers as XML attributes and plist values spell them: integral values without
 // a fraction, others in the shortest form that reads back exactly.
-std::string format_number(double v);
-std::string format_float(float v);
+inline std::string format_number(double v) { return number_text(v); }
+inline std::string format_float(float v) { return number_text(v); }
 // Reads a number written by any tool: surrounding blanks and a leading plus
 // allowed; nothing else may follow.
 std::optional<double> parse_double(std::string_view text);

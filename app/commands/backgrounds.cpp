@@ -27,7 +27,7 @@ constexpr TextPair kNothingToRealign{"Aucun fond à recaler (image ou morceau de
 constexpr TextPair kAlreadyInPlace{"Fonds déjà bien posés\u00a0: rien n’a changé",
                                    "Backgrounds already in place: nothing changed"};
 constexpr TextPair kOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view."};
-constexpr TextPair kPlaced{"Image placée\u00a0: réglez-la dans le panneau latéral, puis Glyphe › Image de fond › "
+constexpr TextPair kBackgroundPlaced{"Image placée\u00a0: réglez-la dans le panneau latéral, puis Glyphe › Image de fond › "
                            "Vectoriser.",
                            "Image placed: adjust it in the side panel, then Glyph › Background image › Trace."};
 constexpr TextPair kTooSmall{"Image trop petite pour servir de fond (au moins 8\u00a0pixels de côté).",
@@ -168,7 +168,7 @@ void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
     layer.image = std::move(im);
     return uint64_t(0);
   });
-  if (r) set_status(s, std::string(pick_text(s, kPlaced)));
+  if (r) set_status(s, std::string(pick_text(s, kBackgroundPlaced)));
 }
 
 void place_image(AppState& s, ui::MenuCtx& ctx) {

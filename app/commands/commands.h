@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/ui/menus.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "stroke/skeleton_pixels.h"
 #include "model/layer.h"
 #include "outline/node_align.h"

@@ -10,7 +10,7 @@
 namespace quillora {
 namespace {
 
-constexpr TextPair kOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view."};
+constexpr TextPair kNodesOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view."};
 constexpr TextPair kNoActiveGlyph{"Aucun glyphe actif.", "No active glyph."};
 constexpr TextPair kNodeMoved{"nœud déplacé", "node moved"};
 constexpr TextPair kNodesMoved{"nœuds déplacés", "nodes moved"};
@@ -30,7 +30,7 @@ constexpr TextPair kStarRefused{"Sélectionnez un nœud entre deux courbes (deux
 }  // namespace
 
 void align_or_distribute_nodes(AppState& s, uint8_t mode) {
-  if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
+  if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kNodesOpenGlyph)));
   const auto result = edit_active_layer(s, [mode](Layer& layer, const NodeSelection& selection) -> uint64_t {
     if (mode <= 5) return align_selected_nodes(layer, selection, AlignMode(mode));
     if (mode <= 7) return distribute_selected_nodes(layer, selection, mode == 6);

@@ -22,7 +22,7 @@ constexpr TextPair kTangentHint{
     "Pour une Tangence, utilisez l’outil Couture (J)\u00a0: clic sur le point, puis sur le tracé où il doit "
     "atterrir.",
     "For a Tangent seam, use the Seam tool (J): click the point, then the path it should land on."};
-constexpr TextPair kNoActiveGlyph{"Aucun glyphe actif.", "No active glyph."};
+constexpr TextPair kSeamsNoActiveGlyph{"Aucun glyphe actif.", "No active glyph."};
 constexpr TextPair kSelectSewn{"Sélectionnez un nœud cousu (pointillés orange).", "Select a sewn node (orange dashes)."};
 constexpr TextPair kUnsewLabel{"Découdre", "Unsew"};
 constexpr TextPair kUnsewn{"Décousu\u00a0: le tracé reste, il n’est plus recalculé.",
@@ -140,7 +140,7 @@ SeamOutcome apply_seam_request(Layer& layer, const SeamRequest& request, uint32_
 bool sew_seam(AppState& s, const SeamRequest& request, const SeamApplier& apply) {
   const auto g = active_glyph(s);
   if (!g) {
-    set_status(s, std::string(pick_text(s, kNoActiveGlyph)));
+    set_status(s, std::string(pick_text(s, kSeamsNoActiveGlyph)));
     return false;
   }
   const std::string key = edited_layer_key(s);

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "common/text.h"
 #include "model/glyph.h"
 #include "outline/edit_point.h"

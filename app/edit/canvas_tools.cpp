@@ -23,6 +23,7 @@
 #include "outline/simplify.h"
 #include "seam/seams.h"
 #include "stroke/inking.h"
+#include "outline/point_ops.h"
 
 namespace quillora {
 using namespace canvas_ops;
@@ -30,7 +31,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+using point_ops::operator-;
 
 // The unrounded pointer position in the edited glyph's units.
 std::optional<Point> pointer_glyph(const CanvasFrame& f, const CanvasInput& in) {

@@ -13,13 +13,14 @@
 #include "outline/hit_test.h"
 #include "outline/node_edit.h"
 #include "outline/segment_toggle.h"
+#include "outline/point_ops.h"
 
 namespace quillora {
 using namespace canvas_ops;
 namespace {
 
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+using point_ops::operator+;
+using point_ops::operator-;
 
 const Node* node_at(const Layer& layer, NodeRef ref) { return selected_node(layer, ref); }
 

@@ -10,7 +10,7 @@
 namespace quillora {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSnapPi = 3.14159265358979323846;
 
 struct Candidate {
   SnapLabel label;
@@ -58,7 +58,7 @@ double italic_slope(const Settings& s, const Master* master) {
   if (!s.snap_italic || !master) return 0;
   const double a = std::fabs(master->italic_angle);
   if (!(a >= 0.05 && a <= 60)) return 0;
-  return std::tan(a * kPi / 180);
+  return std::tan(a * kSnapPi / 180);
 }
 
 SnapResult snap_point(const SnapInput& in, double x, double y, double radius) {
@@ -103,7 +103,7 @@ SnapResult snap_point(const SnapInput& in, double x, double y, double radius) {
         } else if (std::fabs(g.angle - 90) < 1e-6) {
           offer(bx, {l, std::fabs(g.x - x), g.x, false}, radius);
         } else {
-          const double a = g.angle * kPi / 180;
+          const double a = g.angle * kSnapPi / 180;
           const Point dir{std::cos(a), std::sin(a)};
           const double along = (x - g.x) * dir.x + (y - g.y) * dir.y;
           const Point p{g.x + along * dir.x, g.y + along * dir.y};
@@ -186,7 +186,7 @@ Point constrain_45(Point a, Point p, double slope) {
   const double dx = p.x - a.x, dy = p.y - a.y;
   const double len = std::hypot(dx, dy);
   if (len <= 1e-9 || !std::isfinite(len)) return p;
-  const double step = kPi / 4;
+  const double step = kSnapPi / 4;
   const long k = std::lround(std::atan2(dy, dx) / step);
   const long octant = ((k % 8) + 8) % 8;
   const bool vertical = octant == 2 || octant == 6;

@@ -19,7 +19,7 @@ namespace quillora::ui {
 namespace {
 
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
-constexpr const char* kNbsp = "\xC2\xA0";
+constexpr const char* kFrameNbsp = "\xC2\xA0";
 constexpr float kRowHeight = 50;
 constexpr float kViewTabHeight = 24;
 constexpr float kDocumentTabFont = 12.5f;
@@ -361,7 +361,7 @@ void main_frame(AppState& s) {
     const bool close = ImGui::InvisibleButton("x", ImVec2(24, 24));
     ImGui::PopID();
     const std::string close_label = en ? "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D"
-                                       : std::string("Fermer la fonte «") + kNbsp + e.label + kNbsp + "»";
+                                       : std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»";
     record_control(close_label, std::nullopt);
     tooltip(close_label);
     pointing_hand();
@@ -442,7 +442,7 @@ void main_frame(AppState& s) {
       names += en ? o.en : o.fr;
     }
     if (view_button("more-views", kEllipsis, ellipsis - 8, pad, selected)) ImGui::OpenPopup("overflow-views");
-    const std::string more = en ? "More views: " + names : std::string("Autres vues") + kNbsp + ": " + names;
+    const std::string more = en ? "More views: " + names : std::string("Autres vues") + kFrameNbsp + ": " + names;
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (ImGui::BeginPopup("overflow-views")) {

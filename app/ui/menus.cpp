@@ -57,7 +57,7 @@ bool invoke_matches(MenuCtx& ctx, std::string_view label) {
   return true;
 }
 
-bool english(const AppState& s) { return s.lang == Lang::En; }
+bool menus_english(const AppState& s) { return s.lang == Lang::En; }
 
 void fold_for_search_into(std::string& out, std::string_view text);
 
@@ -79,7 +79,7 @@ void collect_entry(MenuCtx& ctx, std::string_view label, std::string_view shortc
 }
 
 void help_search(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
+  const bool en = menus_english(s);
   ImGui::SetNextItemWidth(300);
   if (s.menu_query.empty() && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   ImGui::InputTextWithHint("##menu-search", en ? "Search the menus…" : "Rechercher dans les menus…", &s.menu_query);
@@ -136,7 +136,7 @@ void unavailable_item(AppState& s, MenuCtx& ctx, std::string_view label, std::st
   if (ctx.mode == MenuMode::Show) ImGui::BeginDisabled();
   const bool fired = menu_item(ctx, label, shortcut, tooltip);
   if (ctx.mode == MenuMode::Show) ImGui::EndDisabled();
-  if (fired) s.status_text = unavailable_message(label, english(s));
+  if (fired) s.status_text = unavailable_message(label, menus_english(s));
 }
 
 std::string update_entry_address(std::string_view manifest_url) {
@@ -146,7 +146,7 @@ std::string update_entry_address(std::string_view manifest_url) {
 }
 
 void help_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
+  const bool en = menus_english(s);
   if (ctx.mode == MenuMode::Show) help_search(s, ctx);
   if (menu_item(ctx, en ? "Welcome screen" : "Écran d’accueil")) {
     s.view = View::Font;
@@ -275,7 +275,7 @@ void scrolling_menu(std::string_view title, const std::function<void()>& body) {
 }
 
 void menu_bar(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
+  const bool en = menus_english(s);
   if (ctx.mode == MenuMode::Collect) ctx.entries.reserve(ctx.entries.size() + 256);  // the bar holds about 210
   submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
   submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });

@@ -11,12 +11,12 @@
 namespace quillora::ui {
 namespace {
 
-constexpr const char* kNbsp = "\xC2\xA0";
+constexpr const char* kProgressNbsp = "\xC2\xA0";
 constexpr float kRowHeight = 22;  // the height of interactive widgets
 
 std::string remaining_text(uint64_t seconds) {
-  if (seconds <= 59) return fmt::format("{}{}s", seconds, kNbsp);
-  return fmt::format("{}{}min {:02}{}s", seconds / 60, kNbsp, seconds % 60, kNbsp);
+  if (seconds <= 59) return fmt::format("{}{}s", seconds, kProgressNbsp);
+  return fmt::format("{}{}min {:02}{}s", seconds / 60, kProgressNbsp, seconds % 60, kProgressNbsp);
 }
 
 std::string separator(Lang lang) { return lang == Lang::En ? ":" : "\xC2\xA0:"; }
@@ -29,7 +29,7 @@ std::string format_progress(Lang lang, uint64_t done, uint64_t total, double ela
   const uint64_t shown = std::min(done, total);
   const float fraction = float(std::min(1.0, double(shown) / double(total)));
   const auto percent = uint64_t(std::floor(fraction * 100.0f));
-  std::string t = fmt::format("{}{}% · {} / {}", percent, en ? "" : kNbsp, shown, total);
+  std::string t = fmt::format("{}{}% · {} / {}", percent, en ? "" : kProgressNbsp, shown, total);
   if (elapsed > 5 && shown > 0 && shown < total) {
     const double r = std::round(double(total - shown) * elapsed / double(shown));
     t += fmt::format(" · {} {}", en ? "left" : "reste", remaining_text(uint64_t(std::max(1.0, r))));
@@ -44,8 +44,8 @@ std::string format_progress(Lang lang, uint64_t done, uint64_t total, std::chron
 
 void progress_bar_line(const Palette& p, Lang lang, const std::string& text) {
   const bool en = lang == Lang::En;
-  const std::string sample = fmt::format("100{}% · 9999 / 9999 · {} 99{}min 59{}s", en ? "" : kNbsp,
-                                         en ? "left" : "reste", kNbsp, kNbsp);
+  const std::string sample = fmt::format("100{}% · 9999 / 9999 · {} 99{}min 59{}s", en ? "" : kProgressNbsp,
+                                         en ? "left" : "reste", kProgressNbsp, kProgressNbsp);
   const float width =
       std::ceil(std::max(text_size(monospace(11), sample).x, text_size(monospace(11), text).x));
   const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -12,7 +12,7 @@
 namespace quillora::ui {
 namespace {
 
-constexpr float kRowHeight = 26.0f;
+constexpr float kWidgetRowHeight = 26.0f;
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
@@ -296,7 +296,7 @@ Rect rail_icon_rect(Rect button) {
 
 Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {
   const float w = ImGui::GetContentRegionAvail().x;
-  bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kRowHeight);
+  bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kWidgetRowHeight);
   std::string a11y(label_text);
   if (!detail.empty()) a11y += " " + std::string(detail);
   Response r = item_response(WidgetRole::Button, a11y, clicked, selected);
@@ -326,7 +326,7 @@ Response list_row(const Palette& p, bool selected, std::string_view label_text, 
 
 bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
   const float w = ImGui::GetContentRegionAvail().x;
-  bool clicked = sensing_item(id_label("", "header" + std::string(title)), w, kRowHeight);
+  bool clicked = sensing_item(id_label("", "header" + std::string(title)), w, kWidgetRowHeight);
   if (clicked) open = !open;
   Response r = item_response(WidgetRole::CollapsingHeader, std::string(title), clicked, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -9,14 +9,14 @@ namespace quillora::compiler::fea {
 namespace {
 
 constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool lex_is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char c) { return lex_is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // Glyph names in the wild carry more than the letters, digits, period and
 // underscore that the format names; the usual compilers accept these too.
 constexpr bool name_start_char(char c) {
   return is_letter(c) || c == '_' || c == '.' || c == '+' || c == '*' || c == ':' || c == '^' || c == '~' || c == '!';
 }
-constexpr bool name_continuation_char(char c) { return name_start_char(c) || is_digit(c) || c == '/' || c == '-'; }
+constexpr bool name_continuation_char(char c) { return name_start_char(c) || lex_is_digit(c) || c == '/' || c == '-'; }
 // Names make most of the text: their characters are looked up in a table.
 constexpr std::array<std::uint8_t, 256> kNameChars = [] {
   std::array<std::uint8_t, 256> table{};
@@ -64,7 +64,7 @@ Token Lexer::lex_number(std::size_t start, bool negative) {
     std::int64_t v = 0;
     while (p < text_.size() && is_hex_digit(text_[p])) {
       char c = text_[p++];
-      int d = is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+      int d = lex_is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
       if (v < kNumberCap) v = v * 16 + d;
     }
     pos_ = p;
@@ -79,13 +79,13 @@ Token Lexer::lex_number(std::size_t start, bool negative) {
     return t;
   }
   std::size_t digits_begin = p;
-  while (p < text_.size() && is_digit(text_[p])) ++p;
+  while (p < text_.size() && lex_is_digit(text_[p])) ++p;
   std::size_t digits_end = p;
   bool fraction = false;
   if (p < text_.size() && text_[p] == '.') {
     fraction = true;
     ++p;
-    while (p < text_.size() && is_digit(text_[p])) ++p;
+    while (p < text_.size() && lex_is_digit(text_[p])) ++p;
   }
   pos_ = p;
   t.end = static_cast<std::uint32_t>(p);
@@ -204,10 +204,10 @@ Token Lexer::next_token() {
       if (t.text.empty()) error(t.begin, t.end, "Expected glyph class name");
       return t;
     }
-    if (c == '\\' && is_digit(n)) {
+    if (c == '\\' && lex_is_digit(n)) {
       ++pos_;
       std::int64_t v = 0;
-      while (pos_ < text_.size() && is_digit(text_[pos_])) {
+      while (pos_ < text_.size() && lex_is_digit(text_[pos_])) {
         if (v < kNumberCap) v = v * 10 + (text_[pos_] - '0');
         ++pos_;
       }
@@ -217,7 +217,7 @@ Token Lexer::next_token() {
       t.text = text_.substr(start, pos_ - start);
       return t;
     }
-    if (is_digit(c) || (c == '-' && is_digit(n))) {
+    if (lex_is_digit(c) || (c == '-' && lex_is_digit(n))) {
       bool negative = c == '-';
       if (negative) ++pos_;
       return lex_number(start, negative);

@@ -10,7 +10,7 @@
 
 #include "compiler/fea/ast.h"
 #include "compiler/fea/glyph_map.h"
-#include "core/common/result.h"
+#include "base/result.h"
 
 namespace quillora::compiler::layout {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/ttf/build_static.h"
 #include "compiler/variable/designspace_space.h"

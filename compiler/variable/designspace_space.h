@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "compiler/variable/variation_model.h"
 #include "ufo/designspace.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "binary/byte_io.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "model/glyph.h"  // kTextColorEntry, the same entry in the model and the table
 
 namespace quillora {

@@ -11,15 +11,15 @@ namespace {
 // Points come in 26.6 fixed point at one pixel per font unit.
 Point point_of(const FT_Vector* v) { return {v->x / 64.0, v->y / 64.0}; }
 
-struct Drawing {
+struct FaceDrawing {
   Path path;
   bool open = false;
 };
 
-Drawing& drawing_of(void* user) { return *static_cast<Drawing*>(user); }
+FaceDrawing& drawing_of(void* user) { return *static_cast<FaceDrawing*>(user); }
 
 int move_to(const FT_Vector* to, void* user) {
-  Drawing& d = drawing_of(user);
+  FaceDrawing& d = drawing_of(user);
   if (d.open) d.path.close();
   d.path.move_to(point_of(to));
   d.open = true;
@@ -47,7 +47,7 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 // segment back to its first point.
 bool freetype_outline_path(FT_Outline& outline, Path& out) {
   static const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
-  Drawing d;
+  FaceDrawing d;
   d.path = std::move(out);
   d.path.elements.clear();
   // A point gives at most one element, a contour adds its closing line and close.

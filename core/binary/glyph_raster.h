@@ -7,7 +7,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/shaping.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

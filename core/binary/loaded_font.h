@@ -11,7 +11,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/compiled_glyph.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

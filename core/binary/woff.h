@@ -2,7 +2,7 @@
 // WOFF 1.0: each table of an sfnt font stored on its own, zlib-compressed when
 // that makes it shorter.
 #include "binary/byte_io.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

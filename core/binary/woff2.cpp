@@ -13,14 +13,14 @@ namespace quillora {
 
 namespace {
 
-constexpr size_t kHeaderSize = 48;
-constexpr auto kSignature = make_tag("wOF2");
+constexpr size_t kWoff2HeaderSize = 48;
+constexpr auto kWoff2Signature = make_tag("wOF2");
 constexpr auto kGlyf = make_tag("glyf");
 constexpr auto kLoca = make_tag("loca");
 constexpr auto kHmtx = make_tag("hmtx");
 constexpr auto kHhea = make_tag("hhea");
 constexpr auto kMaxp = make_tag("maxp");
-constexpr auto kHead = make_tag("head");
+constexpr auto kHeadTag = make_tag("head");
 constexpr uint8_t kUnknownTagIndex = 63;
 
 constexpr char kKnownTags[] =
@@ -103,7 +103,7 @@ Result<uint16_t> read_255_uint16(ByteReader& stream) {
 }
 
 Result<Bytes> read_woff2(ByteView bytes) {
-  if (bytes.size() < kHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
+  if (bytes.size() < kWoff2HeaderSize || !std::equal(kWoff2Signature.begin(), kWoff2Signature.end(), bytes.begin())) {
     return fail(std::string("pas un fichier WOFF2"));
   }
   const uint32_t flavor = load_u32(bytes.data() + 4);
@@ -116,7 +116,7 @@ Result<Bytes> read_woff2(ByteView bytes) {
 
   std::vector<Woff2Entry> entries;
   entries.reserve(num_tables);
-  size_t pos = kHeaderSize;
+  size_t pos = kWoff2HeaderSize;
   uint64_t stream_total = 0;
   for (uint32_t i = 0; i < num_tables; ++i) {
     if (pos >= bytes.size()) return fail(std::string("répertoire WOFF2 tronqué"));
@@ -194,7 +194,7 @@ Result<Bytes> read_woff2(ByteView bytes) {
     t.tag = e.tag;
     t.data.assign(e.data.begin(), e.data.end());
     // The rebuilt loca always has long offsets.
-    if (glyf_transformed && e.tag == kHead && t.data.size() >= 52) store_u16(t.data.data() + 50, 1);
+    if (glyf_transformed && e.tag == kHeadTag && t.data.size() >= 52) store_u16(t.data.data() + 50, 1);
   }
   return write_sfnt(flavor, tables);
 }
@@ -212,7 +212,7 @@ const SfntTable* find_table(const std::vector<SfntTable>& tables, const std::arr
 std::optional<Bytes> transformed_glyf(const std::vector<SfntTable>& tables) {
   const SfntTable* glyf = find_table(tables, kGlyf);
   const SfntTable* loca = find_table(tables, kLoca);
-  const SfntTable* head = find_table(tables, kHead);
+  const SfntTable* head = find_table(tables, kHeadTag);
   const SfntTable* maxp = find_table(tables, kMaxp);
   if (!glyf || !loca || !head || !maxp || head->data.size() < 54 || maxp->data.size() < 6) return std::nullopt;
   const uint16_t index_format = load_u16(head->data.data() + 50);
@@ -266,10 +266,10 @@ Result<Bytes> write_woff2(ByteView sfnt, Woff2Glyf glyf_form) {
   auto compressed = brotli_compress(raw);
   if (!compressed) return fail(compressed.error());
 
-  const uint64_t length = round_up_4(kHeaderSize + directory.size() + compressed->size());
+  const uint64_t length = round_up_4(kWoff2HeaderSize + directory.size() + compressed->size());
   Bytes out;
   out.reserve(length);
-  out.insert(out.end(), kSignature.begin(), kSignature.end());
+  out.insert(out.end(), kWoff2Signature.begin(), kWoff2Signature.end());
   put_u32(out, font->sfnt_version);
   put_u32(out, static_cast<uint32_t>(length));
   put_u16(out, static_cast<uint16_t>(order.size()));

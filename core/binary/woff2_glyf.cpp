@@ -96,7 +96,7 @@ void encode_delta(int32_t d, uint8_t short_bit, uint8_t same_bit, uint8_t& flag,
   }
 }
 
-struct Point {
+struct GlyfPoint {
   int32_t x, y;
   bool on_curve;
 };
@@ -376,7 +376,7 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
   out.x_min.reserve(num_glyphs);
   out.glyf.reserve(transformed.size() * 2);
   Bytes& glyf = out.glyf;
-  std::vector<Point> points;
+  std::vector<GlyfPoint> points;
   std::vector<uint16_t> end_points;
   Bytes x_bytes, y_bytes, point_flags;
 
@@ -436,7 +436,7 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       if (total > flags.remaining()) return fail(std::string(kTruncated));
       points.resize(total);
       uint32_t x = 0, y = 0;
-      for (Point& p : points) {
+      for (GlyfPoint& p : points) {
         uint8_t flag;
         int32_t dx, dy;
         if (!flags.u8(flag) || !read_triplet(glyphs, flag & 0x7F, dx, dy)) {
@@ -456,7 +456,7 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
         }
       } else if (!points.empty()) {
         int32_t x_lo = points[0].x, x_hi = x_lo, y_lo = points[0].y, y_hi = y_lo;
-        for (const Point& p : points) {
+        for (const GlyfPoint& p : points) {
           x_lo = std::min(x_lo, p.x);
           x_hi = std::max(x_hi, p.x);
           y_lo = std::min(y_lo, p.y);
@@ -477,7 +477,7 @@ Result<RebuiltGlyf> rebuild_glyf_loca(ByteView transformed) {
       y_bytes.clear();
       int32_t prev_x = 0, prev_y = 0;
       for (size_t i = 0; i < points.size(); ++i) {
-        const Point& p = points[i];
+        const GlyfPoint& p = points[i];
         uint8_t flag = p.on_curve ? 0x01 : 0x00;
         if (i == 0 && has_overlap && bit_set(overlap, g)) flag |= 0x40;
         // glyf coordinates are 16-bit: a delta is taken modulo 2^16, so a step

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

@@ -10,7 +10,7 @@
 
 #include "binary/byte_io.h"
 #include "build/cff_hints.h"
-#include "common/result.h"
+#include "base/result.h"
 
 namespace quillora {
 

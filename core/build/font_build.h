@@ -14,7 +14,7 @@
 #include "binary/byte_io.h"
 #include "binary/color_tables.h"
 #include "build/features/feature_assembly.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {

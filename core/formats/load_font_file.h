@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {

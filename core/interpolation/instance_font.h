@@ -3,7 +3,7 @@
 // with a single master, ready for the static build.
 #include <string_view>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {

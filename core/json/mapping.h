@@ -29,7 +29,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "json/reader.h"
 #include "json/writer.h"
 

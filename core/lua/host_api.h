@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "lua/binding/run_state.h"
 #include "platform/io_error.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "lua/binding/binding.h"
 #include "model/font.h"
 #include "model/path.h"

@@ -14,7 +14,7 @@
 namespace quillora::lua {
 namespace {
 
-bool english() { return core_messages_english; }
+bool error_english() { return core_messages_english; }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -65,7 +65,7 @@ constexpr std::pair<std::string_view, std::string_view> kFrenchRows[] = {
 
 // "wrong type: … given, … expected" / "mauvais type : … reçu, … attendu(e)".
 std::string wrong_type_sentence(std::string_view from, std::string_view to, std::optional<std::string_view> expected) {
-  if (english()) {
+  if (error_english()) {
     return fmt::format("wrong type: {} given, {} expected", from,
                        expected ? std::string(*expected) : type_name_en(to));
   }
@@ -132,7 +132,7 @@ ScriptError argument_error(std::int32_t position, ScriptError cause) {
 }
 
 std::string_view error_introduction() {
-  return english() ? "the script stopped on an error: " : "le script s'est arrêté sur une erreur : ";
+  return error_english() ? "the script stopped on an error: " : "le script s'est arrêté sur une erreur : ";
 }
 
 std::string error_to_message(const ScriptError& error) {
@@ -195,7 +195,7 @@ std::string translate_error_text(std::string_view text) {
       out = std::string(text.substr(0, marker)) + wrong_type_sentence(from, to, expected) + std::string(suffix);
     }
   }
-  if (!english()) {
+  if (!error_english()) {
     for (const auto& [en, fr] : kFrenchRows) replace_all(out, en, fr);
   }
   return out;
@@ -222,7 +222,7 @@ std::string type_name_fr(std::string_view name) {
 }
 
 std::string stopped_message() {
-  return english() ? "script stopped (Stop button)" : "script arrêté (bouton Arrêter)";
+  return error_english() ? "script stopped (Stop button)" : "script arrêté (bouton Arrêter)";
 }
 
 bool is_stop_message(std::string_view text) {
@@ -231,15 +231,15 @@ bool is_stop_message(std::string_view text) {
 }
 
 std::string memory_message() {
-  return english() ? "script stopped: more than 1 GB of memory" : "script arrêté : plus de 1 Go de mémoire";
+  return error_english() ? "script stopped: more than 1 GB of memory" : "script arrêté : plus de 1 Go de mémoire";
 }
 
 std::string caught_memory_message() {
-  return english() ? "not enough memory (more than 1 GB)" : "mémoire insuffisante (plus de 1 Go)";
+  return error_english() ? "not enough memory (more than 1 GB)" : "mémoire insuffisante (plus de 1 Go)";
 }
 
 std::string output_limit_message() {
-  return english() ? "script stopped: more than 8 MB of output" : "script arrêté : plus de 8 Mo de sortie";
+  return error_english() ? "script stopped: more than 8 MB of output" : "script arrêté : plus de 8 Mo de sortie";
 }
 
 std::string plain_number(double value) {

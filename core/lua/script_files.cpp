@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool english() { return core_messages_english; }
+bool files_english() { return core_messages_english; }
 
 bool is_within(const fs::path& path, const fs::path& folder) {
   auto p = path.begin();
@@ -251,7 +251,7 @@ void list_files_body(Call& call) {
 }
 
 std::string allowed_folders_text(const std::vector<fs::path>& folders) {
-  if (folders.empty()) return english() ? "no folder allowed" : "aucun dossier permis";
+  if (folders.empty()) return files_english() ? "no folder allowed" : "aucun dossier permis";
   std::string text;
   for (const auto& f : folders) {
     if (!text.empty()) text += ", ";
@@ -307,7 +307,7 @@ std::optional<fs::path> resolve_script_path(std::string_view path, const std::ve
 
 std::string lua_io_error(std::string_view prefix_fr, std::string_view prefix_en, std::string_view path,
                          const IoError& error) {
-  return bilingual("{} « {} » : {}", "{} \"{}\": {}", english() ? prefix_en : prefix_fr, path,
+  return bilingual("{} « {} » : {}", "{} \"{}\": {}", files_english() ? prefix_en : prefix_fr, path,
                      io_error_text(error));
 }
 
@@ -321,9 +321,9 @@ Result<std::string, IoError> read_script_file(const fs::path& path) {
       case BoundedReadFault::Missing: return fail_with(io_error(IoErrorKind::NotFound, "not found"));
       case BoundedReadFault::NotRegular: return fail_with(io_error(IoErrorKind::IsADirectory, "not a regular file"));
       case BoundedReadFault::TooLarge:
-        return fail_with(io_error(IoErrorKind::Other, english() ? "file larger than 16 MB" : "fichier de plus de 16 Mo"));
+        return fail_with(io_error(IoErrorKind::Other, files_english() ? "file larger than 16 MB" : "fichier de plus de 16 Mo"));
       case BoundedReadFault::CannotOpen: return fail_with(io_error(IoErrorKind::PermissionDenied, "cannot open"));
-      default: return fail_with(io_error(IoErrorKind::Other, english() ? "read error" : "erreur de lecture"));
+      default: return fail_with(io_error(IoErrorKind::Other, files_english() ? "read error" : "erreur de lecture"));
     }
   }
   if (!unicode::is_valid_utf8(*bytes)) return fail_with(io_error(IoErrorKind::InvalidData, "not UTF-8"));

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 #include "platform/io_error.h"
 

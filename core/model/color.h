@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {

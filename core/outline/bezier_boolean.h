@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "outline/path.h"
 
 namespace quillora::geom {

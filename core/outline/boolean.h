@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "outline/bezier_boolean.h"
 #include "outline/path.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <utility>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/path.h"
 
 namespace quillora::geom {

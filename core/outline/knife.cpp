@@ -25,7 +25,7 @@ struct Hit {
   double segment_t = 0;
 };
 
-geom::PathSegment path_segment(const Segment& s) {
+geom::PathSegment knife_path_segment(const Segment& s) {
   geom::PathSegment p;
   switch (s.kind) {
     case SegmentKind::Line:
@@ -129,7 +129,7 @@ std::vector<Hit> knife_hits(const Contour& c, Point a, Point d) {
   }
   const std::vector<Segment> segments = contour_segments(c);
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    const geom::PathSegment s = path_segment(segments[i]);
+    const geom::PathSegment s = knife_path_segment(segments[i]);
     for (const geom::SegmentCrossing& x : geom::segment_line_crossings(s, a, b)) {
       const std::optional<double> t = s.verb == PathVerb::Line
                                           ? std::optional<double>(x.t)

@@ -10,12 +10,12 @@ namespace quillora {
 
 namespace {
 
-Point pos(const Node& n) { return {n.x, n.y}; }
+Point node_pos(const Node& n) { return {n.x, n.y}; }
 void place(Node& n, Point p) {
   n.x = p.x;
   n.y = p.y;
 }
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double node_distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 std::optional<std::size_t> previous_index(const Contour& c, std::size_t i) {
   const std::size_t n = c.nodes.size();
@@ -45,9 +45,9 @@ bool is_handle(const Contour& c, std::size_t i) { return !is_on_curve(c.nodes[i]
 
 // f placed at `anchor` plus its own length along the direction from `from` to `anchor`.
 void continue_line(Node& f, Point anchor, Point from) {
-  const double along = distance(anchor, from);
+  const double along = node_distance(anchor, from);
   if (!(along > 1e-6)) return;
-  const double length = distance(pos(f), anchor);
+  const double length = node_distance(node_pos(f), anchor);
   place(f, {anchor.x + length * (anchor.x - from.x) / along,
             anchor.y + length * (anchor.y - from.y) / along});
 }
@@ -64,16 +64,16 @@ void keep_tangent_after_handle(Contour& c, std::size_t h, const NodeSelection& t
   if (!a.smooth || travelling.contains({ci, *anchor})) return;
   const auto opposite = away_from(c, *anchor, h);
   if (!opposite || travelling.contains({ci, *opposite})) return;
-  const Point ap = pos(a);
+  const Point ap = node_pos(a);
   if (is_handle(c, *opposite)) {
-    continue_line(c.nodes[*opposite], ap, pos(c.nodes[h]));
+    continue_line(c.nodes[*opposite], ap, node_pos(c.nodes[h]));
     return;
   }
-  const Point op = pos(c.nodes[*opposite]);
-  const double along = distance(ap, op);
+  const Point op = node_pos(c.nodes[*opposite]);
+  const double along = node_distance(ap, op);
   if (!(along > 1e-6)) return;
   const Point u{(ap.x - op.x) / along, (ap.y - op.y) / along};
-  const Point hp = pos(c.nodes[h]);
+  const Point hp = node_pos(c.nodes[h]);
   const double s = std::max(0.0, (hp.x - ap.x) * u.x + (hp.y - ap.y) * u.y);
   place(c.nodes[h], {ap.x + s * u.x, ap.y + s * u.y});
 }
@@ -88,7 +88,7 @@ void keep_tangent_after_node(Contour& c, std::size_t n, const NodeSelection& tra
     if (is_handle(c, m) || !c.nodes[m].smooth || travelling.contains({ci, m})) continue;
     const auto far = away_from(c, m, n);
     if (!far || !is_handle(c, *far) || travelling.contains({ci, *far})) continue;
-    continue_line(c.nodes[*far], pos(c.nodes[m]), pos(c.nodes[n]));
+    continue_line(c.nodes[*far], node_pos(c.nodes[m]), node_pos(c.nodes[n]));
   }
 }
 
@@ -144,8 +144,8 @@ void move_nodes_scaling_handles(Layer& layer, const NodeSelection& selection, do
       auto scaled = [&](Point node, Point handle) {
         return Point{node.x + (handle.x - node.x) * fx, node.y + (handle.y - node.y) * fy};
       };
-      points[k].out_handle = scaled(pos(q[k].node), *q[k].out_handle);
-      points[e].in_handle = scaled(pos(q[e].node), *q[e].in_handle);
+      points[k].out_handle = scaled(node_pos(q[k].node), *q[k].out_handle);
+      points[e].in_handle = scaled(node_pos(q[e].node), *q[e].in_handle);
     }
     auto shift = [&](std::optional<Point>& p) {
       if (p) *p = {p->x + dx, p->y + dy};

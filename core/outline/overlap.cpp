@@ -13,11 +13,11 @@ namespace quillora {
 
 namespace {
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-Point pos(const Node& n) { return {n.x, n.y}; }
+double overlap_distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+Point overlap_pos(const Node& n) { return {n.x, n.y}; }
 
 bool within_half(const std::optional<Point>& handle, Point node) {
-  return !handle || distance(*handle, node) < 0.5;
+  return !handle || overlap_distance(*handle, node) < 0.5;
 }
 
 // Points closer than half a unit to the one before them, with no real handle
@@ -29,15 +29,15 @@ std::vector<EditPoint> merge_close_points(const std::vector<EditPoint>& pts) {
   for (const EditPoint& p : pts) {
     if (!out.empty()) {
       EditPoint& q = out.back();
-      if (distance(pos(p.node), pos(q.node)) < 0.5 && within_half(q.out_handle, pos(q.node)) &&
-          within_half(p.in_handle, pos(p.node))) {
+      if (overlap_distance(overlap_pos(p.node), overlap_pos(q.node)) < 0.5 && within_half(q.out_handle, overlap_pos(q.node)) &&
+          within_half(p.in_handle, overlap_pos(p.node))) {
         q.out_handle = p.out_handle;
         continue;
       }
     }
     out.push_back(p);
   }
-  if (out.size() > 2 && distance(pos(out.front().node), pos(out.back().node)) < 0.5 &&
+  if (out.size() > 2 && overlap_distance(overlap_pos(out.front().node), overlap_pos(out.back().node)) < 0.5 &&
       !out.back().out_handle && !out.front().in_handle) {
     out.front().in_handle = out.back().in_handle;
     out.pop_back();
@@ -99,7 +99,7 @@ namespace {
 std::vector<Point> nesting_probes(const Contour& c) {
   std::vector<Point> probes;
   for (const Node& n : c.nodes)
-    if (is_on_curve(n.kind)) probes.push_back(pos(n));
+    if (is_on_curve(n.kind)) probes.push_back(overlap_pos(n));
   for (const Segment& s : contour_segments(c)) {
     geom::PathSegment seg;
     seg.p[0] = s.start;

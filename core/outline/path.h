@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/path.h"
 
 namespace quillora::geom {

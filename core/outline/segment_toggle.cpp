@@ -11,7 +11,7 @@ namespace quillora {
 
 namespace {
 
-Point pos(const Node& n) { return {n.x, n.y}; }
+Point toggle_pos(const Node& n) { return {n.x, n.y}; }
 
 // The working-form index of every node; absent for handles.
 std::vector<std::optional<std::size_t>> point_indices(const Contour& c) {
@@ -38,7 +38,7 @@ void toggle_segment_curve(Contour& contour, std::size_t segment) {
     start.out_handle.reset();
     end.in_handle.reset();
   } else {
-    const Point a = pos(start.node), b = pos(end.node);
+    const Point a = toggle_pos(start.node), b = toggle_pos(end.node);
     start.out_handle = Point{a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
     end.in_handle = Point{b.x + (a.x - b.x) / 3, b.y + (a.y - b.y) / 3};
   }
@@ -69,9 +69,9 @@ std::size_t merge_nodes_into_neighbours(Layer& layer, const NodeSelection& selec
       const std::size_t g = *it;
       const std::size_t count = pts.size();
       if (g >= count) continue;
-      const Point here = pos(pts[g].node);
+      const Point here = toggle_pos(pts[g].node);
       auto close_to = [&](std::size_t other) {
-        const Point p = pos(pts[other].node);
+        const Point p = toggle_pos(pts[other].node);
         return other != g && std::hypot(p.x - here.x, p.y - here.y) < tolerance;
       };
       bool merged = false;

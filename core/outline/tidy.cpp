@@ -108,7 +108,7 @@ bool remove_one_redundant(std::vector<EditPoint>& pts, bool closed) {
   return false;
 }
 
-std::size_t on_curve_count(const Contour& c) {
+std::size_t tidy_on_curve_count(const Contour& c) {
   return std::size_t(std::count_if(c.nodes.begin(), c.nodes.end(),
                                    [](const Node& n) { return is_on_curve(n.kind); }));
 }
@@ -138,12 +138,12 @@ std::uint64_t tidy_layer(Layer& layer) {
 }
 
 void drop_degenerate_contours(std::vector<Contour>& contours) {
-  std::erase_if(contours, [](const Contour& c) { return on_curve_count(c) < (c.closed ? 2u : 1u); });
+  std::erase_if(contours, [](const Contour& c) { return tidy_on_curve_count(c) < (c.closed ? 2u : 1u); });
 }
 
 void drop_tiny_contours(std::vector<Contour>& contours) {
   std::erase_if(contours, [](const Contour& c) {
-    return on_curve_count(c) < 2 || !(std::abs(contour_area(c)) > 0.5);
+    return tidy_on_curve_count(c) < 2 || !(std::abs(contour_area(c)) > 0.5);
   });
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/font.h"

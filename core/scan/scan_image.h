@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/layer.h"
 
 namespace quillora {

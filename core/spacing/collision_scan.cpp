@@ -72,7 +72,7 @@ Sides sides_of(const BandProfile& p, double* left, double* right) {
   return s;
 }
 
-struct Record {
+struct ScanRecord {
   std::string name;
   double advance = 0;
   bool profiled = false;  // a record without any measured band takes no part
@@ -133,7 +133,7 @@ struct KernIndex {
   std::vector<const std::string*> first_group;                // per record
 };
 
-KernIndex kern_index(const KerningContext& kerning, const std::vector<Record>& records) {
+KernIndex kern_index(const KerningContext& kerning, const std::vector<ScanRecord>& records) {
   KernIndex index;
   index.second_group.assign(records.size(), kNoGroup);
   index.first_group.assign(records.size(), nullptr);
@@ -229,7 +229,7 @@ void make_room(std::vector<T>& v, std::size_t more) {
 }
 
 // One chunk's collisions, sorted.
-struct Run {
+struct ScanRun {
   const Found* begin;
   const Found* end;
 };
@@ -281,15 +281,15 @@ class FoundStore {
 struct StoredChunk {
   std::size_t number = 0;
   std::size_t pairs = 0;
-  Run collisions;
+  ScanRun collisions;
   std::vector<Found> kerned;
 };
 
-Collision collision_of(const std::vector<Record>& records, const Found& f) {
+Collision collision_of(const std::vector<ScanRecord>& records, const Found& f) {
   return {records[f.first].name, records[f.second].name, f.overlap, f.unkerned, f.kern, f.zone_bottom, f.zone_top};
 }
 
-void assign_collision(Collision& c, const std::vector<Record>& records, const Found& f) {
+void assign_collision(Collision& c, const std::vector<ScanRecord>& records, const Found& f) {
   c.first = records[f.first].name;
   c.second = records[f.second].name;
   c.overlap = f.overlap;
@@ -323,13 +323,13 @@ constexpr std::size_t kMergeSlice = 4096;
 // Hands body every element of the runs in the order `before` sets, the
 // runs being sorted by it.
 template <class Before, class Body>
-void merge_in_order(std::vector<Run> runs, const Before& before, const Body& body) {
-  std::erase_if(runs, [](const Run& r) { return r.begin == r.end; });
-  const auto later = [&before](const Run& a, const Run& b) { return before(*b.begin, *a.begin); };
+void merge_in_order(std::vector<ScanRun> runs, const Before& before, const Body& body) {
+  std::erase_if(runs, [](const ScanRun& r) { return r.begin == r.end; });
+  const auto later = [&before](const ScanRun& a, const ScanRun& b) { return before(*b.begin, *a.begin); };
   std::make_heap(runs.begin(), runs.end(), later);
   while (!runs.empty()) {
     std::pop_heap(runs.begin(), runs.end(), later);
-    Run& run = runs.back();
+    ScanRun& run = runs.back();
     body(*run.begin);
     if (++run.begin == run.end) runs.pop_back();
     else std::push_heap(runs.begin(), runs.end(), later);
@@ -342,8 +342,8 @@ void merge_in_order(std::vector<Run> runs, const Before& before, const Body& bod
 // straight into that slice's place in the list. `before` must be a strict
 // total order, as it is over distinct pairs, for the slices to meet exactly.
 template <class Before>
-void merge_runs(const std::vector<Run>& runs, std::size_t total, std::size_t parts, const Before& before,
-                const std::vector<Record>& records, std::vector<Collision>& out) {
+void merge_runs(const std::vector<ScanRun>& runs, std::size_t total, std::size_t parts, const Before& before,
+                const std::vector<ScanRecord>& records, std::vector<Collision>& out) {
   make_room(out, total);
   if (parts <= 1) {
     merge_in_order(runs, before, [&](const Found& f) { out.push_back(collision_of(records, f)); });
@@ -351,7 +351,7 @@ void merge_runs(const std::vector<Run>& runs, std::size_t total, std::size_t par
   }
   std::vector<Found> samples;
   const std::size_t stride = std::max<std::size_t>(1, total / (parts * 256));
-  for (const Run& run : runs)
+  for (const ScanRun& run : runs)
     for (const Found* f = run.begin; f < run.end; f += stride) samples.push_back(*f);
   std::sort(samples.begin(), samples.end(), before);
   // cuts[p * runs.size() + r]: where slice p starts in run r.
@@ -359,7 +359,7 @@ void merge_runs(const std::vector<Run>& runs, std::size_t total, std::size_t par
   std::vector<std::size_t> start(parts + 1, 0);
   for (std::size_t p = 0; p <= parts; ++p)
     for (std::size_t r = 0; r < runs.size(); ++r) {
-      const Run& run = runs[r];
+      const ScanRun& run = runs[r];
       const Found*& cut = cuts[p * runs.size() + r];
       if (p == 0) cut = run.begin;
       else if (p == parts) cut = run.end;
@@ -376,7 +376,7 @@ void merge_runs(const std::vector<Run>& runs, std::size_t total, std::size_t par
   });
   out.resize(total);
   on_workers(parts, [&](std::size_t p) {
-    std::vector<Run> pieces(runs.size());
+    std::vector<ScanRun> pieces(runs.size());
     for (std::size_t r = 0; r < runs.size(); ++r)
       pieces[r] = {cuts[p * runs.size() + r], cuts[(p + 1) * runs.size() + r]};
     Collision* next = out.data() + start[p];
@@ -457,7 +457,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
       out.width = layer->second.width;
     }
   });
-  std::vector<Record> records;
+  std::vector<ScanRecord> records;
   std::vector<Path> outlines;
   double bottom = kInf, top = -kInf;
   for (std::size_t i = 0; i < gathered.size(); ++i) {
@@ -538,7 +538,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
       for (std::size_t i = number * kChunk; i < end; ++i) {
         if (progress.cancelled()) break;
         progress.step();
-        const Record& a = records[i];
+        const ScanRecord& a = records[i];
         if (!a.profiled) continue;
         // Pairs whose second glyph starts at or past this edge cannot come
         // within the tolerance even with the master's most negative kerning.
@@ -549,7 +549,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
           if (std::isnan(left)) continue;
           ++chunk.pairs;
           if (left >= edge) continue;
-          const Record& b = records[j];
+          const ScanRecord& b = records[j];
           const double reach = a.max_x - (left + a.advance);
           const double kern = row.at(j);
           if (tolerance >= reach - std::min(kern, 0.0)) continue;
@@ -584,7 +584,7 @@ CollisionScan scan_collisions(const Font& font, std::string_view master_id, doub
   std::sort(stored.begin(), stored.end(),
             [](const StoredChunk& a, const StoredChunk& b) { return a.number < b.number; });
   std::size_t kerned = 0, found = 0;
-  std::vector<Run> runs;
+  std::vector<ScanRun> runs;
   for (const StoredChunk& chunk : stored) {
     scan.pairs += chunk.pairs;
     kerned += chunk.kerned.size();

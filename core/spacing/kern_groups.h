@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "common/task_progress.h"
 #include "glyphdata/categories.h"
 #include "model/font.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/brush.h"
 #include "model/layer.h"
 #include "model/path.h"

@@ -9,7 +9,7 @@ namespace {
 
 using Pix = std::pair<long, long>;
 
-Point unit_or_zero(Point v) {
+Point unit_or_zero_of(Point v) {
   const double len = std::hypot(v.x, v.y);
   return len > 1e-9 ? Point{v.x / len, v.y / len} : Point{0, 0};
 }
@@ -400,7 +400,7 @@ Point branch_direction_from(const SkeletonBranch& b, bool from_start) {
   const std::size_t m = std::min<std::size_t>(6, count);
   const Pix a = from_start ? b.pixels[0] : b.pixels[count - 1];
   const Pix c = from_start ? b.pixels[m - 1] : b.pixels[count - m];
-  return unit_or_zero({double(c.first - a.first), double(c.second - a.second)});
+  return unit_or_zero_of({double(c.first - a.first), double(c.second - a.second)});
 }
 
 std::vector<Point> branch_directions_at(const std::vector<SkeletonBranch>& branches, long node, long left_out) {

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/entry.h"
+#include "app/settings.h"
 #include "imgui_fixture.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -37,6 +38,12 @@ class AppFixture : public ImGuiTest {
  protected:
   void SetUp() override {
     ImGuiTest::SetUp();
+    // A fresh configuration would start the daily update check: a helper
+    // thread running curl against the network while the test goes on (and
+    // changes the environment the helper's process is started from).
+    Settings quiet = load_settings();
+    quiet.update_check = false;
+    save_settings(quiet);
     state = new_app_state({"quillora"}, ctx);
     state->lang = Lang::Fr;
   }

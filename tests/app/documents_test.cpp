@@ -298,7 +298,7 @@ TEST_F(History, TouchTargetsAndTheInkedCache) {
   EXPECT_EQ(a.get(), b.get());  // shared until the next edit
   touch(s());
   EXPECT_NE(inked_layer(s(), 5).get(), a.get());
-  EXPECT_EQ(inked_bounds(s(), 5), (Rect{0, 0, 100, 100}));
+  EXPECT_EQ(inked_bounds(s(), 5), (quillora::Rect{0, 0, 100, 100}));
 }
 
 TEST_F(History, TouchRebuildsTheGeneratedFeatureCodeWhileAutomaticFeaturesAreOn) {

@@ -21,7 +21,7 @@ TEST(Palette, ColoursOfBothThemesAsListed) {
       {"accent_soft", 0x027632, 0x4ade80}, {"on_accent", 0xffffff, 0x0b120d},  {"hover", 0xdcdcdc, 0x3a3a3a},
       {"success", 0x06763b, 0x5db075},    {"error", 0xc12a2e, 0xf06b6b},       {"warning", 0x8b5c04, 0xe0a33a},
   };
-  const Palette light = palette_for_theme(Theme::Light), dark = palette_for_theme(Theme::Dark);
+  const ui::Palette light = palette_for_theme(Theme::Light), dark = palette_for_theme(Theme::Dark);
   for (int n = 0; n < kPaletteSize; ++n) {
     const uint8_t light_alpha = n == 15 ? 40 : 255, dark_alpha = n == 15 ? 44 : 255;
     EXPECT_EQ(palette_colour(light, n), rgb_hex(rows[n].light, light_alpha)) << n << " " << rows[n].field;
@@ -35,11 +35,11 @@ using ThemeLook = ImGuiTest;
 
 TEST_F(ThemeLook, LookFollowsThePaletteAndSwitchesBackExactly) {
   auto as_rgba = [](const ImVec4& v) {
-    return Rgba{uint8_t(v.x * 255 + 0.5f), uint8_t(v.y * 255 + 0.5f), uint8_t(v.z * 255 + 0.5f), uint8_t(v.w * 255 + 0.5f)};
+    return ui::Rgba{uint8_t(v.x * 255 + 0.5f), uint8_t(v.y * 255 + 0.5f), uint8_t(v.z * 255 + 0.5f), uint8_t(v.w * 255 + 0.5f)};
   };
   for (Theme t : {Theme::Dark, Theme::Light}) {
     build_theme_visuals(context_, t);
-    const Palette p = palette_for_theme(t);
+    const ui::Palette p = palette_for_theme(t);
     const ImGuiStyle& s = ImGui::GetStyle();
     EXPECT_EQ(as_rgba(s.Colors[ImGuiCol_WindowBg]), p.panel_alt);
     EXPECT_EQ(as_rgba(s.Colors[ImGuiCol_Text]), p.text);

@@ -9,37 +9,37 @@ using namespace quillora;
 using namespace quillora::testing;
 
 namespace {
-const CpalColor kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 128}, kBlue{0, 0, 255, 255};
+const CpalColor kCpalRed{255, 0, 0, 255}, kGreen{0, 255, 0, 128}, kBlue{0, 0, 255, 255};
 }
 
 TEST(Cpal, WritesPalettesAtTheLongestLength) {
-  auto t = write_cpal_table({{kRed, kGreen, kBlue}, {kGreen}});
+  auto t = write_cpal_table({{kCpalRed, kGreen, kBlue}, {kGreen}});
   ASSERT_TRUE(t) << t.error();
   const Bytes expect = {0, 0, 0, 3, 0, 2, 0, 6, 0, 0, 0, 16, 0, 0, 0, 3,  // header and indices 0, 3
                         0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 255,    // blue, green, red, alpha
                         0, 255, 0, 128, 0, 255, 0, 128, 0, 255, 0, 128};   // the single colour repeated
   EXPECT_EQ(*t, expect);
-  EXPECT_EQ(read_cpal_table(*t), (std::vector<CpalPalette>{{kRed, kGreen, kBlue}, {kGreen, kGreen, kGreen}}));
+  EXPECT_EQ(read_cpal_table(*t), (std::vector<CpalPalette>{{kCpalRed, kGreen, kBlue}, {kGreen, kGreen, kGreen}}));
 
   // No palette at all: one palette of one opaque black record.
   EXPECT_EQ(*write_cpal_table({}), (Bytes{0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 14, 0, 0, 0, 0, 0, 255}));
   // An empty palette beside a longer one is black throughout.
-  EXPECT_EQ(read_cpal_table(*write_cpal_table({{kRed, kBlue}, {}}))[1], (CpalPalette{{0, 0, 0, 255}, {0, 0, 0, 255}}));
+  EXPECT_EQ(read_cpal_table(*write_cpal_table({{kCpalRed, kBlue}, {}}))[1], (CpalPalette{{0, 0, 0, 255}, {0, 0, 0, 255}}));
 }
 
 TEST(Cpal, RefusesMoreRecordsThanSixteenBitsCount) {
-  std::vector<CpalPalette> many(300, CpalPalette(300, kRed));
+  std::vector<CpalPalette> many(300, CpalPalette(300, kCpalRed));
   EXPECT_EQ(message_of(write_cpal_table(many)),
             "CPAL : trop de couleurs (300 palettes de 300 couleurs, au plus 65535 en tout)");
-  EXPECT_TRUE(write_cpal_table(std::vector<CpalPalette>(255, CpalPalette(257, kRed))));
+  EXPECT_TRUE(write_cpal_table(std::vector<CpalPalette>(255, CpalPalette(257, kCpalRed))));
 }
 
 TEST(Cpal, ReadingSkipsPalettesOutsideTheTable) {
-  Bytes t = *write_cpal_table({{kRed}, {kGreen}, {kBlue}});
+  Bytes t = *write_cpal_table({{kCpalRed}, {kGreen}, {kBlue}});
   store_u16(t.data() + 4 + 8 + 2, 50);  // the second palette's first record, far past the end
-  EXPECT_EQ(read_cpal_table(t), (std::vector<CpalPalette>{{kRed}, {kBlue}}));
+  EXPECT_EQ(read_cpal_table(t), (std::vector<CpalPalette>{{kCpalRed}, {kBlue}}));
   EXPECT_TRUE(read_cpal_table(Bytes(11, 0)).empty());
-  Bytes few_indices = *write_cpal_table({{kRed}});
+  Bytes few_indices = *write_cpal_table({{kCpalRed}});
   store_u16(few_indices.data() + 4, 40);  // 40 palettes claimed, no room for their indices
   EXPECT_TRUE(read_cpal_table(few_indices).empty());
 }
@@ -101,10 +101,10 @@ TEST(Colr, ReadingChecksLayerRecords) {
 
 TEST(Colr, ReadsFromAFontOrTheFirstFontOfACollection) {
   Bytes colr = *write_colr_table({{4, {{30, 2}}}});
-  Bytes cpal = *write_cpal_table({{kRed}});
+  Bytes cpal = *write_cpal_table({{kCpalRed}});
   Bytes font = write_sfnt(kSfntVersionTrueType, {table("COLR", colr), table("CPAL", cpal), head_table()});
   EXPECT_EQ(*read_colr_layers(font, 4), (std::vector<ColrLayer>{{30, 2}}));
-  EXPECT_EQ(read_cpal_palettes(font), (std::vector<CpalPalette>{{kRed}}));
+  EXPECT_EQ(read_cpal_palettes(font), (std::vector<CpalPalette>{{kCpalRed}}));
 
   // A collection of that one font, its directory moved 16 bytes on.
   Bytes ttc = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};

@@ -11,7 +11,7 @@ using namespace quillora::testing;
 
 namespace {
 
-const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const fs::path kDejaVuTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Arguments: a TrueType font, the CFF font to write, the collection to write.
 // The CFF font (units per em 2000) has .notdef and "a", one contour of a
@@ -52,10 +52,10 @@ ttc.save(ttc_path)
 
 TEST(CompiledGlyphOracle, CffCurvesInFontUnitsAndTheFirstFontOfACollection) {
   if (!fonttools_python()) GTEST_SKIP() << "no Python with fontTools";
-  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  if (!fs::exists(kDejaVuTtf)) GTEST_SKIP() << "DejaVu Sans is not installed";
   TempDir tmp;
   const fs::path otf = tmp.path() / "probe.otf", ttc = tmp.path() / "probe.ttc";
-  auto r = run_fonttools(kBuildCffScript, {kDejaVu.string(), otf.string(), ttc.string()});
+  auto r = run_fonttools(kBuildCffScript, {kDejaVuTtf.string(), otf.string(), ttc.string()});
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "python did not start");
 
   Path expect;

@@ -18,10 +18,10 @@ using namespace quillora::testing;
 
 namespace {
 
-const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const fs::path kDejaVuSansTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Two axes, wdth and wght, both 0 to 1000 with the default at 0 (the light
 // condensed master); no avar. Glyph 11 is "I", glyph 4 "B"; 49 glyphs.
-const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans-VF.ttf";
+const fs::path kMutatorVf = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" / "MutatorSans-VF.ttf";
 constexpr uint32_t kMutatorI = 11, kMutatorB = 4;
 
 // A closed path of straight lines through the points, as the font reader
@@ -98,8 +98,8 @@ std::optional<Rect> control_box(const Path& p) {
 }  // namespace
 
 TEST(CompiledGlyph, VariableOutlinesFollowTheLocation) {
-  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
-  const Bytes font = read_bytes(kMutator);
+  ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
+  const Bytes font = read_bytes(kMutatorVf);
   expect_path_near(compiled_glyph_path(font, kMutatorI, {}), light_i(), 0);
   expect_path_near(compiled_glyph_path(font, kMutatorI, {{"wght", 1000}}), bold_i(), 1e-9);
   expect_path_near(compiled_glyph_path(font, kMutatorI, {{"wght", 5000}}), bold_i(), 1e-9);  // clamped
@@ -127,8 +127,8 @@ TEST(CompiledGlyph, VariableOutlinesFollowTheLocation) {
 }
 
 TEST(CompiledGlyph, OutlinesAreTheGlyphsOwnInFontUnits) {
-  if (!fs::exists(kDejaVu)) GTEST_SKIP() << "DejaVu Sans is not installed";
-  const Bytes font = read_bytes(kDejaVu);
+  if (!fs::exists(kDejaVuSansTtf)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const Bytes font = read_bytes(kDejaVuSansTtf);
   const ByteView glyf = *find_sfnt_table(font, make_tag("glyf"));
   const ByteView loca = *find_sfnt_table(font, make_tag("loca"));
   const bool long_loca = load_u16(find_sfnt_table(font, make_tag("head"))->data() + 50) == 1;
@@ -167,8 +167,8 @@ TEST(CompiledGlyph, OutlinesAreTheGlyphsOwnInFontUnits) {
 }
 
 TEST(CompiledGlyph, UnreadableFontsAndGlyphsGiveEmptyPaths) {
-  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
-  const Bytes font = read_bytes(kMutator);
+  ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
+  const Bytes font = read_bytes(kMutatorVf);
   EXPECT_TRUE(compiled_glyph_path(font, 49, {}).empty());  // numGlyphs
   EXPECT_TRUE(compiled_glyph_path(font, 0xFFFFFFFF, {}).empty());
   const Bytes head_only = write_sfnt(kSfntVersionTrueType, {head_table()});
@@ -197,8 +197,8 @@ Font colour_fixture() {
 }  // namespace
 
 TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
-  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
-  auto built = build_color_tables(read_bytes(kMutator), colour_fixture());
+  ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
+  auto built = build_color_tables(read_bytes(kMutatorVf), colour_fixture());
   ASSERT_TRUE(built && built->tables_added) << message_of(built);
   const Bytes& font = built->font;
   constexpr uint16_t kA = 1;
@@ -225,8 +225,8 @@ TEST(ColorGlyphOutlines, LayersOfABuiltColourFontAtALocation) {
 }
 
 TEST(ColorGlyphOutlines, NothingForPlainGlyphsAndBadBytes) {
-  ASSERT_TRUE(fs::exists(kMutator)) << kMutator << " is missing: it belongs to the repository";
-  const Bytes plain = read_bytes(kMutator);
+  ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
+  const Bytes plain = read_bytes(kMutatorVf);
   const Bytes font = build_color_tables(plain, colour_fixture())->font;
   EXPECT_FALSE(color_glyph_outlines(font, kMutatorI, {}));  // not a colour glyph
   EXPECT_FALSE(color_glyph_outlines(plain, 1, {}));         // no COLR

@@ -19,8 +19,8 @@ using namespace quillora::testing;
 
 namespace {
 
-const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const fs::path kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const fs::path kRasterDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const fs::path kRasterNoto = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 
 double sum(const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
@@ -50,8 +50,8 @@ TEST(RasterLayout, ConstantsAtSmallSizes) {
 }
 
 TEST(GlyphRaster, EmptyImagesRefusalsAndClampedSizes) {
-  auto f = open_font(kDejaVu);
-  if (!f) GTEST_SKIP() << kDejaVu << " is not installed";
+  auto f = open_font(kRasterDejaVu);
+  if (!f) GTEST_SKIP() << kRasterDejaVu << " is not installed";
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face;
@@ -123,8 +123,8 @@ bool periodic(const TextRaster& r, uint64_t from, uint64_t period, uint64_t coun
 }
 
 TEST(GlyphRaster, HintedGlyphsSitOnWholePixels) {
-  auto f = open_font(kDejaVu);
-  if (!f) GTEST_SKIP() << kDejaVu << " is not installed";
+  auto f = open_font(kRasterDejaVu);
+  if (!f) GTEST_SKIP() << kRasterDejaVu << " is not installed";
   const std::vector<std::vector<ShapedGlyph>> line = {shape_run(f->font, "llllll", {}, {})};
   // An "l" of DejaVu Sans advances 569/2048 em: 3.33 pixels at 12 ppem, 3 when
   // hinted; the image has the 12-pixel margin on both sides.
@@ -142,8 +142,8 @@ TEST(GlyphRaster, HintedGlyphsSitOnWholePixels) {
 }
 
 TEST(GlyphRaster, RightAlignedLineMovesByTheRoundedDifference) {
-  auto f = open_font(kDejaVu);
-  if (!f) GTEST_SKIP() << kDejaVu << " is not installed";
+  auto f = open_font(kRasterDejaVu);
+  if (!f) GTEST_SKIP() << kRasterDejaVu << " is not installed";
   const double upem = f->font.units_per_em, ppem = 12, scale = ppem / upem;
   const uint32_t l = shape_run(f->font, "l", {}, {})[0].glyph_id;
   // The first line is 30.4 pixels wider than the second, which holds one "l".
@@ -196,7 +196,7 @@ TEST(GlyphRaster, CoverageMatchesFreeTypeOnEveryGlyph) {
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   int fonts = 0;
-  for (const fs::path& path : {kDejaVu, kNotoSans}) {
+  for (const fs::path& path : {kRasterDejaVu, kRasterNoto}) {
     auto f = open_font(path);
     if (!f) continue;
     ++fonts;

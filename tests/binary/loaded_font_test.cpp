@@ -18,9 +18,9 @@ using namespace quillora::testing;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans/MutatorSans.ttf";
+const fs::path kMutatorTtf = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans/MutatorSans.ttf";
 const fs::path kMutatorVF = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans/MutatorSans-VF.ttf";
-const fs::path kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const fs::path kNotoSansTtf = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 const fs::path kNotoArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 const fs::path kNotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 
@@ -107,10 +107,10 @@ TEST(LoadBinaryFont, ReadsNamesTagsAxesAndMetrics) {
 // maxp declaring far more glyphs than the loca holds: one name slot per
 // declared glyph, the glyphs the reader knows named as before, the rest empty.
 TEST(LoadBinaryFont, GlyphCountPastTheOutlinesLeavesTheRestUnnamed) {
-  auto plain = load_binary_font(read_bytes(kMutator));
+  auto plain = load_binary_font(read_bytes(kMutatorTtf));
   ASSERT_TRUE(plain.ok()) << plain.error();
   const size_t known = plain->glyph_names.size();
-  const Bytes bytes = edited_font(kMutator, [](std::vector<SfntTable>& tables) {
+  const Bytes bytes = edited_font(kMutatorTtf, [](std::vector<SfntTable>& tables) {
     for (SfntTable& t : tables) {
       if (tag_string(t.tag) == "maxp") store_u16(t.data.data() + 4, 60000);
     }
@@ -144,12 +144,12 @@ TEST(LoadBinaryFont, RefusalsCarryTheReadersText) {
   const std::vector<Case> cases = {
       {"no font", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
       {"empty", Bytes{}},
-      {"no maxp", edited_font(kMutator, [](auto& t) { drop_table(t, "maxp"); })},
-      {"5-byte maxp", edited_font(kMutator, [](auto& t) {
+      {"no maxp", edited_font(kMutatorTtf, [](auto& t) { drop_table(t, "maxp"); })},
+      {"5-byte maxp", edited_font(kMutatorTtf, [](auto& t) {
          for (auto& x : t)
            if (tag_string(x.tag) == "maxp") x.data.resize(5);
        })},
-      {"short head", edited_font(kMutator, [](auto& t) {
+      {"short head", edited_font(kMutatorTtf, [](auto& t) {
          for (auto& x : t)
            if (tag_string(x.tag) == "head") x.data.resize(53);
        })},
@@ -162,7 +162,7 @@ TEST(LoadBinaryFont, RefusalsCarryTheReadersText) {
 }
 
 TEST(LoadBinaryFont, FeatureTagsOfBothTablesSortedOnce) {
-  const Bytes bytes = edited_font(kMutator, [](auto& t) {
+  const Bytes bytes = edited_font(kMutatorTtf, [](auto& t) {
     put_table(t, "GSUB", layout_table_with_features({"liga", "kern"}));
     put_table(t, "GPOS", layout_table_with_features({"kern", "liga", "kern"}));
   });
@@ -172,7 +172,7 @@ TEST(LoadBinaryFont, FeatureTagsOfBothTablesSortedOnce) {
   // A FeatureList that claims more records than the table holds gives what fits.
   Bytes cut = layout_table_with_features({"liga", "kern"});
   cut.resize(10 + 2 + 6);
-  auto partial = load_binary_font(edited_font(kMutator, [&](auto& t) {
+  auto partial = load_binary_font(edited_font(kMutatorTtf, [&](auto& t) {
     put_table(t, "GSUB", cut);
     drop_table(t, "GPOS");
   }));
@@ -181,21 +181,21 @@ TEST(LoadBinaryFont, FeatureTagsOfBothTablesSortedOnce) {
 }
 
 TEST(LoadedFontExtents, HheaElseEmDefaults) {
-  auto font = load_binary_font(read_bytes(kMutator));
+  auto font = load_binary_font(read_bytes(kMutatorTtf));
   ASSERT_TRUE(font.ok());
   const auto hhea = find_sfnt_table(font->data(), make_tag("hhea"));
   ASSERT_TRUE(hhea);
   EXPECT_EQ(loaded_font_extents(*font), (std::pair<double, double>{static_cast<int16_t>(load_u16(hhea->data() + 4)),
                                                                    static_cast<int16_t>(load_u16(hhea->data() + 6))}));
   LoadedFont bare = *font;
-  bare.bytes = std::make_shared<const Bytes>(edited_font(kMutator, [](auto& t) { drop_table(t, "hhea"); }));
+  bare.bytes = std::make_shared<const Bytes>(edited_font(kMutatorTtf, [](auto& t) { drop_table(t, "hhea"); }));
   EXPECT_EQ(loaded_font_extents(bare), (std::pair<double, double>{800, -200}));
   bare.bytes = std::make_shared<const Bytes>(Bytes{1, 2, 3});
   EXPECT_EQ(loaded_font_extents(bare), (std::pair<double, double>{800, -200}));
 }
 
 TEST(NameTableString, FrenchOnlyRecordAndEmptyString) {
-  const Bytes bytes = edited_font(kMutator, [](auto& t) {
+  const Bytes bytes = edited_font(kMutatorTtf, [](auto& t) {
     put_table(t, "name", name_table({{0x040C, 6, u"PoliceÉté"}, {0x0409, 7, u""}}));
   });
   EXPECT_EQ(name_table_string(bytes, 6), "PoliceÉté");
@@ -206,7 +206,7 @@ TEST(NameTableString, FrenchOnlyRecordAndEmptyString) {
 
 TEST(Shaping, ClustersDirectionsAndEmptyText) {
   SKIP_WITHOUT(kNotoHebrew);
-  auto latin = load_binary_font(read_bytes(kNotoSans));
+  auto latin = load_binary_font(read_bytes(kNotoSansTtf));
   auto hebrew = load_binary_font(read_bytes(kNotoHebrew));
   ASSERT_TRUE(latin.ok() && hebrew.ok());
   const auto three = shape_run(*latin, "abc", {}, {});
@@ -232,7 +232,7 @@ TEST(Shaping, ClustersDirectionsAndEmptyText) {
 TEST(Shaping, FeatureRules) {
   SKIP_WITHOUT(kNotoArabic);
   auto arabic = load_binary_font(read_bytes(kNotoArabic));
-  auto latin = load_binary_font(read_bytes(kNotoSans));
+  auto latin = load_binary_font(read_bytes(kNotoSansTtf));
   ASSERT_TRUE(arabic.ok() && latin.ok());
   const std::string word = "\u0628\u0628\u0628";  // three beh: initial, medial, final forms
   const auto plain = shape_run(*arabic, word, {}, {});

@@ -68,7 +68,7 @@ for path in sys.argv[1:]:
 
 // The dump without what differs between two files of the same tables: the
 // tool's version line and trailing spaces.
-std::string normalise(const std::string& text) {
+std::string normalise_layout(const std::string& text) {
   std::string out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -230,8 +230,8 @@ void expect_cases_match_fealib(const std::string& folder) {
     if (!c.ours_error.empty()) {
       verdict = "we fail: " + c.ours_error;
     } else {
-      auto ours = normalise(fea_testdata::read((dir.path() / (c.name + ".ours.ttf")).string() + ".ttx"));
-      auto theirs = normalise(fea_testdata::read(ref.string() + ".ttx"));
+      auto ours = normalise_layout(fea_testdata::read((dir.path() / (c.name + ".ours.ttf")).string() + ".ttx"));
+      auto theirs = normalise_layout(fea_testdata::read(ref.string() + ".ttx"));
       verdict = first_difference(ours, theirs);
       if (std::getenv("QUILLORA_LAYOUT_KEEP")) {
         std::filesystem::path keep = std::getenv("QUILLORA_LAYOUT_KEEP");

@@ -17,7 +17,7 @@ namespace {
 
 // Glyph order, character map, advances and every glyph's points (components
 // resolved), one line each.
-constexpr const char* kDump = R"(
+constexpr const char* kCompileDump = R"(
 import sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1])
@@ -32,7 +32,7 @@ for g in order:
 )";
 
 std::map<std::string, std::string> dump(const std::string& python, const std::string& path) {
-  auto r = run_process({.program = python, .args = {"-c", kDump, path}, .time_limit = std::chrono::minutes(2)});
+  auto r = run_process({.program = python, .args = {"-c", kCompileDump, path}, .time_limit = std::chrono::minutes(2)});
   std::map<std::string, std::string> out;
   if (!r || !r->succeeded()) return out;
   std::istringstream in(r->out);

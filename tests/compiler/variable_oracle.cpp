@@ -30,7 +30,7 @@ const fs::path kFamily = fs::path(QUILLORA_TEST_DATA) / "third_party" / "mutator
 
 // Axes and instances of fvar, then per location every glyph's points
 // (components resolved) and advance of the instance, one line each.
-constexpr const char* kDump = R"(
+constexpr const char* kVariableDump = R"(
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.varLib import instancer
@@ -53,7 +53,7 @@ for loc in sys.argv[2:]:
 )";
 
 std::vector<std::string> dump(const std::string& python, const fs::path& font, const std::vector<std::string>& locations) {
-  std::vector<std::string> args = {"-c", kDump, font.string()};
+  std::vector<std::string> args = {"-c", kVariableDump, font.string()};
   args.insert(args.end(), locations.begin(), locations.end());
   auto r = run_process({.program = python, .args = args, .time_limit = std::chrono::minutes(2)});
   std::vector<std::string> out;

@@ -20,7 +20,7 @@ namespace {
 
 const fs::path kSources = fs::path(QUILLORA_TEST_DATA) / "vertical";
 
-constexpr const char* kDump = R"(
+constexpr const char* kVerticalDump = R"(
 import sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1])
@@ -37,7 +37,7 @@ if 'MVAR' in f:
 )";
 
 std::string dump(const std::string& python, const fs::path& font) {
-  auto r = run_process({.program = python, .args = {"-c", kDump, font.string()}, .time_limit = std::chrono::minutes(1)});
+  auto r = run_process({.program = python, .args = {"-c", kVerticalDump, font.string()}, .time_limit = std::chrono::minutes(1)});
   return r && r->succeeded() ? r->out : "(" + (r ? r->err : std::string("not run")) + ")";
 }
 

@@ -16,7 +16,7 @@ namespace {
 // Each mask as "w h" and its bytes; scipy measures the distance of non-zero
 // pixels to the nearest zero, so it gets the complement of our set pixels;
 // it answers with the distances as little-endian doubles, row by row.
-constexpr const char* kScript = R"PY(
+constexpr const char* kInflateScript = R"PY(
 import sys, numpy as np
 from scipy import ndimage
 data = sys.stdin.buffer.read()
@@ -49,7 +49,7 @@ TEST(InflateOracle, DistanceFieldEqualsScipyOnGlyphMasks) {
     input.append(m.mask.begin(), m.mask.end());
   }
   static_assert(std::endian::native == std::endian::little);
-  auto r = run_process({.program = *python, .args = {"-c", kScript}, .stdin_data = input,
+  auto r = run_process({.program = *python, .args = {"-c", kInflateScript}, .stdin_data = input,
                         .time_limit = std::chrono::seconds(60)});
   ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "did not run");
   std::size_t at = 0;

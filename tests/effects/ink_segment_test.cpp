@@ -175,7 +175,7 @@ ScanImage picture_of(const GreyScan& s, double x, double y, double scale) {
   return image;
 }
 
-Rect bounds_of(const std::vector<Contour>& contours) {
+Rect segment_bounds_of(const std::vector<Contour>& contours) {
   Rect r{1e9, 1e9, -1e9, -1e9};
   for (const Contour& c : contours)
     for (const Node& n : c.nodes) {
@@ -198,7 +198,7 @@ TEST(BackgroundVectorise, PlacesTheMarksWhereThePictureStands) {
     const bool outer_first = std::abs(contour_area(contours[0])) > std::abs(contour_area(contours[1]));
     const Contour& outer = contours[outer_first ? 0 : 1];
     const Contour& counter = contours[outer_first ? 1 : 0];
-    const Rect r = bounds_of(contours);
+    const Rect r = segment_bounds_of(contours);
     EXPECT_NEAR(r.x_min, 20, 0.5);
     EXPECT_NEAR(r.y_max, 460, 0.5);
     EXPECT_NEAR(r.x_max, 60, 0.5);

@@ -14,7 +14,7 @@ using test::drawn_glyph;
 using test::font_of;
 using Kind = CellValueEdit::Kind;
 
-constexpr const char* kNbsp = "\xC2\xA0";
+constexpr const char* kNoBreakSpace = "\xC2\xA0";
 
 // A 600-wide layer whose outline runs from x = 50 to 500.
 Font one_box() { return font_of({drawn_glyph("H", 0x48, 600, 50, 500), drawn_glyph("space", 0x20, 250)}); }
@@ -29,9 +29,9 @@ TEST(CellValueEdit, TypedValuesTable) {
     const char* fr;  // the status, for a refusal
     const char* en;
   };
-  const std::string lsb_range_fr = std::string("Approche gauche") + kNbsp + ": entre \xE2\x88\x92" "32768 et 32767.";
+  const std::string lsb_range_fr = std::string("Approche gauche") + kNoBreakSpace + ": entre \xE2\x88\x92" "32768 et 32767.";
   const std::string rsb_range_en = "Right sidebearing: between \xE2\x88\x92" "32768 and 32767.";
-  const std::string width_range_fr = std::string("Chasse") + kNbsp + ": entre 0 et 65535.";
+  const std::string width_range_fr = std::string("Chasse") + kNoBreakSpace + ": entre 0 et 65535.";
   const Case cases[] = {
       {ListColumn::Lsb, "\xE2\x88\x92" "12", Kind::Layer, 538, -12, "", ""},
       {ListColumn::Width, "12,6", Kind::Layer, 13, 50, "", ""},
@@ -89,18 +89,18 @@ TEST(CellValueEdit, KeysEmptyLayersAndNotes) {
 }
 
 TEST(FontViewTexts, AddingGlyphsAndLanguages) {
-  EXPECT_EQ(glyphs_added_text(0, false), std::string("0") + kNbsp + "glyphe ajouté");
-  EXPECT_EQ(glyphs_added_text(2, false), std::string("2") + kNbsp + "glyphes ajoutés");
-  EXPECT_EQ(glyphs_added_text(0, true), std::string("0") + kNbsp + "glyphs added");
-  EXPECT_EQ(glyphs_to_draw_text(true, 1), std::string("1") + kNbsp + "glyph to draw");
+  EXPECT_EQ(glyphs_added_text(0, false), std::string("0") + kNoBreakSpace + "glyphe ajouté");
+  EXPECT_EQ(glyphs_added_text(2, false), std::string("2") + kNoBreakSpace + "glyphes ajoutés");
+  EXPECT_EQ(glyphs_added_text(0, true), std::string("0") + kNoBreakSpace + "glyphs added");
+  EXPECT_EQ(glyphs_to_draw_text(true, 1), std::string("1") + kNoBreakSpace + "glyph to draw");
   const Language& french = *language_by_name("french");
   EXPECT_EQ(language_added_text(french, false, 0, 0, 0),
-            std::string("français") + kNbsp + ": 0" + kNbsp + "glyphe ajouté, 0" + kNbsp + "composite");
+            std::string("français") + kNoBreakSpace + ": 0" + kNoBreakSpace + "glyphe ajouté, 0" + kNoBreakSpace + "composite");
   EXPECT_EQ(language_added_text(french, true, 3, 2, 5),
-            std::string("French: 3") + kNbsp + "glyphs added, 2" + kNbsp + "composites, 5" + kNbsp +
+            std::string("French: 3") + kNoBreakSpace + "glyphs added, 2" + kNoBreakSpace + "composites, 5" + kNoBreakSpace +
                 "glyphs to draw");
   EXPECT_EQ(language_complete_text(french, true, 0), "French: complete");
-  EXPECT_EQ(language_undo_label(french, false), std::string("Ajouter une langue") + kNbsp + ": français");
+  EXPECT_EQ(language_undo_label(french, false), std::string("Ajouter une langue") + kNoBreakSpace + ": français");
   EXPECT_EQ(unknown_language_line(""), "language : langue inconnue «  »");
   EXPECT_EQ(language_add_line("french", 3, 1), "language add french : 3 glyphe(s) ajouté(s), dont 1 composite(s)");
 }
@@ -129,7 +129,7 @@ TEST(FontViewEdits, ExportToggleMarksAndWords) {
   auto all = plan_export_toggle(f, {0, 1, 2}, 2, true, false);
   ASSERT_TRUE(all);
   EXPECT_EQ(all->targets, (std::vector<size_t>{0, 1, 2}));
-  EXPECT_EQ(all->label, std::string("Export · 3") + kNbsp + "glyphes");
+  EXPECT_EQ(all->label, std::string("Export · 3") + kNoBreakSpace + "glyphes");
   auto one = plan_export_toggle(f, {0, 1}, 2, true, true);
   ASSERT_TRUE(one);
   EXPECT_EQ(one->targets, std::vector<size_t>{2});

@@ -55,7 +55,7 @@ GlifContour contour(std::initializer_list<std::tuple<double, double, PointType>>
   return c;
 }
 
-std::string describe(const std::vector<PathElement>& path) {
+std::string describe_path(const std::vector<quillora::ufo::PathElement>& path) {
   std::string s;
   auto num = [](double v) {
     std::ostringstream o;
@@ -64,16 +64,16 @@ std::string describe(const std::vector<PathElement>& path) {
   };
   for (const auto& e : path) {
     switch (e.verb) {
-      case PathVerb::Move: s += "M" + num(e.pts[0].x) + "," + num(e.pts[0].y) + " "; break;
-      case PathVerb::Line: s += "L" + num(e.pts[0].x) + "," + num(e.pts[0].y) + " "; break;
-      case PathVerb::Quad:
+      case quillora::ufo::PathVerb::Move: s += "M" + num(e.pts[0].x) + "," + num(e.pts[0].y) + " "; break;
+      case quillora::ufo::PathVerb::Line: s += "L" + num(e.pts[0].x) + "," + num(e.pts[0].y) + " "; break;
+      case quillora::ufo::PathVerb::Quad:
         s += "Q" + num(e.pts[0].x) + "," + num(e.pts[0].y) + "," + num(e.pts[1].x) + "," + num(e.pts[1].y) + " ";
         break;
-      case PathVerb::Cubic:
+      case quillora::ufo::PathVerb::Cubic:
         s += "C" + num(e.pts[0].x) + "," + num(e.pts[0].y) + "," + num(e.pts[1].x) + "," + num(e.pts[1].y) + "," +
              num(e.pts[2].x) + "," + num(e.pts[2].y) + " ";
         break;
-      case PathVerb::Close: s += "Z"; break;
+      case quillora::ufo::PathVerb::Close: s += "Z"; break;
     }
   }
   return s;
@@ -211,7 +211,7 @@ TEST(UfoGlif, ContoursBecomePaths) {
   for (const auto& [c, expected] : cases) {
     auto path = contour_to_path(c);
     ASSERT_TRUE(path) << expected << ": " << path.error();
-    EXPECT_EQ(describe(*path), expected);
+    EXPECT_EQ(describe_path(*path), expected);
   }
   EXPECT_TRUE(contour_to_path(GlifContour{})->empty());
   const GlifContour refused[] = {
@@ -229,13 +229,13 @@ TEST(UfoGlif, ContoursBecomePaths) {
   // Handles after the end of an open contour belong to no segment.
   auto trailing = contour_to_path(contour({{0, 0, P::Move}, {5, 0, P::Line}, {1, 1, P::OffCurve}}));
   ASSERT_TRUE(trailing);
-  EXPECT_EQ(describe(*trailing), "M0,0 L5,0 ");
+  EXPECT_EQ(describe_path(*trailing), "M0,0 L5,0 ");
 }
 
 TEST(UfoGlif, QuadraticsRaiseToTheCubicsTheyEqual) {
   auto path = contour_to_path(contour({{0, 0, PointType::Move}, {30, 30, PointType::OffCurve}, {60, 0, PointType::QCurve}}));
   ASSERT_TRUE(path);
-  EXPECT_EQ(describe(cubic_path(*path)), "M0,0 C20,20,40,20,60,0 ");
+  EXPECT_EQ(describe_path(cubic_path(*path)), "M0,0 C20,20,40,20,60,0 ");
 }
 
 // Numbers read from source files must be the doubles from_chars gives, bit for

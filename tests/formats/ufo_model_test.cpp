@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kMutator = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
+const fs::path kMutatorDir = fs::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans";
 
-void put(const fs::path& p, std::string_view text) {
+void put_text(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
@@ -253,7 +253,7 @@ TEST(UfoModelWriter, NeverReplacesWhatItDidNotWrite) {
   Font f = two_master_font();
   // A package of another program where ours would go stays as it is.
   const fs::path theirs = dir.path() / "Sanstitre-Light.ufo";
-  put(theirs / "metainfo.plist",
+  put_text(theirs / "metainfo.plist",
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>creator</key><string>org.other</string>"
       "<key>formatVersion</key><integer>3</integer></dict></plist>");
   auto r = write_ufo_sources(f, dir.path());
@@ -541,27 +541,27 @@ TEST(UfoModelReader, DesignspaceFailures) {
   auto missing = read_ufo_or_designspace(dir.path() / "none.designspace");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().rfind("failed to read designspace file: ", 0), 0u) << missing.error();
-  put(dir.path() / "bad.designspace", "<designspace><axes>");
+  put_text(dir.path() / "bad.designspace", "<designspace><axes>");
   auto bad = read_ufo_or_designspace(dir.path() / "bad.designspace");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().rfind("failed to deserialize designspace: ", 0), 0u) << bad.error();
-  put(dir.path() / "layers.designspace",
+  put_text(dir.path() / "layers.designspace",
       "<designspace format=\"4.1\"><sources><source filename=\"a.ufo\" layer=\"x\"/></sources></designspace>");
   auto layers = read_ufo_or_designspace(dir.path() / "layers.designspace");
   ASSERT_FALSE(layers);
   EXPECT_EQ(layers.error(), "designspace sans source");
   std::string many = "<designspace format=\"4.1\"><sources>";
   for (int i = 0; i < 4097; ++i) many += "<source filename=\"a.ufo\"/>";
-  put(dir.path() / "many.designspace", many + "</sources></designspace>");
+  put_text(dir.path() / "many.designspace", many + "</sources></designspace>");
   auto too_many = read_ufo_or_designspace(dir.path() / "many.designspace");
   ASSERT_FALSE(too_many);
   EXPECT_EQ(too_many.error(), "designspace : trop de sources (4097, au plus 4096)");
-  auto gone = read_ufo_or_designspace(kMutator / "MutatorSans_missing.designspace");
+  auto gone = read_ufo_or_designspace(kMutatorDir / "MutatorSans_missing.designspace");
   ASSERT_FALSE(gone);
   EXPECT_NE(gone.error().find(".ufo : "), std::string::npos) << gone.error();
   // The packages are read side by side; the failure told is the first in the
   // document's order, a master's before a layer's.
-  put(dir.path() / "two-gone.designspace",
+  put_text(dir.path() / "two-gone.designspace",
       "<designspace format=\"4.1\"><sources><source filename=\"layer-gone.ufo\" layer=\"x\"/>"
       "<source filename=\"first-gone.ufo\"/><source filename=\"second-gone.ufo\"/></sources></designspace>");
   for (int round = 0; round < 5; ++round) {
@@ -629,8 +629,8 @@ void expect_designspace_read_whole(const fs::path& path) {
 }
 
 TEST(UfoModelReader, MutatorSans) {
-  expect_designspace_read_whole(kMutator / "MutatorSans.designspace");
-  auto font = read_ufo_or_designspace(kMutator / "MutatorSans.designspace");
+  expect_designspace_read_whole(kMutatorDir / "MutatorSans.designspace");
+  auto font = read_ufo_or_designspace(kMutatorDir / "MutatorSans.designspace");
   ASSERT_TRUE(font);
   EXPECT_EQ(font->info.family, "MutatorSans") << "from the first master's package, not the designspace";
   ASSERT_EQ(font->masters.size(), 4u);
@@ -644,22 +644,22 @@ TEST(UfoModelReader, MutatorSans) {
   // Glyphs of the second master lacking in the first get an empty layer.
   for (const auto& g : font->glyphs)
     for (const auto& m : font->masters) EXPECT_TRUE(g->layers.count(m.id)) << g->name;
-  expect_designspace_read_whole(kMutator / "MutatorSans-weight-only.designspace");
+  expect_designspace_read_whole(kMutatorDir / "MutatorSans-weight-only.designspace");
 
   // The single-package reader and adding a master.
-  auto single = read_single_ufo(kMutator / "MutatorSansLightWide.ufo");
+  auto single = read_single_ufo(kMutatorDir / "MutatorSansLightWide.ufo");
   ASSERT_TRUE(single) << single.error();
   EXPECT_EQ(single->masters.size(), 1u);
   Font f = *single;
   f.masters[0].location["wght"] = 400;
-  auto id = add_master_from_ufo(f, kMutator / "MutatorSansBoldWide.ufo");
+  auto id = add_master_from_ufo(f, kMutatorDir / "MutatorSansBoldWide.ufo");
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(*id, "m02");
   EXPECT_EQ(f.masters[1].location, f.masters[0].location);
   EXPECT_EQ(f.masters[1].name, "BoldWide");
   for (const auto& g : f.glyphs) EXPECT_TRUE(g->layers.count("m02")) << g->name;
   const Font untouched = f;
-  EXPECT_FALSE(add_master_from_ufo(f, kMutator / "Nothing.ufo"));
+  EXPECT_FALSE(add_master_from_ufo(f, kMutatorDir / "Nothing.ufo"));
   EXPECT_TRUE(same_saved_fields(f, untouched));
 }
 

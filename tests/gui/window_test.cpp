@@ -16,9 +16,9 @@ namespace {
 
 using WindowRun = GuiRun;
 
-Rgba pixel(const CapturedImage& img, int x, int y) {
+ui::Rgba pixel(const CapturedImage& img, int x, int y) {
   const uint8_t* p = img.rgba.data() + (size_t(y) * img.width + x) * 4;
-  return Rgba{p[0], p[1], p[2], p[3]};
+  return ui::Rgba{p[0], p[1], p[2], p[3]};
 }
 
 }  // namespace
@@ -34,8 +34,8 @@ TEST_F(WindowRun, ScreenshotShowsTheThemedFrame) {
   EXPECT_EQ(img->width, 1360);
   EXPECT_EQ(img->height, 860);
   // The untitled font in the Font view: top bar, welcome area, status line.
-  const Palette p = palette_for_theme(Theme::Dark);
-  struct Probe { int x, y; Rgba colour; const char* where; };
+  const ui::Palette p = palette_for_theme(Theme::Dark);
+  struct Probe { int x, y; ui::Rgba colour; const char* where; };
   const Probe probes[] = {
       {680, 20, p.panel_alt, "top bar"},          {5, 45, p.panel_alt, "top bar, left"},
       {680, 49, p.border, "line under the top bar"}, {1350, 49, p.border, "line under the top bar, right"},

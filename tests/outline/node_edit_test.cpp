@@ -14,7 +14,7 @@ namespace {
 using testing::contour_of;
 using testing::text_of;
 
-Layer layer_of(std::initializer_list<std::pair<const char*, bool>> contours) {
+Layer edit_layer_of(std::initializer_list<std::pair<const char*, bool>> contours) {
   Layer layer;
   for (const auto& [text, closed] : contours) layer.contours.push_back(contour_of(text, closed));
   return layer;
@@ -41,7 +41,7 @@ TEST(NodeDeletion, KeepsWhatStillDrawsSomething) {
       {"m0,0 l10,0 l10,10", false, {{0, 7}}, "m0,0 l10,0 l10,10"},
   };
   for (const Case& c : cases) {
-    Layer layer = layer_of({{c.in, c.closed}, {"m5,5 l6,6", false}});
+    Layer layer = edit_layer_of({{c.in, c.closed}, {"m5,5 l6,6", false}});
     delete_selected_nodes(layer, c.selection);
     if (!c.out) {
       ASSERT_EQ(layer.contours.size(), 1u) << c.in;
@@ -54,7 +54,7 @@ TEST(NodeDeletion, KeepsWhatStillDrawsSomething) {
 }
 
 TEST(NodeFlags, ToggleSmoothAlignsTheHandlesOfNodesThatBecomeSmooth) {
-  Layer layer = layer_of({{"m0,0 o0,10 o-10,20 c0,20 o10,30 o20,20 c20,0", false}});
+  Layer layer = edit_layer_of({{"m0,0 o0,10 o-10,20 c0,20 o10,30 o20,20 c20,0", false}});
   toggle_smooth_nodes(layer, {{0, 3}});
   // v = (−10, 0), w = (10, 10), e = (−20, −10): handles along e, lengths kept.
   const auto& n = layer.contours[0].nodes;
@@ -69,13 +69,13 @@ TEST(NodeFlags, ToggleSmoothAlignsTheHandlesOfNodesThatBecomeSmooth) {
   layer.contours[0].nodes[3].smooth = true;
   EXPECT_EQ(layer.contours[0], before);
   // Beside a straight segment only the flag changes.
-  layer = layer_of({{"m0,0 l10,0 o20,0 o30,10 c30,20", false}});
+  layer = edit_layer_of({{"m0,0 l10,0 o20,0 o30,10 c30,20", false}});
   toggle_smooth_nodes(layer, {{0, 1}, {0, 2}});
   EXPECT_EQ(text_of(layer.contours[0]), "m0,0 l10,0s o20,0 o30,10 c30,20");
 }
 
 TEST(NodeFlags, StarNodesJoinTwoCubics) {
-  Layer layer = layer_of({{"m0,0 o0,50 o20,100 c50,100 o60,100 o100,80 c100,0", false},
+  Layer layer = edit_layer_of({{"m0,0 o0,50 o20,100 c50,100 o60,100 o100,80 c100,0", false},
                           {"m0,0 l50,100 o60,100 o100,80 c100,0", false}});
   EXPECT_EQ(toggle_star_node(layer, {{0, 3}, {1, 1}}), 1u);
   const auto& n = layer.contours[0].nodes;
@@ -99,15 +99,15 @@ TEST(NodeFlags, StarNodesJoinTwoCubics) {
 TEST(NodeFlags, SmoothNodes) {
   // A corner between two lines gets handles along its neighbours' chord at a
   // third of each distance; the unselected neighbours get facing handles.
-  Layer layer = layer_of({{"m0,0 l30,30 l60,0", false}});
+  Layer layer = edit_layer_of({{"m0,0 l30,30 l60,0", false}});
   EXPECT_EQ(smooth_nodes(layer, {{0, 1}}), 1u);
   EXPECT_EQ(text_of(layer.contours[0]), "m0,0 o10,10 o16,30 c30,30s o44,30 o50,10 c60,0");
   // An empty selection takes every interior point of open contours and every
   // point of closed ones.
-  layer = layer_of({{"m0,0 l30,30 l60,0 l90,30", false}, {"l0,0 l100,0 l100,100", true}});
+  layer = edit_layer_of({{"m0,0 l30,30 l60,0 l90,30", false}, {"l0,0 l100,0 l100,100", true}});
   EXPECT_EQ(smooth_nodes(layer, {}), 5u);
   // Nothing qualifying: 0 and no rounding.
-  layer = layer_of({{"m0.5,0 l30.5,30", false}});
+  layer = edit_layer_of({{"m0.5,0 l30.5,30", false}});
   EXPECT_EQ(smooth_nodes(layer, {}), 0u);
   EXPECT_EQ(text_of(layer.contours[0]), "m0.5,0 l30.5,30");
 }
@@ -127,7 +127,7 @@ TEST(HandleRetraction, StraightensTheSegmentsAtSelectedNodes) {
       {"m0,0 l10,0 l10,10", {{0, 1}, {5, 0}}, 1, "m0,0 l10,0 l10,10"},
   };
   for (const Case& c : cases) {
-    Layer layer = layer_of({{c.in, false}});
+    Layer layer = edit_layer_of({{c.in, false}});
     EXPECT_EQ(retract_handles(layer, c.selection), c.count) << c.in;
     EXPECT_EQ(text_of(layer.contours[0]), c.out) << c.in;
   }

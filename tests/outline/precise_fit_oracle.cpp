@@ -18,7 +18,7 @@ namespace {
 
 using namespace geom::testing_outlines;
 
-const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kFitDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Bitmap {
   int width = 0, rows = 0;
@@ -79,11 +79,11 @@ double farthest(const Path& from, const Path& to) {
 }
 
 TEST(PreciseFitOracle, DejaVuSansAt200PixelsPerEm) {
-  if (!std::filesystem::exists(kDejaVuSans))
+  if (!std::filesystem::exists(kFitDejaVuSans))
     GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   FreeTypeLibrary lib;
   FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Face(lib.get(), kDejaVuSans, 0, &face), 0);
+  ASSERT_EQ(FT_New_Face(lib.get(), kFitDejaVuSans, 0, &face), 0);
   ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 200), 0);
   FT_Outline_Funcs funcs{};
   funcs.move_to = detail::ft_move;

@@ -10,7 +10,7 @@ namespace {
 
 using namespace seam_test;
 
-const SeamParams kTangent{Continuity::Tangent, 0.2, 0, true};
+const SeamParams kTangentSeam{Continuity::Tangent, 0.2, 0, true};
 const SeamParams kCurvature{Continuity::Curvature, 0.2, 0, true};
 
 Contour open_path(double x0, double y0, double x1, double y1) {
@@ -20,7 +20,7 @@ Contour open_path(double x0, double y0, double x1, double y1) {
 TEST(SeamCreation, SewingAnOpenContourToItselfClosesIt) {
   Layer layer;
   layer.contours.push_back(contour({on(0, 0, NodeKind::Move), on(100, 0), on(100, 100)}, false));
-  const auto made = join_with_bridge(layer, 0, 0, 0, 2, 5, kTangent);
+  const auto made = join_with_bridge(layer, 0, 0, 0, 2, 5, kTangentSeam);
   ASSERT_TRUE(std::holds_alternative<BridgeStart>(made));
   EXPECT_EQ(std::get<BridgeStart>(made), (BridgeStart{0, 2}));
   const Contour& c = layer.contours[0];
@@ -38,7 +38,7 @@ TEST(SeamCreation, SewingAnOpenContourToItselfClosesIt) {
     Layer again;
     again.contours.push_back(contour({on(0, 0, NodeKind::Move), on(100, 0), on(100, 100)}, false));
     const Layer before = again;
-    const auto refused = join_with_bridge(again, 0, end, 0, end, 5, kTangent);
+    const auto refused = join_with_bridge(again, 0, end, 0, end, 5, kTangentSeam);
     EXPECT_EQ(std::get<SeamError>(refused), SeamError::SameEnd);
     EXPECT_EQ(again, before);
   }
@@ -64,7 +64,7 @@ TEST(SeamCreation, JoiningTwoContoursReversesAndRenumbers) {
   to_last.target = 3;
   layer.seams = {to_first, to_joined, to_last};
   // Last node of contour 2 to last node of contour 1.
-  const auto made = join_with_bridge(layer, 2, 1, 1, 1, 1, kTangent);
+  const auto made = join_with_bridge(layer, 2, 1, 1, 1, 1, kTangentSeam);
   ASSERT_TRUE(std::holds_alternative<BridgeStart>(made));
   EXPECT_EQ(std::get<BridgeStart>(made), (BridgeStart{1, 1}));
   ASSERT_EQ(layer.contours.size(), 3u);
@@ -86,14 +86,14 @@ TEST(SeamCreation, RefusalsLeaveTheLayerUntouched) {
   layer.contours.push_back(contour({on(0, 50, NodeKind::Move), off(30, 80), off(60, 80), curve(90, 50)}, false));
   layer.contours.push_back(square(0, 200, 100));
   const Layer before = layer;
-  EXPECT_EQ(std::get<SeamError>(join_with_bridge(layer, 0, 1, 2, 0, 1, kTangent)), SeamError::OpenEndsNeeded);
-  EXPECT_EQ(std::get<SeamError>(join_with_bridge(layer, 0, 1, 1, 1, 1, kTangent)), SeamError::OpenEndsNeeded)
+  EXPECT_EQ(std::get<SeamError>(join_with_bridge(layer, 0, 1, 2, 0, 1, kTangentSeam)), SeamError::OpenEndsNeeded);
+  EXPECT_EQ(std::get<SeamError>(join_with_bridge(layer, 0, 1, 1, 1, 1, kTangentSeam)), SeamError::OpenEndsNeeded)
       << "node 1 of contour 1 is a handle";
-  EXPECT_EQ(std::get<SeamError>(join_with_bridge(layer, 0, 1, 5, 0, 1, kTangent)), SeamError::OpenEndsNeeded);
-  EXPECT_EQ(create_tangent_seam(layer, 1, 1, 0, 1, kTangent), SeamError::OnCurveNeeded);
-  EXPECT_EQ(create_tangent_seam(layer, 1, 9, 0, 1, kTangent), SeamError::OnCurveNeeded);
-  EXPECT_EQ(create_tangent_seam(layer, 1, 0, 1, 1, kTangent), SeamError::SameContour);
-  EXPECT_EQ(create_tangent_seam(layer, 1, 0, 3, 1, kTangent), SeamError::SameContour);
+  EXPECT_EQ(std::get<SeamError>(join_with_bridge(layer, 0, 1, 5, 0, 1, kTangentSeam)), SeamError::OpenEndsNeeded);
+  EXPECT_EQ(create_tangent_seam(layer, 1, 1, 0, 1, kTangentSeam), SeamError::OnCurveNeeded);
+  EXPECT_EQ(create_tangent_seam(layer, 1, 9, 0, 1, kTangentSeam), SeamError::OnCurveNeeded);
+  EXPECT_EQ(create_tangent_seam(layer, 1, 0, 1, 1, kTangentSeam), SeamError::SameContour);
+  EXPECT_EQ(create_tangent_seam(layer, 1, 0, 3, 1, kTangentSeam), SeamError::SameContour);
   EXPECT_FALSE(convert_contour_to_spiro(layer, 9, 1));
   EXPECT_EQ(layer, before);
 
@@ -117,8 +117,8 @@ TEST(SeamCreation, NewSeamsReplaceTheFormerSeamOfTheirNodes) {
   Layer layer;
   layer.contours.push_back(open_path(0, 0, 200, 0));
   layer.contours.push_back(contour({on(0, 50, NodeKind::Move), off(30, 80), off(60, 80), curve(90, 50)}, false));
-  ASSERT_FALSE(create_tangent_seam(layer, 1, 0, 0, 1, kTangent));
-  ASSERT_FALSE(create_tangent_seam(layer, 1, 0, 0, 2, kTangent));
+  ASSERT_FALSE(create_tangent_seam(layer, 1, 0, 0, 1, kTangentSeam));
+  ASSERT_FALSE(create_tangent_seam(layer, 1, 0, 0, 2, kTangentSeam));
   ASSERT_EQ(layer.seams.size(), 1u);
   EXPECT_EQ(layer.seams[0].id, 2u);
   EXPECT_EQ(layer.contours[1].nodes[0].seam, 2u);
@@ -156,10 +156,10 @@ TEST(SeamCreation, BridgePiecesFollowTheContinuityAndTheHint) {
   };
   const Case cases[] = {
       {{Continuity::Angle, 0.2, 0, true}, {}, 1},
-      {kTangent, {}, 1},
+      {kTangentSeam, {}, 1},
       {kCurvature, {}, 2},
       {kCurvature, 1, 1},
-      {kTangent, 2, 2},
+      {kTangentSeam, 2, 2},
   };
   for (const Case& c : cases) {
     Layer layer = layer_of();
@@ -177,10 +177,10 @@ TEST(SeamCreation, UnsewOptionsAndIds) {
   Layer layer;
   layer.contours.push_back(open_path(0, 0, 200, 0));
   layer.contours.push_back(contour({on(0, 50, NodeKind::Move), off(30, 80), off(60, 80), curve(90, 50)}, false));
-  ASSERT_FALSE(create_tangent_seam(layer, 1, 3, 0, 3, kTangent));
+  ASSERT_FALSE(create_tangent_seam(layer, 1, 3, 0, 3, kTangentSeam));
   EXPECT_TRUE(set_seam_params(layer, 3, {Continuity::Angle, 0, 0, false}));
   EXPECT_EQ(layer.seams[0].params.live, false);
-  EXPECT_FALSE(set_seam_params(layer, 4, kTangent));
+  EXPECT_FALSE(set_seam_params(layer, 4, kTangentSeam));
   EXPECT_EQ(reapply_seams(layer, true), 0u);
   EXPECT_EQ(reapply_seams(layer, false), 1u);
   const auto guide = seam_guide_geometry(layer, layer.seams[0]);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "outline/boolean.h"
 #include "stroke/exact.h"
 #include "stroke/fit_stroke.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/brush.h"
 #include "model/layer.h"
 #include "model/outline.h"

@@ -27,7 +27,7 @@ namespace quillora::ui {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* kNbsp = "\xC2\xA0";
+constexpr const char* kGridNbsp = "\xC2\xA0";
 
 ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
 Rect rect_of(ImVec2 a, ImVec2 b) { return {{a.x, a.y}, {b.x, b.y}}; }
@@ -434,12 +434,12 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         const CellItem ci = cell_item(cell_id, cellr);
         const std::string full(list_column_info(col).full_name.pick(english));
         record_item(WidgetRole::Button,
-                    fmt::format("{} · {}{} {}", full, glyph.name, english ? ":" : std::string(kNbsp) + ":", shown),
+                    fmt::format("{} · {}{} {}", full, glyph.name, english ? ":" : std::string(kGridNbsp) + ":", shown),
                     cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
         if (ci.hovered) {
           row_tooltip = false;
           if (has_key)
-            tooltip_text(fmt::format("{} {}{}: {}", english ? "Key" : "Clé", **key, kNbsp,
+            tooltip_text(fmt::format("{} {}{}: {}", english ? "Key" : "Clé", **key, kGridNbsp,
                                      english ? "edit it in the Metrics panel" : "se modifie dans le panneau Métriques"));
           else if (value && layer) tooltip_text(english ? "Double-click to edit" : "Double-clic pour modifier");
         }
@@ -476,7 +476,7 @@ void draw_list_row(FrameInput& in, size_t position, Point2 pos) {
         ImGui::SetCursorScreenPos(iv(cellr.min));
         const CellItem ci = cell_item(cell_id, cellr);
         record_item(WidgetRole::Button,
-                    fmt::format("Note · {}{} {}", glyph.name, english ? ":" : std::string(kNbsp) + ":", glyph.note),
+                    fmt::format("Note · {}{} {}", glyph.name, english ? ":" : std::string(kGridNbsp) + ":", glyph.note),
                     cellr, cell_id, std::nullopt, ci.hovered, ci.focused);
         if (ci.hovered) {
           row_tooltip = false;
@@ -587,7 +587,7 @@ void empty_state(AppState& s) {
   };
   const std::string search(trim_white_space(s.font_view.search));
   auto quoted = [&](std::string_view t) {
-    return english ? fmt::format("“{}”", t) : fmt::format("«{}{}{}»", kNbsp, t, kNbsp);
+    return english ? fmt::format("“{}”", t) : fmt::format("«{}{}{}»", kGridNbsp, t, kGridNbsp);
   };
   if (!search.empty()) {
     const std::string text = fmt::format("{} {}", english ? "No glyph matches" : "Aucun glyphe ne correspond à", quoted(search));
@@ -600,7 +600,7 @@ void empty_state(AppState& s) {
       ImGui::Dummy(ImVec2(1, 6));
       const std::string what = remaining.size() == 1
                                    ? quoted(remaining[0].name)
-                                   : fmt::format("{}{}{}", remaining.size(), kNbsp, english ? "glyphs" : "glyphes");
+                                   : fmt::format("{}{}{}", remaining.size(), kGridNbsp, english ? "glyphs" : "glyphes");
       const std::string label = fmt::format("{} {}", english ? "Add" : "Ajouter", what);
       centred(text_size(proportional(kButtonTextSize), label).x + 16);
       if (styled_button({label, p.on_accent}, p.accent, p.accent, p.accent).clicked) add_glyphs_to_font(s, remaining);
@@ -630,7 +630,7 @@ void filter_line(AppState& s) {
   FilterContext ctx{*s.font, s.current_master, s.font_view.memberships};
   const size_t count = filter_member_count(ctx, s.font_view.filter);
   const std::string label =
-      fmt::format("{} {} · {}", english ? "Filter:" : std::string("Filtre") + kNbsp + ":",
+      fmt::format("{} {} · {}", english ? "Filter:" : std::string("Filtre") + kGridNbsp + ":",
                   glyph_filter_name(s.font_view.filter, english),
                   counted(count, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english));
   ImGui::Dummy(ImVec2(10, 0));
@@ -799,9 +799,9 @@ GridKeys read_grid_keys() {
 
 std::string add_glyphs_preview_text(bool english, const std::vector<std::string>& names) {
   if (names.empty()) return english ? "Nothing new" : "Rien de nouveau";
-  std::string out = fmt::format("{}{}{}{} ", names.size(), kNbsp,
+  std::string out = fmt::format("{}{}{}{} ", names.size(), kGridNbsp,
                                 english ? "new" : names.size() == 1 ? "nouveau" : "nouveaux",
-                                english ? ":" : std::string(kNbsp) + ":");
+                                english ? ":" : std::string(kGridNbsp) + ":");
   for (size_t i = 0; i < names.size() && i < 40; ++i) out += (i ? " " : "") + names[i];
   if (names.size() > 40) out += fmt::format(" … +{}", names.size() - 40);
   return out;
@@ -1080,10 +1080,10 @@ void add_glyphs_dialog(AppState& s) {
       for (const GlyphSpec& e : fresh) names.push_back(e.name);
       tinted_label_info(p.text, add_glyphs_preview_text(english, names));
       if (existing > 0)
-        muted_label(p, fmt::format("{}{}{}", existing, kNbsp, english ? "already in the font" : "déjà dans la fonte"));
+        muted_label(p, fmt::format("{}{}{}", existing, kGridNbsp, english ? "already in the font" : "déjà dans la fonte"));
     }
     ImGui::Dummy(ImVec2(1, 4));
-    const std::string add = fresh.size() >= 2 ? fmt::format("{} {}{}{}", english ? "Add" : "Ajouter", fresh.size(), kNbsp,
+    const std::string add = fresh.size() >= 2 ? fmt::format("{} {}{}{}", english ? "Add" : "Ajouter", fresh.size(), kGridNbsp,
                                                             english ? "glyphs" : "glyphes")
                                               : std::string(english ? "Add" : "Ajouter");
     ImGui::BeginDisabled(fresh.empty());
@@ -1109,7 +1109,7 @@ void add_glyphs_dialog(AppState& s) {
       const std::string_view name = english ? row.language->name_en : row.language->name_fr;
       ImGui::PushID(int(i));
       form_row(p, name, 92);
-      const std::string sep = english ? ":" : std::string(kNbsp) + ":";
+      const std::string sep = english ? ":" : std::string(kGridNbsp) + ":";
       auto first_ten = [&](const std::vector<uint32_t>& cps) {
         std::string out;
         for (size_t k = 0; k < cps.size() && k < 10; ++k) {

@@ -19,7 +19,7 @@
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
 #include "build/autohint.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "app/ui/geometry.h"
 #include "platform/channel.h"
 

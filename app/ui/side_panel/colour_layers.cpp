@@ -24,7 +24,7 @@ using FontPalette = quillora::Palette;  // a colour palette of the font
 Rgba ui_colour(const quillora::Rgba& c) { return {c.r, c.g, c.b, c.a}; }
 
 constexpr std::uint16_t kTextColour = 0xFFFF;
-constexpr float kRowHeight = 30;
+constexpr float kLayerRowHeight = 30;
 
 std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -165,7 +165,7 @@ void layer_row(AppState& s, std::size_t glyph, std::size_t index, std::size_t co
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  ImGui::InvisibleButton("row", ImVec2(width, kRowHeight));
+  ImGui::InvisibleButton("row", ImVec2(width, kLayerRowHeight));
   ImGui::SetItemAllowOverlap();
   const std::string description =
       tr(l, "Calque", "Layer") + " " + layer.glyph + kDot + color_layer_label(l, palette, layer.color);
@@ -192,13 +192,13 @@ void layer_row(AppState& s, std::size_t glyph, std::size_t index, std::size_t co
   if (row.clicked) sp.selected_color_layer = index;
   if (double_clicked) req.open = layer.glyph;
   if (selected) {
-    dl->AddRectFilled(top, ImVec2(top.x + width, top.y + kRowHeight), packed(p.selected));
-    dl->AddLine(ImVec2(top.x + 1, top.y), ImVec2(top.x + 1, top.y + kRowHeight), packed(p.accent), 2);
+    dl->AddRectFilled(top, ImVec2(top.x + width, top.y + kLayerRowHeight), packed(p.selected));
+    dl->AddLine(ImVec2(top.x + 1, top.y), ImVec2(top.x + 1, top.y + kLayerRowHeight), packed(p.accent), 2);
   }
   if (!last_drawn)
-    dl->AddLine(ImVec2(top.x, top.y + kRowHeight - 0.5f), ImVec2(top.x + width, top.y + kRowHeight - 0.5f),
+    dl->AddLine(ImVec2(top.x, top.y + kLayerRowHeight - 0.5f), ImVec2(top.x + width, top.y + kLayerRowHeight - 0.5f),
                 packed(p.hairline), 1);
-  const float mid = top.y + kRowHeight / 2;
+  const float mid = top.y + kLayerRowHeight / 2;
   const ImVec2 after_row = ImGui::GetCursorScreenPos();
 
   // The grip.
@@ -329,7 +329,7 @@ void layer_list_state(AppState& s, std::size_t glyph, const ContourSelection& se
   {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const float height = kRowHeight * float(layers.size());
+    const float height = kLayerRowHeight * float(layers.size());
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(at, ImVec2(at.x + width, at.y + height), packed(p.paper), 3);
     dl->AddRect(at, ImVec2(at.x + width, at.y + height), packed(p.border), 3, 0, 1);

@@ -10,7 +10,7 @@
 #include "binary/byte_io.h"
 #include "binary/name_table.h"
 #include "binary/import/import_report.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "model/records.h"
 
 namespace quillora {

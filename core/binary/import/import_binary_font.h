@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "binary/byte_io.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {

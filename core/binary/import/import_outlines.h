@@ -11,7 +11,7 @@
 
 #include "binary/byte_io.h"
 #include "binary/import/import_axes.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "model/layer.h"
 #include "model/path.h"
 

@@ -8,7 +8,7 @@ namespace quillora {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+std::string report_joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i) out += separator;
@@ -45,7 +45,7 @@ std::string import_notes_text(const ImportReport& report, bool french) {
 std::string import_summary_text(const ImportReport& r, bool french) {
   std::vector<std::string> parts;
   parts.push_back(fmt::format("{} {}", r.glyph_count, french ? "glyphes" : "glyphs"));
-  if (r.master_count >= 2) parts.push_back(fmt::format("{} masters ({})", r.master_count, joined(r.axis_tags, ", ")));
+  if (r.master_count >= 2) parts.push_back(fmt::format("{} masters ({})", r.master_count, report_joined(r.axis_tags, ", ")));
   if (r.instance_count > 0) parts.push_back(fmt::format("{} instances", r.instance_count));
   if (r.kerning_pairs > 0) {
     parts.push_back(fmt::format(fmt::runtime(french ? "crénage {} paires, {} groupes" : "kerning {} pairs, {} groups"),
@@ -54,11 +54,11 @@ std::string import_summary_text(const ImportReport& r, bool french) {
   if (r.anchor_count > 0) parts.push_back(fmt::format("{} {}", r.anchor_count, french ? "ancres" : "anchors"));
   if (r.gsub_lookup_count > 0) {
     const size_t shown = std::min<size_t>(6, r.gsub_feature_tags.size());
-    std::string tags = joined({r.gsub_feature_tags.begin(), r.gsub_feature_tags.begin() + shown}, ", ");
+    std::string tags = report_joined({r.gsub_feature_tags.begin(), r.gsub_feature_tags.begin() + shown}, ", ");
     if (r.gsub_feature_tags.size() > 6) tags += "…";
     parts.push_back(fmt::format("GSUB {} lookups ({})", r.gsub_lookup_count, tags));
   }
-  return joined(parts, ", ");
+  return report_joined(parts, ", ");
 }
 
 std::string font_licence_text(const ImportReport& report, bool french) {

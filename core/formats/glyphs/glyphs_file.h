@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 
 namespace quillora {

@@ -16,9 +16,9 @@ namespace quillora::glyphs {
 namespace fs = std::filesystem;
 namespace {
 
-using Affine = std::array<double, 6>;
+using GlyphsAffine = std::array<double, 6>;
 
-Affine multiply(const Affine& a, const Affine& b) {  // a after b
+GlyphsAffine multiply(const GlyphsAffine& a, const GlyphsAffine& b) {  // a after b
   return {a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1], a[0] * b[2] + a[2] * b[3],
           a[1] * b[2] + a[3] * b[3], a[0] * b[4] + a[2] * b[5] + a[4], a[1] * b[4] + a[3] * b[5] + a[5]};
 }
@@ -327,10 +327,10 @@ SourceComponent read_component(const PlistValue& c, int format) {
     auto scale = numbers_of(c.get("scale"));
     auto slant = numbers_of(c.get("slant"));
     const double angle = radians(c.get_number("angle").value_or(0));
-    Affine t{1, 0, 0, 1, pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0};
-    Affine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
-    Affine k{1, slant.size() > 1 ? std::tan(radians(slant[1])) : 0, slant.size() > 0 ? std::tan(radians(slant[0])) : 0, 1, 0, 0};
-    Affine s{scale.size() > 0 ? scale[0] : 1, 0, 0, scale.size() > 1 ? scale[1] : 1, 0, 0};
+    GlyphsAffine t{1, 0, 0, 1, pos.size() > 0 ? pos[0] : 0, pos.size() > 1 ? pos[1] : 0};
+    GlyphsAffine r{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
+    GlyphsAffine k{1, slant.size() > 1 ? std::tan(radians(slant[1])) : 0, slant.size() > 0 ? std::tan(radians(slant[0])) : 0, 1, 0, 0};
+    GlyphsAffine s{scale.size() > 0 ? scale[0] : 1, 0, 0, scale.size() > 1 ? scale[1] : 1, 0, 0};
     comp.transform = multiply(t, multiply(r, multiply(k, s)));
     // Exact zeros for the common cases, so unrotated components stay clean.
     for (auto& v : comp.transform)

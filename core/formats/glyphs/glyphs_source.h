@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "formats/glyphs/plist_text.h"
 
 namespace quillora::glyphs {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "base/result.h"
 #include "model/font.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
