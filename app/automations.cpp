@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "common/text.h"
 #include "interpolation/auto_spacing.h"
 #include "interpolation/derived_glyphs.h"

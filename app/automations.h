@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tasks.h"
+#include "app/shell/tasks.h"
 
 namespace quillora {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/build_settings.h"
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "app/rescue.h"
 #include "outline/boolean.h"
 #include "platform/files.h"

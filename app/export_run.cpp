@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
-#include "app/gui_context.h"
-#include "app/saving.h"
+#include "app/shell/app_state.h"
+#include "app/shell/gui_context.h"
+#include "app/shell/saving.h"
 #include "app/service_helpers.h"
 #include "build/otf_build.h"
 #include "common/io_error_text.h"

@@ -1,6 +1,6 @@
 #include "app/filter_preview.h"
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 

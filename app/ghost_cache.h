@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/ui/glyph_mesh.h"
 #include "glyphdata/proposals.h"
 #include "model/path.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/gui_context.h"
+#include "app/shell/app_state.h"
+#include "app/shell/gui_context.h"
 #include "build/font_build.h"
 #include "model/font.h"
 

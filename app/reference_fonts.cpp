@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/resources/embedded.h"
-#include "app/saving.h"
-#include "app/settings.h"
+#include "app/shell/saving.h"
+#include "app/shell/settings.h"
 #include "binary/loaded_font.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"

@@ -17,13 +17,13 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/filter_preview.h"
 #include "app/crash_reports.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/font_facts.h"
-#include "app/saving.h"
-#include "app/settings.h"
+#include "app/shell/saving.h"
+#include "app/shell/settings.h"
 #include "app/ui/status_line.h"
 #include "json/mapping.h"
 #include "model/font.h"

@@ -12,13 +12,13 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/build_settings.h"
-#include "app/documents.h"
-#include "app/opening.h"
-#include "app/saving.h"
+#include "app/shell/documents.h"
+#include "app/shell/opening.h"
+#include "app/shell/saving.h"
 #include "app/service_helpers.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "platform/files.h"

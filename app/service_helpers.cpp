@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "app/entry.h"
-#include "app/gui_context.h"
+#include "app/shell/entry.h"
+#include "app/shell/gui_context.h"
 #include "platform/process.h"
 
 namespace quillora {

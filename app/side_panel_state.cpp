@@ -1,7 +1,7 @@
 #include "app/side_panel_state.h"
 
-#include "app/app_state.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/undo.h"
 
 namespace quillora {
 

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/saving.h"
-#include "app/settings.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "app/shell/settings.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "model/font.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <mutex>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/build_settings.h"
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "app/service_helpers.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "json/mapping.h"
 #include "platform/files.h"
 #include "platform/process.h"

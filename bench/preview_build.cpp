@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/preview_build.h"
 #include "binary/loaded_font.h"
 #include "build/font_build.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/rescue.h"
 #include "bench_support.h"
 #include "model/font.h"

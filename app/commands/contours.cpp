@@ -2,7 +2,7 @@
 // contours and the duplication of contours.
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/crash_reports.h"

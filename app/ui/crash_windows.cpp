@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/build_settings.h"
 #include "app/service_helpers.h"
 #include "app/ui/side_panel/side_panel.h"

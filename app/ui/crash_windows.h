@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/crash_reports.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 
 namespace quillora {

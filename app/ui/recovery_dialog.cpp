@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/rescue.h"
 #include "app/ui/widgets.h"
 

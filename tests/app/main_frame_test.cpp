@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/font_facts.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"

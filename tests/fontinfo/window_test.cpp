@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"

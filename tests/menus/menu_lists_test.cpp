@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/build_settings.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/menus.h"

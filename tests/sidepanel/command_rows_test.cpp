@@ -7,7 +7,7 @@
 
 #include "app/commands/commands.h"
 #include "app/reference_fonts.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 #include "model/kerning.h"
 #include "panel_fixture.h"
 

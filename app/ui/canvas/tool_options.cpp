@@ -7,18 +7,18 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/edit/canvas_ops.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "app/ui/brush_panel.h"
 #include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/canvas/text_options.h"
 #include "app/ui/canvas/tool_rail.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 #include "model/font.h"
 #include "outline/edit_point.h"
 #include "outline/hit_test.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/edit/editor_state.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/theme.h"
 #include "app/ui/geometry.h"
 

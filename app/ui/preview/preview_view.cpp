@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/preview_build.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/preview/screen_rendering.h"

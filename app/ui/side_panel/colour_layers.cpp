@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/crash_reports.h"
 #include "app/fontview/actions.h"
 #include "app/fontview/columns.h"

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/automations.h"
 #include "app/ui/info/automation_settings.h"
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/settings.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/settings.h"
 #include "app/svg_import.h"
 #include "app/ui/widgets.h"
 

@@ -1,11 +1,11 @@
-#include "app/recorder.h"
+#include "app/shell/recorder.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
-#include "app/scenario.h"
+#include "app/shell/scenario.h"
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 #include "app/ui/geometry.h"
 #include "base/result.h"
 

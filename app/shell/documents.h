@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "app/shell/editor_state.h"
 #include "app/preview_build.h"
-#include "app/settings.h"
-#include "app/undo.h"
+#include "app/shell/settings.h"
+#include "app/shell/undo.h"
 
 namespace quillora {
 

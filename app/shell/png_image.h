@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 #include "base/result.h"
 
 namespace quillora {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 #include "common/task_progress.h"
 #include "platform/channel.h"
 #include "platform/thread.h"

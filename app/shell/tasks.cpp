@@ -1,10 +1,10 @@
-#include "app/tasks.h"
+#include "app/shell/tasks.h"
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/saving.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "model/glyph_set.h"
 
 namespace quillora {

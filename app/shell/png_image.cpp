@@ -1,4 +1,4 @@
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 
 #include <cstring>
 

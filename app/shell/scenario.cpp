@@ -1,4 +1,4 @@
-#include "app/scenario.h"
+#include "app/shell/scenario.h"
 
 #include <algorithm>
 #include <cctype>

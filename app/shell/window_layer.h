@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/gui_context.h"
+#include "app/shell/app_state.h"
+#include "app/shell/gui_context.h"
 #include "base/result.h"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/tasks.h"
+#include "app/shell/tasks.h"
 #include "base/result.h"
 
 namespace quillora {

@@ -1,4 +1,4 @@
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 
 #include <mutex>
 

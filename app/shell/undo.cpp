@@ -1,10 +1,10 @@
-#include "app/undo.h"
+#include "app/shell/undo.h"
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/crash_reports.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "project/board_canvas.h"

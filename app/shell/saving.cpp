@@ -1,10 +1,10 @@
-#include "app/saving.h"
+#include "app/shell/saving.h"
 
 #include <iostream>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/entry.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/entry.h"
 #include "app/rescue.h"
 #include "platform/file_dialog.h"
 #include "project/project_file.h"

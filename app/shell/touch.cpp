@@ -1,10 +1,10 @@
-#include "app/touch.h"
+#include "app/shell/touch.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "build/features/feature_assembly.h"
 #include "model/align.h"
 #include "model/font.h"

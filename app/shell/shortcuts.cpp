@@ -1,18 +1,18 @@
-#include "app/shortcuts.h"
+#include "app/shell/shortcuts.h"
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/export_run.h"
 #include "app/ui/info/font_info.h"
-#include "app/documents.h"
-#include "app/opening.h"
+#include "app/shell/documents.h"
+#include "app/shell/opening.h"
 #include "app/review_bridge.h"
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "app/ui/menu_bodies.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 
 namespace quillora {
 namespace {

@@ -1,15 +1,15 @@
-#include "app/documents.h"
+#include "app/shell/documents.h"
 
 #include <chrono>
 #include <iostream>
 
 #include "platform/process.h"
 
-#include "app/app_state.h"
-#include "app/entry.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
 #include "app/font_facts.h"
 #include "app/rescue.h"
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "binary/import/import_report.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/font_repertoire.h"

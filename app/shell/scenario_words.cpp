@@ -1,4 +1,4 @@
-#include "app/scenario_words.h"
+#include "app/shell/scenario_words.h"
 #include "app/ui/info/font_info.h"
 
 #include <charconv>
@@ -7,17 +7,17 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/svg_import.h"
 #include "app/fontview/actions.h"
 #include "app/crash_reports.h"
-#include "app/documents.h"
-#include "app/opening.h"
-#include "app/saving.h"
+#include "app/shell/documents.h"
+#include "app/shell/opening.h"
+#include "app/shell/saving.h"
 #include "app/review_bridge.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "app/update_check.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 #include "glyphdata/glyph_names.h"
 #include "inflate/inflate_settings.h"
 #include "interpolation/variation_model.h"

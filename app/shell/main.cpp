@@ -6,7 +6,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "app/gui/sdl_window.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 
 namespace quillora {
 

@@ -1,8 +1,8 @@
-#include "app/window_layer.h"
+#include "app/shell/window_layer.h"
 
 #include <cmath>
 
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/resources/embedded.h"
 
 namespace quillora {

@@ -1,11 +1,11 @@
-#include "app/settings.h"
+#include "app/shell/settings.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
 #include <system_error>
 
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "json/mapping.h"
 #include "json/records/glyph_json.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "app/entry.h"
+#include "app/shell/entry.h"
 
 #include <atomic>
 #include <ostream>
@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/headless/headless.h"
 #include "app/headless/lua_command.h"
 #include "interpolation/auto_spacing.h"
-#include "app/window_layer.h"
+#include "app/shell/window_layer.h"
 #include "platform/files.h"
 #include "stroke/inking.h"
 

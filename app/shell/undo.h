@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "model/layer.h"
 
 namespace quillora {

@@ -1,5 +1,5 @@
-#include "app/app_state.h"
-#include "app/shortcuts.h"
+#include "app/shell/app_state.h"
+#include "app/shell/shortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/crash_reports.h"
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "app/ui/crash_windows.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/recovery_dialog.h"
@@ -22,7 +22,7 @@
 #include "app/ui/preview/preview_view.h"
 #include "app/update_check.h"
 #include "app/ui/fontview/font_grid.h"
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/canvas/edit_canvas.h"
@@ -34,9 +34,9 @@
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
 #include "app/font_facts.h"
-#include "app/opening.h"
-#include "app/saving.h"
-#include "app/scenario_words.h"
+#include "app/shell/opening.h"
+#include "app/shell/saving.h"
+#include "app/shell/scenario_words.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/demo.h"
 #include "glyphdata/font_repertoire.h"

@@ -1,12 +1,12 @@
-#include "app/opening.h"
+#include "app/shell/opening.h"
 
 #include <iostream>
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/saving.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
 #include "app/ui/menus.h"
 #include "binary/import/import_report.h"
 #include "common/text.h"

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 #include "app/ui/geometry.h"
 
 namespace quillora {
