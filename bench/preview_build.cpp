@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/shell/app_state.h"
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 #include "binary/loaded_font.h"
 #include "build/font_build.h"
 

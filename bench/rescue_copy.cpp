@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/shell/app_state.h"
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 #include "bench_support.h"
 #include "model/font.h"
 #include "sample_fonts.h"

@@ -5,7 +5,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "glyphdata/recipes.h"

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "app/shell/entry.h"
 #include "app/ui/crash_windows.h"
 #include "app/ui/info/font_info.h"
@@ -20,7 +20,7 @@
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/preview/preview_view.h"
-#include "app/update_check.h"
+#include "app/services/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/shell/png_image.h"
 #include "app/theme/theme.h"
@@ -33,7 +33,7 @@
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
 #include "app/shell/scenario_words.h"

@@ -7,8 +7,8 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
-#include "app/font_facts.h"
-#include "app/rescue.h"
+#include "app/services/font_facts.h"
+#include "app/services/rescue.h"
 #include "app/shell/saving.h"
 #include "binary/import/import_report.h"
 #include "glyphdata/charsets.h"

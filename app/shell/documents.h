@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/editor_state.h"
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 #include "app/shell/settings.h"
 #include "app/shell/undo.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/shell/gui_context.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "base/result.h"
 
 namespace quillora {

@@ -5,7 +5,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 #include "platform/file_dialog.h"
 #include "project/project_file.h"
 #include "unicode/unicode.h"

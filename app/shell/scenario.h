@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell/gui_context.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 

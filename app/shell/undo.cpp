@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "app/shell/touch.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

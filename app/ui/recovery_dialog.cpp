@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {

@@ -11,7 +11,7 @@
 #include "app/ui/widgets.h"
 #include "model/font.h"
 #include "common/text.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 
 namespace quillora::ui {
 namespace {

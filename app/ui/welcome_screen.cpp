@@ -14,7 +14,7 @@
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
 #include "app/shell/opening.h"
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 #include "app/ui/icons.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"

@@ -6,7 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 #include "app/shell/png_image.h"
 #include "imgui_fixture.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"
 #include "app/ui/status_line.h"

@@ -5,7 +5,7 @@
 
 #include "app/shell/saving.h"
 #include "app/ui/progress.h"
-#include "app/writing_grid_layout.h"
+#include "app/services/writing_grid_layout.h"
 #include "app_fixture.h"
 #include "platform/files.h"
 #include "project/project_file.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/documents.h"
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app_fixture.h"

@@ -13,7 +13,7 @@
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 #include "glyphdata/demo.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 #include "gui_harness.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

@@ -12,7 +12,7 @@
 #include "app/edit/editor_state.h"
 #include "app/shell/settings.h"
 #include "app/theme/theme.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 struct AppState;

@@ -9,7 +9,7 @@
 #include <imgui_internal.h>
 
 #include "app/shell/app_state.h"
-#include "app/automations.h"
+#include "app/services/automations.h"
 #include "app/shell/documents.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"

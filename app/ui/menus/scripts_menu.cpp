@@ -10,7 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/frame.h"
 #include "app/shell/documents.h"
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 #include "app/shell/settings.h"
 #include "app/ui/menu_bodies.h"
 #include "platform/files.h"

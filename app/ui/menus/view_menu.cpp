@@ -10,7 +10,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
-#include "app/reference_fonts.h"
+#include "app/services/reference_fonts.h"
 #include "app/commands/frame.h"
 #include "app/shell/documents.h"
 #include "app/theme/theme.h"

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/preview/screen_rendering.h"
 #include "binary/shaping.h"

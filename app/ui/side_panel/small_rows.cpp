@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "app/fontview/actions.h"
 #include "app/fontview/columns.h"
 

@@ -4,7 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/shell/app_state.h"
-#include "app/export_run.h"
+#include "app/services/export_run.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/progress.h"
 #include "app/ui/widgets.h"

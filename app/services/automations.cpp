@@ -1,4 +1,4 @@
-#include "app/automations.h"
+#include "app/services/automations.h"
 
 #include <fmt/format.h>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/preview_worker.h"
+#include "app/services/preview_worker.h"
 #include "binary/byte_io.h"
 #include "binary/loaded_font.h"
 #include "base/result.h"

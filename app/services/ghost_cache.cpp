@@ -1,4 +1,4 @@
-#include "app/ghost_cache.h"
+#include "app/services/ghost_cache.h"
 
 #include <cmath>
 

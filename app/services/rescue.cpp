@@ -1,4 +1,4 @@
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,10 +18,10 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
-#include "app/filter_preview.h"
-#include "app/crash_reports.h"
+#include "app/services/filter_preview.h"
+#include "app/services/crash_reports.h"
 #include "app/shell/documents.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "app/ui/status_line.h"

@@ -1,4 +1,4 @@
-#include "app/update_check.h"
+#include "app/services/update_check.h"
 
 #include <charconv>
 #include <chrono>
@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "app/shell/app_state.h"
-#include "app/build_settings.h"
+#include "app/services/build_settings.h"
 #include "app/shell/entry.h"
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 #include "app/shell/settings.h"
 #include "json/mapping.h"
 #include "platform/files.h"

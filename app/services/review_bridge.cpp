@@ -1,4 +1,4 @@
-#include "app/review_bridge.h"
+#include "app/services/review_bridge.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +13,11 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
-#include "app/build_settings.h"
+#include "app/services/build_settings.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 #include "app/shell/touch.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

@@ -1,4 +1,4 @@
-#include "app/side_panel_state.h"
+#include "app/ui/side_panel/side_panel_state.h"
 
 #include "app/shell/app_state.h"
 #include "app/shell/undo.h"

@@ -1,4 +1,4 @@
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 
 #include <fcntl.h>
 #include <unistd.h>

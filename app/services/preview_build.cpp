@@ -1,4 +1,4 @@
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 
 #include <algorithm>
 #include <array>

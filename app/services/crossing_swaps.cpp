@@ -1,4 +1,4 @@
-#include "app/crossing_swaps.h"
+#include "app/services/crossing_swaps.h"
 
 #include "model/font.h"
 

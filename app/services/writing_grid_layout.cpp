@@ -1,4 +1,4 @@
-#include "app/writing_grid_layout.h"
+#include "app/services/writing_grid_layout.h"
 
 #include <algorithm>
 #include <cmath>

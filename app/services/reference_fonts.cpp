@@ -1,4 +1,4 @@
-#include "app/reference_fonts.h"
+#include "app/services/reference_fonts.h"
 
 #include <nettle/sha2.h>
 

@@ -1,4 +1,4 @@
-#include "app/export_run.h"
+#include "app/services/export_run.h"
 
 #include <cfenv>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
 #include "app/shell/saving.h"
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 #include "build/otf_build.h"
 #include "common/io_error_text.h"
 #include "common/text.h"

@@ -1,4 +1,4 @@
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 
 #include <algorithm>
 #include <ctime>
@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "app/build_settings.h"
+#include "app/services/build_settings.h"
 #include "app/shell/entry.h"
-#include "app/rescue.h"
+#include "app/services/rescue.h"
 #include "outline/boolean.h"
 #include "platform/files.h"
 #include "unicode/unicode.h"

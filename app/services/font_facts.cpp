@@ -1,4 +1,4 @@
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 
 #include <cmath>
 

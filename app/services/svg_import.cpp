@@ -1,4 +1,4 @@
-#include "app/svg_import.h"
+#include "app/services/svg_import.h"
 
 #include <cmath>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "app/preview_worker.h"
+#include "app/services/preview_worker.h"
 
 #include <utility>
 
