@@ -257,8 +257,11 @@ std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
     }
   }
   std::size_t live = 0;
-  for (std::size_t k = 0; k < line.size(); ++k)
-    if (!gone[k]) line[live++] = std::move(line[k]);
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (gone[k]) continue;
+    if (live != k) line[live] = std::move(line[k]);  // never onto itself: a moved-from mask is empty
+    ++live;
+  }
   line.resize(live);
   std::stable_sort(line.begin(), line.end(), [](const InkMark& a, const InkMark& b) { return a.x0 < b.x0; });
 

@@ -79,6 +79,35 @@ std::vector<float> mark_grid(const InkMark& mark, std::uint32_t n, bool blur) {
   return blur ? blur_grid(grid, n) : grid;
 }
 
+// Per line value, the height a tall mark is measured against: the tallest
+// mark that stands on the line's baseline (the upper median of the bottoms),
+// not reaching below it by more than a tenth of its own height. A J, Q or j
+// reaching below the line would otherwise make every capital and every
+// ascender of its line short. A line whose marks all reach below it takes its
+// tallest mark.
+std::vector<std::uint32_t> line_heights(std::span<const InkMark> marks) {
+  std::vector<std::vector<std::uint32_t>> bottoms;
+  for (const InkMark& m : marks) {
+    if (m.line >= bottoms.size()) bottoms.resize(std::size_t(m.line) + 1);
+    bottoms[m.line].push_back(m.y1);
+  }
+  std::vector<std::uint32_t> baseline(bottoms.size(), 0);
+  for (std::size_t l = 0; l < bottoms.size(); ++l) {
+    if (bottoms[l].empty()) continue;
+    std::sort(bottoms[l].begin(), bottoms[l].end());
+    baseline[l] = bottoms[l][bottoms[l].size() / 2];
+  }
+  std::vector<std::uint32_t> standing(bottoms.size(), 0), any(bottoms.size(), 0);
+  for (const InkMark& m : marks) {
+    any[m.line] = std::max(any[m.line], m.height());
+    const double below = double(m.y1) - double(baseline[m.line]);
+    if (below <= 0.1 * m.height()) standing[m.line] = std::max(standing[m.line], m.height());
+  }
+  for (std::size_t l = 0; l < standing.size(); ++l)
+    if (!standing[l]) standing[l] = any[l];
+  return standing;
+}
+
 double score_of(const std::vector<float>& m, const std::vector<double>& mp, double mark_aspect,
                 const LetterTemplate& t, const std::vector<double>& tp, const RecognitionOptions& options) {
   double lo = 0, hi = 0;
@@ -163,11 +192,7 @@ std::optional<std::string> recognise_marks(std::span<const InkMark> marks, const
   template_profiles.reserve(templates.size());
   for (const LetterTemplate& t : templates) template_profiles.push_back(grid_profiles(t.grid, n));
 
-  std::vector<std::uint32_t> tallest;  // per line value
-  for (const InkMark& m : marks) {
-    if (m.line >= tallest.size()) tallest.resize(std::size_t(m.line) + 1, 0);
-    tallest[m.line] = std::max(tallest[m.line], m.height());
-  }
+  const std::vector<std::uint32_t> tallest = line_heights(marks);
   std::string text;
   std::uint32_t previous_line = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {

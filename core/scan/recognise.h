@@ -39,7 +39,9 @@ using RecognitionProgress = std::function<bool(std::size_t)>;
 std::vector<LetterTemplate> build_letter_templates(const LoadedFont& font, const RecognitionOptions& options);
 
 // One character per mark (marks in reading order, numbered by `line`), with a
-// line feed wherever the line changes (and first when the first line is not
+// height class check of each letter against the mark (a mark is tall from
+// 0.82 of the tallest mark of its line that stands on the line's baseline) and
+// a line feed wherever the line changes (and first when the first line is not
 // 0); no spaces. Empty without marks or without templates; nothing when
 // `progress`, asked before every mark but the first, answers false.
 std::optional<std::string> recognise_marks(std::span<const InkMark> marks, const LoadedFont& font,
