@@ -13,10 +13,10 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "scan/scan_image.h"
+#include "test_support.h"
 
 namespace quillora {
 namespace {
@@ -86,9 +86,8 @@ Bytes8 read_all(const std::filesystem::path& p) {
 }
 
 Bytes8 tiff_of(const GreyImage& g, bool rgb, std::uint16_t compression) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("quillora-scan-" + std::to_string(::getpid()) + "-" + std::to_string(rgb) + "-" +
-                     std::to_string(compression) + ".tif");
+  TempDir dir;
+  const auto path = dir.path() / "picture.tif";
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   EXPECT_NE(tif, nullptr);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, g.width);
@@ -107,9 +106,7 @@ Bytes8 tiff_of(const GreyImage& g, bool rgb, std::uint16_t compression) {
     TIFFWriteScanline(tif, row.data(), y, 0);
   }
   TIFFClose(tif);
-  Bytes8 bytes = read_all(path);
-  std::filesystem::remove(path);
-  return bytes;
+  return read_all(path);
 }
 
 void put16(Bytes8& b, std::uint32_t v) {
