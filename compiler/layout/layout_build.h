@@ -48,12 +48,16 @@ struct FeatureVariations {
 };
 
 // The values of a variable font that vary across its design space: a variable
-// scalar's value at the default location and, when it varies, the row of its
-// deltas (outer << 16 | inner) in the item variation store GDEF carries.
+// scalar's value at the default location and the row of its deltas (outer <<
+// 16 | inner) in the item variation store GDEF carries. A scalar that does not
+// vary still has a row, `no_variation`: its value record or anchor keeps the
+// device that says so, as other compilers of feature files write it, so the
+// records of a lookup's scalars keep one value format.
 struct VariableValue {
   int default_value = 0;
   std::optional<uint32_t> row;
 };
+constexpr uint32_t no_variation = 0xFFFFFFFF;
 class VariableValues {
  public:
   virtual ~VariableValues() = default;
@@ -62,6 +66,10 @@ class VariableValues {
   virtual Result<VariableValue> resolve(const fea::VariableScalar& scalar) = 0;
   // The store of every row handed out; none when no value varies.
   virtual std::optional<std::vector<uint8_t>> store() const = 0;
+  // The index of the axis of this tag and a user value on it (held to the
+  // axis's range), normalised as the font's variations see it; fails on a tag
+  // the font has no axis for.
+  virtual Result<std::pair<uint16_t, double>> axis_position(const std::string& tag, double user) const = 0;
 };
 
 struct LayoutOptions {
@@ -72,8 +80,10 @@ struct LayoutOptions {
   uint16_t first_name_id = 256;
   std::optional<FeatureVariations> feature_variations;
   // For a variable font: variable scalars become rows of GDEF's store, which
-  // value records and anchors point to. Without, a variable scalar stands for
-  // its first value.
+  // value records and anchors point to, and the `variation` blocks of the
+  // feature code become FeatureVariations of GSUB and GPOS, after those of
+  // `feature_variations`. Without, a variable scalar stands for its first
+  // value and the lookups of `variation` blocks are in no feature.
   VariableValues* variable_values = nullptr;
 };
 
