@@ -175,6 +175,7 @@ class Builder {
   }
   std::optional<OtAnchor> anchor(const fea::Anchor& a) const;
   std::pair<int, std::optional<uint32_t>> metric(const fea::Metric& m) const;
+  mutable uint32_t scalars_ = 0;  // the variable scalars resolved so far (OtDevice::scalar)
   void add_marks(int lookup, const std::vector<fea::MarkAttachment>& marks);
   // The mark classes already merged into each lookup (by builder number): a
   // class is merged once, however many bases name it.
@@ -267,8 +268,8 @@ std::pair<int, std::optional<uint32_t>> Builder::metric(const fea::Metric& m) co
 
 namespace {
 
-std::optional<OtDevice> device_of(const std::optional<fea::Device>& d, std::optional<uint32_t> row) {
-  if (row) return OtDevice{{}, row};
+std::optional<OtDevice> device_of(const std::optional<fea::Device>& d, std::optional<uint32_t> row, uint32_t scalar) {
+  if (row) return OtDevice{{}, row, scalar};
   if (!d || d->entries.empty()) return std::nullopt;
   OtDevice out;
   for (auto [size, delta] : d->entries) out.deltas[size] = delta;
@@ -285,8 +286,8 @@ std::optional<OtAnchor> Builder::anchor(const fea::Anchor& a) const {
   o.x = x;
   o.y = y;
   o.contour_point = a.contour_point;
-  o.x_device = device_of(a.x_device, x_row);
-  o.y_device = device_of(a.y_device, y_row);
+  o.x_device = device_of(a.x_device, x_row, x_row ? ++scalars_ : 0);
+  o.y_device = device_of(a.y_device, y_row, y_row ? ++scalars_ : 0);
   return o;
 }
 
@@ -298,7 +299,7 @@ std::optional<OtValue> Builder::value(const fea::ValueRecord* v, bool pair_conte
                      std::optional<OtDevice>& device) {
       const auto [number, row] = metric(m);
       if (number != 0 || row) value = number;
-      device = device_of(d, row);
+      device = device_of(d, row, row ? ++scalars_ : 0);
     };
     field(v->x_placement, v->x_placement_device, o.x_placement, o.x_placement_device);
     field(v->y_placement, v->y_placement_device, o.y_placement, o.y_placement_device);
