@@ -9,6 +9,7 @@
 #include "compiler/fea/printer.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/layout/otl_tables.h"
+#include "compiler/variable/layout_values.h"
 #include "split_cases.h"
 
 using namespace quillora;
@@ -495,6 +496,51 @@ TEST(LayoutTables, ErrorsAreReported) {
   auto nothing = build("languagesystem DFLT dflt;");
   ASSERT_TRUE(nothing);
   EXPECT_FALSE(nothing->gsub || nothing->gpos || nothing->gdef);
+}
+
+// Variation blocks: in a font without axes their lookups are built but are in
+// no feature, and GSUB stays version 1.0; in a variable font a condition set
+// that names an axis the font lacks, or runs backwards, is refused.
+TEST(LayoutTables, VariationBlocksWithoutAxesAndTheirErrors) {
+  const std::string blocks = "lookup heavy { sub A by B; } heavy;\n%SET%\nvariation rvrn bold { lookup heavy; sub C by D; } rvrn;\n";
+  auto with = [&](const std::string& set) {
+    std::string text = blocks;
+    text.replace(text.find("%SET%"), 5, set);
+    return text;
+  };
+  auto plain = build(with("conditionset bold { wght 700 900; } bold;"));
+  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_TRUE(plain->gsub);
+  const B& g = *plain->gsub;
+  EXPECT_EQ(u32(g, 0), 0x00010000u);
+  EXPECT_EQ(lookup_count(g), 2u);
+  EXPECT_EQ(u16(g, u16(g, 6)), 0);  // no feature record
+
+  auto order = glyph_order();
+  const struct {
+    const char* set;
+    const char* error;  // empty: built
+  } cases[] = {{"conditionset bold { wght 700 900; } bold;", ""},
+               {"conditionset bold { wdth 70 90; } bold;", "wdth"},
+               {"conditionset bold { wght 900 700; } bold;", "minimum above its maximum"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    fea::ParseOptions po;
+    po.glyph_map = &order;
+    auto parsed = fea::parse_feature_text(with(c.set), "test.fea", po);
+    ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics));
+    var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}});
+    LayoutOptions options;
+    options.variable_values = &values;
+    auto t = build_layout_tables(*parsed.document, order, options);
+    if (!*c.error) {
+      ASSERT_TRUE(t) << t.error();
+      EXPECT_EQ(u32(*t->gsub, 0), 0x00010001u);
+    } else {
+      ASSERT_FALSE(t);
+      EXPECT_NE(t.error().find(c.error), std::string::npos) << t.error();
+    }
+  }
 }
 
 TEST(LayoutUfoFeatures, KernExceptionsComeBeforeGroupPairs) {
