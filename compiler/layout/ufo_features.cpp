@@ -213,8 +213,11 @@ AnchorName parse_anchor_name(const std::string& name) {
   if (digits < name.size() && digits > 0 && name[digits - 1] == '_') {
     const std::string number = name.substr(digits);
     out.key = name.substr(0, digits - 1);
-    out.component = number.size() > 6 ? 1000000 : std::stoi(number);
-    if (out.component < 1) out.usable = false;
+    // A ligature of more components than this is no ligature a font means:
+    // the anchor is passed over rather than a lookup of that many made.
+    constexpr int kMostComponents = 1000;
+    out.component = number.size() > 6 ? kMostComponents + 1 : std::stoi(number);
+    if (out.component < 1 || out.component > kMostComponents) out.usable = false;
   }
   if (name.size() > 1 && name[0] == '_' && !out.key.empty()) {
     if (out.component != 0) out.usable = false;  // a mark's anchor has no component

@@ -765,7 +765,8 @@ TEST(LayoutUfoFeatures, MarksBasesAndLigaturesFollowTheGlyphClasses) {
               {"B", {{"top", 200, 700}}},
               {"E", {{"top", 260, 700}, {"_bottom", 300, 0}}},
               {"Z", {{"_nowhere", 1, 1}, {"top", 2, 2}}},
-              {"f_i", {{"top_1", 100, 700}, {"top_2", 400, 560}}},
+              // names that say nothing usable are passed over
+              {"f_i", {{"top_1", 100, 700}, {"top_2", 400, 560}, {"top_0", 1, 1}, {"_top_1", 1, 1}, {"top_5000", 1, 1}}},
               {"f_f_i", {{"top_1", 90, 700}, {"_2", 0, 0}, {"top_3", 500, 560}}},
               {"acute", {{"_top", 100, 500}, {"top", 100, 800}}},
               {"dotbelow", {{"_bottom", 50, -10}}}};
