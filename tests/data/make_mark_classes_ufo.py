@@ -6,7 +6,8 @@ middle dot), as fonts made from Glyphs sources often do, and a ligature takes
 marks on each of its components. The first says which
 glyphs are marks in its lib (public.openTypeCategories), the second in the
 GlyphClassDef of its feature code, with categories in its lib that say
-otherwise (the feature code wins). Only the standard library and the helpers
+otherwise (the feature code wins). MarkClassesVariable/ holds a designspace
+of two masters made like the first. Only the standard library and the helpers
 of make_marks_kerning_ufo.py are used: python3 make_mark_classes_ufo.py"""
 import os
 import shutil
@@ -55,7 +56,31 @@ table GDEF {
 """ % (" ".join(g[0] for g in GLYPHS if g[0] not in MARKS + LIGATURES), " ".join(LIGATURES), " ".join(MARKS))
 
 
-def write_ufo(name, categories, features):
+DESIGNSPACE = """<?xml version="1.0" encoding="UTF-8"?>
+<designspace format="4.1">
+  <axes>
+    <axis tag="wght" name="Weight" minimum="400" maximum="700" default="400"/>
+  </axes>
+  <sources>
+    <source filename="MarkClasses-Regular.ufo" name="Regular" familyname="Mark Classes" stylename="Regular">
+      <location><dimension name="Weight" xvalue="400"/></location>
+    </source>
+    <source filename="MarkClasses-Bold.ufo" name="Bold" familyname="Mark Classes" stylename="Bold">
+      <location><dimension name="Weight" xvalue="700"/></location>
+    </source>
+  </sources>
+</designspace>
+"""
+
+
+def bolder(glyph):
+    """The glyph of a bold master: wider, its anchors moved."""
+    name, uni, width, contours, components, anchors = glyph
+    return (name, uni, width + 40 if width else 0, contours, components,
+            [(a, x + 20, y + 10) for a, x, y in anchors])
+
+
+def write_ufo(name, categories, features, style="Regular", glyphs=GLYPHS):
     ufo = os.path.join(HERE, name)
     shutil.rmtree(ufo, ignore_errors=True)
 
@@ -67,15 +92,15 @@ def write_ufo(name, categories, features):
 
     write("metainfo.plist", plist(value({"creator": "org.quillora.tests", "formatVersion": 3}, 0)))
     write("fontinfo.plist", plist(value({
-        "familyName": "Mark Classes", "styleName": "Regular", "unitsPerEm": 1000, "ascender": 800,
+        "familyName": "Mark Classes", "styleName": style, "unitsPerEm": 1000, "ascender": 800,
         "descender": -200, "xHeight": 500, "capHeight": 700, "versionMajor": 1, "versionMinor": 0,
         "openTypeOS2VendorID": "QLRA"}, 0)))
-    write("lib.plist", plist(value({"public.glyphOrder": [g[0] for g in GLYPHS],
+    write("lib.plist", plist(value({"public.glyphOrder": [g[0] for g in glyphs],
                                     "public.openTypeCategories": categories}, 0)))
     write("features.fea", features)
     write("layercontents.plist", plist(value([["public.default", "glyphs"]], 0)))
     contents = {}
-    for g in GLYPHS:
+    for g in glyphs:
         file = "".join(c + "_" if c.isupper() else c for c in g[0]) + ".glif"
         contents[g[0]] = file
         write(os.path.join("glyphs", file), glif(*g))
@@ -89,6 +114,13 @@ def main():
     # Categories that the feature code's GlyphClassDef overrules.
     wrong = dict(categories, eogonek="mark", **{"periodcentered.loclCAT": "mark"})
     write_ufo("MarkClasses-GlyphClassDef.ufo", wrong, LOCL + GLYPH_CLASS_DEF)
+    # A variable family of two masters with the same categories.
+    folder = "MarkClassesVariable"
+    shutil.rmtree(os.path.join(HERE, folder), ignore_errors=True)
+    write_ufo(os.path.join(folder, "MarkClasses-Regular.ufo"), categories, LOCL)
+    write_ufo(os.path.join(folder, "MarkClasses-Bold.ufo"), categories, LOCL, "Bold", [bolder(g) for g in GLYPHS])
+    with open(os.path.join(HERE, folder, "MarkClasses.designspace"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(DESIGNSPACE)
 
 
 if __name__ == "__main__":
