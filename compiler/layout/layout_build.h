@@ -148,8 +148,8 @@ struct AnchorInput {
   std::optional<GlyphClasses> classes;
 };
 
-// The glyphs that `add_mark_features` takes as marks: with classes, those of
-// the mark class; without, those that have a paired "_x" anchor.
+// The glyphs that `add_mark_features` attaches as marks: those that have a
+// paired "_x" anchor and, with classes, are of the mark class.
 std::set<std::string> mark_glyphs(const AnchorInput& anchors);
 
 // Appends a `kern` feature to `doc`: one pair lookup in which the pairs of two
