@@ -1,0 +1,50 @@
+#include "poster/writer_support.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace quillora {
+
+void append_fixed3(std::string& out, double value) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  out.append(buffer, r.ptr);
+}
+
+std::string fixed3(double value) {
+  std::string out;
+  append_fixed3(out, value);
+  return out;
+}
+
+std::string shortest_decimal(double value) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, r.ptr);
+}
+
+double writable_page_length(double value) {
+  if (std::isfinite(value)) return value;
+  return value > 0 ? 20000 : 1;
+}
+
+Poster writable_poster(const Poster& poster) {
+  Poster out = poster;
+  out.width = writable_page_length(poster.width);
+  out.height = writable_page_length(poster.height);
+  return out;
+}
+
+double writable_bleed(double bleed) { return std::isfinite(bleed) && bleed > 0 ? bleed : 0; }
+
+bool picture_is_drawable(const ImageItem& image) {
+  return !image.png.empty() && std::isfinite(image.x) && std::isfinite(image.y) && std::isfinite(image.w) &&
+         std::isfinite(image.h) && image.w > 0 && image.h > 0;
+}
+
+double picture_opacity(const ImageItem& image) {
+  if (std::isnan(image.opacity)) return 1;
+  return image.opacity < 0 ? 0 : image.opacity > 1 ? 1 : image.opacity;
+}
+
+}  // namespace quillora
