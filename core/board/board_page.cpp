@@ -95,10 +95,11 @@ std::optional<Path> guide_segment(const Guide& guide, double x0, double y0, doub
   if (!(t0 <= t1)) return std::nullopt;
   const Point p = map({start.x + t0 * delta.x, start.y + t0 * delta.y});
   const Point q = map({start.x + t1 * delta.x, start.y + t1 * delta.y});
-  const auto outside = [&](Point e) {
-    return e.x < -1e-6 || e.y < -1e-6 || e.x >= page_w + 1e-6 || e.y >= page_h + 1e-6;
+  // Written so that a NaN end (a guide angle from a file) counts as outside.
+  const auto inside = [&](Point e) {
+    return e.x >= -1e-6 && e.y >= -1e-6 && e.x < page_w + 1e-6 && e.y < page_h + 1e-6;
   };
-  if (outside(p) || outside(q) || std::hypot(q.x - p.x, q.y - p.y) <= 1e-9) return std::nullopt;
+  if (!inside(p) || !inside(q) || !(std::hypot(q.x - p.x, q.y - p.y) > 1e-9)) return std::nullopt;
   return segment(p, q);
 }
 

@@ -102,8 +102,10 @@ std::vector<Rect> grid_column_rects(const Poster& poster) {
   std::vector<Rect> rects;
   rects.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
+    // The right edge as L + (i + 1)·cw + i·gutter: the same value as x + cw,
+    // without the rounding that would put the default grid's middle edge off 102.5.
     const double x = box.left + double(i) * (cw + gutter);
-    rects.push_back({x, box.top, x + cw, box.bottom});
+    rects.push_back({x, box.top, box.left + double(i + 1) * cw + double(i) * gutter, box.bottom});
   }
   return rects;
 }
