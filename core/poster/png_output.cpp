@@ -56,10 +56,7 @@ std::optional<BoxMask> rasterize_box(const Path& mm_path, double p, double offse
   mask.h = r1 - mask.r0;
   transform_path(px, translation(-double(mask.c0), -double(mask.r0)));
   mask.coverage = rasterize_path(px, 1.0, mask.w, mask.h);
-  if (stats) {
-    stats->largest_mask_px = std::max(stats->largest_mask_px, mask.coverage.size());
-    stats->largest_box_px = std::max(stats->largest_box_px, mask.w * mask.h);
-  }
+  if (stats) stats->largest_mask_px = std::max(stats->largest_mask_px, mask.coverage.size());
   return mask;
 }
 

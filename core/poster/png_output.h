@@ -24,11 +24,9 @@ struct PosterImage {
 // a board page grows with its content, and the caller's resolution multiplies it.
 inline constexpr double kMaxPosterPixels = 200e6;
 
-// What a rendering allocated, for measurements: the largest coverage mask and
-// the largest pixel box of a painted path, in pixels.
+// What a rendering allocated, for measurements: the largest coverage mask, in pixels.
 struct PosterRasterStats {
   std::size_t largest_mask_px = 0;
-  std::size_t largest_box_px = 0;
 };
 
 // No background, bleed, guides nor marks. Fails on a canvas over 200 Mpx.
