@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "model/outline.h"
-#include "outline/path.h"
 #include "poster/poster_geometry.h"
+#include "poster/writer_support.h"
 
 namespace quillora {
 
@@ -68,8 +68,8 @@ std::vector<PaintPath> poster_paint_list(const Poster& poster, const ShapingFont
         if (!shape->fill && !shape->stroke) continue;
         entry = {shape_item_path(*shape), shape->fill, shape->stroke, shape->stroke ? width : 0};
       }
-      // A NaN width (from a file) would reach the writers as "nan".
-      if (entry.stroke && !std::isfinite(entry.stroke_width)) continue;
+      // A width from a file that is NaN or huge would reach the writers as "nan" or "inf".
+      if (entry.stroke && !(entry.stroke_width <= kMaxWritableMm)) continue;
     } else {
       const auto& frame = std::get<TextFrame>(item);
       const TextLayout layout = layout_text_frame(frame, poster, font);
@@ -77,7 +77,7 @@ std::vector<PaintPath> poster_paint_list(const Poster& poster, const ShapingFont
       if (entry.path.empty()) continue;
       entry.fill = frame.color;
     }
-    if (!geom::path_is_finite(entry.path)) continue;
+    if (!path_is_writable(entry.path)) continue;
     list.push_back(std::move(entry));
   }
   return list;
@@ -86,18 +86,19 @@ std::vector<PaintPath> poster_paint_list(const Poster& poster, const ShapingFont
 Path poster_guide_lines(const Poster& poster) {
   Path path;
   const auto add_rect = [&](double x0, double y0, double x1, double y1) {
-    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))
-      append_rect(path, x0, y0, x1, y1);
+    Path rect;
+    append_rect(rect, x0, y0, x1, y1);
+    if (path_is_writable(rect)) append_path(path, rect);
   };
   const double left = poster.margins[3], top = poster.margins[0];
   const double right = poster.width - poster.margins[1], bottom = poster.height - poster.margins[2];
   add_rect(left, top, right, bottom);
   for (const Rect& column : grid_column_rects(poster)) add_rect(column.x_min, column.y_min, column.x_max, column.y_max);
-  if (std::isfinite(left) && std::isfinite(right)) {
-    for (double y : grid_baselines(poster)) {
-      path.move_to({left, y});
-      path.line_to({right, y});
-    }
+  for (double y : grid_baselines(poster)) {
+    Path line;
+    line.move_to({left, y});
+    line.line_to({right, y});
+    if (path_is_writable(line)) append_path(path, line);
   }
   return path;
 }

@@ -30,11 +30,11 @@ inline constexpr int kMaxEllipseArcs = 64;
 Path shape_item_path(const ShapeItem& item);
 
 // At most one entry per item, in item order. An entry whose path has a
-// coordinate that is not a finite number is left out.
+// coordinate that is not finite or beyond kMaxWritableMm is left out.
 std::vector<PaintPath> poster_paint_list(const Poster& poster, const ShapingFont& font);
 
 // The proof guides: the margin rectangle, the column rectangles and the
-// baselines, to be stroked. Pieces with a coordinate that is not finite are left out.
+// baselines, to be stroked. Pieces that could not be written are left out.
 Path poster_guide_lines(const Poster& poster);
 
 }  // namespace quillora

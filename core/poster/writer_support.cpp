@@ -1,5 +1,6 @@
 #include "poster/writer_support.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -23,9 +24,22 @@ std::string shortest_decimal(double value) {
   return std::string(buffer, r.ptr);
 }
 
+namespace {
+
+bool writable(double v) { return std::abs(v) <= kMaxWritableMm; }  // false for NaN
+
+}  // namespace
+
 double writable_page_length(double value) {
-  if (std::isfinite(value)) return value;
-  return value > 0 ? 20000 : 1;
+  if (std::isnan(value)) return 1;
+  return std::clamp(value, 1.0, 20000.0);
+}
+
+bool path_is_writable(const Path& path) {
+  for (const PathElement& e : path.elements)
+    for (int i = 0; i < verb_point_count(e.verb); ++i)
+      if (!writable(e.pt(i).x) || !writable(e.pt(i).y)) return false;
+  return true;
 }
 
 Poster writable_poster(const Poster& poster) {
@@ -35,11 +49,11 @@ Poster writable_poster(const Poster& poster) {
   return out;
 }
 
-double writable_bleed(double bleed) { return std::isfinite(bleed) && bleed > 0 ? bleed : 0; }
+double writable_bleed(double bleed) { return bleed > 0 ? std::min(bleed, 20000.0) : 0; }
 
 bool picture_is_drawable(const ImageItem& image) {
-  return !image.png.empty() && std::isfinite(image.x) && std::isfinite(image.y) && std::isfinite(image.w) &&
-         std::isfinite(image.h) && image.w > 0 && image.h > 0;
+  return !image.png.empty() && writable(image.x) && writable(image.y) && writable(image.w) && writable(image.h) &&
+         image.w > 0 && image.h > 0;
 }
 
 double picture_opacity(const ImageItem& image) {

@@ -158,6 +158,16 @@ TEST(PosterSvg, NonFiniteValuesNeverReachTheText) {
   EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
   EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
   EXPECT_NE(svg.find("width=\"1mm\" height=\"20000mm\""), std::string::npos);
+  // Finite values too large to scale into points stay out as well.
+  poster.width = 1e308;
+  poster.items = {rect_shape(1e300, 0, 1, 1), rect_shape(0, 0, 1, 1)};
+  poster.margins = {1e308, 0, 0, 0};
+  guides.bleed = 1e308;
+  for (const std::string& text : {poster_to_svg(poster, glyphless_font(), guides),
+                                  pdf_stream(pdf_object(as_text(posters_to_pdf({poster}, glyphless_font(), guides)), 4))}) {
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  }
   const std::string pdf = as_text(posters_to_pdf({poster}, glyphless_font(), guides));
   EXPECT_EQ(pdf.find("nan"), std::string::npos);
   EXPECT_EQ(pdf.find("inf"), std::string::npos);
@@ -279,7 +289,7 @@ TEST(PosterPng, SizesCoverageAndPictures) {
   EXPECT_EQ(pixels->height, 859u);
 
   Poster tiny;
-  tiny.width = tiny.height = 0.01;
+  tiny.width = tiny.height = 1;
   image = render_poster_image(tiny, font, 1);
   EXPECT_EQ(image->width, 1u);
   EXPECT_EQ(image->height, 1u);
@@ -338,14 +348,14 @@ TEST(PosterPng, CropMarksOnlyWithBleed) {
 
 TEST(PosterPng, RefusesHugeCanvasesBeforeAllocating) {
   Poster huge;
-  huge.width = huge.height = 1e6;  // a board page of a glyph copy far away
+  huge.width = huge.height = 20000;  // a board page of a glyph copy far away
   MessageLanguageScope french(false);
   auto png = export_poster_png(huge, glyphless_font(), 300, kPlain);
   ASSERT_FALSE(png.ok());
-  EXPECT_EQ(png.error(), "image trop grande\u00a0: 11811024 × 11811024 px (au plus 200 Mpx)");
+  EXPECT_EQ(png.error(), "image trop grande\u00a0: 236220 × 236220 px (au plus 200 Mpx)");
   MessageLanguageScope english(true);
   EXPECT_EQ(poster_png(huge, glyphless_font(), 300).error(),
-            "image too large: 11811024 × 11811024 px (at most 200 Mpx)");
+            "image too large: 236220 × 236220 px (at most 200 Mpx)");
   EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kNaN).ok());
   EXPECT_FALSE(render_poster_image(Poster{}, glyphless_font(), kInf).ok());
 }
