@@ -14,11 +14,12 @@
 
 #include <fmt/format.h>
 
-#include "binary/import/import_binary_font.h"
 #include "build/font_build.h"
 #include "formats/load_font_file.h"
 #include "formats/ufo/ufo_sources.h"
+#include "interpolation/instance_font.h"
 #include "model/glyph_set.h"
+#include "model/location.h"
 #include "platform/process.h"
 #include "formats/oracle_python.h"
 #include "python_oracle.h"
@@ -94,10 +95,6 @@ void write_bytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -232,34 +229,51 @@ std::size_t compare_builds(const Tools& tools, const Font& font, const fs::path&
   return differences;
 }
 
-// Every glyph's contour points and component offsets within one unit. Glyphs
-// are matched by their place in the glyph order, which both builds keep
-// (their production names may differ), components by their base's place.
-void compare_static(const fs::path& ours, const fs::path& theirs, const std::string& what) {
-  auto mine = import_binary_font(read_bytes(ours));
-  auto expected = import_binary_font(read_bytes(theirs));
-  ASSERT_TRUE(mine && expected) << what;
-  ASSERT_EQ(mine->glyphs.size(), expected->glyphs.size()) << what;
-  auto place = [](const Font& f, const std::string& name) { return glyph_index(f, name).value_or(SIZE_MAX); };
+// Every glyph of an instance as the instance build interpolates it against
+// fontmake's instance UFO: advance, contour points, component offsets and
+// anchors within one unit, the same contours, components and anchors.
+void compare_instance(const Font& mine, const Font& expected, const std::string& what,
+                      const std::set<std::string>& departures) {
   std::size_t differences = 0;
-  // The .notdef each compiler draws for itself is left out.
-  for (std::size_t gi = 1; gi < expected->glyphs.size(); ++gi) {
-    const Layer& x = mine->glyphs[gi]->layers.begin()->second;
-    const Layer& y = expected->glyphs[gi]->layers.begin()->second;
-    bool same = std::abs(x.width - y.width) <= 1 && x.contours.size() == y.contours.size() &&
-                x.components.size() == y.components.size();
-    for (std::size_t c = 0; same && c < x.contours.size(); ++c) {
-      same = x.contours[c].nodes.size() == y.contours[c].nodes.size();
-      for (std::size_t k = 0; same && k < x.contours[c].nodes.size(); ++k)
-        same = std::abs(x.contours[c].nodes[k].x - y.contours[c].nodes[k].x) <= 1 &&
-               std::abs(x.contours[c].nodes[k].y - y.contours[c].nodes[k].y) <= 1;
+  auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
+  for (const GlyphHandle& g : expected.glyphs) {
+    const Glyph* m = glyph_by_name(mine, g->name);
+    if (!m) {
+      ADD_FAILURE() << what << ": " << g->name << " missing";
+      continue;
     }
-    for (std::size_t c = 0; same && c < x.components.size(); ++c)
-      same = place(*mine, x.components[c].base) == place(*expected, y.components[c].base) &&
-             std::abs(x.components[c].xform.dx - y.components[c].xform.dx) <= 1 &&
-             std::abs(x.components[c].xform.dy - y.components[c].xform.dy) <= 1;
-    if (!same && ++differences <= 10)
-      ADD_FAILURE() << what << ": glyph " << gi << " (" << mine->glyphs[gi]->name << ") differs";
+    const Layer& x = m->layers.begin()->second;
+    const Layer& y = g->layers.begin()->second;
+    std::string where;
+    if (!near(x.width, y.width)) where = fmt::format("width {} against {}", x.width, y.width);
+    if (x.contours.size() != y.contours.size() || x.components.size() != y.components.size())
+      where = fmt::format("{} contours, {} components against {}, {}", x.contours.size(), x.components.size(),
+                          y.contours.size(), y.components.size());
+    for (std::size_t c = 0; where.empty() && c < x.contours.size(); ++c) {
+      const auto &p = x.contours[c].nodes, &q = y.contours[c].nodes;
+      if (p.size() != q.size()) where = fmt::format("contour {}: {} nodes against {}", c, p.size(), q.size());
+      for (std::size_t k = 0; where.empty() && k < p.size(); ++k)
+        if (!near(p[k].x, q[k].x) || !near(p[k].y, q[k].y))
+          where = fmt::format("contour {} node {}: {},{} against {},{}", c, k, p[k].x, p[k].y, q[k].x, q[k].y);
+    }
+    for (std::size_t c = 0; where.empty() && c < x.components.size(); ++c) {
+      const Component &p = x.components[c], &q = y.components[c];
+      if (p.base != q.base || !near(p.xform.dx, q.xform.dx) || !near(p.xform.dy, q.xform.dy))
+        where = fmt::format("component {}: {} at {},{} against {} at {},{}", c, p.base, p.xform.dx, p.xform.dy, q.base,
+                            q.xform.dx, q.xform.dy);
+    }
+    auto sorted = [](std::vector<Anchor> a) {
+      std::sort(a.begin(), a.end(), [](const Anchor& l, const Anchor& r) { return l.name < r.name; });
+      return a;
+    };
+    const auto xa = sorted(x.anchors), ya = sorted(y.anchors);
+    if (where.empty() && xa.size() != ya.size()) where = fmt::format("{} anchors against {}", xa.size(), ya.size());
+    for (std::size_t k = 0; where.empty() && k < xa.size(); ++k)
+      if (xa[k].name != ya[k].name || !near(xa[k].x, ya[k].x) || !near(xa[k].y, ya[k].y))
+        where = fmt::format("anchor {} at {},{} against {} at {},{}", xa[k].name, xa[k].x, xa[k].y, ya[k].name, ya[k].x,
+                            ya[k].y);
+    if (where.empty() || departures.count(g->name)) continue;
+    if (++differences <= 10) ADD_FAILURE() << what << ": glyph " << g->name << ": " << where;
   }
   EXPECT_EQ(differences, 0u) << what;
 }
@@ -285,28 +299,37 @@ void check_family(const fs::path& path) {
   write_bytes(ours, built->bytes);
   EXPECT_EQ(compare_builds(*tools, *font, ours, theirs), 0u) << "from the Glyphs file";
 
-  // Static instances.
+  // Static instances, against the instance UFOs fontmake makes.
+  std::set<std::string> departures;
   if (variable && !font->instances.empty()) {
-    const fs::path inst_dir = dir.path() / "instances";
     auto r = run_process({.program = tools->fontmake,
-                          .args = {"-g", path.string(), "-i", "-o", "ttf", "--keep-overlaps", "--output-dir", inst_dir.string()},
+                          .args = {"-g", path.string(), "-i", "-o", "ufo", "--output-dir", (dir.path() / "i").string()},
                           .time_limit = std::chrono::minutes(10),
                           .working_dir = dir.path()});
     ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "");
+    const fs::path inst_dir = dir.path() / "master_ufo" / "instance_ufo";
+    std::size_t compared = 0;
     for (const Instance& instance : font->instances) {
       std::string style = instance.name;
       std::erase(style, ' ');
-      fs::path theirs_instance;
+      // Files are named after the family and the style; a style that several
+      // families of the file share (custom family names) is not compared.
+      std::vector<fs::path> found;
       std::error_code ec;
       for (const auto& e : fs::directory_iterator(inst_dir, ec))
-        if (e.path().stem().string().ends_with("-" + style)) theirs_instance = e.path();
-      if (theirs_instance.empty()) continue;
-      auto mine = compile_instance_ttf(*font, instance.location, instance.name);
+        if (e.path().stem().string().ends_with("-" + style)) found.push_back(e.path());
+      const auto same_name = std::count_if(font->instances.begin(), font->instances.end(),
+                                           [&](const Instance& i) { return i.name == instance.name; });
+      if (found.size() != 1 || same_name != 1) continue;
+      const fs::path theirs_instance = found.front();
+      auto expected = read_single_ufo(theirs_instance);
+      ASSERT_TRUE(expected) << expected.error();
+      auto mine = interpolate_font_at(*font, instance.location, instance.name);
       ASSERT_TRUE(mine) << mine.error();
-      const fs::path ours_instance = dir.path() / ("ours-" + style + ".ttf");
-      write_bytes(ours_instance, mine->bytes);
-      compare_static(ours_instance, theirs_instance, instance.name);
+      compare_instance(*mine, *expected, instance.name, departures);
+      ++compared;
     }
+    EXPECT_GT(compared, 0u) << "no instance UFO of fontmake found in " << inst_dir;
   }
 
   // The UFO sources we write for it, with their designspace, built both ways.

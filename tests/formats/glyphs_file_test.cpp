@@ -176,7 +176,7 @@ glyphs = (
   anchors = ({name = top; pos = (250,500);}, {name = bottom; pos = (250,0);}, {name = ogonek; pos = (440,0);});});},
 {glyphname = dotbelowcomb; unicode = 803; layers = ({layerId = A; width = 0;
   anchors = ({name = _bottom; pos = (0,0);}, {name = bottom; pos = (0,-180);});});},
-{glyphname = circumflexcomb; unicode = 770; layers = ({layerId = A; width = 0;
+{glyphname = circumflexcomb; unicode = 770; layers = ({layerId = A; width = 300;
   anchors = ({name = _top; pos = (0,500);}, {name = top; pos = (0,720);});});},
 {glyphname = ogonekcomb; unicode = 808; layers = ({layerId = A; width = 0; anchors = ({name = _ogonek; pos = (0,0);});});},
 {glyphname = adotbelow; unicode = 7841; layers = ({layerId = A; width = 500;
@@ -207,6 +207,9 @@ glyphs = (
       {"a_a", "ligature"}, {"eogonek", ""},         {"periodcentered.loclCAT", ""}, {"f_i", "ligature"},
       {"sheva", ""}};
   for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*f, glyph)->category, category) << glyph;
+  // Nonspacing marks are exported without advance.
+  EXPECT_EQ(layer_of(*f, "circumflexcomb", "m01").width, 0);
+  EXPECT_EQ(layer_of(*f, "a", "m01").width, 500);
 
   auto off = read_text(v3(R"(customParameters = ({name = "Propagate Anchors"; value = 0;});
 fontMaster = ({id = A; name = Regular;});

@@ -120,12 +120,13 @@ std::vector<std::pair<double, double>> user_design_map(const SourceFont& src, si
   return pairs;
 }
 
-// The glyph's class in the compiled font from its Glyphs category and
-// subcategory, those the file states or else those its name or code point
-// gives: marks are nonspacing or spacing-combining marks; ligatures and bases
-// carry an anchor that marks attach to (one not beginning with "_"); other
-// glyphs get no class.
-std::string opentype_category(const SourceGlyph& source, const Glyph& glyph, const Layer* layer) {
+struct GlyphsCategory {
+  std::string category, subcategory;
+};
+
+// The Glyphs category and subcategory: those the file states, else those its
+// name or code point gives.
+GlyphsCategory glyphs_category(const SourceGlyph& source, const Glyph& glyph) {
   const std::string_view name = glyph.name;
   const std::string_view stem = name.substr(0, name.find('.'));
   std::optional<uint32_t> cp;
@@ -146,6 +147,15 @@ std::string opentype_category(const SourceGlyph& source, const Glyph& glyph, con
     if (category.empty()) category = derived_category;
     if (subcategory.empty()) subcategory = derived_sub;
   }
+  return {category, subcategory};
+}
+
+// The glyph's class in the compiled font from its Glyphs category and
+// subcategory: marks are nonspacing or spacing-combining marks; ligatures and
+// bases carry an anchor that marks attach to (one not beginning with "_");
+// other glyphs get no class.
+std::string opentype_category(const GlyphsCategory& kind, const Layer* layer) {
+  const auto& [category, subcategory] = kind;
   const bool attaching = layer && std::any_of(layer->anchors.begin(), layer->anchors.end(), [](const Anchor& a) {
                            return !a.name.empty() && a.name.front() != '_';
                          });
@@ -534,8 +544,13 @@ Result<Font> read_glyphs_file(const fs::path& path) {
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     const Glyph& g = *font.glyphs[gi];
     auto layer = g.layers.find(default_master);
-    std::string category = opentype_category(*sources[gi], g, layer == g.layers.end() ? nullptr : &layer->second);
+    const GlyphsCategory kind = glyphs_category(*sources[gi], g);
+    std::string category = opentype_category(kind, layer == g.layers.end() ? nullptr : &layer->second);
     if (category != g.category) edit_glyph(font, gi).category = std::move(category);
+    // Glyphs exports nonspacing marks without advance, whatever their layers say.
+    if (kind.category == "Mark" && kind.subcategory == "Nonspacing")
+      for (const auto& [key, l] : g.layers)
+        if (l.width > 0) edit_glyph(font, gi).layers[key].width = 0;
   }
   return font;
 }
