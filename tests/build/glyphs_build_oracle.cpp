@@ -24,6 +24,7 @@
 #include "formats/oracle_python.h"
 #include "python_oracle.h"
 #include "test_support.h"
+#include "ufo/designspace.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -232,8 +233,7 @@ std::size_t compare_builds(const Tools& tools, const Font& font, const fs::path&
 // Every glyph of an instance as the instance build interpolates it against
 // fontmake's instance UFO: advance, contour points, component offsets and
 // anchors within one unit, the same contours, components and anchors.
-void compare_instance(const Font& mine, const Font& expected, const std::string& what,
-                      const std::set<std::string>& departures) {
+void compare_instance(const Font& mine, const Font& expected, const std::string& what) {
   std::size_t differences = 0;
   auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
   for (const GlyphHandle& g : expected.glyphs) {
@@ -272,7 +272,7 @@ void compare_instance(const Font& mine, const Font& expected, const std::string&
       if (xa[k].name != ya[k].name || !near(xa[k].x, ya[k].x) || !near(xa[k].y, ya[k].y))
         where = fmt::format("anchor {} at {},{} against {} at {},{}", xa[k].name, xa[k].x, xa[k].y, ya[k].name, ya[k].x,
                             ya[k].y);
-    if (where.empty() || departures.count(g->name)) continue;
+    if (where.empty()) continue;
     if (++differences <= 10) ADD_FAILURE() << what << ": glyph " << g->name << ": " << where;
   }
   EXPECT_EQ(differences, 0u) << what;
@@ -300,36 +300,42 @@ void check_family(const fs::path& path) {
   EXPECT_EQ(compare_builds(*tools, *font, ours, theirs), 0u) << "from the Glyphs file";
 
   // Static instances, against the instance UFOs fontmake makes.
-  std::set<std::string> departures;
   if (variable && !font->instances.empty()) {
     auto r = run_process({.program = tools->fontmake,
                           .args = {"-g", path.string(), "-i", "-o", "ufo", "--output-dir", (dir.path() / "i").string()},
                           .time_limit = std::chrono::minutes(10),
                           .working_dir = dir.path()});
     ASSERT_TRUE(r && r->succeeded()) << (r ? r->err : "");
-    const fs::path inst_dir = dir.path() / "master_ufo" / "instance_ufo";
+    // fontmake's designspace names each instance UFO with its design location.
+    fs::path designspace;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.path() / "master_ufo", ec))
+      if (e.path().extension() == ".designspace") designspace = e.path();
+    auto doc = ufo::read_designspace(designspace);
+    ASSERT_TRUE(doc) << designspace;
+    auto at = [&](const ufo::DsInstance& i, const Instance& mine) {
+      for (const Axis& axis : font->axes) {
+        auto dim = std::find_if(i.location.begin(), i.location.end(),
+                                [&](const ufo::DsDimension& d) { return d.name == axis.name; });
+        const double user = mine.location.count(axis.tag) ? mine.location.at(axis.tag) : axis.default_;
+        if (dim == i.location.end() || !dim->xvalue || std::abs(*dim->xvalue - axis_user_to_design(axis, user)) > 0.01)
+          return false;
+      }
+      return true;
+    };
     std::size_t compared = 0;
     for (const Instance& instance : font->instances) {
-      std::string style = instance.name;
-      std::erase(style, ' ');
-      // Files are named after the family and the style; a style that several
-      // families of the file share (custom family names) is not compared.
-      std::vector<fs::path> found;
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(inst_dir, ec))
-        if (e.path().stem().string().ends_with("-" + style)) found.push_back(e.path());
-      const auto same_name = std::count_if(font->instances.begin(), font->instances.end(),
-                                           [&](const Instance& i) { return i.name == instance.name; });
-      if (found.size() != 1 || same_name != 1) continue;
-      const fs::path theirs_instance = found.front();
-      auto expected = read_single_ufo(theirs_instance);
+      auto theirs_instance = std::find_if(doc->instances.begin(), doc->instances.end(),
+                                          [&](const ufo::DsInstance& i) { return i.filename && at(i, instance); });
+      ASSERT_NE(theirs_instance, doc->instances.end()) << instance.name << ": no instance of fontmake there";
+      auto expected = read_single_ufo(designspace.parent_path() / *theirs_instance->filename);
       ASSERT_TRUE(expected) << expected.error();
       auto mine = interpolate_font_at(*font, instance.location, instance.name);
       ASSERT_TRUE(mine) << mine.error();
-      compare_instance(*mine, *expected, instance.name, departures);
+      compare_instance(*mine, *expected, instance.name);
       ++compared;
     }
-    EXPECT_GT(compared, 0u) << "no instance UFO of fontmake found in " << inst_dir;
+    std::cout << compared << " instances compared\n";
   }
 
   // The UFO sources we write for it, with their designspace, built both ways.
