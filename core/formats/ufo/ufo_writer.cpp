@@ -135,6 +135,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   u.layers.push_back({.name = std::string(ufo::kDefaultLayerName)});
   ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
   ufo::PlistArray order, skip;
+  ufo::PlistDict categories;
   const bool several_masters = font.masters.size() > 1;
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
     const Glyph& g = *font.glyphs[gi];
@@ -146,6 +147,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
+    if (!g.category.empty()) categories.entries.push_back({g.name, ufo::PlistValue(g.category)});
     if (!for_build && !it->second.background.empty()) {
       ufo::Glif bg;
       bg.name = g.name;
@@ -156,6 +158,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   }
   u.lib.set("public.glyphOrder", ufo::PlistValue(std::move(order)));
   if (!skip.empty()) u.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
+  if (!categories.entries.empty()) u.lib.set("public.openTypeCategories", ufo::PlistValue(std::move(categories)));
   u.groups = groups;
   for (const auto& [first, seconds] : master.kerning) {
     if (!kerning_side_ok(glyphs, groups, first)) continue;
