@@ -26,6 +26,7 @@ const char* widget_role_name(WidgetRole role) {
     case WidgetRole::RadioButton: return "radio";
     case WidgetRole::CollapsingHeader: return "header";
     case WidgetRole::TextField: return "textfield";
+    case WidgetRole::Tab: return "tab";
   }
   return "?";
 }

@@ -19,6 +19,7 @@ enum class WidgetRole : uint8_t {
   RadioButton,
   CollapsingHeader,
   TextField,
+  Tab,               // a tab of a tab strip, with its selected state
 };
 
 const char* widget_role_name(WidgetRole role);

@@ -294,6 +294,11 @@ Rect rail_icon_rect(Rect button) {
   return {{c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}};
 }
 
+Response clickable_area(std::string_view id, float width, float height) {
+  const bool clicked = sensing_item(id_label("", id), width, height);
+  return item_response(WidgetRole::Button, "", clicked);
+}
+
 Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {
   const float w = ImGui::GetContentRegionAvail().x;
   bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kWidgetRowHeight);
