@@ -33,6 +33,7 @@ struct RecordedWidget {
   bool focused = false;
   Rect rect;
   std::string tooltip;
+  std::string value;  // the text a number field shows
   int labelled_by = -1;  // index of the label of a form row
   uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
 };
