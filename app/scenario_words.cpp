@@ -265,6 +265,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
     const bool ok = save_to(s, rest(w));
     std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");
   } else if (word == "view") word_view(s, w.size() > 1 ? w[1] : std::string());
+  else if (word == "dock") word_dock(s, w);
   else if (word == "show") word_show(s, w);
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {

@@ -150,10 +150,11 @@ void dock_column(AppState& s) {
   ImGui::PopID();
   float lower = dock_bottom_height(split, memory->GetFloat(key, -1));
   const float upper = std::max(height - lower, 1.0f);
-  ImGui::BeginChild("dock-upper", ImVec2(width, upper), false, kRegionFlags);
+  // The grip along the lower panel's top edge lies between the two panels'
+  // areas, which would otherwise take the pointer.
+  ImGui::BeginChild("dock-upper", ImVec2(width, std::max(upper - kSplitGrip + 1, 1.0f)), false, kRegionFlags);
   dock_top_panel(s, slot, top);
   ImGui::EndChild();
-  // The grip along the lower panel's top edge.
   const float edge = origin.y + upper;
   ImGui::SetCursorScreenPos(ImVec2(origin.x, edge - kSplitGrip + 1));
   ImGui::InvisibleButton("dock-split", ImVec2(width, kSplitGrip));
@@ -164,8 +165,8 @@ void dock_column(AppState& s) {
   }
   ImGui::GetWindowDrawList()->AddLine(ImVec2(origin.x, edge + 0.5f), ImVec2(origin.x + width, edge + 0.5f),
                                       packed(s.palette.border), 1);
-  ImGui::SetCursorScreenPos(ImVec2(origin.x, edge));
-  ImGui::BeginChild("dock-lower", ImVec2(width, std::max(height - upper, 1.0f)), false, kRegionFlags);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, edge + 1));
+  ImGui::BeginChild("dock-lower", ImVec2(width, std::max(height - upper - 1, 1.0f)), false, kRegionFlags);
   dock_bottom_panel(s, slot, bottom);
   ImGui::EndChild();
   ImGui::PopStyleVar();
