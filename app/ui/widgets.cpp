@@ -305,7 +305,6 @@ Response list_row(const Palette& p, bool selected, std::string_view label_text, 
   std::string a11y(label_text);
   if (!detail.empty()) a11y += " " + std::string(detail);
   Response r = item_response(WidgetRole::Button, a11y, clicked, selected);
-  if (!ImGui::IsItemVisible()) return r;  // scrolled out of view: nothing to paint
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rect b = r.rect;
   const float mid = (b.min.y + b.max.y) / 2;
