@@ -14,8 +14,8 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/widget_record.h"

@@ -19,7 +19,7 @@ PACKAGES=(
   curl ttfautohint ffmpeg
   # test oracles and speed peers (never linked)
   python3-fonttools fontmake python3-glyphslib python3-booleanoperations python3-scipy
-  opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin libxml2-utils lua5.4 python3-skimage
+  opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin libxml2-utils lua5.4 python3-skimage potrace
   # SVG drawings for the import tests
   adwaita-icon-theme
 )

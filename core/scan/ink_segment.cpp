@@ -1,6 +1,7 @@
 #include "scan/ink_segment.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "scan/mark_lines.h"
@@ -63,19 +64,78 @@ void drop_specks(std::vector<InkPiece>& components, std::int64_t median) {
   std::erase_if(components, [&](const InkPiece& c) { return c.height() * 8 < median && c.width() * 8 < median; });
 }
 
+// Kept components by the cells of a uniform grid their boxes cover, so that
+// only components within reach of a box are tested against it. A box that
+// grows is entered into the cells it newly covers; a component is listed in
+// a cell at most once.
+class BoxGrid {
+ public:
+  BoxGrid(std::uint32_t width, std::uint32_t height, std::uint32_t cell)
+      : cell_(cell), columns_(width / cell + 1), rows_(height / cell + 1), cells_(std::size_t(columns_) * rows_) {}
+
+  void add(std::uint32_t id, const InkPiece& box) { enter(id, cells_of(box), {1, 1, 0, 0}); }
+  // Enters `id` into the cells of `grown` that `before` did not cover.
+  void grow(std::uint32_t id, const InkPiece& before, const InkPiece& grown) {
+    enter(id, cells_of(grown), cells_of(before));
+  }
+  // The components listed in the cells that the rectangle [x0, x1) × [y0, y1) touches, ascending, each once.
+  void query(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (x1 <= x0 || y1 <= y0) return;
+    const CellRect r = clamp_cells(x0, y0, x1 - 1, y1 - 1);
+    for (std::uint32_t cy = r.y0; cy <= r.y1; ++cy)
+      for (std::uint32_t cx = r.x0; cx <= r.x1; ++cx) {
+        const auto& list = cells_[std::size_t(cy) * columns_ + cx];
+        out.insert(out.end(), list.begin(), list.end());
+      }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  struct CellRect {
+    std::uint32_t x0, y0, x1, y1;  // inclusive; empty when x0 > x1
+    bool contains(std::uint32_t x, std::uint32_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  };
+  CellRect clamp_cells(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
+    auto cell = [&](std::int64_t v, std::uint32_t n) {
+      return std::uint32_t(std::clamp<std::int64_t>(v < 0 ? 0 : v / cell_, 0, std::int64_t(n) - 1));
+    };
+    return {cell(x0, columns_), cell(y0, rows_), cell(x1, columns_), cell(y1, rows_)};
+  }
+  CellRect cells_of(const InkPiece& b) const { return clamp_cells(b.x0, b.y0, std::int64_t(b.x1) - 1, std::int64_t(b.y1) - 1); }
+  void enter(std::uint32_t id, const CellRect& r, const CellRect& skip) {
+    for (std::uint32_t cy = r.y0; cy <= r.y1; ++cy)
+      for (std::uint32_t cx = r.x0; cx <= r.x1; ++cx)
+        if (!skip.contains(cx, cy)) cells_[std::size_t(cy) * columns_ + cx].push_back(id);
+  }
+  std::uint32_t cell_, columns_, rows_;
+  std::vector<std::vector<std::uint32_t>> cells_;
+};
+
 // Dots and accents join the kept component they sit closest over or under;
-// larger components are visited first.
+// larger components are visited first. A candidate overlaps the component
+// horizontally and lies within max(0.35 m, 0.8 h) of it vertically, so only
+// kept boxes of the grid within that reach are tested, in the order they
+// were kept (the earliest wins equal gaps).
 std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, std::int64_t m) {
   std::stable_sort(components.begin(), components.end(), [](const InkPiece& a, const InkPiece& b) {
     return a.width() * a.height() > b.width() * b.height();
   });
+  std::uint32_t right = 1, bottom = 1;
+  for (const InkPiece& c : components) right = std::max(right, c.x1), bottom = std::max(bottom, c.y1);
+  BoxGrid grid(right, bottom, std::uint32_t(std::clamp<std::int64_t>(m, 16, 1 << 16)));
   std::vector<InkPiece> kept;
+  std::vector<std::uint32_t> near;
   for (InkPiece& c : components) {
     const std::int64_t h = c.height(), w = c.width();
     const bool small = 100 * h < 55 * m;
+    const std::int64_t reach = std::max(35 * m, 80 * h) / 100 + 1;
+    grid.query(c.x0, std::int64_t(c.y0) - reach, c.x1, std::int64_t(c.y1) + reach, near);
     InkPiece* best = nullptr;
     std::int64_t best_gap = 0;
-    for (InkPiece& s : kept) {
+    for (std::uint32_t k : near) {
+      InkPiece& s = kept[k];
       const std::int64_t sh = s.height(), sw = s.width();
       const std::int64_t overlap = std::int64_t(std::min(c.x1, s.x1)) - std::max(c.x0, s.x0);
       const std::int64_t gap = c.y0 >= s.y1   ? std::int64_t(c.y0) - s.y1
@@ -90,14 +150,17 @@ std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, st
       }
     }
     if (!best) {
+      grid.add(std::uint32_t(kept.size()), c);
       kept.push_back(std::move(c));
       continue;
     }
+    const InkPiece before{best->x0, best->y0, best->x1, best->y1, {}};
     best->x0 = std::min(best->x0, c.x0);
     best->y0 = std::min(best->y0, c.y0);
     best->x1 = std::max(best->x1, c.x1);
     best->y1 = std::max(best->y1, c.y1);
     best->pixels.insert(best->pixels.end(), c.pixels.begin(), c.pixels.end());
+    grid.grow(std::uint32_t(best - kept.data()), before, *best);
   }
   return kept;
 }
@@ -131,18 +194,6 @@ InkMark merge_marks(const InkMark& a, const InkMark& b) {
   return m;
 }
 
-// Sets each mark's line from the line grouping, then orders the marks by
-// line and left edge, stably.
-void assign_mark_lines(std::vector<InkMark>& marks) {
-  const std::vector<MarkLine> lines = lines_of_marks(marks);
-  for (std::size_t l = 0; l < lines.size(); ++l)
-    for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
-  std::stable_sort(marks.begin(), marks.end(), [](const InkMark& a, const InkMark& b) {
-    if (a.line != b.line) return a.line < b.line;
-    return a.x0 < b.x0;
-  });
-}
-
 struct Union {
   double height, width;
 };
@@ -164,23 +215,54 @@ std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
     const Union u = union_box(a, b);
     return u.height < fit && u.width < fit;
   };
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < line.size() && !joined; ++i)
-      for (std::size_t j = i + 1; j < line.size() && !joined; ++j) {
-        const InkMark& a = line[i];
-        const InkMark& b = line[j];
-        if (!(a.height() < small && b.height() < small) || !fits(a, b)) continue;
-        const std::int64_t vertical = std::int64_t(std::max(a.y0, b.y0)) - std::min(a.y1, b.y1);
-        const std::int64_t horizontal = std::int64_t(std::max(a.x0, b.x0)) - std::min(a.x1, b.x1);
-        const bool qualifies = a.height() < tiny && b.height() < tiny ? vertical <= 2 && horizontal < 3
-                                                                       : vertical < 0 && horizontal < 0;
-        if (!qualifies) continue;
-        line[i] = merge_marks(a, b);
-        line.erase(line.begin() + std::ptrdiff_t(j));
-        joined = true;
+  auto qualifies = [&](const InkMark& a, const InkMark& b) {
+    if (!(a.height() < small && b.height() < small) || !fits(a, b)) return false;
+    const std::int64_t vertical = std::int64_t(std::max(a.y0, b.y0)) - std::min(a.y1, b.y1);
+    const std::int64_t horizontal = std::int64_t(std::max(a.x0, b.x0)) - std::min(a.x1, b.x1);
+    return a.height() < tiny && b.height() < tiny ? vertical <= 2 && horizontal < 3 : vertical < 0 && horizontal < 0;
+  };
+  // Joins the first qualifying pair (i < j, i outer) again and again until
+  // none is left. The line comes ordered by x0 and a join keeps the first
+  // mark's x0, so it stays ordered; a pair spans less than `fit` in x, which
+  // bounds the partners of a mark to a window of x0. No pair before mark i
+  // qualifies (the scan has passed it); after a join at i only pairs (a, i)
+  // with a < i can newly qualify, and the first of them is joined next.
+  std::vector<bool> gone(line.size(), false);
+  auto after = [&](std::size_t k) {
+    do ++k;
+    while (k < line.size() && gone[k]);
+    return k;
+  };
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t partner = line.size();
+    for (std::size_t j = after(i); j < line.size() && double(line[j].x0) - double(line[i].x0) < fit; j = after(j))
+      if (qualifies(line[i], line[j])) {
+        partner = j;
+        break;
       }
+    if (partner == line.size()) {
+      i = after(i);
+      continue;
+    }
+    line[i] = merge_marks(line[i], line[partner]);
+    gone[partner] = true;
+    for (;;) {
+      std::size_t first = line.size();
+      for (std::size_t a = i; a-- > 0 && double(line[i].x0) - double(line[a].x0) < fit;)
+        if (!gone[a] && qualifies(line[a], line[i])) first = a;
+      if (first == line.size()) break;
+      line[first] = merge_marks(line[first], line[i]);
+      gone[i] = true;
+      i = first;
+    }
   }
+  std::size_t live = 0;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (gone[k]) continue;
+    if (live != k) line[live] = std::move(line[k]);  // never onto itself: a moved-from mask is empty
+    ++live;
+  }
+  line.resize(live);
   std::stable_sort(line.begin(), line.end(), [](const InkMark& a, const InkMark& b) { return a.x0 < b.x0; });
 
   std::vector<InkMark> out;
@@ -214,6 +296,34 @@ std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
 }
 
 }  // namespace
+
+void assign_mark_lines(std::vector<InkMark>& marks) {
+  const std::vector<MarkLine> lines = lines_of_marks(marks);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
+  std::stable_sort(marks.begin(), marks.end(), [](const InkMark& a, const InkMark& b) {
+    if (a.line != b.line) return a.line < b.line;
+    return a.x0 < b.x0;
+  });
+}
+
+std::vector<std::array<std::uint32_t, 4>> ink_component_boxes(const GreyScan& scan, std::uint8_t threshold) {
+  std::vector<std::array<std::uint32_t, 4>> boxes;
+  for (const InkPiece& c : find_components(scan, threshold)) boxes.push_back({c.x0, c.y0, c.x1, c.y1});
+  return boxes;
+}
+
+std::vector<bool> marks_in_rect(std::span<const InkMark> marks, Point a, Point b) {
+  const double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  std::vector<bool> inside;
+  inside.reserve(marks.size());
+  for (const InkMark& m : marks) {
+    const double cx = (double(m.x0) + m.x1) / 2, cy = (double(m.y0) + m.y1) / 2;
+    inside.push_back(cx >= left && cx <= right && cy >= top && cy <= bottom);
+  }
+  return inside;
+}
 
 std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold) {
   std::vector<InkPiece> components = find_components(scan, threshold);

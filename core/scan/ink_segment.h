@@ -2,8 +2,12 @@
 // Cutting a grey scan into ink marks: 8-connected groups of ink pixels, with
 // specks dropped, dots and accents joined to their letters and small pieces of
 // one line joined to each other, each mark tagged with its line of writing.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "model/geometry.h"
 
 #include "scan/ink_mark.h"
 #include "scan/scan_image.h"
@@ -12,6 +16,18 @@ namespace quillora {
 
 // The marks of the scan at `threshold`, ordered by line, then by left edge.
 std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold);
+
+// Sets each mark's `line` from the line grouping of all the marks, then
+// orders the marks by line and left edge, stably.
+void assign_mark_lines(std::vector<InkMark>& marks);
+
+// One flag per mark: whether the centre of its box lies in the rectangle
+// spanned by the two corners (given in any order), borders included.
+std::vector<bool> marks_in_rect(std::span<const InkMark> marks, Point a, Point b);
+
+// The boxes (x0, y0, x1, y1) of the 8-connected groups of ink pixels before
+// any speck is dropped or piece joined, in the raster order of their first pixel.
+std::vector<std::array<std::uint32_t, 4>> ink_component_boxes(const GreyScan& scan, std::uint8_t threshold);
 
 // Otsu's threshold of the scan's 256-level histogram: the dark class is the
 // values at or below it. A picture of a single grey value gives 128.

@@ -10,7 +10,7 @@ using Interval = std::pair<std::uint32_t, std::uint32_t>;
 using Gap = std::pair<std::uint32_t, std::uint32_t>;
 
 // Cuts deeper than this treat what is left as one block.
-constexpr int kMaxCutDepth = 65;
+constexpr std::uint32_t kMaxCutDepth = 65;
 
 // The element at len/2 of the ascending values (the upper median).
 std::uint32_t upper_median(std::vector<std::uint32_t> values) {
@@ -41,12 +41,19 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
     return marks[a].x0 < marks[b].x0;
   });
   std::vector<LineUnderConstruction> lines;
+  // Marks come by ascending top, so every line's top is at or above the
+  // current mark's: a line whose bottom is at or above that top overlaps no
+  // later mark and never grows again. Only the others, kept in creation
+  // order, are visited.
+  std::vector<std::size_t> open;
   for (std::uint32_t index : indices) {
     const InkMark& m = marks[index];
     const std::int64_t t = m.y0, b = m.y1, h = b - t;
+    std::erase_if(open, [&](std::size_t l) { return std::int64_t(lines[l].bottom) <= t; });
     LineUnderConstruction* best = nullptr;
     std::int64_t best_overlap = 0;
-    for (LineUnderConstruction& line : lines) {
+    for (std::size_t l : open) {
+      LineUnderConstruction& line = lines[l];
       const std::int64_t median = std::max<std::int64_t>(line.heights[line.heights.size() / 2], 1);
       if (h > 10 * median || median > 10 * std::max<std::int64_t>(h, 1)) continue;
       const std::int64_t overlap = std::min<std::int64_t>(line.bottom, b) - std::max<std::int64_t>(line.top, t);
@@ -64,6 +71,7 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
       best->heights.insert(std::lower_bound(best->heights.begin(), best->heights.end(), height), height);
       best->members.push_back(index);
     } else {
+      open.push_back(lines.size());
       lines.push_back({{m.y1 - m.y0}, m.y0, m.y1, {index}});
     }
   }
@@ -92,11 +100,13 @@ std::uint32_t longest(const std::vector<Gap>& gaps) {
   return best;
 }
 
+}  // namespace
+
 // Cuts the set at its widest kind of blank band (column gutters of at least
 // 2.5 median heights when strictly wider than every blank row band, blank row
 // bands otherwise) and reads the parts in order, depth first.
 void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices,
-                      std::vector<MarkLine>& out, int depth) {
+                      std::vector<MarkLine>& out, std::uint32_t depth) {
   if (indices.size() < 2 || depth >= kMaxCutDepth) {
     for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
     return;
@@ -133,8 +143,6 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
   for (const std::vector<std::uint32_t>& part : parts)
     if (!part.empty()) group_mark_lines(marks, part, out, depth + 1);
 }
-
-}  // namespace
 
 std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
   std::vector<Gap> gaps;

@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include "scan/image_codecs.h"
+
 namespace quillora {
 
 namespace {
@@ -89,12 +91,6 @@ bool read_png_rows(PngRead& state) {
   return true;
 }
 
-std::uint8_t to_byte(double v) { return std::uint8_t(std::clamp(std::round(v), 0.0, 255.0)); }
-
-double luminance(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-
 GreyImage grey_from_rows(const PngRead& state) {
   GreyImage out{state.width, state.height, {}};
   const std::size_t count = std::size_t(state.width) * state.height;
@@ -103,11 +99,10 @@ GreyImage grey_from_rows(const PngRead& state) {
   for (std::size_t i = 0; i < count; ++i, p += state.channels) {
     switch (state.channels) {
       case 1: out.pixels[i] = p[0]; break;
-      case 3: out.pixels[i] = to_byte(luminance(p[0], p[1], p[2])); break;
+      case 3: out.pixels[i] = grey_of_rgb(p[0], p[1], p[2]); break;
       default: {
-        const double l = state.channels == 2 ? p[0] : luminance(p[0], p[1], p[2]);
-        const double alpha = p[state.channels - 1] / 255.0;
-        out.pixels[i] = to_byte((1 - alpha) * 255 + alpha * l);
+        const double l = state.channels == 2 ? p[0] : 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+        out.pixels[i] = grey_over_white(l, p[state.channels - 1]);
       }
     }
   }
@@ -117,6 +112,9 @@ GreyImage grey_from_rows(const PngRead& state) {
 }  // namespace
 
 Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes) {
+  if (looks_like_jpeg(bytes)) return decode_jpeg(bytes);
+  if (looks_like_tiff(bytes)) return decode_tiff(bytes);
+  if (looks_like_bmp(bytes)) return decode_bmp(bytes);
   if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
     return fail("Unsupported image format");
   PngRead state;
@@ -142,6 +140,20 @@ Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image) {
     return fail(out.message);
   bytes.resize(size);
   return bytes;
+}
+
+GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height) {
+  std::uint64_t sum = 0;
+  for (std::uint8_t v : pixels) sum += v;
+  const std::uint64_t mean = sum / std::max<std::uint64_t>(pixels.size(), 1);
+  return GreyScan{std::move(pixels), width, height, mean < kLightInkMean};
+}
+
+Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes) {
+  auto decoded = decode_image(bytes);
+  if (!decoded) return fail(decoded.error());
+  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) return fail("image trop petite");
+  return grey_scan_from_pixels(std::move(decoded->pixels), decoded->width, decoded->height);
 }
 
 std::optional<GreyImage> decode_scan_image(const ScanImage& image) {

@@ -33,11 +33,25 @@ struct GreyScan {
 // Decoded pictures may take at most this many bytes.
 inline constexpr std::uint64_t kImageMemoryLimit = 512ull << 20;
 
-// Decodes an image file, recognised from its bytes, into grey: colour weighs
-// R, G, B by 0.2126, 0.7152, 0.0722; a picture with alpha is laid over white,
-// so a transparent pixel is paper. PNG is read; any other format fails with
-// the decoder's message.
+// Pictures whose integer mean grey is under this are light ink on a dark ground.
+inline constexpr std::uint64_t kLightInkMean = 110;
+// Pictures read for their ink have at least this many pixels on each side.
+inline constexpr std::uint32_t kMinScanSide = 8;
+
+// Decodes a PNG, JPEG, TIFF or BMP file, recognised from its bytes, into
+// grey: colour weighs R, G, B by 0.2126, 0.7152, 0.0722; a picture with alpha
+// is laid over white, so a transparent pixel is paper. A header that claims
+// more pixels than the memory limit fails before anything is allocated; every
+// failure comes back as the decoder's message.
 Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes);
+
+// A picture for reading ink: decoded, refused with "image trop petite" under
+// 8 pixels on a side, its ink side told by the mean grey.
+Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes);
+
+// Pixels that are already grey as a scan, with the ink side told by the
+// integer mean (no size check).
+GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
 
 // An 8-bit greyscale PNG file of the picture.
 Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image);

@@ -26,36 +26,6 @@ void append_closed(const Path& path, std::vector<Contour>& out) {
   }
 }
 
-// Cubics whose control points lie within `limit` of their chord, and not
-// beyond its ends by more than 2 %, become lines.
-void straighten_flat_cubics(Path& path, double limit) {
-  Point current, start;
-  for (PathElement& e : path.elements) {
-    switch (e.verb) {
-      case PathVerb::Move:
-        current = start = e.p1;
-        break;
-      case PathVerb::Close:
-        current = start;
-        break;
-      case PathVerb::Cubic: {
-        const Point v = e.p3 - current;
-        const double n = length(v);
-        auto near_chord = [&](Point c) {
-          const double t = dot(c - current, v) / (n * n);
-          return t >= -0.02 && t <= 1.02 && std::abs(cross(c - current, v)) / n <= limit;
-        };
-        if (n >= 1e-9 && near_chord(e.p1) && near_chord(e.p2)) e = {PathVerb::Line, e.p3, {}, {}};
-        current = e.end();
-        break;
-      }
-      default:
-        current = e.end();
-        break;
-    }
-  }
-}
-
 void classic_engine(const std::vector<TracedPolygon>& traced, const VecParams& params, const MarkPlacement& place,
                     std::uint32_t pad, double upp, std::vector<Contour>& out) {
   const double accuracy = std::max(1.4 * upp * params.smooth, 2.0);
@@ -85,12 +55,40 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
     std::optional<Path> merged = simplify_path_caught(*fit, accuracy, angle);
     if (!merged) std::fputs("vectorisation : ajustement impossible sur une silhouette, gardée sans fusion\n", stderr);
     Path path = merged ? std::move(*merged) : std::move(*fit);
-    straighten_flat_cubics(path, straight);
+    flat_cubics_to_lines(path, straight);
     append_closed(path, out);
   }
 }
 
 }  // namespace
+
+void flat_cubics_to_lines(Path& path, double limit) {
+  Point current, start;
+  for (PathElement& e : path.elements) {
+    switch (e.verb) {
+      case PathVerb::Move:
+        current = start = e.p1;
+        break;
+      case PathVerb::Close:
+        current = start;
+        break;
+      case PathVerb::Cubic: {
+        const Point v = e.p3 - current;
+        const double n = length(v);
+        auto near_chord = [&](Point c) {
+          const double t = dot(c - current, v) / (n * n);
+          return t >= -0.02 && t <= 1.02 && std::abs(cross(c - current, v)) / n <= limit;
+        };
+        if (n >= 1e-9 && near_chord(e.p1) && near_chord(e.p2)) e = {PathVerb::Line, e.p3, {}, {}};
+        current = e.end();
+        break;
+      }
+      default:
+        current = e.end();
+        break;
+    }
+  }
+}
 
 std::vector<Contour> vectorise_marks(const InkMark& mark, const VecParams& params, const MarkPlacement& place,
                                      double upp) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/layer.h"
+#include "model/path.h"
 #include "scan/mark_trace.h"
 
 namespace quillora {
@@ -24,6 +25,10 @@ std::vector<Contour> vectorise_marks(const InkMark& mark, const VecParams& param
 // picture that does not decode to its recorded size gives nothing.
 std::vector<Contour> background_vectorise(const ScanImage& image, bool manual_threshold, std::uint8_t threshold,
                                           bool light_ink, const VecParams& params);
+
+// Cubics whose control points lie within `limit` of their chord, and not
+// beyond its ends by more than 2 % of it, become lines.
+void flat_cubics_to_lines(Path& path, double limit);
 
 // Keeps the contours with at least two on-curve nodes and an absolute area
 // above 1 square unit.

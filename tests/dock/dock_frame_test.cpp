@@ -4,8 +4,8 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/documents.h"
-#include "app/scenario_words.h"
+#include "app/shell/documents.h"
+#include "app/shell/scenario_words.h"
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/dock/dock_tabs.h"
 

@@ -4,11 +4,11 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/dock/filter_rows.h"
 #include "app/dock/master_rows.h"
 #include "app/fontview/options.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/fontview/font_view_options.h"

@@ -6,7 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 

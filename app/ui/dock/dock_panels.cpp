@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/dock/filter_rows.h"
 #include "app/dock/master_rows.h"
 #include "app/ui/dock/dock_frame.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/dock/dock_panels.h"
 
 namespace quillora::ui {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/widgets.h"
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/commands/commands.h"
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"

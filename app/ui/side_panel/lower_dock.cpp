@@ -2,7 +2,7 @@
 // active document, as the dock draws them.
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/history_rows.h"
 #include "app/ui/side_panel/sections.h"

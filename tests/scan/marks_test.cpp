@@ -1,0 +1,248 @@
+// Ink marks and lines of whole pages: the indexed segmentation against the
+// plain one, rendered pages read mark by mark in reading order, the marks
+// vectorised and rasterised back onto their ink and onto the letters drawn.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "literal_marks.h"
+#include "model/outline.h"
+#include "outline/combine.h"
+#include "scan/ink_segment.h"
+#include "scan/mark_lines.h"
+#include "scan/small_marks.h"
+#include "scan/vectorise.h"
+#include "stroke/path_mask.h"
+#include "support/rendered_page.h"
+
+namespace quillora {
+namespace {
+
+using namespace testing_pages;
+
+InkMark box(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+  InkMark m;
+  m.x0 = x0, m.y0 = y0, m.x1 = x1, m.y1 = y1;
+  m.mask.assign(std::size_t(x1 - x0) * (y1 - y0), 1);
+  m.area = std::uint32_t(m.mask.size());
+  return m;
+}
+
+TEST(MarksInRect, CentresInsideWhateverTheCornerOrder) {
+  // Centres (5, 5), (15, 5) and (10.5, 20.5).
+  const std::vector<InkMark> marks = {box(0, 0, 10, 10), box(10, 0, 20, 10), box(10, 20, 11, 21)};
+  const std::vector<bool> left = {true, false, false};
+  EXPECT_EQ(marks_in_rect(marks, {0, 0}, {10, 10}), left);
+  EXPECT_EQ(marks_in_rect(marks, {10, 10}, {0, 0}), left);
+  EXPECT_EQ(marks_in_rect(marks, {10, 0}, {0, 10}), left);
+  EXPECT_EQ(marks_in_rect(marks, {5, 5}, {15, 5}), (std::vector<bool>{true, true, false}));  // borders count
+  EXPECT_EQ(marks_in_rect(marks, {10.5, 20.5}, {10.5, 20.5}), (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(marks_in_rect({}, {0, 0}, {1, 1}).empty());
+}
+
+TEST(MarkLines, FromDepth65OnASetIsOneBlock) {
+  // Two lines far apart: a cut separates them at depth 0, not at depth 65,
+  // where the block is told apart by overlap (the same two lines, here by
+  // their own centres) and a gutter no longer cuts columns.
+  const std::vector<InkMark> marks = {box(0, 0, 10, 10), box(200, 0, 210, 10), box(0, 50, 10, 60), box(200, 50, 210, 60)};
+  std::vector<MarkLine> top, deep;
+  group_mark_lines(marks, {0, 1, 2, 3}, top, 0);
+  group_mark_lines(marks, {0, 1, 2, 3}, deep, 65);
+  EXPECT_EQ(top, (std::vector<MarkLine>{{0}, {2}, {1}, {3}}));  // the gutter is the widest gap: columns first
+  EXPECT_EQ(deep, (std::vector<MarkLine>{{0, 1}, {2, 3}}));
+  std::vector<MarkLine> out;
+  group_mark_lines(marks, {0, 1, 2, 3}, out, 64);  // one cut still
+  EXPECT_EQ(out, top);
+}
+
+// A random page of letters, dots, accents, fragments and specks.
+GreyScan random_page(std::mt19937& rng) {
+  const std::uint32_t w = 60 + rng() % 140, h = 40 + rng() % 120;
+  GreyScan s{std::vector<std::uint8_t>(std::size_t(w) * h, 255), w, h, false};
+  auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t bw, std::uint32_t bh) {
+    for (std::uint32_t y = y0; y < std::min(h, y0 + bh); ++y)
+      for (std::uint32_t x = x0; x < std::min(w, x0 + bw); ++x) s.pixels[std::size_t(y) * w + x] = 0;
+  };
+  const int letters = 3 + int(rng() % 25);
+  for (int i = 0; i < letters; ++i) {
+    const std::uint32_t x = rng() % w, y = rng() % h, lh = 6 + rng() % 16, lw = 2 + rng() % 9;
+    fill(x, y, lw, lh);
+    if (rng() % 3 == 0) fill(x + rng() % 3, y >= 6 ? y - 3 - rng() % 3 : 0, 1 + rng() % 3, 1 + rng() % 3);  // a dot
+    if (rng() % 4 == 0) fill(x + lw + rng() % 3, y + rng() % 4, 1 + rng() % 3, 2 + rng() % 6);  // a fragment
+  }
+  const int specks = int(rng() % 40);
+  for (int i = 0; i < specks; ++i) fill(rng() % w, rng() % h, 1 + rng() % 2, 1 + rng() % 2);
+  return s;
+}
+
+bool same_marks(const std::vector<InkMark>& a, const std::vector<InkMark>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].x0 != b[i].x0 || a[i].y0 != b[i].y0 || a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1 ||
+        a[i].area != b[i].area || a[i].line != b[i].line || a[i].mask != b[i].mask)
+      return false;
+  return true;
+}
+
+TEST(SegmentMarks, IndexedJoiningAndGroupingAgreeWithThePlainOnes) {
+  std::mt19937 rng(69);
+  for (int page = 0; page < 200; ++page) {
+    const GreyScan s = random_page(rng);
+    const auto fast = segment_marks(s, 128);
+    const auto plain = literal::segment(s, 128);
+    ASSERT_TRUE(same_marks(fast, plain)) << "page " << page << ": " << fast.size() << " marks against " << plain.size();
+    EXPECT_EQ(lines_of_marks(fast), literal::lines(fast)) << page;
+  }
+}
+
+TEST(SegmentMarks, AssigningLinesOrdersByLineThenLeftEdge) {
+  std::vector<InkMark> marks = {box(50, 40, 60, 60), box(0, 0, 10, 20), box(30, 42, 40, 60), box(20, 0, 30, 20)};
+  assign_mark_lines(marks);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
+  for (const InkMark& m : marks) order.emplace_back(m.line, m.x0);
+  EXPECT_EQ(order, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {0, 20}, {1, 30}, {1, 50}}));
+}
+
+const std::vector<std::string> kAlphabetLines = {"A B C D E F G H I J K L M N O P Q R S T U V W X Y Z",
+                                                 "a b c d e f g h i j k l m n o p q r s t u v w x y z",
+                                                 "0 1 2 3 4 5 6 7 8 9"};
+
+RenderedPage alphabet_page(bool rough) {
+  PageDrawer drawer(kDejaVuSans, 24, 300);
+  RenderedPage page = blank_page(2900, 700);
+  drawer.draw(page, kAlphabetLines, 60, 80);
+  if (rough) {
+    rotate_page(page, 0.5);
+    add_grey_noise(page.scan, 8, 7);
+    add_specks(page.scan, 100, 11);
+    blur_page(page.scan);
+  }
+  return page;
+}
+
+// The retained marks that are not small (at 30 % of the line medians),
+// numbered again into lines, as the specimen panel reads them.
+std::vector<InkMark> readable_marks(const GreyScan& scan) {
+  std::vector<InkMark> marks = segment_marks(scan, otsu_threshold(scan));
+  const std::vector<bool> small = small_mark_flags(marks, std::vector<bool>(marks.size(), true), 30);
+  std::vector<InkMark> kept;
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (!small[i]) kept.push_back(std::move(marks[i]));
+  assign_mark_lines(kept);
+  return kept;
+}
+
+// Whether every mark lies on its character, in the characters' order, one to one.
+void expect_one_mark_per_character(const RenderedPage& page, const std::vector<InkMark>& marks) {
+  ASSERT_EQ(marks.size(), page.chars.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const DrawnChar& c = page.chars[i];
+    const InkMark& m = marks[i];
+    const double cx = (m.x0 + m.x1) / 2.0, cy = (m.y0 + m.y1) / 2.0;
+    EXPECT_TRUE(cx >= c.x0 - 3.0 && cx <= c.x1 + 3.0 && cy >= c.y0 - 3.0 && cy <= c.y1 + 3.0)
+        << "mark " << i << " is not on " << char(c.ch);
+    EXPECT_EQ(m.line, c.line) << char(c.ch);
+  }
+}
+
+TEST(RenderedPages, OneMarkPerCharacterInReadingOrder) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  for (bool rough : {false, true}) {
+    SCOPED_TRACE(rough ? "rotated, noisy, specked and blurred" : "clean");
+    const RenderedPage page = alphabet_page(rough);
+    ASSERT_EQ(page.chars.size(), 62u);
+    expect_one_mark_per_character(page, readable_marks(page.scan));
+  }
+}
+
+TEST(RenderedPages, TwoColumnsAreReadColumnByColumn) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  PageDrawer drawer(kDejaVuSans, 11, 300);
+  RenderedPage page = blank_page(1400, 500);
+  drawer.draw(page, {"la plume", "de ma tante", "est rouge"}, 40, 40, 1.4, 0);
+  drawer.draw(page, {"the pen", "of my aunt", "is red"}, 800, 40, 1.4, 3);
+  const std::vector<InkMark> marks = segment_marks(page.scan, otsu_threshold(page.scan));
+  ASSERT_EQ(marks.size(), page.chars.size());
+  std::vector<std::uint32_t> lines;
+  for (const InkMark& m : marks) lines.push_back(m.line);
+  std::vector<std::uint32_t> expected;
+  for (const DrawnChar& c : page.chars) expected.push_back(c.line);
+  EXPECT_EQ(lines, expected);
+}
+
+// Contours placed in page pixels (y up as font units: y = −row), rasterised
+// at the pixel centres of the rectangle (left, top, width, height).
+std::vector<std::uint8_t> raster_of(const std::vector<Contour>& contours, std::int64_t left, std::int64_t top,
+                                    std::uint32_t width, std::uint32_t height) {
+  std::vector<double> rows;
+  for (std::uint32_t r = 0; r < height; ++r) rows.push_back(-(double(top) + r + 0.5));
+  return rasterise_path_mask(contour_list_path(contours), double(left), 1.0, width, rows);
+}
+
+double iou(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t both = 0, either = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) both += a[i] && b[i], either += a[i] || b[i];
+  return either ? double(both) / double(either) : 1;
+}
+
+std::size_t on_curve_nodes(const std::vector<Contour>& contours) {
+  std::size_t n = 0;
+  for (const Contour& c : contours)
+    for (const Node& node : c.nodes) n += is_on_curve(node.kind);
+  return n;
+}
+
+// The settings of each engine: the precise engine with its corners at 15 (at
+// 33 the round capitals C, J, O and U come to 0.92 of their ink), the classic
+// one smoothing by 0.7 pixel (at 1 its W keeps 0.88 of its ink, and below
+// 0.7 it follows the pixel staircase).
+VecParams engine_settings(VectorizeEngine engine) {
+  VecParams params;
+  params.engine = engine;
+  params.smooth = engine == VectorizeEngine::Precise ? 1 : 0.7;
+  params.corner = engine == VectorizeEngine::Precise ? 15 : 33;
+  return params;
+}
+
+TEST(RenderedPages, VectorisedMarksCoverTheirInkAndTheLettersDrawn) {
+  if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  PageDrawer drawer(kDejaVuSans, 24, 300);
+  for (bool rough : {false, true}) {
+    const RenderedPage page = alphabet_page(rough);
+    const std::vector<InkMark> marks = readable_marks(page.scan);
+    ASSERT_EQ(marks.size(), page.chars.size());
+    for (VectorizeEngine engine : {VectorizeEngine::Precise, VectorizeEngine::Classic}) {
+      const VecParams params = engine_settings(engine);
+      const bool precise = engine == VectorizeEngine::Precise;
+      for (std::size_t i = 0; i < marks.size(); ++i) {
+        const InkMark& m = marks[i];
+        const DrawnChar& c = page.chars[i];
+        SCOPED_TRACE(std::string(rough ? "rough " : "clean ") + char(c.ch) + (precise ? " precise" : " classic"));
+        const double left = m.x0, top = m.y0;
+        const auto contours =
+            vectorise_marks(m, params, [&](Point p) { return Point{left + p.x, -(top + p.y)}; }, 1.0);
+        EXPECT_GE(iou(raster_of(contours, m.x0, m.y0, m.width(), m.height()), m.mask), precise ? 0.93 : 0.9);
+        if (rough) continue;
+        std::vector<std::uint8_t> letter(c.coverage.size());
+        for (std::size_t k = 0; k < letter.size(); ++k) letter[k] = c.coverage[k] >= 128;
+        EXPECT_GE(iou(raster_of(contours, c.left, c.top, c.width, c.rows), letter), 0.9);
+        if (!precise) continue;  // the classic engine keeps the corners of its polygon
+        FT_Load_Glyph(drawer.face(), c.glyph_index, FT_LOAD_NO_BITMAP);
+        const FT_Outline& outline = drawer.face()->glyph->outline;
+        // On-curve points, with those implied between two off-curve points.
+        std::size_t source = 0;
+        for (int k = 0, start = 0; k < outline.n_contours; start = outline.contours[k++] + 1)
+          for (int p = start; p <= outline.contours[k]; ++p) {
+            const int next = p == outline.contours[k] ? start : p + 1;
+            source += (outline.tags[p] & 1) != 0 || (outline.tags[next] & 1) == 0;
+          }
+        EXPECT_LE(on_curve_nodes(contours), 2 * source);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora

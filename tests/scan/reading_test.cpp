@@ -1,0 +1,282 @@
+// The steps between marks and names: scan ghosts in the font, small marks
+// and the retained selection, transcription tokens and their alignment with
+// the lines of marks, height classes of names, and cutting marks and signs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/glyph_set.h"
+#include "scan/height_classes.h"
+#include "scan/mark_split.h"
+#include "scan/scan_glyphs.h"
+#include "scan/sign.h"
+#include "scan/small_marks.h"
+#include "scan/transcription.h"
+
+namespace quillora {
+namespace {
+
+// A mark from rows of text ('#' ink) with its top-left at (x, y).
+InkMark drawn(const std::vector<std::string>& rows, std::uint32_t x = 0, std::uint32_t y = 0) {
+  InkMark m;
+  m.x0 = x, m.y0 = y, m.x1 = x + std::uint32_t(rows[0].size()), m.y1 = y + std::uint32_t(rows.size());
+  for (const std::string& r : rows)
+    for (char c : r) m.mask.push_back(c == '#'), m.area += c == '#';
+  return m;
+}
+
+InkMark solid(std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h, std::uint32_t line = 0) {
+  InkMark m = drawn(std::vector<std::string>(h, std::string(w, '#')), x0, y0);
+  m.line = line;
+  return m;
+}
+
+ScanGlyph sign(std::string name, bool image, double advance = 0) {
+  ScanGlyph g;
+  g.name = std::move(name);
+  g.layer.width = advance;
+  if (image) g.image = ScanImage{};
+  return g;
+}
+
+TEST(ScanGhosts, WritingReadSignsIntoTheFont) {
+  Font font = new_font();
+  EXPECT_EQ(write_scan_glyphs(font, {}), 0u);
+  EXPECT_TRUE(font.scans.empty());
+
+  EXPECT_EQ(write_scan_glyphs(font, {sign("a", false, 1), sign("a", true, 2), sign("uni0416", true), sign("blot", false)}), 4u);
+  ASSERT_EQ(font.scans.size(), 3u);
+  EXPECT_EQ(font.scans[0].name, "a");
+  EXPECT_EQ(font.scans[0].layer.width, 2);  // the second "a" replaced the first
+  const Glyph* zhe = glyph_by_name(font, "uni0416");
+  ASSERT_NE(zhe, nullptr);
+  EXPECT_EQ(zhe->unicodes, (std::vector<std::uint32_t>{0x416}));
+  const Glyph* blot = glyph_by_name(font, "blot");
+  ASSERT_NE(blot, nullptr);
+  EXPECT_TRUE(blot->unicodes.empty());
+  EXPECT_FALSE(blot->layers.begin()->second.scan_xform);  // no image: no transform
+
+  // A moved ghost gets the identity back when a new sign with an image comes.
+  auto index = glyph_index(font, "a");
+  ASSERT_TRUE(index);
+  for (auto& [key, layer] : edit_glyph(font, *index).layers) layer.scan_xform = Affine{1, 0, 0, 1, 30, 0};
+  write_scan_glyphs(font, {sign("a", true, 3)});
+  for (const auto& [key, layer] : glyph_by_name(font, "a")->layers) EXPECT_EQ(layer.scan_xform, Affine{});
+  EXPECT_EQ(font.scans.back().layer.width, 3);
+  EXPECT_EQ(font.scans.size(), 3u);
+
+  std::vector<ScanGlyph> scans = {sign("x", false), sign("y", false), sign("x", false), sign("X", false)};
+  remove_scans_named(scans, "x");
+  ASSERT_EQ(scans.size(), 2u);
+  EXPECT_EQ(scans[0].name, "y");
+  EXPECT_EQ(scans[1].name, "X");
+}
+
+TEST(SmallMarks, StrokeWidth) {
+  EXPECT_DOUBLE_EQ(mark_stroke_width(solid(0, 0, 1, 1)), 0.5);  // perimeter 4
+  EXPECT_DOUBLE_EQ(mark_stroke_width(solid(0, 0, 10, 10)), 5);  // perimeter 40
+  EXPECT_DOUBLE_EQ(mark_stroke_width(drawn({"###", "#.#", "###"})), 2.0 * 8 / 16);
+}
+
+TEST(SmallMarks, FlagsOnlyRetainedMarksBelowBothShares) {
+  // A line of three letters 40 high (10 × 40 bars: stroke width 8), a speck,
+  // a low dash thicker than the letters and a thin tall hairline.
+  const std::vector<InkMark> marks = {solid(0, 0, 10, 40), solid(20, 0, 10, 40), solid(40, 0, 10, 40),
+                                      solid(60, 30, 2, 2),  solid(70, 28, 30, 12), solid(110, 0, 1, 40)};
+  const std::vector<bool> all(marks.size(), true);
+  struct Case {
+    const char* what;
+    std::vector<bool> retained;
+    double percent;
+    std::vector<bool> small;
+  };
+  const std::vector<Case> cases = {
+      {"off at 0", all, 0, {false, false, false, false, false, false}},
+      {"off below 0", all, -5, {false, false, false, false, false, false}},
+      {"the speck only: the dash is thick, the hairline tall", all, 50, {false, false, false, true, false, false}},
+      {"at 100 %: strictly lower and thinner than the medians", all, 100, {false, false, false, true, false, false}},
+      {"nothing retained", {}, 50, {false, false, false, false, false, false}},
+      {"a short list leaves the rest unretained", {true, true, true}, 50, {false, false, false, false, false, false}},
+      {"an excluded speck is not flagged", {true, true, true, false, true, true}, 50, {false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(small_mark_flags(marks, c.retained, c.percent), c.small) << c.what;
+}
+
+TEST(SmallMarks, RetainedSelectionCarriesOverByPosition) {
+  const std::vector<InkMark> old_marks = {solid(0, 0, 10, 10), solid(20, 0, 10, 10), solid(40, 0, 10, 10)};
+  const std::vector<InkMark> new_marks = {solid(5, 5, 10, 10), solid(22, 2, 4, 4), solid(45, 0, 3, 3),
+                                          solid(100, 0, 5, 5)};
+  EXPECT_EQ(carry_retained_flags(old_marks, {true, true, true}, new_marks), std::vector<bool>(4, true));
+  EXPECT_EQ(carry_retained_flags({}, {}, new_marks), std::vector<bool>(4, true));
+  EXPECT_EQ(carry_retained_flags(old_marks, {false, false, false}, new_marks), std::vector<bool>(4, false));
+  // The middle old mark excluded: a new mark where it was stays out, and so
+  // does one that touches no retained box.
+  EXPECT_EQ(carry_retained_flags(old_marks, {true, false, true}, new_marks),
+            (std::vector<bool>{true, false, true, false}));
+  // Boxes sharing only an edge share no pixel.
+  EXPECT_EQ(carry_retained_flags(old_marks, {true, false}, std::vector<InkMark>{solid(10, 0, 5, 5)}),
+            (std::vector<bool>{false}));
+}
+
+std::vector<InkMark> on_lines(const std::vector<std::uint32_t>& lines) {
+  std::vector<InkMark> marks;
+  for (std::size_t i = 0; i < lines.size(); ++i) marks.push_back(solid(std::uint32_t(10 * i), 0, 5, 5, lines[i]));
+  return marks;
+}
+
+TEST(Transcription, Tokens) {
+  struct Case {
+    const char* line;
+    std::vector<TranscriptionToken> tokens;
+  };
+  const std::vector<Case> cases = {
+      {"ab c", {{"a", 1}, {"b", 1}, {"c", 1}}},
+      {"[fi]x", {{"fi", 1}, {"x", 1}}},
+      {"[c+h]", {{"ch", 2}}},
+      {"[ff]", {{"ff", 1}}},
+      {"[]", {{"[", 1}, {"]", 1}}},
+      {"[a]", {{"[", 1}, {"a", 1}, {"]", 1}}},
+      {"[a+]", {{"[", 1}, {"a", 1}, {"+", 1}, {"]", 1}}},
+      {"[f i]", {{"[", 1}, {"f", 1}, {"i", 1}, {"]", 1}}},
+      {"[a[bc]", {{"[", 1}, {"a", 1}, {"bc", 1}}},
+      {"[ab", {{"[", 1}, {"a", 1}, {"b", 1}}},
+      {"\xc3\xa9\xc2\xa0\xe3\x80\x80z", {{"\xc3\xa9", 1}, {"z", 1}}},  // é, no-break space, ideographic space
+      {"[\xc5\x93+u]", {{"\xc5\x93u", 2}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(transcription_tokens(c.line), c.tokens) << c.line;
+  EXPECT_EQ(chars_without_plus("c+h++"), "ch");
+}
+
+TEST(Transcription, Alignment) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::uint32_t> lines;
+    std::vector<NamedMarks> names;
+    std::vector<AlignmentSegment> segments;
+    bool by_lines;
+  };
+  const std::vector<Case> cases = {
+      {"three letters, three marks", "abc", {0, 0, 0}, {{"a", {0}}, {"b", {1}}, {"c", {2}}}, {{0, 3, 3}}, false},
+      {"four letters, three marks", "abcd", {0, 0, 0}, {{"a", {0}}, {"b", {1}}, {"c", {2}}}, {{0, 4, 3}}, false},
+      {"two letters, three marks", "ab", {0, 0, 0}, {{"a", {0}}, {"b", {1}}}, {{0, 2, 3}}, false},
+      {"a sign of two marks", "[c+h]x", {0, 0, 0}, {{"ch", {0, 1}}, {"x", {2}}}, {{0, 3, 3}}, false},
+      {"a space is skipped", "a b", {0, 0}, {{"a", {0}}, {"b", {1}}}, {{0, 2, 2}}, false},
+      {"one line over two lines of marks", "abc", {0, 1, 1}, {{"a", {0}}, {"b", {1}}, {"c", {2}}}, {{0, 3, 3}}, false},
+      {"a final line feed keeps one line", "ab\n", {0, 1}, {{"a", {0}}, {"b", {1}}}, {{0, 2, 2}}, false},
+      {"empty text", "", {0}, {}, {{0, 0, 1}}, false},
+      {"no marks", "ab", {}, {}, {{0, 2, 0}}, false},
+      {"two text lines, three lines of marks", "a\r\nb", {0, 1, 2},
+       {{"a", {0}}, {"b", {1}}}, {{0, 1, 1}, {1, 1, 1}, {2, 0, 1}}, true},
+      {"three text lines, two lines of marks", "a\nb\ncd", {0, 1},
+       {{"a", {0}}, {"b", {1}}}, {{0, 1, 1}, {1, 1, 1}, {2, 2, 0}}, true},
+      {"a blank middle line keeps the pairing below", "ab\n\nc", {0, 0, 1, 2},
+       {{"a", {0}}, {"b", {1}}, {"c", {3}}}, {{0, 2, 2}, {1, 0, 1}, {2, 1, 1}}, true},
+      {"a token needing two marks when one is left", "a[c+h]d\nx", {0, 0, 1},
+       {{"a", {0}}, {"x", {2}}}, {{0, 4, 2}, {1, 1, 1}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TranscriptionAlignment a = align_transcription(c.text, on_lines(c.lines));
+    EXPECT_EQ(a.names, c.names);
+    EXPECT_EQ(a.segments, c.segments);
+    EXPECT_EQ(a.by_lines, c.by_lines);
+  }
+}
+
+TEST(Transcription, GlyphNamesOfNamedGroups) {
+  Font font = new_font();
+  Glyph alt = new_glyph("A.alt", 0x41);
+  insert_glyph(font, alt);
+  EXPECT_EQ(sign_glyph_name(font, "A"), "A.alt");  // the font's glyph for the character
+  EXPECT_EQ(sign_glyph_name(font, "B"), "B");
+  EXPECT_EQ(sign_glyph_name(font, "\xc3\xa9"), "eacute");
+  EXPECT_EQ(sign_glyph_name(font, "ff"), "f_f");
+  EXPECT_EQ(sign_glyph_name(font, "AB"), "A_B");  // ligatures never look at the font
+  EXPECT_EQ(sign_glyph_name(font, ""), "");
+}
+
+TEST(HeightClasses, OfNames) {
+  const std::vector<std::string> names = {"a", "b", "i", "t", "g", "f", "j", "\xc3\x9f", "\xc3\xa4", "\xc3\xb8", "A",
+                                          "7", ".", "fi", "gj", "AB", ""};
+  const std::vector<HeightClass> expected = {{0, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 2}, {1, 0}, {2, 0},
+                                             {2, 2}, {2, 2}, {2, 2}, {2, 2}, {1, 2}, {0, 1}, {0, 2}, {2, 2}};
+  EXPECT_EQ(letter_height_classes(names), expected);
+  EXPECT_EQ(has_letter_or_digit({"", ".,;", "\xc3\xa9", "7", "a.", "\xe2\x80\x94"}),
+            (std::vector<bool>{false, false, true, true, true, false}));
+}
+
+TEST(MarkSplit, CutsThroughTheThinnestBridge) {
+  // Two bars 6 wide and 12 high joined by a one-pixel bridge at columns 6 to 9.
+  std::vector<std::string> rows(12, "######....######");
+  rows[6] = "################";
+  const InkMark joined = drawn(rows, 100, 50);
+  const auto parts = split_mark(joined, 0.45);
+  ASSERT_TRUE(parts);
+  const auto& [left, right] = *parts;
+  EXPECT_EQ(left.area + right.area, joined.area);
+  EXPECT_EQ(left.x0, 100u);
+  EXPECT_EQ(right.x1, 116u);
+  EXPECT_LE(left.x1, right.x0 + 1);
+  EXPECT_EQ(left.y0, 50u);
+  EXPECT_EQ(left.y1, 62u);
+  // Only the bridge is crossed, near the target column 7.2.
+  EXPECT_GE(left.x1, 106u);
+  EXPECT_LE(left.x1, 110u);
+
+  EXPECT_FALSE(split_mark(solid(0, 0, 5, 10), 0.5));                // under 6 pixels wide
+  EXPECT_FALSE(split_mark(drawn({"#.....", "#....."}), 0.5));        // all the ink on one side
+  EXPECT_TRUE(split_mark(solid(0, 0, 6, 3), 0.5));
+  EXPECT_FALSE(split_mark(solid(0, 0, 40, 3), 1.2));               // the window lies past the mark
+}
+
+TEST(RobustLine, DropsTheOutlierAndFitsTheRest) {
+  std::vector<Point> points;
+  for (int i = 0; i < 10; ++i) points.push_back({double(i), 3 + 0.5 * i});
+  auto [b, a] = fit_line_robust(points);
+  EXPECT_NEAR(b, 3, 1e-12);
+  EXPECT_NEAR(a, 0.5, 1e-12);
+  points[4].y += 40;  // one far outlier among ten
+  std::tie(b, a) = fit_line_robust(points);
+  EXPECT_NEAR(b, 3, 1e-9);
+  EXPECT_NEAR(a, 0.5, 1e-9);
+  EXPECT_EQ(fit_line_robust({}), (std::pair<double, double>{0, 0}));
+  EXPECT_EQ(fit_line_robust({{4, 7}}), (std::pair<double, double>{7, 0}));
+  std::tie(b, a) = fit_line_robust({{2, 1}, {2, 3}, {2, 5}});  // equal x: slope 0, mean y
+  EXPECT_DOUBLE_EQ(a, 0);
+  EXPECT_DOUBLE_EQ(b, 3);
+}
+
+TEST(SignSplit, CutsTheWidestMarkAndSharesTheOthers) {
+  // A 40-pixel bar, an accent over its left half reaching past the middle, a dot on the right.
+  std::vector<InkMark> marks = {solid(0, 20, 40, 20), solid(8, 5, 16, 4), solid(33, 5, 3, 3)};
+  const auto halves = split_sign(marks, {1, 0, 2}, 0.5);
+  ASSERT_TRUE(halves);
+  ASSERT_EQ(marks.size(), 4u);
+  const auto& [left, right] = *halves;
+  EXPECT_EQ(left.marks, (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(right.marks, (std::vector<std::uint64_t>{3, 2}));
+  EXPECT_EQ(marks[0].x0, 0u);
+  EXPECT_EQ(marks[0].x1, marks[3].x0);
+  EXPECT_EQ(marks[0].area + marks[3].area, 800u);
+  EXPECT_EQ(left.y0, 5u);  // grown by the accent
+  EXPECT_EQ(left.x1, std::max(marks[0].x1, 24u));
+  EXPECT_EQ(right.x1, 40u);
+
+  // Of two marks of equal width the later is cut.
+  std::vector<InkMark> pair = {solid(0, 0, 20, 10), solid(30, 0, 20, 10)};
+  const auto cut = split_sign(pair, {0, 1}, 0.5);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->first.marks.front(), 1u);
+  EXPECT_EQ(pair[1].x0, 30u);
+  EXPECT_EQ(pair[1].x1, 40u);
+
+  std::vector<InkMark> narrow = {solid(0, 0, 5, 10)};
+  EXPECT_FALSE(split_sign(narrow, {0}, 0.5));
+  EXPECT_EQ(narrow.size(), 1u);
+  EXPECT_FALSE(split_sign(narrow, {}, 0.5));
+}
+
+}  // namespace
+}  // namespace quillora

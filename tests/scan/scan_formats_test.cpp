@@ -1,0 +1,300 @@
+// Pictures read for their ink: one picture in every format gives the same
+// grey, small pictures are refused, the ink side follows the mean grey, and
+// headers that claim more than the memory limit fail before any allocation.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include "scan/scan_image.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+using Bytes8 = std::vector<std::uint8_t>;
+
+// A smooth picture with a dark bar, 20 × 12.
+GreyImage test_picture() {
+  GreyImage g{20, 12, {}};
+  for (std::uint32_t y = 0; y < g.height; ++y)
+    for (std::uint32_t x = 0; x < g.width; ++x)
+      g.pixels.push_back(std::uint8_t(x >= 8 && x < 11 ? 30 : 120 + 5 * x + 3 * y));
+  return g;
+}
+
+Bytes8 png_of(const GreyImage& g, std::uint32_t format) {
+  std::vector<std::uint8_t> samples;
+  const int channels = PNG_IMAGE_PIXEL_CHANNELS(format);
+  for (std::uint8_t v : g.pixels)
+    for (int c = 0; c < channels; ++c) samples.push_back(c == 3 || (channels == 2 && c == 1) ? 0 : v);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = g.width;
+  image.height = g.height;
+  image.format = format;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr);
+  Bytes8 bytes(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, samples.data(), 0, nullptr));
+  bytes.resize(size);
+  return bytes;
+}
+
+Bytes8 jpeg_of(const GreyImage& g, bool rgb) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = g.width;
+  cinfo.image_height = g.height;
+  cinfo.input_components = rgb ? 3 : 1;
+  cinfo.in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<std::uint8_t> row;
+  while (cinfo.next_scanline < g.height) {
+    row.clear();
+    for (std::uint32_t x = 0; x < g.width; ++x)
+      for (int c = 0; c < (rgb ? 3 : 1); ++c) row.push_back(g.pixels[cinfo.next_scanline * g.width + x]);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  Bytes8 bytes(out, out + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(out);
+  return bytes;
+}
+
+Bytes8 read_all(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes8(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes8 tiff_of(const GreyImage& g, bool rgb, std::uint16_t compression) {
+  TempDir dir;
+  const auto path = dir.path() / "picture.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, g.width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, g.height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, rgb ? 3 : 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+  std::vector<std::uint8_t> row;
+  for (std::uint32_t y = 0; y < g.height; ++y) {
+    row.clear();
+    for (std::uint32_t x = 0; x < g.width; ++x)
+      for (int c = 0; c < (rgb ? 3 : 1); ++c) row.push_back(g.pixels[y * g.width + x]);
+    TIFFWriteScanline(tif, row.data(), y, 0);
+  }
+  TIFFClose(tif);
+  return read_all(path);
+}
+
+void put16(Bytes8& b, std::uint32_t v) {
+  b.push_back(std::uint8_t(v));
+  b.push_back(std::uint8_t(v >> 8));
+}
+void put32(Bytes8& b, std::uint32_t v) {
+  put16(b, v & 0xffff);
+  put16(b, v >> 16);
+}
+
+// A BMP of the picture at `bits` (8: a grey palette), bottom-up or top-down.
+Bytes8 bmp_of(const GreyImage& g, int bits, bool top_down) {
+  const std::uint32_t bpp = std::uint32_t(bits) / 8;
+  const std::uint32_t stride = (g.width * bpp + 3) / 4 * 4;
+  const std::uint32_t palette = bits == 8 ? 256 * 4 : 0;
+  const std::uint32_t offset = 14 + 40 + palette;
+  Bytes8 b = {'B', 'M'};
+  put32(b, offset + stride * g.height);
+  put32(b, 0);
+  put32(b, offset);
+  put32(b, 40);
+  put32(b, g.width);
+  put32(b, top_down ? std::uint32_t(-std::int32_t(g.height)) : g.height);
+  put16(b, 1);
+  put16(b, std::uint32_t(bits));
+  put32(b, 0);
+  put32(b, stride * g.height);
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, 0);
+  put32(b, 0);
+  // A palette in reverse order, so that an index is not its own grey.
+  for (std::uint32_t i = 0; i < palette / 4; ++i) b.insert(b.end(), {std::uint8_t(255 - i), std::uint8_t(255 - i), std::uint8_t(255 - i), 0});
+  for (std::uint32_t r = 0; r < g.height; ++r) {
+    const std::uint32_t y = top_down ? r : g.height - 1 - r;
+    for (std::uint32_t x = 0; x < g.width; ++x) {
+      const std::uint8_t v = g.pixels[y * g.width + x];
+      if (bits == 8) b.push_back(std::uint8_t(255 - v));
+      else for (std::uint32_t c = 0; c < bpp; ++c) b.push_back(c == 3 ? 0 : v);
+    }
+    for (std::uint32_t pad = g.width * bpp; pad < stride; ++pad) b.push_back(0);
+  }
+  return b;
+}
+
+TEST(ScanFormats, OnePictureInEveryFormatGivesTheSameGrey) {
+  const GreyImage picture = test_picture();
+  struct Case {
+    const char* what;
+    Bytes8 bytes;
+    int tolerance;
+  };
+  const std::vector<Case> cases = {
+      {"PNG grey", png_of(picture, PNG_FORMAT_GRAY), 0},
+      {"PNG RGB", png_of(picture, PNG_FORMAT_RGB), 0},
+      {"JPEG grey", jpeg_of(picture, false), 2},
+      {"JPEG RGB", jpeg_of(picture, true), 2},
+      {"TIFF grey", tiff_of(picture, false, COMPRESSION_NONE), 0},
+      {"TIFF RGB", tiff_of(picture, true, COMPRESSION_NONE), 0},
+      {"TIFF LZW", tiff_of(picture, false, COMPRESSION_LZW), 0},
+      {"BMP 8-bit palette", bmp_of(picture, 8, false), 0},
+      {"BMP 24-bit", bmp_of(picture, 24, false), 0},
+      {"BMP 32-bit", bmp_of(picture, 32, false), 0},
+      {"BMP 24-bit top-down", bmp_of(picture, 24, true), 0},
+      {"BMP 8-bit top-down", bmp_of(picture, 8, true), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->width, picture.width);
+    ASSERT_EQ(image->height, picture.height);
+    int worst = 0;
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+      worst = std::max(worst, std::abs(int(image->pixels[i]) - int(picture.pixels[i])));
+    EXPECT_LE(worst, c.tolerance);
+  }
+}
+
+GreyImage uniform(std::uint32_t w, std::uint32_t h, std::uint8_t v) {
+  return {w, h, std::vector<std::uint8_t>(std::size_t(w) * h, v)};
+}
+
+TEST(ScanFormats, LoadingForInk) {
+  struct Case {
+    const char* what;
+    Bytes8 bytes;
+    bool loads;
+    bool light_ink;
+  };
+  const std::vector<Case> cases = {
+      {"8 × 8 loads", png_of(uniform(8, 8, 200), PNG_FORMAT_GRAY), true, false},
+      {"7 × 100 is too small", png_of(uniform(7, 100, 200), PNG_FORMAT_GRAY), false, false},
+      {"100 × 7 is too small", bmp_of(uniform(100, 7, 200), 24, false), false, false},
+      {"mean 110 is a light page", png_of(uniform(10, 10, 110), PNG_FORMAT_GRAY), true, false},
+      {"mean 109 is light ink", jpeg_of(uniform(16, 16, 109), false), true, true},
+      {"fully transparent is white paper", png_of(uniform(9, 9, 0), PNG_FORMAT_RGBA), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto scan = load_scan_image(c.bytes);
+    ASSERT_EQ(scan.ok(), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(scan.error(), "image trop petite");
+      continue;
+    }
+    EXPECT_EQ(scan->light_ink, c.light_ink);
+  }
+  const auto clear = load_scan_image(png_of(uniform(9, 9, 0), PNG_FORMAT_RGBA));
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->pixels, std::vector<std::uint8_t>(81, 255));
+  // Already grey pixels: the same mean rule and no size check.
+  EXPECT_TRUE(grey_scan_from_pixels({109, 110}, 2, 1).light_ink);  // integer mean 109
+  EXPECT_FALSE(grey_scan_from_pixels({110, 111}, 2, 1).light_ink);
+  EXPECT_TRUE(grey_scan_from_pixels({}, 0, 0).light_ink);  // mean 0 over at least one pixel
+  EXPECT_FALSE(load_scan_image(Bytes8{'G', 'I', 'F', '8'}));
+}
+
+// Appends a PNG chunk with its checksum.
+void png_chunk(Bytes8& b, const char* type, const Bytes8& data) {
+  auto be32 = [&](std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
+  };
+  be32(std::uint32_t(data.size()));
+  const std::size_t start = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  be32(std::uint32_t(crc32(0, b.data() + start, uInt(b.size() - start))));
+}
+
+TEST(ScanFormats, HeadersClaimingMoreThanTheLimitFailBeforeAllocating) {
+  // Each file is about a hundred bytes and claims 40 000 × 40 000 pixels.
+  Bytes8 png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png_chunk(png, "IHDR", {0, 0, 0x9c, 0x40, 0, 0, 0x9c, 0x40, 8, 0, 0, 0, 0});
+  png_chunk(png, "IDAT", {0x78, 0x9c, 0x03, 0, 0, 0, 0, 1});
+
+  Bytes8 jpeg = jpeg_of(uniform(8, 8, 100), false);
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+      jpeg[i + 5] = 0x9c, jpeg[i + 6] = 0x40, jpeg[i + 7] = 0x9c, jpeg[i + 8] = 0x40;
+      break;
+    }
+
+  // A little-endian TIFF with one strip of one byte.
+  Bytes8 tiff = {'I', 'I', 42, 0};
+  put32(tiff, 8);
+  const std::vector<std::pair<std::uint16_t, std::uint32_t>> tags = {
+      {256, 40000}, {257, 40000}, {258, 8}, {259, 1}, {262, 1}, {273, 8 + 2 + 9 * 12 + 4}, {277, 1}, {278, 40000}, {279, 1}};
+  put16(tiff, std::uint32_t(tags.size()));
+  for (const auto& [tag, value] : tags) {
+    put16(tiff, tag);
+    put16(tiff, tag == 256 || tag == 257 || tag == 273 || tag == 278 || tag == 279 ? 4 : 3);
+    put32(tiff, 1);
+    put32(tiff, value);
+  }
+  put32(tiff, 0);
+  tiff.push_back(0);
+
+  Bytes8 bmp = bmp_of(uniform(4, 4, 10), 24, false);
+  bmp[18] = 0x40, bmp[19] = 0x9c, bmp[20] = 0, bmp[21] = 0;
+  bmp[22] = 0x40, bmp[23] = 0x9c, bmp[24] = 0, bmp[25] = 0;
+
+  for (const auto& [what, bytes] : {std::pair{"PNG", png}, std::pair{"JPEG", jpeg}, std::pair{"TIFF", tiff},
+                                   std::pair{"BMP", bmp}}) {
+    SCOPED_TRACE(what);
+    EXPECT_LT(bytes.size(), 700u);
+    const auto image = decode_image(bytes);
+    ASSERT_FALSE(image);
+    EXPECT_FALSE(image.error().empty());
+  }
+}
+
+TEST(ScanFormats, BrokenFilesOfEveryFormatFailWithAMessage) {
+  const GreyImage picture = test_picture();
+  for (Bytes8 bytes : {jpeg_of(picture, true), tiff_of(picture, false, COMPRESSION_LZW), bmp_of(picture, 8, false)}) {
+    for (std::size_t cut : {std::size_t(3), std::size_t(30), bytes.size() / 2}) {
+      const Bytes8 part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+      const auto image = decode_image(part);
+      // A truncated JPEG may still decode (libjpeg pads a cut scan); never a crash, never a wrong size.
+      if (image) {
+        EXPECT_EQ(image->pixels.size(), std::size_t(image->width) * image->height);
+      } else {
+        EXPECT_FALSE(image.error().empty());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,113 @@
+// The rules of the mark tracing and vectorisation that show in their
+// results: the simplification of traced polygons, the engines' tolerances
+// and corner clamps, and the turning of flat cubics into lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "outline/pencil.h"
+#include "scan/vectorise.h"
+
+namespace quillora {
+namespace {
+
+TEST(TracedPolygons, SimplificationKeepsCornersAndSplitsReturningRuns) {
+  // The 4 × 4 square with all 16 corner points of its boundary.
+  std::vector<Point> square;
+  for (int x = 0; x < 4; ++x) square.push_back({double(x), 0});
+  for (int y = 0; y < 4; ++y) square.push_back({4, double(y)});
+  for (int x = 4; x > 0; --x) square.push_back({double(x), 4});
+  for (int y = 4; y > 0; --y) square.push_back({0, double(y)});
+  EXPECT_EQ(simplify_closed_polygon(square, 0.2), (std::vector<Point>{{0, 0}, {4, 0}, {4, 4}, {0, 4}}));
+
+  // A run that returns to its start: its chord is under 1e-9, so the point
+  // farthest from the start splits it and is kept.
+  std::vector<Point> out;
+  simplify_open_polyline({{0, 0}, {1, 0.1}, {3, 0}, {1, -0.1}, {0, 0}}, 0.5, out);
+  EXPECT_EQ(out, (std::vector<Point>{{0, 0}, {3, 0}}));
+  EXPECT_EQ(simplify_closed_polygon({{0, 0}, {1, 0}, {0, 1}}, 5), (std::vector<Point>{{0, 0}, {1, 0}, {0, 1}}));
+}
+
+// A mark of a disc with a notch: curves, corners and straight runs.
+InkMark test_mark() {
+  InkMark m;
+  const int n = 40;
+  m.x1 = n, m.y1 = n;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const double dx = x + 0.5 - 20, dy = y + 0.5 - 20;
+      const bool ink = dx * dx + dy * dy < 18 * 18 && !(x > 20 && y > 20);
+      m.mask.push_back(ink);
+      m.area += ink;
+    }
+  return m;
+}
+
+std::vector<Contour> vectorised(VectorizeEngine engine, double smooth, double corner) {
+  VecParams v;
+  v.engine = engine;
+  v.smooth = smooth;
+  v.corner = corner;
+  return vectorise_marks(test_mark(), v, [](Point p) { return Point{p.x, -p.y}; }, 1.0);
+}
+
+TEST(MarkVectorise, EngineTolerancesAndCornerClamps) {
+  using enum VectorizeEngine;
+  struct Case {
+    const char* what;
+    VectorizeEngine engine;
+    double smooth_a, corner_a, smooth_b, corner_b;
+  };
+  // Each pair of settings falls on the same clamped values, so the contours agree.
+  const std::vector<Case> same = {
+      {"classic: polygon tolerance at least 0.2 px, fit accuracy at least 2 units", Classic, 0, 33, 0.1, 33},
+      {"classic: corners 0 and 5 give 5 degrees", Classic, 1, 0, 1, 5},
+      {"classic: corner 200 gives 170 degrees", Classic, 1, 200, 1, 170},
+      {"precise: accuracy at least 0.5 units", Precise, 0, 33, 1, 33},
+      {"precise: corner 44 and more give alpha 4/3", Precise, 1, 44, 1, 100},
+      {"precise: corner below 0 gives alpha 0", Precise, 1, -10, 1, 0},
+  };
+  for (const Case& c : same)
+    EXPECT_EQ(vectorised(c.engine, c.smooth_a, c.corner_a), vectorised(c.engine, c.smooth_b, c.corner_b)) << c.what;
+  // And settings on either side of a clamp do change them.
+  EXPECT_NE(vectorised(Precise, 1, 0), vectorised(Precise, 1, 33));
+  EXPECT_NE(vectorised(Classic, 1, 5), vectorised(Classic, 1, 90));
+}
+
+TEST(MarkVectorise, FlatCubicsBecomeLinesWithinTheChord) {
+  struct Case {
+    const char* what;
+    Point c1, c2;
+    bool line;
+  };
+  const std::vector<Case> cases = {
+      {"on the chord", {30, 0}, {70, 0}, true},
+      {"within the limit of it", {30, 0.4}, {70, -0.4}, true},
+      {"beyond the limit", {30, 0.6}, {70, 0}, false},
+      {"beyond the end by 2 %", {30, 0}, {102, 0}, true},
+      {"beyond the end by more than 2 %", {30, 0}, {102.5, 0}, false},
+      {"before the start by more than 2 %", {-2.5, 0}, {70, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Path path;
+    path.move_to({0, 0});
+    path.cubic_to(c.c1, c.c2, {100, 0});
+    path.line_to({100, 50});
+    path.close();
+    flat_cubics_to_lines(path, 0.5);
+    EXPECT_EQ(path.elements[1].verb == PathVerb::Line, c.line) << c.what;
+  }
+  // After a close the chord starts again from the subpath's start.
+  Path two;
+  two.move_to({0, 0});
+  two.line_to({10, 10});
+  two.close();
+  two.cubic_to({30, 0}, {70, 0}, {100, 0});
+  flat_cubics_to_lines(two, 0.5);
+  EXPECT_EQ(two.elements[3].verb, PathVerb::Line);
+}
+
+}  // namespace
+}  // namespace quillora
