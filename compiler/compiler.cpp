@@ -298,9 +298,12 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
     store.emplace(space->axes);
     add_source_variations(*space, *store, kerning, anchors);
   }
-  for (const auto& [name, list] : anchors.glyphs)
-    for (const auto& anchor : list)
-      if (anchor.name.size() > 1 && anchor.name[0] == '_') kerning.marks.insert(name);
+  // Marks, bases and ligatures are the glyphs the font says they are: its
+  // feature code's GlyphClassDef, else its categories, else its anchors.
+  anchors.classes = layout::choose_glyph_classes(*parsed.document, ufo::lib_string_map(font.lib, "public.openTypeCategories"));
+  if (anchors.classes && !anchors.classes->from_feature_code)
+    layout::add_glyph_class_definition(*parsed.document, *anchors.classes, *map);
+  kerning.marks = anchors.classes ? anchors.classes->mark : layout::mark_glyphs(anchors);
   layout::add_kern_feature(*parsed.document, kerning, *map);
   layout::add_mark_features(*parsed.document, anchors, *map);
   layout::add_curs_feature(*parsed.document, anchors, *map);

@@ -15,11 +15,14 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 coreutils xvfb xauth libgl1-mesa-dri
   # fonts used as fixtures and interface fonts
   fonts-dejavu-core fonts-noto-core fonts-inter-variable fonts-noto-cjk
+  # caption faces of posters and specimen cards, embedded at build time
+  fonts-jetbrains-mono
   # external programs
   curl ttfautohint ffmpeg
   # test oracles and speed peers (never linked)
   python3-fonttools fontmake python3-glyphslib python3-booleanoperations python3-scipy
   opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin libxml2-utils lua5.4 python3-skimage potrace
+  qpdf poppler-utils
   # SVG drawings for the import tests
   adwaita-icon-theme
 )

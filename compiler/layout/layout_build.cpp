@@ -52,7 +52,23 @@ class Builder {
   std::vector<LookupData> lookups_;  // in creation order
   std::vector<int> variation_lookups_;  // builder numbers of the feature variations' rules
   void add_feature_variation_lookups();
-  TablePtr feature_variations_table(const std::vector<std::pair<std::string, std::vector<uint16_t>>>& records) const;
+  TablePtr feature_variations_table(const std::vector<std::pair<std::string, std::vector<uint16_t>>>& records,
+                                    bool gpos) const;
+  // The condition sets of the feature code by name: (axis tag, condition),
+  // by axis tag, in a variable font only.
+  std::map<std::string, std::vector<std::pair<std::string, FeatureVariations::Condition>>> condition_sets_;
+  // The lookups of the `variation` blocks (builder numbers), by feature tag in
+  // the order the tags first come, then by condition set in the order each
+  // first comes for the tag.
+  struct BlockVariations {
+    std::string feature;
+    std::vector<std::pair<std::string, std::vector<int>>> sets;
+  };
+  std::vector<BlockVariations> block_variations_;
+  void condition_set(const fea::ConditionSet& n);
+  void variation_block(const fea::VariationBlock& n);
+  // Whether `tag` has lookups of this table in a `variation` block.
+  bool block_varied(const std::string& tag, bool gpos) const;
   std::map<std::string, int> named_;  // lookup name → builder number (-1: no rules)
   std::vector<FeatureKey> feature_order_;
   std::map<FeatureKey, std::vector<int>> features_;
@@ -159,6 +175,7 @@ class Builder {
   }
   std::optional<OtAnchor> anchor(const fea::Anchor& a) const;
   std::pair<int, std::optional<uint32_t>> metric(const fea::Metric& m) const;
+  mutable uint32_t scalars_ = 0;  // the variable scalars resolved so far (OtDevice::scalar)
   void add_marks(int lookup, const std::vector<fea::MarkAttachment>& marks);
   // The mark classes already merged into each lookup (by builder number): a
   // class is merged once, however many bases name it.
@@ -179,8 +196,65 @@ void Builder::collect_mark_classes(const fea::Statements& sts) {
       collect_mark_classes(f->statements);
     } else if (const auto* l = std::get_if<fea::LookupBlock>(&st.node)) {
       collect_mark_classes(l->statements);
+    } else if (const auto* v = std::get_if<fea::VariationBlock>(&st.node)) {
+      collect_mark_classes(v->statements);
     }
   }
+}
+
+void Builder::condition_set(const fea::ConditionSet& n) {
+  if (!options_.variable_values) return;  // a font without axes has no feature variations
+  std::map<std::string, FeatureVariations::Condition> by_tag;  // a tag named twice: the last range
+  for (const auto& c : n.conditions) {
+    auto low = options_.variable_values->axis_position(c.axis, c.minimum);
+    if (!low) throw BuildError(low.error());
+    auto high = options_.variable_values->axis_position(c.axis, c.maximum);
+    if (!high) throw BuildError(high.error());
+    if (low->second > high->second)
+      throw BuildError("the condition set " + n.name + " has a minimum above its maximum on " + c.axis);
+    by_tag[c.axis] = FeatureVariations::Condition{low->first, low->second, high->second};
+  }
+  condition_sets_[n.name] = {by_tag.begin(), by_tag.end()};
+}
+
+// A `variation` block is walked as a feature block whose lookups, and the
+// lookups it names, go to the feature's variations under the condition set
+// instead of into the feature; the feature itself is kept, empty if need be,
+// in each language system the block reaches.
+void Builder::variation_block(const fea::VariationBlock& n) {
+  if (default_systems_.empty()) default_systems_ = {{"DFLT", "dflt"}};
+  auto outer = std::exchange(features_, {});
+  auto outer_order = std::exchange(feature_order_, {});
+  use_extension_ = n.use_extension;
+  start_feature(n.tag);
+  walk(n.statements);
+  end_feature();
+  use_extension_ = false;
+  auto inner = std::exchange(features_, std::move(outer));
+  auto inner_order = std::exchange(feature_order_, std::move(outer_order));
+  auto found = std::find_if(block_variations_.begin(), block_variations_.end(),
+                            [&](const BlockVariations& b) { return b.feature == n.tag; });
+  if (found == block_variations_.end()) found = block_variations_.insert(block_variations_.end(), {n.tag, {}});
+  auto set = std::find_if(found->sets.begin(), found->sets.end(), [&](const auto& s) { return s.first == n.condition_set; });
+  if (set == found->sets.end()) set = found->sets.insert(found->sets.end(), {n.condition_set, {}});
+  // Every language system of the feature gets the same variations: the
+  // lookups of all the systems the block named, each once.
+  for (const auto& key : inner_order) {
+    for (int l : inner[key])
+      if (std::find(set->second.begin(), set->second.end(), l) == set->second.end()) set->second.push_back(l);
+    if (features_.try_emplace(key).second) feature_order_.push_back(key);
+  }
+}
+
+bool Builder::block_varied(const std::string& tag, bool gpos) const {
+  if (!options_.variable_values) return false;
+  for (const auto& b : block_variations_)
+    if (b.feature == tag)
+      for (const auto& [name, list] : b.sets)
+        if (condition_sets_.count(name))
+          for (int l : list)
+            if (is_gpos(lookups_[l].kind) == gpos) return true;
+  return false;
 }
 
 // A metric's value at the default location, and in a variable font the row of
@@ -194,8 +268,8 @@ std::pair<int, std::optional<uint32_t>> Builder::metric(const fea::Metric& m) co
 
 namespace {
 
-std::optional<OtDevice> device_of(const std::optional<fea::Device>& d, std::optional<uint32_t> row) {
-  if (row) return OtDevice{{}, row};
+std::optional<OtDevice> device_of(const std::optional<fea::Device>& d, std::optional<uint32_t> row, uint32_t scalar) {
+  if (row) return OtDevice{{}, row, scalar};
   if (!d || d->entries.empty()) return std::nullopt;
   OtDevice out;
   for (auto [size, delta] : d->entries) out.deltas[size] = delta;
@@ -212,8 +286,8 @@ std::optional<OtAnchor> Builder::anchor(const fea::Anchor& a) const {
   o.x = x;
   o.y = y;
   o.contour_point = a.contour_point;
-  o.x_device = device_of(a.x_device, x_row);
-  o.y_device = device_of(a.y_device, y_row);
+  o.x_device = device_of(a.x_device, x_row, x_row ? ++scalars_ : 0);
+  o.y_device = device_of(a.y_device, y_row, y_row ? ++scalars_ : 0);
   return o;
 }
 
@@ -225,7 +299,7 @@ std::optional<OtValue> Builder::value(const fea::ValueRecord* v, bool pair_conte
                      std::optional<OtDevice>& device) {
       const auto [number, row] = metric(m);
       if (number != 0 || row) value = number;
-      device = device_of(d, row);
+      device = device_of(d, row, row ? ++scalars_ : 0);
     };
     field(v->x_placement, v->x_placement_device, o.x_placement, o.x_placement_device);
     field(v->y_placement, v->y_placement_device, o.y_placement, o.y_placement_device);
@@ -508,6 +582,10 @@ void Builder::statement(const fea::Statement& st) {
           size_names_.clear();
           end_feature();
           use_extension_ = false;
+        } else if constexpr (std::is_same_v<T, fea::VariationBlock>) {
+          variation_block(n);
+        } else if constexpr (std::is_same_v<T, fea::ConditionSet>) {
+          condition_set(n);
         } else if constexpr (std::is_same_v<T, fea::LookupBlock>) {
           if (default_systems_.empty() && feature_) default_systems_ = {{"DFLT", "dflt"}};
           lookup_name_ = n.name;
@@ -945,7 +1023,8 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
       if (lookups_[n].index >= 0) idx.push_back(static_cast<uint16_t>(lookups_[n].index));
     auto params = feature_params_.find(tag);
     bool has_params = params != feature_params_.end() && (tag == "size") == gpos;
-    const bool varied = !gpos && options_.feature_variations && tag == options_.feature_variations->feature;
+    const bool varied =
+        (!gpos && options_.feature_variations && tag == options_.feature_variations->feature) || block_varied(tag, gpos);
     if (idx.empty() && !has_params && !varied) continue;
     auto fk = std::make_pair(tag, idx);
     auto it = feature_ids.find(fk);
@@ -1004,7 +1083,7 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
   // offsets, the largest remaining lookups are promoted one by one.
   std::vector<bool> extension(members.size());
   for (std::size_t i = 0; i < members.size(); ++i) extension[i] = lookups_[members[i]].extension;
-  const TablePtr variations = gpos || !options_.feature_variations ? nullptr : feature_variations_table(feature_records);
+  const TablePtr variations = feature_variations_table(feature_records, gpos);
   auto head_table = [&](const std::shared_ptr<OtTable>& lookup_list) {
     auto head = std::make_shared<OtTable>();
     head->u32(variations ? 0x00010001 : 0x00010000);
@@ -1264,15 +1343,80 @@ void Builder::add_feature_variation_lookups() {
   }
 }
 
+// FeatureVariations: the records of the designspace rules (GSUB only), then
+// one record per condition set of the `variation` blocks, in the order the
+// blocks come; a condition set equal to one already written adds its
+// feature's lookups to that record, since only the first record that matches
+// applies. None when no record has lookups of this table.
 TablePtr Builder::feature_variations_table(
-    const std::vector<std::pair<std::string, std::vector<uint16_t>>>& records) const {
-  const FeatureVariations& fv = *options_.feature_variations;
+    const std::vector<std::pair<std::string, std::vector<uint16_t>>>& records, bool gpos) const {
+  using Condition = FeatureVariations::Condition;
+  struct Record {
+    std::vector<Condition> conditions;
+    std::map<uint16_t, std::vector<uint16_t>> substitutions;  // feature index → its lookups there
+  };
+  std::vector<Record> out;
+  auto index_of = [&](int lookup) { return lookups_[lookup].index; };
+  auto features_tagged = [&](const std::string& tag) {
+    std::vector<uint16_t> found;
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].first == tag) found.push_back(static_cast<uint16_t>(i));
+    return found;
+  };
+  if (!gpos && options_.feature_variations) {
+    const FeatureVariations& fv = *options_.feature_variations;
+    for (const auto& record : fv.records) {
+      std::vector<uint16_t> extra;
+      for (size_t r : record.rules)
+        if (r < variation_lookups_.size() && index_of(variation_lookups_[r]) >= 0)
+          extra.push_back(static_cast<uint16_t>(index_of(variation_lookups_[r])));
+      Record rec{record.conditions, {}};
+      for (uint16_t i : features_tagged(fv.feature)) {
+        std::vector<uint16_t> lookups = records[i].second;
+        lookups.insert(lookups.end(), extra.begin(), extra.end());
+        std::sort(lookups.begin(), lookups.end());
+        lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());
+        rec.substitutions.emplace(i, std::move(lookups));
+      }
+      out.push_back(std::move(rec));
+    }
+  }
+  auto same_conditions = [](std::vector<Condition> x, std::vector<Condition> y) {
+    auto key = [](const Condition& c) { return std::tuple(c.axis, c.minimum, c.maximum); };
+    auto by_axis = [&](const Condition& p, const Condition& q) { return key(p) < key(q); };
+    std::sort(x.begin(), x.end(), by_axis);
+    std::sort(y.begin(), y.end(), by_axis);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [&](const Condition& p, const Condition& q) { return key(p) == key(q); });
+  };
+  bool any_block = false;
+  if (options_.variable_values)
+    for (const auto& block : block_variations_)
+      for (const auto& [name, lookups] : block.sets) {
+        auto set = condition_sets_.find(name);
+        if (set == condition_sets_.end()) continue;
+        std::vector<uint16_t> extra;
+        for (int l : lookups)
+          if (is_gpos(lookups_[l].kind) == gpos && index_of(l) >= 0) extra.push_back(static_cast<uint16_t>(index_of(l)));
+        if (extra.empty()) continue;  // a record of no lookups would only hide the records after it
+        any_block = true;
+        std::vector<Condition> conditions;
+        for (const auto& [tag, c] : set->second) conditions.push_back(c);
+        auto rec = std::find_if(out.begin(), out.end(), [&](const Record& r) { return same_conditions(r.conditions, conditions); });
+        if (rec == out.end()) rec = out.insert(out.end(), Record{std::move(conditions), {}});
+        for (uint16_t i : features_tagged(block.feature)) {
+          auto [sub, fresh] = rec->substitutions.try_emplace(i, records[i].second);
+          for (uint16_t x : extra)
+            if (std::find(sub->second.begin(), sub->second.end(), x) == sub->second.end()) sub->second.push_back(x);
+        }
+      }
+  if (out.empty() || (gpos && !any_block)) return nullptr;
   auto f2dot14 = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -2.0, 1.99993896484375) * 16384.0)); };
   auto t = std::make_shared<OtTable>();
   t->u16(1);
   t->u16(0);
-  t->u32(static_cast<uint32_t>(fv.records.size()));
-  for (const auto& record : fv.records) {
+  t->u32(static_cast<uint32_t>(out.size()));
+  for (const auto& record : out) {
     auto set = std::make_shared<OtTable>();
     set->u16(static_cast<uint32_t>(record.conditions.size()));
     for (const auto& c : record.conditions) {
@@ -1283,24 +1427,11 @@ TablePtr Builder::feature_variations_table(
       cond->i16(f2dot14(c.maximum));
       set->offset(cond, true);
     }
-    std::vector<uint16_t> extra;
-    for (size_t r : record.rules)
-      if (r < variation_lookups_.size() && lookups_[variation_lookups_[r]].index >= 0)
-        extra.push_back(static_cast<uint16_t>(lookups_[variation_lookups_[r]].index));
     auto subst = std::make_shared<OtTable>();
     subst->u16(1);
     subst->u16(0);
-    std::vector<std::pair<uint16_t, std::vector<uint16_t>>> alternates;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (records[i].first != fv.feature) continue;
-      std::vector<uint16_t> lookups = records[i].second;
-      lookups.insert(lookups.end(), extra.begin(), extra.end());
-      std::sort(lookups.begin(), lookups.end());
-      lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());
-      alternates.emplace_back(static_cast<uint16_t>(i), std::move(lookups));
-    }
-    subst->u16(static_cast<uint32_t>(alternates.size()));
-    for (const auto& [index, lookups] : alternates) {
+    subst->u16(static_cast<uint32_t>(record.substitutions.size()));
+    for (const auto& [index, lookups] : record.substitutions) {
       auto feature = std::make_shared<OtTable>();
       feature->u16(0);
       feature->u16(static_cast<uint32_t>(lookups.size()));

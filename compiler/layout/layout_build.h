@@ -48,12 +48,16 @@ struct FeatureVariations {
 };
 
 // The values of a variable font that vary across its design space: a variable
-// scalar's value at the default location and, when it varies, the row of its
-// deltas (outer << 16 | inner) in the item variation store GDEF carries.
+// scalar's value at the default location and the row of its deltas (outer <<
+// 16 | inner) in the item variation store GDEF carries. A scalar that does not
+// vary still has a row, `no_variation`: its value record or anchor keeps the
+// device that says so, as other compilers of feature files write it, so the
+// records of a lookup's scalars keep one value format.
 struct VariableValue {
   int default_value = 0;
   std::optional<uint32_t> row;
 };
+constexpr uint32_t no_variation = 0xFFFFFFFF;
 class VariableValues {
  public:
   virtual ~VariableValues() = default;
@@ -62,6 +66,10 @@ class VariableValues {
   virtual Result<VariableValue> resolve(const fea::VariableScalar& scalar) = 0;
   // The store of every row handed out; none when no value varies.
   virtual std::optional<std::vector<uint8_t>> store() const = 0;
+  // The index of the axis of this tag and a user value on it (held to the
+  // axis's range), normalised as the font's variations see it; fails on a tag
+  // the font has no axis for.
+  virtual Result<std::pair<uint16_t, double>> axis_position(const std::string& tag, double user) const = 0;
 };
 
 struct LayoutOptions {
@@ -72,8 +80,10 @@ struct LayoutOptions {
   uint16_t first_name_id = 256;
   std::optional<FeatureVariations> feature_variations;
   // For a variable font: variable scalars become rows of GDEF's store, which
-  // value records and anchors point to. Without, a variable scalar stands for
-  // its first value.
+  // value records and anchors point to, and the `variation` blocks of the
+  // feature code become FeatureVariations of GSUB and GPOS, after those of
+  // `feature_variations`. Without, a variable scalar stands for its first
+  // value and the lookups of `variation` blocks are in no feature.
   VariableValues* variable_values = nullptr;
 };
 
@@ -93,7 +103,7 @@ struct KerningInput {
   // In a variable font, the pairs whose value changes across the sources (the
   // plain value above is the default's).
   std::map<std::string, std::map<std::string, fea::VariableScalar>> variable;
-  std::set<std::string> marks;  // the font's mark glyphs (those with an "_x" anchor)
+  std::set<std::string> marks;  // the font's mark glyphs (its mark class, else `mark_glyphs`)
 };
 
 // A named anchor of a glyph: "top" on a base, "_top" on a mark.
@@ -103,9 +113,44 @@ struct GlyphAnchor {
   // In a variable font, the coordinates that change across the sources.
   std::optional<fea::VariableScalar> vx, vy;
 };
+// The glyph classes a font states for its glyphs (GDEF's base, ligature,
+// mark and component), which decide the glyphs that the generated mark, mkmk
+// and kern features take as marks, bases and ligatures.
+struct GlyphClasses {
+  std::set<std::string> base, ligature, mark, component;
+  // Where they come from: the feature code's GlyphClassDef, which the GDEF
+  // table already follows, or the font's own categories, which the feature
+  // code has yet to be given (`add_glyph_class_definition`).
+  bool from_feature_code = false;
+};
+
+// The classes of a UFO: the feature code's first GlyphClassDef (in a GDEF
+// table block) when it has one; else the lib's public.openTypeCategories
+// ((glyph, category) pairs: "base", "ligature", "mark", "component",
+// "unassigned"; other values are passed over) when it names any glyph with a
+// known category; else none, and the anchors decide.
+std::optional<GlyphClasses> choose_glyph_classes(
+    const fea::Document& doc, const std::optional<std::vector<std::pair<std::string, std::string>>>& categories);
+
+// Appends to `doc` a GlyphClassDef of these classes (their glyphs in glyph
+// order, those the order lacks left out), in the GDEF table block when there
+// is one: the GDEF glyph classes are then the classes, not those guessed
+// from the lookups.
+void add_glyph_class_definition(fea::Document& doc, const GlyphClasses& classes, const fea::GlyphMap& glyph_order);
+
 struct AnchorInput {
   std::vector<std::pair<std::string, std::vector<GlyphAnchor>>> glyphs;  // in glyph order
+  // When set, only the glyphs of these classes attach: marks of the mark
+  // class, onto bases of the base class and ligatures of the ligature class;
+  // a glyph of another class, or of none, is neither. Unset, a glyph is a
+  // mark when it has a "_x" anchor that some glyph's "x" (or "x_1") pairs
+  // with, and any other glyph with anchors is a base or a ligature.
+  std::optional<GlyphClasses> classes;
 };
+
+// The glyphs that `add_mark_features` attaches as marks: those that have a
+// paired "_x" anchor and, with classes, are of the mark class.
+std::set<std::string> mark_glyphs(const AnchorInput& anchors);
 
 // Appends a `kern` feature to `doc`: one pair lookup in which the pairs of two
 // glyphs come first, then the pairs of a glyph and a group spelt out as glyph
@@ -118,12 +163,17 @@ struct AnchorInput {
 // feature code then decides the kerning alone.
 void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea::GlyphMap& glyph_order);
 
-// Appends `mark` (marks onto bases: glyphs with "_x" onto glyphs with "x"
-// that have no "_" anchor) and `mkmk` (marks onto marks carrying "x"), one
-// mark class and, in each feature, one lookup per anchor name (in the order
-// of the names), so that a mark with two attaching anchors is in two classes.
-// Each of the two is left out when `doc` already has a feature block of
-// that tag.
+// Appends `mark` (marks onto bases: a mark's "_x" onto a base's "x"; onto
+// ligatures: "_x" onto "x_1", "x_2" … for the ligature's first, second …
+// component, an anchor named "_2" alone marking a component without marks)
+// and `mkmk` (marks onto marks carrying "x"), with one mark class and, in
+// each feature, one lookup per anchor name, so that a mark with two attaching
+// anchors is in two classes. The lookups go by anchor name, except that those
+// of "top" and then "bottom" come last: where a mark and a base meet through
+// "top" and another name (such as "top.case"), "top" decides, as it does in
+// other compilers of UFO sources. Which glyphs are marks, bases and ligatures
+// is said by `anchors.classes`. Each feature is left out when `doc` already
+// has a feature block of that tag.
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order);
 
 // Appends `curs`: one lookup that skips marks and chains every glyph with an

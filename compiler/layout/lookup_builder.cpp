@@ -424,7 +424,7 @@ std::vector<TablePtr> single_pos_subtables(const std::map<GlyphId, OtValue>& map
     std::size_t n = 0;
     for (const auto* f : {&v.x_placement, &v.y_placement, &v.x_advance, &v.y_advance}) n += f->has_value();
     for (const auto* d : {&v.x_placement_device, &v.y_placement_device, &v.x_advance_device, &v.y_advance_device})
-      if (*d) n += 3 + (*d)->size();  // an estimate of the device's size
+      if (*d) n += 3 + (*d)->size();  // the device's words
     return n;
   };
   std::vector<std::map<GlyphId, OtValue>> subtables;

@@ -81,7 +81,13 @@ using DeviceDeltas = std::map<int, int>;
 struct OtDevice {
   DeviceDeltas deltas;
   std::optional<uint32_t> variation;
-  std::size_t size() const { return variation ? 1 : deltas.size(); }
+  // Each variable scalar of the feature code makes a value of its own, as in
+  // other compilers of feature files, even where two write the same deltas:
+  // the scalar's number, which is not written, keeps the two values apart
+  // when a lookup groups glyphs by value. 0 for every other device.
+  uint32_t scalar = 0;
+  // The deltas the device holds (one per ppem size from the first to the last).
+  std::size_t size() const { return variation || deltas.empty() ? 0 : deltas.rbegin()->first - deltas.begin()->first + 1; }
   bool operator==(const OtDevice&) const = default;
   auto operator<=>(const OtDevice&) const = default;
 };

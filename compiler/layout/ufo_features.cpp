@@ -193,82 +193,279 @@ void add_kern_feature(fea::Document& doc, const KerningInput& kerning, const fea
   doc.statements.push_back(make(std::move(kern)));
 }
 
+namespace {
+
+// What an anchor's name says: a mark's anchor ("_top": key "top"), a base's
+// ("top"), or a ligature component's ("top_2": key "top", component 2; "_2"
+// alone: component 2 without marks, an empty key).
+struct AnchorName {
+  bool mark = false;
+  std::string key;
+  int component = 0;  // from 1; 0: not a ligature's
+  bool usable = true;  // false for names that say nothing usable ("_top_1", "top_0")
+};
+
+AnchorName parse_anchor_name(const std::string& name) {
+  AnchorName out;
+  out.key = name;
+  std::size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (digits < name.size() && digits > 0 && name[digits - 1] == '_') {
+    const std::string number = name.substr(digits);
+    out.key = name.substr(0, digits - 1);
+    // A ligature of more components than this is no ligature a font means:
+    // the anchor is passed over rather than a lookup of that many made.
+    constexpr int kMostComponents = 1000;
+    out.component = number.size() > 6 ? kMostComponents + 1 : std::stoi(number);
+    if (out.component < 1 || out.component > kMostComponents) out.usable = false;
+  }
+  if (name.size() > 1 && name[0] == '_' && !out.key.empty()) {
+    if (out.component != 0) out.usable = false;  // a mark's anchor has no component
+    out.mark = true;
+    out.key = out.key.substr(1);
+  }
+  return out;
+}
+
+// The anchors of every glyph that may attach, parsed once; each name counts
+// once, by its first anchor.
+struct ParsedGlyph {
+  const std::string* name;
+  std::vector<std::pair<AnchorName, const GlyphAnchor*>> anchors;
+};
+
+// Without a glyph order every glyph counts: a kerning key names glyphs by name.
+std::vector<ParsedGlyph> parse_glyphs(const AnchorInput& input, const fea::GlyphMap* glyph_order) {
+  std::vector<ParsedGlyph> out;
+  const GlyphClasses* classes = input.classes ? &*input.classes : nullptr;
+  for (const auto& [name, list] : input.glyphs) {
+    if (glyph_order && !glyph_order->ids.count(name)) continue;
+    if (classes && !classes->base.count(name) && !classes->ligature.count(name) && !classes->mark.count(name)) continue;
+    ParsedGlyph g{&name, {}};
+    std::set<std::string_view> seen;
+    for (const auto& a : list) {
+      if (!seen.insert(a.name).second) continue;
+      AnchorName parsed = parse_anchor_name(a.name);
+      if (parsed.usable) g.anchors.emplace_back(std::move(parsed), &a);
+    }
+    if (!g.anchors.empty()) out.push_back(std::move(g));
+  }
+  return out;
+}
+
+// The mark anchor keys that some glyph pairs with: "_top" counts when a
+// glyph has "top" or "top_1".
+std::set<std::string> paired_keys(const std::vector<ParsedGlyph>& glyphs) {
+  std::set<std::string> marks, bases;
+  for (const auto& g : glyphs)
+    for (const auto& [a, anchor] : g.anchors) (a.mark ? marks : bases).insert(a.key);
+  std::set<std::string> out;
+  for (const auto& k : marks)
+    if (bases.count(k)) out.insert(k);
+  return out;
+}
+
+bool is_mark_glyph(const ParsedGlyph& g, const std::set<std::string>& paired, const GlyphClasses* classes) {
+  if (classes && !classes->mark.count(*g.name)) return false;
+  return std::any_of(g.anchors.begin(), g.anchors.end(),
+                     [&](const auto& a) { return a.first.mark && paired.count(a.first.key); });
+}
+
+fea::Anchor anchor_at(const GlyphAnchor& a) {
+  fea::Anchor out;
+  out.x = {a.x, a.vx};
+  out.y = {a.y, a.vy};
+  return out;
+}
+
+// Lookups by anchor key, "top" and then "bottom" last.
+std::vector<std::string> lookup_order(const std::map<std::string, fea::Statements>& lookups) {
+  std::vector<std::string> out;
+  for (const auto& [key, rules] : lookups)
+    if (key != "top" && key != "bottom") out.push_back(key);
+  for (const char* last : {"top", "bottom"})
+    if (lookups.count(last)) out.emplace_back(last);
+  return out;
+}
+
+}  // namespace
+
+std::optional<GlyphClasses> choose_glyph_classes(
+    const fea::Document& doc, const std::optional<std::vector<std::pair<std::string, std::string>>>& categories) {
+  for (const auto& st : doc.statements) {
+    const auto* table = std::get_if<fea::TableBlock>(&st.node);
+    if (!table || table->tag != "GDEF") continue;
+    for (const auto& inner : table->statements) {
+      const auto* def = std::get_if<fea::GdefGlyphClasses>(&inner.node);
+      if (!def) continue;
+      GlyphClasses out;
+      out.from_feature_code = true;
+      auto fill = [&](const std::shared_ptr<const fea::GlyphSet>& set, std::set<std::string>& into) {
+        if (set)
+          for (const auto& g : fea::glyphs_of(*set, doc)) into.insert(g.name);
+      };
+      fill(def->base, out.base);
+      fill(def->ligature, out.ligature);
+      fill(def->mark, out.mark);
+      fill(def->component, out.component);
+      return out;
+    }
+  }
+  if (!categories) return std::nullopt;
+  GlyphClasses out;
+  bool any = false;
+  for (const auto& [glyph, category] : *categories) {
+    std::set<std::string>* into = category == "base"       ? &out.base
+                                  : category == "ligature" ? &out.ligature
+                                  : category == "mark"     ? &out.mark
+                                  : category == "component" ? &out.component
+                                                            : nullptr;
+    if (into) into->insert(glyph);
+    any |= into || category == "unassigned";
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+void add_glyph_class_definition(fea::Document& doc, const GlyphClasses& classes, const fea::GlyphMap& glyph_order) {
+  auto in_order = [&](const std::set<std::string>& names) {
+    std::vector<std::pair<uint16_t, const std::string*>> ids;
+    for (const auto& n : names)
+      if (auto id = glyph_order.ids.find(n); id != glyph_order.ids.end()) ids.emplace_back(id->second, &n);
+    std::sort(ids.begin(), ids.end());
+    fea::GlyphClass c;
+    for (const auto& [id, n] : ids) c.items.emplace_back(glyph(*n));
+    return std::make_shared<const fea::GlyphSet>(std::move(c));
+  };
+  fea::GdefGlyphClasses def;
+  def.base = in_order(classes.base);
+  def.ligature = in_order(classes.ligature);
+  def.mark = in_order(classes.mark);
+  def.component = in_order(classes.component);
+  for (auto& st : doc.statements)
+    if (auto* table = std::get_if<fea::TableBlock>(&st.node); table && table->tag == "GDEF") {
+      table->statements.push_back(make(std::move(def)));
+      return;
+    }
+  fea::TableBlock table;
+  table.tag = "GDEF";
+  table.statements.push_back(make(std::move(def)));
+  doc.statements.push_back(make(std::move(table)));
+}
+
+std::set<std::string> mark_glyphs(const AnchorInput& anchors) {
+  const auto glyphs = parse_glyphs(anchors, nullptr);
+  const auto paired = paired_keys(glyphs);
+  std::set<std::string> out;
+  for (const auto& g : glyphs)
+    if (is_mark_glyph(g, paired, anchors.classes ? &*anchors.classes : nullptr)) out.insert(*g.name);
+  return out;
+}
+
 void add_mark_features(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {
   bool want_mark = !defines_feature(doc, "mark"), want_mkmk = !defines_feature(doc, "mkmk");
   if (!want_mark && !want_mkmk) return;
-  // Each name of a glyph's list counts once, the first anchor of that name.
-  auto first_of_name = [](const std::vector<GlyphAnchor>& list, std::size_t i) {
-    for (std::size_t j = 0; j < i; ++j)
-      if (list[j].name == list[i].name) return false;
-    return true;
-  };
-  std::vector<uint8_t> is_mark(glyph_order.names.size());  // by glyph id: has an "_x" anchor
-  std::set<std::string> classes;                           // anchor names with a mark
+  const GlyphClasses* classes = anchors.classes ? &*anchors.classes : nullptr;
+  const auto glyphs = parse_glyphs(anchors, &glyph_order);
+  const auto paired = paired_keys(glyphs);
+  std::vector<uint8_t> is_mark(glyphs.size());
+  std::set<std::string> defined;  // keys with a mark class
   std::vector<fea::Statement> definitions;
-  for (const auto& [name, list] : anchors.glyphs) {
-    auto id = glyph_order.ids.find(name);
-    if (id == glyph_order.ids.end()) continue;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto& a = list[i];
-      if (a.name.size() < 2 || a.name[0] != '_' || !first_of_name(list, i)) continue;
-      is_mark[id->second] = 1;
-      std::string base_name = a.name.substr(1);
-      auto anchor = std::make_shared<fea::Anchor>();
-      anchor->x = {a.x, a.vx};
-      anchor->y = {a.y, a.vy};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const auto& g = glyphs[i];
+    if (!is_mark_glyph(g, paired, classes)) continue;
+    is_mark[i] = 1;
+    for (const auto& [a, anchor] : g.anchors) {
+      if (!a.mark || !paired.count(a.key)) continue;
       fea::MarkClassDefinition def;
-      def.glyphs = glyph_class({name});
-      def.anchor = anchor;
-      def.mark_class = "MC_" + base_name;
+      def.glyphs = glyph_class({*g.name});
+      def.anchor = std::make_shared<fea::Anchor>(anchor_at(*anchor));
+      def.mark_class = "MC_" + a.key;
       definitions.push_back(make(std::move(def)));
-      classes.insert(std::move(base_name));
+      defined.insert(a.key);
     }
   }
-  if (classes.empty()) return;
-  // One lookup per anchor name in each feature: a mark that carries two
+  if (defined.empty()) return;
+  auto attachment = [](const GlyphAnchor& at, const std::string& key) {
+    fea::MarkAttachment m;
+    m.anchor = anchor_at(at);
+    m.mark_class = fea::ClassReference{"MC_" + key, true, 0, {}};
+    return m;
+  };
+  // One lookup per anchor key in each feature: a mark that carries two
   // attaching anchors ("_bottom" and "_top.case") is in two mark classes, and
   // a lookup may hold each mark in one class only.
-  std::map<std::string, fea::Statements> onto_bases, onto_marks;  // by anchor name
-  for (const auto& [name, list] : anchors.glyphs) {
-    auto id = glyph_order.ids.find(name);
-    if (id == glyph_order.ids.end()) continue;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto& a = list[i];
-      if (a.name.empty() || a.name[0] == '_' || !classes.count(a.name) || !first_of_name(list, i)) continue;
-      fea::MarkAttachment m;
-      m.anchor.x = {a.x, a.vx};
-      m.anchor.y = {a.y, a.vy};
-      m.mark_class = fea::ClassReference{"MC_" + a.name, true, 0, {}};
-      if (is_mark[id->second]) {
+  std::map<std::string, fea::Statements> onto_bases, onto_ligatures, onto_marks;  // by anchor key
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const auto& g = glyphs[i];
+    const bool base = !is_mark[i] && (!classes || classes->base.count(*g.name));
+    const bool ligature = !is_mark[i] && (!classes || classes->ligature.count(*g.name));
+    // A ligature's components by key: anchors by component number, from 1.
+    std::map<std::string, std::map<int, const GlyphAnchor*>> components;
+    int last_component = 0;
+    for (const auto& [a, anchor] : g.anchors) {
+      if (a.mark) continue;
+      if (a.component != 0) {
+        if (!ligature) continue;
+        if (a.key.empty() || defined.count(a.key)) last_component = std::max(last_component, a.component);
+        if (defined.count(a.key)) components[a.key][a.component] = anchor;
+        continue;
+      }
+      if (!defined.count(a.key)) continue;
+      if (is_mark[i]) {
         fea::MarkMarkPos p;
-        p.base_marks = glyph(name);
-        p.marks.push_back(std::move(m));
-        onto_marks[a.name].push_back(make(std::move(p)));
-      } else {
+        p.base_marks = glyph(*g.name);
+        p.marks.push_back(attachment(*anchor, a.key));
+        onto_marks[a.key].push_back(make(std::move(p)));
+      } else if (base) {
         fea::MarkBasePos p;
-        p.bases = glyph(name);
-        p.marks.push_back(std::move(m));
-        onto_bases[a.name].push_back(make(std::move(p)));
+        p.bases = glyph(*g.name);
+        p.marks.push_back(attachment(*anchor, a.key));
+        onto_bases[a.key].push_back(make(std::move(p)));
       }
     }
+    for (const auto& [key, by_number] : components) {
+      fea::MarkLigaturePos p;
+      p.ligatures = glyph(*g.name);
+      for (int c = 1; c <= last_component; ++c) {
+        auto it = by_number.find(c);
+        if (it != by_number.end()) {
+          p.components.push_back({attachment(*it->second, key)});
+        } else {
+          fea::MarkAttachment none;
+          none.anchor.null = true;
+          p.components.push_back({std::move(none)});
+        }
+      }
+      onto_ligatures[key].push_back(make(std::move(p)));
+    }
   }
-  auto feature = [](const char* tag, const char* lookup_prefix, std::map<std::string, fea::Statements>& lookups) {
-    fea::FeatureBlock f;
-    f.tag = tag;
-    for (auto& [anchor, rules] : lookups) {
+  auto add_lookups = [](fea::FeatureBlock& f, const char* prefix, std::map<std::string, fea::Statements>& lookups) {
+    for (const auto& key : lookup_order(lookups)) {
       fea::LookupBlock block;
-      block.name = lookup_prefix + anchor;
-      block.statements = std::move(rules);
+      block.name = prefix + key;
+      block.statements = std::move(lookups[key]);
       f.statements.push_back(make(std::move(block)));
     }
-    return f;
   };
-  bool add_mark = want_mark && !onto_bases.empty(), add_mkmk = want_mkmk && !onto_marks.empty();
+  const bool add_mark = want_mark && (!onto_bases.empty() || !onto_ligatures.empty());
+  const bool add_mkmk = want_mkmk && !onto_marks.empty();
   if (!add_mark && !add_mkmk) return;
   doc.statements.reserve(doc.statements.size() + definitions.size() + 2);
   for (auto& d : definitions) doc.statements.push_back(std::move(d));
-  if (add_mark) doc.statements.push_back(make(feature("mark", "mark2base_", onto_bases)));
-  if (add_mkmk) doc.statements.push_back(make(feature("mkmk", "mark2mark_", onto_marks)));
+  if (add_mark) {
+    fea::FeatureBlock mark;
+    mark.tag = "mark";
+    add_lookups(mark, "mark2base_", onto_bases);
+    add_lookups(mark, "mark2liga_", onto_ligatures);
+    doc.statements.push_back(make(std::move(mark)));
+  }
+  if (add_mkmk) {
+    fea::FeatureBlock mkmk;
+    mkmk.tag = "mkmk";
+    add_lookups(mkmk, "mark2mark_", onto_marks);
+    doc.statements.push_back(make(std::move(mkmk)));
+  }
 }
 
 void add_curs_feature(fea::Document& doc, const AnchorInput& anchors, const fea::GlyphMap& glyph_order) {

@@ -194,7 +194,11 @@ InputGlyph notdef_glyph(const StaticFontInput& in) {
   const double upm = in.units_per_em;
   g.advance = std::round(upm * 0.5);
   const double stem = std::round(upm * 0.05);
-  const double x0 = stem, x1 = g.advance - stem, y0 = 0, y1 = std::round(in.ascender > 0 ? in.ascender : upm * 0.7);
+  // From the descender to the ascender, as other compilers of UFO sources
+  // draw it; from the baseline to 0.7 em where the two make no box.
+  double y0 = std::round(in.descender), y1 = std::round(in.ascender);
+  if (y1 - y0 <= 2 * stem) y0 = 0, y1 = std::round(upm * 0.7);
+  const double x0 = stem, x1 = g.advance - stem;
   auto box = [](double a, double b, double c, double d, bool ccw) {
     InputContour k;
     if (ccw) k.points = {{a, b}, {c, b}, {c, d}, {a, d}};

@@ -39,7 +39,7 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
     values.push_back(master.value);
   }
   if (!at_default) return fail("valeur variable : aucune valeur à l'emplacement par défaut des axes");
-  layout::VariableValue out{*at_default, std::nullopt};
+  layout::VariableValue out{*at_default, layout::no_variation};
   if (std::all_of(values.begin(), values.end(), [&](double v) { return v == *at_default; })) return out;
 
   auto& model = models_[locations];
@@ -62,6 +62,13 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
   }
   out.row = it->second;
   return out;
+}
+
+Result<std::pair<uint16_t, double>> LayoutValueStore::axis_position(const std::string& tag, double user) const {
+  const auto axis = std::find_if(axes_.begin(), axes_.end(), [&](const AxisSpace& a) { return a.tag == tag; });
+  if (axis == axes_.end()) return fail(fmt::format("jeu de conditions : l'axe {} n'existe pas dans la fonte", tag));
+  const double held = std::isfinite(user) ? std::clamp(user, axis->user_min, axis->user_max) : axis->user_default;
+  return std::pair{static_cast<uint16_t>(axis - axes_.begin()), axis->normalize(axis->to_design(held))};
 }
 
 std::optional<std::vector<uint8_t>> LayoutValueStore::store() const {

@@ -19,6 +19,7 @@ class LayoutValueStore : public layout::VariableValues {
   explicit LayoutValueStore(std::vector<AxisSpace> axes);
   Result<layout::VariableValue> resolve(const fea::VariableScalar& scalar) override;
   std::optional<std::vector<uint8_t>> store() const override;
+  Result<std::pair<uint16_t, double>> axis_position(const std::string& tag, double user) const override;
 
   // The user location of a design location (one value per axis), as the
   // scalars of the font's own kerning and anchors give it.

@@ -145,12 +145,17 @@ TextLayoutOps text_layout_ops(std::shared_ptr<const LoadedFont> font) {
   ops.glyph_path = [font](uint32_t id, const std::vector<AxisSetting>& location) {
     return compiled_glyph_path(*font, id, location);
   };
-  ops.supports_char = [font](char32_t c) {
+  ops.supports_char = [font](char32_t c, const std::vector<AxisSetting>& location) {
     std::string text;
     unicode::append_utf8(text, c);
-    const std::vector<ShapedGlyph> glyphs = shape_run(*font, text, {}, {});
-    return !glyphs.empty() &&
-           std::none_of(glyphs.begin(), glyphs.end(), [](const ShapedGlyph& g) { return g.glyph_id == 0; });
+    const std::vector<ShapedGlyph> glyphs = shape_run(*font, text, {}, location);
+    if (glyphs.empty() ||
+        std::any_of(glyphs.begin(), glyphs.end(), [](const ShapedGlyph& g) { return g.glyph_id == 0; }))
+      return false;
+    if (unicode::is_white_space(c)) return true;
+    return std::any_of(glyphs.begin(), glyphs.end(), [&](const ShapedGlyph& g) {
+      return !compiled_glyph_path(*font, g.glyph_id, location).empty();
+    });
   };
   return ops;
 }

@@ -70,8 +70,10 @@ struct TextLayoutOps {
                                          const std::vector<AxisSetting>&)>
       shape_run;
   std::function<Path(uint32_t glyph_id, const std::vector<AxisSetting>&)> glyph_path;
-  // Whether the font draws the character: it shapes to glyphs none of which is .notdef.
-  std::function<bool(char32_t)> supports_char;
+  // Whether the font draws the character at the location: it shapes alone to
+  // glyphs none of which is .notdef, and it is white space or one of its
+  // glyphs has an outline there.
+  std::function<bool(char32_t, const std::vector<AxisSetting>&)> supports_char;
 };
 
 // The five operations over a shared loaded font.

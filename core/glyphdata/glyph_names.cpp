@@ -10,7 +10,7 @@ namespace quillora {
 namespace {
 
 bool is_ascii_letter(uint32_t cp) { return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'); }
-bool in(uint32_t cp, uint32_t lo, uint32_t hi) { return cp >= lo && cp <= hi; }
+bool in_block(uint32_t cp, uint32_t lo, uint32_t hi) { return cp >= lo && cp <= hi; }
 
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -175,15 +175,15 @@ CharScript char_script(uint32_t cp) {
   if (!is_scalar_value(cp)) return CharScript::Other;
   if (is_ascii_letter(cp) || cp == 0x00AA || cp == 0x00BA || cp == 0x2071 || cp == 0x207F) return CharScript::Latin;
   if (cp == 0x037E || cp == 0x0387) return CharScript::Common;
-  if (in(cp, 0xFB00, 0xFB06) || in(cp, 0x1E00, 0x1EFF) || in(cp, 0xAB30, 0xAB6F) || in(cp, 0x2C60, 0x2C7F) ||
-      in(cp, 0x0250, 0x02AF) || in(cp, 0x1D00, 0x1DBF) || in(cp, 0x2090, 0x209C) || in(cp, 0xA720, 0xA7FF))
+  if (in_block(cp, 0xFB00, 0xFB06) || in_block(cp, 0x1E00, 0x1EFF) || in_block(cp, 0xAB30, 0xAB6F) || in_block(cp, 0x2C60, 0x2C7F) ||
+      in_block(cp, 0x0250, 0x02AF) || in_block(cp, 0x1D00, 0x1DBF) || in_block(cp, 0x2090, 0x209C) || in_block(cp, 0xA720, 0xA7FF))
     return CharScript::Latin;
-  if (in(cp, 0x00C0, 0x024F) && cp != 0x00D7 && cp != 0x00F7) return CharScript::Latin;
-  if (in(cp, 0x0370, 0x03FF) || in(cp, 0x1F00, 0x1FFF)) return CharScript::Greek;
-  if (in(cp, 0xA640, 0xA69F) || in(cp, 0x0400, 0x052F) || in(cp, 0x2DE0, 0x2DFF) || in(cp, 0x1C80, 0x1C8F))
+  if (in_block(cp, 0x00C0, 0x024F) && cp != 0x00D7 && cp != 0x00F7) return CharScript::Latin;
+  if (in_block(cp, 0x0370, 0x03FF) || in_block(cp, 0x1F00, 0x1FFF)) return CharScript::Greek;
+  if (in_block(cp, 0xA640, 0xA69F) || in_block(cp, 0x0400, 0x052F) || in_block(cp, 0x2DE0, 0x2DFF) || in_block(cp, 0x1C80, 0x1C8F))
     return CharScript::Cyrillic;
   if (cp < 0x0530) return CharScript::Common;
-  if (unicode::is_alphabetic(cp) && !in(cp, 0x2000, 0x2FFF)) return CharScript::Other;
+  if (unicode::is_alphabetic(cp) && !in_block(cp, 0x2000, 0x2FFF)) return CharScript::Other;
   return CharScript::Common;
 }
 

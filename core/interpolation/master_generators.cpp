@@ -17,7 +17,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Halves away from zero.
-double round_unit(double v) { return std::round(v); }
+double round_generated_unit(double v) { return std::round(v); }
 
 // The layer's drawing mapped through t, its components keeping their matrix
 // with the offset moved as `offset` says (their base glyph is changed in its
@@ -93,9 +93,9 @@ const auto kNothing = [](Font&, const std::string&) {};
 
 BrushChange widen_brush_by_offset(double dx, double dy) {
   return [dx, dy](Brush& b) {
-    b.min = round_unit(std::max(b.min + 2 * dx, 1.0));
-    b.max = round_unit(std::max(b.max + 2 * dx, b.min));
-    if (b.nib == Nib::Broad) b.edge = round_unit(std::max(b.edge + 2 * dy, 1.0));
+    b.min = round_generated_unit(std::max(b.min + 2 * dx, 1.0));
+    b.max = round_generated_unit(std::max(b.max + 2 * dx, b.min));
+    if (b.nib == Nib::Broad) b.edge = round_generated_unit(std::max(b.edge + 2 * dy, 1.0));
   };
 }
 
@@ -126,8 +126,8 @@ bool adjust_layer_brush(Layer& layer, const BrushChange& change, bool adjust_end
       const Node& next = c.nodes[neighbour];
       const double distance = std::hypot(next.x - node.x, next.y - node.y);
       if (distance <= std::fabs(d) + 1) continue;
-      node.x = round_unit(node.x + d * (next.x - node.x) / distance);
-      node.y = round_unit(node.y + d * (next.y - node.y) / distance);
+      node.x = round_generated_unit(node.x + d * (next.x - node.x) / distance);
+      node.y = round_generated_unit(node.y + d * (next.y - node.y) / distance);
     }
   }
   return true;
@@ -170,17 +170,17 @@ Result<GeneratedMaster> make_width_master(Font& font, std::string_view source_id
   };
   const auto change = [&](Layer& layer) {
     transform_drawing(layer, Affine{factor, 0, 0, 1, 0, 0}, [factor](Affine& t) { t.dx *= factor; });
-    layer.width = round_unit(layer.width * factor);
+    layer.width = round_generated_unit(layer.width * factor);
     if (std::fabs(correction) > 0.25 && !layer.contours.empty()) embolden_layer(layer, correction, 0);
     round_layer_coordinates(layer);
   };
   const auto finish = [factor](Font& work, const std::string& id) {
     Master& m = *std::find_if(work.masters.begin(), work.masters.end(), [&](const Master& x) { return x.id == id; });
     for (auto& [first, seconds] : m.kerning)
-      for (auto& [second, value] : seconds) value = round_unit(value * factor);
+      for (auto& [second, value] : seconds) value = round_generated_unit(value * factor);
   };
   return generate_master(
-      font, source_id, name, {"wdth", "Width", 100}, [factor](double v) { return round_unit(v * factor); }, false,
+      font, source_id, name, {"wdth", "Width", 100}, [factor](double v) { return round_generated_unit(v * factor); }, false,
       progress, prepare, change, finish);
 }
 

@@ -13,19 +13,19 @@
 namespace quillora::lua {
 namespace {
 
-bool english() { return core_messages_english; }
+bool sandbox_english() { return core_messages_english; }
 
 void disabled_body(Call& call) {
   call.fail(bilingual("{} est désactivé dans Quillora", "{} is disabled in Quillora", call.name()));
 }
 
 void disabled_string_dump_body(Call& call) {
-  call.fail(english() ? "string.dump is disabled in Quillora (Lua bytecode is not accepted)"
+  call.fail(sandbox_english() ? "string.dump is disabled in Quillora (Lua bytecode is not accepted)"
                       : "string.dump est désactivé dans Quillora (le bytecode Lua n'est pas accepté)");
 }
 
 void refuse_gc_body(Call& call) {
-  call.fail(english() ? "setmetatable: __gc is disabled in Quillora"
+  call.fail(sandbox_english() ? "setmetatable: __gc is disabled in Quillora"
                       : "setmetatable : __gc est désactivé dans Quillora");
 }
 
@@ -193,7 +193,7 @@ void install_sandbox(lua_State* L, RunState& run) {
 
   set_library_function(L, run, "string", "dump", "string.dump", disabled_string_dump_body);
 
-  if (english()) lua_pushliteral(L, "load: Quillora only accepts Lua source text, not bytecode");
+  if (sandbox_english()) lua_pushliteral(L, "load: Quillora only accepts Lua source text, not bytecode");
   else lua_pushliteral(L, "load : Quillora n'accepte que du texte Lua, pas du bytecode");
   lua_getglobal(L, "load");
   lua_getglobal(L, "select");

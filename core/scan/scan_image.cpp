@@ -123,23 +123,39 @@ Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes) {
   return grey_from_rows(state);
 }
 
-Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image) {
-  if (image.width == 0 || image.height == 0 ||
-      image.pixels.size() != std::size_t(image.width) * image.height)
+namespace {
+
+Result<std::vector<std::uint8_t>> encode_png_format(std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                                             std::size_t channels, const std::vector<std::uint8_t>& pixels) {
+  if (width == 0 || height == 0 || pixels.size() != std::size_t(width) * height * channels)
     return fail("Invalid image size");
   png_image out{};
   out.version = PNG_IMAGE_VERSION;
-  out.width = image.width;
-  out.height = image.height;
-  out.format = PNG_FORMAT_GRAY;
+  out.width = width;
+  out.height = height;
+  out.format = format;
   png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&out, nullptr, &size, 0, image.pixels.data(), 0, nullptr))
-    return fail(out.message);
+  if (!png_image_write_to_memory(&out, nullptr, &size, 0, pixels.data(), 0, nullptr)) return fail(out.message);
   std::vector<std::uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr))
-    return fail(out.message);
+  if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) return fail(out.message);
   bytes.resize(size);
   return bytes;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image) {
+  return encode_png_format(image.width, image.height, PNG_FORMAT_GRAY, 1, image.pixels);
+}
+
+Result<std::vector<std::uint8_t>> encode_rgb_png(std::uint32_t width, std::uint32_t height,
+                                                 const std::vector<std::uint8_t>& pixels) {
+  return encode_png_format(width, height, PNG_FORMAT_RGB, 3, pixels);
+}
+
+Result<std::vector<std::uint8_t>> encode_rgba_png(std::uint32_t width, std::uint32_t height,
+                                                  const std::vector<std::uint8_t>& pixels) {
+  return encode_png_format(width, height, PNG_FORMAT_RGBA, 4, pixels);
 }
 
 GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height) {

@@ -56,6 +56,13 @@ GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t w
 // An 8-bit greyscale PNG file of the picture.
 Result<std::vector<std::uint8_t>> encode_grey_png(const GreyImage& image);
 
+// An 8-bit RGB (3 bytes a pixel) or RGBA (4 bytes, not premultiplied) PNG
+// file of width × height pixels, rows top first; fails with libpng's message.
+Result<std::vector<std::uint8_t>> encode_rgb_png(std::uint32_t width, std::uint32_t height,
+                                                 const std::vector<std::uint8_t>& pixels);
+Result<std::vector<std::uint8_t>> encode_rgba_png(std::uint32_t width, std::uint32_t height,
+                                                  const std::vector<std::uint8_t>& pixels);
+
 // The picture's pixels when its PNG decodes to exactly w × h; none otherwise.
 std::optional<GreyImage> decode_scan_image(const ScanImage& image);
 

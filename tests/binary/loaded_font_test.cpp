@@ -263,8 +263,8 @@ TEST(Shaping, LocationsAndLayoutTable) {
   EXPECT_EQ(ops.extents(), loaded_font_extents(*font));
   EXPECT_EQ(ops.shape_run("AVA", {}, {}), base);
   EXPECT_EQ(ops.glyph_path(base[0].glyph_id, {}), compiled_glyph_path(*font, base[0].glyph_id, {}));
-  EXPECT_TRUE(ops.supports_char(U'A'));
-  EXPECT_FALSE(ops.supports_char(U'\u05D0'));
+  EXPECT_TRUE(ops.supports_char(U'A', {}));
+  EXPECT_FALSE(ops.supports_char(U'\u05D0', {}));
 }
 
 }  // namespace

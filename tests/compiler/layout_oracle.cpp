@@ -370,3 +370,80 @@ TEST(LayoutOracle, SplitSubtablesShapeAsFeaLibBuildsThem) {
     }
   }
 }
+
+// Variation blocks of several features, on one condition set and on two: each
+// feature varies where its block says, as HarfBuzz shapes the font (a record
+// per condition set carries every feature that varies under it).
+TEST(LayoutOracle, VariationBlocksOfSeveralFeaturesApplyWhereTheirConditionsHold) {
+  auto hb = find_program("hb-shape");
+  if (!hb) GTEST_SKIP() << "hb-shape is not installed";
+  const std::vector<std::string> names = {".notdef", "A", "V", "a", "b", "c", "d", "e", "f", "acutecomb"};
+  StaticFontInput in;
+  in.names.family = "Variations";
+  in.vendor_id = "QLRA";
+  const uint32_t unicodes[] = {0, 'A', 'V', 'a', 'b', 'c', 'd', 'e', 'f', 0x301};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    in.glyphs.push_back({names[i], i ? std::vector<uint32_t>{unicodes[i]} : std::vector<uint32_t>{},
+                         names[i] == "acutecomb" ? 0.0 : 500.0, {}, {}});
+  InputContour box;
+  box.points = {{50, 0, PointType::Line}, {450, 0, PointType::Line}, {450, 700, PointType::Line}, {50, 700, PointType::Line}};
+  in.glyphs[0].contours.push_back(box);
+  auto base = build_static_ttf(in, {});
+  ASSERT_TRUE(base) << base.error();
+  const std::string code = R"(languagesystem DFLT dflt;
+languagesystem latn dflt;
+conditionset heavy { wght 600 1000; } heavy;
+conditionset light { wght 200 400; } light;
+feature liga { sub a by b; } liga;
+variation liga heavy { sub c by d; } liga;
+variation rclt light { sub e by f; } rclt;
+feature kern { pos A V -20; } kern;
+variation kern heavy { pos A A -40; } kern;
+variation mark heavy {
+    markClass acutecomb <anchor 0 500> @TOP;
+    pos base A <anchor 250 700> mark @TOP;
+} mark;
+)";
+  auto order = *fea::make_glyph_map(names);
+  fea::ParseOptions po;
+  po.glyph_map = &order;
+  auto parsed = fea::parse_feature_text(code, "variations.fea", po);
+  ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics)) << first_error(parsed.diagnostics)->message;
+  var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}});
+  layout::LayoutOptions options;
+  options.variable_values = &values;
+  auto layout = layout::build_layout_tables(*parsed.document, order, options);
+  ASSERT_TRUE(layout) << layout.error();
+  auto tables = sfnt_tables(*base);
+  tables["GSUB"] = *layout->gsub;
+  tables["GPOS"] = *layout->gpos;
+  if (layout->gdef) tables["GDEF"] = *layout->gdef;
+  tables["fvar"] = var::build_fvar({{"wght", 200, 200, 1000, false, 256}}, {});
+  TempDir dir;
+  const auto path = dir.path() / "variations.ttf";
+  write(path, assemble_sfnt(tables));
+  if (auto ots = find_program("ots-sanitize")) {
+    auto r = run_process({.program = ots->string(), .args = {path.string()}, .time_limit = std::chrono::seconds(60)});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded()) << r->err << r->out;
+  }
+  const struct {
+    const char* weight;
+    const char* text;
+    const char* shaped;
+  } cases[] = {
+      {"800", "ac", "[b=0+500|d=1+500]"},
+      {"300", "ac", "[b=0+500|c=1+500]"},
+      {"800", "e", "[e=0+500]"},
+      {"300", "e", "[f=0+500]"},
+      {"800", "AVAA", "[A=0+480|V=1+500|A=2+460|A=3+500]"},
+      {"300", "AVAA", "[A=0+480|V=1+500|A=2+500|A=3+500]"},
+      {"800", "A\u0301", "[A=0+500|acutecomb=0@-250,200+0]"},
+      {"300", "A\u0301", "[A=0+500|acutecomb=0+0]"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_process({.program = hb->string(), .args = {path.string(), c.text, std::string("--variations=wght=") + c.weight}});
+    ASSERT_TRUE(r && r->succeeded());
+    EXPECT_EQ(r->out, std::string(c.shaped) + "\n") << "wght=" << c.weight << " " << c.text;
+  }
+}

@@ -6,8 +6,10 @@
 #include <set>
 
 #include "compiler/fea/parser.h"
+#include "compiler/fea/printer.h"
 #include "compiler/layout/layout_build.h"
 #include "compiler/layout/otl_tables.h"
+#include "compiler/variable/layout_values.h"
 #include "split_cases.h"
 
 using namespace quillora;
@@ -67,6 +69,22 @@ std::vector<uint16_t> coverage(const B& t, std::size_t at) {
 }
 
 B packed(const TablePtr& t) { return *pack(*t); }
+
+// GDEF's glyph classes by glyph id (class 0 left out).
+std::map<uint16_t, uint16_t> gdef_glyph_classes(const B& d) {
+  std::map<uint16_t, uint16_t> classes;
+  std::size_t cd = u16(d, 4);
+  if (cd == 0) return classes;
+  if (u16(d, cd) == 1) {
+    for (std::size_t i = 0; i < u16(d, cd + 4); ++i)
+      if (uint16_t c = u16(d, cd + 6 + 2 * i)) classes[static_cast<uint16_t>(u16(d, cd + 2) + i)] = c;
+  } else {
+    for (std::size_t i = 0; i < u16(d, cd + 2); ++i)
+      for (uint32_t x = u16(d, cd + 4 + 6 * i); x <= u16(d, cd + 6 + 6 * i); ++x)
+        classes[static_cast<uint16_t>(x)] = u16(d, cd + 8 + 6 * i);
+  }
+  return classes;
+}
 
 }  // namespace
 
@@ -333,16 +351,7 @@ TEST(LayoutGpos, CursiveAndMarkAttachment) {
   EXPECT_EQ(u16(g, attach + 4), 0);  // the second has no anchor
   // GDEF classes inferred: bases 1, ligature 2, marks 3.
   ASSERT_TRUE(t->gdef);
-  const B& d = *t->gdef;
-  std::size_t cd = u16(d, 4);
-  ASSERT_NE(cd, 0u);
-  std::map<uint16_t, uint16_t> classes;
-  if (u16(d, cd) == 1) {
-    for (std::size_t i = 0; i < u16(d, cd + 4); ++i) classes[u16(d, cd + 2) + i] = u16(d, cd + 6 + 2 * i);
-  } else {
-    for (std::size_t i = 0; i < u16(d, cd + 2); ++i)
-      for (uint32_t x = u16(d, cd + 4 + 6 * i); x <= u16(d, cd + 6 + 6 * i); ++x) classes[x] = u16(d, cd + 8 + 6 * i);
-  }
+  auto classes = gdef_glyph_classes(*t->gdef);
   EXPECT_EQ(classes[1], 1);
   EXPECT_EQ(classes[27], 2);
   EXPECT_EQ(classes[29], 3);
@@ -489,6 +498,51 @@ TEST(LayoutTables, ErrorsAreReported) {
   EXPECT_FALSE(nothing->gsub || nothing->gpos || nothing->gdef);
 }
 
+// Variation blocks: in a font without axes their lookups are built but are in
+// no feature, and GSUB stays version 1.0; in a variable font a condition set
+// that names an axis the font lacks, or runs backwards, is refused.
+TEST(LayoutTables, VariationBlocksWithoutAxesAndTheirErrors) {
+  const std::string blocks = "lookup heavy { sub A by B; } heavy;\n%SET%\nvariation rvrn bold { lookup heavy; sub C by D; } rvrn;\n";
+  auto with = [&](const std::string& set) {
+    std::string text = blocks;
+    text.replace(text.find("%SET%"), 5, set);
+    return text;
+  };
+  auto plain = build(with("conditionset bold { wght 700 900; } bold;"));
+  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_TRUE(plain->gsub);
+  const B& g = *plain->gsub;
+  EXPECT_EQ(u32(g, 0), 0x00010000u);
+  EXPECT_EQ(lookup_count(g), 2u);
+  EXPECT_EQ(u16(g, u16(g, 6)), 0);  // no feature record
+
+  auto order = glyph_order();
+  const struct {
+    const char* set;
+    const char* error;  // empty: built
+  } cases[] = {{"conditionset bold { wght 700 900; } bold;", ""},
+               {"conditionset bold { wdth 70 90; } bold;", "wdth"},
+               {"conditionset bold { wght 900 700; } bold;", "minimum above its maximum"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    fea::ParseOptions po;
+    po.glyph_map = &order;
+    auto parsed = fea::parse_feature_text(with(c.set), "test.fea", po);
+    ASSERT_TRUE(parsed.document && !has_errors(parsed.diagnostics));
+    var::LayoutValueStore values({{"Weight", "wght", false, 200, 200, 1000, 200, 200, 1000, {}}});
+    LayoutOptions options;
+    options.variable_values = &values;
+    auto t = build_layout_tables(*parsed.document, order, options);
+    if (!*c.error) {
+      ASSERT_TRUE(t) << t.error();
+      EXPECT_EQ(u32(*t->gsub, 0), 0x00010001u);
+    } else {
+      ASSERT_FALSE(t);
+      EXPECT_NE(t.error().find(c.error), std::string::npos) << t.error();
+    }
+  }
+}
+
 TEST(LayoutUfoFeatures, KernExceptionsComeBeforeGroupPairs) {
   auto order = glyph_order();
   KerningInput k;
@@ -557,13 +611,13 @@ TEST(LayoutUfoFeatures, MarkAndMkmkFromAnchors) {
   auto t = build_layout_tables(doc, order);
   ASSERT_TRUE(t) << t.error();
   const B& g = *t->gpos;
-  // mark: one lookup for bottom, one for top; mkmk: one for top.
+  // mark: one lookup for top, then one for bottom; mkmk: one for top.
   ASSERT_EQ(lookup_count(g), 3u);
   struct Expected {
     uint16_t type;
     std::vector<uint16_t> marks, bases;
-  } expected[] = {{4, {31}, {1}},          // dotbelow onto A (only A is a base)
-                  {4, {29, 30}, {1}},      // acute, grave onto A
+  } expected[] = {{4, {29, 30}, {1}},      // acute, grave onto A (only A is a base)
+                  {4, {31}, {1}},          // dotbelow onto A
                   {6, {29, 30}, {29}}};    // onto acute, which carries top
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -642,16 +696,107 @@ TEST(LayoutUfoFeatures, MarkWithTwoAttachingAnchors) {
   auto t = build_layout_tables(doc, order);
   ASSERT_TRUE(t) << t.error();
   const B& g = *t->gpos;
-  ASSERT_EQ(lookup_count(g), 3u);  // mark: bottom, top.case; mkmk: top.case
+  ASSERT_EQ(lookup_count(g), 3u);  // mark: top.case, then bottom; mkmk: top.case
   auto marks_of = [&](std::size_t i) {
     std::size_t st = lookup(g, i).subtables.at(0);
     return coverage(g, st + u16(g, st + 2));
   };
-  EXPECT_EQ(marks_of(0), (std::vector<uint16_t>{31}));
-  EXPECT_EQ(marks_of(1), (std::vector<uint16_t>{29, 31}));
+  EXPECT_EQ(marks_of(0), (std::vector<uint16_t>{29, 31}));
+  EXPECT_EQ(marks_of(1), (std::vector<uint16_t>{31}));
   EXPECT_EQ(marks_of(2), (std::vector<uint16_t>{29, 31}));
-  std::size_t st = lookup(g, 1).subtables.at(0);
+  std::size_t st = lookup(g, 0).subtables.at(0);
   EXPECT_EQ(coverage(g, st + u16(g, st + 4)), (std::vector<uint16_t>{1, 2}));  // A and B
+}
+
+// The classes that decide the marks: the feature code's GlyphClassDef, else
+// the categories, else none (the anchors decide).
+TEST(LayoutUfoFeatures, GlyphClassesFromGlyphClassDefThenCategories) {
+  auto order = glyph_order();
+  using Categories = std::optional<std::vector<std::pair<std::string, std::string>>>;
+  const Categories categories = std::vector<std::pair<std::string, std::string>>{
+      {"A", "base"}, {"acute", "mark"}, {"f_i", "ligature"}, {"grave", "component"}, {"B", "unassigned"}};
+  const struct {
+    const char* label;
+    std::string code;
+    Categories categories;
+    std::optional<std::set<std::string>> marks;  // none: the anchors decide
+    bool from_feature_code;
+  } cases[] = {
+      {"GlyphClassDef over the categories", "table GDEF { GlyphClassDef [A acute], [f_i], [grave], ; } GDEF;",
+       categories, std::set<std::string>{"grave"}, true},
+      {"GlyphClassDef with a named class", "@M = [dotbelow grave];\ntable GDEF { GlyphClassDef , , @M, ; } GDEF;",
+       std::nullopt, std::set<std::string>{"dotbelow", "grave"}, true},
+      {"a GDEF table without GlyphClassDef leaves the categories",
+       "table GDEF { LigatureCaretByPos f_i 300; } GDEF;", categories, std::set<std::string>{"acute"}, false},
+      {"categories alone", "", categories, std::set<std::string>{"acute"}, false},
+      {"only unassigned glyphs: classes that hold nothing", "",
+       std::vector<std::pair<std::string, std::string>>{{"A", "unassigned"}}, std::set<std::string>{}, false},
+      {"unknown categories only", "", std::vector<std::pair<std::string, std::string>>{{"A", "letter"}}, std::nullopt, false},
+      {"neither", "", std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fea::ParseOptions options;
+    options.glyph_map = &order;
+    auto parsed = fea::parse_feature_text(c.code, "test.fea", options);
+    ASSERT_TRUE(parsed.document);
+    auto classes = choose_glyph_classes(*parsed.document, c.categories);
+    ASSERT_EQ(classes.has_value(), c.marks.has_value());
+    if (!classes) continue;
+    EXPECT_EQ(classes->mark, *c.marks);
+    EXPECT_EQ(classes->from_feature_code, c.from_feature_code);
+  }
+  auto both = choose_glyph_classes({}, categories);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->base, (std::set<std::string>{"A"}));
+  EXPECT_EQ(both->ligature, (std::set<std::string>{"f_i"}));
+  EXPECT_EQ(both->component, (std::set<std::string>{"grave"}));
+}
+
+// With classes, a base that carries a mark's anchor ("_bottom" on E) stays a
+// base: it takes marks and is no mark itself; only the mark class attaches
+// as marks, ligatures take marks by component ("top_1", "_2" for a
+// component without marks), and a glyph in no class attaches nothing.
+// Without classes, the paired "_" anchors make the marks.
+TEST(LayoutUfoFeatures, MarksBasesAndLigaturesFollowTheGlyphClasses) {
+  auto order = glyph_order();
+  AnchorInput a;
+  a.glyphs = {{"A", {{"top", 250, 700}, {"bottom", 250, 0}}},
+              {"B", {{"top", 200, 700}}},
+              {"E", {{"top", 260, 700}, {"_bottom", 300, 0}}},
+              {"Z", {{"_nowhere", 1, 1}, {"top", 2, 2}}},
+              // names that say nothing usable are passed over
+              {"f_i", {{"top_1", 100, 700}, {"top_2", 400, 560}, {"top_0", 1, 1}, {"_top_1", 1, 1}, {"top_5000", 1, 1}}},
+              {"f_f_i", {{"top_1", 90, 700}, {"_2", 0, 0}, {"top_3", 500, 560}}},
+              {"acute", {{"_top", 100, 500}, {"top", 100, 800}}},
+              {"dotbelow", {{"_bottom", 50, -10}}}};
+  EXPECT_EQ(mark_glyphs(a), (std::set<std::string>{"E", "acute", "dotbelow"}));  // Z's "_nowhere" pairs with nothing
+
+  a.classes = GlyphClasses{{"A", "E", "Z"}, {"f_i", "f_f_i"}, {"acute", "dotbelow"}, {}, false};
+  EXPECT_EQ(mark_glyphs(a), (std::set<std::string>{"acute", "dotbelow"}));
+  fea::Document doc;
+  add_glyph_class_definition(doc, *a.classes, order);
+  add_mark_features(doc, a, order);
+  const std::string code = fea::to_fea(doc);
+  for (const char* want : {"GlyphClassDef [A E Z], [f_i f_f_i], [acute dotbelow], [];",
+                           "markClass [acute] <anchor 100 500> @MC_top;", "pos base E <anchor 260 700> mark @MC_top;",
+                           "pos ligature f_i <anchor 100 700> mark @MC_top ligComponent <anchor 400 560> mark @MC_top;",
+                           "pos ligature f_f_i <anchor 90 700> mark @MC_top ligComponent <anchor NULL> ligComponent "
+                           "<anchor 500 560> mark @MC_top;",
+                           "pos mark acute <anchor 100 800> mark @MC_top;"})
+    EXPECT_NE(code.find(want), std::string::npos) << want << "\n" << code;
+  for (const char* unwanted : {"markClass [E]", "pos base B", "pos base f_i", "lookup mark2base_nowhere"})
+    EXPECT_EQ(code.find(unwanted), std::string::npos) << unwanted << "\n" << code;
+
+  auto t = build_layout_tables(doc, order);
+  ASSERT_TRUE(t) << t.error();
+  ASSERT_TRUE(t->gdef);
+  auto classes = gdef_glyph_classes(*t->gdef);
+  const auto id = [&](const char* name) { return order.ids.find(name)->second; };
+  EXPECT_EQ(classes[id("E")], 1);
+  EXPECT_EQ(classes[id("f_f_i")], 2);
+  EXPECT_EQ(classes[id("dotbelow")], 3);
+  EXPECT_EQ(classes.count(id("B")), 0u);  // in no class: GDEF says nothing of it
 }
 
 TEST(LayoutTables, FeatureParametersGetNameIds) {

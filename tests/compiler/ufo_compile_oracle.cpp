@@ -134,15 +134,20 @@ TEST(UfoCompileOracle, MastersAgreeWithFontmake) {
   }
 }
 
-// A fixture with stacked marks, kerning groups on both sides and exceptions,
-// a composite in a group, and feature code that includes a file from the
-// folder holding the package: our font shapes every string of the table as
-// fontmake's does.
-TEST(UfoCompileOracle, MarksAndKerningShapeAsFontmake) {
+// One line of shaping to compare: what it shows, the text and the language
+// it is shaped in (empty: hb-shape's default).
+struct ShapedCase {
+  const char* label;
+  const char* text;
+  const char* language = "";
+};
+
+// Builds the UFO by us and by fontmake and shapes every case with both: the
+// same glyphs, advances and offsets.
+void expect_shaping_as_fontmake(const std::string& ufo, const std::vector<ShapedCase>& cases) {
   auto fontmake = find_program("fontmake");
   auto hb = find_program("hb-shape");
   if (!fontmake || !hb) GTEST_SKIP() << "fontmake or hb-shape is not installed";
-  const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo";
   TempDir dir;
   auto input = open_compiler_input(ufo);
   ASSERT_TRUE(input) << input.error().display();
@@ -160,10 +165,23 @@ TEST(UfoCompileOracle, MarksAndKerningShapeAsFontmake) {
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->succeeded()) << o->out << o->err;
   }
-  const struct {
-    const char* label;
-    const char* text;
-  } cases[] = {
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {ours.string(), c.text};
+    if (*c.language) args.push_back(std::string("--language=") + c.language);
+    auto a = run_process({.program = hb->string(), .args = args});
+    args[0] = theirs.string();
+    auto b = run_process({.program = hb->string(), .args = args});
+    ASSERT_TRUE(a && b && a->succeeded() && b->succeeded());
+    EXPECT_EQ(a->out, b->out) << c.label << ": " << c.text;
+  }
+}
+
+// A fixture with stacked marks, kerning groups on both sides and exceptions,
+// a composite in a group, and feature code that includes a file from the
+// folder holding the package: our font shapes every string of the table as
+// fontmake's does.
+TEST(UfoCompileOracle, MarksAndKerningShapeAsFontmake) {
+  expect_shaping_as_fontmake(std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo", {
       {"glyph exception over group pair", "AV"},
       {"group pair through a composite", "\u00C1V"},
       {"glyph exception over group-glyph pair", "\u00C1T"},
@@ -188,11 +206,27 @@ TEST(UfoCompileOracle, MarksAndKerningShapeAsFontmake) {
       {"two-anchor mark beside one above", "i\u0301\u0323"},
       {"ligature from the included file", "fi"},
       {"no pair", "oo"},
-  };
-  for (const auto& c : cases) {
-    auto a = run_process({.program = hb->string(), .args = {ours.string(), c.text}});
-    auto b = run_process({.program = hb->string(), .args = {theirs.string(), c.text}});
-    ASSERT_TRUE(a && b && a->succeeded() && b->succeeded());
-    EXPECT_EQ(a->out, b->out) << c.label << ": " << c.text;
+  });
+}
+
+// Base glyphs that carry a mark's anchor ("_ogonek" on eogonek, "_top" on the
+// Catalan middle dot) stay bases when the font's classes say so, whether
+// its categories or, over contrary categories, its feature code's
+// GlyphClassDef: they keep their advance and attach nothing. A ligature of
+// the ligature class takes marks on each of its components.
+TEST(UfoCompileOracle, GlyphClassesDecideTheMarksAsFontmakeDoes) {
+  for (const char* fixture : {"MarkClasses-Categories.ufo", "MarkClasses-GlyphClassDef.ufo"}) {
+    SCOPED_TRACE(fixture);
+    expect_shaping_as_fontmake(std::string(QUILLORA_TEST_DATA) + "/" + fixture, {
+        {"Polish ogonek", "\u0105 \u0119"},
+        {"ogonek letters side by side", "\u0105\u0119a"},
+        {"Catalan middle dot", "L\u00B7L", "ca"},
+        {"middle dot outside Catalan", "L\u00B7L"},
+        {"acute onto a base carrying a mark anchor", "\u0119\u0301"},
+        {"letters and ogoneks the shaper composes", "a\u0328e\u0328"},
+        {"acute onto the second component of a ligature", "ae\u0301"},
+        {"acute onto the first component of a ligature", "a\u0301e"},
+    });
+    if (HasFatalFailure() || IsSkipped()) return;
   }
 }

@@ -86,7 +86,9 @@ bool within_one_unit(const std::string& a, const std::string& b) {
 
 struct Set {
   const char* name;
-  const char* source;  // a designspace of MutatorSans, or a Glyphs file whose UFO sources we write
+  // A designspace of MutatorSans, a Glyphs file whose UFO sources we write,
+  // or a designspace in a folder of the test data ("folder/name.designspace").
+  const char* source;
   std::vector<std::string> locations;
   std::vector<std::string> texts;  // shaped at each location: glyphs, then glyphs and positions
 };
@@ -105,8 +107,9 @@ fs::path prepared_designspace(const Set& set, const fs::path& folder) {
     auto written = write_ufo_sources(*font, folder);
     return written ? *written : fs::path{};
   }
-  fs::copy(kFamily, folder, fs::copy_options::recursive);
-  const fs::path ds = folder / source;
+  const bool own = source.has_parent_path();
+  fs::copy(own ? fs::path(QUILLORA_TEST_DATA) / source.parent_path() : kFamily, folder, fs::copy_options::recursive);
+  const fs::path ds = folder / source.filename();
   std::ifstream in(ds);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto a = text.find("<variable-fonts>"), b = text.find("</variable-fonts>");
@@ -185,5 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {"HEXP=0,wght=100", "HEXP=0,wght=200", "HEXP=0,wght=400", "HEXP=0,wght=900",
                            "HEXP=100,wght=100", "HEXP=100,wght=400", "HEXP=100,wght=900", "HEXP=0,wght=300",
                            "HEXP=0,wght=500", "HEXP=0,wght=600", "HEXP=40,wght=650"},
-                          {"AVATAR Type LTA fiord", "ắ Ǎ é ñ", "a᷄ ŏ̧ Tȯ"}}),
+                          {"AVATAR Type LTA fiord", "ắ Ǎ é ñ", "a᷄ ŏ̧ Tȯ"}},
+                      // Base glyphs carrying a mark's anchor stay bases by the
+                      // masters' categories; a ligature takes marks by component.
+                      Set{"mark_classes",
+                          "MarkClassesVariable/MarkClasses.designspace",
+                          {"wght=400", "wght=700", "wght=550"},
+                          {"ą ę", "ąęa", "ę́", "L·L", "aé", "ąé"}}),
     [](const auto& info) { return std::string(info.param.name); });

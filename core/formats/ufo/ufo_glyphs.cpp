@@ -88,7 +88,7 @@ std::optional<ufo::GlifContour> glif_contour(const Contour& c) {
   return out;
 }
 
-size_t on_curve_count(const Contour& c) {
+size_t glif_on_curve_count(const Contour& c) {
   return size_t(std::count_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return is_on_curve(n.kind); }));
 }
 
@@ -123,7 +123,7 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
   out.reserve(contours.size());
   for (const auto& c : contours) {
     if (c.nodes.empty()) continue;
-    if (for_build && (!c.closed || on_curve_count(c) <= 1)) continue;
+    if (for_build && (!c.closed || glif_on_curve_count(c) <= 1)) continue;
     if (auto g = glif_contour(c)) out.push_back(std::move(*g));
   }
   return out;

@@ -1,0 +1,268 @@
+#include "board/item_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+#include "model/glyph_set.h"
+#include "model/kerning.h"
+#include "model/outline.h"
+#include "outline/decompose.h"
+#include "poster/poster_geometry.h"
+#include "stroke/exact.h"
+#include "stroke/ink_layer.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+namespace {
+
+// The labels of board items, French first.
+constexpr TextPair kDrawingWord{"Dessin", "Drawing"};
+constexpr TextPair kContourWord{"contour", "contour"};
+constexpr TextPair kContoursWord{"contours", "contours"};
+constexpr TextPair kTextWord{"Texte", "Text"};
+constexpr TextPair kImageWord{"Image", "Image"};
+constexpr TextPair kStaffWord{"Portée", "Staff"};
+constexpr TextPair kGuideWord{"Repère", "Guide"};
+constexpr TextPair kGlyphWord{"Glyphe", "Glyph"};
+
+const Layer* master_layer(const Glyph& glyph, std::string_view master_id) {
+  auto it = glyph.layers.find(master_id);
+  return it == glyph.layers.end() ? nullptr : &it->second;
+}
+
+const Layer* named_glyph_layer(const Font& font, std::string_view name, std::string_view master_id) {
+  const auto index = glyph_index(font, name);
+  return index ? master_layer(*font.glyphs[*index], master_id) : nullptr;
+}
+
+bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
+
+double text_scale(const TextLine& line, const Font& font) {
+  const double upm = font.info.upm == 0 ? 1.0 : double(font.info.upm);
+  return positive_finite(line.size) ? line.size / upm : 1.0;
+}
+
+double copy_scale(const GlyphCopy& copy) { return positive_finite(copy.scale) ? copy.scale : 1.0; }
+
+// The union of two boxes; a NaN coordinate gives way to the other value.
+Rect unite(const Rect& a, const Rect& b) {
+  return {std::fmin(a.x_min, b.x_min), std::fmin(a.y_min, b.y_min), std::fmax(a.x_max, b.x_max),
+          std::fmax(a.y_max, b.y_max)};
+}
+
+// A whole number, ties to even; a negative value that rounds to zero keeps its sign.
+std::string whole_number(double v) { return fmt::format("{:.0f}", std::nearbyint(v)); }
+
+void trim_end(std::string& text) {
+  std::u32string chars = unicode::utf8_to_utf32(text);
+  while (!chars.empty() && unicode::is_white_space(chars.back())) chars.pop_back();
+  text = unicode::utf32_to_utf8(chars);
+}
+
+}  // namespace
+
+const Master& board_item_master(const Font& font, std::string_view id) {
+  for (const Master& m : font.masters)
+    if (m.id == id) return m;
+  return font.masters.front();
+}
+
+std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font) {
+  const double upm = font.info.upm == 0 ? 1.0 : double(font.info.upm);
+  const double s = text_scale(line, font);
+  const std::string& master_id = board_item_master(font, line.master).id;
+  std::vector<BoardGlyph> placed;
+  double pen = line.x;
+  std::optional<std::size_t> partner;
+  const CodePointIndex code_points(font);
+  for (char32_t c : unicode::utf8_to_utf32(line.text)) {
+    const auto index = code_points.find(c);
+    if (!index) {
+      if (c == U' ') {
+        pen += upm / 3 * s;
+        partner.reset();
+      }
+      continue;
+    }
+    const Glyph& glyph = *font.glyphs[*index];
+    if (partner) pen += pair_kerning(font, master_id, font.glyphs[*partner]->name, glyph.name) * s;
+    placed.push_back({*index, pen, line.y, s});
+    const Layer* layer = master_layer(glyph, master_id);
+    pen += (layer ? layer->width : 0) * s;
+    partner = index;
+  }
+  return placed;
+}
+
+Path text_line_path(const TextLine& line, const Font& font) {
+  const std::string& master_id = board_item_master(font, line.master).id;
+  Path path;
+  for (const BoardGlyph& g : layout_board_text(line, font)) {
+    const Layer* layer = master_layer(*font.glyphs[g.glyph], master_id);
+    if (!layer) continue;
+    const Affine place{g.scale, 0, 0, g.scale, g.x, g.y};
+    append_path(path, layer_outline_path(*layer), place);
+    // Components one level deep: the base glyphs' own components are not drawn.
+    for (const Component& component : layer->components) {
+      const Layer* base = named_glyph_layer(font, component.base, master_id);
+      if (base) append_path(path, layer_outline_path(*base), compose(place, component.xform));
+    }
+  }
+  return path;
+}
+
+Rect text_line_bounds(const TextLine& line, const Font& font) {
+  const Master& m = board_item_master(font, line.master);
+  const double s = text_scale(line, font);
+  const std::vector<BoardGlyph> placed = layout_board_text(line, font);
+  double advance = 0;
+  if (!placed.empty()) {
+    const Layer* layer = master_layer(*font.glyphs[placed.back().glyph], m.id);
+    advance = placed.back().x + (layer ? layer->width : 0) * s - line.x;
+  }
+  Rect box{line.x, line.y + m.descender * s, line.x + std::max(advance, m.cap_height * s / 2),
+           line.y + m.ascender * s};
+  if (auto outline = path_bounds(text_line_path(line, font))) box = unite(box, *outline);
+  return box;
+}
+
+Layer glyph_copy_outline(const GlyphCopy& copy, const Font& font) {
+  const std::string& master_id = board_item_master(font, copy.master).id;
+  const Layer* source = named_glyph_layer(font, copy.glyph, master_id);
+  Layer layer = source ? *source : Layer{};
+  if (!decompose_layer_components(font, layer, master_id)) layer.components.clear();
+  layer.anchors.clear();
+  layer.guides.clear();
+  layer.notes.clear();
+  layer.image.reset();
+  layer.background.clear();
+  const double s = copy_scale(copy);
+  transform_layer_outline(layer, Affine{s, 0, 0, s, copy.x, copy.y});
+  return layer;
+}
+
+Rect glyph_copy_bounds(const GlyphCopy& copy, const Font& font) {
+  const Master& m = board_item_master(font, copy.master);
+  const Layer* layer = named_glyph_layer(font, copy.glyph, m.id);
+  double w = layer ? layer->width : 50;
+  if (!(w >= 50)) w = 50;  // a NaN width counts as missing
+  const double s = copy_scale(copy);
+  Rect box{copy.x, copy.y + m.descender * s, copy.x + w * s, copy.y + m.ascender * s};
+  if (auto outline = path_bounds(layer_outline_path(glyph_copy_outline(copy, font)))) box = unite(box, *outline);
+  return box;
+}
+
+std::pair<Path, Path> drawing_outline_path(const Layer& layer) {
+  std::optional<Layer> inked;
+  if (layer.ink) {
+    inked = ink_layer_exact(layer);
+    if (!inked) inked = ink_layer(layer, false);
+  }
+  const Layer& drawn = inked ? *inked : layer;
+  std::pair<Path, Path> paths;
+  for (const Contour& contour : drawn.contours)
+    append_contour_path(contour, contour.closed ? paths.first : paths.second);
+  return paths;
+}
+
+std::optional<Layer> board_item_outline(const BoardItem& item, const Font& font) {
+  if (const auto* drawing = std::get_if<Drawing>(&item)) return drawing->layer;
+  if (const auto* text = std::get_if<TextLine>(&item)) {
+    const Path path = text_line_path(*text, font);
+    if (path.empty()) return std::nullopt;
+    Layer layer;
+    layer.contours = contours_from_path(path);
+    return layer;
+  }
+  if (const auto* copy = std::get_if<GlyphCopy>(&item)) return glyph_copy_outline(*copy, font);
+  return std::nullopt;
+}
+
+Path board_item_path(const BoardItem& item, const Font& font) {
+  if (const auto* drawing = std::get_if<Drawing>(&item)) return layer_outline_path(drawing->layer);
+  if (const auto* text = std::get_if<TextLine>(&item)) return text_line_path(*text, font);
+  if (const auto* copy = std::get_if<GlyphCopy>(&item)) return layer_outline_path(glyph_copy_outline(*copy, font));
+  return {};
+}
+
+std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font) {
+  if (const auto* drawing = std::get_if<Drawing>(&item)) {
+    if (auto box = path_bounds(layer_outline_path(drawing->layer))) return box;
+    return path_bounds(contours_path(drawing->layer));
+  }
+  if (const auto* text = std::get_if<TextLine>(&item)) return text_line_bounds(*text, font);
+  if (const auto* picture = std::get_if<Picture>(&item)) {
+    const ScanImage& im = picture->image;
+    return Rect{im.x, im.y - im.h * im.scale, im.x + im.w * im.scale, im.y};
+  }
+  if (const auto* staff = std::get_if<Staff>(&item)) {
+    return Rect{staff->x, staff->y + std::min(staff->descender, 0.0), staff->x + std::max(staff->width, 1.0),
+                staff->y + std::max({staff->ascender, staff->cap_height, 1.0})};
+  }
+  if (const auto* copy = std::get_if<GlyphCopy>(&item)) return glyph_copy_bounds(*copy, font);
+  return std::nullopt;
+}
+
+std::optional<Rect> board_bounds(const Board& board, const Font& font) {
+  std::optional<Rect> box;
+  if (!board.canvas.contours.empty()) box = path_bounds(contours_path(board.canvas));
+  for (const BoardItem& item : board.items) {
+    if (auto b = board_item_bounds(item, font)) box = box ? unite(*box, *b) : *b;
+  }
+  return box;
+}
+
+std::string board_item_label(const BoardItem& item, const Font& font, bool english) {
+  if (const auto* drawing = std::get_if<Drawing>(&item)) {
+    if (!drawing->name.empty()) return drawing->name;
+    const std::size_t n = drawing->layer.contours.size();
+    return fmt::format("{} · {} {}", kDrawingWord.pick(english), n,
+                       (count_is_singular(n, english) ? kContourWord : kContoursWord).pick(english));
+  }
+  if (const auto* text = std::get_if<TextLine>(&item)) {
+    std::string label = trimmed_first_chars(text->text, 24);
+    return label.empty() ? std::string(kTextWord.pick(english)) : label;
+  }
+  if (std::holds_alternative<Picture>(item)) return std::string(kImageWord.pick(english));
+  if (const auto* staff = std::get_if<Staff>(&item)) {
+    std::string name = staff->master;
+    for (const Master& m : font.masters)
+      if (m.id == staff->master) {
+        if (!m.name.empty()) name = m.name;
+        break;
+      }
+    std::string label = fmt::format("{} {}", kStaffWord.pick(english), name);
+    trim_end(label);
+    return label;
+  }
+  if (const auto* guide = std::get_if<Guide>(&item)) {
+    if (std::abs(guide->angle) <= 1e-6) return fmt::format("{} y {}", kGuideWord.pick(english), whole_number(guide->y));
+    if (std::abs(std::abs(guide->angle) - 90) <= 1e-6)
+      return fmt::format("{} x {}", kGuideWord.pick(english), whole_number(guide->x));
+    return fmt::format("{} {}°", kGuideWord.pick(english), whole_number(guide->angle));
+  }
+  return fmt::format("{} {}", kGlyphWord.pick(english), std::get<GlyphCopy>(item).glyph);
+}
+
+void move_board_item(BoardItem& item, double dx, double dy) {
+  std::visit(
+      [&](auto& it) {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, Drawing>) {
+          transform_layer_outline(it.layer, translation(dx, dy));
+        } else if constexpr (std::is_same_v<T, Picture>) {
+          it.image.x += dx;
+          it.image.y += dy;
+        } else {
+          it.x += dx;
+          it.y += dy;
+        }
+      },
+      item);
+}
+
+}  // namespace quillora

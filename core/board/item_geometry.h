@@ -1,0 +1,57 @@
+#pragma once
+// What the board view, the board list, scripts and exports ask of board items:
+// the glyphs of a text line, the outline an item contributes, its extent, its
+// name in lists, and moving it. Pure functions of an item and the font, in
+// board units (font units, y up).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/board.h"
+#include "model/font.h"
+#include "model/path.h"
+
+namespace quillora {
+
+// One glyph placed by a text line: its origin and its scale (board units per font unit).
+struct BoardGlyph {
+  std::size_t glyph = 0;  // index into the font's glyph list
+  double x = 0;
+  double y = 0;
+  double scale = 1;
+  bool operator==(const BoardGlyph&) const = default;
+};
+
+// The master whose id is `id`, or the font's first master.
+const Master& board_item_master(const Font& font, std::string_view id);
+
+std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font);
+Path text_line_path(const TextLine& line, const Font& font);
+Rect text_line_bounds(const TextLine& line, const Font& font);
+
+// The copied glyph as a layer in board units: components decomposed, anchors,
+// guides, notes and backdrop dropped, contours scaled and moved.
+Layer glyph_copy_outline(const GlyphCopy& copy, const Font& font);
+Rect glyph_copy_bounds(const GlyphCopy& copy, const Font& font);
+
+// The closed contours (to fill) and the open ones (to stroke), inked first
+// when the layer carries a brush.
+std::pair<Path, Path> drawing_outline_path(const Layer& layer);
+
+// The outline an item contributes when sent to a glyph; none for pictures,
+// staves, guides and text lines without outline.
+std::optional<Layer> board_item_outline(const BoardItem& item, const Font& font);
+// The item's outline as one path: empty for pictures, staves and guides.
+Path board_item_path(const BoardItem& item, const Font& font);
+std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font);
+// The extent of the raw canvas contours and every item that has bounds.
+std::optional<Rect> board_bounds(const Board& board, const Font& font);
+
+// The item's name in lists, in French or English.
+std::string board_item_label(const BoardItem& item, const Font& font, bool english);
+
+void move_board_item(BoardItem& item, double dx, double dy);
+
+}  // namespace quillora
