@@ -30,6 +30,7 @@
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/canvas/tool_rail.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/dock/dock_frame.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
@@ -124,7 +125,7 @@ void draw_main_panels(AppState& s) {
     });
   }
   if (layout.right_dock)
-    panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::side_dock(s); });
+    panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::dock_column(s); });
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (welcome) ui::welcome_screen(s, layout.central);
@@ -648,6 +649,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
+    r += ui::dock_report_line(s) + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

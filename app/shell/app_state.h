@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dock/dock_state.h"
 #include "app/shell/documents.h"
 #include "app/edit/canvas_frame.h"
 #include "app/shell/editor_state.h"
@@ -121,6 +122,13 @@ struct AppState {
   bool show_welcome = true;
   std::string status_text;
   SidePanelState side_panel;  // the glyph inspector of the dock
+  // The dock: the selected tab of each panel per dock slot (for the run, never
+  // saved), the open flag of the Font info tab's Colours section, and the
+  // counts of its Categories and Masters tabs.
+  DockTabIndices dock_top_tab{};
+  DockTabIndices dock_bottom_tab{};
+  bool font_info_colours_open = false;
+  FilterCounts dock_counts;
   FontInfoState font_info;    // the Font info window
   HandwrittenDialog handwritten;  // the new handwritten font window
   GhostCache ghosts;          // the proposed drawings of empty glyphs

@@ -234,6 +234,17 @@ void word_inflate(AppState& s, const std::vector<std::string>& w) {
   }
 }
 
+// "dock n" chooses the current view's upper tab, "dock bottom n" its lower
+// one; a missing or unreadable number is 0. The dock lowers a number past the
+// last tab on its next frame.
+void word_dock(AppState& s, const std::vector<std::string>& w) {
+  const bool bottom = w.size() > 1 && w[1] == "bottom";
+  const std::size_t at = bottom ? 2 : 1;
+  const uint64_t n = (w.size() > at ? parse_index(w[at]) : std::nullopt).value_or(0);
+  const uint32_t index = uint32_t(std::min<uint64_t>(n, UINT32_MAX));
+  (bottom ? s.dock_bottom_tab : s.dock_top_tab)[dock_slot(s.view)] = index;
+}
+
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
@@ -254,6 +265,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
     const bool ok = save_to(s, rest(w));
     std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");
   } else if (word == "view") word_view(s, w.size() > 1 ? w[1] : std::string());
+  else if (word == "dock") word_dock(s, w);
   else if (word == "show") word_show(s, w);
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {

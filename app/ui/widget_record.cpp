@@ -26,13 +26,16 @@ const char* widget_role_name(WidgetRole role) {
     case WidgetRole::RadioButton: return "radio";
     case WidgetRole::CollapsingHeader: return "header";
     case WidgetRole::TextField: return "textfield";
+    case WidgetRole::Tab: return "tab";
   }
   return "?";
 }
 
 void begin_widget_frame() {
   Records& r = records();
-  r.last = std::move(r.current);
+  // Swapped, not moved: the new frame's record keeps the storage of the one
+  // before, so that a steady frame allocates nothing for it.
+  std::swap(r.last, r.current);
   r.current.clear();
   r.focused_last = std::exchange(r.focused_now, 0);
 }

@@ -294,6 +294,11 @@ Rect rail_icon_rect(Rect button) {
   return {{c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}};
 }
 
+Response clickable_area(std::string_view id, float width, float height) {
+  const bool clicked = sensing_item(id_label("", id), width, height);
+  return item_response(WidgetRole::Button, "", clicked);
+}
+
 Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {
   const float w = ImGui::GetContentRegionAvail().x;
   bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kWidgetRowHeight);
@@ -342,21 +347,31 @@ bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
   return open;
 }
 
-int form_row(const Palette& p, std::string_view label_text, float label_width) {
+Response form_row_label(float label_width, std::string_view label_text, const Palette& p) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(label_width, kMinInteractHeight));
+  const float width = std::max(label_width, 1.0f);
+  ImGui::Dummy(ImVec2(width, kMinInteractHeight));
+  Response r;
+  r.hovered = ImGui::IsItemHovered();
+  r.rect = rect_from_size({at.x, at.y}, width, kMinInteractHeight);
   const FontId font = proportional(kBodyTextSize);
   const Point2 ts = text_size(font, label_text);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(at, ImVec2(at.x + label_width, at.y + kMinInteractHeight), true);
+  dl->PushClipRect(at, ImVec2(at.x + width, at.y + kMinInteractHeight), true);
   dl->AddText(interface_font(font), font.size, ImVec2(at.x, at.y + (kMinInteractHeight - ts.y) / 2),
               packed(p.text_muted), label_text.data(), label_text.data() + label_text.size());
   dl->PopClipRect();
   RecordedWidget w;
   w.role = WidgetRole::Label;
   w.label = std::string(label_text);
-  w.rect = rect_from_size({at.x, at.y}, label_width, kMinInteractHeight);
-  int index = record_widget(std::move(w));
+  w.rect = r.rect;
+  w.hovered = r.hovered;
+  r.record = record_widget(std::move(w));
+  return r;
+}
+
+int form_row(const Palette& p, std::string_view label_text, float label_width) {
+  const int index = form_row_label(label_width, label_text, p).record;
   ImGui::SameLine();
   return index;
 }
@@ -372,6 +387,11 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
                     bounded ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = value != before;
+  if (RecordedWidget* w = recorded_widget(r.record)) {
+    char shown[64];
+    ImGui::DataTypeFormatString(shown, sizeof shown, ImGuiDataType_Double, &value, style.format.c_str());
+    w->value = shown;
+  }
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/fontview/font_view_options.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "glyphdata/charsets.h"
@@ -937,57 +938,9 @@ void font_grid(AppState& s) {
 }
 
 void font_view_body(AppState& s) {
-  const Palette& p = s.palette;
-  const bool english = en(s);
-  FontViewState& v = s.font_view;
-  // The options bar: search, grid or list, cell size, selection count, Add glyphs.
+  // The options bar.
   ImGui::SetCursorPos(ImVec2(10, 6));
-  ImGui::PushFont(interface_font(proportional(kBodyTextSize)));
-  ImGui::SetNextItemWidth(220);
-  ImGui::InputTextWithHint("##fv-search", english ? "Name or character" : "Nom ou caractère", &v.search);
-  ImGui::PopFont();
-  record_item(WidgetRole::TextField, english ? "Search glyphs" : "Rechercher des glyphes",
-              rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt,
-              ImGui::IsItemHovered(), ImGui::IsItemActive());
-  ImGui::SameLine(0, 12);
-  if (choice_button(p, english ? "Grid" : "Grille", !s.settings.font_list).clicked && s.settings.font_list) {
-    s.settings.font_list = false;
-    save_settings(s.settings);
-  }
-  ImGui::SameLine(0, 4);
-  if (choice_button(p, english ? "List" : "Liste", s.settings.font_list).clicked && !s.settings.font_list) {
-    s.settings.font_list = true;
-    v.cell_edit.reset();
-    save_settings(s.settings);
-  }
-  if (s.settings.font_list) {
-    ImGui::SameLine(0, 12);
-    if (text_button(p, english ? "Columns" : "Colonnes").clicked) ImGui::OpenPopup("fv-columns");
-    if (ImGui::BeginPopup("fv-columns")) {
-      columns_menu(s, s.lang);
-      ImGui::EndPopup();
-    }
-  }
-  if (!s.settings.font_list) {
-    ImGui::SameLine(0, 12);
-    muted_label(p, english ? "Size" : "Taille");
-    ImGui::SameLine(0, 6);
-    ImGui::SetNextItemWidth(120);
-    float cell = s.settings.cell;
-    if (ImGui::SliderFloat("##fv-size", &cell, 40, 200, "%.0f")) s.settings.cell = std::round(cell);
-    if (ImGui::IsItemDeactivatedAfterEdit()) save_settings(s.settings);
-  }
-  const size_t count = selected_glyph_list(v.selection, s.font ? s.font->glyphs.size() : 0).size();
-  if (count > 0) {
-    ImGui::SameLine(0, 12);
-    muted_label(p, counted(count, {"sélectionné", "selected"}, {"sélectionnés", "selected"}, english));
-  }
-  ImGui::SameLine(0, 12);
-  if (text_button(p, english ? "Add glyphs…" : "Ajouter des glyphes…").clicked) v.add_glyphs_open = true;
-  if (s.font) {
-    ImGui::SameLine(0, 16);
-    font_summary_line(font_summary_text(*s.font, s.current_master, s.lang), p.text_muted);
-  }
+  font_view_options(s);
   ImGui::SetCursorPos(ImVec2(0, 40));
   ImGui::BeginChild("fv-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   font_grid(s);
