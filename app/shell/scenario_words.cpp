@@ -1,4 +1,7 @@
 #include "app/shell/scenario_words.h"
+
+#include "formats/load_font_file.h"
+#include "common/text.h"
 #include "app/ui/info/font_info.h"
 
 #include <charconv>
@@ -86,11 +89,12 @@ void word_tab(AppState& s, const std::vector<std::string>& w) {
 }
 
 void word_save(AppState& s, const std::string& path) {
-  // Straight to the path, the document left as it is; written safely all the same.
-  auto text = project_to_json(*s.font);
-  bool ok = bool(text);
-  if (ok) ok = bool(write_file_safely(path, *text));
-  std::cerr << fmt::format("save {} : {}\n", path, ok ? "ok" : "échec");
+  // Straight to the path, in the format its extension names, the document left
+  // as it is; written safely all the same. A refused format says why.
+  MessageLanguageScope language(s.lang == Lang::En);
+  const auto saved = save_font_file(*s.font, path);
+  std::cerr << fmt::format("save {} : {}\n", path, saved ? "ok" : "échec");
+  if (!saved) std::cerr << saved.error() << '\n';
 }
 
 void word_view(AppState& s, const std::string& name) {
