@@ -6,6 +6,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/shell/app_state.h"
+
 namespace quillora::ui {
 namespace {
 
@@ -42,9 +44,11 @@ void keep_current_inside(const Rect& frame) {
 }  // namespace
 
 Rect placement_frame() {
+  // The main window below its top bar: the menus and the views stay in reach
+  // whatever is open.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  return {{viewport->Pos.x, viewport->Pos.y},
-          {viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y}};
+  const float top = std::min(viewport->Pos.y + kTopBarHeight, viewport->Pos.y + viewport->Size.y);
+  return {{viewport->Pos.x, top}, {viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y}};
 }
 
 bool begin_placed_window(const std::string& title, bool* open, int flags, const WindowPlace& w) {

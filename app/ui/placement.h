@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's own windows, dialogs and popups open: every one goes
-// through these, so each opens fully inside the main window and stays inside
+// through these, so each opens fully inside the main window (below its top
+// bar, which stays in reach) and stays inside
 // when the main window shrinks. A window larger than the main window is held to
 // its size and its content scrolls.
 #include <cfloat>
@@ -32,7 +33,7 @@ bool begin_placed_window(const std::string& title, bool* open, int flags, const 
 // Begins an open popup, kept inside the main window with the given bounds.
 bool begin_placed_popup(const char* id, const WindowPlace& place = {});
 
-// The rectangle a window must stay in: the main window's.
+// The rectangle a window must stay in: the main window's, below its top bar.
 Rect placement_frame();
 
 }  // namespace quillora::ui
