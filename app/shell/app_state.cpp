@@ -197,6 +197,7 @@ void apply_input_events(const RawInput& input) {
         if (e.key >= 0 && e.key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[e.key] = e.pressed;
         break;
       case InputEvent::Kind::Text: io.AddInputCharactersUTF8(e.text.c_str()); break;
+      case InputEvent::Kind::Touch: break;  // read by the canvas (frame_touches)
     }
   }
   if (input.modifiers) {
@@ -385,6 +386,16 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
     auto taken = take_shortcut_presses(s, input.events);
     s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
+    s.frame_touches.clear();
+    for (const InputEvent& e : input.events) {
+      if (e.kind != InputEvent::Kind::Touch) continue;
+      CanvasEvent touch{CanvasEvent::Kind::Touch};
+      touch.phase = e.touch_phase == 0   ? CanvasEvent::Phase::Start
+                    : e.touch_phase == 1 ? CanvasEvent::Phase::Move
+                                         : CanvasEvent::Phase::End;
+      if (e.force >= 0) touch.force = e.force;  // none from a device that senses no force
+      s.frame_touches.push_back(std::move(touch));
+    }
     if (s.scenario && s.scenario->frame_count > 11) {
       // The back end resets the pointer every frame; the scenario holds it.
       ImGuiIO& io = ImGui::GetIO();

@@ -167,6 +167,7 @@ struct AppState {
 
   // What the raw input of this frame brought, taken by the frame routine.
   std::optional<CapturedImage> pending_capture;
+  std::vector<CanvasEvent> frame_touches;  // this frame's finger and pen contacts, for the canvas
   // A capture asked by the scenario word `shot` (a path), written when it comes.
   std::optional<std::filesystem::path> stop_shot;
   bool stop_shot_asked = false;
