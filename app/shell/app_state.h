@@ -175,6 +175,10 @@ struct AppState {
 
   // What the raw input of this frame brought, taken by the frame routine.
   std::optional<CapturedImage> pending_capture;
+  std::vector<CanvasEvent> frame_touches;  // this frame's finger and pen contacts, for the canvas
+  // A capture asked by the scenario word `shot` (a path), written when it comes.
+  std::optional<std::filesystem::path> stop_shot;
+  bool stop_shot_asked = false;
   std::vector<std::string> dropped_files;
   bool close_requested = false;
 
@@ -213,6 +217,10 @@ const char* view_name(View view);
 // The body of one frame: window close, panels, screenshot run, focus ring,
 // window size.
 void run_frame(AppState& state, GuiContext& context);
+
+// The height of the top bar (menus, document tabs, views), which the windows
+// and dialogs never cover.
+inline constexpr float kTopBarHeight = 50;
 
 // The panels of the main window around the central area, in window points.
 struct MainPanels {

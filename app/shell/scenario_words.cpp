@@ -1,4 +1,7 @@
 #include "app/shell/scenario_words.h"
+
+#include "formats/load_font_file.h"
+#include "common/text.h"
 #include "app/ui/info/font_info.h"
 
 #include <charconv>
@@ -86,11 +89,12 @@ void word_tab(AppState& s, const std::vector<std::string>& w) {
 }
 
 void word_save(AppState& s, const std::string& path) {
-  // Straight to the path, the document left as it is; written safely all the same.
-  auto text = project_to_json(*s.font);
-  bool ok = bool(text);
-  if (ok) ok = bool(write_file_safely(path, *text));
-  std::cerr << fmt::format("save {} : {}\n", path, ok ? "ok" : "échec");
+  // Straight to the path, in the format its extension names, the document left
+  // as it is; written safely all the same. A refused format says why.
+  MessageLanguageScope language(s.lang == Lang::En);
+  const auto saved = save_font_file(*s.font, path);
+  std::cerr << fmt::format("save {} : {}\n", path, saved ? "ok" : "échec");
+  if (!saved) std::cerr << saved.error() << '\n';
 }
 
 void word_view(AppState& s, const std::string& name) {
@@ -254,6 +258,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   if (w.empty()) return;
   const std::string& word = w[0];
   if (word == "a11y") s.a11y_survey = 1;
+  else if (word == "shot" && w.size() > 1) s.stop_shot = rest(w);
   else if (word == "panic") throw InternalError("panique demandée par le scénario");
   else if (word == "review") send_to_review_tool(s);
   else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true);

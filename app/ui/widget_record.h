@@ -36,6 +36,7 @@ struct RecordedWidget {
   std::string value;  // the text a number field shows
   int labelled_by = -1;  // index of the label of a form row
   uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
+  bool clipped = false;  // wholly outside the clip rectangle of its window or panel (scrolled away)
 };
 
 // Ends the current frame's record (it becomes the last frame's) and starts a

@@ -57,7 +57,10 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   r.active = ImGui::IsItemActive();
   r.started = ImGui::IsItemActivated();
   r.lost_focus = ImGui::IsItemDeactivated();
-  if (r.gained_focus) {
+  // Focus taken by the keyboard brings the control into view; a press needs
+  // no scroll (the pointer is on it), and a scroll under the pointer would
+  // move the control away before the release that clicks it.
+  if (r.gained_focus && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
   }
   RecordedWidget w;
@@ -329,10 +332,61 @@ Response list_row(const Palette& p, bool selected, std::string_view label_text, 
   return r;
 }
 
+namespace {
+
+// The section the user has just opened, brought into view once it is laid out:
+// the frame after the click finds its header (top), the next header of the
+// same window its end; a last section, without a next header, is brought up
+// to its header the frame after.
+struct SectionReveal {
+  ImGuiID header = 0;
+  ImGuiWindow* window = nullptr;
+  float top = 0;  // the header's top, in window content coordinates
+  bool measuring = false;
+};
+SectionReveal g_reveal;
+
+void scroll_section_into_view(ImGuiWindow* window, float top, float bottom) {
+  const float visible_top = window->Scroll.y;
+  const float visible_bottom = visible_top + window->InnerRect.GetHeight();
+  float scroll = window->Scroll.y;
+  if (bottom > visible_bottom) scroll += bottom - visible_bottom;
+  if (top < scroll) scroll = top;  // the header stays in view before the rows
+  if (scroll != window->Scroll.y) ImGui::SetScrollY(window, scroll);
+}
+
+// Called at each header before it is drawn: ends the measure of the section
+// opened in this window.
+void reveal_before_header(ImGuiID header) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (!g_reveal.measuring || g_reveal.window != window || g_reveal.header == header) return;
+  const float bottom = window->DC.CursorPos.y - window->Pos.y + window->Scroll.y;
+  scroll_section_into_view(window, g_reveal.top, bottom);
+  g_reveal = {};
+}
+
+}  // namespace
+
 bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
   const float w = ImGui::GetContentRegionAvail().x;
-  bool clicked = sensing_item(id_label("", "header" + std::string(title)), w, kWidgetRowHeight);
+  const std::string id = id_label("", "header" + std::string(title));
+  const ImGuiID header = ImGui::GetID(id.c_str());
+  reveal_before_header(header);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float top = window->DC.CursorPos.y - window->Pos.y + window->Scroll.y;
+  if (g_reveal.measuring && g_reveal.header == header) {
+    // A frame has passed without a next header: the section is the last one.
+    scroll_section_into_view(window, g_reveal.top, window->ContentSize.y);
+    g_reveal = {};
+  }
+  bool clicked = sensing_item(id, w, kWidgetRowHeight);
   if (clicked) open = !open;
+  if (clicked && open) g_reveal = {header, window, top, false};
+  else if (!clicked && g_reveal.header == header && !g_reveal.measuring && open) {
+    g_reveal.window = window;
+    g_reveal.top = top;
+    g_reveal.measuring = true;
+  }
   Response r = item_response(WidgetRole::CollapsingHeader, std::string(title), clicked, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rect b = r.rect;

@@ -132,10 +132,13 @@ std::optional<std::string> open_contour_warning(const Font& font) {
     total += list[i].second;
     if (i < 8) names += (i ? " " : "") + list[i].first;
   }
-  return fmt::format(
-      "{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}{}) : ils ne seront pas remplis à l'export. "
-      "Fermer le contour (Édition › Fermer) ou encrer le calque.",
-      total, list.size(), names, list.size() >= 9 ? " …" : "");
+  // Worded in the calling thread's message language.
+  return fmt::format(fmt::runtime(core_messages_english
+                                      ? "{} open uninked contour(s) in {} glyph(s) ({}{}): they will not be filled on "
+                                        "export. Close the contour (Edit › Close) or ink the layer."
+                                      : "{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}{}) : ils ne seront "
+                                        "pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le calque."),
+                     total, list.size(), names, list.size() >= 9 ? " …" : "");
 }
 
 Font font_for_master(const Font& font, std::string_view master_id) {

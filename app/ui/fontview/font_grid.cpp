@@ -1,4 +1,5 @@
 #include "app/ui/fontview/font_grid.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <chrono>
@@ -260,7 +261,7 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
 
 // The shared context menu of a cell or a row.
 void cell_menu(AppState& s, CellReport& report) {
-  if (!ImGui::BeginPopup("fv-cell-menu")) return;
+  if (!begin_placed_popup("fv-cell-menu")) return;
   const Palette& p = s.palette;
   const size_t g = s.font_view.menu_glyph.value_or(0);
   const bool known = s.font_view.menu_glyph && g < s.font->glyphs.size();
@@ -1000,12 +1001,10 @@ void add_glyphs_dialog(AppState& s) {
   std::optional<std::vector<GlyphSpec>> pending;
   const Language* chosen = nullptr;
   bool open = true;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(460, 0), ImVec2(460, FLT_MAX));
   const std::string title = std::string(english ? "Add glyphs" : "Ajouter des glyphes") + "###fv-add-glyphs";
-  if (ImGui::Begin(title.c_str(), &open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, &open,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = 460, .max_width = 460})) {
     section_heading(p, english ? "Character sets" : "Jeux de caractères");
     const float right = ImGui::GetWindowContentRegionMax().x;
     for (size_t i = 0; i < std::size(sets); ++i) {

@@ -10,6 +10,7 @@
 #include "app/fontview/options.h"
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"
+#include "app/ui/placement.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 
@@ -80,7 +81,7 @@ void font_view_options(AppState& s) {
   divider(p);
   if (s.settings.font_list) {
     if (text_button(p, english ? "Columns" : "Colonnes").clicked) ImGui::OpenPopup("fv-columns");
-    if (ImGui::BeginPopup("fv-columns")) {
+    if (begin_placed_popup("fv-columns")) {
       columns_menu(s, s.lang);
       ImGui::EndPopup();
     }

@@ -2,6 +2,7 @@
 // lists and context menus, the action row, the monochrome fallback, the line
 // of a layer glyph, and the colour-glyph form of a monochrome glyph.
 #include "app/ui/side_panel/colour_layers.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,7 +268,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   if (styled_button({tr(l, "+ Calque", "+ Layer"), p.text_strong}, Rgba{0, 0, 0, 0}, p.border, p.hover).clicked)
     ImGui::OpenPopup("add-colour-layer");
-  if (ImGui::BeginPopup("add-colour-layer")) {
+  if (begin_placed_popup("add-colour-layer")) {
     if (text_button(p, tr(l, "Nouveau glyphe vide", "New empty glyph")).clicked) {
       colour_step(s, layer_label, [&](Font& f) {
         ensure_palette_color(f);
