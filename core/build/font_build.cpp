@@ -51,14 +51,22 @@ constexpr std::string_view kUnsavedIncludes =
     "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
     "enregistrez-le avant d'exporter";
 
+// In the words of the compiler's other include refusals, which are English.
+constexpr std::string_view kIncludesRefused = "the project folder lies outside the allowed folders";
+
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
   using Kind = compiler::CompileError::Kind;
   switch (error.kind) {
     case Kind::FeatureCode:
       if (auto located = check_feature_code(font.features)) return "code de features, " + *located;
-      if (context.project_folder.empty() && font.features.find("include(") != std::string::npos)
-        return "code de features : " + std::string(kUnsavedIncludes);
+      if (font.features.find("include(") != std::string::npos) {
+        if (context.project_folder.empty() && !context.includes_refused)
+          return "code de features : " + std::string(kUnsavedIncludes);
+        const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
+        if (auto located = check_feature_includes(font.features, root, kIncludesRefused))
+          return "code de features, " + *located;
+      }
       return "code de features : " + error.display();
     case Kind::Internal: return "le compilateur s'est arrêté sur une erreur interne";
     case Kind::Source: break;

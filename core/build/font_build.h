@@ -25,6 +25,11 @@ struct BuildContext {
   // resolve below it, never elsewhere. Empty for a font never saved, whose
   // includes are refused with a message.
   std::filesystem::path project_folder;
+  // Set when the font has a folder but the caller does not let includes be
+  // read from it (a script whose project lies outside its permitted folders):
+  // every include then fails with the feature-file error at its line, rather
+  // than with the message for a font never saved.
+  bool includes_refused = false;
 };
 
 struct BuiltFont {
