@@ -1,6 +1,7 @@
 #pragma once
 // GSUB, GPOS and GDEF from a parsed feature file, and the kern, mark and mkmk
 // features that a font's kerning and anchors call for.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -75,6 +76,9 @@ struct LayoutOptions {
   // value records and anchors point to. Without, a variable scalar stands for
   // its first value.
   VariableValues* variable_values = nullptr;
+  // The caller's cancel flag, read before each lookup is laid out (see
+  // compiler/cancel.h).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Compiles the layout of `doc` against the final glyph order. Fails with a
