@@ -27,11 +27,11 @@
 
 #include "bench_support.h"
 
-#include "app/app_state.h"
-#include "app/png_image.h"
-#include "app/entry.h"
+#include "app/shell/app_state.h"
+#include "app/shell/png_image.h"
+#include "app/shell/entry.h"
 #include "app/gui/sdl_window.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "platform/files.h"

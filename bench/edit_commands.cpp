@@ -28,7 +28,7 @@
 #include <optional>
 
 #include "../tests/outline/ft_outlines.h"
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/skeleton.h"

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/sections.h"

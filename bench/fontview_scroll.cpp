@@ -24,10 +24,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/fontview/visible.h"
 #include "app/gui/sdl_window.h"
-#include "app/window_layer.h"
+#include "app/shell/window_layer.h"
 #include "formats/load_font_file.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

@@ -9,10 +9,10 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "bench_support.h"
 #include "headless_imgui.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/preview_build.h"
+#include "app/shell/app_state.h"
+#include "app/services/preview_build.h"
 #include "binary/loaded_font.h"
 #include "build/font_build.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/rescue.h"
+#include "app/shell/app_state.h"
+#include "app/services/rescue.h"
 #include "bench_support.h"
 #include "model/font.h"
 #include "sample_fonts.h"

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "app/recorder.h"
-#include "app/scenario.h"
+#include "app/shell/recorder.h"
+#include "app/shell/scenario.h"
 #include "tests/support/tag_context.h"
 #include "bench_support.h"
 #include "platform/process.h"

@@ -10,9 +10,9 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "headless_imgui.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/preview/screen_rendering.h"

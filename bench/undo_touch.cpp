@@ -7,9 +7,9 @@
 #include <chrono>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 
 #include "sample_fonts.h"
 

@@ -1,7 +1,7 @@
 // The connection anchors of joined scripts, and the aligned flag of components.
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "glyphdata/cursive.h"

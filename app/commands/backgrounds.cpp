@@ -4,13 +4,13 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/saving.h"
-#include "app/touch.h"
+#include "app/shell/saving.h"
+#include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 #include "model/glyph_set.h"
 #include "outline/realign.h"
 #include "platform/file_dialog.h"

@@ -2,10 +2,10 @@
 // contours and the duplication of contours.
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"
 #include "outline/node_align.h"

@@ -2,7 +2,7 @@
 // balancing handles, harmonizing smooth nodes.
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "outline/curve_joins.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <set>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/frame.h"
 #include "model/outline.h"
 #include "model/path.h"

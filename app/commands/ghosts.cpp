@@ -1,11 +1,11 @@
 // Turning drawing aids into outlines: adopting the ghosts the editor proposes
 // for undrawn glyphs, and baking brush drawings into filled contours.
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/ghost_cache.h"
-#include "app/reference_fonts.h"
-#include "app/undo.h"
+#include "app/services/ghost_cache.h"
+#include "app/services/reference_fonts.h"
+#include "app/shell/undo.h"
 #include "glyphdata/proposals.h"
 #include "stroke/ink_layer.h"
 

@@ -3,7 +3,7 @@
 // Each is one whole-font step, pushed only when the font changed.
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "glyphdata/categories.h"

@@ -2,7 +2,7 @@
 // and the Guides submenu.
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "model/glyph_set.h"

@@ -2,10 +2,10 @@
 // documents of a family, and the weight axis.
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "interpolation/weight_axis.h"
 #include "model/glyph_set.h"
 #include "outline/metric_keys.h"

@@ -1,6 +1,6 @@
 // Commands on the selected nodes of the edited glyph: alignment and
 // distribution, sliding along the curve, star nodes.
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "outline/curve_joins.h"

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/crash_reports.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/services/crash_reports.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "glyphdata/recipes.h"
 #include "outline/component_snap.h"
 #include "outline/edit_point.h"

@@ -3,7 +3,7 @@
 // the removal of a seam from the whole glyph.
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"

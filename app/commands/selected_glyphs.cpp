@@ -2,7 +2,7 @@
 // commands over every master: contour direction and whole-unit coordinates.
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/ui/widgets.h"

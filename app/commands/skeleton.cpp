@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "stroke/skeletonize.h"

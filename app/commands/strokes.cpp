@@ -1,6 +1,6 @@
 // Joining, opening and reconnecting strokes (the Open and join submenu), and
 // the stroke-end caps of selected nodes.
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "outline/stroke_joins.h"

@@ -2,7 +2,7 @@
 // submenu that offers the flips.
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "model/outline.h"

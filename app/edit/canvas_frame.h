@@ -15,7 +15,7 @@
 #include "app/edit/canvas_view.h"
 #include "app/edit/editor_state.h"
 #include "app/edit/line_layout.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "formats/svg/svg_document.h"
 
 namespace quillora {

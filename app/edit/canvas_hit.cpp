@@ -13,7 +13,7 @@
 namespace quillora {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiHit = 3.14159265358979323846;
 
 double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -133,7 +133,7 @@ Hover hover_hit_test(const HitContext& ctx, const Layer& layer, Point p, float z
   // 7. Guides.
   if (ctx.settings.show_guides) {
     auto near_guide = [&](const Guide& g) {
-      const double a = g.angle * kPi / 180;
+      const double a = g.angle * kPiHit / 180;
       return std::fabs(std::cos(a) * (p.y - g.y) - std::sin(a) * (p.x - g.x)) <= 0.7 * r;
     };
     for (std::size_t i = 0; i < layer.guides.size(); ++i)

@@ -10,7 +10,7 @@
 
 #include "app/edit/canvas_view.h"
 #include "app/edit/line_layout.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "model/path.h"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/edit/editor_state.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "model/geometry.h"
 
 namespace quillora {

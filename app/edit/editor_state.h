@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "model/geometry.h"
 #include "model/layer.h"
 #include "outline/edit_point.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "model/geometry.h"
 #include "model/layer.h"
 #include "outline/edit_point.h"

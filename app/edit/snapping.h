@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/edit/editor_state.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 
 namespace quillora {
 

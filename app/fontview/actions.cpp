@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"

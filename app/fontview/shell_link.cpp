@@ -1,8 +1,8 @@
 #include "app/fontview/shell_link.h"
 
-#include "app/app_state.h"
-#include "app/touch.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "model/font.h"
 
 namespace quillora {

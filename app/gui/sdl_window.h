@@ -1,7 +1,7 @@
 #pragma once
 // The window layer on SDL2, OpenGL 3.3 core and ImGui's SDL2 and OpenGL 3
 // back ends.
-#include "app/window_layer.h"
+#include "app/shell/window_layer.h"
 
 namespace quillora::gui {
 

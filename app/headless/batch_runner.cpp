@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "batch/batch.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "lua/script_error.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 #include "effects/apply.h"
 #include "effects/generate.h"
 #include "model/outline.h"

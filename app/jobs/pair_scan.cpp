@@ -3,8 +3,8 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "app/app_state.h"
-#include "app/documents.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
 #include "model/font.h"
 
 namespace quillora {

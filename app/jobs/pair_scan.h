@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/tasks.h"
+#include "app/shell/settings.h"
+#include "app/shell/tasks.h"
 #include "platform/channel.h"
 #include "spacing/collision_scan.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 
 namespace quillora::ui {
 

@@ -6,9 +6,9 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/build_settings.h"
-#include "app/service_helpers.h"
+#include "app/shell/app_state.h"
+#include "app/services/build_settings.h"
+#include "app/services/service_helpers.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 

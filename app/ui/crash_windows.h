@@ -3,8 +3,8 @@
 // Help › Crash reports…, which lists the reports and sends or deletes them.
 #include <vector>
 
-#include "app/crash_reports.h"
-#include "app/settings.h"
+#include "app/services/crash_reports.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 
 namespace quillora {

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/undo.h"
+#include "app/shell/app_state.h"
+#include "app/shell/undo.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"

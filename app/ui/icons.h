@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/theme/palette.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 struct ImDrawList;
 

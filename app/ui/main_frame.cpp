@@ -6,13 +6,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/opening.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/opening.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 #include "unicode/unicode.h"
 
 namespace quillora::ui {

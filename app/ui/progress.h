@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 
 namespace quillora::ui {

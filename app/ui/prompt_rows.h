@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/widgets.h"
 

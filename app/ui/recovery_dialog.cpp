@@ -6,8 +6,8 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/rescue.h"
+#include "app/shell/app_state.h"
+#include "app/services/rescue.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 
 namespace quillora {
 struct AppState;

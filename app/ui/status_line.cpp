@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/progress.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
 #include "common/text.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 
 namespace quillora::ui {
 namespace {

@@ -10,11 +10,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/entry.h"
-#include "app/opening.h"
-#include "app/service_helpers.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/entry.h"
+#include "app/shell/opening.h"
+#include "app/services/service_helpers.h"
 #include "app/ui/icons.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"

@@ -4,7 +4,7 @@
 // closing hint.
 #include <cstddef>
 
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 struct AppState;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora::ui {
 

@@ -5,9 +5,9 @@
 #include <deque>
 #include <thread>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/settings.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/shell/settings.h"
 #include "imgui_fixture.h"
 #include "model/font.h"
 #include "model/glyph_set.h"

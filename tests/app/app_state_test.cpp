@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/font_facts.h"
-#include "app/png_image.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/services/font_facts.h"
+#include "app/shell/png_image.h"
 #include "imgui_fixture.h"
 #include "platform/files.h"
 #include "test_support.h"

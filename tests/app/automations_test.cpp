@@ -1,7 +1,7 @@
 // The Automations dialog's start values and its live spacing update.
 #include <gtest/gtest.h>
 
-#include "app/automations.h"
+#include "app/services/automations.h"
 #include "app_fixture.h"
 #include "interpolation/auto_spacing.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "imgui_fixture.h"
 #include "outline/boolean.h"
 #include "platform/files.h"

@@ -2,8 +2,8 @@
 // filter's live preview back, and which glyphs of a crossing swap.
 #include <gtest/gtest.h>
 
-#include "app/crossing_swaps.h"
-#include "app/filter_preview.h"
+#include "app/services/crossing_swaps.h"
+#include "app/services/filter_preview.h"
 #include "app_fixture.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 // glyphs, saving and the unsaved-changes question.
 #include <gtest/gtest.h>
 
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "app/ui/history_rows.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"

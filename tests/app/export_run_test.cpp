@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/export_run.h"
+#include "app/services/export_run.h"
 #include "app_fixture.h"
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/font_facts.h"
+#include "app/shell/app_state.h"
+#include "app/services/font_facts.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"
 #include "app/ui/status_line.h"

@@ -3,9 +3,9 @@
 // scenario words that act on documents.
 #include <gtest/gtest.h>
 
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "app/ui/progress.h"
-#include "app/writing_grid_layout.h"
+#include "app/services/writing_grid_layout.h"
 #include "app_fixture.h"
 #include "platform/files.h"
 #include "project/project_file.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/resources/embedded.h"
-#include "app/window_layer.h"
+#include "app/shell/window_layer.h"
 
 using namespace quillora;
 using namespace quillora::ui;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 #include "app_fixture.h"
 
 namespace quillora {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/recorder.h"
-#include "app/scenario.h"
+#include "app/shell/recorder.h"
+#include "app/shell/scenario.h"
 #include "tests/support/tag_context.h"
 #include "platform/files.h"
 #include "test_support.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/reference_fonts.h"
+#include "app/services/reference_fonts.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
 #include "platform/files.h"

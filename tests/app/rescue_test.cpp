@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/documents.h"
-#include "app/rescue.h"
-#include "app/saving.h"
-#include "app/touch.h"
+#include "app/shell/documents.h"
+#include "app/services/rescue.h"
+#include "app/shell/saving.h"
+#include "app/shell/touch.h"
 #include "app_fixture.h"
 #include "platform/files.h"
 #include "platform/process.h"

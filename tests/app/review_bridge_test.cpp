@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/review_bridge.h"
+#include "app/services/review_bridge.h"
 #include "app_fixture.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scenario.h"
+#include "app/shell/scenario.h"
 
 using namespace quillora;
 using namespace quillora::ui;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/service_helpers.h"
+#include "app/services/service_helpers.h"
 #include "app/ui/welcome_screen.h"
 #include "test_support.h"
 

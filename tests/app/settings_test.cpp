@@ -6,11 +6,11 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/font_facts.h"
-#include "app/settings.h"
-#include "app/window_layer.h"
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/services/font_facts.h"
+#include "app/shell/settings.h"
+#include "app/shell/window_layer.h"
 #include "imgui_fixture.h"
 #include "model/outline.h"  // the interface and the model side by side
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 // steps the stroke end caps and the pressure field record.
 #include <imgui.h>
 
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app_fixture.h"
 

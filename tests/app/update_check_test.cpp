@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/update_check.h"
+#include "app/services/update_check.h"
 #include "test_support.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 // what they write (or do not write) on disk.
 #include <gtest/gtest.h>
 
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "formats/ufo/ufo_sources.h"
 #include "glyphdata/demo.h"
 #include "model/glyph_set.h"

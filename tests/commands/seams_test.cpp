@@ -1,6 +1,6 @@
 // Seam requests from the selection, sewing over the matching masters, unsewing.
 #include "app/commands/seams.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "command_fixture.h"
 
 namespace quillora {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "command_fixture.h"
 
 namespace quillora {

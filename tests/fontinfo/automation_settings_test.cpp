@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/automations.h"
+#include "app/services/automations.h"
 #include "app/ui/info/automation_settings.h"
 #include "app/ui/windows/automations_dialog.h"
 #include "interpolation/auto_spacing.h"

@@ -9,11 +9,11 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
-#include "app/preview_build.h"
+#include "app/services/preview_build.h"
 #include "glyphdata/demo.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 
 using namespace quillora;
 

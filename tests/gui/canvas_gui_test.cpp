@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/theme/palette.h"
 #include "gui_harness.h"
 #include "model/font.h"

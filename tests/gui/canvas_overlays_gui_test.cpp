@@ -3,7 +3,7 @@
 // double-click on a guide, whose Global button moves the guide to the master.
 #include <gtest/gtest.h>
 
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/theme/palette.h"
 #include "canvas_pixels.h"
 #include "gui_harness.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/theme/palette.h"
 #include "platform/files.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/png_image.h"
+#include "app/shell/png_image.h"
 #include "app/theme/palette.h"
 #include "canvas_pixels.h"
 #include "gui_harness.h"

@@ -1,8 +1,8 @@
 // The real program in a window under Xvfb with Mesa's software OpenGL.
 #include <gtest/gtest.h>
 
-#include "app/png_image.h"
-#include "app/settings.h"
+#include "app/shell/png_image.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "platform/files.h"
 #include "platform/process.h"

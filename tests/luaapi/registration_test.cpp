@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "api_fixture.h"
-#include "app/entry.h"
+#include "app/shell/entry.h"
 #include "lua/api/bodies.h"
 #include "test_support.h"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_state.h"
-#include "app/build_settings.h"
+#include "app/shell/app_state.h"
+#include "app/services/build_settings.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/menus.h"
 #include "commands/command_fixture.h"

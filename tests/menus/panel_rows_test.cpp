@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/history_rows.h"
 #include "commands/command_fixture.h"
 #include "scan/scan_image.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/shortcuts.h"
+#include "app/shell/app_state.h"
+#include "app/shell/shortcuts.h"
 #include "app/ui/menu_bodies.h"
 #include "commands/command_fixture.h"
 #include "model/outline.h"

@@ -2,8 +2,8 @@
 // seams of every layer.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "app/touch.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
 #include "model/font.h"
 #include "seam/seams.h"
 #include "seam_fixtures.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/commands/commands.h"
-#include "app/reference_fonts.h"
-#include "app/undo.h"
+#include "app/services/reference_fonts.h"
+#include "app/shell/undo.h"
 #include "model/kerning.h"
 #include "panel_fixture.h"
 

@@ -6,11 +6,11 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/documents.h"
-#include "app/settings.h"
+#include "app/shell/documents.h"
+#include "app/shell/settings.h"
 #include "app/ui/side_panel/curvature_section.h"
 #include "app/ui/side_panel/side_panel.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 #include "platform/files.h"
 
 using namespace quillora;

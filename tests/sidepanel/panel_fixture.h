@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "app/app_fixture.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/ui/side_panel/side_panel.h"
 
 namespace quillora {

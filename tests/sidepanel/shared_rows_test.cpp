@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app/crash_reports.h"
+#include "app/services/crash_reports.h"
 #include "app/ui/history_rows.h"
 #include "app/ui/recovery_dialog.h"
 #include "panel_fixture.h"

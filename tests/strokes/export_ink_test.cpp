@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "app/export_run.h"
+#include "app/services/export_run.h"
 #include "app/headless/headless.h"
 #include "build/font_build.h"
 #include "build/otf_build.h"

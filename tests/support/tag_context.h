@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/gui_context.h"
+#include "app/shell/gui_context.h"
 
 namespace quillora {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ghost_cache.h"
+#include "app/services/ghost_cache.h"
 #include "model/board.h"
 #include "app/ui/canvas/canvas_paint.h"
 

@@ -3,7 +3,7 @@
 // edited layer: the curvature comb, the marks where the curvature jumps at a
 // smooth join, and the Tunni lines of cubic segments.
 #include "app/edit/canvas_frame.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "outline/curve_measures.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/edit/snapping.h"
-#include "app/font_facts.h"
+#include "app/services/font_facts.h"
 #include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_marks.h"
 #include "app/ui/canvas/canvas_overlays.h"

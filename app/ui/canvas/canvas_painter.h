@@ -10,7 +10,7 @@
 
 #include "app/theme/palette.h"
 #include "app/theme/theme.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "app/ui/glyph_mesh.h"
 
 struct ImDrawList;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kBand = 16;
 
-std::string whole(double v) {
+std::string ruler_whole(double v) {
   const long long n = std::llround(v);
   return fmt::format("{}", n == 0 ? 0 : n);  // no "-0"
 }
@@ -32,7 +32,7 @@ double ruler_major_step(double scale) {
 
 std::string measure_line_label(Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
-  return fmt::format("{:.1f}  (Δx {}, Δy {}, {:.1f}°)", std::hypot(dx, dy), whole(dx), whole(dy),
+  return fmt::format("{:.1f}  (Δx {}, Δy {}, {:.1f}°)", std::hypot(dx, dy), ruler_whole(dx), ruler_whole(dy),
                      std::atan2(dy, dx) * 180 / 3.14159265358979323846);
 }
 
@@ -42,7 +42,7 @@ void paint_node_coordinates(const ReadoutContext& c, ui::CanvasPainter& p) {
   if (!n) return;
   const Point2 at = c.view.to_screen(n->x, n->y);
   p.text({at.x + 10, at.y + 10}, TextAnchor::LeftTop, ui::monospace(10), c.palette.text,
-         whole(n->x) + ", " + whole(n->y));
+         ruler_whole(n->x) + ", " + ruler_whole(n->y));
 }
 
 void paint_measure_and_rulers(const ReadoutContext& c, ui::CanvasPainter& p) {
@@ -71,7 +71,7 @@ void paint_measure_and_rulers(const ReadoutContext& c, ui::CanvasPainter& p) {
     if (X < x0 + kBand) continue;
     if (is_multiple(v, major)) {
       p.line({X, y0 + 9}, {X, y0 + 16}, tick);
-      p.text({X + 3, y0 + 1}, TextAnchor::LeftTop, ui::monospace(10), pal.text_muted, whole(v));
+      p.text({X + 3, y0 + 1}, TextAnchor::LeftTop, ui::monospace(10), pal.text_muted, ruler_whole(v));
     } else {
       p.line({X, y0 + 13}, {X, y0 + 16}, tick);
     }
@@ -81,7 +81,7 @@ void paint_measure_and_rulers(const ReadoutContext& c, ui::CanvasPainter& p) {
     if (Y < y0 + kBand) continue;
     if (is_multiple(v, major)) {
       p.line({x0 + 9, Y}, {x0 + 16, Y}, tick);
-      p.upward_text({x0 + 1, Y - 3}, ui::monospace(10), pal.text_muted, whole(v));
+      p.upward_text({x0 + 1, Y - 3}, ui::monospace(10), pal.text_muted, ruler_whole(v));
     } else {
       p.line({x0 + 13, Y}, {x0 + 16, Y}, tick);
     }

@@ -4,7 +4,7 @@
 // rulers along the top and left edges of the drawing area. Numbers are font
 // units; the rulers count from the start of the text line.
 #include "app/edit/canvas_frame.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/canvas/canvas_painter.h"
 

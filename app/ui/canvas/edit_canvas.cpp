@@ -4,13 +4,13 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/seams.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/guide_editor.h"
 #include "app/ui/widget_record.h"
-#include "app/undo.h"
+#include "app/shell/undo.h"
 #include "unicode/unicode.h"
 
 namespace quillora::ui {

@@ -7,7 +7,7 @@
 
 #include "app/edit/canvas_frame.h"
 #include "app/edit/canvas_view.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 struct AppState;

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/edit/canvas_ops.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/widgets.h"

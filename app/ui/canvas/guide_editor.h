@@ -9,7 +9,7 @@
 
 #include "app/edit/canvas_frame.h"
 #include "app/theme/palette.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 struct AppState;

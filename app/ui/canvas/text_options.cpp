@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/edit/line_layout.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"

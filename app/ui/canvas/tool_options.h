@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/edit/editor_state.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/theme.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 struct AppState;

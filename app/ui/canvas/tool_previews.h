@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/edit/canvas_frame.h"
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "app/ui/canvas/canvas_painter.h"
 

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/widgets.h"
 

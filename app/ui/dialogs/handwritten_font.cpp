@@ -2,9 +2,9 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/reference_fonts.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/services/reference_fonts.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"

@@ -9,7 +9,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/fontview/actions.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/shell_link.h"

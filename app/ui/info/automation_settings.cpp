@@ -8,9 +8,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app_state.h"
-#include "app/automations.h"
-#include "app/documents.h"
+#include "app/shell/app_state.h"
+#include "app/services/automations.h"
+#include "app/shell/documents.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
-#include "app/saving.h"
+#include "app/shell/saving.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"

@@ -9,7 +9,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/side_panel/sections.h"

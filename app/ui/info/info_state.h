@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/tasks.h"
-#include "app/undo.h"
+#include "app/shell/tasks.h"
+#include "app/shell/undo.h"
 #include "build/vertical_metrics.h"
 #include "spacing/kern_compression.h"
 #include "spacing/kern_groups.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "build/vertical_metrics.h"
 #include "model/font.h"
 #include "outline/kerning_cleanup.h"

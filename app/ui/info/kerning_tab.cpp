@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/side_panel_state.h"
+#include "app/shell/app_state.h"
+#include "app/ui/side_panel/side_panel_state.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
 #include "app/ui/progress.h"

@@ -1,6 +1,6 @@
 // Edit: undo and redo, the alignment of the selected nodes, and a reminder of
 // the clipboard keys.
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/ui/menu_bodies.h"

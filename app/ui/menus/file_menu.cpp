@@ -2,14 +2,14 @@
 // crossing of two fonts and the Glyphs export.
 #include <memory>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/frame.h"
-#include "app/documents.h"
-#include "app/export_run.h"
-#include "app/font_facts.h"
-#include "app/opening.h"
-#include "app/review_bridge.h"
-#include "app/saving.h"
+#include "app/shell/documents.h"
+#include "app/services/export_run.h"
+#include "app/services/font_facts.h"
+#include "app/shell/opening.h"
+#include "app/services/review_bridge.h"
+#include "app/shell/saving.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/menu_bodies.h"
 #include "formats/glyphs/glyphs_file.h"

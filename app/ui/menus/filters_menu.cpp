@@ -1,7 +1,7 @@
 // Filters and Automations: the outline filters, the 45° tangent nodes, the
 // font-wide generators, connection anchors and initial and final forms.
-#include "app/app_state.h"
-#include "app/automations.h"
+#include "app/shell/app_state.h"
+#include "app/services/automations.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/ui/menu_bodies.h"

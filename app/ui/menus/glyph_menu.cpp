@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "app/app_state.h"
-#include "app/svg_import.h"
+#include "app/shell/app_state.h"
+#include "app/services/svg_import.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
 #include "glyphdata/composites.h"
 #include "model/glyph_set.h"

@@ -3,11 +3,11 @@
 // and skeleton submenus.
 #include <cmath>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
-#include "app/touch.h"
+#include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
 #include "model/outline.h"
 #include "outline/combine.h"

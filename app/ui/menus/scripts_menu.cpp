@@ -7,11 +7,11 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/frame.h"
-#include "app/documents.h"
-#include "app/service_helpers.h"
-#include "app/settings.h"
+#include "app/shell/documents.h"
+#include "app/services/service_helpers.h"
+#include "app/shell/settings.h"
 #include "app/ui/menu_bodies.h"
 #include "platform/files.h"
 #include "platform/paths.h"

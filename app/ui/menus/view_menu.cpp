@@ -9,10 +9,10 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/reference_fonts.h"
+#include "app/shell/app_state.h"
+#include "app/services/reference_fonts.h"
 #include "app/commands/frame.h"
-#include "app/documents.h"
+#include "app/shell/documents.h"
 #include "app/theme/theme.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/preview_build.h"
+#include "app/shell/app_state.h"
+#include "app/services/preview_build.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/preview/screen_rendering.h"
 #include "binary/shaping.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The Preview view's central area: the sample text set with the compiled
 // preview font, its features and axis location, and the state of the build.
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 
 namespace quillora {
 struct AppState;

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/jobs/background_jobs.h"
 #include "app/ui/widgets.h"
 #include "binary/glyph_raster.h"

@@ -20,7 +20,7 @@
 #include "binary/shaping.h"
 #include "build/autohint.h"
 #include "base/result.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "platform/channel.h"
 
 namespace quillora {

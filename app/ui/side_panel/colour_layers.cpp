@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"
@@ -523,7 +523,7 @@ ColourGlyphPlan colour_glyph_plan(Lang lang, const Font& font, std::size_t glyph
 
 ContourSelection colour_contour_selection(const AppState& s, std::size_t glyph) {
   ContourSelection out;
-  if (s.view != View::Edit || active_glyph(s) != glyph) return out;
+  if (s.view != View::Edit || ui::active_glyph(s) != glyph) return out;
   const auto& layers = s.font->glyphs[glyph]->layers;
   const auto it = layers.find(s.current_master);
   const std::size_t count = it == layers.end() ? 0 : it->second.contours.size();

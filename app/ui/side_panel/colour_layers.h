@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "model/color.h"
 #include "model/font.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "outline/curve_measures.h"
 
 namespace quillora {

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"

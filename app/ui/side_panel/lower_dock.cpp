@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/ui/history_rows.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"

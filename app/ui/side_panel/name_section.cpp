@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app_state.h"
+#include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/visible.h"
@@ -32,7 +32,7 @@ bool is_token_separator(char c) {
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::string trimmed(std::string_view s) { return std::string(trim_white_space(s)); }
+std::string trimmed_name(std::string_view s) { return std::string(trim_white_space(s)); }
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -162,7 +162,7 @@ namespace {
 // still names the old glyph.
 bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string& warning) {
   const std::string old = s.font->glyphs[g]->name;
-  const std::string name = trimmed(text);
+  const std::string name = trimmed_name(text);
   const bool en = s.lang == Lang::En;
   if (name == old) return false;
   if (name.empty() || glyph_index(*s.font, name)) {
@@ -214,7 +214,7 @@ bool commit_glyph_rename(AppState& s, std::size_t g, std::string_view text) {
 }
 
 void commit_group_field(AppState& s, std::size_t g, std::string_view prefix, std::string_view text) {
-  const std::string name = trimmed(text);
+  const std::string name = trimmed_name(text);
   const std::string glyph = s.font->glyphs[g]->name;
   const auto current = kerning_group_of(*s.font, glyph, prefix);
   const std::string current_name = current ? current->substr(prefix.size()) : std::string();
@@ -349,7 +349,7 @@ void name_row(AppState& s, std::size_t g) {
   Response r = text_field(p, "glyph-name", label, sp.name_text, "", proportional(kBodyTextSize), -1);
   if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
   const std::string old = s.font->glyphs[g]->name;
-  const std::string typed = trimmed(sp.name_text);
+  const std::string typed = trimmed_name(sp.name_text);
   if (!typed.empty() && r.focused && typed != old) sp.name_completions_open = true;
   bool pressed = false;
   std::optional<NameSuggestion> picked;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "model/layer.h"
 

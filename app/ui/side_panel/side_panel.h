@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "app/theme/palette.h"
-#include "app/ui/geometry.h"
+#include "app/shell/geometry.h"
 #include "model/records.h"
 
 namespace quillora {

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/crash_reports.h"
+#include "app/shell/app_state.h"
+#include "app/services/crash_reports.h"
 #include "app/fontview/actions.h"
 #include "app/fontview/columns.h"
 

@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/automations.h"
+#include "app/shell/app_state.h"
+#include "app/services/automations.h"
 #include "app/ui/info/automation_settings.h"
 
 namespace quillora::ui {

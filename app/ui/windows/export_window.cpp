@@ -3,8 +3,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "app/app_state.h"
-#include "app/export_run.h"
+#include "app/shell/app_state.h"
+#include "app/services/export_run.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/progress.h"
 #include "app/ui/widgets.h"

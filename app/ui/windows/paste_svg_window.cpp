@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/documents.h"
-#include "app/settings.h"
-#include "app/svg_import.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/settings.h"
+#include "app/services/svg_import.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {

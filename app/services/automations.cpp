@@ -1,0 +1,220 @@
+#include "app/services/automations.h"
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "common/text.h"
+#include "interpolation/auto_spacing.h"
+#include "interpolation/derived_glyphs.h"
+#include "interpolation/master_creation.h"
+#include "interpolation/master_generators.h"
+#include "interpolation/weight_axis.h"
+#include "model/font.h"
+#include "spacing/autokern.h"
+
+namespace quillora {
+namespace {
+
+constexpr const char* kNbsp = "\xC2\xA0";
+
+std::string sep(bool en) { return en ? ":" : std::string(kNbsp) + ":"; }
+std::string quoted(const std::string& name, bool en) {
+  return en ? "\u201C" + name + "\u201D" : std::string("«") + kNbsp + name + kNbsp + "»";
+}
+// Plain decimal form: 80, 112.5.
+std::string number(double v) { return fmt::format("{}", v); }
+
+std::string master_name(const Font& font, const std::string& id) {
+  for (const Master& m : font.masters)
+    if (m.id == id) return m.name;
+  return {};
+}
+
+bool has_master(const Font& font, const std::string& id) {
+  return std::any_of(font.masters.begin(), font.masters.end(), [&](const Master& m) { return m.id == id; });
+}
+
+}  // namespace
+
+std::string automation_title(AutomationKind kind, bool en) {
+  switch (kind) {
+    case AutomationKind::BolderOrLighter: return en ? "Bolder or lighter master" : "Master plus gras ou plus maigre";
+    case AutomationKind::Italic: return en ? "Italic master" : "Master italique";
+    case AutomationKind::Width: return en ? "Condensed or extended master" : "Master condensé ou étendu";
+    case AutomationKind::SmallCaps: return en ? "Small caps" : "Petites capitales";
+    case AutomationKind::TabularFigures: return en ? "Tabular figures" : "Chiffres tabulaires";
+    case AutomationKind::SmallForms: return en ? "Superiors, inferiors, fractions" : "Exposants, indices, fractions";
+    case AutomationKind::AutoSpacing: return en ? "Automatic spacing" : "Espacement automatique";
+    case AutomationKind::AutoKerning: return en ? "Automatic kerning" : "Crénage automatique";
+  }
+  return {};
+}
+
+AutomationKind automation_kind_from_word(const std::string& w) {
+  if (w == "weight") return AutomationKind::BolderOrLighter;
+  if (w == "italic") return AutomationKind::Italic;
+  if (w == "width") return AutomationKind::Width;
+  if (w == "smallcaps") return AutomationKind::SmallCaps;
+  if (w == "tabular") return AutomationKind::TabularFigures;
+  if (w == "smallforms") return AutomationKind::SmallForms;
+  if (w == "kerning") return AutomationKind::AutoKerning;
+  return AutomationKind::AutoSpacing;
+}
+
+void begin_automation(AppState& s, AutomationKind kind) {
+  AutomationSettings& a = s.automation;
+  switch (kind) {
+    case AutomationKind::BolderOrLighter:
+    case AutomationKind::Italic:
+    case AutomationKind::Width:
+      a.source_master = default_master_id(*s.font);
+      a.name = kind == AutomationKind::BolderOrLighter ? (a.offset_x >= 0 ? "Bold" : "Light")
+               : kind == AutomationKind::Italic       ? "Italic"
+                                                      : (a.width_percent >= 100 ? "Extended" : "Condensed");
+      break;
+    case AutomationKind::AutoSpacing:
+      a.spacing_white = s.font->spacing ? s.font->spacing->space : 60;
+      a.spacing_depth = s.font->spacing ? s.font->spacing->depth : 15;
+      break;
+    default: break;
+  }
+  a.kind = kind;
+}
+
+ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationParams& p, TaskProgress& progress) {
+  MessageLanguageScope language(p.english);
+  const bool en = p.english;
+  const AutomationSettings& a = p.settings;
+  const std::string tail = en ? "(the current master stays displayed)" : "(le master courant reste affiché)";
+  ComputationResult out{font, true, {}};
+  Font& f = *font;
+  auto master_failure = [&](const std::string& error) {
+    out.succeeded = false;
+    out.text = error;
+    return out;
+  };
+  switch (p.kind) {
+    case AutomationKind::BolderOrLighter: {
+      size_t inked = 0;
+      for (const auto& g : f.glyphs) {
+        auto it = g->layers.find(p.master);
+        if (it != g->layers.end() && it->second.ink) ++inked;
+      }
+      WeightChange change{a.offset_x, a.offset_y, a.keep_height, a.round_corners, a.keep_structure};
+      auto made = make_weight_master(f, p.master, a.name, a.wght, change, progress);
+      if (!made) return master_failure(made.error());
+      out.text = fmt::format("Master {} {} wght {} ({} {}) {}", quoted(a.name, en), en ? "created at" : "créé à",
+                             number(a.wght), en ? "from" : "depuis", quoted(master_name(f, p.master), en), tail);
+      if (inked)
+        out.text += fmt::format(" · {} {}", inked,
+                                en ? "inked layer(s): brush widened, skeleton unchanged"
+                                   : "calque(s) encré(s) : pinceau élargi, squelette inchangé");
+      if (auto warning = check_weight_master(f, made->id))
+        out.text = fmt::format("! {} · {}{} {}", out.text, en ? "Warning" : "Attention", sep(en), *warning);
+      return out;
+    }
+    case AutomationKind::Italic: {
+      auto made = make_italic_master(f, p.master, a.name, a.slant, progress);
+      if (!made) return master_failure(made.error());
+      out.text = fmt::format("Master {} {} {}° {}", quoted(a.name, en), en ? "created, slant" : "créé, pente",
+                             number(a.slant), tail);
+      return out;
+    }
+    case AutomationKind::Width: {
+      auto made = make_width_master(f, p.master, a.name, a.width_percent / 100, a.keep_stems, progress);
+      if (!made) return master_failure(made.error());
+      out.text = fmt::format("Master {} {} {}{}% {}", quoted(a.name, en), en ? "created at" : "créé à",
+                             number(a.width_percent), en ? "" : kNbsp, tail);
+      return out;
+    }
+    case AutomationKind::SmallCaps: {
+      const auto made = make_small_caps(f, {a.small_caps_height / 100, a.compensate_weight}, progress);
+      out.text = fmt::format("{} {}", made.created, en ? "small cap(s) created" : "petite(s) capitale(s) créée(s)");
+      return out;
+    }
+    case AutomationKind::TabularFigures: {
+      const auto made = make_tabular_figures(f, progress);
+      out.text = fmt::format("{} {}", made.created, en ? "tabular figure(s) created" : "chiffre(s) tabulaire(s) créé(s)");
+      return out;
+    }
+    case AutomationKind::SmallForms: {
+      std::vector<SmallFormKind> kinds;
+      if (a.superiors) kinds.push_back(SmallFormKind::Superior);
+      if (a.inferiors) kinds.push_back(SmallFormKind::Inferior);
+      if (a.fractions) kinds.insert(kinds.end(), {SmallFormKind::Numerator, SmallFormKind::Denominator});
+      const auto made = make_small_forms(f, kinds, {a.small_forms_scale / 100, a.compensate_weight}, progress);
+      out.text = fmt::format("{} {}", made.created, en ? "glyph(s) created" : "glyphe(s) créé(s)");
+      return out;
+    }
+    case AutomationKind::AutoSpacing: {
+      f.spacing = SpacingParams{a.spacing_white, a.spacing_depth};
+      const size_t n = auto_space(f, p.master, p.targets, *f.spacing, progress);
+      out.text = fmt::format("{} {}", n, en ? "glyph(s) spaced" : "glyphe(s) espacé(s)");
+      return out;
+    }
+    case AutomationKind::AutoKerning: {
+      AutokernParams k;
+      k.depth_percent = 15;
+      k.strength = a.kern_strength / 100;
+      k.touch_gap = 25;
+      k.min_value = a.kern_min;
+      k.max_value = 200;
+      k.caps_caps = a.pairs_capital_capital;
+      k.lower_lower = a.pairs_lower_lower;
+      k.caps_lower = a.pairs_capital_lower;
+      k.accented = a.include_accented;
+      k.replace = a.replace_kerning;
+      auto counts = autokern_master(f, p.master, k, &progress);
+      if (!counts) return master_failure(counts.error());
+      out.text = fmt::format("{} {} · {} {} · {} {}", counts->measured, en ? "pairs measured" : "paires mesurées",
+                             counts->written, en ? "written" : "écrites", counts->kept, en ? "kept" : "laissées");
+      return out;
+    }
+  }
+  return out;
+}
+
+void apply_automation(AppState& s) {
+  const AutomationSettings& a = s.automation;
+  if (!a.kind || !s.font) return;
+  const AutomationKind kind = *a.kind;
+  const bool master_kind = kind <= AutomationKind::Width;
+  AutomationParams p{a, kind, master_kind && has_master(*s.font, a.source_master) ? a.source_master : s.current_master,
+                     s.lang == Lang::En, {}};
+  if (kind == AutomationKind::AutoSpacing && s.view == View::Font) p.targets = target_glyphs(s);
+  const bool en = s.lang == Lang::En;
+  if (kind == AutomationKind::AutoSpacing && a.keep_updated) {
+    record_font_undo(s);
+    s.font->spacing = SpacingParams{a.spacing_white, a.spacing_depth};
+    const size_t n = set_auto_metric_keys(*s.font, p.targets);
+    s.editor.node_selection.clear();
+    mark_font_edited(s);
+    touch(s);
+    s.status_text = fmt::format("{} {}", n, en ? "glyph(s) kept up to date by the =auto key"
+                                               : "glyphe(s) gardés à jour par la clé =auto");
+    return;
+  }
+  std::string name = automation_title(kind, en);
+  start_computation(s, name, true, [p](std::shared_ptr<Font> font, TaskProgress& progress) {
+    return run_automation(std::move(font), p, progress);
+  });
+}
+
+void live_spacing_update(AppState& s, double space, double depth, bool record_undo) {
+  if (!s.font || !s.font->spacing) return;
+  bool keyed = false;
+  for (const auto& g : s.font->glyphs) {
+    for (const auto& entry : g->layers)
+      if (entry.second.lsb_key == "=auto" || entry.second.rsb_key == "=auto") keyed = true;
+    if (keyed) break;
+  }
+  if (!keyed) return;
+  if (record_undo) record_font_undo(s);
+  s.font->spacing = SpacingParams{space, depth};
+  mark_font_edited(s);
+  touch(s);
+}
+
+}  // namespace quillora

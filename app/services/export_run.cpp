@@ -1,0 +1,322 @@
+#include "app/services/export_run.h"
+
+#include <cfenv>
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/gui_context.h"
+#include "app/shell/saving.h"
+#include "app/services/service_helpers.h"
+#include "build/otf_build.h"
+#include "common/io_error_text.h"
+#include "common/text.h"
+#include "formats/ufo/ascii_fold.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/font.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/thread.h"
+#include "stroke/inking.h"
+
+namespace quillora {
+namespace {
+
+constexpr const char* kInterruptedFr = "! export interrompu : erreur interne";
+constexpr const char* kInterruptedEn = "! export interrupted: internal error";
+
+bool english(const AppState& s) { return s.lang == Lang::En; }
+
+const char* pick(bool en, const char* fr, const char* e) { return en ? e : fr; }
+
+void send_line(Sender<ExportMessage>& sender, std::string line) {
+  sender.send(ExportMessage{false, std::move(line)});
+  request_repaint_from_any_thread();
+}
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+Result<BuiltFont> compile_planned(const Font& font, const ExportFile& file, const BuildContext& build) {
+  switch (file.source) {
+    case ExportFile::Source::Variable: return compile_ttf(font, build);
+    case ExportFile::Source::Instance: {
+      const Instance& instance = font.instances[file.index];
+      return file.otf ? compile_instance_otf(font, instance.location, instance.name, build)
+                      : compile_instance_ttf(font, instance.location, instance.name, build);
+    }
+    case ExportFile::Source::Master: {
+      const Font reduced = font_for_master(font, font.masters[file.index].id);
+      return file.otf ? compile_otf(reduced, build) : compile_with_color(reduced, build);
+    }
+  }
+  return Failure<std::string>{std::string("?")};
+}
+
+// One compiled file: counted, hinted when asked, written whole, logged.
+void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, const ExportFile& file,
+                          Result<BuiltFont> compiled) {
+  job.progress->step();
+  // Glyphs whose brush inking fell back to the offset outline while this file
+  // was compiled on this thread: they are in the file, overlaps unmerged.
+  const std::vector<std::string> fallen = take_ink_fallbacks();
+  if (!fallen.empty())
+    send_line(sender, fmt::format("! {} : {} {}", file.name, fmt::join(fallen, " "),
+                                  pick(job.choices.english,
+                                       "exporté(s) sans fusion des chevauchements (contours superposés, l’union a échoué)",
+                                       "exported without merging overlaps (overlapping contours, the union failed)")));
+  if (!compiled) {
+    send_line(sender, fmt::format("! {} : {}", file.name, compiled.error()));
+    return;
+  }
+  Bytes bytes = std::move(compiled->bytes);
+  if (job.hinting && ends_with(file.name, ".ttf") && !ends_with(file.name, "-Variable.ttf")) {
+    auto hinted = autohint_ttf(bytes, job.hint);
+    if (hinted) bytes = std::move(*hinted);
+    else send_line(sender, fmt::format("! hinting {} : {}", file.name, hinted.error()));
+  }
+  const auto written = write_file_safely(job.folder / file.name,
+                                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!written) {
+    send_line(sender, fmt::format("! {} : {}", file.name, io_error_text(written.error())));
+    return;
+  }
+  send_line(sender, written_file_line(file.name, bytes.size(), job.choices.english));
+}
+
+}  // namespace
+
+bool export_variable_possible(const Font& font) { return !font.axes.empty() && font.masters.size() >= 2; }
+
+std::string master_file_stem(const Font& font, const std::string& master_name, bool instances_exported) {
+  std::string stem = ascii_file_stem(master_name);
+  if (instances_exported)
+    for (const Instance& i : font.instances)
+      if (ascii_file_stem(i.name) == stem) return stem + "-Master";
+  return stem;
+}
+
+std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices& c) {
+  const std::string stem = ascii_file_stem(font.info.family);
+  const bool ttf = c.outlines != OutlineKind::PostScript, otf = c.outlines != OutlineKind::TrueType;
+  std::vector<ExportFile> files;
+  if (c.variable) files.push_back({ExportFile::Source::Variable, 0, false, stem + "-Variable.ttf", std::nullopt});
+  std::set<std::string> instance_stems;
+  if (c.instance_files)
+    for (size_t i = 0; i < font.instances.size(); ++i) {
+      const std::string style = ascii_file_stem(font.instances[i].name);
+      instance_stems.insert(style);
+      if (ttf) files.push_back({ExportFile::Source::Instance, i, false, stem + "-" + style + ".ttf", std::nullopt});
+      if (otf) files.push_back({ExportFile::Source::Instance, i, true, stem + "-" + style + ".otf", std::nullopt});
+    }
+  if (c.master_files)
+    for (size_t m = 0; m < font.masters.size(); ++m) {
+      std::string style = master_file_stem(font, font.masters[m].name, c.instances_exported);
+      // Instance files written from a font that cannot be variable still own
+      // their names: the master steps aside as well.
+      if (instance_stems.count(style)) style += "-Master";
+      if (ttf) files.push_back({ExportFile::Source::Master, m, false, stem + "-" + style + ".ttf", std::nullopt});
+      if (otf) files.push_back({ExportFile::Source::Master, m, true, stem + "-" + style + ".otf", std::nullopt});
+    }
+  std::set<std::string> taken;
+  for (ExportFile& f : files)
+    if (!taken.insert(f.name).second)
+      f.skipped = fmt::format("! {} : {}", f.name,
+                              pick(c.english, "nom déjà pris par un autre fichier de cet export, fichier non écrit",
+                                   "name already taken by another file of this export, file not written"));
+  return files;
+}
+
+std::string written_file_line(const std::string& name, size_t bytes, bool en) {
+  const float kb = float(bytes) * (1.0f / 1024.0f);
+  std::fesetround(FE_TONEAREST);
+  return fmt::format("{}  ({}\xC2\xA0{})", name, (long long)std::nearbyint(kb), en ? "KB" : "ko");
+}
+
+void run_export(ExportJob job, Sender<ExportMessage> sender) {
+  MessageLanguageScope language(job.choices.english);
+  const bool en = job.choices.english;
+  take_ink_fallbacks();  // each file reports only its own glyphs
+  for (const ExportFile& file : job.files) {
+    if (job.progress->cancelled()) break;
+    if (file.skipped) {
+      send_line(sender, *file.skipped);
+      continue;
+    }
+    finish_exported_file(job, sender, file, compile_planned(*job.font, file, job.build));
+  }
+  if (job.sources && !job.progress->cancelled()) {
+    job.progress->step();
+    const std::string stem = ascii_file_stem(job.font->info.family);
+    auto written = write_ufo_sources(*job.font, job.folder / (stem + "-sources"));
+    send_line(sender, written ? written->string() : "! sources : " + written.error());
+  }
+  if (job.progress->cancelled())
+    send_line(sender, pick(en, "! export annulé : les fichiers déjà écrits restent dans le dossier.",
+                           "! export cancelled: the files already written stay in the folder."));
+  sender.send(ExportMessage{true, {}});
+  request_repaint_from_any_thread();
+}
+
+void start_export(AppState& s) {
+  ExportState& x = s.export_state;
+  const bool en = english(s);
+  if (x.running()) {
+    s.status_text = pick(en, "Un export est déjà en cours : attendez sa fin ou annulez-le.",
+                         "An export is already running: wait for its end or cancel it.");
+    return;
+  }
+  if (!x.folder || !s.font) return;
+  const std::string& family = s.font->info.family;
+  if (family.find_first_not_of(" \t\r\n") == std::string::npos) {
+    show_error(s, pick(en, "Donnez un nom de famille à la fonte (Infos de fonte, Ctrl+I) avant de l’exporter.",
+                       "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
+    return;
+  }
+  revert_filter_preview(s);
+  ExportJob job;
+  job.font = std::make_shared<const Font>(*s.font);
+  job.folder = *x.folder;
+  if (s.path) job.build.project_folder = s.path->parent_path();
+  const bool possible = export_variable_possible(*job.font);
+  job.choices = {x.variable && possible, x.static_instances, x.static_masters,
+                 x.static_instances && possible && !job.font->instances.empty(), x.outlines, en};
+  job.files = plan_export_files(*job.font, job.choices);
+  job.sources = x.sources;
+  job.hinting = x.autohint && find_ttfautohint().has_value();
+  job.hint = x.hint;
+  job.progress = std::make_shared<TaskProgress>();
+  uint64_t total = job.sources ? 1 : 0;
+  for (const ExportFile& f : job.files) total += f.skipped ? 0 : 1;
+  job.progress->total = std::max<uint64_t>(total, 1);
+  x.log.clear();
+  auto channel = make_channel<ExportMessage>();
+  auto& sender = channel.first;
+  x.receiver.emplace(std::move(channel.second));
+  x.progress = job.progress;
+  x.started = std::chrono::steady_clock::now();
+  auto thread = Thread::spawn("", 0, [job = std::move(job), sender = std::move(sender)]() mutable {
+    run_export(std::move(job), std::move(sender));
+  });
+  // The worker holds the only sender now: a thread that could not start, or
+  // one that ends without the end message, closes the channel.
+  sender = Sender<ExportMessage>(nullptr);
+  if (thread) thread->detach();
+}
+
+void drain_export_lines(AppState& s) {
+  ExportState& x = s.export_state;
+  auto take = [&](std::string line) {
+    if (x.echo) std::cerr << "\texport : " << line << '\n';
+    x.log.push_back(std::move(line));
+  };
+  while (x.receiver) {
+    auto got = x.receiver->try_receive();
+    if (got.status == ReceiveStatus::Empty) return;
+    if (got.status == ReceiveStatus::Closed) {
+      take(pick(english(s), kInterruptedFr, kInterruptedEn));
+      x.receiver.reset();
+      x.progress.reset();
+      return;
+    }
+    if (got.value->finished) {
+      x.receiver.reset();
+      x.progress.reset();
+      return;
+    }
+    take(std::move(got.value->line));
+  }
+}
+
+void wait_for_export(AppState& s) {
+  ExportState& x = s.export_state;
+  while (x.receiver) {
+    auto got = x.receiver->receive_for(std::chrono::milliseconds(200));
+    if (got.status == ReceiveStatus::Empty) continue;
+    if (got.status == ReceiveStatus::Value) {
+      // Put it back through the ordinary road: one message at a time.
+      if (got.value->finished) {
+        x.receiver.reset();
+        x.progress.reset();
+        return;
+      }
+      if (x.echo) std::cerr << "\texport : " << got.value->line << '\n';
+      x.log.push_back(std::move(got.value->line));
+      continue;
+    }
+    drain_export_lines(s);
+  }
+}
+
+std::optional<std::filesystem::path> default_export_folder(const AppState& s) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const ExportState& x = s.export_state;
+  if (x.folder && fs::is_directory(*x.folder, ec)) return x.folder;
+  auto usable = [&](const fs::path& p) { return !p.empty() && fs::is_directory(p, ec) && folder_is_writable(p); };
+  if (!s.settings.export_dir.empty() && usable(s.settings.export_dir)) return fs::path(s.settings.export_dir);
+  if (s.path && usable(s.path->parent_path())) return s.path->parent_path();
+  fs::path downloads = downloads_dir();
+  if (auto canonical = fs::canonical(downloads, ec); !ec) downloads = canonical;
+  if (usable(downloads)) return downloads;
+  const fs::path profile = user_profile_dir();
+  if (profile.empty()) return std::nullopt;
+  return profile;
+}
+
+void export_frame_step(AppState& s) {
+  ExportState& x = s.export_state;
+  drain_export_lines(s);
+  if (!x.open) {
+    x.initialised = false;
+    return;
+  }
+  if (!x.initialised && s.font) {
+    const bool possible = export_variable_possible(*s.font);
+    x.variable = possible;
+    x.static_instances = possible && !s.font->instances.empty();
+    x.static_masters = !possible;
+    x.sources = false;
+    x.folder = default_export_folder(s);
+    x.log.clear();
+    x.initialised = true;
+  }
+  if (auto request = std::exchange(x.pending_request, std::nullopt)) {
+    if (request->folder) x.folder = request->folder;
+    x.autohint = request->hint;
+    x.static_masters = true;
+    x.echo = true;
+    std::cerr << "export : dossier " << (x.folder ? x.folder->string() : std::string()) << '\n';
+    start_export(s);
+  }
+  if (x.running() && s.gui) s.gui->request_repaint_after(0.1);
+}
+
+void open_export_window(AppState& s) { s.export_state.open = true; }
+
+void export_command(AppState& s, const std::vector<std::string>& words) {
+  std::vector<std::string> folder_words = words;
+  ExportRequest request;
+  if (!folder_words.empty() && folder_words.back() == "hint") {
+    request.hint = true;
+    folder_words.pop_back();
+  }
+  std::string folder;
+  for (const auto& w : folder_words) folder += (folder.empty() ? "" : " ") + w;
+  if (!folder.empty()) request.folder = std::filesystem::path(folder);
+  s.export_state.open = true;
+  s.export_state.initialised = false;
+  s.export_state.pending_request = request;
+}
+
+void reset_export_state(AppState& s) {
+  s.export_state.log.clear();
+  s.export_state.initialised = false;
+  s.export_state.folder.reset();
+}
+
+}  // namespace quillora

@@ -1,0 +1,28 @@
+#include "app/services/filter_preview.h"
+
+#include "app/shell/app_state.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+
+void revert_filter_preview(AppState& s) {
+  auto snapshot = std::exchange(s.filter_preview, std::nullopt);
+  if (!snapshot) return;
+  if (s.font)
+    if (auto g = glyph_index(*s.font, snapshot->glyph))
+      edit_glyph(*s.font, *g).layers[snapshot->layer_key] = std::move(snapshot->layer);
+  s.editor.node_selection = std::move(snapshot->selection);
+  s.edit_generation += 1;
+  s.modified = snapshot->modified;
+}
+
+std::shared_ptr<const Font> font_without_filter_preview(const AppState& s) {
+  auto copy = std::make_shared<Font>(*s.font);
+  if (s.filter_preview)
+    if (auto g = glyph_index(*copy, s.filter_preview->glyph))
+      edit_glyph(*copy, *g).layers[s.filter_preview->layer_key] = s.filter_preview->layer;
+  return copy;
+}
+
+}  // namespace quillora

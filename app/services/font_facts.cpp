@@ -1,0 +1,68 @@
+#include "app/services/font_facts.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "model/font.h"
+
+namespace quillora {
+namespace {
+
+std::string number_text(double v) {
+  if (std::fabs(v - std::round(v)) < 1e-9) return fmt::format("{}", std::llround(v));
+  return fmt::format("{}", v);
+}
+
+}  // namespace
+
+std::shared_ptr<Font> new_untitled_font(Lang lang) {
+  auto f = std::make_shared<Font>(new_font());
+  f->info.family = lang == Lang::En ? "Untitled" : "Sans titre";
+  return f;
+}
+
+std::string font_family(const Font& f) { return f.info.family; }
+size_t master_count(const Font& f) { return f.masters.size(); }
+size_t glyph_count(const Font& f) { return f.glyphs.size(); }
+unsigned units_per_em(const Font& f) { return f.info.upm; }
+bool has_cross_sources(const Font& f) { return f.cross != nullptr; }
+std::string first_master_id(const Font& f) { return f.masters.empty() ? std::string() : f.masters.front().id; }
+std::string only_master_name(const Font& f) { return f.masters.size() == 1 ? f.masters.front().name : std::string(); }
+
+bool has_drawn_glyph(const Font& f) {
+  for (const auto& g : f.glyphs)
+    for (const auto& [key, layer] : g->layers)
+      if (!layer.contours.empty() || !layer.components.empty()) return true;
+  return false;
+}
+
+std::vector<std::string> master_location_text(const Font& f, const std::string& master_id) {
+  std::vector<std::string> out;
+  const Master* m = nullptr;
+  for (const auto& candidate : f.masters)
+    if (candidate.id == master_id) m = &candidate;
+  if (!m) return out;
+  for (const auto& a : f.axes) {
+    auto it = m->location.find(a.tag);
+    if (it == m->location.end()) continue;
+    out.push_back(fmt::format("{} {}", a.tag, std::lround(it->second)));
+  }
+  return out;
+}
+
+std::vector<std::string> rule_report_lines(const Font& f) {
+  std::vector<std::string> out;
+  for (const auto& rule : f.rules) {
+    std::string names;
+    for (const auto& sub : rule.subs) {
+      if (!names.empty()) names += ' ';
+      names += sub.first;
+    }
+    out.push_back(fmt::format("règle {} : {} de {} à {}, {} substitution(s) : {}", rule.name, rule.axis,
+                              number_text(rule.min), number_text(rule.max), rule.subs.size(), names));
+  }
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,179 @@
+#include "app/services/svg_import.h"
+
+#include <cmath>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "app/shell/settings.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "model/font.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+
+namespace quillora {
+namespace {
+
+constexpr const char* kNbsp = "\xC2\xA0";
+
+const char* tr(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
+
+SvgScaleMode scale_mode(int mode) { return mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units; }
+
+const Master* current_master(const AppState& s) {
+  for (const Master& m : s.font->masters)
+    if (m.id == s.current_master) return &m;
+  return s.font->masters.empty() ? nullptr : &s.font->masters.front();
+}
+
+// The document's issues, then the conversion's (contours that could not form an outline).
+std::vector<SvgIssue> all_issues(const SvgDocument& doc, size_t dropped) {
+  std::vector<SvgIssue> issues = doc.issues;
+  for (size_t i = 0; i < dropped; ++i) issues.push_back(SvgIssueDegenerateContour{});
+  return issues;
+}
+
+}  // namespace
+
+double svg_reference_height(const AppState& s, int mode) {
+  const Master* m = s.font ? current_master(s) : nullptr;
+  if (mode == 1) return m ? m->cap_height : 700;
+  if (mode == 2) return m ? m->x_height : 500;
+  return 0;
+}
+
+std::string svg_issue_summary(const std::vector<SvgIssue>& issues, bool french) {
+  std::vector<std::pair<std::string, size_t>> counted;
+  for (const SvgIssue& issue : issues) {
+    std::string text = svg_issue_text(issue, french);
+    auto it = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == text; });
+    if (it == counted.end()) counted.emplace_back(std::move(text), 1);
+    else it->second += 1;
+  }
+  std::string out;
+  for (const auto& [text, n] : counted) {
+    if (!out.empty()) out += ", ";
+    out += text;
+    if (n > 1) out += fmt::format(" ×{}", n);
+  }
+  return out;
+}
+
+std::string svg_size_text(double width, double height) {
+  auto number = [](double v) {
+    const double r = std::round(v);
+    return std::fabs(v - r) <= 0.05 ? fmt::format("{}", (long long)r) : fmt::format("{:.1f}", v);
+  };
+  return number(width) + " × " + number(height);
+}
+
+size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const std::string& source) {
+  const auto g = edited_glyph(s);
+  if (!g) {
+    s.status_text = tr(s, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
+    return 0;
+  }
+  const bool french = s.lang != Lang::En;
+  SvgLayerContours converted = svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
+  const std::vector<SvgIssue> issues = all_issues(doc, converted.dropped);
+  const std::string sep = name_separator(s.lang);
+  const size_t n = converted.contours.size();
+  if (n == 0) {
+    s.status_text = source + sep + " " + tr(s, "aucun contour dans ce SVG", "no contour in this SVG");
+    if (!issues.empty())
+      s.status_text += std::string(" (") + tr(s, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french) + ")";
+    return 0;
+  }
+  const std::string key = edited_layer_key(s);
+  push_layer_undo(s, *g, key, tr(s, "Importer un SVG", "Import SVG"));
+  Layer& layer = edit_glyph(*s.font, *g).layers[key];
+  const size_t first = layer.contours.size();
+  s.editor.node_selection.clear();
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t k = 0; k < converted.contours[i].nodes.size(); ++k) s.editor.node_selection.insert({first + i, k});
+    layer.contours.push_back(std::move(converted.contours[i]));
+  }
+  mark_glyph_edited(s, *g);
+  touch(s);
+  const char* word = s.lang == Lang::En ? (n == 1 ? "contour pasted" : "contours pasted")
+                                        : (n == 1 ? "contour collé" : "contours collés");
+  const char* how = mode == 1 ? tr(s, "à la hauteur de capitale", "to cap height")
+                    : mode == 2 ? tr(s, "à la hauteur d'x", "to x-height")
+                                : tr(s, "en unités", "in units");
+  s.status_text = fmt::format("{}{} {}{}{} {}", source, sep, n, kNbsp, word, how);
+  if (!issues.empty())
+    s.status_text += std::string(" · ") + tr(s, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french);
+  return n;
+}
+
+void open_svg_file(AppState& s, const std::filesystem::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) {
+    show_error(s, path.string() + name_separator(s.lang) + " " + bytes.error().description);
+    return;
+  }
+  CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
+                  s.status_text};
+  c.svg_import = &s.svg_import;
+  paste_svg_into_glyph(c, *bytes, lossy_text(path.filename().string()));
+}
+
+void import_svg_file_dialog(AppState& s) {
+  if (!edited_glyph(s)) {
+    s.status_text = tr(s, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
+    return;
+  }
+  auto chosen = open_file_dialog(tr(s, "Importer un SVG dans le glyphe", "Import an SVG into the glyph"),
+                                 {FileFilter{"SVG", {"svg"}}});
+  if (chosen && *chosen) open_svg_file(s, **chosen);
+}
+
+void show_paste_hint(AppState& s) {
+  s.status_text = tr(s, "Collez avec Ctrl+V dans la vue Édition.", "Paste with Ctrl+V in the Edit view.");
+}
+
+void svg_command(AppState& s, const std::vector<std::string>& words) {
+  if (words.empty() || !s.font) return;
+  auto join = [](std::vector<std::string>::const_iterator a, std::vector<std::string>::const_iterator b) {
+    std::string out;
+    for (; a != b; ++a) out += (out.empty() ? "" : " ") + *a;
+    return out;
+  };
+  if (words[0] == "window") {
+    open_svg_file(s, join(words.begin() + 1, words.end()));
+    return;
+  }
+  int mode = s.settings.svg_scale;
+  auto end = words.end();
+  const std::string& last = words.back();
+  if (words.size() > 1) {
+    if (last == "x") mode = 2, --end;
+    else if (last == "cap") mode = 1, --end;
+    else if (last == "units" || last == "unites" || last == "unités") mode = 0, --end;
+  }
+  const std::string path = join(words.begin(), end);
+  auto bytes = read_file(path);
+  if (!bytes) {
+    show_error(s, path + name_separator(s.lang) + " " + bytes.error().description);
+    return;
+  }
+  auto parsed = parse_svg(*bytes);
+  if (auto* err = std::get_if<SvgError>(&parsed)) {
+    show_error(s, svg_error_text(*err, s.lang != Lang::En));
+    return;
+  }
+  const SvgDocument& doc = std::get<SvgDocument>(parsed);
+  const size_t n = import_pasted_svg(s, doc, mode, lossy_text(std::filesystem::path(path).filename().string()));
+  const SvgLayerContours converted = svg_to_layer(doc, scale_mode(mode), svg_reference_height(s, mode));
+  std::string listed = "[";
+  for (const SvgIssue& issue : all_issues(doc, converted.dropped))
+    listed += fmt::format("{}\"{}\"", listed.size() > 1 ? ", " : "", svg_issue_text(issue, true));
+  listed += "]";
+  std::cout << fmt::format("svg {} : {} contour(s), ignoré {}\n", path, n, listed) << std::flush;
+}
+
+}  // namespace quillora

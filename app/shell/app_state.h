@@ -1,0 +1,224 @@
+#pragma once
+// The application state the window runner drives, its construction and the
+// hooks the runner calls around every frame.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/documents.h"
+#include "app/edit/canvas_frame.h"
+#include "app/shell/editor_state.h"
+#include "app/services/automations.h"
+#include "app/services/export_run.h"
+#include "app/services/reference_fonts.h"
+#include "app/services/filter_preview.h"
+#include "app/services/ghost_cache.h"
+#include "app/shell/gui_context.h"
+#include "app/jobs/pair_scan.h"
+#include "app/shell/opening.h"
+#include "app/services/rescue.h"
+#include "app/services/review_bridge.h"
+#include "app/shell/recorder.h"
+#include "app/shell/scenario.h"
+#include "app/shell/scenario_words.h"
+#include "app/shell/tasks.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "effects/effect_params.h"
+#include "app/shell/settings.h"
+#include "app/ui/side_panel/side_panel_state.h"
+#include "app/theme/palette.h"
+#include "app/shell/geometry.h"
+#include "app/ui/dialogs/handwritten_font.h"
+#include "app/ui/glyph_mesh.h"
+#include "app/ui/info/info_state.h"
+#include "app/ui/menus.h"
+#include "app/ui/preview/screen_rendering.h"
+
+namespace quillora {
+
+struct Font;  // the font model
+
+enum class View : uint8_t { Font, Edit, Preview, Cross, Collisions, Lab, Poster, Board };
+
+// A `--screenshot=` run: the image goes to `path` once the interface settled.
+struct ScreenshotRequest {
+  std::filesystem::path path;
+  bool done = false;
+  int counter = 0;
+};
+
+
+using Clock = std::chrono::steady_clock;
+
+struct AppState {
+  // The active document.
+  std::shared_ptr<Font> font;  // the untitled font until a file is opened
+  std::optional<std::filesystem::path> path;
+  bool modified = false;
+  std::string current_master;
+  uint64_t id = 0;
+  EditorState editor;
+  PreviewState preview;  // the compiled preview font of this document
+  FontViewState font_view;
+  std::vector<HistoryEntry> undo, redo;
+  std::optional<std::string> selected_layer;
+  // The project file this document came from when a newer version wrote it:
+  // never written over.
+  std::optional<std::filesystem::path> newer_source;
+  uint64_t edit_generation = 1;
+  uint64_t backed_up_generation = 0;
+  // The open documents in tab order; the active one's slot is empty.
+  std::vector<std::optional<Document>> documents;
+  size_t active = 0;
+  InkedCache inked_cache;
+  TouchScope touch_scope;
+  std::optional<size_t> lab_selection;  // the glyph chosen in the Lab
+  // The effect the Lab previews and applies; its inflating settings are set
+  // by the scenario words "inflate set KEY VALUE" and "inflate preset NAME".
+  EffectParams lab_effect = effect_defaults(EffectKind::Inflate);
+  // The glyph canvas: the fills of glyphs shown around the edited one, the
+  // SVG waiting in the paste window, the drawing area of the last frame.
+  GlyphMeshCache glyph_meshes;
+  std::optional<PendingSvgImport> svg_import;
+  // The layer under a filter's live preview, put back before any save,
+  // rescue copy, export or document switch.
+  std::optional<FilterPreviewSnapshot> filter_preview;
+  std::optional<ui::Rect> canvas_area;
+
+  // Background work: the opening of a file and the files waiting for it, and
+  // the one long computation.
+  std::optional<OpeningJob> opening;
+  std::filesystem::path opening_path;
+  std::deque<std::filesystem::path> opening_queue;
+  OpeningOrigin opening_origin;
+  std::optional<Computation> computation;
+  // The collision scan of the current master and its results.
+  CollisionsState collisions;
+  // Start-up options kept until the file of the command line is installed.
+  std::optional<std::vector<std::string>> pending_startup_options;
+  // The Preview's screen-rendering panel: its switch, sizes, hint job and caches.
+  ScreenRenderingState screen_rendering;
+  // The preview's text set by `--text=`, in place of the sample.
+  std::optional<std::string> preview_text_override;
+  // The Automations dialog's settings, kept for the whole run.
+  AutomationSettings automation;
+  // The Export window and the run it started.
+  ExportState export_state;
+  // The window's services (message boxes, repaints); none in headless tests.
+  GuiContext* gui = nullptr;
+
+  // Interface.
+  Settings settings;  // as loaded at start, saved after each change
+  Lang lang = Lang::Fr;
+  ui::Palette palette;
+  View view = View::Font;
+  bool show_welcome = true;
+  std::string status_text;
+  SidePanelState side_panel;  // the glyph inspector of the dock
+  FontInfoState font_info;    // the Font info window
+  HandwrittenDialog handwritten;  // the new handwritten font window
+  GhostCache ghosts;          // the proposed drawings of empty glyphs
+  // The reference font of the ghosts, shared with the jobs that hold it, and
+  // the download of a built-in choice.
+  std::shared_ptr<const ReferenceProfile> reference_profile;
+  std::optional<Task<DownloadOutcome>> reference_download;
+  std::string last_action;  // where the last chosen menu entry stands
+  // The menu search.
+  std::string menu_query;
+  std::vector<ui::MenuEntry> menu_entries;
+  ui::GlyphMenuCounts glyph_menu_counts;
+  std::optional<ui::MenuTarget> pending_menu_action;
+  Clock::time_point frame_started;
+  Clock::time_point last_backup_tick;
+  bool keyboard_focus = false;
+  // The shortcuts the input hook took from this frame's key presses, run by the frame.
+  std::vector<uint8_t> shortcut_presses;
+  float zoom_factor = 1.0f;
+
+  // Scripted mode.
+  std::optional<Scenario> scenario;
+  std::optional<ScreenshotRequest> screenshot_request;
+  bool dump_requested = false;
+  int a11y_survey = 0;
+  double slowest_command_ms = 0;
+  std::vector<VisibleText> last_controls;
+
+  // Frame timing shown by the status line.
+  double frame_peak_ms = 0;
+  double frame_window_ms = 0;
+  double last_frame_ms = 0;  // the work of the last frame, measured
+
+  // Rescue and crash: bit 0 of crash_notice is set after a caught internal error.
+  uint32_t crash_notice = 0;
+  std::optional<PendingRescueWrite> rescue_write;
+  std::vector<RescueEntry> rescue_offers;  // shown by the recovery dialog
+  bool crash_reports_open = false;         // Help › Crash reports…
+  std::optional<Recorder> recorder;         // a `--record=` run
+  // The review program's pending request (File › Review in Quillora Control answers).
+  std::optional<ReviewLink> review_request;
+  Clock::time_point review_request_time;
+  bool review_request_opened = false;
+
+  // What the raw input of this frame brought, taken by the frame routine.
+  std::optional<CapturedImage> pending_capture;
+  std::vector<std::string> dropped_files;
+  bool close_requested = false;
+
+  // The process exit status after the window closes.
+  int exit_status = 0;
+};
+
+// Builds the state once the window and the ImGui context exist: interface
+// fonts and look, the palette of the theme, the scripted options of `args`.
+std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context);
+
+// The application object handed to the window runner.
+std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context);
+
+void input_hook(AppState& state, GuiContext& context, RawInput& input);
+void frame_update(AppState& state, GuiContext& context);
+void exit_hook(AppState& state);
+
+// Applies the start-up options of the command line, in argument order.
+void apply_startup_options(AppState& state, const std::vector<std::string>& args);
+
+
+// The plain-text state report of a screenshot run (`--dump`).
+std::string state_report(const AppState& state);
+
+// The accessibility survey of the last frame: a summary line, then one line
+// per control.
+std::string accessibility_survey(const AppState& state);
+
+// The visible texts of the frame recorded so far.
+std::vector<VisibleText> collect_visible_texts();
+
+// The name of a view in scripts and reports ("font", "edit", ...).
+const char* view_name(View view);
+
+// The body of one frame: window close, panels, screenshot run, focus ring,
+// window size.
+void run_frame(AppState& state, GuiContext& context);
+
+// The panels of the main window around the central area, in window points.
+struct MainPanels {
+  ui::Rect top_bar;
+  std::optional<ui::Rect> strip;  // boards and posters
+  ui::Rect status_line;
+  std::optional<ui::Rect> left_rail;
+  std::optional<ui::Rect> right_dock;
+  ui::Rect central;
+};
+MainPanels main_panel_layout(float width, float height, bool welcome_due, View view);
+
+// Whether the welcome screen takes the central area: the untouched untitled
+// font shown in the Font view.
+bool welcome_due(const AppState& state);
+
+}  // namespace quillora

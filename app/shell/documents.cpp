@@ -1,0 +1,250 @@
+#include "app/shell/documents.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "platform/process.h"
+
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "app/services/font_facts.h"
+#include "app/services/rescue.h"
+#include "app/shell/saving.h"
+#include "binary/import/import_report.h"
+#include "glyphdata/charsets.h"
+#include "glyphdata/font_repertoire.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+// The components of a path written with "/" or "\", the empty ones between
+// doubled or trailing separators dropped (a leading one marks the root).
+std::vector<std::string> path_components(const std::string& text) {
+  std::vector<std::string> out;
+  if (!text.empty() && (text[0] == '/' || text[0] == '\\')) out.emplace_back("/");
+  std::string part;
+  for (char c : text) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) out.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) out.push_back(std::move(part));
+  return out;
+}
+
+void insert_slot_after_active(AppState& s) {
+  s.documents[s.active] = park_document(s);
+  s.active += 1;
+  s.documents.insert(s.documents.begin() + std::ptrdiff_t(s.active), std::nullopt);
+}
+
+}  // namespace
+
+std::string lossy_text(std::string_view bytes) { return unicode::utf32_to_utf8(unicode::utf8_to_utf32(bytes)); }
+
+std::string shown_file_name(const std::filesystem::path& path) {
+  return lossy_text(path.has_filename() ? path.filename().string() : path.string());
+}
+
+uint64_t new_document_id() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  return uint64_t(ns > 0 ? ns : 0) ^ (uint64_t(current_process_id()) << 40);
+}
+
+std::string name_separator(Lang lang) { return lang == Lang::En ? ":" : "\xC2\xA0:"; }
+
+std::string quoted_name(std::string_view name, Lang lang) {
+  if (lang == Lang::En) return "\xE2\x80\x9C" + std::string(name) + "\xE2\x80\x9D";
+  return "\xC2\xAB\xC2\xA0" + std::string(name) + "\xC2\xA0\xC2\xBB";
+}
+
+std::shared_ptr<Font> untitled_font(Lang lang) {
+  auto f = new_untitled_font(lang);
+  const auto chars = charset_chars("latin1");
+  add_glyphs_for_code_points(*f, chars);
+  reindex_glyphs(*f);
+  return f;
+}
+
+Document park_document(AppState& s) {
+  revert_filter_preview(s);
+  // A modified document goes on being copied while it is parked.
+  finish_pending_write(s);
+  backup_tick(s);
+  Document d;
+  d.font = std::exchange(s.font, std::make_shared<Font>(new_font()));
+  d.path = std::exchange(s.path, std::nullopt);
+  d.modified = std::exchange(s.modified, false);
+  d.current_master = std::exchange(s.current_master, std::string());
+  d.view = std::exchange(s.view, View::Font);
+  d.selected_layer = std::exchange(s.selected_layer, std::nullopt);
+  d.newer_source = std::exchange(s.newer_source, std::nullopt);
+  d.undo = std::exchange(s.undo, {});
+  d.redo = std::exchange(s.redo, {});
+  d.font_view = std::exchange(s.font_view, FontViewState{});
+  d.editor = std::exchange(s.editor, EditorState{});
+  d.preview = std::exchange(s.preview, PreviewState{});
+  d.id = s.id;
+  return d;
+}
+
+void activate_parked_document(AppState& s, Document d) {
+  s.font = std::move(d.font);
+  s.path = std::move(d.path);
+  s.modified = d.modified;
+  s.current_master = std::move(d.current_master);
+  s.view = d.view;
+  s.selected_layer = std::move(d.selected_layer);
+  s.newer_source = std::move(d.newer_source);
+  s.undo = std::move(d.undo);
+  s.redo = std::move(d.redo);
+  s.font_view = std::move(d.font_view);
+  s.editor = std::move(d.editor);
+  s.preview = std::move(d.preview);
+  s.edit_generation += 1;
+  s.inked_cache = {};
+  s.touch_scope = {};
+  s.id = d.id;
+  s.backed_up_generation = s.edit_generation;
+}
+
+void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
+  s.font = std::move(font);
+  reindex_glyphs(*s.font);
+  s.path = std::move(path);
+  s.modified = false;
+  s.edit_generation += 1;
+  s.current_master = initial_master_id(*s.font);
+  s.selected_layer.reset();
+  s.newer_source.reset();
+  s.undo.clear();
+  s.redo.clear();
+  s.font_view = {};
+  s.editor = {};
+  s.preview = fresh_preview_state(std::move(s.preview));
+  s.inked_cache = {};
+  s.touch_scope = {};
+  s.view = View::Font;
+  s.id = new_document_id();
+  s.backed_up_generation = s.edit_generation;
+  if (s.documents.empty()) {
+    s.documents.emplace_back();
+    s.active = 0;
+  }
+}
+
+void switch_document(AppState& s, size_t index) {
+  reset_export_state(s);
+  if (index >= s.documents.size() || index == s.active || !s.documents[index]) return;
+  Document taken = std::move(*s.documents[index]);
+  s.documents[index].reset();
+  s.documents[s.active] = park_document(s);
+  activate_parked_document(s, std::move(taken));
+  s.active = index;
+}
+
+void cycle_document(AppState& s, int step) {
+  const auto n = std::ptrdiff_t(s.documents.size());
+  if (n < 2) return;
+  std::ptrdiff_t next = (std::ptrdiff_t(s.active) + step) % n;
+  if (next < 0) next += n;
+  switch_document(s, size_t(next));
+}
+
+bool active_document_untouched(const AppState& s) {
+  if (s.modified || s.path || !s.undo.empty()) return false;
+  return !s.font || !(has_cross_sources(*s.font) || has_drawn_glyph(*s.font));
+}
+
+void install_document(AppState& s, std::shared_ptr<Font> font, std::optional<std::filesystem::path> path) {
+  reset_export_state(s);
+  s.show_welcome = false;
+  if (!active_document_untouched(s)) insert_slot_after_active(s);
+  make_active_document(s, std::move(font), std::move(path));
+}
+
+void new_document(AppState& s) {
+  if (s.show_welcome && s.view == View::Font && active_document_untouched(s)) {
+    s.show_welcome = false;
+    return;
+  }
+  insert_slot_after_active(s);
+  make_active_document(s, untitled_font(s.lang), std::nullopt);
+}
+
+void close_document(AppState& s) {
+  if (!confirm_close(s)) return;
+  finish_pending_write(s);
+  delete_rescue_copy(s.id);
+  if (s.documents.size() <= 1) {
+    s.documents.clear();
+    s.documents.emplace_back();
+    s.active = 0;
+    make_active_document(s, untitled_font(s.lang), std::nullopt);
+    s.show_welcome = true;
+    return;
+  }
+  s.documents.erase(s.documents.begin() + std::ptrdiff_t(s.active));
+  // The tab to the right takes the place, or the one to the left at the end.
+  const size_t next = s.active < s.documents.size() ? s.active : s.documents.size() - 1;
+  Document taken = std::move(*s.documents[next]);
+  s.documents[next].reset();
+  activate_parked_document(s, std::move(taken));
+  s.active = next;
+}
+
+bool same_document_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return path_components(a.string()) == path_components(b.string());
+}
+
+std::optional<size_t> find_document_by_path(const AppState& s, const std::filesystem::path& path) {
+  for (size_t i = 0; i < s.documents.size(); ++i) {
+    const auto& p = i == s.active ? s.path : (s.documents[i] ? s.documents[i]->path : std::nullopt);
+    if (p && same_document_path(*p, path)) return i;
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto c = std::filesystem::canonical(path, ec);
+  return ec ? path : c;
+}
+
+std::optional<std::filesystem::path> check_already_open(AppState& s, const std::filesystem::path& path) {
+  const auto canonical = canonical_or_same(path);
+  const auto found = find_document_by_path(s, canonical);
+  if (!found) return canonical;
+  switch_document(s, *found);
+  s.status_text = lossy_text(canonical.filename().string()) + name_separator(s.lang) + " " +
+                  (s.lang == Lang::En ? "already open" : "déjà ouverte");
+  return std::nullopt;
+}
+
+bool modal_dialog_allowed(std::string_view title) {
+  if (!is_scripted_mode()) return true;
+  std::cerr << "mode scripté : la boîte de dialogue « " << title << " » n'est pas ouverte (réponse : Annuler)\n";
+  return false;
+}
+
+std::string document_title(const AppState& s, const std::optional<std::filesystem::path>& path) {
+  if (path) return lossy_text(path->filename().string());
+  return s.font ? font_family(*s.font) : std::string();
+}
+
+std::optional<std::string> translate_untitled_name(std::string_view family,
+                                                   const std::optional<std::filesystem::path>& path, Lang lang) {
+  if (path || (family != "Untitled" && family != "Sans titre")) return std::nullopt;
+  const std::string name = lang == Lang::En ? "Untitled" : "Sans titre";
+  if (name == family) return std::nullopt;
+  return name;
+}
+
+}  // namespace quillora

@@ -1,0 +1,221 @@
+#include "app/shell/opening.h"
+
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "app/ui/menus.h"
+#include "binary/import/import_report.h"
+#include "common/text.h"
+#include "formats/load_font_file.h"
+#include "platform/file_dialog.h"
+#include "project/project_file.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+std::string file_name_text(const std::filesystem::path& path) { return lossy_text(path.filename().string()); }
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+struct Translation {
+  std::string_view fr, en;
+};
+
+constexpr Translation kWholeMessages[] = {
+    {"format non reconnu", "unrecognised format"},
+    {"fonte sans table head (fonte bitmap ?) : non prise en charge",
+     "font without a head table (bitmap font?): not supported"},
+    {"fonte sans table maxp : non prise en charge", "font without a maxp table: not supported"},
+    {"fichier vide", "empty file"},
+    {"fichier en lecture seule", "read-only file"},
+    {"le fichier n’est pas du texte : ce n’est pas un .quillora", "the file is not text: not a .quillora file"},
+    {"pas un fichier WOFF2", "not a WOFF2 file"},
+    {"pas un fichier WOFF", "not a WOFF file"},
+    {"répertoire WOFF2 tronqué", "truncated WOFF2 directory"},
+    {"répertoire WOFF tronqué", "truncated WOFF directory"},
+    {"table WOFF hors du fichier", "WOFF table outside the file"},
+    {"UIntBase128 tronqué", "truncated UIntBase128"},
+    {"UIntBase128 trop long", "UIntBase128 too long"},
+    {"données WOFF2 hors du fichier", "WOFF2 data outside the file"},
+    {"flux WOFF2 plus court que le répertoire", "WOFF2 stream shorter than its directory"},
+};
+
+}  // namespace
+
+bool is_project_file(const std::filesystem::path& path) {
+  const std::string ext = font_file_extension(path);
+  return ext == "quillora" || ext == "inkhollow";
+}
+
+void open_dialog(AppState& s) {
+  const bool en = s.lang == Lang::En;
+  const std::string title = en ? "Open" : "Ouvrir";
+  if (!modal_dialog_allowed(title)) return;
+  const std::vector<FileFilter> filters = {
+      {en ? "Fonts and sources" : "Fontes et sources",
+       {"quillora", "inkhollow", "glyphs", "glyphspackage", "ufo", "designspace", "ttf", "otf", "ttc", "otc", "woff",
+        "woff2"}},
+      {"Quillora", {"quillora"}},
+      {"Glyphs", {"glyphs", "glyphspackage"}},
+      {"UFO / designspace", {"ufo", "designspace"}},
+      {"TrueType / OpenType / WOFF", {"ttf", "otf", "ttc", "otc", "woff", "woff2"}},
+  };
+  auto chosen = open_file_dialog(title, filters);
+  // A dialog that fails counts as a cancelled choice.
+  if (chosen && *chosen) open_path(s, **chosen);
+}
+
+void open_path(AppState& s, const std::filesystem::path& path) {
+  if (reports_on_stderr(s)) open_path_now(s, path);
+  else open_path_in_background(s, path);
+}
+
+void open_path_in_background(AppState& s, const std::filesystem::path& path) {
+  if (s.opening) {
+    const auto canonical = canonical_or_same(path);
+    if (same_document_path(canonical, s.opening_path)) return;
+    for (const auto& queued : s.opening_queue)
+      if (same_document_path(canonical, queued)) return;
+    s.opening_queue.push_back(canonical);
+    return;
+  }
+  const auto canonical = check_already_open(s, path);
+  if (!canonical) return;
+  const std::string status = std::string(s.lang == Lang::En ? "Opening" : "Ouverture de") + " " +
+                             file_name_text(*canonical);
+  auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
+                                       [p = *canonical](TaskProgress&) { return load_font_file(p); });
+  s.opening = OpeningJob{std::move(task)};
+  s.opening_path = *canonical;
+  s.opening_origin = OpeningOrigin{s.active, s.view};
+}
+
+void open_path_now(AppState& s, const std::filesystem::path& path) {
+  const auto canonical = check_already_open(s, path);
+  if (!canonical) return;
+  install_opened_font(s, *canonical, load_font_file(*canonical));
+}
+
+void install_opened_font(AppState& s, const std::filesystem::path& path, Result<Font> result) {
+  const bool en = s.lang == Lang::En;
+  const bool project = is_project_file(path);
+  if (!result) {
+    report_open_failure(s, path, result.error());
+    return;
+  }
+  auto font = std::make_shared<Font>(std::move(result).value());
+  // The comments an import wrote into the feature code, in the interface language.
+  set_import_comments_language(*font, !en);
+  const bool newer = project && is_newer_format(font->format);
+  const std::string name = file_name_text(path);
+  const std::string sep = name_separator(s.lang) + " ";
+  const std::uint64_t repaired = font->repaired_count;
+  const std::vector<std::string> broken = font->broken_cycles;
+  const size_t glyphs = font->glyphs.size();
+  const std::shared_ptr<const ImportReport> report = font->import_report;
+  install_document(s, std::move(font), project ? std::optional(path) : std::nullopt);
+  if (newer) {
+    s.newer_source = path;
+    show_error(s, quoted_name(name, s.lang) + " " +
+                      (en ? "was written by a newer version of Quillora. It opens, but whatever this version does "
+                            "not know will be lost if you save it: save a copy instead (Save As…)."
+                          : "a été écrit par une version plus récente de Quillora. Il s’ouvre, mais ce que cette "
+                            "version ne connaît pas sera perdu si vous l’enregistrez\xC2\xA0: enregistrez plutôt une "
+                            "copie (Enregistrer sous…)."));
+  }
+  if (project) {
+    add_recent_file(s.settings.recent, path);
+    save_settings(s.settings);
+  }
+  if (!newer) s.status_text = name + sep + counted(glyphs, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en);
+  if (report) {
+    s.status_text = name + sep + import_report_text(*report, !en);
+    if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
+  }
+  if (repaired > 0)
+    s.status_text = fmt::format("{} {}", repaired,
+                                en ? "non-finite value(s) repaired on opening: check the drawing and save again."
+                                   : "valeur(s) non finie(s) réparée(s) à l’ouverture\xC2\xA0: vérifiez le dessin "
+                                     "et réenregistrez.");
+  if (!broken.empty()) {
+    std::string names;
+    for (const auto& b : broken) names += (names.empty() ? "" : " \xC2\xB7 ") + b;
+    show_error(s, std::string(en ? "Component cycles broken on opening" : "Composants en cycle rompus à l’ouverture") +
+                      sep + names + ". " +
+                      (en ? "The last component of each loop was removed: check these glyphs and save again."
+                          : "Le dernier composant de chaque boucle a été retiré\xC2\xA0: vérifiez ces glyphes et "
+                            "réenregistrez."));
+  }
+}
+
+void report_open_failure(AppState& s, const std::filesystem::path& path, const std::string& message) {
+  const bool en = s.lang == Lang::En;
+  const std::string name = shown_file_name(path);
+  const std::string title = std::string(en ? "Couldn’t open" : "Impossible d’ouvrir") + " " + quoted_name(name, s.lang);
+  const std::string advice =
+      en ? "Quillora opens .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc (first font), "
+           ".woff and .woff2 files. Check that the file is complete and readable, or open it in the app that made it "
+           "and export it to one of these formats."
+         : "Quillora ouvre les fichiers .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc "
+           "(première fonte), .woff et .woff2. Vérifiez que le fichier est complet et lisible, ou ouvrez-le dans "
+           "l’application qui l’a créé et exportez-le dans l’un de ces formats.";
+  show_error_details(s, title, advice, translate_open_error(message, en));
+}
+
+std::string translate_open_error(std::string_view message, bool english) {
+  if (!english) return std::string(message);
+  for (const auto& t : kWholeMessages)
+    if (message == t.fr) return std::string(t.en);
+  constexpr std::string_view truncated = "fichier tronqué ou invalide ";
+  if (starts_with(message, truncated)) return "truncated or invalid file " + std::string(message.substr(truncated.size()));
+  constexpr std::string_view table = "table ", transform = " en transformation ", unknown = " inconnue";
+  if (starts_with(message, table) && message.size() > table.size() + unknown.size() &&
+      message.substr(message.size() - unknown.size()) == unknown) {
+    const std::string_view middle = message.substr(table.size(), message.size() - table.size() - unknown.size());
+    if (const auto at = middle.find(transform); at != std::string_view::npos)
+      return "table " + std::string(middle.substr(0, at)) + " uses unknown WOFF2 transform " +
+             std::string(middle.substr(at + transform.size()));
+  }
+  if (starts_with(message, "collection WOFF2")) return "WOFF2 collection (several fonts): not read";
+  return std::string(message);
+}
+
+void open_recent_menu(ui::MenuCtx& ctx, AppState& s) {
+  const std::vector<std::string> recent = s.settings.recent;  // opening may change the list
+  for (size_t i = 0; i < recent.size(); ++i) {
+    if (ui::menu_item(ctx, lossy_text(recent[i]))) open_path(s, recent[i]);
+  }
+}
+
+void poll_opening(AppState& s) {
+  auto taken = take_slot_outcome(s.gui, s.opening, &OpeningJob::task);
+  if (!taken) return;
+  auto& [job, outcome] = *taken;
+  const std::filesystem::path path = s.opening_path;
+  const View view_now = s.view;
+  switch (outcome.kind) {
+    case OutcomeKind::Pending: return;
+    case OutcomeKind::Done:
+      if (!find_document_by_path(s, path)) install_opened_font(s, path, std::move(*outcome.value));
+      break;
+    case OutcomeKind::Cancelled:
+      s.opening_queue.clear();
+      s.status_text = job.task.name + name_separator(s.lang) + " " + (s.lang == Lang::En ? "cancelled." : "annulée.");
+      break;
+    case OutcomeKind::Failed: report_open_failure(s, path, outcome.text); break;
+  }
+  if (auto options = std::exchange(s.pending_startup_options, std::nullopt)) apply_startup_options(s, *options);
+  if (s.opening_origin.active == s.active && s.opening_origin.view != view_now) s.view = view_now;
+  while (!s.opening && !s.opening_queue.empty()) {
+    const auto next = s.opening_queue.front();
+    s.opening_queue.pop_front();
+    open_path_in_background(s, next);
+  }
+}
+
+}  // namespace quillora

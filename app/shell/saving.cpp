@@ -1,0 +1,137 @@
+#include "app/shell/saving.h"
+
+#include <iostream>
+
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/entry.h"
+#include "app/services/rescue.h"
+#include "platform/file_dialog.h"
+#include "project/project_file.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+bool is_newer_source(const AppState& s, const std::filesystem::path& path) {
+  return s.newer_source && same_document_path(canonical_or_same(path), canonical_or_same(*s.newer_source));
+}
+
+}  // namespace
+
+bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_request || is_scripted_mode(); }
+
+void show_error(AppState& s, const std::string& message) {
+  s.status_text = message;
+  if (reports_on_stderr(s)) {
+    std::cerr << "erreur : " << message << '\n';
+    return;
+  }
+  if (s.gui) s.gui->show_message_box(MessageLevel::Error, "Quillora", message, {"OK"});
+}
+
+void show_error_details(AppState& s, const std::string& title, const std::string& advice, const std::string& reason) {
+  const bool en = s.lang == Lang::En;
+  s.status_text = title + name_separator(s.lang) + " " + reason;
+  if (reports_on_stderr(s)) {
+    std::cerr << "erreur : " << title << " : " << reason << '\n';
+    return;
+  }
+  std::string text = advice;
+  if (!reason.empty()) text += "\n\n" + std::string(en ? "Details" : "Détail") + name_separator(s.lang) + " " + reason;
+  if (s.gui) s.gui->show_message_box(MessageLevel::Error, title, text, {"OK"});
+}
+
+std::string default_save_name(const std::string& family) {
+  std::string name = family;
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':') c = '-';
+  return name + ".quillora";
+}
+
+bool save_document(AppState& s) {
+  if (s.path && !is_newer_source(s, *s.path)) return save_to(s, *s.path);
+  return save_as(s);
+}
+
+bool save_as(AppState& s) {
+  const bool en = s.lang == Lang::En;
+  const std::string title = en ? "Save As" : "Enregistrer sous";
+  if (!modal_dialog_allowed(title)) return false;
+  auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(s.font->info.family));
+  if (!chosen) {
+    show_error(s, en ? "The Save window could not open. Your font is still open and a backup copy was made. Try "
+                       "File \xE2\x80\xBA Save As\xE2\x80\xA6 again; if the window still does not open, restart "
+                       "Quillora: the copy will be offered to you."
+                     : "La fenêtre «\xC2\xA0" "Enregistrer\xC2\xA0» n’a pas pu s’ouvrir. Votre fonte est toujours "
+                       "ouverte et une copie de secours a été faite. Réessayez Fichier \xE2\x80\xBA Enregistrer "
+                       "sous\xE2\x80\xA6\xC2\xA0; si la fenêtre ne s’ouvre toujours pas, relancez Quillora\xC2\xA0: la "
+                       "copie vous sera proposée.");
+    return false;
+  }
+  if (!*chosen) return false;
+  return save_to(s, **chosen);
+}
+
+bool save_to(AppState& s, const std::filesystem::path& path) {
+  revert_filter_preview(s);
+  const bool en = s.lang == Lang::En;
+  std::string reason;
+  if (is_newer_source(s, path)) {
+    // What this version does not know of that file would be lost.
+    reason = en ? "this file was written by a newer version of Quillora: save a copy under another name"
+                : "ce fichier a été écrit par une version plus récente de Quillora : enregistrez une copie sous un "
+                  "autre nom";
+  } else {
+    Font written = *s.font;  // glyphs shared: the copy costs pointers
+    written.format = std::string(kCurrentFormat);
+    auto saved = save_project(written, path);
+    if (saved) {
+      s.path = path;
+      s.modified = false;
+      // The saved file holds the work now: its rescue copy goes, once a
+      // writer still busy with it has finished.
+      finish_pending_write(s);
+      delete_rescue_copy(s.id);
+      add_recent_file(s.settings.recent, path);
+      save_settings(s.settings);
+      s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());
+      return true;
+    }
+    reason = saved.error();
+  }
+  const std::string title = std::string(en ? "Couldn’t save" : "Impossible d’enregistrer") + " " +
+                            quoted_name(shown_file_name(path), s.lang);
+  const std::string advice =
+      en ? "Your changes are still open in Quillora. Choose File \xE2\x80\xBA Save As\xE2\x80\xA6 to save them "
+           "somewhere else, or check that the disk isn’t full and that the folder can be written to."
+         : "Vos modifications restent ouvertes dans Quillora. Choisissez Fichier \xE2\x80\xBA Enregistrer "
+           "sous\xE2\x80\xA6 pour les enregistrer ailleurs, ou vérifiez que le disque n’est pas plein et que le "
+           "dossier accepte l’écriture.";
+  show_error_details(s, title, advice, reason);
+  return false;
+}
+
+bool confirm_close(AppState& s) {
+  if (!s.modified) return true;
+  const bool en = s.lang == Lang::En;
+  const std::string name = quoted_name(document_title(s, s.path), s.lang);
+  const std::string title = en ? "Save changes to " + name + "?" : "Enregistrer les modifications de " + name + "\xC2\xA0?";
+  if (!modal_dialog_allowed(title)) return false;
+  if (!s.gui) return false;
+  const auto answer = s.gui->show_message_box(
+      MessageLevel::Warning, title,
+      en ? "If you don’t save, your changes will be lost." : "Si vous n’enregistrez pas, les modifications seront perdues.",
+      {en ? "Save" : "Enregistrer", en ? "Don’t save" : "Ne pas enregistrer", en ? "Cancel" : "Annuler"});
+  if (answer == 0) return save_document(s);
+  return answer == 1;
+}
+
+void add_recent_file(std::vector<std::string>& recent, const std::filesystem::path& path) {
+  const std::string text = lossy_text(canonical_or_same(path).string());
+  std::erase(recent, text);
+  recent.insert(recent.begin(), text);
+  if (recent.size() > kRecentFilesLimit) recent.resize(kRecentFilesLimit);
+}
+
+}  // namespace quillora

@@ -1,0 +1,556 @@
+#include "app/shell/scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "platform/files.h"
+
+namespace quillora {
+namespace {
+
+using namespace step;
+
+// Frames the window is given to settle before the first step.
+constexpr uint32_t kWarmUpFrames = 11;
+// Frames a Target is looked for before it is reported and skipped.
+constexpr uint32_t kTargetTries = 91;
+constexpr uint32_t kDefaultWaitLimit = 900;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words_of(std::string_view s) { return split_at_white_space(s); }
+
+// A decimal number as a 32-bit float; 0 when missing or unreadable.
+float number(std::string_view w) {
+  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+  float v = 0;
+  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v)) return 0;
+  return v;
+}
+
+// A frame count: the number cut toward zero, negative values giving 0.
+uint32_t frames_of(std::string_view w) {
+  const float v = number(w);
+  if (!(v > 0)) return 0;
+  return v >= 4294967295.0f ? UINT32_MAX : uint32_t(v);
+}
+
+// An unsigned decimal integer with an optional leading "+".
+std::optional<uint32_t> unsigned_of(std::string_view w) {
+  if (!w.empty() && w.front() == '+') w.remove_prefix(1);
+  if (w.empty()) return std::nullopt;
+  uint32_t v = 0;
+  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  if (ec != std::errc() || p != w.data() + w.size()) return std::nullopt;
+  return v;
+}
+
+// A quoted label at the start of `rest` (after white space), with its "#N"
+// index; `after` is what follows.
+struct Label {
+  std::string text;
+  std::optional<uint32_t> index;
+  std::string_view after;
+};
+std::optional<Label> quoted_label(std::string_view rest) {
+  while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+  if (rest.empty() || rest.front() != '"') return std::nullopt;
+  const size_t close = rest.find('"', 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  Label l;
+  l.text = std::string(rest.substr(1, close - 1));
+  rest.remove_prefix(close + 1);
+  if (!rest.empty() && rest.front() == '#') {
+    size_t n = 1;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+    if (n > 1) {
+      l.index = unsigned_of(rest.substr(1, n - 1));
+      rest.remove_prefix(n);
+    }
+  }
+  l.after = rest;
+  return l;
+}
+
+void append_click(std::deque<ScenarioStep>& out, float x, float y, std::optional<uint32_t> frames, int clicks) {
+  if (frames && *frames >= 1) {
+    out.push_back(GlideTo{x, y, *frames});
+    for (int i = 0; i < 4; ++i) out.push_back(Idle{});
+  } else {
+    out.push_back(MoveTo{x, y});
+  }
+  for (int i = 0; i < clicks; ++i) {
+    out.push_back(Button{true});
+    out.push_back(Button{false});
+  }
+}
+
+// Appends the steps of one script line.
+void parse_line(std::string_view line, bool french, std::deque<ScenarioStep>& out) {
+  const auto words = words_of(line);
+  if (words.empty()) return;
+  const std::string_view cmd = words[0];
+  const size_t cmd_end = size_t(cmd.data() + cmd.size() - line.data());
+  const std::string_view rest = line.substr(cmd_end);
+  auto word = [&](size_t i) { return i < words.size() ? words[i] : std::string_view(); };
+
+  if (cmd == "wait") {
+    const uint32_t n = frames_of(word(1));
+    for (uint32_t i = 0; i < n; ++i) out.push_back(Idle{});
+  } else if (cmd == "waitfor" || cmd == "waitgone") {
+    auto l = quoted_label(rest);
+    if (!l) return;
+    WaitFor w{l->text};
+    w.disappear = cmd == "waitgone";
+    const auto after = words_of(l->after);
+    w.limit = after.empty() ? kDefaultWaitLimit : unsigned_of(after[0]).value_or(kDefaultWaitLimit);
+    out.push_back(std::move(w));
+  } else if (cmd == "glide" || cmd == "click" || cmd == "dbl") {
+    if (auto l = quoted_label(rest)) {
+      Target t{l->text, l->index};
+      t.kind = cmd == "glide" ? TargetKind::Glide : cmd == "click" ? TargetKind::Click : TargetKind::DoubleClick;
+      t.frames = cmd == "glide" ? 20 : 0;
+      for (std::string_view w : words_of(l->after)) {
+        if (w.substr(0, 1) == "@") {
+          w.remove_prefix(1);
+          const size_t comma = w.find(',');
+          t.dx = number(w.substr(0, comma));
+          t.dy = comma == std::string_view::npos ? 0 : number(w.substr(comma + 1));
+        } else if (auto n = unsigned_of(w)) {
+          t.frames = *n;
+        }
+      }
+      out.push_back(std::move(t));
+      return;
+    }
+    const float x = number(word(1)), y = number(word(2));
+    if (cmd == "glide") {
+      out.push_back(GlideTo{x, y, std::max<uint32_t>(frames_of(word(3)), 1)});
+      return;
+    }
+    std::optional<uint32_t> frames;
+    if (words.size() > 3) frames = frames_of(word(3));
+    append_click(out, x, y, frames, cmd == "click" ? 1 : 2);
+  } else if (cmd == "move") {
+    out.push_back(MoveTo{number(word(1)), number(word(2))});
+  } else if (cmd == "nudge") {
+    out.push_back(Nudge{number(word(1)), number(word(2)), std::max<uint32_t>(frames_of(word(3)), 1)});
+  } else if (cmd == "down" || cmd == "up") {
+    out.push_back(Button{cmd == "down"});
+  } else if (cmd == "drag") {
+    const float x1 = number(word(1)), y1 = number(word(2)), x2 = number(word(3)), y2 = number(word(4));
+    out.push_back(MoveTo{x1, y1});
+    out.push_back(Button{true});
+    out.push_back(MoveTo{(x1 + x2) / 2, (y1 + y2) / 2});
+    out.push_back(MoveTo{x2, y2});
+    out.push_back(Button{false});
+  } else if (cmd == "type") {
+    const std::string text = pick_language_part(rest, french);
+    for (size_t i = 0; i < text.size();) {
+      // One character: a UTF-8 lead byte and its continuation bytes.
+      size_t j = i + 1;
+      while (j < text.size() && (uint8_t(text[j]) & 0xC0) == 0x80) ++j;
+      out.push_back(TextEvent{text.substr(i, j - i)});
+      out.push_back(Idle{});
+      out.push_back(Idle{});
+      i = j;
+    }
+  } else if (cmd == "text") {
+    out.push_back(TextEvent{std::string(trim(rest))});
+  } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
+    auto code = key_code(word(1));
+    if (!code) return;
+    if (cmd == "key") {
+      Modifiers m;
+      for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] == "alt") m.alt = true;
+        if (words[i] == "shift") m.shift = true;
+        if (words[i] == "cmd") m.ctrl = m.command = true;
+      }
+      out.push_back(KeyEvent{*code, true, m});
+      out.push_back(KeyEvent{*code, false, m});
+    } else {
+      out.push_back(KeyEvent{*code, cmd == "keydown", {}});
+    }
+  } else if (cmd == "action") {
+    out.push_back(Action{std::string(trim(rest))});
+  } else if (cmd == "caption") {
+    std::string_view t = trim(rest);
+    std::string mark = "caption ";
+    if (!t.empty() && t.front() == '^') {
+      mark += "^ ";
+      t.remove_prefix(1);
+    }
+    mark += pick_language_part(t, french);
+    out.push_back(Mark{std::move(mark)});
+  } else if (cmd == "camera" || cmd == "speed") {
+    out.push_back(Mark{std::string(trim(line))});
+  } else if (cmd == "start") {
+    out.push_back(Mark{"start"});
+  }
+}
+
+bool alternative_matches(std::string_view alt, std::string_view text) {
+  text = trim(text);
+  if (alt == "*") return text == "*";
+  const bool prefix = alt.size() > 1 && alt.back() == '*';
+  const bool suffix = alt.size() > 1 && alt.front() == '*';
+  if (prefix && suffix) {
+    const std::string_view core = alt.substr(1, alt.size() - 2);
+    return text.find(core) != std::string_view::npos;
+  }
+  if (prefix) return text.substr(0, alt.size() - 1) == alt.substr(0, alt.size() - 1);
+  if (suffix) {
+    const std::string_view end = alt.substr(1);
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+  }
+  return text == alt;
+}
+
+std::string round_text(float v) { return fmt::format("{}", long(std::lround(v))); }
+
+// A text as a double-quoted item: quotes and backslashes escaped, control
+// characters written as escapes.
+std::string quoted_item(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (uint8_t(c) < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", unsigned(uint8_t(c)));
+    else out += c;
+  }
+  return out + "\"";
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string first_chars(std::string_view s, size_t n) {
+  size_t i = 0, count = 0;
+  while (i < s.size() && count < n) {
+    ++i;
+    while (i < s.size() && (uint8_t(s[i]) & 0xC0) == 0x80) ++i;
+    ++count;
+  }
+  return std::string(s.substr(0, i));
+}
+
+// Runs of letters and digits longer than 4 bytes (bytes above 0x7F count as
+// letters, so accented words stay whole).
+std::vector<std::string_view> long_words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  auto word_byte = [](char c) { return std::isalnum(uint8_t(c)) || uint8_t(c) >= 0x80; };
+  while (i < s.size()) {
+    while (i < s.size() && !word_byte(s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && word_byte(s[j])) ++j;
+    if (j - i > 4) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visible, std::ostream& err) {
+  err << "texte attendu introuvable : « " << w.label << " »\n";
+  std::string list = "[";
+  size_t shown = 0;
+  for (auto it = visible.rbegin(); it != visible.rend() && shown < 12; ++it, ++shown) {
+    if (shown) list += ", ";
+    list += quoted_item(first_chars(it->text, 40));
+  }
+  list += "]";
+  err << "  " << visible.size() << " textes relevés, dont : " << list << '\n';
+  const auto words = long_words(w.label);
+  int lines = 0;
+  for (const auto& v : visible) {
+    if (lines >= 6) break;
+    for (auto word : words) {
+      if (v.text.find(word) == std::string::npos) continue;
+      const ui::Point2 c = v.rect.centre();
+      err << "  à l'écran : " << first_chars(v.text, 120) << " en " << round_text(c.x) << "," << round_text(c.y) << '\n';
+      ++lines;
+      break;
+    }
+  }
+}
+
+void put_front(std::deque<ScenarioStep>& steps, std::vector<ScenarioStep> front) {
+  steps.insert(steps.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
+}
+
+// The n pointer positions of a glide from `from` to `to` along a smoothstep.
+std::vector<ScenarioStep> glide_steps(ui::Point2 from, float x, float y, uint32_t n) {
+  std::vector<ScenarioStep> out;
+  n = std::max<uint32_t>(n, 1);
+  out.reserve(n);
+  for (uint32_t k = 1; k <= n; ++k) {
+    const float t = float(k) / float(n);
+    const float s = (3 - 2 * t) * t * t;
+    out.push_back(k == n ? MoveTo{x, y} : MoveTo{from.x + s * (x - from.x), from.y + s * (y - from.y)});
+  }
+  return out;
+}
+
+// The key table: names as the toolkit spells them, codes as the window
+// layer's USB HID usage numbers.
+struct KeyName {
+  std::string_view name;
+  int code;
+};
+constexpr KeyName kKeys[] = {
+    {"Enter", 40},     {"Escape", 41},    {"Backspace", 42}, {"Tab", 43},        {"Space", 44},
+    {"Minus", 45},     {"Equals", 46},    {"Plus", 46},      {"OpenBracket", 47}, {"CloseBracket", 48},
+    {"Backslash", 49}, {"Semicolon", 51}, {"Quote", 52},     {"Backtick", 53},   {"Comma", 54},
+    {"Period", 55},    {"Slash", 56},     {"F1", 58},        {"F2", 59},         {"F3", 60},
+    {"F4", 61},        {"F5", 62},        {"F6", 63},        {"F7", 64},         {"F8", 65},
+    {"F9", 66},        {"F10", 67},       {"F11", 68},       {"F12", 69},        {"Insert", 73},
+    {"Home", 74},      {"PageUp", 75},    {"Delete", 76},    {"End", 77},        {"PageDown", 78},
+    {"ArrowRight", 79}, {"ArrowLeft", 80}, {"ArrowDown", 81}, {"ArrowUp", 82},
+};
+
+}  // namespace
+
+int us_layout_keycode(int key) {
+  if (key >= 4 && key <= 29) return 'a' + (key - 4);
+  if (key >= 30 && key <= 38) return '1' + (key - 30);
+  switch (key) {
+    case 39: return '0';
+    case 40: return '\r';
+    case 41: return 27;
+    case 42: return '\b';
+    case 43: return '\t';
+    case 44: return ' ';
+    case 45: return '-';
+    case 46: return '=';
+    case 47: return '[';
+    case 48: return ']';
+    case 49: return '\\';
+    case 51: return ';';
+    case 52: return '\'';
+    case 53: return '`';
+    case 54: return ',';
+    case 55: return '.';
+    case 56: return '/';
+    case 76: return 127;
+    default: return key | (1 << 30);
+  }
+}
+
+std::optional<int> key_code(std::string_view name) {
+  if (name.size() == 1) {
+    const char c = name[0];
+    if (c >= 'A' && c <= 'Z') return 4 + (c - 'A');
+    if (c >= '1' && c <= '9') return 30 + (c - '1');
+    if (c == '0') return 39;
+  }
+  for (const auto& k : kKeys)
+    if (k.name == name) return k.code;
+  return std::nullopt;
+}
+
+std::string pick_language_part(std::string_view text, bool french) {
+  const size_t bar = text.find(" | ");
+  if (bar == std::string_view::npos) return std::string(trim(text));
+  return std::string(trim(french ? text.substr(0, bar) : text.substr(bar + 3)));
+}
+
+Scenario parse_scenario(std::string_view text, bool french) {
+  Scenario s;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    parse_line(line, french, s.steps);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return s;
+}
+
+std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool french) {
+  auto bytes = read_file(path);
+  if (!bytes) return std::nullopt;
+  const std::string text(bytes->begin(), bytes->end());
+  return parse_scenario(text, french);
+}
+
+std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
+                                  std::optional<uint32_t> index) {
+  size_t start = 0;
+  while (start <= label.size()) {
+    size_t bar = label.find('|', start);
+    if (bar == std::string_view::npos) bar = label.size();
+    const std::string_view alt = trim(label.substr(start, bar - start));
+    start = bar + 1;
+    std::vector<const VisibleText*> found;
+    for (const auto& t : texts)
+      if (alternative_matches(alt, t.text)) found.push_back(&t);
+    if (!index) {
+      if (!found.empty()) return found.back()->rect.centre();
+    } else {
+      const size_t n = std::max<uint32_t>(*index, 1);
+      if (found.size() >= n) return found[n - 1]->rect.centre();
+    }
+  }
+  return std::nullopt;
+}
+
+void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>& visible, std::ostream& err) {
+  s.frame_count += 1;
+  if (s.frame_count <= kWarmUpFrames) return;
+  input.modifiers = s.modifiers;
+  s.pressed_now = false;
+  while (!s.steps.empty()) {
+    ScenarioStep& front = s.steps.front();
+    if (auto* m = std::get_if<Mark>(&front)) {
+      s.pending_marks.push_back(std::move(m->text));
+      s.steps.pop_front();
+      continue;
+    }
+    if (auto* g = std::get_if<GlideTo>(&front)) {
+      auto moves = glide_steps(s.pointer_pos, g->x, g->y, g->frames);
+      s.steps.pop_front();
+      put_front(s.steps, std::move(moves));
+      continue;
+    }
+    if (auto* n = std::get_if<Nudge>(&front)) {
+      auto moves = glide_steps(s.pointer_pos, s.pointer_pos.x + n->dx, s.pointer_pos.y + n->dy, n->frames);
+      s.steps.pop_front();
+      put_front(s.steps, std::move(moves));
+      continue;
+    }
+    if (auto* t = std::get_if<Target>(&front)) {
+      auto c = find_target(visible, t->label, t->index);
+      if (!c) {
+        t->tries += 1;
+        if (t->tries < kTargetTries) {
+          s.step_label = "cible « " + t->label + " »";
+          return;
+        }
+        err << "cible introuvable : « " << t->label << " »\n";
+        s.steps.pop_front();
+        continue;
+      }
+      const Target target = std::move(*t);
+      s.steps.pop_front();
+      const float x = c->x + target.dx, y = c->y + target.dy;
+      std::vector<ScenarioStep> expanded;
+      if (target.kind == TargetKind::Glide) {
+        if (target.frames > 0) expanded.push_back(GlideTo{x, y, target.frames});
+        else expanded.push_back(MoveTo{x, y});
+      } else {
+        if (target.frames == 0) {
+          expanded.push_back(MoveTo{x, y});
+        } else {
+          expanded.push_back(GlideTo{x, y, target.frames});
+          for (int i = 0; i < 4; ++i) expanded.push_back(Idle{});
+        }
+        const int clicks = target.kind == TargetKind::Click ? 1 : 2;
+        for (int i = 0; i < clicks; ++i) {
+          expanded.push_back(Button{true});
+          expanded.push_back(Button{false});
+        }
+      }
+      put_front(s.steps, std::move(expanded));
+      continue;
+    }
+    if (auto* w = std::get_if<WaitFor>(&front)) {
+      const bool found = find_target(visible, w->label, std::nullopt).has_value();
+      if (found != w->disappear) {
+        s.steps.pop_front();
+        continue;
+      }
+      if (w->waited < w->limit) {
+        w->waited += 1;
+        s.step_label = "attente de « " + w->label + " »";
+        return;
+      }
+      report_wait_gave_up(*w, visible, err);
+      s.steps.pop_front();
+      continue;
+    }
+    // One input step, and the frame ends.
+    ScenarioStep one = std::move(front);
+    s.steps.pop_front();
+    if (auto* m = std::get_if<MoveTo>(&one)) {
+      s.step_label = "move " + round_text(m->x) + " " + round_text(m->y);
+      s.pointer_pos = {m->x, m->y};
+      InputEvent e;
+      e.kind = InputEvent::Kind::PointerMoved;
+      e.x = m->x, e.y = m->y;
+      input.events.push_back(e);
+    } else if (auto* b = std::get_if<Button>(&one)) {
+      s.step_label = b->down ? "down" : "up";
+      s.button_down = b->down;
+      s.pressed_now = b->down;
+      InputEvent e;
+      e.kind = InputEvent::Kind::PointerButton;
+      e.x = s.pointer_pos.x, e.y = s.pointer_pos.y;
+      e.pressed = b->down;
+      e.modifiers = s.modifiers;
+      input.events.push_back(e);
+    } else if (auto* k = std::get_if<KeyEvent>(&one)) {
+      std::string name = std::to_string(k->key);
+      for (const auto& entry : kKeys)
+        if (entry.code == k->key) {
+          name = std::string(entry.name);
+          break;
+        }
+      if (k->key >= 4 && k->key <= 29) name = std::string(1, char('A' + k->key - 4));
+      if (k->key >= 30 && k->key <= 38) name = std::string(1, char('1' + k->key - 30));
+      if (k->key == 39) name = "0";
+      s.step_label = "key " + name + (k->pressed ? " ↓" : " ↑");
+      s.modifiers = k->pressed ? k->modifiers : Modifiers{};
+      input.modifiers = s.modifiers;
+      InputEvent e;
+      e.kind = InputEvent::Kind::Key;
+      e.key = k->key;
+      e.keycode = us_layout_keycode(k->key);
+      e.pressed = k->pressed;
+      e.modifiers = k->modifiers;
+      input.events.push_back(e);
+    } else if (auto* t = std::get_if<TextEvent>(&one)) {
+      s.step_label = "text " + t->text;
+      InputEvent e;
+      e.kind = InputEvent::Kind::Text;
+      e.text = t->text;
+      input.events.push_back(std::move(e));
+    } else if (auto* a = std::get_if<Action>(&one)) {
+      s.step_label = "action " + a->line;
+      s.pending_actions.push_back(a->line);
+    } else {
+      s.step_label = "wait";
+    }
+    return;
+  }
+}
+
+std::vector<std::string_view> split_at_white_space(std::string_view s) {
+  std::vector<std::string_view> w;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && is_space(s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && !is_space(s[j])) ++j;
+    if (j > i) w.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+}  // namespace quillora

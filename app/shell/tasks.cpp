@@ -1,0 +1,79 @@
+#include "app/shell/tasks.h"
+
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+namespace {
+
+std::atomic<size_t> g_task_stack{kFontThreadStack};
+
+std::string pick(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
+
+}  // namespace
+
+size_t task_stack_size() { return g_task_stack.load(); }
+void set_task_stack_size(size_t bytes) { g_task_stack.store(bytes); }
+
+bool start_computation(AppState& s, const std::string& name, bool clear_selection, ComputationJob job) {
+  if (s.computation) {
+    s.status_text = pick(s, "Un calcul est déjà en cours :", "A computation is already running:") + " " +
+                    s.computation->task.name;
+    return false;
+  }
+  auto copy = std::make_shared<Font>(*s.font);
+  auto task = spawn_task<ComputationResult>(s.edit_generation, s.active, name,
+                                            [job = std::move(job), copy](TaskProgress& p) { return job(copy, p); });
+  s.computation = Computation{std::move(task), name, clear_selection};
+  s.status_text = name + name_separator(s.lang) + " " + pick(s, "calcul en cours…", "computing…");
+  return true;
+}
+
+void cancel_computation(AppState& s) {
+  if (!s.computation) return;
+  s.computation->task.progress->cancel = true;
+  s.status_text = s.computation->task.name + name_separator(s.lang) + " " + pick(s, "arrêt demandé…", "stopping…");
+}
+
+void poll_computation(AppState& s) {
+  auto taken = take_slot_outcome(s.gui, s.computation, &Computation::task);
+  if (!taken) return;
+  auto& [job, outcome] = *taken;
+  const std::string sep = name_separator(s.lang) + " ";
+  const std::string& name = job.task.name;
+  switch (outcome.kind) {
+    case OutcomeKind::Pending: return;
+    case OutcomeKind::Cancelled:
+      s.status_text = name + sep + pick(s, "annulé, la fonte est intacte.", "cancelled, the font is untouched.");
+      return;
+    case OutcomeKind::Failed: show_error(s, name + " : " + outcome.text); return;
+    case OutcomeKind::Done: break;
+  }
+  ComputationResult& result = *outcome.value;
+  if (!result.succeeded) {
+    s.status_text = "! " + name + sep + result.text;
+    return;
+  }
+  if (job.task.generation != s.edit_generation || job.task.document != s.active || !result.font) {
+    s.status_text = name + sep +
+                    pick(s, "la fonte a été modifiée pendant le calcul : son résultat est écarté. Relancez-le.",
+                         "the font was modified during the computation: its result is discarded. Run it again.");
+    return;
+  }
+  record_font_undo_labelled(s, job.label);
+  s.font = std::move(result.font);
+  reindex_glyphs(*s.font);
+  if (!master_by_id(*s.font, s.current_master))
+    s.current_master = s.font->masters.empty() ? std::string() : s.font->masters.front().id;
+  sync_tabs_with_font(s.editor, *s.font);
+  if (job.clear_selection) clear_node_selection(s.editor);
+  mark_font_edited(s);
+  touch(s);
+  s.status_text = result.text;
+}
+
+}  // namespace quillora
