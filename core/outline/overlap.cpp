@@ -1,6 +1,7 @@
 #include "outline/overlap.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "model/outline.h"
@@ -94,8 +95,10 @@ void replace_with_boolean_result(Layer& layer, const std::vector<Path>& result,
 
 namespace {
 
-// Points of a contour to test its nesting with: its on-curve nodes in order,
-// then the middles of its segments.
+// Points of a contour to test its nesting with: its first on-curve node, then
+// its other on-curve nodes and the middles of its segments in the order of
+// their coordinates, so that which one is used does not depend on the
+// contour's direction (a second run must test the points the first did).
 std::vector<Point> nesting_probes(const Contour& c) {
   std::vector<Point> probes;
   for (const Node& n : c.nodes)
@@ -117,6 +120,12 @@ std::vector<Point> nesting_probes(const Contour& c) {
     }
     probes.push_back(geom::segment_point(seg, 0.5));
   }
+  // A NaN sorts last, so the order stays a strict one.
+  const auto key = [](double v) { return std::isnan(v) ? std::numeric_limits<double>::infinity() : v; };
+  if (probes.size() > 2)
+    std::sort(probes.begin() + 1, probes.end(), [&key](Point a, Point b) {
+      return key(a.x) != key(b.x) ? key(a.x) < key(b.x) : key(a.y) < key(b.y);
+    });
   return probes;
 }
 
@@ -170,6 +179,24 @@ bool nested_in(const std::vector<Point>& probes, const Path& other, const std::o
 
 }  // namespace
 
+namespace {
+
+// reverse_contour, then the node the nesting was tested at put first again:
+// reversing makes another node the first on-curve one, and where a contour
+// overlaps another (a crossbar over a stem) that node may lie on the other
+// side of it, so every run would reverse the contour once more. Kept first,
+// a second run tests the same point and changes nothing.
+void reverse_keeping_tested_node(Contour& contour) {
+  reverse_contour(contour);
+  // The first on-curve node before is the last one after (reverse_contour
+  // brings the former last on-curve node to the front): back to the front.
+  auto& nodes = contour.nodes;
+  const auto last_on = std::find_if(nodes.rbegin(), nodes.rend(), [](const Node& n) { return is_on_curve(n.kind); });
+  if (last_on != nodes.rend()) std::rotate(nodes.begin(), std::prev(last_on.base()), nodes.end());
+}
+
+}  // namespace
+
 void correct_contour_direction(Layer& layer) {
   std::vector<Contour>& contours = layer.contours;
   std::vector<Path> paths;
@@ -199,7 +226,7 @@ void correct_contour_direction(Layer& layer) {
     reverse[i] = depth % 2 == 1 ? area > 0 : !(area > 0);
   }
   for (std::size_t i = 0; i < contours.size(); ++i)
-    if (reverse[i]) reverse_contour(contours[i]);
+    if (reverse[i]) reverse_keeping_tested_node(contours[i]);
 
   if (contours.size() < 2) return;
   std::vector<std::pair<double, std::size_t>> order;

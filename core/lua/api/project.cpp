@@ -20,17 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The TrueType build of the run's font. A run that must end (Stop or the time
-// limit) drops the build, so nothing is written after the Stop.
+// limit) stops the build through its cancel flag, so nothing is written after
+// the Stop.
 bool build_ttf(Call& call, BuiltFont& out) {
   RunState& run = call.run();
   if (run.cancelled()) {
     fail_cancelled(call);
     return false;
   }
+  std::atomic<bool> cancel{false};
   BuildContext context;
   context.project_folder = run.include_folder;
   context.includes_refused = run.include_folder_outside;
-  auto built = compile_ttf(run.font, context);
+  context.cancel = &cancel;
+  Result<BuiltFont> built = fail(std::string());
+  {
+    CancelBridge bridge(run, cancel);
+    built = compile_ttf(run.font, context);
+  }
   if (run.cancelled()) {
     fail_cancelled(call);
     return false;
