@@ -95,14 +95,18 @@ void replace_with_boolean_result(Layer& layer, const std::vector<Path>& result,
 
 namespace {
 
-// Points of a contour to test its nesting with: its first on-curve node, then
-// its other on-curve nodes and the middles of its segments in the order of
-// their coordinates, so that which one is used does not depend on the
-// contour's direction (a second run must test the points the first did).
+// Points of a contour to test its nesting with: its on-curve nodes, then the
+// middles of its segments, each group in the order of their coordinates
+// (leftmost first, then lowest). Not the contour's own order: reversing a
+// contour makes another node its first, and where a contour overlaps another
+// (a bar across a stem) that node may lie on the other side of it, so every
+// run would reverse the contour once more. In coordinate order a second run
+// tests the points the first did and changes nothing.
 std::vector<Point> nesting_probes(const Contour& c) {
   std::vector<Point> probes;
   for (const Node& n : c.nodes)
     if (is_on_curve(n.kind)) probes.push_back(overlap_pos(n));
+  const std::size_t on_curve = probes.size();
   for (const Segment& s : contour_segments(c)) {
     geom::PathSegment seg;
     seg.p[0] = s.start;
@@ -122,10 +126,11 @@ std::vector<Point> nesting_probes(const Contour& c) {
   }
   // A NaN sorts last, so the order stays a strict one.
   const auto key = [](double v) { return std::isnan(v) ? std::numeric_limits<double>::infinity() : v; };
-  if (probes.size() > 2)
-    std::sort(probes.begin() + 1, probes.end(), [&key](Point a, Point b) {
-      return key(a.x) != key(b.x) ? key(a.x) < key(b.x) : key(a.y) < key(b.y);
-    });
+  const auto before = [&key](Point a, Point b) {
+    return key(a.x) != key(b.x) ? key(a.x) < key(b.x) : key(a.y) < key(b.y);
+  };
+  std::sort(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(on_curve), before);
+  std::sort(probes.begin() + static_cast<std::ptrdiff_t>(on_curve), probes.end(), before);
   return probes;
 }
 
@@ -179,24 +184,6 @@ bool nested_in(const std::vector<Point>& probes, const Path& other, const std::o
 
 }  // namespace
 
-namespace {
-
-// reverse_contour, then the node the nesting was tested at put first again:
-// reversing makes another node the first on-curve one, and where a contour
-// overlaps another (a crossbar over a stem) that node may lie on the other
-// side of it, so every run would reverse the contour once more. Kept first,
-// a second run tests the same point and changes nothing.
-void reverse_keeping_tested_node(Contour& contour) {
-  reverse_contour(contour);
-  // The first on-curve node before is the last one after (reverse_contour
-  // brings the former last on-curve node to the front): back to the front.
-  auto& nodes = contour.nodes;
-  const auto last_on = std::find_if(nodes.rbegin(), nodes.rend(), [](const Node& n) { return is_on_curve(n.kind); });
-  if (last_on != nodes.rend()) std::rotate(nodes.begin(), std::prev(last_on.base()), nodes.end());
-}
-
-}  // namespace
-
 void correct_contour_direction(Layer& layer) {
   std::vector<Contour>& contours = layer.contours;
   std::vector<Path> paths;
@@ -226,7 +213,7 @@ void correct_contour_direction(Layer& layer) {
     reverse[i] = depth % 2 == 1 ? area > 0 : !(area > 0);
   }
   for (std::size_t i = 0; i < contours.size(); ++i)
-    if (reverse[i]) reverse_keeping_tested_node(contours[i]);
+    if (reverse[i]) reverse_contour(contours[i]);
 
   if (contours.size() < 2) return;
   std::vector<std::pair<double, std::size_t>> order;

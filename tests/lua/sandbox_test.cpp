@@ -191,6 +191,8 @@ TEST_F(ScriptFiles, ALinkSwappedInAfterTheCheckLeadsNowhere) {
       std::this_thread::yield();
       if (!ec) fs::remove(inside, ec);
       fs::rename(parked, inside, ec);
+      // The folder stays a while as it should be, so that some opens pass.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
   auto r = run("local leaked, opened, clock = 0, 0, os.clock() "

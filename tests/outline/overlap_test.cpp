@@ -263,18 +263,16 @@ TEST(CorrectContourDirection, FollowsNestingAndOrdersBySize) {
   EXPECT_DOUBLE_EQ(contour_area(touching.contours[0]), 7500);
   EXPECT_DOUBLE_EQ(contour_area(touching.contours[1]), 7500);
 
-  // A flat contour at even depth is reversed and keeps area 0; reversed with
-  // its first node kept first, two nodes read as before.
-  Layer flat = layer_of({closed("l0,0 l10,0"), closed("l0,0 l10,0 l20,0")});
+  // A flat contour at even depth is reversed and keeps area 0.
+  Layer flat = layer_of({closed("l0,0 l10,0")});
   correct_contour_direction(flat);
-  EXPECT_EQ(text_of(flat.contours[0]), "l0,0 l10,0");
-  EXPECT_EQ(text_of(flat.contours[1]), "l0,0 l20,0 l10,0");
+  EXPECT_EQ(text_of(flat.contours[0]), "l10,0 l0,0");
 }
 
 // A second run changes nothing, contours that overlap others included: in
 // MutatorSans the bars of A, E, F and others cross their stems, and the
 // first node of a reversed bar used to land inside or outside the stem by
-// turns. A reversed contour keeps the node it was tested at first.
+// turns. The points tested no longer depend on where a contour starts.
 TEST(CorrectContourDirection, ASecondRunChangesNothing) {
   auto font = read_ufo_or_designspace(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
                                       "MutatorSans.designspace");
