@@ -438,18 +438,22 @@ void colour_glyph_form(AppState& s, std::size_t glyph, const ContourSelection& s
             sp.fallback_as_components, 12.5f);
   const Rgba hover = scaled_colour(p.accent, 0.85);
   if (styled_button({tr(l, "Créer", "Create"), p.on_accent}, p.accent, p.accent, hover).clicked) {
-    record_font_undo_labelled(s, tr(l, "Couleur", "Colour"));
-    auto made = make_color_glyph(*s.font, glyph, selection, sp.fallback_as_components);
+    // Made on a copy: the step is recorded only once the glyph is made, so a
+    // refusal leaves the history, the redo list and the font as they were.
+    Font made_font = *s.font;
+    auto made = make_color_glyph(made_font, glyph, selection, sp.fallback_as_components);
+    sp.color_glyph_form_open = false;
     if (!made) {
       s.status_text = made.error();
     } else {
+      record_font_undo_labelled(s, tr(l, "Couleur", "Colour"));
+      *s.font = std::move(made_font);
       s.status_text = name + tr(l, "\xC2\xA0: glyphe couleur, ", ": colour glyph, ") + made->first + " + " +
                       made->second;
       clear_node_selection(s.editor);
+      mark_font_edited(s);
+      touch(s);
     }
-    sp.color_glyph_form_open = false;
-    mark_font_edited(s);
-    touch(s);
   }
   ImGui::SameLine(0, 6);
   if (text_button(p, tr(l, "Annuler", "Cancel")).clicked) sp.color_glyph_form_open = false;
