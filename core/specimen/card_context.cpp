@@ -238,6 +238,29 @@ CardTypeSizes card_type_sizes(bool large) {
   return {{{6, 6}, {8, 5}, {9, 4}, {10, 4}, {12, 4}}, {14, 16, 20, 24, 28, 36, 48}};
 }
 
+std::string trim_white_space(std::string_view text) {
+  const std::u32string wide = unicode::utf8_to_utf32(text);
+  std::size_t begin = 0, end = wide.size();
+  while (begin < end && unicode::is_white_space(wide[begin])) ++begin;
+  while (end > begin && unicode::is_white_space(wide[end - 1])) --end;
+  return unicode::utf32_to_utf8(std::u32string_view(wide).substr(begin, end - begin));
+}
+
+std::string without_spaces(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+std::string join_non_empty(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += separator;
+    out += part;
+  }
+  return out;
+}
+
 double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
 }  // namespace quillora

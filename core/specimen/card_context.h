@@ -99,6 +99,11 @@ struct CardTypeSizes {
 };
 CardTypeSizes card_type_sizes(bool large);
 
+// Text helpers of the page builders.
+std::string trim_white_space(std::string_view text);  // Unicode white space at both ends
+std::string without_spaces(std::string text);
+std::string join_non_empty(const std::vector<std::string>& parts, std::string_view separator);
+
 // The quotient when it is a finite number, else the fallback.
 double finite_or(double value, double fallback);
 

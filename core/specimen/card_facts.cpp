@@ -12,13 +12,6 @@ namespace quillora {
 
 namespace {
 
-std::string trim_white_space(std::string_view text) {
-  const std::u32string wide = unicode::utf8_to_utf32(text);
-  std::size_t begin = 0, end = wide.size();
-  while (begin < end && unicode::is_white_space(wide[begin])) ++begin;
-  while (end > begin && unicode::is_white_space(wide[end - 1])) --end;
-  return unicode::utf32_to_utf8(std::u32string_view(wide).substr(begin, end - begin));
-}
 
 bool valid_scalar(std::uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 

@@ -16,6 +16,10 @@ inline std::string pick(bool english, const CardText& text) {
 
 namespace card_text {
 
+inline constexpr std::string_view kLowercase = "abcdefghijklmnopqrstuvwxyz";
+inline constexpr std::string_view kCapitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view kFigures = "1234567890";
+
 inline constexpr CardText kSpecimen = {"Spécimen", "Specimen"};
 inline constexpr CardText kGlyphs = {"glyphes", "glyphs"};
 inline constexpr CardText kPosterView = {"vue Affiche", "Poster view"};
@@ -33,3 +37,32 @@ inline constexpr CardText kFrameNote = {
 }  // namespace card_text
 
 }  // namespace quillora
+
+namespace quillora::card_text {
+
+// The card front.
+inline constexpr CardText kFrontName = {"fiche recto", "card front"};
+inline constexpr CardText kDesignerPrefix = {"Dessin :", "Design:"};
+inline constexpr CardText kOverleaf = {"Composée au verso en", "Set overleaf in"};
+inline constexpr CardText kOtherStyles = {"AUTRES STYLES", "OTHER STYLES"};
+inline constexpr CardText kGlyphCount = {" glyphes, ", " glyphs, "};
+inline constexpr CardText kUnits = {" unités", " units"};
+inline constexpr CardText kKerningPairs = {"paires de crénage", "kerning pairs"};
+inline constexpr CardText kNoKerning = {"Sans crénage", "No kerning"};
+inline constexpr CardText kSmallCaps = {"Petites capitales", "Small caps"};
+inline constexpr CardText kNoSmallCaps = {"Sans petites capitales", "No small caps"};
+inline constexpr CardText kTabularFigures = {"Chiffres à chasse fixe :", "Tabular figures:"};
+inline constexpr CardText kOfTheEm = {"% du cadratin", "% of the em"};
+inline constexpr CardText kProportionalFigures = {"Chiffres proportionnels", "Proportional figures"};
+inline constexpr CardText kOptionalTabular = {"tabulaires en option (tnum)", "tabular on request (tnum)"};
+inline constexpr CardText kFigureHeight = {"Hauteur des chiffres", "Figure height"};
+inline constexpr CardText kCharacterSet = {"Jeu de caractères", "Character set"};
+inline constexpr CardText kAccents = {"Accents et signes", "Accents and signs"};
+inline constexpr CardText kPerLine = {"Signes par ligne de :", "Characters per line:"};
+inline constexpr CardText kLowercaseCount = {"Nombre de bas-de-casse", "Number of lowercase letters"};
+inline constexpr CardText kStandard = {
+    "Fiche de spécimen d’après la Schriftmuster-Karteikarte, norme DIN 16517 (1958).",
+    "Specimen card after the German Schriftmuster-Karteikarte, standard DIN 16517 (1958)."};
+inline constexpr CardText kMaker = {"Composée avec Quillora.", "Set with Quillora."};
+
+}  // namespace quillora::card_text

@@ -11,10 +11,7 @@ namespace quillora {
 
 namespace {
 
-constexpr std::string_view kCapitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::string_view kLowercase = "abcdefghijklmnopqrstuvwxyz";
-constexpr std::string_view kFigures = "1234567890";
-constexpr std::string_view kSigns = "&?!«»“”@€$%§*";
+constexpr std::string_view kPageSigns = "&?!«»“”@€$%§*";
 constexpr std::string_view kPairs[] = {"Aa", "Gg", "Rr", "Ee", "Hh", "Nn", "Oo", "Ss"};
 
 struct PageFrames {
@@ -40,10 +37,6 @@ struct PageFrames {
   }
 };
 
-std::string without_spaces(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
 
 // The words of the text in their drawable sign forms, the undrawable dropped.
 std::string sign_forms_of_words(const CardContext& context, std::string_view text) {
@@ -121,8 +114,8 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
   frames.add(Face::Label, left, top + 52, full, 6, 7 * kCaptionScale, 9, unicode::to_upper_text(line));
 
   // 3. Alphabets, then figures and the first eight drawn signs.
-  const std::string figures = supported_text(context, kFigures);
-  const std::string signs = without_spaces(supported_text(context, kSigns));
+  const std::string figures = supported_text(context, card_text::kFigures);
+  const std::string signs = without_spaces(supported_text(context, kPageSigns));
   std::size_t cut = 0;
   for (int n = 0; n < 8 && cut < signs.size(); ++n) unicode::next_utf8_char(signs, cut);
   std::string figures_line = figures + " " + signs.substr(0, cut);
@@ -130,7 +123,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
   figures_line = first == std::string::npos ? std::string() : figures_line.substr(first);
   while (!figures_line.empty() && figures_line.back() == ' ') figures_line.pop_back();
   std::string alphabets;
-  for (const std::string& row : {supported_text(context, kCapitals), supported_text(context, kLowercase), figures_line})
+  for (const std::string& row : {supported_text(context, card_text::kCapitals), supported_text(context, card_text::kLowercase), figures_line})
     if (!row.empty()) alphabets += (alphabets.empty() ? "" : "\n") + row;
   frames.add(Face::Font, left, top + 62, full, 32, 21, 23, alphabets);
 

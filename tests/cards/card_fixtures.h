@@ -75,6 +75,19 @@ inline FakeFont fake_font(FakeFontSpec spec = {}) {
   return out;
 }
 
+inline std::vector<TextFrame> frames_of(const Poster& page) {
+  std::vector<TextFrame> out;
+  for (const PosterItem& item : page.items)
+    if (const auto* frame = std::get_if<TextFrame>(&item)) out.push_back(*frame);
+  return out;
+}
+
+inline std::u32string range(char32_t from, char32_t to) {
+  std::u32string out;
+  for (char32_t c = from; c <= to; ++c) out += c;
+  return out;
+}
+
 inline const char* kDejaVuPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 inline std::shared_ptr<const LoadedFont> dejavu_font() {

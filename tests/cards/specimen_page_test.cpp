@@ -22,18 +22,7 @@ CardFacts page_facts(bool english = true) {
   return facts;
 }
 
-std::vector<TextFrame> frames_of(const Poster& page) {
-  std::vector<TextFrame> out;
-  for (const PosterItem& item : page.items)
-    if (const auto* frame = std::get_if<TextFrame>(&item)) out.push_back(*frame);
-  return out;
-}
 
-std::u32string range(char32_t from, char32_t to) {
-  std::u32string out;
-  for (char32_t c = from; c <= to; ++c) out += c;
-  return out;
-}
 
 TEST(SpecimenPage, FullFont) {
   FakeFont font = fake_font();
