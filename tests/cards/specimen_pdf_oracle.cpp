@@ -8,6 +8,7 @@
 #include "cards/card_fixtures.h"
 #include "platform/process.h"
 #include "poster/pdf_writer.h"
+#include "specimen/card_front.h"
 #include "specimen/specimen_page.h"
 #include "test_support.h"
 
@@ -57,7 +58,15 @@ TEST(SpecimenOracle, DejaVuPagesPassQpdfAndPdfinfo) {
   const auto loaded = dejavu_font();
   if (!loaded) GTEST_SKIP() << "fonts-dejavu-core is not installed";
   const LayoutFont font = text_layout_ops(loaded);
-  expect_pdf_pages({{build_specimen_page(dejavu_facts(), font), "595\\.276 x 841\\.89"}}, font);
+  CardContext normal = new_card_font(font, {});
+  normal.facts = dejavu_facts();
+  CardContext large = new_card_font(font, {});
+  large.facts = dejavu_facts();
+  large.scale = kLargeCardScale;
+  expect_pdf_pages({{build_specimen_page(dejavu_facts(), font), "595\\.276 x 841\\.89"},
+                    {build_card_front(normal, false), "595\\.276 x 419\\.528"},
+                    {build_card_front(large, true), "841\\.89 x 595\\.276"}},
+                   font);
 }
 
 }  // namespace
