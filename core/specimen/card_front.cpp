@@ -264,7 +264,9 @@ Poster build_card_front(const CardContext& context, bool large) {
   base += kSigns;
   base += U"ß ";
   std::u32string lower_extra, upper_extra, other_extra;
-  for (std::uint32_t code : facts.chars) {
+  std::vector<std::uint32_t> chars = facts.chars;
+  std::sort(chars.begin(), chars.end());
+  for (std::uint32_t code : chars) {
     const char32_t c = code;
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || base.find(c) != std::u32string::npos) continue;
     if (!card_supports(context, c)) continue;

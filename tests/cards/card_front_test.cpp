@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
 
 #include "cards/card_fixtures.h"
 #include "specimen/card_front.h"
@@ -243,6 +248,53 @@ TEST(CardFront, LargeCardAndEmptyFont) {
         },
         item);
   }
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// One line per item: kind, face, position and size rounded to 0.01 mm, type
+// size and leading to 0.001 pt, alignment, tracking and the text.
+std::string item_list(const Poster& page) {
+  std::string out;
+  for (const PosterItem& item : page.items) {
+    if (const auto* f = std::get_if<TextFrame>(&item)) {
+      std::string text = f->text;
+      for (char& c : text)
+        if (c == '\n') c = '|';
+      out += fmt::format("T {} {:.2f} {:.2f} {:.2f} {:.2f} {:.3f} {:.3f} {} {} {}\n", int(f->face), f->x, f->y, f->w,
+                         f->h, f->size, f->leading, int(f->align), f->tracking, text);
+    } else {
+      const auto& s = std::get<ShapeItem>(item);
+      out += fmt::format("S {} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f}\n", int(s.kind), s.x, s.y, s.w, s.h, s.stroke_width);
+    }
+  }
+  return out;
+}
+
+TEST(CardFront, GoldenItemListOfTheA5Front) {
+  FakeFont font = fake_font({.missing = U"ß", .ligatures = {"fi"}});
+  CardFacts facts = front_facts(false);
+  facts.designer = "Éva Martin";
+  facts.manufacturer = "Fonderie";
+  facts.manufacturer_url = "https://example.org";
+  facts.description = "Une linéale de labeur.";
+  facts.copyright = "© 2024 Fonderie";
+  facts.license = "OFL";
+  facts.vendor_id = "FOND";
+  facts.kerning_pairs = 120;
+  facts.features = {"kern", "liga"};
+  facts.other_styles = {"Regular", "Italic"};
+  facts.chars = {0xC9, 0xE9, 0xE8, 0x2026};
+  const std::string actual = item_list(build_card_front(context_for(font.ops, facts), false));
+  const std::string path = std::string(QUILLORA_TEST_DATA) + "/cards/front_a5_fake.txt";
+  std::ifstream in(path);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (std::getenv("QUILLORA_WRITE_GOLDEN")) std::ofstream(path) << actual;
+  EXPECT_EQ(actual, expected);
 }
 
 }  // namespace
