@@ -194,6 +194,18 @@ TEST(CardFront, CharactersPerLineTable) {
     }
     EXPECT_NE(frame_starting(frames, "30"), nullptr);
   }
+  // Lowercase letters without advance: counts of 0, no infinity.
+  LayoutFont flat = fake_font().ops;
+  auto shape = flat.shape_run;
+  flat.shape_run = [shape](std::string_view text, const std::vector<FeatureSetting>& f,
+                           const std::vector<AxisSetting>& l) {
+    auto glyphs = shape(text, f, l);
+    for (auto& g : glyphs)
+      if (g.glyph_id >= 'a' && g.glyph_id <= 'z') g.x_advance = 0;
+    return glyphs;
+  };
+  const auto flat_frames = frames_of(build_card_front(context_for(flat, front_facts()), false));
+  EXPECT_NE(frame_starting(flat_frames, "0\n0\n0\n0\n0"), nullptr);
   // Without lowercase letters there is no table.
   FakeFont capitals = fake_font({.missing = range(U'a', U'z')});
   EXPECT_EQ(frame_starting(frames_of(build_card_front(context_for(capitals.ops, front_facts()), false)), "Number"),
