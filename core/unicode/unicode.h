@@ -41,6 +41,10 @@ bool is_white_space(char32_t c);
 // Full case mappings (one character may map to several: "ß" → "SS").
 std::u32string to_upper(char32_t c);
 std::u32string to_lower(char32_t c);
+// Full case mappings of a whole UTF-8 text (context-sensitive, root locale);
+// invalid bytes become U+FFFD.
+std::string to_upper_text(std::string_view text);
+std::string to_lower_text(std::string_view text);
 
 BidiClass bidi_class(char32_t c);
 const char* bidi_class_code(BidiClass bidi);  // "L", "AL", …
