@@ -177,8 +177,9 @@ TEST_F(AutomationBody, ASpacingDragAsksForOneUndoStepInItsFirstFrameOnly) {
   // Through the dialog, the whole drag is one step on the font.
   const double white = s().automation.spacing_white;
   const std::size_t steps = s().undo.size();
-  frame([&] { automations_dialog(s()); });
-  frame([&] { automations_dialog(s()); });  // an auto-sized window shows from its second frame
+  // An auto-sized window shows from its second frame and is placed again
+  // until its size has settled.
+  for (int i = 0; i < 6; ++i) frame([&] { automations_dialog(s()); });
   const RecordedWidget* in_dialog = find("Target average white on each side (units)", WidgetRole::TextField);
   ASSERT_NE(in_dialog, nullptr);
   const ImVec2 start(in_dialog->rect.min.x + 200, in_dialog->rect.centre().y);

@@ -64,14 +64,16 @@ class FontInfoWindow : public AppFixture {
     }
   }
   // A click on the window's empty lower part: the focused field lets go.
+  // A click in the empty corner beside the window, which opens centred.
   void click_away() {
     window();
-    click(ImVec2(400, 600));
+    click(ImVec2(2, 2));
     window();
   }
   void on_tab(FontInfoTab tab) {
     s().font_info.tab = tab;
-    frames(2);
+    // The window is placed again over its first frames, while its size settles.
+    frames(6);
   }
 };
 
