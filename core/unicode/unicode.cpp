@@ -141,6 +141,36 @@ bool is_white_space(char32_t c) { return valid_scalar(c) && u_hasBinaryProperty(
 std::u32string to_upper(char32_t c) { return full_case(c, u_strToUpper); }
 std::u32string to_lower(char32_t c) { return full_case(c, u_strToLower); }
 
+std::string to_lower_text(std::string_view text) {
+  std::u16string in;
+  for (char32_t c : utf8_to_utf32(text)) {
+    if (c > 0xFFFF) {
+      in.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      in.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      in.push_back(char16_t(c));
+    }
+  }
+  if (in.empty()) return {};
+  // Lower-casing grows a text by at most three times.
+  std::u16string out(in.size() * 3 + 4, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = u_strToLower(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                 reinterpret_cast<const UChar*>(in.data()), int32_t(in.size()), "", &status);
+  if (U_FAILURE(status) || n < 0) return std::string(text);
+  out.resize(size_t(n));
+  std::string result;
+  for (size_t i = 0; i < out.size(); ++i) {
+    char32_t c = out[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < out.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(out[i + 1]) - 0xDC00);
+      ++i;
+    }
+    append_utf8(result, c);
+  }
+  return result;
+}
+
 BidiClass bidi_class(char32_t c) {
   if (!valid_scalar(c)) return BidiClass::L;
   switch (u_charDirection(static_cast<UChar32>(c))) {

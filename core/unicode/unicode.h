@@ -41,6 +41,10 @@ bool is_white_space(char32_t c);
 // Full case mappings (one character may map to several: "ß" → "SS").
 std::u32string to_upper(char32_t c);
 std::u32string to_lower(char32_t c);
+// The whole text lower-cased by the full default case conversion, in context
+// (a capital sigma ending a word becomes the final sigma); invalid UTF-8
+// becomes U+FFFD first.
+std::string to_lower_text(std::string_view text);
 
 BidiClass bidi_class(char32_t c);
 const char* bidi_class_code(BidiClass bidi);  // "L", "AL", …
