@@ -2,6 +2,7 @@
 
 #include "grid/grid_fixtures.h"
 #include "grid/locate.h"
+#include "grid/read_cells.h"
 #include "scan/ink_segment.h"
 
 namespace quillora {
@@ -136,6 +137,39 @@ TEST(GridLocate, MeanGreyCountsPointsOutsideAsWhite) {
   EXPECT_EQ(sheet_mean_grey(black, identity, {200, 200, 210, 210}, 4), 255);
   const std::array<double, 9> broken = {NAN, 0, 0, 0, 1, 0, 0, 0, 1};
   EXPECT_EQ(sheet_mean_grey(black, broken, {10, 10, 20, 20}, 4), 255);
+}
+
+}  // namespace
+}  // namespace quillora
+
+#include <random>
+
+namespace quillora {
+namespace {
+
+// Arbitrary pictures fail with a message or locate something the reader can
+// walk over; nothing crashes.
+TEST(GridLocate, ArbitraryPicturesNeverCrash) {
+  std::mt19937 random(7);
+  const Font font;
+  const WritingGridSheet sheet = writing_grid_sheet(font, "m01");
+  for (auto [w, h] : {std::pair{1u, 1u}, {60u, 60u}, {300u, 420u}, {1500u, 90u}, {2900u, 2900u}})
+    for (int kind = 0; kind < 3; ++kind) {
+      GreyScan image;
+      image.width = w;
+      image.height = h;
+      image.pixels.resize(size_t(w) * h);
+      for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = kind == 0 ? 0 : kind == 1 ? std::uint8_t(random()) : std::uint8_t((i / 7 % 3) * 120);
+      const auto found = locate_grid_markers(image);
+      if (!found) {
+        EXPECT_FALSE(found.error().empty());
+        continue;
+      }
+      GridReadSettings settings;
+      settings.threshold = found->threshold;
+      for (const ReadCell& c : read_grid_cells(font, "m01", image, *found, sheet, settings)) EXPECT_LE(c.ink, 1);
+    }
 }
 
 }  // namespace
