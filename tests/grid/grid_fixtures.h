@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "grid/sheet.h"
@@ -22,6 +23,7 @@ struct SheetPicture {
   unsigned quarter_turns = 0;   // clockwise
   bool draw_strip = true;
   std::vector<SheetBox> squares = {{10, 10, 17, 17}, {193, 10, 200, 17}, {10, 280, 17, 287}, {193, 280, 200, 287}};
+  unsigned specks = 0;           // single dark pixels strewn over the picture
   // Extra ink: true where the sheet point (mm) is inked.
   std::function<bool(double, double)> ink;
 };
@@ -50,6 +52,8 @@ inline GreyScan draw_sheet(const WritingGridSheet& sheet, const SheetPicture& p)
       if (p.ink && p.ink(mx, my)) v = 20;
       px[size_t(y) * w + x] = v;
     }
+  std::mt19937 random(11);
+  for (unsigned k = 0; k < p.specks; ++k) px[random() % px.size()] = 40;
   GreyScan out;
   out.width = w;
   out.height = h;

@@ -42,6 +42,8 @@ ReadSheet filled_sheet(const Font& font, unsigned turns) {
   SheetPicture p;
   p.quarter_turns = turns;
   p.px_per_mm = 6;
+  p.specks = 4000;
+  p.skew = turns ? 0.04 : 0;  // the turned photograph is also taken at a slant
   const WritingGridSheet& s = r.sheet;
   p.ink = [&s](double x, double y) { return written(s, x, y); };
   r.image = draw_sheet(s, p);
