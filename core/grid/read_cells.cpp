@@ -52,7 +52,8 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
   const double min_cell = settings.min_ink * r * r;
   const char* ascii_chars = std::getenv("SKEL_ASCII");
   const bool trace = std::getenv("SKEL_TRACE") != nullptr;
-  (void)master_id;
+  // The sheet already carries the master's metrics; the identifier only names the layer's master.
+  static_cast<void>(master_id);
 
   std::vector<WrittenCell> written;
   for (size_t index = 0; index < sheet.cells.size(); ++index) {
