@@ -2,7 +2,8 @@
 // hold four live seams (a one-piece and a two-piece curvature bridge, a
 // tangent seam and a smooth-spline contour), beside the same pass over the
 // same font without seams (x_no_seams). touch_unchanged: nothing moved since
-// the last pass; touch_drag: one bridge end moved before each pass.
+// the last pass (`rewritten`: glyphs the pass wrote, so copied out of the
+// undo step sharing them); touch_drag: one bridge end moved before each pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,12 +60,22 @@ void report(benchmark::State& state, double ours, double plain) {
 void BM_TouchUnchanged(benchmark::State& state) {
   Font font = seamed_font();
   Font plain = without_seams(font);
-  double ours = 0, peer = 0;
+  double ours = 0, peer = 0, rewritten = 0;
   for (auto _ : state) {
+    // An undo step sharing every glyph, as the history holds one: a glyph the
+    // pass writes is copied out of it.
+    state.PauseTiming();
+    const Font step = font;
+    state.ResumeTiming();
     ours += pass_ms(font);
     peer += pass_ms(plain);
+    state.PauseTiming();
+    for (std::size_t g = 0; g < font.glyphs.size(); ++g) rewritten += &*font.glyphs[g] != &*step.glyphs[g];
+    state.ResumeTiming();
   }
   report(state, ours, peer);
+  // Glyphs written by a pass over the unchanged font: none should be.
+  state.counters["rewritten"] = rewritten / double(state.iterations());
 }
 BENCHMARK(BM_TouchUnchanged)->Name("touch_unchanged")->Unit(benchmark::kMillisecond);
 

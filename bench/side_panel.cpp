@@ -14,6 +14,7 @@
 #include "headless_imgui.h"
 #include "app/shell/documents.h"
 #include "app/theme/theme.h"
+#include "app/ui/dock/dock_frame.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/preview/screen_rendering.h"
 #include "app/ui/widget_record.h"
@@ -87,7 +88,7 @@ struct Context {
 
 void BM_PropertiesFrameOfAHeavyGlyph(benchmark::State& state) {
   Context c;
-  for (auto _ : state) c.frame([&] { ui::side_dock(*c.app); });
+  for (auto _ : state) c.frame([&] { ui::dock_column(*c.app); });
 }
 BENCHMARK(BM_PropertiesFrameOfAHeavyGlyph)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

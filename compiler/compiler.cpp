@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "compiler/cancel.h"
 #include "compiler/fea/parser.h"
 #include "compiler/fea/validator.h"
 #include "compiler/layout/layout_build.h"
@@ -38,6 +39,7 @@ std::string CompileError::display() const {
     case Kind::FeatureCode: return "FEA: " + message;
     case Kind::Source: return message;
     case Kind::Internal: return "panicked: " + message;
+    case Kind::Cancelled: return "cancelled";
   }
   return message;
 }
@@ -186,7 +188,7 @@ class KerningWalk {
 // not write is read through its groups), and the anchors of every source that has the glyph and the
 // anchor, become variable scalars where they differ from the default's.
 void add_source_variations(const var::VariableSpace& space, const var::LayoutValueStore& store,
-                           layout::KerningInput& kerning, layout::AnchorInput& anchors) {
+                           layout::KerningInput& kerning, layout::AnchorInput& anchors, const CancelFlag* cancel) {
   std::vector<const var::VariableSource*> full;
   for (const auto& s : space.sources)
     if (s.full) full.push_back(&s);
@@ -227,6 +229,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     kerning.variable[first][second] = std::move(scalar);
   }
   for (auto& [name, list] : anchors.glyphs) {
+    stop_if_cancelled(cancel);
     std::vector<std::pair<const var::VariableSource*, std::map<std::string, std::pair<int, int>>>> at_sources;
     for (const auto& s : space.sources) {
       if (!s.layer) continue;
@@ -254,7 +257,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
 Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
                                                 const std::vector<std::string>& order,
                                                 const std::optional<layout::FeatureVariations>& variations,
-                                                const var::VariableSpace* space,
+                                                const var::VariableSpace* space, const CancelFlag* cancel,
                                                 std::optional<CompileError>& error) {
   auto map = fea::make_glyph_map(order);
   if (!map) return fail("ordre des glyphes invalide");
@@ -268,8 +271,10 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   };
   if (const fea::Diagnostic* d = fea::first_error(parsed.diagnostics)) return diagnostic_error(*d);
   if (!parsed.document) return diagnostic_error({});
+  stop_if_cancelled(cancel);
   fea::Diagnostics checked = fea::validate_document(*parsed.document, *map);
   if (const fea::Diagnostic* d = fea::first_error(checked)) return diagnostic_error(*d);
+  stop_if_cancelled(cancel);
 
   layout::AnchorInput anchors;
   if (!font.layers.empty()) {
@@ -295,9 +300,11 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   }
   std::optional<var::LayoutValueStore> store;
   if (space) {
+    stop_if_cancelled(cancel);
     store.emplace(space->axes);
-    add_source_variations(*space, *store, kerning, anchors);
+    add_source_variations(*space, *store, kerning, anchors, cancel);
   }
+  stop_if_cancelled(cancel);
   // Marks, bases and ligatures are the glyphs the font says they are: its
   // feature code's GlyphClassDef, else its categories, else its anchors.
   anchors.classes = layout::choose_glyph_classes(*parsed.document, ufo::lib_string_map(font.lib, "public.openTypeCategories"));
@@ -312,6 +319,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   anchors = {};
   layout::LayoutOptions lo;
   lo.feature_variations = variations;
+  lo.cancel = cancel;
   if (store) lo.variable_values = &*store;
   auto built = layout::build_layout_tables(*parsed.document, *map, lo);
   if (!built) return fail(built.error());
@@ -439,7 +447,9 @@ Result<CompilerInput, CompileError> open_compiler_input(ufo::UfoFont master, con
   return CompilerInput(std::move(state));
 }
 
-Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options) {
+namespace {
+
+Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput& input, const CompileOptions& options) {
   try {
     const CompilerInput::State& state = input.state();
     std::optional<var::VariableSpace> space;
@@ -457,10 +467,11 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
     b.decompose_transformed = options.decompose_transformed;
     b.keep_direction = options.keep_direction;
     b.decompose_components = options.decompose_components;
+    b.cancel = options.cancel;
     std::optional<CompileError> feature_error;
     b.extra_tables = [&](const std::vector<std::string>& order) {
       return layout_tables(layout_font, state.include_root, order, variations, space ? &*space : nullptr,
-                           feature_error);
+                           options.cancel, feature_error);
     };
     BuildReport report;
     std::vector<std::string> warnings;
@@ -480,6 +491,17 @@ Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, cons
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
   }
+}
+
+}  // namespace
+
+Result<CompiledFont, CompileError> compile_font(const CompilerInput& input, const CompileOptions& options) {
+  auto compiled = compile_font_uncancelled(input, options);
+  // Whatever a raised flag interrupted (a helper thread's outlines, the layout
+  // tables, the variations) it reaches here as some failure, or as a font
+  // finished after the flag was raised: both are the cancelled result.
+  if (cancel_requested(options.cancel)) return fail_with(CompileError{CompileError::Kind::Cancelled, "cancelled"});
+  return compiled;
 }
 
 }  // namespace quillora::compiler

@@ -1,6 +1,7 @@
 #pragma once
 // The in-process font compiler: UFO sources (one .ufo package, or a
 // .designspace with its masters) in, OpenType bytes out, all in memory.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -15,7 +16,8 @@
 namespace quillora::compiler {
 
 struct CompileError {
-  enum class Kind { FeatureCode, Source, Internal };
+  // Cancelled: the caller's cancel flag stopped the build; nothing was made.
+  enum class Kind { FeatureCode, Source, Internal, Cancelled };
   Kind kind = Kind::Internal;
   std::string message;
   // The text shown for the error.
@@ -29,6 +31,9 @@ struct CompileOptions {
   bool keep_direction = false;         // 64
   bool production_names = false;       // 128
   bool decompose_components = false;   // 256
+  // Raised by the caller (from any thread) to stop the build between glyphs
+  // and between lookups; the build then fails with Kind::Cancelled.
+  const std::atomic<bool>* cancel = nullptr;
   // The options from their bit values.
   static CompileOptions from_word(uint32_t word);
 };

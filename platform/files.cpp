@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -45,6 +46,12 @@ class Fd {
     return r;
   }
   void reset() { close(); }
+  // Hands the descriptor over without closing it.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -284,28 +291,32 @@ Result<std::string, BoundedReadFault> OpenFolder::read_regular_file(const std::s
   return read_regular_at(fd_, name.c_str(), limit);
 }
 
-Result<void, IoError> write_file_safely(const fs::path& path, std::string_view bytes) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const std::string name = path.filename().string();
-  if (name.empty()) return errno_failure(EISDIR);
+namespace {
 
+// The safe write of `name` in the folder open as `dir` (whose path is `folder`,
+// for the abandoned siblings); `follow` says whether an existing target that
+// is a link lends its permission bits.
+Result<void, IoError> write_safely_at(int dir, const fs::path& folder, const std::string& name,
+                                      std::string_view bytes, bool follow) {
   // Keep the permissions of an existing target; a new file gets the usual 0666 & ~umask.
   mode_t mode = 0666;
   bool keep_mode = false;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::fstatat(dir, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
-    mode = st.st_mode & 07777;
-    keep_mode = true;
+    if (!S_ISLNK(st.st_mode)) {
+      mode = st.st_mode & 07777;
+      keep_mode = true;
+    }
   }
 
-  abandoned_siblings().prepare(dir);
-  fs::path temp;
+  abandoned_siblings().prepare(folder);
+  std::string temp;
   Fd fd;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    temp = dir / temporary_name(name);
+    temp = temporary_name(name);
     if (inject(SafeWriteFault::Create)) return errno_failure(EACCES);
-    int f = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int f = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (f >= 0) {
       fd.adopt(f);
       break;
@@ -316,7 +327,7 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
 
   auto abandon = [&](int err) {
     fd.close();
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     return errno_failure(err);
   };
   if (keep_mode && ::fchmod(fd.get(), mode) != 0) return abandon(errno);
@@ -327,14 +338,130 @@ Result<void, IoError> write_file_safely(const fs::path& path, std::string_view b
   if (fd.close() != 0) return abandon(errno);
   if (inject(SafeWriteFault::Kill)) ::raise(SIGKILL);
   if (inject(SafeWriteFault::Rename)) return abandon(EACCES);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(errno);
+  if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) return abandon(errno);
   // Flush the folder so the rename itself survives a power cut.
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  abandoned_siblings().finish(dir, name);
+  ::fsync(dir);
+  abandoned_siblings().finish(folder, name);
   return {};
+}
+
+// The folder `relative` (plain names only) below `root`, opened part by part
+// without following a link: a link met, or a "..", fails with ELOOP. The root
+// itself is the caller's and is opened as its path says.
+Result<int, IoError> open_folder_beneath(const fs::path& root, const fs::path& relative) {
+  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return errno_failure(errno);
+  for (const fs::path& part : relative) {
+    const std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    if (name == ".." || name.find('/') != std::string::npos) return errno_failure(ELOOP);
+    const int next = ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      int err = errno;
+      struct stat st {};
+      if (err == ENOTDIR && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        err = ELOOP;
+      return errno_failure(err);
+    }
+    dir.adopt(next);
+  }
+  return dir.release();
+}
+
+// The folder part and the last name of a relative path below a root; a path
+// without a last name (empty, or ending in "." or "..") fails with EISDIR or ELOOP.
+Result<std::pair<int, std::string>, IoError> open_parent_beneath(const fs::path& root, const fs::path& relative) {
+  const std::string name = relative.filename().string();
+  if (name == "..") return errno_failure(ELOOP);
+  if (name.empty() || name == ".") return errno_failure(EISDIR);
+  auto dir = open_folder_beneath(root, relative.parent_path());
+  if (!dir) return fail_with(dir.error());
+  return std::pair<int, std::string>(*dir, name);
+}
+
+}  // namespace
+
+Result<void, IoError> write_file_safely(const fs::path& path, std::string_view bytes) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string name = path.filename().string();
+  if (name.empty()) return errno_failure(EISDIR);
+  Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return errno_failure(errno);
+  return write_safely_at(folder.get(), dir, name, bytes, true);
+}
+
+bool met_a_link(const IoError& error) { return error.code == ELOOP; }
+
+Result<void, IoError> write_file_safely_beneath(const fs::path& root, const fs::path& relative,
+                                                std::string_view bytes) {
+  auto parent = open_parent_beneath(root, relative);
+  if (!parent) return fail_with(parent.error());
+  Fd dir(parent->first);
+  return write_safely_at(dir.get(), root / relative.parent_path(), parent->second, bytes, false);
+}
+
+Result<std::string, BoundedReadFault> read_regular_file_beneath(const fs::path& root, const fs::path& relative,
+                                                               size_t limit) {
+  auto parent = open_parent_beneath(root, relative);
+  if (!parent) {
+    switch (parent.error().code) {
+      case ELOOP: return fail_with(BoundedReadFault::SymbolicLink);
+      case ENOENT:
+      case ENOTDIR: return fail_with(BoundedReadFault::Missing);
+      case EISDIR: return fail_with(BoundedReadFault::NotRegular);
+      default: return fail_with(BoundedReadFault::CannotOpen);
+    }
+  }
+  Fd dir(parent->first);
+  return read_regular_at(dir.get(), parent->second.c_str(), limit);
+}
+
+Result<std::FILE*, IoError> open_stream_beneath(const fs::path& root, const fs::path& relative,
+                                                std::string_view mode) {
+  // The modes of fopen: r, w, a, each with an optional "+", then any "b".
+  if (mode.empty() || std::string_view("rwa").find(mode[0]) == std::string_view::npos) return errno_failure(EINVAL);
+  const bool plus = mode.size() > 1 && mode[1] == '+';
+  if (mode.find_first_not_of('b', plus ? 2 : 1) != std::string_view::npos) return errno_failure(EINVAL);
+  int flags = plus ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  auto parent = open_parent_beneath(root, relative);
+  if (!parent) return fail_with(parent.error());
+  Fd dir(parent->first);
+  // Opening never waits (a named pipe) and never follows a link.
+  Fd fd(::openat(dir.get(), parent->second.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno_failure(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return errno_failure(errno);
+  if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
+  if (!S_ISREG(st.st_mode)) return errno_failure(ENXIO);
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return errno_failure(errno);
+  const std::string fdopen_mode(1, mode[0]);
+  std::FILE* stream = ::fdopen(fd.get(), plus ? (fdopen_mode + "+").c_str() : fdopen_mode.c_str());
+  if (!stream) return errno_failure(errno);
+  fd.release();  // the stream owns it now
+  return stream;
+}
+
+Result<std::vector<FolderFile>, IoError> list_regular_files_beneath(const fs::path& root, const fs::path& relative) {
+  auto opened = open_folder_beneath(root, relative);
+  if (!opened) return fail_with(opened.error());
+  DIR* d = ::fdopendir(*opened);
+  if (!d) {
+    const int err = errno;
+    ::close(*opened);
+    return errno_failure(err);
+  }
+  std::vector<FolderFile> out;
+  while (const dirent* e = ::readdir(d)) {
+    struct stat st {};
+    // Links are not followed: what a link inside names may lie anywhere.
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back(FolderFile{e->d_name, static_cast<std::int64_t>(st.st_mtim.tv_sec)});
+  }
+  ::closedir(d);
+  return out;
 }
 
 bool is_read_only_file(const fs::path& path) {

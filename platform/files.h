@@ -1,10 +1,13 @@
 #pragma once
 // Whole-file reading, the safe write that every writer uses, read-only checks and
 // private temporary folders.
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "platform/io_error.h"
@@ -52,6 +55,36 @@ class OpenFolder {
 // (regular files only, nothing of any other name). A folder is listed only
 // when it changed since this process's last save into it.
 Result<void, IoError> write_file_safely(const std::filesystem::path& path, std::string_view bytes);
+
+// ---- Files beneath a folder the caller trusts ----
+// The folder's own path is opened as it stands; below it, `relative` (plain
+// names, as the canonical path of the file below the folder gives them) is
+// walked one part at a time without ever following a link. So neither a "..",
+// nor a link inside the folder pointing out of it, nor a link swapped in for a
+// folder between the caller's check and the open, leads out of the folder: a
+// link met on the way fails with ELOOP (see met_a_link).
+bool met_a_link(const IoError& error);
+
+// The file opened as fopen's mode says ("r", "w", "a", each with an optional
+// "+" and any "b"); a link as the last part, anything but a regular file and a
+// bad mode (EINVAL) are refused. Opening never waits on a named pipe.
+Result<std::FILE*, IoError> open_stream_beneath(const std::filesystem::path& root,
+                                                const std::filesystem::path& relative, std::string_view mode);
+// read_regular_file, beneath the folder.
+Result<std::string, BoundedReadFault> read_regular_file_beneath(const std::filesystem::path& root,
+                                                               const std::filesystem::path& relative, size_t limit);
+// write_file_safely, beneath the folder; an existing link as the target is
+// replaced by the file, never written through.
+Result<void, IoError> write_file_safely_beneath(const std::filesystem::path& root,
+                                                const std::filesystem::path& relative, std::string_view bytes);
+// The regular files of the folder below the root (links are not followed), with
+// their last-write time in whole seconds since 1970.
+struct FolderFile {
+  std::string name;
+  std::int64_t modified = 0;
+};
+Result<std::vector<FolderFile>, IoError> list_regular_files_beneath(const std::filesystem::path& root,
+                                                                    const std::filesystem::path& relative);
 
 // Whether the file exists and its owner's write bit is clear. This reads the
 // mode rather than asking access(), which says yes to root for every file.

@@ -172,6 +172,13 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request) {
       }
       wait_ms = static_cast<int>(std::min<long long>(left, 1 << 30));
     }
+    if (request.cancel) {
+      if (request.cancel->load()) {
+        outcome.cancelled = true;
+        break;
+      }
+      wait_ms = wait_ms < 0 ? 50 : std::min(wait_ms, 50);
+    }
     int ready = ::poll(fds, static_cast<nfds_t>(n), wait_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -192,7 +199,7 @@ Result<ProcessOutcome, IoError> run_process(const ProcessRequest& request) {
     drain(idx_out, out, outcome.out);
     drain(idx_err, err, outcome.err);
   }
-  if (outcome.timed_out) ::kill(pid, SIGKILL);
+  if (outcome.timed_out || outcome.cancelled) ::kill(pid, SIGKILL);
 
   int status = 0;
   struct rusage usage {};

@@ -1,6 +1,7 @@
 #pragma once
 // External programs, started with an argument list (never through a shell),
 // their standard input fed from memory and their output collected.
+#include <atomic>
 #include <cstdint>
 #include <chrono>
 #include <filesystem>
@@ -21,18 +22,22 @@ struct ProcessRequest {
   // The program is killed when it runs longer; none waits for ever.
   std::optional<std::chrono::milliseconds> time_limit;
   std::optional<std::filesystem::path> working_dir;
+  // Raised by the caller (from any thread): the program is killed within some
+  // 50 ms and the outcome says it was cancelled.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct ProcessOutcome {
   int exit_code = -1;   // the exit status, or -1 when ended by a signal
   int signal = 0;       // the signal that ended it, 0 when it exited
   bool timed_out = false;
+  bool cancelled = false;
   std::string out;
   std::string err;
   double cpu_seconds = 0;  // user and system time the program used
   double peak_mb = 0;      // its peak resident memory, in megabytes
 
-  bool succeeded() const { return !timed_out && signal == 0 && exit_code == 0; }
+  bool succeeded() const { return !timed_out && !cancelled && signal == 0 && exit_code == 0; }
 };
 
 // Finds a program on PATH. Empty and relative PATH entries are skipped, so the

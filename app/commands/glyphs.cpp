@@ -172,7 +172,7 @@ void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {
   if (!code_points.empty())
     recorded_font_edit(s, [&](Font& font) { add_glyphs_for_code_points(font, code_points); });
   s.font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Category), uint8_t(GlyphCategory::Mark)};
-  s.side_panel.font_bottom_tab = 0;  // Categories, where the marks filter shows
+  s.dock_bottom_tab[dock_slot(View::Font)] = 0;  // Categories, where the marks filter shows
   s.font_view.selection.clear();
   set_status(s, std::string(pick_text(s, kDrawTheMarks)));
 }

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include <imgui.h>
@@ -327,6 +330,7 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
   int settle_frames = 1;  // ImGui needs a frame after input to show its effect
   bool running = true;
   RawInput input;
+  std::set<SDL_TouchID> force_devices;
   while (running) {
     bool frame_due = settle_frames > 0 || capture.has_value() || !tagged.empty();
     SDL_Event e;
@@ -354,6 +358,19 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
         input.modifiers = k.modifiers;
       } else {
         ImGui_ImplSDL2_ProcessEvent(&ev);
+      }
+      if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) {
+        // The contact's force reaches the strokes; the pointer itself comes
+        // from the mouse events SDL derives from the touch.
+        InputEvent t;
+        t.kind = InputEvent::Kind::Touch;
+        t.touch_phase = ev.type == SDL_FINGERDOWN ? 0 : ev.type == SDL_FINGERMOTION ? 1 : 2;
+        // Devices without force sensing report a constant 0 or 1: a device
+        // counts as sensing force once it has reported a value in between.
+        const float force = ev.tfinger.pressure;
+        if (std::isfinite(force) && force > 0 && force < 1) force_devices.insert(ev.tfinger.touchId);
+        if (force_devices.count(ev.tfinger.touchId)) t.force = std::isfinite(force) ? std::clamp(force, 0.0f, 1.0f) : 1.0f;
+        input.events.push_back(t);
       }
       if (ev.type == SDL_QUIT ||
           (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE)) {

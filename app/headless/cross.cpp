@@ -25,7 +25,9 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                          const std::filesystem::path& output,
                          const std::optional<std::filesystem::path>& ttf, bool auto_swap,
                          std::ostream& out) {
-  MessageLanguageScope french(false);
+  // The lines speak the message language the program entry chose.
+  const bool en = core_messages_english;
+  auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
   auto font_a = load_font_file(a);
   if (!font_a) return fail(font_a.error());
   auto font_b = load_font_file(b);
@@ -36,32 +38,35 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   Font& font = result.font;
   if (auto_swap) {
     const std::vector<std::string> swapped = advise_swaps(font, kCrossStrainThreshold, &records);
-    out << fmt::format("  échange automatique : {}\n", joined(swapped));
+    out << fmt::format(pick("  échange automatique : {}\n", "  automatic swap: {}\n"), joined(swapped));
   }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << fmt::format("{} : {} glyphes croisés en {} ms, {} nœuds ajoutés, {} sans équivalent\n",
+  out << fmt::format(pick("{} : {} glyphes croisés en {} ms, {} nœuds ajoutés, {} sans équivalent\n",
+                          "{}: {} glyphs crossed in {} ms, {} nodes added, {} without an equivalent\n"),
                      font.info.family, result.crossed, ms.count(), result.nodes_added,
                      result.unmatched.size());
-  out << fmt::format("  échange conseillé pour {} glyphe(s) très tendu(s) : {}\n",
+  out << fmt::format(pick("  échange conseillé pour {} glyphe(s) très tendu(s) : {}\n",
+                          "  swap advised for {} very strained glyph(s): {}\n"),
                      result.strained.size(), joined(result.strained));
   std::vector<std::pair<std::string, std::string>> problems;
   if (font.masters.size() >= 2) problems = interpolation_problems(font);
-  out << fmt::format("  {} glyphe(s) encore non interpolable(s){}\n", problems.size(),
+  out << fmt::format(pick("  {} glyphe(s) encore non interpolable(s){}\n", "  {} glyph(s) still not interpolable{}\n"), problems.size(),
                      problems.empty() ? std::string()
-                                      : fmt::format(", par ex. {} : {}", problems.front().first,
+                                      : fmt::format(pick(", par ex. {} : {}", ", e.g. {}: {}"), problems.front().first,
                                                     problems.front().second));
   // Glyphs that morph, but not faithfully from both drawings, are named too.
   if (!result.reasons.empty())
-    out << fmt::format("  {} réserve(s) sur le croisement, par ex. {} : {}\n", result.reasons.size(),
-                       result.reasons.front().glyph, result.reasons.front().reason.fr);
+    out << fmt::format(pick("  {} réserve(s) sur le croisement, par ex. {} : {}\n",
+                            "  {} reservation(s) on the crossing, e.g. {}: {}\n"), result.reasons.size(),
+                       result.reasons.front().glyph, result.reasons.front().reason.pick(en));
   out << std::flush;
   if (auto saved = save_project(font, output); !saved) return fail(saved.error());
   if (!ttf) return {};
   auto built = compile_ttf(font);
   if (!built) return fail(built.error());
   if (auto written = write_font_file(*ttf, built->bytes); !written) return written;
-  out << fmt::format("  fonte variable : {} ({} octets)\n", ttf->string(), built->bytes.size())
+  out << fmt::format(pick("  fonte variable : {} ({} octets)\n", "  variable font: {} ({} bytes)\n"), ttf->string(), built->bytes.size())
       << std::flush;
   return {};
 }

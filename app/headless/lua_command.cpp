@@ -5,9 +5,12 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/shell/settings.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
+#include "formats/load_font_file.h"
 #include "lua/script_error.h"
 #include "project/project_file.h"
 
@@ -40,12 +43,23 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const bool english = language == "en";
   MessageLanguageScope scope(english);
 
+  // Only a project file takes the result in place; for any other font the
+  // output is required, asked before the script runs.
+  if (!output_path && font_file_extension(font_path) != "quillora") {
+    err << fmt::format(fmt::runtime(english ? "quillora --lua: {} cannot be saved in place: give an output file "
+                                              "(quillora --lua <script.lua> <font> <output.quillora>)"
+                                            : "quillora --lua : {} ne peut pas être enregistré sur place : donnez un "
+                                              "fichier de sortie (quillora --lua <script.lua> <fonte> <sortie.quillora>)"),
+                       font_path.string())
+        << '\n';
+    return 2;
+  }
   auto script = lua::read_script_file(script_path);
   if (!script) {
     err << script_path.string() << " : " << io_error_text(script.error()) << '\n';
     return 1;
   }
-  auto font = open_project(font_path);
+  auto font = load_font_file(font_path);
   if (!font) {
     err << font_path.string() << " : " << font.error() << '\n';
     return 1;
@@ -90,12 +104,12 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (!outcome.changed) return 0;
   const fs::path target = output_path ? *output_path : font_path;
-  auto saved = save_project(*outcome.font, target);
+  auto saved = save_font_file(*outcome.font, target);
   if (!saved) {
     err << target.string() << " : " << saved.error() << '\n';
     return 1;
   }
-  err << "enregistré : " << target.string() << '\n';
+  err << (english ? "saved: " : "enregistré : ") << target.string() << '\n';
   return 0;
 }
 

@@ -68,22 +68,28 @@ std::size_t line_count(std::string_view text) {
 
 Status run_inspect_command(const std::filesystem::path& file,
                            const std::optional<std::filesystem::path>& ttf, std::ostream& out) {
-  MessageLanguageScope french(false);
+  // The report speaks the message language the program entry chose.
+  const bool en = core_messages_english;
+  auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
 
   if (font.repaired_count != 0) {
     out << fmt::format(
-        "  {} valeur(s) non finie(s) réparée(s) à la lecture (nœuds, chasses ou crénage retirés) : réenregistrer "
-        "pour fixer le fichier\n",
+        pick("  {} valeur(s) non finie(s) réparée(s) à la lecture (nœuds, chasses ou crénage retirés) : "
+             "réenregistrer pour fixer le fichier\n",
+             "  {} non-finite value(s) repaired on reading (nodes, advances or kerning removed): save again "
+             "to fix the file\n"),
         font.repaired_count);
   }
-  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, true) << '\n';
+  if (font.import_report) out << "  import : " << import_report_text(*font.import_report, !en) << '\n';
   for (const auto& cycle : font.broken_cycles) {
     out << fmt::format(
-        "  composants en cycle rompus à la lecture : {} (le dernier composant de la boucle est retiré ; "
-        "réenregistrer pour fixer le fichier)\n",
+        pick("  composants en cycle rompus à la lecture : {} (le dernier composant de la boucle est retiré ; "
+             "réenregistrer pour fixer le fichier)\n",
+             "  component cycle broken on reading: {} (the loop's last component is removed; save again to fix "
+             "the file)\n"),
         cycle);
   }
   std::size_t empty = 0, composite = 0;
@@ -91,10 +97,12 @@ Status run_inspect_command(const std::filesystem::path& file,
     empty += glyph_is_empty(*glyph);
     composite += glyph_has_components(*glyph);
   }
-  out << fmt::format("{} — {} glyphes ({} vides, {} avec composants), UPM {}\n", font.info.family,
+  out << fmt::format(pick("{} — {} glyphes ({} vides, {} avec composants), UPM {}\n",
+                                      "{} — {} glyphs ({} empty, {} with components), UPM {}\n"), font.info.family,
                      font.glyphs.size(), empty, composite, font.info.upm);
   for (const auto& m : font.masters) {
-    out << fmt::format("  master {} {} : asc {} cap {} x {} desc {}, {} paires de crénage\n", m.name,
+    out << fmt::format(pick("  master {} {} : asc {} cap {} x {} desc {}, {} paires de crénage\n",
+                            "  master {} {}: asc {} cap {} x {} desc {}, {} kerning pairs\n"), m.name,
                        location_text(m.location), format_number(m.ascender), format_number(m.cap_height),
                        format_number(m.x_height), format_number(m.descender), kerning_pairs(m));
   }
@@ -106,14 +114,16 @@ Status run_inspect_command(const std::filesystem::path& file,
   for (const auto& i : font.instances) instances.push_back(i.name);
   out << "  axes " << quoted_list(axes) << '\n';
   out << "  instances " << quoted_list(instances) << '\n';
-  out << fmt::format("  groupes {} · features {} lignes\n", font.groups.size(), line_count(font.features));
+  out << fmt::format(pick("  groupes {} · features {} lignes\n", "  groups {} · features {} lines\n"), font.groups.size(), line_count(font.features));
   const VerticalMetricsAnalysis metrics = analyze_vertical_metrics(font, {}, 1.25);
-  out << fmt::format("  métriques verticales{} :\n", analysis_warns(metrics) ? " — à corriger" : "")
+  out << fmt::format(pick("  métriques verticales{} :\n", "  vertical metrics{}:\n"),
+                     analysis_warns(metrics) ? (en ? " — to correct" : " — à corriger") : "")
       << format_vertical_metrics_report(metrics);
   if (font.masters.size() >= 2) {
     const auto problems = interpolation_problems(font);
     if (!problems.empty()) {
-      out << fmt::format("  {} glyphe(s) non interpolable(s), par ex. {} : {}\n", problems.size(),
+      out << fmt::format(pick("  {} glyphe(s) non interpolable(s), par ex. {} : {}\n",
+                              "  {} glyph(s) that cannot interpolate, e.g. {}: {}\n"), problems.size(),
                          problems.front().first, problems.front().second);
     }
   }
@@ -121,9 +131,12 @@ Status run_inspect_command(const std::filesystem::path& file,
     std::string names;
     for (std::size_t i = 0; i < stale.size() && i < 12; ++i) names += (i ? " " : "") + stale[i];
     out << fmt::format(
-        "  ancres de liaison périmées sur {} glyphe(s) ({}{}) : la feature curs placera mal les lettres. "
-        "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
-        "détachées).\n",
+        pick("  ancres de liaison périmées sur {} glyphe(s) ({}{}) : la feature curs placera mal les lettres. "
+             "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
+             "détachées).\n",
+             "  stale connection anchors on {} glyph(s) ({}{}): the curs feature will misplace the letters. "
+             "`--batch \"anchors refresh\"` recomputes them, `--batch \"anchors off\"` removes them (unjoined "
+             "letters).\n"),
         stale.size(), names, stale.size() > 12 ? " …" : "");
   }
   if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';
@@ -144,7 +157,8 @@ Status run_inspect_command(const std::filesystem::path& file,
   auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
   if (!loaded_font) return fail(loaded_font.error());
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << fmt::format("  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n", ttf->string(), size,
+  out << fmt::format(pick("  compilé : {} ({} octets, {} glyphes, {} ms) ; features {}\n",
+                          "  compiled: {} ({} bytes, {} glyphs, {} ms); features {}\n"), ttf->string(), size,
                      loaded_font->glyph_names.size(), ms.count(), quoted_list(loaded_font->feature_tags))
       << std::flush;
   return {};

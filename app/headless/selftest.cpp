@@ -30,7 +30,9 @@ bool same_glyphs(const Font& a, const Font& b) {
 }  // namespace
 
 Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
-  MessageLanguageScope french(false);
+  // The lines speak the message language the program entry chose.
+  const bool en = core_messages_english;
+  auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
@@ -40,8 +42,8 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   if (auto saved = save_project(demo, project); !saved) return fail(saved.error());
   auto reread = open_project(project);
   if (!reread) return fail(reread.error());
-  if (!same_glyphs(demo, *reread)) return fail("relecture du fichier .quillora différente");
-  out << fmt::format("ok  {} ({} glyphes, {} masters)\n", project.string(), reread->glyphs.size(),
+  if (!same_glyphs(demo, *reread)) return fail(std::string(en ? "the .quillora file reads back differently" : "relecture du fichier .quillora différente"));
+  out << fmt::format(pick("ok  {} ({} glyphes, {} masters)\n", "ok  {} ({} glyphs, {} masters)\n"), project.string(), reread->glyphs.size(),
                      reread->masters.size())
       << std::flush;
 
@@ -50,7 +52,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   auto sources = read_ufo_or_designspace(*designspace);
   if (!sources) return fail(sources.error());
   if (sources->glyphs.size() != demo.glyphs.size() || sources->masters.size() != demo.masters.size()) {
-    return fail("relecture designspace différente");
+    return fail(std::string(en ? "the designspace reads back differently" : "relecture designspace différente"));
   }
   out << fmt::format("ok  {}\n", designspace->string()) << std::flush;
 
@@ -59,7 +61,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
   if (!variable) return fail(variable.error());
   if (auto w = write_font_file(folder / "QuilloraDemo-Variable.ttf", variable->bytes); !w) return w;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << fmt::format("ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n", variable->bytes.size(), ms.count())
+  out << fmt::format(pick("ok  QuilloraDemo-Variable.ttf  {} octets, {} ms\n", "ok  QuilloraDemo-Variable.ttf  {} bytes, {} ms\n"), variable->bytes.size(), ms.count())
       << std::flush;
 
   for (const Instance& instance : demo.instances) {
@@ -67,7 +69,7 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
     if (!built) return fail(built.error());
     const std::string name = fmt::format("QuilloraDemo-{}.ttf", instance.name);
     if (auto w = write_font_file(folder / name, built->bytes); !w) return w;
-    out << fmt::format("ok  {}  {} octets\n", name, built->bytes.size()) << std::flush;
+    out << fmt::format(pick("ok  {}  {} octets\n", "ok  {}  {} bytes\n"), name, built->bytes.size()) << std::flush;
   }
 
   auto loaded = load_binary_font(variable->bytes);
@@ -80,10 +82,11 @@ Status run_selftest(const std::filesystem::path& folder, std::ostream& out) {
     advances.push_back(with_decimal(g.x_advance));
   }
   if (names != std::vector<std::string>{"H", "o"} || regular.front().x_advance != 690) {
-    return fail(fmt::format("shaping inattendu : {} {}", quoted_list(names), bracketed_list(advances)));
+    return fail(fmt::format(pick("shaping inattendu : {} {}", "unexpected shaping: {} {}"), quoted_list(names), bracketed_list(advances)));
   }
   const auto bold = shape_run(*loaded, "Ho", {}, {{"wght", 700}});
-  out << fmt::format("ok  shaping « Ho » : avance {} (Regular), {} (Bold) ; features {}\n",
+  out << fmt::format(pick("ok  shaping « Ho » : avance {} (Regular), {} (Bold) ; features {}\n",
+                          "ok  shaping “Ho”: advance {} (Regular), {} (Bold); features {}\n"),
                      format_number(regular.front().x_advance),
                      bold.empty() ? std::string("?") : format_number(bold.front().x_advance),
                      quoted_list(loaded->feature_tags))

@@ -89,16 +89,23 @@ HintJobResult run_hint_job(ByteView font, const AutohintRun& run) {
   return autohint_ttf(font, screen_hint_options(), run);
 }
 
-bool start_hint_worker(Bytes font, Sender<HintJobResult> sender, AutohintRun run) {
+std::unique_ptr<HintWorker> HintWorker::start(Bytes font, Sender<HintJobResult> sender, AutohintRun run) {
+  std::unique_ptr<HintWorker> worker(new HintWorker());
+  run.cancel = &worker->cancel_;
   auto bytes = std::make_shared<Bytes>(std::move(font));
   auto out = std::make_shared<Sender<HintJobResult>>(std::move(sender));
   auto thread = Thread::spawn("", 0, [bytes, out, run = std::move(run)] {
     out->send(run_hint_job(ByteView(*bytes), run));
     request_repaint_from_any_thread();
   });
-  if (!thread) return false;
-  thread->detach();
-  return true;
+  if (!thread) return nullptr;
+  worker->thread_.emplace(std::move(*thread));
+  return worker;
+}
+
+HintWorker::~HintWorker() {
+  cancel_.store(true);
+  if (thread_ && thread_->joinable()) thread_->join();
 }
 
 }  // namespace quillora

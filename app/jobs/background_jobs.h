@@ -18,6 +18,7 @@
 #include "model/font.h"
 #include "model/path.h"
 #include "platform/channel.h"
+#include "platform/thread.h"
 
 namespace quillora {
 
@@ -97,8 +98,21 @@ using HintJobResult = Result<Bytes>;
 HintJobResult run_hint_job(ByteView font, const AutohintRun& run = {});
 
 // The hint worker: an unnamed thread of the default stack that owns its copy
-// of the font, sends the result once and then asks for a repaint. False when
-// the thread cannot start (the channel then closes at once).
-bool start_hint_worker(Bytes font, Sender<HintJobResult> sender, AutohintRun run = {});
+// of the font, sends the result once and then asks for a repaint. Whoever
+// holds it ends it: dropping it ends the autohinter's process (the result is
+// then heard by nobody) and joins the thread, so none outlives the window.
+class HintWorker {
+ public:
+  ~HintWorker();
+  HintWorker(const HintWorker&) = delete;
+  HintWorker& operator=(const HintWorker&) = delete;
+  // None when the thread cannot start (the channel then closes at once).
+  static std::unique_ptr<HintWorker> start(Bytes font, Sender<HintJobResult> sender, AutohintRun run = {});
+
+ private:
+  HintWorker() = default;
+  std::atomic<bool> cancel_{false};
+  std::optional<Thread> thread_;
+};
 
 }  // namespace quillora

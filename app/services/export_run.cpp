@@ -69,13 +69,16 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, c
                                   pick(job.choices.english,
                                        "exporté(s) sans fusion des chevauchements (contours superposés, l’union a échoué)",
                                        "exported without merging overlaps (overlapping contours, the union failed)")));
+  // A build the cancel stopped: the end of the run says so.
+  if (build_was_cancelled(compiled)) return;
   if (!compiled) {
     send_line(sender, fmt::format("! {} : {}", file.name, compiled.error()));
     return;
   }
   Bytes bytes = std::move(compiled->bytes);
   if (job.hinting && ends_with(file.name, ".ttf") && !ends_with(file.name, "-Variable.ttf")) {
-    auto hinted = autohint_ttf(bytes, job.hint);
+    auto hinted = autohint_ttf(bytes, job.hint, AutohintRun{.cancel = &job.progress->cancel});
+    if (job.progress->cancelled()) return;
     if (hinted) bytes = std::move(*hinted);
     else send_line(sender, fmt::format("! hinting {} : {}", file.name, hinted.error()));
   }
@@ -190,6 +193,8 @@ void start_export(AppState& s) {
   job.hinting = x.autohint && find_ttfautohint().has_value();
   job.hint = x.hint;
   job.progress = std::make_shared<TaskProgress>();
+  job.build.cancel = &job.progress->cancel;
+  x.worker.reset();  // the thread of an earlier run, ended already
   uint64_t total = job.sources ? 1 : 0;
   for (const ExportFile& f : job.files) total += f.skipped ? 0 : 1;
   job.progress->total = std::max<uint64_t>(total, 1);
@@ -199,13 +204,18 @@ void start_export(AppState& s) {
   x.receiver.emplace(std::move(channel.second));
   x.progress = job.progress;
   x.started = std::chrono::steady_clock::now();
+  auto worker = std::make_unique<ExportWorker>();
+  worker->progress = job.progress;
   auto thread = Thread::spawn("", 0, [job = std::move(job), sender = std::move(sender)]() mutable {
     run_export(std::move(job), std::move(sender));
   });
   // The worker holds the only sender now: a thread that could not start, or
   // one that ends without the end message, closes the channel.
   sender = Sender<ExportMessage>(nullptr);
-  if (thread) thread->detach();
+  if (thread) {
+    worker->thread.emplace(std::move(*thread));
+    x.worker = std::move(worker);
+  }
 }
 
 void drain_export_lines(AppState& s) {

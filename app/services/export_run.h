@@ -17,6 +17,7 @@
 #include "build/font_build.h"
 #include "common/task_progress.h"
 #include "platform/channel.h"
+#include "platform/thread.h"
 
 namespace quillora {
 
@@ -37,6 +38,21 @@ struct ExportRequest {
   bool hint = false;
 };
 
+// The thread of a run. Dropping it (a new run, the end of the program) cancels
+// the run and joins the thread: the file being compiled is given up, one being
+// written is finished or its temporary sibling removed, and nothing of the run
+// outlives the window.
+struct ExportWorker {
+  std::shared_ptr<TaskProgress> progress;
+  std::optional<Thread> thread;
+  ExportWorker() = default;
+  ExportWorker(const ExportWorker&) = delete;
+  ExportWorker& operator=(const ExportWorker&) = delete;
+  ~ExportWorker() {
+    if (progress) progress->cancel.store(true);
+  }
+};
+
 struct ExportState {
   bool open = false;
   bool initialised = false;  // the defaults were applied since the window opened
@@ -54,6 +70,7 @@ struct ExportState {
   std::shared_ptr<TaskProgress> progress;
   std::chrono::steady_clock::time_point started;
   std::optional<ExportRequest> pending_request;
+  std::unique_ptr<ExportWorker> worker;
 
   bool running() const { return receiver.has_value(); }
 };

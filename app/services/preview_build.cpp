@@ -19,8 +19,10 @@ const char* internal_error_text(const AppState& s) {
   return s.lang == Lang::En ? kBuildInternalErrorEn : kBuildInternalErrorFr;
 }
 
-PreviewBuildMessage compile_with_font_build(const Font& snapshot) {
-  auto built = compile_ttf(snapshot);
+PreviewBuildMessage compile_with_font_build(const Font& snapshot, const std::atomic<bool>& cancel) {
+  BuildContext context;
+  context.cancel = &cancel;
+  auto built = compile_ttf(snapshot, context);
   if (!built) return fail(built.error());
   return std::move(built->bytes);
 }
@@ -89,8 +91,8 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
     if (!started) return;
     p.worker = std::move(*started);
   }
-  p.worker->submit([snapshot, sender = std::move(channel.first), compile]() mutable {
-    PreviewBuildMessage result = compile(*snapshot);
+  p.worker->submit([snapshot, sender = std::move(channel.first), compile](const std::atomic<bool>& cancel) mutable {
+    PreviewBuildMessage result = compile(*snapshot, cancel);
     sender.send(std::move(result));
     request_repaint_from_any_thread();
   });

@@ -2,6 +2,7 @@
 // The preview font: one compiled copy of the active font per document, built
 // in the background from a snapshot and opened for shaping and drawing by the
 // Preview and Poster views and the Edit view's reading line.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,9 @@ struct Font;
 // The worker's answer: the TrueType bytes, or the build's message.
 using PreviewBuildMessage = Result<Bytes>;
 // What compiles the snapshot; the font build unless a caller puts another in.
-using PreviewCompiler = std::function<PreviewBuildMessage(const Font& snapshot)>;
+// The flag asks it to stop (a newer build, the document closing, the end of
+// the program): its answer is then heard by nobody.
+using PreviewCompiler = std::function<PreviewBuildMessage(const Font& snapshot, const std::atomic<bool>& cancel)>;
 
 struct PreviewState {
   std::optional<LoadedFont> preview_font;

@@ -19,6 +19,7 @@ PreviewWorker::~PreviewWorker() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    cancel_running_.store(true);
     dropped = std::exchange(waiting_, std::nullopt);
   }
   wake_.notify_all();
@@ -31,6 +32,7 @@ void PreviewWorker::submit(Work work) {
   {
     std::lock_guard lock(mutex_);
     dropped = std::exchange(waiting_, std::move(work));
+    if (running_) cancel_running_.store(true);
   }
   wake_.notify_one();
 }
@@ -44,10 +46,14 @@ void PreviewWorker::run() {
       if (stopping_) return;
       work = std::move(*waiting_);
       waiting_.reset();
+      running_ = true;
+      cancel_running_.store(false);
     }
     // The work's captures (its snapshot, its sender) go with it here.
-    run_catching(work);
+    run_catching([&] { work(cancel_running_); });
     work = nullptr;
+    std::lock_guard lock(mutex_);
+    running_ = false;
   }
 }
 

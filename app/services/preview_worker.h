@@ -3,6 +3,7 @@
 // document's whole life and fed one build at a time, so its stack and its
 // share of the heap, grown by the first build, serve every later one instead
 // of being set up again for each edit.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,18 +18,22 @@ namespace quillora {
 
 class PreviewWorker {
  public:
-  using Work = std::function<void()>;
+  // A build, given the flag that asks it to stop: raised when a newer build
+  // replaces it and when the worker ends.
+  using Work = std::function<void(const std::atomic<bool>& cancel)>;
 
   // Starts the thread; its start error when it cannot.
   static Result<std::unique_ptr<PreviewWorker>, IoError> start();
-  // Drops a build still waiting, waits for the one running, joins the thread.
+  // Drops a build still waiting, asks the one running to stop, waits for it
+  // and joins the thread.
   ~PreviewWorker();
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
 
   // Hands the thread a build. A build handed earlier and not started yet is
-  // dropped (destroyed unrun): only the newest snapshot is worth compiling.
-  // An exception escaping a build ends that build alone, not the thread.
+  // dropped (destroyed unrun), and the one running is asked to stop: only the
+  // newest snapshot is worth compiling. An exception escaping a build ends
+  // that build alone, not the thread.
   void submit(Work work);
 
  private:
@@ -39,6 +44,10 @@ class PreviewWorker {
   std::condition_variable wake_;
   std::optional<Work> waiting_;
   bool stopping_ = false;
+  bool running_ = false;
+  // The running build's stop request; lowered (under the mutex) as each
+  // build starts.
+  std::atomic<bool> cancel_running_{false};
   std::optional<Thread> thread_;
 };
 

@@ -30,6 +30,7 @@
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/canvas/tool_rail.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/dock/dock_frame.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
@@ -47,7 +48,6 @@
 namespace quillora {
 namespace {
 
-constexpr float kTopBarHeight = 50;
 constexpr float kStripHeight = 32;
 constexpr float kStatusHeight = 24;
 constexpr float kRailWidth = 38;
@@ -124,7 +124,7 @@ void draw_main_panels(AppState& s) {
     });
   }
   if (layout.right_dock)
-    panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::side_dock(s); });
+    panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::dock_column(s); });
   panel("central", layout.central, {p.panel}, p, [&] {
     if (s.view == View::Font && !welcome) ui::font_view_body(s);
     if (welcome) ui::welcome_screen(s, layout.central);
@@ -135,8 +135,7 @@ void draw_main_panels(AppState& s) {
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
 // image never passes for a successful run.
-void write_capture(AppState& s, const CapturedImage& image) {
-  const auto& path = s.screenshot_request->path;
+void write_capture_to(AppState& s, const CapturedImage& image, const std::filesystem::path& path) {
   auto png = encode_png_rgba(image);
   std::string error;
   if (!png) error = png.error();
@@ -146,6 +145,8 @@ void write_capture(AppState& s, const CapturedImage& image) {
     s.exit_status = 1;
   }
 }
+
+void write_capture(AppState& s, const CapturedImage& image) { write_capture_to(s, image, s.screenshot_request->path); }
 
 // Scripted runs end by closing the window: nothing counts as unsaved any more.
 void close_without_questions(AppState& s, GuiContext& ctx) {
@@ -197,6 +198,7 @@ void apply_input_events(const RawInput& input) {
         if (e.key >= 0 && e.key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[e.key] = e.pressed;
         break;
       case InputEvent::Kind::Text: io.AddInputCharactersUTF8(e.text.c_str()); break;
+      case InputEvent::Kind::Touch: break;  // read by the canvas (frame_touches)
     }
   }
   if (input.modifiers) {
@@ -345,6 +347,19 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
   return std::make_unique<AppObject>(std::move(state));
 }
 
+// In the writing grid and the side-by-side layouts of the Edit view, Tab moves
+// the active cell (Shift+Tab back) while no text field has the keyboard: its
+// presses and releases are taken from the frame, so the canvas never sees them.
+static void take_grid_tab_presses(AppState& s, std::vector<InputEvent>& events) {
+  constexpr int kTabKey = 43;  // the key code of Tab
+  if (s.view != View::Edit || s.keyboard_focus || !(s.editor.writing_grid || s.editor.side_by_side)) return;
+  std::erase_if(events, [&s](const InputEvent& e) {
+    if (e.kind != InputEvent::Kind::Key || e.key != kTabKey) return false;
+    if (e.pressed) move_active_cell(s.editor, e.modifiers.shift ? -1 : 1, 0);
+    return true;
+  });
+}
+
 void input_hook(AppState& s, GuiContext& context, RawInput& input) {
   s.frame_started = Clock::now();
   // The outline transforms read the backdrop switch from the process-wide copy.
@@ -367,10 +382,21 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
       s.scenario->pending_actions.clear();
       for (const auto& line : actions) run_scenario_command(s, line);
     }
+    take_grid_tab_presses(s, input.events);
     // Shortcuts take their presses before ImGui sees the keys.
     auto taken = take_shortcut_presses(s, input.events);
     s.shortcut_presses.insert(s.shortcut_presses.end(), taken.begin(), taken.end());
     apply_input_events(input);
+    s.frame_touches.clear();
+    for (const InputEvent& e : input.events) {
+      if (e.kind != InputEvent::Kind::Touch) continue;
+      CanvasEvent touch{CanvasEvent::Kind::Touch};
+      touch.phase = e.touch_phase == 0   ? CanvasEvent::Phase::Start
+                    : e.touch_phase == 1 ? CanvasEvent::Phase::Move
+                                         : CanvasEvent::Phase::End;
+      if (e.force >= 0) touch.force = e.force;  // none from a device that senses no force
+      s.frame_touches.push_back(std::move(touch));
+    }
     if (s.scenario && s.scenario->frame_count > 11) {
       // The back end resets the pointer every frame; the scenario holds it.
       ImGuiIO& io = ImGui::GetIO();
@@ -480,7 +506,21 @@ void run_frame(AppState& s, GuiContext& ctx) {
   // 12. Cells whose mesh or measurement was put off ask for another frame.
   if (s.font_view.measurement_missing || s.font_view.measuring) ctx.request_repaint();
   // 13. Screenshot run.
-  if (s.screenshot_request) screenshot_step(s, ctx);
+  if (s.stop_shot) {
+    // A capture in the middle of a scenario: asked once, written when it comes.
+    if (s.pending_capture) {
+      write_capture_to(s, *s.pending_capture, *s.stop_shot);
+      s.pending_capture.reset();
+      s.stop_shot.reset();
+      s.stop_shot_asked = false;
+    } else if (!s.stop_shot_asked) {
+      ctx.request_screenshot();
+      s.stop_shot_asked = true;
+    }
+    ctx.request_repaint();
+  } else if (s.screenshot_request) {
+    screenshot_step(s, ctx);
+  }
   // 14. Screencast.
   if (s.recorder && record_frame(*s.recorder, ctx, s.scenario ? &*s.scenario : nullptr, std::cerr))
     close_without_questions(s, ctx);
@@ -648,6 +688,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
+    r += ui::dock_report_line(s) + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
@@ -665,6 +706,7 @@ std::string accessibility_survey(const AppState& s) {
     out += fmt::format("  {} « {} »", ui::widget_role_name(w.role), w.label);
     if (w.selected) out += *w.selected ? " [sélectionné]" : " [non sélectionné]";
     if (!w.enabled) out += " [inactif]";
+    if (w.clipped) out += " [hors champ]";
     out += fmt::format(" {},{} {}×{}\n", std::lround(w.rect.min.x), std::lround(w.rect.min.y),
                        std::lround(w.rect.width()), std::lround(w.rect.height()));
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dock/dock_state.h"
 #include "app/shell/documents.h"
 #include "app/edit/canvas_frame.h"
 #include "app/shell/editor_state.h"
@@ -121,6 +122,13 @@ struct AppState {
   bool show_welcome = true;
   std::string status_text;
   SidePanelState side_panel;  // the glyph inspector of the dock
+  // The dock: the selected tab of each panel per dock slot (for the run, never
+  // saved), the open flag of the Font info tab's Colours section, and the
+  // counts of its Categories and Masters tabs.
+  DockTabIndices dock_top_tab{};
+  DockTabIndices dock_bottom_tab{};
+  bool font_info_colours_open = false;
+  FilterCounts dock_counts;
   FontInfoState font_info;    // the Font info window
   HandwrittenDialog handwritten;  // the new handwritten font window
   GhostCache ghosts;          // the proposed drawings of empty glyphs
@@ -167,6 +175,10 @@ struct AppState {
 
   // What the raw input of this frame brought, taken by the frame routine.
   std::optional<CapturedImage> pending_capture;
+  std::vector<CanvasEvent> frame_touches;  // this frame's finger and pen contacts, for the canvas
+  // A capture asked by the scenario word `shot` (a path), written when it comes.
+  std::optional<std::filesystem::path> stop_shot;
+  bool stop_shot_asked = false;
   std::vector<std::string> dropped_files;
   bool close_requested = false;
 
@@ -205,6 +217,10 @@ const char* view_name(View view);
 // The body of one frame: window close, panels, screenshot run, focus ring,
 // window size.
 void run_frame(AppState& state, GuiContext& context);
+
+// The height of the top bar (menus, document tabs, views), which the windows
+// and dialogs never cover.
+inline constexpr float kTopBarHeight = 50;
 
 // The panels of the main window around the central area, in window points.
 struct MainPanels {

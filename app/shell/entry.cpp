@@ -9,6 +9,7 @@
 #include "app/shell/app_state.h"
 #include "app/headless/headless.h"
 #include "app/headless/lua_command.h"
+#include "common/text.h"
 #include "interpolation/auto_spacing.h"
 #include "app/shell/window_layer.h"
 #include "platform/files.h"
@@ -32,15 +33,22 @@ void usage_line(std::string& out, std::string_view synopsis, std::string_view de
 struct HeadlessCommand {
   std::string_view word;
   size_t min_args;  // including the program path
-  std::string_view usage;
+  TextPair usage;
 };
 
 constexpr HeadlessCommand kHeadless[] = {
-    {"--lua", 4, "usage : quillora --lua <script.lua> <fonte> [sortie.quillora]"},
-    {"--batch", 4, "usage : quillora --batch <fonte> <commandes.txt> [dossier de sortie]"},
-    {"--cross", 5, "usage : quillora --cross <a> <b> <sortie.quillora> [sortie.ttf] [--auto-swap]"},
-    {"--inspect", 3, "usage : quillora --inspect <fichier> [sortie.ttf]"},
-    {"--selftest", 0, ""},
+    {"--lua", 4,
+     {"usage : quillora --lua <script.lua> <fonte> [sortie.quillora]",
+      "usage: quillora --lua <script.lua> <font> [output.quillora]"}},
+    {"--batch", 4,
+     {"usage : quillora --batch <fonte> <commandes.txt> [dossier de sortie]",
+      "usage: quillora --batch <font> <commands.txt> [output folder]"}},
+    {"--cross", 5,
+     {"usage : quillora --cross <a> <b> <sortie.quillora> [sortie.ttf] [--auto-swap]",
+      "usage: quillora --cross <a> <b> <output.quillora> [output.ttf] [--auto-swap]"}},
+    {"--inspect", 3,
+     {"usage : quillora --inspect <fichier> [sortie.ttf]", "usage: quillora --inspect <file> [output.ttf]"}},
+    {"--selftest", 0, {"", ""}},
 };
 
 bool starts_scripted(std::string_view arg) {
@@ -122,21 +130,23 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
       // A private folder of its own, never a fixed name in the shared temporary folder.
       auto made = make_private_temp_dir("quillora-selftest-");
       if (!made) {
-        err << "autotest : " << made.error().description << '\n';
+        err << core_text({"autotest : ", "self-test: "}) << made.error().description << '\n';
         return 1;
       }
       folder = *made;
-      out << "dossier " << folder.string() << '\n' << std::flush;
+      out << core_text({"dossier ", "folder "}) << folder.string() << '\n' << std::flush;
     }
     status = run_selftest(folder, out);
     if (!status) {
       out << std::flush;
-      err << "autotest : " << status.error() << '\n';
+      err << core_text({"autotest : ", "self-test: "}) << status.error() << '\n';
       return 1;
     }
     return 0;
   } else {
-    err << fmt::format("quillora {} : commande pas encore disponible dans cette version\n", word);
+    err << fmt::format(fmt::runtime(core_text({"quillora {} : commande pas encore disponible dans cette version\n",
+                                                "quillora {}: command not available in this version yet\n"})),
+                       word);
     return 1;
   }
   out << std::flush;
@@ -169,6 +179,11 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     out << usage_text(settings_language_code() == "en" ? Lang::En : Lang::Fr);
     return 0;
   }
+  // Every headless command speaks the window's language: the settings', else
+  // the environment's. The engine's messages follow on this thread.
+  bool headless = false;
+  for (const auto& cmd : kHeadless) headless = headless || (args.size() >= 2 && args[1] == cmd.word);
+  MessageLanguageScope language(headless && settings_language_code() == "en");
   for (const auto& a : args) {
     if (starts_scripted(a)) {
       set_scripted_mode();
@@ -183,7 +198,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     for (const auto& cmd : kHeadless) {
       if (args[1] != cmd.word) continue;
       if (args.size() < cmd.min_args) {
-        err << cmd.usage << '\n';
+        err << core_text(cmd.usage) << '\n';
         return 2;
       }
       return run_headless(args, out, err);

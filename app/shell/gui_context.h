@@ -38,7 +38,7 @@ struct Modifiers {
 // of the keyboard layout (SDL's key symbol: 'z' for Z, ';' for the
 // semicolon), which the application's shortcuts match.
 struct InputEvent {
-  enum class Kind : uint8_t { PointerMoved, PointerButton, Key, Text };
+  enum class Kind : uint8_t { PointerMoved, PointerButton, Key, Text, Touch };
   Kind kind = Kind::PointerMoved;
   float x = 0, y = 0;
   bool pressed = false;
@@ -47,6 +47,10 @@ struct InputEvent {
   bool repeat = false;  // an auto-repeated press of a held key
   Modifiers modifiers;
   std::string text;
+  // Touch: a finger or pen contact (0 start, 1 move, 2 end) and the force the
+  // device reports, 0 to 1; below 0 when the device senses no force.
+  uint8_t touch_phase = 0;
+  float force = -1;
 };
 
 // The input of one frame, which the input hook may change before ImGui reads

@@ -89,7 +89,11 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
   const std::string status = std::string(s.lang == Lang::En ? "Opening" : "Ouverture de") + " " +
                              file_name_text(*canonical);
   auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
-                                       [p = *canonical](TaskProgress&) { return load_font_file(p); });
+                                       [p = *canonical, en = s.lang == Lang::En](TaskProgress&) {
+                                         // The readers' messages, in the interface's language.
+                                         MessageLanguageScope language(en);
+                                         return load_font_file(p);
+                                       });
   s.opening = OpeningJob{std::move(task)};
   s.opening_path = *canonical;
   s.opening_origin = OpeningOrigin{s.active, s.view};
@@ -98,6 +102,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
 void open_path_now(AppState& s, const std::filesystem::path& path) {
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
+  MessageLanguageScope language(s.lang == Lang::En);
   install_opened_font(s, *canonical, load_font_file(*canonical));
 }
 

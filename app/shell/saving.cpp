@@ -5,8 +5,11 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
+#include "app/shell/opening.h"
 #include "app/services/rescue.h"
 #include "platform/file_dialog.h"
+#include "common/text.h"
+#include "formats/load_font_file.h"
 #include "project/project_file.h"
 #include "unicode/unicode.h"
 
@@ -85,7 +88,14 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
   } else {
     Font written = *s.font;  // glyphs shared: the copy costs pointers
     written.format = std::string(kCurrentFormat);
-    auto saved = save_project(written, path);
+    // The format follows the extension; a .ufo or .glyphs copy leaves the
+    // document tied to its project file, if any.
+    MessageLanguageScope language(en);
+    auto saved = save_font_file(written, path);
+    if (saved && !is_project_file(path)) {
+      s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());
+      return true;
+    }
     if (saved) {
       s.path = path;
       s.modified = false;

@@ -1,4 +1,7 @@
 #include "app/shell/scenario_words.h"
+
+#include "formats/load_font_file.h"
+#include "common/text.h"
 #include "app/ui/info/font_info.h"
 
 #include <charconv>
@@ -86,11 +89,12 @@ void word_tab(AppState& s, const std::vector<std::string>& w) {
 }
 
 void word_save(AppState& s, const std::string& path) {
-  // Straight to the path, the document left as it is; written safely all the same.
-  auto text = project_to_json(*s.font);
-  bool ok = bool(text);
-  if (ok) ok = bool(write_file_safely(path, *text));
-  std::cerr << fmt::format("save {} : {}\n", path, ok ? "ok" : "échec");
+  // Straight to the path, in the format its extension names, the document left
+  // as it is; written safely all the same. A refused format says why.
+  MessageLanguageScope language(s.lang == Lang::En);
+  const auto saved = save_font_file(*s.font, path);
+  std::cerr << fmt::format("save {} : {}\n", path, saved ? "ok" : "échec");
+  if (!saved) std::cerr << saved.error() << '\n';
 }
 
 void word_view(AppState& s, const std::string& name) {
@@ -234,6 +238,17 @@ void word_inflate(AppState& s, const std::vector<std::string>& w) {
   }
 }
 
+// "dock n" chooses the current view's upper tab, "dock bottom n" its lower
+// one; a missing or unreadable number is 0. The dock lowers a number past the
+// last tab on its next frame.
+void word_dock(AppState& s, const std::vector<std::string>& w) {
+  const bool bottom = w.size() > 1 && w[1] == "bottom";
+  const std::size_t at = bottom ? 2 : 1;
+  const uint64_t n = (w.size() > at ? parse_index(w[at]) : std::nullopt).value_or(0);
+  const uint32_t index = uint32_t(std::min<uint64_t>(n, UINT32_MAX));
+  (bottom ? s.dock_bottom_tab : s.dock_top_tab)[dock_slot(s.view)] = index;
+}
+
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
@@ -243,6 +258,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   if (w.empty()) return;
   const std::string& word = w[0];
   if (word == "a11y") s.a11y_survey = 1;
+  else if (word == "shot" && w.size() > 1) s.stop_shot = rest(w);
   else if (word == "panic") throw InternalError("panique demandée par le scénario");
   else if (word == "review") send_to_review_tool(s);
   else if (word == "check" || (word == "update" && w.size() > 1 && w[1] == "check")) start_update_check(nullptr, true);
@@ -254,6 +270,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
     const bool ok = save_to(s, rest(w));
     std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");
   } else if (word == "view") word_view(s, w.size() > 1 ? w[1] : std::string());
+  else if (word == "dock") word_dock(s, w);
   else if (word == "show") word_show(s, w);
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {

@@ -1,4 +1,5 @@
 #include "app/ui/crash_windows.h"
+#include "app/ui/placement.h"
 
 #include <cfloat>
 #include <cmath>
@@ -65,13 +66,11 @@ void internal_error_dialog(AppState& s, GuiContext& ctx) {
   const Palette& p = s.palette;
   const bool fr = s.lang != Lang::En;
   bool ok = false, send = false, folder = false;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kColumn + 20, 0), ImVec2(kColumn + 20, FLT_MAX));
   const std::string title =
       std::string(fr ? "Une erreur interne a été rattrapée" : "An internal error was caught") + "###internal-error";
-  if (ImGui::Begin(title.c_str(), nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, nullptr,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = kColumn + 20, .max_width = kColumn + 20})) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
     const std::string address = kSupportAddress;
     note_paragraph(p, fr ? "La dernière action n’a pas pu aboutir. Vos fontes sont toujours ouvertes et une copie de "
@@ -108,11 +107,9 @@ void crash_reports_window(AppState& s, GuiContext& ctx) {
   const auto reports = crash_report_entries();
   CrashPanelFlags flags;
   bool open = true;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(kColumn + 20, 0), ImGuiCond_Appearing);
   const std::string title = std::string(fr ? "Rapports de plantage" : "Crash reports") + "###crash-reports";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.width = kColumn + 20})) {
     crash_reports_panel(s.palette, s.lang, reports, flags);
     if (ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) open = false;
   }

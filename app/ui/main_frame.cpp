@@ -1,4 +1,5 @@
 #include "app/ui/main_frame.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -390,7 +391,7 @@ void main_frame(AppState& s) {
   }
   if (plus) ImGui::OpenPopup("new-doc-menu");
   DocumentMenuRequests requests;
-  if (ImGui::BeginPopup("new-doc-menu")) {
+  if (begin_placed_popup("new-doc-menu")) {
     requests = document_menu(en, s.settings.recent);
     if (requests.new_font || requests.open || requests.recent) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -445,7 +446,7 @@ void main_frame(AppState& s) {
     const std::string more = en ? "More views: " + names : std::string("Autres vues") + kFrameNbsp + ": " + names;
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
-    if (ImGui::BeginPopup("overflow-views")) {
+    if (begin_placed_popup("overflow-views")) {
       if (auto v = view_menu(overflow, s.view, en)) s.view = *v;
       ImGui::EndPopup();
     }

@@ -1,4 +1,5 @@
 #include "app/ui/recovery_dialog.h"
+#include "app/ui/placement.h"
 
 #include <cfloat>
 #include <optional>
@@ -43,12 +44,10 @@ void recovery_dialog(AppState& s) {
   const bool fr = s.lang != Lang::En;
   RescueRowRequests requests;
   bool later = false;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kColumn + 20, 0), ImVec2(kColumn + 20, FLT_MAX));
   const std::string title = std::string(fr ? "Fontes à récupérer" : "Fonts to recover") + "###recovery";
-  if (ImGui::Begin(title.c_str(), nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, nullptr,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = kColumn + 20, .max_width = kColumn + 20})) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
     note_paragraph(p, fr ? "Quillora s’est fermé sans que ces fontes soient enregistrées. Une copie de secours a été "
                            "gardée : rouvrez-la, puis enregistrez-la."

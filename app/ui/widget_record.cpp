@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 namespace quillora::ui {
 namespace {
 
@@ -26,13 +29,16 @@ const char* widget_role_name(WidgetRole role) {
     case WidgetRole::RadioButton: return "radio";
     case WidgetRole::CollapsingHeader: return "header";
     case WidgetRole::TextField: return "textfield";
+    case WidgetRole::Tab: return "tab";
   }
   return "?";
 }
 
 void begin_widget_frame() {
   Records& r = records();
-  r.last = std::move(r.current);
+  // Swapped, not moved: the new frame's record keeps the storage of the one
+  // before, so that a steady frame allocates nothing for it.
+  std::swap(r.last, r.current);
   r.current.clear();
   r.focused_last = std::exchange(r.focused_now, 0);
 }
@@ -43,6 +49,10 @@ const std::vector<RecordedWidget>& last_widget_record() { return records().last;
 int record_widget(RecordedWidget widget) {
   Records& r = records();
   if (widget.focused && widget.id != 0) r.focused_now = widget.id;
+  // A control of a panel scrolled away is in the record but not on screen.
+  if (ImGui::GetCurrentContext() && ImGui::GetCurrentWindowRead() && !widget.rect.empty())
+    widget.clipped = !ImGui::IsRectVisible(ImVec2(widget.rect.min.x, widget.rect.min.y),
+                                           ImVec2(widget.rect.max.x, widget.rect.max.y));
   r.current.push_back(std::move(widget));
   return int(r.current.size()) - 1;
 }

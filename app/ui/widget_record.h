@@ -19,6 +19,7 @@ enum class WidgetRole : uint8_t {
   RadioButton,
   CollapsingHeader,
   TextField,
+  Tab,               // a tab of a tab strip, with its selected state
 };
 
 const char* widget_role_name(WidgetRole role);
@@ -32,8 +33,10 @@ struct RecordedWidget {
   bool focused = false;
   Rect rect;
   std::string tooltip;
+  std::string value;  // the text a number field shows
   int labelled_by = -1;  // index of the label of a form row
   uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
+  bool clipped = false;  // wholly outside the clip rectangle of its window or panel (scrolled away)
 };
 
 // Ends the current frame's record (it becomes the last frame's) and starts a

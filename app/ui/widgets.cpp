@@ -57,7 +57,10 @@ Response item_response(WidgetRole role, std::string label, bool clicked, std::op
   r.active = ImGui::IsItemActive();
   r.started = ImGui::IsItemActivated();
   r.lost_focus = ImGui::IsItemDeactivated();
-  if (r.gained_focus) {
+  // Focus taken by the keyboard brings the control into view; a press needs
+  // no scroll (the pointer is on it), and a scroll under the pointer would
+  // move the control away before the release that clicks it.
+  if (r.gained_focus && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(iv(r.rect.min), iv(r.rect.max)));
   }
   RecordedWidget w;
@@ -294,6 +297,11 @@ Rect rail_icon_rect(Rect button) {
   return {{c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2}};
 }
 
+Response clickable_area(std::string_view id, float width, float height) {
+  const bool clicked = sensing_item(id_label("", id), width, height);
+  return item_response(WidgetRole::Button, "", clicked);
+}
+
 Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {
   const float w = ImGui::GetContentRegionAvail().x;
   bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kWidgetRowHeight);
@@ -324,10 +332,61 @@ Response list_row(const Palette& p, bool selected, std::string_view label_text, 
   return r;
 }
 
+namespace {
+
+// The section the user has just opened, brought into view once it is laid out:
+// the frame after the click finds its header (top), the next header of the
+// same window its end; a last section, without a next header, is brought up
+// to its header the frame after.
+struct SectionReveal {
+  ImGuiID header = 0;
+  ImGuiWindow* window = nullptr;
+  float top = 0;  // the header's top, in window content coordinates
+  bool measuring = false;
+};
+SectionReveal g_reveal;
+
+void scroll_section_into_view(ImGuiWindow* window, float top, float bottom) {
+  const float visible_top = window->Scroll.y;
+  const float visible_bottom = visible_top + window->InnerRect.GetHeight();
+  float scroll = window->Scroll.y;
+  if (bottom > visible_bottom) scroll += bottom - visible_bottom;
+  if (top < scroll) scroll = top;  // the header stays in view before the rows
+  if (scroll != window->Scroll.y) ImGui::SetScrollY(window, scroll);
+}
+
+// Called at each header before it is drawn: ends the measure of the section
+// opened in this window.
+void reveal_before_header(ImGuiID header) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (!g_reveal.measuring || g_reveal.window != window || g_reveal.header == header) return;
+  const float bottom = window->DC.CursorPos.y - window->Pos.y + window->Scroll.y;
+  scroll_section_into_view(window, g_reveal.top, bottom);
+  g_reveal = {};
+}
+
+}  // namespace
+
 bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
   const float w = ImGui::GetContentRegionAvail().x;
-  bool clicked = sensing_item(id_label("", "header" + std::string(title)), w, kWidgetRowHeight);
+  const std::string id = id_label("", "header" + std::string(title));
+  const ImGuiID header = ImGui::GetID(id.c_str());
+  reveal_before_header(header);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float top = window->DC.CursorPos.y - window->Pos.y + window->Scroll.y;
+  if (g_reveal.measuring && g_reveal.header == header) {
+    // A frame has passed without a next header: the section is the last one.
+    scroll_section_into_view(window, g_reveal.top, window->ContentSize.y);
+    g_reveal = {};
+  }
+  bool clicked = sensing_item(id, w, kWidgetRowHeight);
   if (clicked) open = !open;
+  if (clicked && open) g_reveal = {header, window, top, false};
+  else if (!clicked && g_reveal.header == header && !g_reveal.measuring && open) {
+    g_reveal.window = window;
+    g_reveal.top = top;
+    g_reveal.measuring = true;
+  }
   Response r = item_response(WidgetRole::CollapsingHeader, std::string(title), clicked, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Rect b = r.rect;
@@ -342,21 +401,31 @@ bool collapsible_header(const Palette& p, std::string_view title, bool& open) {
   return open;
 }
 
-int form_row(const Palette& p, std::string_view label_text, float label_width) {
+Response form_row_label(float label_width, std::string_view label_text, const Palette& p) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(label_width, kMinInteractHeight));
+  const float width = std::max(label_width, 1.0f);
+  ImGui::Dummy(ImVec2(width, kMinInteractHeight));
+  Response r;
+  r.hovered = ImGui::IsItemHovered();
+  r.rect = rect_from_size({at.x, at.y}, width, kMinInteractHeight);
   const FontId font = proportional(kBodyTextSize);
   const Point2 ts = text_size(font, label_text);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(at, ImVec2(at.x + label_width, at.y + kMinInteractHeight), true);
+  dl->PushClipRect(at, ImVec2(at.x + width, at.y + kMinInteractHeight), true);
   dl->AddText(interface_font(font), font.size, ImVec2(at.x, at.y + (kMinInteractHeight - ts.y) / 2),
               packed(p.text_muted), label_text.data(), label_text.data() + label_text.size());
   dl->PopClipRect();
   RecordedWidget w;
   w.role = WidgetRole::Label;
   w.label = std::string(label_text);
-  w.rect = rect_from_size({at.x, at.y}, label_width, kMinInteractHeight);
-  int index = record_widget(std::move(w));
+  w.rect = r.rect;
+  w.hovered = r.hovered;
+  r.record = record_widget(std::move(w));
+  return r;
+}
+
+int form_row(const Palette& p, std::string_view label_text, float label_width) {
+  const int index = form_row_label(label_width, label_text, p).record;
   ImGui::SameLine();
   return index;
 }
@@ -372,6 +441,11 @@ Response number_field(std::string_view id, std::string_view label_text, double& 
                     bounded ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = value != before;
+  if (RecordedWidget* w = recorded_widget(r.record)) {
+    char shown[64];
+    ImGui::DataTypeFormatString(shown, sizeof shown, ImGuiDataType_Double, &value, style.format.c_str());
+    w->value = shown;
+  }
   return r;
 }
 

@@ -86,9 +86,15 @@ Response rail_button(const Palette& palette, IconKind kind, bool selected, std::
 Rect rail_icon_rect(Rect button);
 
 // Rows, headers and boxes.
+// An area of the given size that takes clicks and the keyboard focus, recorded
+// as an unnamed button for the caller to describe (describe_response).
+Response clickable_area(std::string_view id, float width, float height);
 Response list_row(const Palette& palette, bool selected, std::string_view label, std::string_view detail);
 // Toggles `open` on a click and returns the new state.
 bool collapsible_header(const Palette& palette, std::string_view title, bool& open);
+// The label cell of a form row: at least `label_width` wide, the text muted;
+// its response (hovered) with the record index of the label.
+Response form_row_label(float label_width, std::string_view label, const Palette& palette);
 // Returns the record index of the label, for the input that follows it.
 int form_row(const Palette& palette, std::string_view label, float label_width);
 // How a number field drags and shows its value.

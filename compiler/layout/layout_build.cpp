@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "compiler/cancel.h"
 #include "compiler/layout/lookup_builder.h"
 
 namespace quillora::compiler::layout {
@@ -1041,6 +1042,7 @@ std::optional<Bytes> Builder::build_table(bool gpos) {
   std::string error;
   std::vector<std::vector<TablePtr>> subtables;
   for (int n : members) {
+    stop_if_cancelled(options_.cancel);
     subtables.push_back(build_subtables(lookups_[n], lookups_, order_.names, error));
     if (!error.empty()) throw BuildError(error);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // GSUB, GPOS and GDEF from a parsed feature file, and the kern, mark and mkmk
 // features that a font's kerning and anchors call for.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -85,6 +86,9 @@ struct LayoutOptions {
   // `feature_variations`. Without, a variable scalar stands for its first
   // value and the lookups of `variation` blocks are in no feature.
   VariableValues* variable_values = nullptr;
+  // The caller's cancel flag, read before each lookup is laid out (see
+  // compiler/cancel.h).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Compiles the layout of `doc` against the final glyph order. Fails with a

@@ -2,6 +2,7 @@
 // What the compiler needs to build one static TrueType font: the glyphs with
 // their outlines in font units (cubic or quadratic, as UFO glyphs carry them)
 // and the font-wide values of the name, OS/2, hhea, head and post tables.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -108,6 +109,8 @@ struct BuildOptions {
   // Tables made from the finished glyphs (the variation tables), with names
   // numbered from `first_name_id` on.
   std::function<Result<ExtraTables>(const std::vector<struct TtGlyph>& glyphs, uint16_t first_name_id)> glyph_tables;
+  // The caller's cancel flag, read before each glyph (see compiler/cancel.h).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 }  // namespace quillora::compiler

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "compiler/cancel.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/cu2qu.h"
 #include "platform/thread_pool.h"
@@ -268,6 +269,7 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   }
   // Each glyph's outline on its own: spread over a few threads.
   auto convert_outline = [&](size_t k) {
+    stop_if_cancelled(options.cancel);
     TtGlyph& t = out[k];
     Prepared p = prep.prepare(*sources[k]);
     for (const auto& c : p.contours) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "compiler/cancel.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/cu2qu.h"
@@ -343,6 +344,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   }
   try {
   for_each_index(glyph_count, 64, [&](size_t g) {
+    stop_if_cancelled(options.cancel);
     const std::string& name = base.glyphs[g].name;
     std::vector<InputGlyph*> set;
     std::vector<size_t> which;
@@ -418,6 +420,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     Models models(locations);
     std::optional<std::string> mismatch;
     for (size_t i = 0; i < n; ++i) {
+      stop_if_cancelled(options.cancel);
       const TtGlyph& g0 = deflt[i];
       std::vector<bool> mask(masters, true);
       auto it = input_index.find(g0.name);

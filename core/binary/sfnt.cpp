@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "common/text.h"
+
 namespace quillora {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr auto kCollection = make_tag("ttcf");
 // Reads the offset table at `at` and the table records after it; table
 // offsets count from the start of `bytes`.
 Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
-  if (!range_inside(at, kOffsetTableSize, bytes.size())) return fail(std::string("fonte trop courte"));
+  if (!range_inside(at, kOffsetTableSize, bytes.size())) return fail(std::string(core_text({"fonte trop courte", "font too short"})));
   SfntFont font;
   font.sfnt_version = load_u32(bytes.data() + at);
   const uint16_t num_tables = load_u16(bytes.data() + at + 4);
@@ -26,17 +28,18 @@ Result<SfntFont> read_directory(ByteView bytes, uint64_t at) {
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint64_t record = at + kOffsetTableSize + uint64_t{kTableRecordSize} * i;
     if (!range_inside(record, kTableRecordSize, bytes.size())) {
-      return fail(std::string("répertoire des tables tronqué"));
+      return fail(std::string(core_text({"répertoire des tables tronqué", "table directory cut short"})));
     }
     const uint8_t* r = bytes.data() + record;
     const uint32_t offset = load_u32(r + 8);
     const uint32_t length = load_u32(r + 12);
     if (!range_inside(offset, length, bytes.size())) {
-      return fail(fmt::format("table {} hors du fichier", tag_text(ByteView(r, 4))));
+      return fail(fmt::format(fmt::runtime(core_text({"table {} hors du fichier", "table {} outside the file"})),
+                              tag_text(ByteView(r, 4))));
     }
     total += length;
   }
-  if (total > kMaxFontTablesSize) return fail(std::string("tables de la fonte trop grandes"));
+  if (total > kMaxFontTablesSize) return fail(std::string(core_text({"tables de la fonte trop grandes", "font tables too large"})));
   font.tables.resize(num_tables);
   for (uint32_t i = 0; i < num_tables; ++i) {
     const uint8_t* r = bytes.data() + at + kOffsetTableSize + kTableRecordSize * i;

@@ -89,8 +89,10 @@ Result<Bytes> autohint_ttf(ByteView ttf, const HintOptions& options, const Autoh
   auto outcome = run_process({.program = program->string(),
                               .args = autohint_arguments(options, in, out),
                               .time_limit = request.time_limit,
-                              .working_dir = run.path});
+                              .working_dir = run.path,
+                              .cancel = request.cancel});
   if (!outcome) return fail(io_error_text(outcome.error()));
+  if (outcome->cancelled) return fail("ttfautohint : arrêté");
   if (outcome->timed_out) return fail("ttfautohint : délai dépassé");
   if (!outcome->succeeded()) return fail("ttfautohint : " + trimmed(unicode::utf32_to_utf8(unicode::utf8_to_utf32(outcome->err))));
   // Hinting adds tables of instructions, never more than a few times the font.

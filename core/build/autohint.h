@@ -1,6 +1,7 @@
 #pragma once
 // The outside autohinter: `ttfautohint` run on a TrueType font through two
 // files in a private folder of its own, with a time limit.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,9 @@ inline constexpr std::chrono::milliseconds kAutohintTimeLimit{std::chrono::minut
 struct AutohintRun {
   std::optional<AutohinterSearch> search;  // none: default_autohinter_search()
   std::chrono::milliseconds time_limit = kAutohintTimeLimit;
+  // Raised by the caller to end the run: the program is killed and the run
+  // fails with "ttfautohint : arrêté".
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // The hinted font, or a message. The caller's bytes are never touched.

@@ -51,16 +51,25 @@ constexpr std::string_view kUnsavedIncludes =
     "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
     "enregistrez-le avant d'exporter";
 
+// In the words of the compiler's other include refusals, which are English.
+constexpr std::string_view kIncludesRefused = "the project folder lies outside the allowed folders";
+
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
   using Kind = compiler::CompileError::Kind;
   switch (error.kind) {
     case Kind::FeatureCode:
       if (auto located = check_feature_code(font.features)) return "code de features, " + *located;
-      if (context.project_folder.empty() && font.features.find("include(") != std::string::npos)
-        return "code de features : " + std::string(kUnsavedIncludes);
+      if (font.features.find("include(") != std::string::npos) {
+        if (context.project_folder.empty() && !context.includes_refused)
+          return "code de features : " + std::string(kUnsavedIncludes);
+        const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
+        if (auto located = check_feature_includes(font.features, root, kIncludesRefused))
+          return "code de features, " + *located;
+      }
       return "code de features : " + error.display();
     case Kind::Internal: return "le compilateur s'est arrêté sur une erreur interne";
+    case Kind::Cancelled: return std::string(kBuildCancelled);
     case Kind::Source: break;
   }
   return error.display();
@@ -72,10 +81,12 @@ std::size_t exported_glyph_count(const Font& font) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font) {
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font,
+                                                                       const std::atomic<bool>* cancel) {
   std::vector<std::pair<std::string, std::string>> out;
   if (font.masters.size() < 2) return out;
   for (const auto& handle : font.glyphs) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) break;
     if (!handle->export_) continue;
     if (auto reason = check_compatibility(font, *handle, true)) out.emplace_back(handle->name, std::move(*reason));
   }
@@ -132,10 +143,13 @@ std::optional<std::string> open_contour_warning(const Font& font) {
     total += list[i].second;
     if (i < 8) names += (i ? " " : "") + list[i].first;
   }
-  return fmt::format(
-      "{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}{}) : ils ne seront pas remplis à l'export. "
-      "Fermer le contour (Édition › Fermer) ou encrer le calque.",
-      total, list.size(), names, list.size() >= 9 ? " …" : "");
+  // Worded in the calling thread's message language.
+  return fmt::format(fmt::runtime(core_messages_english
+                                      ? "{} open uninked contour(s) in {} glyph(s) ({}{}): they will not be filled on "
+                                        "export. Close the contour (Edit › Close) or ink the layer."
+                                      : "{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}{}) : ils ne seront "
+                                        "pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le calque."),
+                     total, list.size(), names, list.size() >= 9 ? " …" : "");
 }
 
 Font font_for_master(const Font& font, std::string_view master_id) {
@@ -179,7 +193,9 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   // The sources stay in memory: nothing is written to a shared folder, so
   // concurrent builds share nothing. A font with an axis and several masters
   // gives a designspace with its masters, compiled as one variable font.
-  auto records = build_ufo_sources(font, /*for_build=*/true);
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+  auto records = build_ufo_sources(font, /*for_build=*/true, context.cancel);
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   if (!records) return fail(records.error());
   try {
     auto open_input = [&]() {
@@ -192,7 +208,9 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     };
     auto input = open_input();
     if (!input) return fail(translate_compile_error(input.error(), font, context));
-    auto compiled = compiler::compile_font(*input, compiler::CompileOptions::from_word(kCompilerOptionWord));
+    compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
+    options.cancel = context.cancel;
+    auto compiled = compiler::compile_font(*input, options);
     if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
     BuiltFont out;
     out.bytes = std::move(compiled->bytes);
@@ -219,6 +237,7 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
     if (auto i = glyph_index(copy, name); i && !copy.glyphs[*i]->export_) edit_glyph(copy, *i).export_ = true;
   auto built = run_font_compiler(copy, context);
   if (!built) return built;
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   auto colored = build_color_tables(built->bytes, copy, &built->names);
   if (!colored) return fail(colored.error());
   built->bytes = std::move(colored->font);
@@ -227,10 +246,12 @@ Result<BuiltFont> compile_with_color(const Font& font, const BuildContext& conte
 }
 
 Result<BuiltFont> compile_ttf(const Font& font, const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   if (auto refusal = cycle_refusal(font)) return fail(*refusal);
   if (font.masters.size() > 1 && !font.axes.empty()) {
     if (auto problem = default_master_problem(font)) return fail(*problem);
-    const auto problems = interpolation_problems(font);
+    const auto problems = interpolation_problems(font, context.cancel);
+    if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
     if (!problems.empty()) return fail(problems_message(problems));
     return compile_with_color(font, context);
   }
@@ -243,6 +264,7 @@ Result<BuiltFont> compile_master_ttf(const Font& font, std::string_view master_i
 
 Result<BuiltFont> compile_instance_ttf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   auto instance = interpolate_font_at(font, location, name);
   if (!instance) return fail(instance.error());
   return compile_with_color(*instance, context);

@@ -2,6 +2,7 @@
 // The font build: the in-memory font turned into the bytes of an installable
 // TrueType font, or one message. Every step that changes the font works on a
 // copy; the caller's font is never touched.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +26,28 @@ struct BuildContext {
   // resolve below it, never elsewhere. Empty for a font never saved, whose
   // includes are refused with a message.
   std::filesystem::path project_folder;
+  // Set when the font has a folder but the caller does not let includes be
+  // read from it (a script whose project lies outside its permitted folders):
+  // every include then fails with the feature-file error at its line, rather
+  // than with the message for a font never saved.
+  bool includes_refused = false;
+  // Raised by the caller, from any thread, to stop the build: it is read
+  // between the build's steps, between glyphs and between lookups, and the
+  // build then returns the cancelled result (build_was_cancelled) having made
+  // nothing.
+  const std::atomic<bool>* cancel = nullptr;
 };
+
+// The message of a build its cancel flag stopped.
+inline constexpr std::string_view kBuildCancelled = "construction annulée";
+template <class T>
+bool build_was_cancelled(const Result<T>& built) {
+  return !built && built.error() == kBuildCancelled;
+}
+// Whether the context's cancel flag is raised.
+inline bool build_cancel_requested(const BuildContext& context) {
+  return context.cancel && context.cancel->load(std::memory_order_relaxed);
+}
 
 struct BuiltFont {
   Bytes bytes;
@@ -71,6 +93,8 @@ std::optional<std::string> open_contour_warning(const Font& font);
 
 // For more than one master: each exported glyph that cannot be interpolated,
 // with the French reason.
-std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font);
+// Stops early (the list then incomplete) once `cancel` is raised.
+std::vector<std::pair<std::string, std::string>> interpolation_problems(const Font& font,
+                                                                       const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quillora

@@ -70,9 +70,11 @@ Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view maste
 }
 
 Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   if (auto aligned = font_with_aligned_components(font)) return compile_otf(*aligned, context);
   auto built = compile_with_color(font, context);
   if (!built) return built;
+  const auto cancelled = [&context] { return build_cancel_requested(context); };
   const Master& master = font.masters.front();
   const auto& order = built->names.glyph_order;
 
@@ -82,6 +84,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   std::vector<CffGlyph> glyphs(order.size());
   std::vector<std::uint32_t> compiled_ids;
   for (std::size_t i = 0; i < order.size(); ++i) {
+    if (cancelled()) return fail(std::string(kBuildCancelled));
     const auto production = built->names.production_names.find(order[i]);
     glyphs[i].name = production != built->names.production_names.end() ? production->second : order[i];
     const Glyph* g = glyph_by_name(font, order[i]);
@@ -104,16 +107,19 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   // the boolean facility of the calling thread.
   const geom::BooleanFacility facility = geom::set_thread_boolean_facility(nullptr);
   geom::set_thread_boolean_facility(facility);
-  for_each_index(glyphs.size(), 16, [&glyphs, facility](std::size_t i) {
+  for_each_index(glyphs.size(), 16, [&glyphs, facility, &cancelled](std::size_t i) {
+    if (cancelled()) return;
     const geom::BooleanFacility former = geom::set_thread_boolean_facility(facility);
     glyphs[i].stems = glyph_stems(glyphs[i].path);
     geom::set_thread_boolean_facility(former);
   });
+  if (cancelled()) return fail(std::string(kBuildCancelled));
   const std::string family = font.info.family;
   const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
   const CffHints hints = cff_private_values(font, master.id, glyphs);
   auto otf = cff_from_ttf(built->bytes, glyphs, ps_name, family, full_name, font.info.upm, &hints);
   if (!otf) return fail(otf.error());
+  if (cancelled()) return fail(std::string(kBuildCancelled));
   built->bytes = std::move(*otf);
   return built;
 }
@@ -124,6 +130,7 @@ Result<BuiltFont> compile_master_otf(const Font& font, std::string_view master_i
 
 Result<BuiltFont> compile_instance_otf(const Font& font, const Location& location, std::string_view name,
                                        const BuildContext& context) {
+  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   auto instance = interpolate_font_at(font, location, name);
   if (!instance) return fail(instance.error());
   return compile_otf(*instance, context);

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "common/text.h"
+
 #include "formats/ufo/ufo_convert.h"
 #include "glyphdata/categories.h"
 #include "glyphdata/glyph_names.h"
@@ -296,28 +298,34 @@ bool analysis_applied(const VerticalMetricsAnalysis& a) {
 }
 
 std::string format_vertical_metrics_report(const VerticalMetricsAnalysis& a) {
+  // Worded in the calling thread's message language.
+  const bool en = core_messages_english;
   std::string out;
   for (const auto& m : a.masters) {
     const double leading = master_leading(m);
     const double overlap = master_overlap(m);
-    const std::string air = overlap > 0 ? fmt::format("chevauchement de {} unités entre deux lignes", number(overlap))
-                                        : fmt::format("air de {} unités entre deux lignes",
-                                                      number(m.top_glyph.empty() ? 0 : leading - (m.top - m.bottom)));
-    out += fmt::format("  master {} : ascendante {} descendante {} interligne {} ({:.2f} em) ; sommet {} ({}), bas {} ({}) ; {}\n",
+    const std::string gap = number(m.top_glyph.empty() ? 0 : leading - (m.top - m.bottom));
+    const std::string air =
+        overlap > 0 ? fmt::format(fmt::runtime(en ? "overlap of {} units between two lines" : "chevauchement de {} unités entre deux lignes"),
+                                  number(overlap))
+                    : fmt::format(fmt::runtime(en ? "{} units of air between two lines" : "air de {} unités entre deux lignes"), gap);
+    out += fmt::format(fmt::runtime(en ? "  master {}: ascender {} descender {} line gap {} ({:.2f} em); top {} ({}), bottom {} ({}); {}\n" : "  master {} : ascendante {} descendante {} interligne {} ({:.2f} em) ; sommet {} ({}), bas {} ({}) ; {}\n"),
                        m.name, number(m.ascender), number(m.descender), number(m.line_gap), em_of(leading, a.upm),
                        number(m.top), m.top_glyph, number(m.bottom), m.bottom_glyph, air);
   }
   if (!analysis_uniform(a))
-    out += "  les masters ne déclarent pas les mêmes valeurs : les styles sautent quand ils se mélangent\n";
+    out += en ? "  the masters do not declare the same values: the styles jump when they mix\n"
+              : "  les masters ne déclarent pas les mêmes valeurs : les styles sautent quand ils se mélangent\n";
   if (!a.other_masters.empty()) {
     std::string names;
     for (std::size_t i = 0; i < a.other_masters.size(); ++i) names += (i ? ", " : "") + a.other_masters[i];
-    out += "  autres styles de la famille pris en compte : " + names + "\n";
+    out += std::string(en ? "  other styles of the family taken into account: " : "  autres styles de la famille pris en compte : ") +
+           names + "\n";
   }
-  out += fmt::format("  recommandé pour tous les masters : ascendante {} descendante {} interligne {} ({:.2f} em){}\n",
+  out += fmt::format(fmt::runtime(en ? "  recommended for all masters: ascender {} descender {} line gap {} ({:.2f} em){}\n" : "  recommandé pour tous les masters : ascendante {} descendante {} interligne {} ({:.2f} em){}\n"),
                      number(a.recommended_ascender), number(a.recommended_descender), number(a.recommended_line_gap),
                      em_of(a.recommended_ascender - a.recommended_descender + a.recommended_line_gap, a.upm),
-                     analysis_applied(a) ? " — déjà appliqué" : "");
+                     analysis_applied(a) ? (en ? " — already applied" : " — déjà appliqué") : "");
   return out;
 }
 

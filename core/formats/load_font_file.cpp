@@ -1,5 +1,7 @@
 #include "formats/load_font_file.h"
 
+#include <fmt/format.h>
+
 #include "binary/import/import_binary_font.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
@@ -10,6 +12,7 @@
 #include "model/glyph_set.h"
 #include "platform/files.h"
 #include "project/project_file.h"
+#include "ufo/ufo.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -76,6 +79,27 @@ Result<Font> load_font_file(const std::filesystem::path& path) {
   if (!font) return font;
   for (std::string& cycle : break_component_cycles(*font)) font->broken_cycles.push_back(std::move(cycle));
   return font;
+}
+
+Status save_font_file(const Font& font, const std::filesystem::path& path) {
+  const std::string extension = font_file_extension(path);
+  if (extension == "quillora") {
+    if (auto saved = save_project(font, path); !saved) return fail(saved.error());
+    return {};
+  }
+  if (extension == "glyphs") return write_glyphs_file(font, path);
+  if (extension == "ufo") {
+    if (font.masters.size() != 1)
+      return fail(std::string(core_text({"un paquet .ufo ne tient qu’un master : enregistrez en .quillora ou .glyphs",
+                                         "a .ufo package holds one master only: save as .quillora or .glyphs"})));
+    auto records = build_ufo_sources(font, false);
+    if (!records) return fail(records.error());
+    if (auto written = ufo::write_ufo(path, records->fonts.front()); !written) return fail(written.error());
+    return {};
+  }
+  return fail(fmt::format(fmt::runtime(core_text({"« .{} » n’est pas un format d’enregistrement : .quillora, .ufo ou .glyphs",
+                                                  "“.{}” is not a format to save in: .quillora, .ufo or .glyphs"})),
+                          extension));
 }
 
 }  // namespace quillora

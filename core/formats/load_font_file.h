@@ -20,4 +20,10 @@ std::string font_file_extension(const std::filesystem::path& path);
 // extension fails with "format non reconnu" / "unrecognised format".
 Result<Font> load_font_file(const std::filesystem::path& path);
 
+// Writes the font in the format its extension names: a project file
+// (.quillora), one UFO package (.ufo, a font of one master) or a Glyphs file
+// (.glyphs). Any other extension, and a .ufo for several masters, is refused
+// with a message in the calling thread's language and nothing is written.
+Status save_font_file(const Font& font, const std::filesystem::path& path);
+
 }  // namespace quillora

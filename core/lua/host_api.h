@@ -42,6 +42,13 @@ std::optional<std::filesystem::path> confined_path(std::string_view path,
 // The canonical path where a script may write or read a file, or the refusal
 // "{function} : « {path} » est hors des dossiers permis ({folders})".
 Result<std::filesystem::path> permitted_path(const RunState& run, std::string_view function, std::string_view path);
+// "{function} : « {path} » est hors des dossiers permis ({folders})".
+std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run);
+// Writes the file safely at a path permitted_path gave, beneath the permitted
+// folder that holds it: a link met on the way (one swapped in since the
+// check) fails, as met_a_link tells, and nothing is written.
+Result<void, IoError> write_permitted(const RunState& run, const std::filesystem::path& target,
+                                      std::string_view bytes);
 // The canonical forms of the folders (missing parts kept as written).
 std::vector<std::filesystem::path> canonical_folders(const std::vector<std::filesystem::path>& folders);
 
@@ -58,6 +65,8 @@ void print_body(Call& call);
 void require_search_body(Call& call);
 void loadfile_body(Call& call);
 void dofile_load_body(Call& call);
-void check_path_body(Call& call);
+void open_file_body(Call& call);
+void count_output_body(Call& call);
+void searchpath_body(Call& call);
 
 }  // namespace quillora::lua

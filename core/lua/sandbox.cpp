@@ -123,15 +123,58 @@ return function(t, mt)
 end
 )";
 
-// io functions that take a file name check it first; without a name they
-// work on the current files and need no check.
-constexpr const char* kIoWrapper = R"(local check, io = ...
-local open, lines, input, output = io.open, io.lines, io.input, io.output
-io.open = function(path, ...) check("io.open", path) return open(path, ...) end
-io.lines = function(path, ...) if path ~= nil then check("io.lines", path) end return lines(path, ...) end
-io.input = function(file) check("io.input", file) return input(file) end
-io.output = function(file) check("io.output", file) return output(file) end
-)";
+// The io functions that take a file name open it through the host: inside the
+// permitted folders only, beneath the folder that holds it, never through a
+// link. Without a name they work on the current files. What is written to the
+// process's standard output and error counts against the output cap.
+constexpr const char* kIoWrapper = R"lua(local open_file, count, io, getmetatable, type, error, format = ...
+local lines, input, output, write = io.lines, io.input, io.output, io.write
+local stdout, stderr = io.stdout, io.stderr
+local function named(file) return type(file) == "string" or type(file) == "number" end
+local function opened(fn, path, mode)
+  local f, _, _, reason = open_file(fn, path, mode)
+  if f then return f end
+  error(format("cannot open file '%s' (%s)", path, reason), 0)
+end
+local function closing(f, first, ...)
+  if first == nil then f:close() end
+  return first, ...
+end
+io.open = function(path, mode)
+  if mode == nil then mode = "r" end
+  if not named(mode) or not (mode .. ""):match("^[rwa]%+?b*$") then
+    error("bad argument #2 to 'open' (invalid mode)", 2)
+  end
+  local f, message, code = open_file("io.open", path, mode)
+  if f then return f end
+  return nil, message, code
+end
+io.lines = function(path, ...)
+  if path == nil then return lines(path, ...) end
+  local f = opened("io.lines", path, "r")
+  local read = f:lines(...)
+  return function() return closing(f, read()) end, nil, nil, f
+end
+io.input = function(file)
+  if named(file) then file = opened("io.input", file, "r") end
+  return input(file)
+end
+io.output = function(file)
+  if named(file) then file = opened("io.output", file, "w") end
+  return output(file)
+end
+io.write = function(...)
+  local out = output()
+  if out == stdout or out == stderr then count(...) end
+  return write(...)
+end
+local methods = getmetatable(stdout).__index
+local file_write = methods.write
+methods.write = function(f, ...)
+  if f == stdout or f == stderr then count(...) end
+  return file_write(f, ...)
+end
+)lua";
 
 // Compiles a wrapper chunk and calls it with the `nargs` values on the top.
 void call_wrapper(lua_State* L, const char* source, const char* chunk_name, int nargs, int nresults) {
@@ -224,9 +267,17 @@ void install_sandbox(lua_State* L, RunState& run) {
   call_wrapper(L, kSetmetatableWrapper, "=setmetatable", 4, 1);
   lua_setglobal(L, "setmetatable");
 
-  push_function(L, run, "io", check_path_body);
+  push_function(L, run, "io.open", open_file_body);
+  push_function(L, run, "io.write", count_output_body);
   lua_getglobal(L, "io");
-  call_wrapper(L, kIoWrapper, "=io", 2, 0);
+  lua_getglobal(L, "getmetatable");
+  lua_getglobal(L, "type");
+  lua_getglobal(L, "error");
+  lua_getglobal(L, "string");
+  lua_getfield(L, -1, "format");
+  lua_remove(L, -2);
+  call_wrapper(L, kIoWrapper, "=io", 7, 0);
+  set_library_function(L, run, "package", "searchpath", "package.searchpath", searchpath_body);
   set_library_function(L, run, "os", "getenv", "os.getenv", getenv_body);
 
   // Host error objects say their message through tostring.

@@ -2,7 +2,8 @@
 // and the one check on canonical paths that every file access of a script
 // goes through.
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -42,6 +43,49 @@ bool inside_any(const fs::path& canonical, const std::vector<fs::path>& folders)
   return std::any_of(folders.begin(), folders.end(), [&](const fs::path& f) { return is_within(canonical, f); });
 }
 
+// Where a canonical path lies below one of the canonical folders: that folder
+// and the plain names from it down to the path.
+struct Below {
+  fs::path folder, relative;
+};
+std::optional<Below> below_folder(const std::optional<fs::path>& canonical, const std::vector<fs::path>& folders) {
+  if (!canonical) return std::nullopt;
+  for (const fs::path& folder : folders) {
+    if (!is_within(*canonical, folder)) continue;
+    auto p = canonical->begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f)
+      if (!f->empty()) ++p;
+    Below out{folder, {}};
+    for (; p != canonical->end(); ++p) out.relative /= *p;
+    return out;
+  }
+  return std::nullopt;
+}
+
+// The error code of a read that met a link (see script_text).
+constexpr int kMetALink = -1;
+
+// The text of a script file as read, or why it cannot be used.
+Result<std::string, IoError> script_text(Result<std::string, BoundedReadFault> bytes) {
+  if (!bytes) {
+    switch (bytes.error()) {
+      case BoundedReadFault::Missing: return fail_with(io_error(IoErrorKind::NotFound, "not found"));
+      case BoundedReadFault::NotRegular: return fail_with(io_error(IoErrorKind::IsADirectory, "not a regular file"));
+      case BoundedReadFault::TooLarge:
+        return fail_with(io_error(IoErrorKind::Other, files_english() ? "file larger than 16 MB" : "fichier de plus de 16 Mo"));
+      case BoundedReadFault::CannotOpen: return fail_with(io_error(IoErrorKind::PermissionDenied, "cannot open"));
+      case BoundedReadFault::SymbolicLink: {
+        IoError e = io_error(IoErrorKind::Other, "symbolic link");
+        e.code = kMetALink;
+        return fail_with(e);
+      }
+      default: return fail_with(io_error(IoErrorKind::Other, files_english() ? "read error" : "erreur de lecture"));
+    }
+  }
+  if (!unicode::is_valid_utf8(*bytes)) return fail_with(io_error(IoErrorKind::InvalidData, "not UTF-8"));
+  return std::move(*bytes);
+}
+
 bool is_regular(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
@@ -63,10 +107,15 @@ bool acceptable_module_name(std::string_view name) {
 }
 
 // Reads and compiles a file for require, loadfile and dofile; false when the
-// body has already failed or returned.
-enum class Loaded { Function, ReadFailed, CompileFailed, Failed };
+// body has already failed or returned. The file is read beneath the allowed
+// folder that holds it, so a link swapped in since the path was checked is
+// refused rather than followed.
+enum class Loaded { Function, ReadFailed, Refused, CompileFailed, Failed };
 Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown, std::string& io_message) {
-  auto text = read_script_file(file);
+  const auto below = below_folder(canonical_of(file), canonical_folders(call.run().allowed));
+  if (!below) return Loaded::Refused;
+  auto text = script_text(read_regular_file_beneath(below->folder, below->relative, kScriptFileLimit));
+  if (!text && text.error().code == kMetALink) return Loaded::Refused;
   if (!text) {
     io_message = lua_io_error("impossible de lire", "cannot read", shown, text.error());
     return Loaded::ReadFailed;
@@ -74,6 +123,11 @@ Loaded load_script_file(Call& call, const fs::path& file, std::string_view shown
   bool compile_failed = false;
   if (!call.load(*text, file.string(), compile_failed)) return Loaded::Failed;
   return compile_failed ? Loaded::CompileFailed : Loaded::Function;
+}
+
+std::string module_not_found(std::string_view name, const RunState& run) {
+  return bilingual("require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})",
+                   name, run.allowed_text);
 }
 
 }  // namespace
@@ -98,14 +152,11 @@ void require_search_body(Call& call) {
       }
     }
   }
-  if (!found) {
-    call.fail(bilingual("require : module « {} » introuvable dans les dossiers de scripts et de greffons ({})", "require: module \"{}\" not found in the scripts and plugins folders ({})",
-                          name, run.allowed_text));
-    return;
-  }
+  if (!found) return call.fail(module_not_found(name, run));
   std::string io_message;
   switch (load_script_file(call, *found, found->string(), io_message)) {
     case Loaded::Function: return call.returns(1);
+    case Loaded::Refused: return call.fail(module_not_found(name, run));
     case Loaded::ReadFailed: return call.fail(io_message);
     case Loaded::CompileFailed: return call.rethrow_top();
     case Loaded::Failed: return;
@@ -124,6 +175,7 @@ void loadfile_body(Call& call) {
   if (!file) return call.fail(outside_script_folders("loadfile", path, call.run()));
   std::string io_message;
   switch (load_script_file(call, *file, path, io_message)) {
+    case Loaded::Refused: return call.fail(outside_script_folders("loadfile", path, call.run()));
     case Loaded::Function:
       lua_pushnil(call.L());
       return call.returns(2);
@@ -155,27 +207,128 @@ void dofile_load_body(Call& call) {
   std::string io_message;
   switch (load_script_file(call, *file, path, io_message)) {
     case Loaded::Function: return call.returns(1);
+    case Loaded::Refused: return call.fail(outside_script_folders("dofile", path, call.run()));
     case Loaded::ReadFailed: return call.fail(io_message);
     case Loaded::CompileFailed: return call.rethrow_top();
     case Loaded::Failed: return;
   }
 }
 
-// check(function name, path): refuses a path outside the permitted folders.
-// Values that are not texts pass, for the library function to refuse.
-void check_path_body(Call& call) {
-  if (call.type(2) != LUA_TSTRING && call.type(2) != LUA_TNUMBER) return call.returns(0);
-  std::string function, path;
-  if (!call.text(1, function) || !call.text(2, path)) return;
-  auto permitted = permitted_path(call.run(), function, path);
-  if (!permitted) return call.fail(permitted.error());
-  call.returns(0);
+std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run) {
+  return bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
+                   function, path, run.permitted_text);
 }
 
 Result<fs::path> permitted_path(const RunState& run, std::string_view function, std::string_view path) {
   if (auto c = confined_path(path, run.permitted)) return *c;
-  return fail(bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
-                        function, path, run.permitted_text));
+  return fail(outside_permitted(function, path, run));
+}
+
+Result<void, IoError> write_permitted(const RunState& run, const fs::path& target, std::string_view bytes) {
+  const auto below = below_folder(target, run.permitted);
+  if (!below) return fail_with(io_error_from_errno(ELOOP));
+  return write_file_safely_beneath(below->folder, below->relative, bytes);
+}
+
+namespace {
+
+// What the io library's own streams are closed with: the stream's file.
+int close_confined_stream(lua_State* L) {
+  auto* p = static_cast<luaL_Stream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+  const int closed = std::fclose(p->f);
+  return luaL_fileresult(L, closed == 0, nullptr);
+}
+
+// The stream of a permitted path opened beneath its folder, or the error.
+Result<std::FILE*, IoError> open_permitted(const RunState& run, std::string_view path, std::string_view mode) {
+  const auto below = below_folder(confined_path(path, run.permitted), run.permitted);
+  if (!below) return fail_with(io_error_from_errno(ELOOP));
+  return open_stream_beneath(below->folder, below->relative, mode);
+}
+
+std::string text_replaced(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+// open(function name, path, mode): the io library's file handle of a permitted
+// path, opened first and never through a link; nil, the io library's message,
+// the error number and the system's reason when the system refuses; a path
+// outside the permitted folders raises the refusal.
+void open_file_body(Call& call) {
+  std::string function, path, mode;
+  if (!call.text(1, function) || !call.text(2, path) || !call.text(3, mode)) return;
+  const RunState& run = call.run();
+  auto stream = open_permitted(run, path, mode);
+  if (!stream && met_a_link(stream.error())) return call.fail(outside_permitted(function, path, run));
+  lua_State* L = call.L();
+  if (!stream) {
+    const IoError& e = stream.error();
+    lua_pushnil(L);
+    if (!call.push_string(path + ": " + e.description)) return;
+    lua_pushinteger(L, e.code);
+    if (!call.push_string(e.description)) return;
+    return call.returns(4);
+  }
+  void* block = nullptr;
+  if (!call.new_userdata(sizeof(luaL_Stream), LUA_FILEHANDLE, block)) {
+    std::fclose(*stream);
+    return;
+  }
+  auto* handle = static_cast<luaL_Stream*>(block);
+  handle->f = *stream;
+  handle->closef = close_confined_stream;
+  call.returns(1);
+}
+
+// count(...): the texts about to be written to the standard output or error.
+void count_output_body(Call& call) {
+  std::size_t bytes = 0;
+  for (int i = 1; i <= call.arg_count(); ++i) {
+    if (call.type(i) == LUA_TSTRING) {
+      size_t n = 0;
+      lua_tolstring(call.L(), i, &n);
+      bytes += n;
+    } else if (call.type(i) == LUA_TNUMBER) {
+      std::string text;
+      if (!call.text(i, text)) return;
+      bytes += text.size();
+    }
+  }
+  if (!call.run().count_stream_output(bytes)) return call.fail(output_limit_message());
+  call.returns(0);
+}
+
+// package.searchpath, where only files that the script may open count as
+// found: a file outside the permitted folders reads as missing.
+void searchpath_body(Call& call) {
+  std::string name, path;
+  std::optional<std::string> separator, replacement;
+  if (!call.text(1, name) || !call.text(2, path) || !call.optional_text(3, separator) ||
+      !call.optional_text(4, replacement))
+    return;
+  name = text_replaced(std::move(name), separator.value_or("."), replacement.value_or("/"));
+  const std::string candidates = text_replaced(path, "?", name);
+  size_t from = 0;
+  while (from <= candidates.size()) {
+    size_t to = candidates.find(';', from);
+    if (to == std::string::npos) to = candidates.size();
+    const std::string candidate = candidates.substr(from, to - from);
+    from = to + 1;
+    if (candidate.empty()) continue;
+    if (auto stream = open_permitted(call.run(), candidate, "r")) {
+      std::fclose(*stream);
+      if (!call.push_string(candidate)) return;
+      return call.returns(1);
+    }
+  }
+  lua_pushnil(call.L());
+  if (!call.push_string("no file '" + text_replaced(candidates, ";", "'\n\tno file '") + "'")) return;
+  call.returns(2);
 }
 
 namespace {
@@ -184,12 +337,6 @@ struct ListedFile {
   std::string path, name;
   std::int64_t modified = 0;
 };
-
-std::int64_t seconds_since_1970(fs::file_time_type t) {
-  const auto sys = std::chrono::file_clock::to_sys(t);
-  const auto s = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
-  return s < 0 ? 0 : s;
-}
 
 std::string lower_ascii(std::string s) {
   for (char& c : s)
@@ -217,21 +364,18 @@ void list_files_body(Call& call) {
   }
   std::vector<ListedFile> files;
   // Folders outside the permitted ones list as empty, as unreadable ones do.
-  if (confined_path(folder, call.run().permitted)) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code entry_ec;
-      if (!it->is_regular_file(entry_ec) || entry_ec) continue;
-      const auto time = it->last_write_time(entry_ec);
-      if (entry_ec) continue;
+  const RunState& run = call.run();
+  if (const auto below = below_folder(confined_path(folder, run.permitted), run.permitted)) {
+    auto listed = list_regular_files_beneath(below->folder, below->relative);
+    for (FolderFile& entry : listed ? *listed : std::vector<FolderFile>{}) {
       ListedFile f;
-      f.name = string_text(it->path().filename().string());
+      f.name = string_text(entry.name);
       if (extension) {
         const auto ext = file_extension(f.name);
         if (!ext || lower_ascii(*ext) != *extension) continue;
       }
-      f.path = string_text(it->path().string());
-      f.modified = seconds_since_1970(time);
+      f.path = string_text((fs::path(folder) / entry.name).string());
+      f.modified = std::max<std::int64_t>(entry.modified, 0);
       files.push_back(std::move(f));
     }
   }
@@ -315,19 +459,7 @@ Result<std::string, IoError> read_script_file(const fs::path& path) {
   // Links are resolved first: the bounded reader refuses a link as the last part.
   std::error_code ec;
   const fs::path target = fs::exists(path, ec) ? fs::canonical(path, ec) : path;
-  auto bytes = read_regular_file(ec ? path : target, kScriptFileLimit);
-  if (!bytes) {
-    switch (bytes.error()) {
-      case BoundedReadFault::Missing: return fail_with(io_error(IoErrorKind::NotFound, "not found"));
-      case BoundedReadFault::NotRegular: return fail_with(io_error(IoErrorKind::IsADirectory, "not a regular file"));
-      case BoundedReadFault::TooLarge:
-        return fail_with(io_error(IoErrorKind::Other, files_english() ? "file larger than 16 MB" : "fichier de plus de 16 Mo"));
-      case BoundedReadFault::CannotOpen: return fail_with(io_error(IoErrorKind::PermissionDenied, "cannot open"));
-      default: return fail_with(io_error(IoErrorKind::Other, files_english() ? "read error" : "erreur de lecture"));
-    }
-  }
-  if (!unicode::is_valid_utf8(*bytes)) return fail_with(io_error(IoErrorKind::InvalidData, "not UTF-8"));
-  return std::move(*bytes);
+  return script_text(read_regular_file(ec ? path : target, kScriptFileLimit));
 }
 
 }  // namespace quillora::lua

@@ -79,12 +79,21 @@ void RunState::end_dialog(Clock::time_point began, Clock::time_point ended) {
 }
 
 bool RunState::append_output(std::string_view text) {
-  if (output_overflow || output.size() + text.size() + 1 > output_cap) {
+  if (output_overflow || output.size() + stream_output + text.size() + 1 > output_cap) {
     overflow_output();
     return false;
   }
   output += text;
   output += '\n';
+  return true;
+}
+
+bool RunState::count_stream_output(std::size_t bytes) {
+  if (output_overflow || output.size() + stream_output + bytes > output_cap) {
+    overflow_output();
+    return false;
+  }
+  stream_output += bytes;
   return true;
 }
 
@@ -153,6 +162,10 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
     }
   }
   run->permitted_text = allowed_folders_text(permitted);
+  if (!context.project_folder.empty()) {
+    if (auto inside = confined_path(context.project_folder.string(), run->permitted)) run->include_folder = *inside;
+    else run->include_folder_outside = true;
+  }
   run->dialog = context.dialog;
   run->font = font;
   run->functions.reserve(kHostFunctionCapacity);

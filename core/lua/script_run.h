@@ -72,6 +72,11 @@ struct ScriptContext {
   // the writing API functions): headless, the folders of the font and the
   // output and the current folder.
   std::vector<std::filesystem::path> write_folders;
+  // The folder of the saved project: `include` statements of the font's
+  // feature code resolve there when the builds of the script API compile it,
+  // and only while it lies inside the permitted folders. Empty for a font
+  // never saved.
+  std::filesystem::path project_folder;
   std::optional<std::string> current_master;
   std::shared_ptr<std::atomic<bool>> stop_flag;
   std::shared_ptr<DialogCallback> dialog;

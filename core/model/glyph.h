@@ -51,6 +51,9 @@ struct Glyph {
   std::vector<LiquidStroke> liquid;
   OrderedMap<std::vector<Contour>> liquid_base;
   std::vector<ColorLayer> color_layers;  // bottom first
+  // The glyph's class in the compiled font, as sources state it: "base",
+  // "mark", "ligature" or "component"; empty when the source says nothing.
+  std::string category;
   bool operator==(const Glyph&) const = default;
 };
 

@@ -211,6 +211,47 @@ const Master& nearest_master(const Font& font, const Location& location) {
   return *best;
 }
 
+namespace {
+
+// The two glyphs trade their drawings, and every reference by name trades
+// with them (components, kerning, kerning groups), so that a glyph that was
+// not substituted keeps its looks: the substituted glyph is kept under the
+// substitute's name. Names and code points stay.
+void swap_glyph_drawings(Font& font, std::size_t a, std::size_t b) {
+  const std::string name_a = font.glyphs[a]->name, name_b = font.glyphs[b]->name;
+  std::swap(edit_glyph(font, a).layers, edit_glyph(font, b).layers);
+  auto other = [&](const std::string& name) -> const std::string* {
+    return name == name_a ? &name_b : name == name_b ? &name_a : nullptr;
+  };
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const bool refers = std::any_of(font.glyphs[i]->layers.begin(), font.glyphs[i]->layers.end(), [&](const auto& e) {
+      return std::any_of(e.second.components.begin(), e.second.components.end(),
+                         [&](const Component& c) { return other(c.base) != nullptr; });
+    });
+    if (!refers) continue;
+    for (auto& [key, layer] : edit_glyph(font, i).layers)
+      for (Component& c : layer.components)
+        if (const std::string* swapped = other(c.base)) c.base = *swapped;
+  }
+  for (Master& m : font.masters) {
+    KerningMap renamed;
+    for (auto& [first, seconds] : m.kerning) {
+      const std::string* f = other(first);
+      auto& row = renamed[f ? *f : first];
+      for (auto& [second, value] : seconds) {
+        const std::string* s = other(second);
+        row[s ? *s : second] = value;
+      }
+    }
+    m.kerning = std::move(renamed);
+  }
+  for (auto& [group, members] : font.groups)
+    for (std::string& member : members)
+      if (const std::string* swapped = other(member)) member = *swapped;
+}
+
+}  // namespace
+
 void apply_rules_at_location(Font& font, const Location& location) {
   std::vector<Rule> rules = std::move(font.rules);
   font.rules.clear();
@@ -227,8 +268,7 @@ void apply_rules_at_location(Font& font, const Location& location) {
       auto to_index = glyph_index(font, to);
       if (!from_index || !to_index) continue;
       if (*from_index == *to_index) continue;
-      auto layers = font.glyphs[*to_index]->layers;
-      edit_glyph(font, *from_index).layers = std::move(layers);
+      swap_glyph_drawings(font, *from_index, *to_index);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "outline/overlap.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "model/outline.h"
@@ -94,12 +95,18 @@ void replace_with_boolean_result(Layer& layer, const std::vector<Path>& result,
 
 namespace {
 
-// Points of a contour to test its nesting with: its on-curve nodes in order,
-// then the middles of its segments.
+// Points of a contour to test its nesting with: its on-curve nodes, then the
+// middles of its segments, each group in the order of their coordinates
+// (leftmost first, then lowest). Not the contour's own order: reversing a
+// contour makes another node its first, and where a contour overlaps another
+// (a bar across a stem) that node may lie on the other side of it, so every
+// run would reverse the contour once more. In coordinate order a second run
+// tests the points the first did and changes nothing.
 std::vector<Point> nesting_probes(const Contour& c) {
   std::vector<Point> probes;
   for (const Node& n : c.nodes)
     if (is_on_curve(n.kind)) probes.push_back(overlap_pos(n));
+  const std::size_t on_curve = probes.size();
   for (const Segment& s : contour_segments(c)) {
     geom::PathSegment seg;
     seg.p[0] = s.start;
@@ -117,6 +124,13 @@ std::vector<Point> nesting_probes(const Contour& c) {
     }
     probes.push_back(geom::segment_point(seg, 0.5));
   }
+  // A NaN sorts last, so the order stays a strict one.
+  const auto key = [](double v) { return std::isnan(v) ? std::numeric_limits<double>::infinity() : v; };
+  const auto before = [&key](Point a, Point b) {
+    return key(a.x) != key(b.x) ? key(a.x) < key(b.x) : key(a.y) < key(b.y);
+  };
+  std::sort(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(on_curve), before);
+  std::sort(probes.begin() + static_cast<std::ptrdiff_t>(on_curve), probes.end(), before);
   return probes;
 }
 

@@ -106,11 +106,15 @@ Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired) {
 }
 
 Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path) {
+  return save_project(font, path, [&path](std::string_view bytes) { return write_file_safely(path, bytes); });
+}
+
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, const ProjectWriter& write) {
   std::uint64_t repaired = 0;
   auto text = project_to_json(font, &repaired);
   if (!text) return fail(text.error());
   if (is_read_only_file(path)) return fail(std::string(core_text(kReadOnly)));
-  auto written = write_file_safely(path, *text);
+  auto written = write(*text);
   if (!written) return fail(io_error_text(written.error()));
   return repaired;
 }

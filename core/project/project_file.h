@@ -5,11 +5,13 @@
 // file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/io_error.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/font.h"
@@ -48,5 +50,9 @@ Result<std::string> project_to_json(const Font& font, std::uint64_t* repaired = 
 // Returns the number of values repaired on the written copy (0 when the font
 // held only finite values).
 Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path);
+// The same with the text handed to `write` in place of the safe write to the
+// path, which still names the target of the read-only check.
+using ProjectWriter = std::function<Result<void, IoError>(std::string_view)>;
+Result<std::uint64_t> save_project(const Font& font, const std::filesystem::path& path, const ProjectWriter& write);
 
 }  // namespace quillora

@@ -318,10 +318,17 @@ std::optional<TangentSolution> tangent_solution(const Layer& layer, SeamNode anc
   return sol;
 }
 
+// A node held on a curve lands a rounding away from where it is on every
+// solve (the search restarts from the rounded point): a solve that moves no
+// point by more than this changes nothing, so an unchanged glyph is never
+// written, copied out of an undo step or marked as edited.
+constexpr double kTangentMoveTolerance = 1e-9;
+
 bool tangent_unchanged(const Contour& c, std::size_t i, const TangentSolution& s) {
-  if (pos(c.nodes[i]) != s.node || c.nodes[i].smooth != s.smooth) return false;
-  if (s.prev && pos(c.nodes[*s.prev]) != s.prev_pos) return false;
-  if (s.next && pos(c.nodes[*s.next]) != s.next_pos) return false;
+  const auto stays = [](Point now, Point solved) { return distance(now, solved) <= kTangentMoveTolerance; };
+  if (!stays(pos(c.nodes[i]), s.node) || c.nodes[i].smooth != s.smooth) return false;
+  if (s.prev && !stays(pos(c.nodes[*s.prev]), s.prev_pos)) return false;
+  if (s.next && !stays(pos(c.nodes[*s.next]), s.next_pos)) return false;
   return true;
 }
 
@@ -493,7 +500,8 @@ bool apply_seams(Layer& layer, std::uint32_t id, bool force) {
     case SeamKind::Tangent: {
       const auto sol = tangent_solution(layer, *anchor, *seam);
       if (!sol) return drop_seam(layer, id);
-      apply_tangent(layer.contours[anchor->contour], anchor->node, *sol);
+      Contour& c = layer.contours[anchor->contour];
+      if (force || !tangent_unchanged(c, anchor->node, *sol)) apply_tangent(c, anchor->node, *sol);
       return true;
     }
   }

@@ -41,7 +41,9 @@ std::optional<SeamNode> find_seam_node(const std::vector<Contour>& contours, std
 // its node on the target contour. A seam that can no longer be solved is
 // removed and its nodes cleared. True when the seam was found and solved (or
 // had nothing to do); false when there is no such seam or it was dropped.
-// `force` re-solves an unchanged bridge and allows its ease fallback.
+// `force` re-solves an unchanged bridge and allows its ease fallback; without
+// it a tangent seam whose solve moves no point by more than 1e-9 units is
+// left as it is.
 bool apply_seams(Layer& layer, std::uint32_t id, bool force);
 
 // The after-edit pass of one layer: star nodes balanced when the layer has
@@ -51,7 +53,8 @@ void refresh_layer_after_edit(Layer& layer);
 // The after-edit pass over one glyph's layers, and over every glyph of the
 // font in order. A glyph is written (and so copied when shared) only when a
 // solve would change it: an unchanged bridge or smooth-spline contour costs
-// one fingerprint and no allocation.
+// one fingerprint and no allocation, and a tangent seam whose solve moves no
+// point by more than 1e-9 units counts as unchanged.
 void refresh_glyph_after_edit(Font& font, std::size_t glyph);
 void refresh_font_after_edit(Font& font);
 

@@ -141,35 +141,45 @@ bool is_white_space(char32_t c) { return valid_scalar(c) && u_hasBinaryProperty(
 std::u32string to_upper(char32_t c) { return full_case(c, u_strToUpper); }
 std::u32string to_lower(char32_t c) { return full_case(c, u_strToLower); }
 
-std::string to_lower_text(std::string_view text) {
+namespace {
+
+using TextCaseMap = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+std::string map_text_case(std::string_view text, TextCaseMap map) {
   std::u16string in;
   for (char32_t c : utf8_to_utf32(text)) {
-    if (c > 0xFFFF) {
+    if (c < 0x10000) {
+      in.push_back(char16_t(c));
+    } else {
       in.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
       in.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      in.push_back(char16_t(c));
     }
   }
   if (in.empty()) return {};
-  // Lower-casing grows a text by at most three times.
+  // Full mappings grow a text by at most three units per unit.
   std::u16string out(in.size() * 3 + 4, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = u_strToLower(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                 reinterpret_cast<const UChar*>(in.data()), int32_t(in.size()), "", &status);
+  const int32_t n = map(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                        reinterpret_cast<const UChar*>(in.data()), int32_t(in.size()), "", &status);
   if (U_FAILURE(status) || n < 0) return std::string(text);
-  out.resize(size_t(n));
-  std::string result;
-  for (size_t i = 0; i < out.size(); ++i) {
-    char32_t c = out[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < out.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(out[i + 1]) - 0xDC00);
+  out.resize(std::size_t(n));
+  std::u32string wide;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char16_t u = out[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] < 0xE000) {
+      wide.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(out[i + 1]) - 0xDC00));
       ++i;
+    } else {
+      wide.push_back(u);
     }
-    append_utf8(result, c);
   }
-  return result;
+  return utf32_to_utf8(wide);
 }
+
+}  // namespace
+
+std::string to_upper_text(std::string_view text) { return map_text_case(text, u_strToUpper); }
+std::string to_lower_text(std::string_view text) { return map_text_case(text, u_strToLower); }
 
 BidiClass bidi_class(char32_t c) {
   if (!valid_scalar(c)) return BidiClass::L;

@@ -41,9 +41,9 @@ bool is_white_space(char32_t c);
 // Full case mappings (one character may map to several: "ß" → "SS").
 std::u32string to_upper(char32_t c);
 std::u32string to_lower(char32_t c);
-// The whole text lower-cased by the full default case conversion, in context
-// (a capital sigma ending a word becomes the final sigma); invalid UTF-8
-// becomes U+FFFD first.
+// Full case mappings of a whole UTF-8 text (context-sensitive, root locale);
+// invalid bytes become U+FFFD.
+std::string to_upper_text(std::string_view text);
 std::string to_lower_text(std::string_view text);
 
 BidiClass bidi_class(char32_t c);

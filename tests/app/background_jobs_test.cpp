@@ -309,9 +309,9 @@ AutohintRun fake_autohinter(const TempDir& dir, const std::string& body) {
   return run;
 }
 
-class HintWorker : public AppFixture {};
+class HintJobs : public AppFixture {};
 
-TEST_F(HintWorker, SendsTheScreenHintingOrTheAutohintersMessage) {
+TEST_F(HintJobs, SendsTheScreenHintingOrTheAutohintersMessage) {
   auto built = compile_ttf(*drawn_font(2));
   ASSERT_TRUE(built) << built.error();
   struct Case {
@@ -321,7 +321,8 @@ TEST_F(HintWorker, SendsTheScreenHintingOrTheAutohintersMessage) {
   for (const Case& c : cases) {
     TempDir dir;
     auto [sender, receiver] = make_channel<HintJobResult>();
-    ASSERT_TRUE(start_hint_worker(built->bytes, std::move(sender), fake_autohinter(dir, c.body)));
+    auto worker = HintWorker::start(built->bytes, std::move(sender), fake_autohinter(dir, c.body));
+    ASSERT_TRUE(worker);
     auto got = receiver.receive();
     ASSERT_TRUE(got);
     EXPECT_FALSE(receiver.receive());  // one message, then the channel closes
@@ -338,6 +339,28 @@ TEST_F(HintWorker, SendsTheScreenHintingOrTheAutohintersMessage) {
     // Sizes 8 to 50; neither strong stems nor x-height exceptions asked for.
     EXPECT_EQ(text.substr(0, text.find("/")), "--no-info\n--hinting-range-min=8\n--hinting-range-max=50\n");
   }
+}
+
+// Dropping the worker while the autohinter runs ends the program and joins the
+// thread: nothing of it is left running (at the end of the program, say).
+TEST_F(HintJobs, DroppingTheWorkerEndsTheRunningAutohinter) {
+  auto built = compile_ttf(*drawn_font(2));
+  ASSERT_TRUE(built) << built.error();
+  TempDir dir;
+  auto [sender, receiver] = make_channel<HintJobResult>();
+  const auto started = dir.path() / "started";
+  auto worker = HintWorker::start(built->bytes, std::move(sender),
+                                  fake_autohinter(dir, "touch '" + started.string() + "'; exec sleep 60"));
+  ASSERT_TRUE(worker);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(std::filesystem::exists(started));
+  worker.reset();  // returns once the program is killed and the thread joined
+  auto got = receiver.receive();
+  ASSERT_TRUE(got);
+  ASSERT_FALSE(*got);
+  EXPECT_EQ(got->error(), "ttfautohint : arrêté");
 }
 
 }  // namespace

@@ -34,18 +34,25 @@ TEST(Entry, HelpInTheInterfaceLanguage) {
 }
 
 TEST(Entry, HeadlessUsageErrors) {
-  struct Case { std::vector<std::string> args; const char* usage; };
+  // The usage lines speak the interface language, as --help does.
+  struct Case { std::vector<std::string> args; const char* fr; const char* en; };
   const Case cases[] = {
-      {{"--lua", "script.lua"}, "usage : quillora --lua <script.lua> <fonte> [sortie.quillora]\n"},
-      {{"--batch", "f"}, "usage : quillora --batch <fonte> <commandes.txt> [dossier de sortie]\n"},
-      {{"--cross", "a", "b"}, "usage : quillora --cross <a> <b> <sortie.quillora> [sortie.ttf] [--auto-swap]\n"},
-      {{"--inspect"}, "usage : quillora --inspect <fichier> [sortie.ttf]\n"},
+      {{"--lua", "script.lua"}, "usage : quillora --lua <script.lua> <fonte> [sortie.quillora]\n",
+       "usage: quillora --lua <script.lua> <font> [output.quillora]\n"},
+      {{"--batch", "f"}, "usage : quillora --batch <fonte> <commandes.txt> [dossier de sortie]\n",
+       "usage: quillora --batch <font> <commands.txt> [output folder]\n"},
+      {{"--cross", "a", "b"}, "usage : quillora --cross <a> <b> <sortie.quillora> [sortie.ttf] [--auto-swap]\n",
+       "usage: quillora --cross <a> <b> <output.quillora> [output.ttf] [--auto-swap]\n"},
+      {{"--inspect"}, "usage : quillora --inspect <fichier> [sortie.ttf]\n",
+       "usage: quillora --inspect <file> [output.ttf]\n"},
   };
   for (const auto& c : cases) {
-    auto r = run_quillora(c.args, "en_US.UTF-8");  // usage lines are French in both languages
-    EXPECT_EQ(r.exit_code, 2) << c.args[0];
-    EXPECT_EQ(r.err, c.usage);
-    EXPECT_EQ(r.out, "");
+    for (const bool english : {false, true}) {
+      auto r = run_quillora(c.args, english ? "en_US.UTF-8" : "fr_FR.UTF-8");
+      EXPECT_EQ(r.exit_code, 2) << c.args[0];
+      EXPECT_EQ(r.err, english ? c.en : c.fr);
+      EXPECT_EQ(r.out, "");
+    }
   }
 }
 

@@ -233,9 +233,10 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
   apply_startup_options(*state, {"quillora", "--view=lab", "--dump", "--view=preview"});
   EXPECT_EQ(state->view, View::Preview);
   EXPECT_TRUE(state->dump_requested);
-  EXPECT_EQ(state_report(*state), "vue preview\n");
+  const std::string dock = "dock 2 haut 0 « Texte » · bas 0 « Compilation »\n";
+  EXPECT_EQ(state_report(*state), "vue preview\n" + dock);
   state->slowest_command_ms = 31.6;
-  EXPECT_EQ(state_report(*state), "vue preview\nimage la plus lente pendant le scénario : 32 ms\n");
+  EXPECT_EQ(state_report(*state), "vue preview\n" + dock + "image la plus lente pendant le scénario : 32 ms\n");
 }
 
 TEST_F(MainFrameTest, ZoomFitsTheMinimumWindowAndSizeIsKept) {

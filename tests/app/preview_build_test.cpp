@@ -53,7 +53,7 @@ TEST_F(PreviewBuild, AnEditDuringTheBuildStartsOneMore) {
   make_active_document(s(), drawn_font(2), std::nullopt);
   std::promise<void> release;
   auto released = release.get_future().share();
-  start_preview_build(s(), [released](const Font& f) -> PreviewBuildMessage {
+  start_preview_build(s(), [released](const Font& f, const std::atomic<bool>&) -> PreviewBuildMessage {
     released.wait();
     auto built = compile_ttf(f);
     if (!built) return fail(built.error());
@@ -77,11 +77,11 @@ TEST_F(PreviewBuild, FailuresAreRecordedOnceAndNeverLeftRunning) {
     PreviewCompiler compile;
     std::string error;
   } cases[] = {
-      {[](const Font&) -> PreviewBuildMessage { return fail("glyphe A : contour ouvert"); }, "glyphe A : contour ouvert"},
+      {[](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { return fail("glyphe A : contour ouvert"); }, "glyphe A : contour ouvert"},
       // A worker that dies without answering closes its channel.
-      {[](const Font&) -> PreviewBuildMessage { throw std::runtime_error("boom"); },
+      {[](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { throw std::runtime_error("boom"); },
        "erreur interne pendant la compilation de l’aperçu"},
-      {[](const Font&) -> PreviewBuildMessage { return Bytes{1, 2, 3}; }, ""},
+      {[](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { return Bytes{1, 2, 3}; }, ""},
   };
   for (auto& c : cases) {
     make_active_document(s(), drawn_font(1), std::nullopt);
@@ -125,7 +125,7 @@ struct HeldCompiler {
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
 
   PreviewCompiler compiler() const {
-    return [shared = shared](const Font& f) -> PreviewBuildMessage {
+    return [shared = shared](const Font& f, const std::atomic<bool>&) -> PreviewBuildMessage {
       {
         std::lock_guard lock(shared->mutex);
         shared->threads.insert(std::this_thread::get_id());
@@ -181,6 +181,36 @@ TEST_F(PreviewBuild, ClosingTheDocumentDropsItsWaitingBuildAndJoinsTheRunningOne
   EXPECT_EQ(held.shared->finished.load(), 1);
   EXPECT_EQ(held.runs(), 1);
   EXPECT_EQ(s().documents.size(), 1u);
+}
+
+// A running build is asked to stop when a newer build replaces it and when its
+// document closes: neither waits for it to run to its end.
+TEST_F(PreviewBuild, ARunningBuildIsAskedToStopWhenReplacedOrClosed) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  install_document(s(), drawn_font(3), std::nullopt);
+  std::atomic<int> started{0}, stopped{0};
+  const auto until_stopped = [&](const Font&, const std::atomic<bool>& cancel) -> PreviewBuildMessage {
+    started += 1;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!cancel.load() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (cancel.load()) stopped += 1;
+    return fail(std::string(kBuildCancelled));
+  };
+  const auto wait_until = [](const std::atomic<int>& count, int value) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count.load() < value && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  start_preview_build(s(), until_stopped);
+  wait_until(started, 1);
+  s().edit_generation += 1;
+  start_preview_build(s(), until_stopped);  // replaces the running one
+  wait_until(started, 2);
+  EXPECT_EQ(stopped.load(), 1);
+  close_document(s());  // stops the second one
+  EXPECT_EQ(stopped.load(), 2);
+  EXPECT_EQ(started.load(), 2);
 }
 
 }  // namespace

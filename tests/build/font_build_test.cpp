@@ -1,11 +1,15 @@
 #include "build/font_build.h"
 
+#include <atomic>
+#include <chrono>
+
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "binary/sfnt.h"
+#include "build/otf_build.h"
 #include "build_fixtures.h"
 #include "common/text.h"
 #include "test_support.h"
@@ -252,6 +256,55 @@ TEST(FontBuild, OpenContourWarning) {
   EXPECT_EQ(warning->rfind("9 contour(s) ouvert(s) non encré(s) dans 9 glyphe(s) (o0 o1 o2 o3 o4 o5 o6 o7 …) : ", 0), 0u)
       << *warning;
   EXPECT_FALSE(open_contour_warning(small_font()));
+}
+
+// Every road of the build, stopped by its cancel flag: raised before the
+// build, or a moment into the build of a font of 3 000 glyphs in 3 masters.
+// Each gives the cancelled result, and a flag left down changes nothing.
+TEST(FontBuild, ACancelFlagStopsEveryRoad) {
+  Font big = two_master_font(true);
+  Master third = big.masters.back();
+  third.id = "m03";
+  third.name = "Semibold";
+  third.location["wght"] = 550;
+  big.masters.push_back(third);
+  for (std::size_t i = 0; i < big.glyphs.size(); ++i) {
+    Glyph& g = edit_glyph(big, i);
+    g.layers["m03"] = g.layers["m01"];
+  }
+  for (int i = 0; i < 3000; ++i) {
+    Glyph g = rect_glyph(big, "g" + std::to_string(i), static_cast<std::uint32_t>(0xE000 + i), i % 90, 0, 300 + i % 100);
+    big.glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(big);
+  const Font one = font_for_master(big, "m01");
+  using Build = std::function<Result<BuiltFont>(const BuildContext&)>;
+  const std::pair<const char*, Build> roads[] = {
+      {"static", [&](const BuildContext& c) { return compile_ttf(one, c); }},
+      {"variable", [&](const BuildContext& c) { return compile_ttf(big, c); }},
+      {"master", [&](const BuildContext& c) { return compile_master_ttf(big, "m02", c); }},
+      {"instance", [&](const BuildContext& c) { return compile_instance_ttf(big, {{"wght", 600}}, "Demi", c); }},
+      {"otf", [&](const BuildContext& c) { return compile_otf(one, c); }},
+  };
+  for (const auto& [road, build] : roads) {
+    std::atomic<bool> cancel{true};
+    BuildContext context;
+    context.cancel = &cancel;
+    auto stopped = build(context);
+    EXPECT_TRUE(build_was_cancelled(stopped)) << road << ": " << (stopped ? "built" : stopped.error());
+    cancel = false;
+    auto built = build(context);
+    EXPECT_TRUE(built) << road << ": " << built.error();
+    EXPECT_FALSE(build_was_cancelled(built)) << road;
+    // Raised from another thread while the build runs.
+    std::thread raiser([&cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      cancel = true;
+    });
+    auto midway = build(context);
+    raiser.join();
+    EXPECT_TRUE(build_was_cancelled(midway)) << road << ": " << (midway ? "built" : midway.error());
+  }
 }
 
 }  // namespace

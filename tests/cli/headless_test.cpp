@@ -325,5 +325,70 @@ TEST_F(Headless, SelftestRunsTheRealRoadsAndUsesAPrivateFolder) {
   EXPECT_TRUE(fs::exists(made / "demo.quillora"));
 }
 
+// Every headless command speaks the window's language: the saved setting, else LANG.
+TEST_F(Headless, ReportsFollowTheInterfaceLanguage) {
+  const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo";
+  struct Case { const char* lang; bool english_settings; const char* head; const char* metrics; };
+  const Case cases[] = {
+      {"en_US.UTF-8", false, "Marks Kerning — 15 glyphs (1 empty, 1 with components), UPM 1000\n", "  vertical metrics:\n"},
+      {"fr_FR.UTF-8", true, "Marks Kerning — 15 glyphs (1 empty, 1 with components), UPM 1000\n", "  vertical metrics:\n"},
+      {"fr_FR.UTF-8", false, "Marks Kerning — 15 glyphes (1 vides, 1 avec composants), UPM 1000\n", "  métriques verticales :\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir settings;
+    if (c.english_settings) save_english_settings(settings.path());
+    auto r = run_quillora({"--inspect", ufo}, c.lang, settings.path());
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.head) << c.lang;
+    EXPECT_NE(r.out.find(c.metrics), std::string::npos) << r.out;
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  // The usage line and an engine message of the reader, in English too.
+  auto usage = run_quillora({"--inspect"}, "en_US.UTF-8");
+  EXPECT_EQ(usage.err, "usage: quillora --inspect <file> [output.ttf]\n");
+  const fs::path cut = work.path() / "trunc.ttf";
+  auto whole = read_file(std::string(QUILLORA_TEST_DATA) + "/import/names.ttf");
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(write_file_safely(cut, std::string_view(*whole).substr(0, 300)));
+  auto truncated = run_quillora({"--inspect", cut.string()}, "en_US.UTF-8");
+  EXPECT_NE(truncated.err.find("outside the file"), std::string::npos) << truncated.err;
+  EXPECT_EQ(truncated.exit_code, 1);
+}
+
+// --lua opens what the window opens; a font that cannot take the result in
+// place needs the output, and the output's extension names the format.
+TEST_F(Headless, LuaTakesEveryFontAndWritesTheFormatOfItsOutput) {
+  const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo";
+  const fs::path script = work.path() / "widen.lua";
+  ASSERT_TRUE(write_file_safely(script, "set_width(\"A\", \"m01\", 777)\n"));
+  auto missing = run_quillora({"--lua", script.string(), ufo}, "en_US.UTF-8");
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_NE(missing.err.find("give an output file"), std::string::npos) << missing.err;
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  auto french = run_quillora({"--lua", script.string(), ufo});
+  EXPECT_NE(french.err.find("donnez un fichier de sortie"), std::string::npos) << french.err;
+
+  struct Case { const char* name; bool written; };
+  for (const Case& c : {Case{"out.quillora", true}, Case{"out.ufo", true}, Case{"out.glyphs", true}, Case{"out.txt", false}}) {
+    const fs::path out = work.path() / c.name;
+    auto r = run_quillora({"--lua", script.string(), ufo, out.string()});
+    EXPECT_EQ(r.exit_code, c.written ? 0 : 1) << c.name << r.err;
+    EXPECT_EQ(fs::exists(out), c.written) << c.name;
+    if (!c.written) {
+      EXPECT_NE(r.err.find("n’est pas un format d’enregistrement"), std::string::npos) << r.err;
+      continue;
+    }
+    // Read back through the opening: the script's width is there.
+    auto reread = run_quillora({"--lua", script.string(), out.string(), (work.path() / "again.quillora").string()});
+    EXPECT_EQ(reread.exit_code, 0) << c.name << reread.err;
+  }
+  EXPECT_TRUE(fs::exists(work.path() / "out.ufo" / "metainfo.plist"));
+  auto glyphs = read_file(work.path() / "out.glyphs");
+  ASSERT_TRUE(glyphs);
+  EXPECT_NE(glyphs->find(".formatVersion = 3;"), std::string::npos);
+  auto project = open_project(work.path() / "out.quillora");
+  ASSERT_TRUE(project);
+  EXPECT_EQ(glyph_by_name(*project, "A")->layers.begin()->second.width, 777);
+}
+
 }  // namespace
 }  // namespace quillora

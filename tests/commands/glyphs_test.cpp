@@ -116,10 +116,10 @@ TEST_F(GlyphCommands, MarkGlyphsPointTheFontViewAtTheMarksEvenWhenNoneIsAdded) {
   add_char("acutecomb", 0x301);
   open(View::Font);
   s().font_view.selection = {0};
-  s().side_panel.font_bottom_tab = 2;
+  s().dock_bottom_tab[0] = 1;  // Masters
   expect_no_trace([&] { add_mark_glyphs(s(), {"acutecomb"}); });
   EXPECT_EQ(s().font_view.filter, (GlyphFilter{1, 5}));
-  EXPECT_EQ(s().side_panel.font_bottom_tab, 0);  // Categories
+  EXPECT_EQ(s().dock_bottom_tab[0], 0u);  // Categories
   EXPECT_TRUE(s().font_view.selection.empty());
   EXPECT_EQ(s().status_text, "Dessinez les signes (ou adoptez leurs fantômes)" + kNbsp +
                                  ": les lettres accentuées seront proposées ensuite.");

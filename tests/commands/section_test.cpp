@@ -1,6 +1,9 @@
 // The selected-glyphs section and its commands over every master, curvature
 // refinement and ghost adoption.
+#include <filesystem>
+
 #include "command_fixture.h"
+#include "formats/ufo/ufo_sources.h"
 
 namespace quillora {
 namespace {
@@ -65,6 +68,20 @@ TEST_F(SelectedGlyphs, ACounterDrawnLikeItsOuterContourIsReversedInEveryMaster) 
   EXPECT_TRUE(std::holds_alternative<WholeFontChange>(s().undo.back().change));
   for (const char* m : {"m01", "m02"}) EXPECT_NE(s().font->glyphs[g]->layers.at(m).contours[1], l.contours[1]) << m;
   expect_no_trace([&] { correct_direction_in_all_masters(s()); });
+}
+
+// MutatorSans's bars cross their stems: correcting every glyph twice leaves
+// one step in the history, the second run finding nothing to change.
+TEST_F(SelectedGlyphs, CorrectingTheDirectionTwiceRecordsOneStep) {
+  auto mutator = read_ufo_or_designspace(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
+                                         "MutatorSans.designspace");
+  ASSERT_TRUE(mutator) << mutator.error();
+  *font_ = std::move(*mutator);
+  open(View::Font);
+  for (std::size_t g = 0; g < font_->glyphs.size(); ++g) s().font_view.selection.insert(g);
+  correct_direction_in_all_masters(s());
+  correct_direction_in_all_masters(s());
+  EXPECT_EQ(s().undo.size(), 1u);
 }
 
 TEST_F(SelectedGlyphs, TheSectionNamesTheCountAndRunsItsButtons) {

@@ -3,12 +3,14 @@
 // and the designspaces and sources refused, with the message that names why.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 
 #include <hb.h>
 
 #include "compiler/compiler.h"
+#include "compiler/memory_input.h"
 
 using namespace quillora;
 using namespace quillora::compiler;
@@ -349,3 +351,30 @@ TEST(VariableFont, StatOfTheFeatureCodeWins) {
   const auto [stat, size] = tables_of(font->bytes).at("STAT");
   EXPECT_EQ(be16(font->bytes, stat + 12), 3);
 }
+
+namespace {
+
+// A raised cancel flag stops the build, static or variable, with the
+// cancelled result and no bytes; a flag left down changes nothing.
+TEST(CompileCancel, ARaisedFlagGivesTheCancelledResult) {
+  for (bool variable : {false, true}) {
+    for (bool raised : {false, true}) {
+      std::atomic<bool> cancel{raised};
+      CompileOptions options;
+      options.cancel = &cancel;
+      auto input = variable ? open_compiler_input(two_masters(), fonts(), {})
+                            : open_compiler_input(master(60, "Light"), {});
+      ASSERT_TRUE(input) << input.error().display();
+      auto built = compile_font(*input, options);
+      if (raised) {
+        ASSERT_FALSE(built) << "variable " << variable;
+        EXPECT_EQ(built.error().kind, CompileError::Kind::Cancelled);
+        EXPECT_EQ(built.error().display(), "cancelled");
+      } else {
+        EXPECT_TRUE(built) << built.error().display();
+      }
+    }
+  }
+}
+
+}  // namespace

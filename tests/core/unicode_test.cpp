@@ -39,3 +39,15 @@ TEST(Unicode, Utf8) {
   EXPECT_EQ(utf8_to_utf32("a\xFF" "b"), U"a\uFFFDb");
   EXPECT_EQ(utf32_to_utf8(U"é😀"), "é😀");
 }
+
+TEST(Unicode, WholeTextCase) {
+  EXPECT_EQ(to_upper_text("Fußball été"), "FUSSBALL ÉTÉ");
+  EXPECT_EQ(to_upper_text("ﬁne"), "FINE");
+  EXPECT_EQ(to_lower_text("ÉTÉ"), "été");
+  // The final sigma needs the whole word.
+  EXPECT_EQ(to_lower_text("ΟΔΟΣ"), "οδος");
+  // Outside the basic plane (Deseret).
+  EXPECT_EQ(to_upper_text("\U00010428"), "\U00010400");
+  EXPECT_EQ(to_upper_text(""), "");
+  EXPECT_EQ(to_upper_text("a\xFF"), "A\uFFFD");
+}

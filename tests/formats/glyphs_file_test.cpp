@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include "formats/glyphs/glyphs_file.h"
 #include "model/glyph_set.h"
@@ -102,6 +106,119 @@ instances = ({name = Regular; axesValues = (108);}, {name = Mid; axesValues = (1
   EXPECT_EQ(back->instances[1].location, f->instances[1].location);
 }
 
+// Without "Axis Mappings", the masters' "Axis Location" give the user values
+// when every master has one; else the exported instances' weight and width
+// classes do, and without any class stated the values stay as they are. The
+// master named as the style all masters share ("Regular" here) is the default.
+TEST(GlyphsFile, UserValuesFromAxisLocationOrInstanceClasses) {
+  const std::string masters = R"(axes = ({name = Weight; tag = wght;});
+fontMaster = ({id = A; name = Light; axesValues = (40);%s}, {id = B; name = Regular; axesValues = (80);%s},
+  {id = C; name = Bold; axesValues = (160);%s});
+glyphs = ({glyphname = a; layers = ({layerId = A; width = 500;});});
+)";
+  auto with = [&](const char* a, const char* b, const char* c, const std::string& instances) {
+    std::string text = masters;
+    for (const char* param : {a, b, c}) text.replace(text.find("%s"), 2, param);
+    return read_text(v3(text + instances));
+  };
+  struct Case {
+    const char* name;
+    std::array<const char*, 3> params;
+    std::string instances;
+    std::vector<AxisMapPair> map;
+    double min, def, max;
+  };
+  const char* none = "";
+  auto loc = [](int v) {
+    return fmt::format("customParameters = ({{name = \"Axis Location\"; value = ({{Axis = Weight; Location = {};}});}});", v);
+  };
+  const std::string l200 = loc(200), l400 = loc(400), l900 = loc(900);
+  const Case cases[] = {
+      {"instance classes",
+       {none, none, none},
+       "instances = ({name = Light; axesValues = (40); weightClass = 300;}, {name = Regular; axesValues = (80);},"
+       " {name = Semi; axesValues = (120); customParameters = ({name = weightClass; value = 600;});},"
+       " {name = Bold; axesValues = (160); weightClass = Bold;}, {name = Off; exports = 0; axesValues = (100); weightClass = 900;});",
+       {{300, 40}, {400, 80}, {600, 120}, {700, 160}},
+       300, 400, 700},
+      {"axis location", {l200.c_str(), l400.c_str(), l900.c_str()},
+       "instances = ({name = Light; axesValues = (40); weightClass = 300;});",
+       {{200, 40}, {400, 80}, {900, 160}}, 200, 400, 900},
+      {"no class stated", {none, none, none}, "instances = ({name = Light; axesValues = (40);});", {}, 40, 80, 160},
+      {"instances short of the masters",
+       {none, none, none},
+       "instances = ({name = Regular; axesValues = (80);}, {name = Bold; axesValues = (120); weightClass = 700;});",
+       {{360, 40}, {400, 80}, {700, 120}, {740, 160}},
+       360, 400, 740},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = with(c.params[0], c.params[1], c.params[2], c.instances);
+    ASSERT_TRUE(f) << f.error();
+    ASSERT_EQ(f->axes.size(), 1u);
+    EXPECT_EQ(f->axes[0].map, c.map);
+    EXPECT_EQ(f->axes[0].min, c.min);
+    EXPECT_EQ(f->axes[0].default_, c.def);
+    EXPECT_EQ(f->axes[0].max, c.max);
+    EXPECT_EQ(f->masters[0].name, "Regular");
+    EXPECT_EQ(f->masters[0].location, (Location{{"wght", c.def}}));
+  }
+}
+
+// Composites take their components' anchors: the base's, moved with it; a
+// mark's own where it pairs them with "_" anchors; anchors the composite
+// draws itself stay; several bases number theirs. Glyph classes follow the
+// Glyphs categories, the anchors of the default master included.
+TEST(GlyphsFile, CompositesTakeTheirComponentsAnchorsAndGlyphsTheirClasses) {
+  auto f = read_text(v3(R"(fontMaster = ({id = A; name = Regular;});
+glyphs = (
+{glyphname = a; unicode = 97; layers = ({layerId = A; width = 500;
+  anchors = ({name = top; pos = (250,500);}, {name = bottom; pos = (250,0);}, {name = ogonek; pos = (440,0);});});},
+{glyphname = dotbelowcomb; unicode = 803; layers = ({layerId = A; width = 0;
+  anchors = ({name = _bottom; pos = (0,0);}, {name = bottom; pos = (0,-180);});});},
+{glyphname = circumflexcomb; unicode = 770; layers = ({layerId = A; width = 300;
+  anchors = ({name = _top; pos = (0,500);}, {name = top; pos = (0,720);});});},
+{glyphname = ogonekcomb; unicode = 808; layers = ({layerId = A; width = 0; anchors = ({name = _ogonek; pos = (0,0);});});},
+{glyphname = adotbelow; unicode = 7841; layers = ({layerId = A; width = 500;
+  shapes = ({ref = a;}, {ref = dotbelowcomb; pos = (250,0);});});},
+{glyphname = acircumflexdotbelow; layers = ({layerId = A; width = 500; anchors = ({name = top; pos = (1,2);});
+  shapes = ({ref = adotbelow;}, {ref = circumflexcomb; pos = (250,0);});});},
+{glyphname = aogonek; layers = ({layerId = A; width = 500; shapes = ({ref = a;}, {ref = ogonekcomb; pos = (440,0);});});},
+{glyphname = a_a; layers = ({layerId = A; width = 1000; shapes = ({ref = a;}, {ref = a; pos = (500,0);});});},
+{glyphname = eogonek; unicode = 281; layers = ({layerId = A; width = 500; anchors = ({name = _ogonek; pos = (300,0);});});},
+{glyphname = periodcentered.loclCAT; layers = ({layerId = A; width = 120; anchors = ({name = _top; pos = (60,700);});});},
+{glyphname = f_i; category = Letter; layers = ({layerId = A; width = 500; anchors = ({name = top_1; pos = (100,700);});});},
+{glyphname = sheva; unicode = 1456; category = Letter; layers = ({layerId = A; width = 0;});}
+);)"));
+  ASSERT_TRUE(f) << f.error();
+  auto anchors = [&](const char* glyph) {
+    std::vector<std::tuple<std::string, double, double>> out;
+    for (const Anchor& a : layer_of(*f, glyph, "m01").anchors) out.emplace_back(a.name, a.x, a.y);
+    return out;
+  };
+  using A = std::vector<std::tuple<std::string, double, double>>;
+  EXPECT_EQ(anchors("adotbelow"), (A{{"bottom", 250, -180}, {"ogonek", 440, 0}, {"top", 250, 500}}));
+  EXPECT_EQ(anchors("acircumflexdotbelow"), (A{{"top", 1, 2}, {"bottom", 250, -180}, {"ogonek", 440, 0}}));
+  EXPECT_EQ(anchors("aogonek"), (A{{"bottom", 250, 0}, {"ogonek", 440, 0}, {"top", 250, 500}}));
+  EXPECT_EQ(anchors("a_a"), (A{{"bottom_1", 250, 0}, {"bottom_2", 750, 0}, {"ogonek_1", 440, 0}, {"ogonek_2", 940, 0},
+                               {"top_1", 250, 500}, {"top_2", 750, 500}}));
+  const std::pair<const char*, const char*> classes[] = {
+      {"a", "base"},      {"dotbelowcomb", "mark"}, {"ogonekcomb", "mark"}, {"adotbelow", "base"},
+      {"a_a", "ligature"}, {"eogonek", ""},         {"periodcentered.loclCAT", ""}, {"f_i", "ligature"},
+      {"sheva", ""}};
+  for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*f, glyph)->category, category) << glyph;
+  // Nonspacing marks are exported without advance.
+  EXPECT_EQ(layer_of(*f, "circumflexcomb", "m01").width, 0);
+  EXPECT_EQ(layer_of(*f, "a", "m01").width, 500);
+
+  auto off = read_text(v3(R"(customParameters = ({name = "Propagate Anchors"; value = 0;});
+fontMaster = ({id = A; name = Regular;});
+glyphs = ({glyphname = a; layers = ({layerId = A; width = 500; anchors = ({name = top; pos = (250,500);});});},
+{glyphname = b; layers = ({layerId = A; width = 500; shapes = ({ref = a;});});});)"));
+  ASSERT_TRUE(off) << off.error();
+  EXPECT_TRUE(glyph_by_name(*off, "b")->layers.at("m01").anchors.empty());
+}
+
 TEST(GlyphsFile, OneMasterHasNoAxesOrIntermediateLayers) {
   auto f = read_text(v3(R"(axes = ({name = Weight; tag = wght;});
 fontMaster = ({id = m; name = Regular; axesValues = (400);});
@@ -141,8 +258,9 @@ kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)
   ASSERT_EQ(l.contours.size(), 2u);  // the quadratic path is dropped
   std::vector<NodeKind> kinds;
   for (const auto& n : l.contours[0].nodes) kinds.push_back(n.kind);
-  EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Curve, NodeKind::Line, NodeKind::Off, NodeKind::Off}));
-  EXPECT_EQ(l.contours[0].nodes[0].x, 3);
+  // A closed path starts at its last node.
+  EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Line, NodeKind::Off, NodeKind::Off, NodeKind::Curve}));
+  EXPECT_EQ(l.contours[0].nodes[0].x, 4);
   EXPECT_FALSE(l.contours[1].closed);
   EXPECT_EQ(l.contours[1].nodes[0].kind, NodeKind::Move);
   EXPECT_TRUE(l.contours[1].nodes[1].smooth);
@@ -214,10 +332,10 @@ scale = (-1,1);
 {
 closed = 1;
 nodes = (
-(0,0,l),
 (10,0,o),
 (20,5,o),
 (20,10,cs),
+(0,0,l),
 );
 },
 );

@@ -114,6 +114,7 @@ TEST(UfoModelRoundTrip, TwoMasterFontReadsBackWhole) {
   TempDir dir;
   Font f = two_master_font();
   f.info.vendor_id = "ABCD";
+  edit_glyph(f, 0).category = "mark";  // public.openTypeCategories
   auto path = write_ufo_sources(f, dir.path() / "src");
   ASSERT_TRUE(path) << path.error();
   EXPECT_EQ(path->filename(), "Sanstitre.designspace");
@@ -391,6 +392,10 @@ TEST(UfoModelReader, GlyphOrderSkipListAndGroups) {
   for (const char* n : {"a", "b", "c", "B"}) u.layers[0].glyphs[n] = ufo::Glif{.name = n};
   u.lib.set("public.glyphOrder", ufo::PlistValue(ufo::PlistArray{"b", "a", "zz"}));
   u.lib.set("public.skipExportGlyphs", ufo::PlistValue(ufo::PlistArray{"c", 3}));
+  ufo::PlistDict categories;
+  categories.set("a", ufo::PlistValue("ligature"));
+  categories.set("b", ufo::PlistValue("unassigned"));  // no class: as if unlisted
+  u.lib.set("public.openTypeCategories", ufo::PlistValue(std::move(categories)));
   u.groups["public.kern1.x"] = {"a", "b"};
   Font f = new_font();
   f.glyphs.clear();
@@ -399,6 +404,8 @@ TEST(UfoModelReader, GlyphOrderSkipListAndGroups) {
   for (const auto& g : f.glyphs) names.push_back(g->name);
   EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "B", "c"}));
   EXPECT_FALSE(f.glyphs[3]->export_);
+  EXPECT_EQ(f.glyphs[1]->category, "ligature");
+  EXPECT_EQ(f.glyphs[0]->category, "");
   EXPECT_EQ(glyph_index(f, "c"), 3u);
   // A second source neither changes the groups nor the flags the first decided.
   u.groups["public.kern1.x"] = {"a", "c"};

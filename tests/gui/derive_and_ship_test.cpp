@@ -1,10 +1,15 @@
 // Deriving, checking and shipping a font in the window: an SVG into a glyph,
 // an automation applied, the font exported, the preview built.
+#include <chrono>
+#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "project/project_file.h"
 
 using namespace quillora;
 
@@ -56,6 +61,48 @@ TEST_F(DeriveRun, TheExportWordWritesTheMastersFont) {
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->succeeded()) << done->out << done->err;
   }
+}
+
+// The run ends (at its screenshot) while the export of a large font is still
+// compiling: the export stops and its thread is joined before the program
+// ends, and no temporary file is left in the export folder.
+TEST_F(DeriveRun, QuittingDuringAnExportLeavesNoTemporaryFile) {
+  NEEDS_XVFB();
+  Font font = new_font();
+  font.info.family = "Grande";
+  font.axes.push_back(new_axis("wght", "Weight", 100, 100, 900));
+  for (const char* id : {"m02", "m03"}) {
+    Master m = font.masters.front();
+    m.id = id;
+    m.name = id;
+    font.masters.push_back(m);
+  }
+  for (std::size_t m = 0; m < font.masters.size(); ++m) font.masters[m].location["wght"] = 100.0 + 400.0 * double(m);
+  for (int i = 0; i < 3000; ++i) {
+    Glyph g = new_glyph("g" + std::to_string(i), static_cast<std::uint32_t>(0xE000 + i));
+    for (const Master& m : font.masters) {
+      Layer& layer = g.layers[m.id];
+      layer.width = 500;
+      Contour c;
+      c.closed = true;
+      for (int n = 0; n < 24; ++n)
+        c.nodes.push_back({n * 10.0, 100.0 * std::sin(n / 4.0) + (i % 50), n % 3 == 0 ? NodeKind::Curve : NodeKind::Off});
+      layer.contours.push_back(std::move(c));
+    }
+    font.glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(font);
+  const auto project = dir.path() / "grande.quillora";
+  ASSERT_TRUE(save_project(font, project));
+  const auto out = dir.path() / "fonts";
+  std::filesystem::create_directories(out);
+  const auto started = std::chrono::steady_clock::now();
+  const auto r = run({project.string(), script("action export " + out.string() + "\n"), "--screenshot=out.png"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("export : dossier " + out.string()), std::string::npos) << r.err;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path() << " (run of " << seconds << " s)";
 }
 
 TEST_F(DeriveRun, ThePreviewScreenshotWaitsForItsBuild) {

@@ -8,6 +8,16 @@
 
 using namespace quillora;
 
+// A section opened near the panel's foot scrolls into view with its rows, in
+// the panel as a new user finds it (every section at its default).
+TEST_F(GuiRun, AnOpenedSectionScrollsIntoView) {
+  NEEDS_XVFB();
+  const auto r = run({script("wait 3\nclick \"Crénage\"\nwaitfor \"H · o\" 60\n"), "--demo", "--text=Ho", "--view=edit",
+                      "--screenshot=kerning.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}
+
 TEST_F(GuiRun, SidePanelRenamesTheGlyphAndFollowsItInThePairRow) {
   NEEDS_XVFB();
   // The Transformation section folded first: the History dock below leaves

@@ -72,6 +72,20 @@ TEST_F(ToolBarRun, TheCombShowsBesideACurve) {
 
 namespace {
 
+// Side by side, Tab moves the active cell and Shift+Tab moves it back; the
+// canvas never sees those presses.
+TEST_F(ToolBarRun, TabMovesTheActiveCellSideBySide) {
+  NEEDS_XVFB();
+  const std::string compare =
+      "wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
+      "type n o\nwait 2\nclick \"Compare\"\nwait 3\nmove 500 450\nwait 2\n";
+  const auto forward = edit(compare + "key Tab\nwait 2\nkey Tab\nwait 2\n", "H");
+  ASSERT_EQ(forward.exit_code, 0) << forward.err;
+  EXPECT_NE(forward.out.find("glyphe actif o"), std::string::npos) << forward.out;
+  const auto back = edit(compare + "key Tab\nwait 2\nkey Tab shift\nwait 2\nkey Tab shift\nwait 2\n", "H");
+  EXPECT_NE(back.out.find("glyphe actif o"), std::string::npos) << back.out;  // wraps from the first cell to the last
+}
+
 TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
   NEEDS_XVFB();
   const auto r = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"

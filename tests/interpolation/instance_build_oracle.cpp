@@ -123,14 +123,10 @@ TEST(InstanceBuildOracle, MutatorSansInstancesMatchFontmake) {
   ASSERT_TRUE(built && built->succeeded()) << (built ? built->err : built.error().description);
   auto font = read_ufo_or_designspace(dir.path() / "copy.designspace");
   ASSERT_TRUE(font) << font.error();
-  // Two known departures are left out: rules swap the pair of glyphs in
-  // fontmake's instances where ours give the substituted glyph the other's
-  // drawing and keep the other as it is; and glyphs drawn in intermediate
-  // layers follow our own support rule, in which an earlier master with fewer
-  // axes narrows the support of a corner master.
+  // One known departure is left out: glyphs drawn in intermediate layers
+  // follow our own support rule, in which an earlier master with fewer axes
+  // narrows the support of a corner master.
   std::set<std::string> departures;
-  for (const Rule& rule : font->rules)
-    for (const auto& [from, to] : rule.subs) departures.insert({from, to});
   for (const GlyphHandle& g : font->glyphs)
     for (const auto& [key, layer] : g->layers)
       if (key.front() == '{') departures.insert(g->name);

@@ -42,7 +42,7 @@ class LuaCommand : public ::testing::Test {
 TEST_F(LuaCommand, UsageNeedsAScriptAndAFont) {
   std::ostringstream o, e;
   EXPECT_EQ(run_program({"quillora", "--lua", "s.lua"}, o, e, nullptr), 2);
-  EXPECT_EQ(e.str(), "usage : quillora --lua <script.lua> <fonte> [sortie.quillora]\n");
+  EXPECT_EQ(e.str(), "usage: quillora --lua <script.lua> <font> [output.quillora]\n");  // LANG is English here
 }
 
 TEST_F(LuaCommand, OutputGoesToStandardOutputAndTheMessageToStandardError) {

@@ -1,6 +1,8 @@
 // The sandbox and the script files: what stays, what is refused, and the
 // attack list of ways out of the allowed folders.
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -108,46 +110,138 @@ TEST_F(ScriptFiles, EveryEscapeIsRefused) {
   write(allowed / "lib" / "x.lua", "return 1");
   fs::create_symlink(outside / "evil.lua", allowed / "sneaky.lua");
   const std::string refused = " is outside the allowed folders";
+  const fs::path up = work / "..";  // ".." out of a permitted folder
   struct Attack {
     std::string script;
     std::string expected;  // a piece of the message, or of the output
+    bool fails = true;     // false: the run ends well, with the expected output
   } attacks[] = {
       {"io.open(" + lit(outside / "new.txt") + ", 'w')", "io.open: \"" + (outside / "new.txt").string() + "\"" + refused},
-      {"io.open(" + lit(work / ".." / "outside" / "new.txt") + ", 'w')", refused},
       {"io.open(" + lit(work / "link" / "new.txt") + ", 'w')", refused},
       {"io.open(" + lit(work / "link" / "secret.txt") + ")", refused},
-      {"io.open('../outside/new.txt', 'w')", refused},
       {"io.open(\"" + (work / "x").string() + "\\0/../../outside/n\", 'w')", refused},
+      // Probing for files outside: present or missing, the answer is the same.
+      {"io.open('/etc/passwd')", "io.open: \"/etc/passwd\"" + refused},
+      {"io.open('/etc/no-such-file-here')", "io.open: \"/etc/no-such-file-here\"" + refused},
+      {"print(package.searchpath('passwd', '/etc/?'))", "nil\tno file '/etc/passwd'\n", false},
+      {"print(package.searchpath('etc.passwd', '/?;/nothing/?.lua'))",
+       "nil\tno file '/etc/passwd'\n\tno file '/nothing/etc/passwd.lua'\n", false},
+      {"print(package.searchpath('evil', " + lit(work / "link" / "?.lua") + "))", "nil\tno file", false},
+      {"print(#list_files('/etc'), #list_files(" + lit(outside) + "), #list_files(" + lit(work / "link") + "))",
+       "0\t0\t0", false},
+      // ".." in every argument that names a file.
+      {"io.open(" + lit(up / "outside" / "new.txt") + ", 'w')", refused},
+      {"io.open('../outside/new.txt', 'w')", refused},
+      {"io.output(" + lit(up / "outside" / "new.txt") + ")", "io.output: "},
+      {"io.input(" + lit(up / "outside" / "secret.txt") + ")", "io.input: "},
+      {"for l in io.lines(" + lit(up / "outside" / "secret.txt") + ") do end", "io.lines: "},
+      {"loadfile(" + lit(allowed / ".." / "outside" / "evil.lua") + ")", "is outside the scripts and plugins folders"},
+      {"loadfile('../outside/evil.lua')", "is outside the scripts and plugins folders"},
+      {"dofile(" + lit(allowed / ".." / "outside" / "evil.lua") + ")", "is outside the scripts and plugins folders"},
+      {"dofile('../outside/evil.lua')", "not found (absolute path, or relative to a scripts folder"},
+      {"require('..outside.evil')", "not found"},
+      {"require('lib..x')", "not found"},
+      {"print(#list_files(" + lit(up / "outside") + "))", "0", false},
+      {"print(package.searchpath('secret', " + lit(up / "outside" / "?.txt") + "))", "nil\tno file", false},
+      {"export_ttf(" + lit(up / "outside" / "a.ttf") + ")", "export_ttf: \""},
+      {"export_otf(" + lit(up / "outside" / "a.otf") + ")", "export_otf: \""},
+      {"save(" + lit(up / "outside" / "a.quillora") + ")", "save: \""},
+      // A link inside a permitted folder that points out of it.
+      {"export_ttf(" + lit(work / "link" / "a.ttf") + ")", refused},
+      {"save(" + lit(work / "link" / "a.quillora") + ")", refused},
+      // The other ways of loading or opening files.
       {"io.output(" + lit(outside / "new.txt") + ")", "io.output: "},
       {"io.input(" + lit(outside / "secret.txt") + ")", "io.input: "},
       {"for l in io.lines(" + lit(outside / "secret.txt") + ") do end", "io.lines: "},
       {"loadfile(" + lit(outside / "evil.lua") + ")", "loadfile: \"" + (outside / "evil.lua").string() +
                                                          "\" is outside the scripts and plugins folders"},
-      {"loadfile('../outside/evil.lua')", "is outside the scripts and plugins folders"},
       {"loadfile('sneaky.lua')", "is outside the scripts and plugins folders"},
       {"dofile(" + lit(outside / "evil.lua") + ")", "dofile: \"" + (outside / "evil.lua").string() +
                                                        "\" is outside the scripts and plugins folders"},
-      {"dofile('../outside/evil.lua')", "not found (absolute path, or relative to a scripts folder"},
       {"require('sneaky')", "require: module \"sneaky\" not found"},
-      {"require('..outside.evil')", "not found"},
       {"require('/" + (outside / "evil").string().substr(1) + "')", "not found"},
       {"require('lib\\\\x')", "not found"},
       {"require('lib\\0x')", "not found"},
-      {"require('lib..x')", "not found"},
       {"require('')", "not found"},
-      {"package.path = " + lit(outside / "?.lua") + " print(package.searchers[2])", "nil"},
-      {"print(#list_files(" + lit(outside) + "), #list_files(" + lit(work / "link") + "))", "0\t0"},
+      {"package.path = " + lit(outside / "?.lua") + " print(package.searchers[2])", "nil", false},
   };
   for (const auto& a : attacks) {
     auto r = run(a.script);
     const std::string seen = r.ok() ? r.output : r.message;
     EXPECT_NE(seen.find(a.expected), std::string::npos) << a.script << "\n" << seen;
-    if (a.expected != "nil" && a.expected != "0\t0") {
-      EXPECT_FALSE(r.ok()) << a.script;
-    }
+    EXPECT_EQ(r.ok(), !a.fails) << a.script << "\n" << seen;
   }
   EXPECT_TRUE(outside_untouched());
   EXPECT_TRUE(fs::exists(outside / "secret.txt"));
+}
+
+// A folder on the checked path replaced by a link leading out, again and
+// again while the script opens files below it: whatever the timing, no file
+// outside is read or written.
+TEST_F(ScriptFiles, ALinkSwappedInAfterTheCheckLeadsNowhere) {
+  const fs::path inside = work / "inside", parked = work / "parked";
+  fs::create_directories(inside);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done.load()) {
+      std::error_code ec;
+      fs::rename(inside, parked, ec);
+      if (ec) continue;
+      fs::create_directory_symlink(outside, inside, ec);
+      std::this_thread::yield();
+      if (!ec) fs::remove(inside, ec);
+      fs::rename(parked, inside, ec);
+      // The folder stays a while as it should be, so that some opens pass.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  auto r = run("local leaked, opened, clock = 0, 0, os.clock() "
+               "while os.clock() - clock < 0.4 do "
+               "  local ok, f = pcall(io.open, " + lit(inside / "secret.txt") + ") "
+               "  if ok and f then leaked = leaked + 1 f:close() end "
+               "  ok, f = pcall(io.open, " + lit(inside / "new.txt") + ", 'w') "
+               "  if ok and f then opened = opened + 1 f:write('x') f:close() end "
+               "  pcall(save, " + lit(inside / "saved.quillora") + ") "
+               "end print(leaked, opened > 0)");
+  done = true;
+  swapper.join();
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "0\ttrue\n") << "files outside were opened";
+  EXPECT_TRUE(outside_untouched());
+}
+
+TEST_F(ScriptFiles, StandardStreamsShareTheOutputCap) {
+  ScriptLimits limits;
+  limits.output_bytes = 64;
+  const std::string capped = "script stopped: more than 8 MB of output";
+  struct Case {
+    std::string script;
+    bool fails;
+  } cases[] = {
+      {"print(string.rep('p', 30)) io.write(string.rep('w', 40))", true},
+      {"io.write(string.rep('w', 40)) print(string.rep('p', 30))", true},
+      {"for i = 1, 100 do io.stdout:write('x') end", true},
+      {"pcall(io.stderr.write, io.stderr, string.rep('e', 100)) print('after')", true},
+      {"io.write(string.rep('w', 20), 12345) print('ok')", false},
+      {"local f = assert(io.open(" + lit(work / "big.txt") + ", 'w')) f:write(string.rep('x', 1000)) f:close() "
+       "io.output(" + lit(work / "big2.txt") + ") io.write(string.rep('y', 1000)) io.output():close()",
+       false},
+  };
+  for (const auto& c : cases) {
+    auto r = run_script(c.script, "en", context, limits);
+    EXPECT_EQ(r.ok(), !c.fails) << c.script << "\n" << r.message;
+    if (c.fails) EXPECT_EQ(r.message, capped) << c.script;
+  }
+  EXPECT_EQ(fs::file_size(work / "big2.txt"), 1000u);
+}
+
+TEST_F(ScriptFiles, SearchpathFindsPermittedFilesOnly) {
+  write(second / "lib" / "y.lua", "return 2");
+  auto r = run("print(package.searchpath('lib.y', package.path)) "
+               "print(package.searchpath('lib_y', " + lit(second / "?.lua") + ", '_', '/')) "
+               "print(select('#', package.searchpath('none', '')))");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, (second / "lib" / "y.lua").string() + "\n" + (second / "lib" / "y.lua").string() + "\n2\n");
 }
 
 TEST_F(ScriptFiles, FilesInsideThePermittedFoldersWork) {

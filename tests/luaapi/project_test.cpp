@@ -74,6 +74,45 @@ TEST(ApiProject, AFailedBuildOrARefusedPathWritesNothing) {
   EXPECT_EQ(no_folder.output, "cannot write \"" + missing + "\": folder or file not found\n");
 }
 
+// Feature code that includes files: they are read from the project's folder
+// when it lies inside the permitted folders, never from outside it.
+TEST(ApiProject, IncludesResolveInTheProjectFolderOnly) {
+  TempDir dir;
+  const fs::path project = dir.path() / "project", elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(project);
+  fs::create_directories(elsewhere);
+  std::ofstream(project / "liga.fea") << "feature liga { sub A V by n; } liga;\n";
+  std::ofstream(elsewhere / "liga.fea") << "feature liga { sub A V by n; } liga;\n";
+  fs::create_symlink(elsewhere / "liga.fea", project / "linked.fea");
+  const auto build = [&](const std::string& features, const fs::path& folder, const fs::path& permitted) {
+    ScriptContext context;
+    context.write_folders = {permitted};
+    context.project_folder = folder;
+    Font font = api_font();
+    font.features = features;
+    return run_lua_script(font, "print(pcall(compile))", "en", ScriptLimit{}, context);
+  };
+  const ScriptOutcome inside = build("include(liga.fea);\n", project, project);
+  ASSERT_TRUE(inside.ok()) << inside.message;
+  EXPECT_EQ(inside.output.substr(0, 5), "true\t") << inside.output;
+  struct Case {
+    std::string features;
+    fs::path folder, permitted;
+    std::string expected;
+  } refused[] = {
+      {"\ninclude(../elsewhere/liga.fea);\n", project, dir.path(), "ligne 2 : Cannot include"},
+      {"\n\ninclude(linked.fea);\n", project, dir.path(), "ligne 3 : Cannot include"},
+      {"include(liga.fea);\n", project, elsewhere, "ligne 1 : Cannot include \"liga.fea\": the project folder lies outside"},
+  };
+  for (const Case& c : refused) {
+    const ScriptOutcome o = build(c.features, c.folder, c.permitted);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.output.substr(0, 6), "false\t") << o.output;
+    EXPECT_NE(o.output.find(c.expected), std::string::npos) << c.features << o.output;
+    EXPECT_EQ(o.output.find("jamais été enregistrée"), std::string::npos) << o.output;
+  }
+}
+
 TEST(ApiProject, SaveWritesTheAlignedFontAndKeepsTheRunsFont) {
   TempDir dir;
   const CurrentDir here(dir.path());

@@ -194,5 +194,46 @@ TEST_F(ShortcutTest, RoundingTakesNodesAnchorsAndWidthHalvesAwayFromZero) {
   EXPECT_EQ(l.anchors[0].y, 701);
 }
 
+// Side by side, the input hook turns Tab into a move of the active cell and
+// takes the press away; with a text field focused it leaves Tab alone.
+TEST_F(ShortcutTest, TabStepsTheActiveCellOfTheSideBySideLine) {
+  for (const char* name : {"a", "b", "c"}) add(name, layer_of({}));
+  open(View::Edit);
+  open_glyph_tab(s().editor, {"a", "b", "c"});
+  s().editor.side_by_side = true;
+  struct Case { bool shift; bool field; std::size_t from, to; };
+  for (const Case c : {Case{false, false, 0, 1}, Case{false, false, 2, 0}, Case{true, false, 0, 2},
+                       Case{false, true, 1, 1}}) {
+    s().editor.active_tab = c.from;
+    s().keyboard_focus = c.field;
+    RawInput in;
+    in.events = {press('\t', c.shift)};
+    in.events[0].key = 43;  // the Tab key's code
+    in.events[0].modifiers.ctrl = in.events[0].modifiers.command = false;
+    input_hook(s(), ctx, in);
+    EXPECT_EQ(s().editor.active_tab, c.to) << c.from << " shift " << c.shift << " field " << c.field;
+    EXPECT_EQ(in.events.size(), c.field ? 1u : 0u);
+  }
+}
+
+// A contact's force reaches the canvas only from a device that senses force.
+TEST_F(ShortcutTest, TouchForceReachesTheCanvasEvents) {
+  open(View::Edit);
+  RawInput in;
+  InputEvent sensed{.kind = InputEvent::Kind::Touch};
+  sensed.touch_phase = 1;
+  sensed.force = 0.4f;
+  InputEvent unsensed = sensed;
+  unsensed.touch_phase = 2;
+  unsensed.force = -1;
+  in.events = {sensed, unsensed};
+  input_hook(s(), ctx, in);
+  ASSERT_EQ(s().frame_touches.size(), 2u);
+  EXPECT_EQ(s().frame_touches[0].phase, CanvasEvent::Phase::Move);
+  EXPECT_FLOAT_EQ(s().frame_touches[0].force.value_or(0), 0.4f);
+  EXPECT_EQ(s().frame_touches[1].phase, CanvasEvent::Phase::End);
+  EXPECT_FALSE(s().frame_touches[1].force);
+}
+
 }  // namespace
 }  // namespace quillora

@@ -169,6 +169,30 @@ TEST(Rules, ApplyAtLocation) {
   apply_rules_at_location(font, {{"wght", 700}});
   EXPECT_EQ(font.glyphs[1]->layers.size(), 2u);  // every key of c's layers
 
+  // The glyphs trade drawings: the one substituted stays, under the other
+  // name, and what refers to either by name (components, kerning, groups)
+  // follows, so that glyphs not substituted keep their looks.
+  {
+    Font swap = make();
+    swap.rules[0].subs = {{"a", "b"}};
+    Glyph user = new_glyph("user");
+    user.layers["m01"].components = {Component{"a", {}, false}, Component{"c", {}, false}};
+    swap.glyphs.push_back(user);
+    swap.masters[0].kerning["a"]["c"] = -10;
+    swap.masters[0].kerning["c"]["b"] = -20;
+    swap.groups["public.kern1.x"] = {"b", "c"};
+    reindex_glyphs(swap);
+    apply_rules_at_location(swap, {{"wght", 700}});
+    EXPECT_EQ(swap.glyphs[0]->layers.at("m01").width, 2);
+    EXPECT_EQ(swap.glyphs[1]->layers.at("m01").width, 1);
+    EXPECT_EQ(swap.glyphs[3]->layers.at("m01").components[0].base, "b");
+    EXPECT_EQ(swap.glyphs[3]->layers.at("m01").components[1].base, "c");
+    EXPECT_EQ(swap.masters[0].kerning.at("b").at("c"), -10);
+    EXPECT_EQ(swap.masters[0].kerning.at("c").at("a"), -20);
+    EXPECT_FALSE(swap.masters[0].kerning.count("a"));
+    EXPECT_EQ(swap.groups.at("public.kern1.x"), (std::vector<std::string>{"a", "c"}));
+  }
+
   Font other_axis = make();
   other_axis.rules[0].axis = "wdth";
   apply_rules_at_location(other_axis, {{"wght", 700}});

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "formats/ufo/ufo_sources.h"
+
 #include <cmath>
 #include <limits>
 
@@ -263,6 +267,27 @@ TEST(CorrectContourDirection, FollowsNestingAndOrdersBySize) {
   Layer flat = layer_of({closed("l0,0 l10,0")});
   correct_contour_direction(flat);
   EXPECT_EQ(text_of(flat.contours[0]), "l10,0 l0,0");
+}
+
+// A second run changes nothing, contours that overlap others included: in
+// MutatorSans the bars of A, E, F and others cross their stems, and the
+// first node of a reversed bar used to land inside or outside the stem by
+// turns. The points tested no longer depend on where a contour starts.
+TEST(CorrectContourDirection, ASecondRunChangesNothing) {
+  auto font = read_ufo_or_designspace(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
+                                      "MutatorSans.designspace");
+  ASSERT_TRUE(font) << font.error();
+  std::size_t layers = 0;
+  for (const auto& glyph : font->glyphs)
+    for (const auto& [key, layer] : glyph->layers) {
+      Layer once = layer;
+      correct_contour_direction(once);
+      Layer twice = once;
+      correct_contour_direction(twice);
+      EXPECT_EQ(twice.contours, once.contours) << glyph->name << " " << key;
+      ++layers;
+    }
+  EXPECT_GT(layers, 100u);
 }
 
 }  // namespace

@@ -238,3 +238,53 @@ TEST(SafeWrite, NextSaveRemovesTheSiblingOfAKilledSave) {
   EXPECT_EQ(*read_file(target), "third version");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
+
+namespace quillora {
+namespace {
+
+// Every way below a trusted folder that would lead out of it fails, each
+// function alike, and nothing outside is read or changed.
+TEST(Beneath, NoLinkAndNoDotDotLeadsOut) {
+  TempDir dir;
+  const fs::path root = dir.path() / "root", outside = dir.path() / "outside";
+  fs::create_directories(root / "sub");
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret") << "secret";
+  std::ofstream(root / "sub" / "mine") << "mine";
+  fs::create_directory_symlink(outside, root / "out");
+  fs::create_symlink(outside / "secret", root / "sub" / "link");
+  for (const fs::path relative : {fs::path("out/secret"), fs::path("sub/link"), fs::path("../outside/secret"),
+                                  fs::path("sub/../../outside/secret")}) {
+    auto stream = open_stream_beneath(root, relative, "r+");
+    ASSERT_FALSE(stream) << relative;
+    EXPECT_TRUE(met_a_link(stream.error())) << relative;
+    EXPECT_EQ(read_regular_file_beneath(root, relative, 100).error(), BoundedReadFault::SymbolicLink) << relative;
+  }
+  auto written = write_file_safely_beneath(root, "out/new", "x");
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(met_a_link(written.error()));
+  EXPECT_TRUE(met_a_link(list_regular_files_beneath(root, "out").error()));
+  // A link as the target of a write is replaced, not written through.
+  ASSERT_TRUE(write_file_safely_beneath(root, "sub/link", "replaced"));
+  EXPECT_FALSE(fs::is_symlink(root / "sub" / "link"));
+  EXPECT_EQ(*read_file(outside / "secret"), "secret");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+
+  // Inside, they work as their plain forms do; a listing skips links.
+  auto stream = open_stream_beneath(root, "sub/mine", "a");
+  ASSERT_TRUE(stream);
+  std::fputs("+", *stream);
+  std::fclose(*stream);
+  EXPECT_EQ(*read_regular_file_beneath(root, "sub/mine", 100), "mine+");
+  EXPECT_FALSE(open_stream_beneath(root, "sub/mine", "rw"));
+  EXPECT_EQ(open_stream_beneath(root, "sub", "r").error().code, EISDIR);
+  auto listed = list_regular_files_beneath(root, "sub");
+  ASSERT_TRUE(listed);
+  std::vector<std::string> names;
+  for (const auto& f : *listed) names.push_back(f.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link", "mine"})) << "the replaced link is a file now";
+}
+
+}  // namespace
+}  // namespace quillora

@@ -53,6 +53,43 @@ TEST(AfterEdit, SolvesLiveSeamsOnlyAndLeavesSolvedGlyphsShared) {
   EXPECT_EQ(before.glyphs[0]->layers.at("m01").contours[0].nodes[4].y, 140);
 }
 
+// Passes over a font nothing has moved in since write no glyph, so an undo
+// step holding the font keeps sharing every glyph: a tangent seam whose node
+// lies on a curve lands within a rounding of where it is. A real move is
+// still solved.
+TEST(AfterEdit, AnUnchangedFontIsNeverRewritten) {
+  Font font;
+  for (int g = 0; g < 70; ++g) {
+    Glyph glyph = new_glyph("g" + std::to_string(g));
+    for (int m = 0; m < 3; ++m) glyph.layers["m0" + std::to_string(m + 1)] = four_seam_layer(double(g % 7) + m);
+    font.glyphs.push_back(glyph);
+  }
+  refresh_font_after_edit(font);
+  for (int pass = 0; pass < 3; ++pass) {
+    const Font step = font;
+    refresh_font_after_edit(font);
+    std::size_t rewritten = 0;
+    for (std::size_t g = 0; g < font.glyphs.size(); ++g) rewritten += &*font.glyphs[g] != &*step.glyphs[g];
+    EXPECT_EQ(rewritten, 0u) << "pass " << pass;
+  }
+  // Solving the seam alone leaves the layer as it is too.
+  Layer alone = font.glyphs[3]->layers.at("m02");
+  ASSERT_TRUE(apply_seams(alone, 4, false));
+  EXPECT_EQ(alone.contours, font.glyphs[3]->layers.at("m02").contours);
+
+  // The tangent seam's node pulled 1 unit off its target is put back on it.
+  const Font step = font;
+  edit_glyph(font, 5).layers["m01"].contours[3].nodes[0].y += 1;
+  Layer pulled = font.glyphs[5]->layers.at("m01");
+  ASSERT_TRUE(apply_seams(pulled, 4, false));
+  refresh_font_after_edit(font);
+  EXPECT_NE(&*font.glyphs[5], &*step.glyphs[5]);
+  EXPECT_EQ(font.glyphs[5]->layers.at("m01").contours, pulled.contours);
+  EXPECT_NE(pulled.contours[3].nodes[0], step.glyphs[5]->layers.at("m01").contours[3].nodes[0]);
+  for (std::size_t g = 0; g < font.glyphs.size(); ++g)
+    if (g != 5) EXPECT_EQ(&*font.glyphs[g], &*step.glyphs[g]) << g;
+}
+
 TEST(AfterEdit, StarNodesAreBalancedBeforeTheSeamsAreSolved) {
   Glyph g = new_glyph("b");
   Layer layer;

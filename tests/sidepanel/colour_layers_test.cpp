@@ -62,7 +62,7 @@ class ColourSection : public SidePanel {
       font().palettes = {{{0x4a, 0xde, 0x80, 0xff}}};
       edit_glyph(font(), 0).color_layers = std::move(layers);
     }
-    s().side_panel.edit_tab = 1;
+    s().dock_top_tab[1] = 1;  // the Edit view's Glyph tab
     s().side_panel.open_colour = true;
     frames(2);
   }
@@ -141,7 +141,7 @@ TEST_F(ColourSection, ALayerGlyphNamesItsFirstParentAndOpensIt) {
   edit_glyph(font(), 3).color_layers = {{"A.base", 0}};  // b uses it too, later in glyph order
   s().view = View::Font;
   s().font_view.selection = {1};
-  s().side_panel.font_tab = 0;
+  s().dock_top_tab[0] = 0;  // the Font view's Glyph tab
   frames(2);
   EXPECT_TRUE(drawn("Layer of A \xC2\xB7 Text"));
   click(at("Open A", WidgetRole::Button));
@@ -175,7 +175,7 @@ TEST_F(ColourSection, AddTakesOnlyAnotherGlyphOfTheFont) {
 
 TEST_F(ColourSection, TheFormMakesTheGlyphAColourGlyphAndCancelChangesNothing) {
   use_font({"A"}, {"A"});
-  s().side_panel.edit_tab = 1;
+  s().dock_top_tab[1] = 1;  // the Edit view's Glyph tab
   s().side_panel.open_colour = true;
   frames(2);
   ASSERT_TRUE(font().palettes.empty());

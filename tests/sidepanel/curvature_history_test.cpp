@@ -8,6 +8,7 @@
 #include "app/app_fixture.h"
 #include "app/shell/documents.h"
 #include "app/shell/settings.h"
+#include "app/ui/dock/dock_frame.h"
 #include "app/ui/side_panel/curvature_section.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/shell/undo.h"
@@ -166,13 +167,6 @@ TEST_F(CurvatureSection, ChoicesSaveAtOnceAndASliderWhenItsDragEnds) {
   EXPECT_FLOAT_EQ(saved()->comb_scale, 0.2f);
 }
 
-TEST(LowerDock, HeightFollowsTheColumn) {
-  EXPECT_FLOAT_EQ(lower_dock_height(1000, View::Edit), 440);   // 1000 − 560
-  EXPECT_FLOAT_EQ(lower_dock_height(300, View::Edit), 90);     // 300 − 220 = 80, raised to 90
-  EXPECT_FLOAT_EQ(lower_dock_height(1000, View::Preview), 300);
-  EXPECT_FLOAT_EQ(lower_dock_height(150, View::Edit), 90);
-}
-
 TEST_F(CurvatureSection, HistoryTabOfTheLowerDockReturnsToAState) {
   Layer layer;
   layer.width = 500;
@@ -182,7 +176,7 @@ TEST_F(CurvatureSection, HistoryTabOfTheLowerDockReturnsToAState) {
     record_font_undo_labelled(s(), "Width " + std::to_string(int(w)));
     edit_glyph(*s().font, 0).layers.begin()->second.width = w;
   }
-  auto dock = [&] { frame([&] { side_dock(s()); }, ImVec2(284, 860)); };
+  auto dock = [&] { frame([&] { ui::dock_column(s()); }, ImVec2(284, 860)); };
   auto click = [&](const std::string& label) {
     dock();
     const ImVec2 p = widget_centre(label);
@@ -196,7 +190,7 @@ TEST_F(CurvatureSection, HistoryTabOfTheLowerDockReturnsToAState) {
   EXPECT_TRUE(widget_drawn("Layers"));
   EXPECT_FALSE(widget_drawn("Opened"));
   click("History");
-  EXPECT_EQ(s().side_panel.edit_bottom_tab, 1);
+  EXPECT_EQ(s().dock_bottom_tab[1], 1u);
   EXPECT_TRUE(widget_drawn("2" + nb + "undoable changes · 0" + nb + "redoable"));
   click("Opened");
   EXPECT_TRUE(s().undo.empty());

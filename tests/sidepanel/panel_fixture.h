@@ -6,6 +6,7 @@
 
 #include "app/app_fixture.h"
 #include "app/shell/documents.h"
+#include "app/ui/dock/dock_frame.h"
 #include "app/ui/side_panel/side_panel.h"
 
 namespace quillora {
@@ -50,7 +51,7 @@ class SidePanel : public AppFixture {
   // One frame of the dock's chosen tab. The column is tall enough that the
   // upper dock keeps 860 points or more above the Edit view's lower dock.
   void panel() {
-    frame([&] { ui::side_dock(s()); }, ImVec2(284, 1600));
+    frame([&] { ui::dock_column(s()); }, ImVec2(284, 1600));
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) panel();

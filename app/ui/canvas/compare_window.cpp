@@ -1,4 +1,5 @@
 #include "app/ui/canvas/compare_window.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 
@@ -89,10 +90,9 @@ void compare_window(AppState& s) {
   if (e.active_tab < e.tabs.size() && glyph_index(*s.font, e.tabs[e.active_tab])) glyph = e.tabs[e.active_tab];
   bool open = true, apply = false, cancel = false;
   const bool en = s.lang == Lang::En;
-  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 3),
-                          ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  if (ImGui::Begin((std::string(en ? "Compare with" : "Comparer avec") + "###compare-window").c_str(), &open,
-                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+  if (begin_placed_window(std::string(en ? "Compare with" : "Comparer avec") + "###compare-window", &open,
+                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
+                          {.y_fraction = 1.0f / 3}))
     glyph_pairs_panel(s, glyph, text, apply, cancel);
   ImGui::End();
   if (apply) {

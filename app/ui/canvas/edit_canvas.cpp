@@ -185,7 +185,8 @@ void edit_canvas(AppState& s, Rect available) {
   std::optional<std::size_t> edited;
   CanvasContext c = app_canvas_context(s, edited);
   c.svg_import = &s.svg_import;
-  const CanvasInput in = input_snapshot(hovered);
+  CanvasInput in = input_snapshot(hovered);
+  in.events.insert(in.events.end(), s.frame_touches.begin(), s.frame_touches.end());
   const CanvasFrame f = canvas_frame(c, in, available);
   if (c.clipboard_out) ImGui::SetClipboardText(c.clipboard_out->c_str());
   if (f.hovered) {

@@ -1,4 +1,5 @@
 #include "app/ui/canvas/guide_editor.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,7 +206,6 @@ void guide_editor_popup(AppState& s, CanvasContext& c, const CanvasFrame& f) {
   panel.lang = c.lang;
   const Point2 corner = guide_editor_corner(guide->angle, f.view.to_screen(guide->x, guide->y), f.area);
   const Palette& p = s.palette;
-  ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(p.panel_alt));
   ImGui::PushStyleColor(ImGuiCol_Border, packed(p.dim_line));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
@@ -215,7 +215,7 @@ void guide_editor_popup(AppState& s, CanvasContext& c, const CanvasFrame& f) {
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoFocusOnAppearing;
-  if (ImGui::Begin(id.c_str(), nullptr, flags)) {
+  if (begin_placed_window(id, nullptr, flags, {.at = corner, .pivot = {0, 0}, .every_frame = true})) {
     ImGui::Dummy(ImVec2(kPanelWidth, 0));
     guide_editor_body(p, panel);
   }

@@ -1,4 +1,5 @@
 #include "app/ui/canvas/tool_options.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -431,7 +432,7 @@ void select_group(AppState& s, const SettingsWriter& write) {
     } else {
       if (rail_button_30(s, IconKind::AlignLeft, tool_tr(s, "Aligner et répartir", "Align and distribute")).clicked)
         ImGui::OpenPopup("align-menu");
-      if (ImGui::BeginPopup("align-menu")) {
+      if (begin_placed_popup("align-menu")) {
         ImGui::NewLine();
         align_buttons(s, on_curve, three, mode);
         ImGui::EndPopup();
@@ -796,8 +797,7 @@ void snap_options(AppState& s, const SettingsWriter& write) {
   same_row();
   if (rail_button_30(s, IconKind::ChevronDown, tool_tr(s, "Cibles de l’aimant", "Snap targets")).clicked)
     ImGui::OpenPopup("snap-targets");
-  ImGui::SetNextWindowSizeConstraints(ImVec2(240, 0), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::BeginPopup("snap-targets")) {
+  if (begin_placed_popup("snap-targets", {.min_width = 240})) {
     const Palette& p = s.palette;
     changed |= check_box(p, tool_tr(s, "Métriques (hauteurs, approches, chasse)", "Metrics (heights, sidebearings, width)"),
                          st.snap_metrics)

@@ -1,4 +1,5 @@
 #include "app/ui/dialogs/handwritten_font.h"
+#include "app/ui/placement.h"
 
 #include <imgui.h>
 
@@ -75,9 +76,9 @@ void new_handwritten_font_dialog(AppState& s) {
   if (l == Lang::En && h.family == "Manuscrite") h.family = "Handwritten";
   bool open = true;
   bool create = false;
-  ImGui::SetNextWindowSize(ImVec2(360, 0), ImGuiCond_Always);
   const std::string title = tr(l, "Nouvelle fonte manuscrite", "New handwritten font") + "###handwritten-font";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize)) {
+  if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = 360, .max_width = 360})) {
     ImGui::PushItemWidth(340);
     tinted_label_info(p.text_muted, tr(l, "Famille", "Family"));
     text_field(p, "family", tr(l, "Famille", "Family"), h.family, "", proportional(kBodyTextSize), 340);

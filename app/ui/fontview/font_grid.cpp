@@ -1,4 +1,5 @@
 #include "app/ui/fontview/font_grid.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "app/fontview/shell_link.h"
 #include "app/fontview/visible.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/fontview/font_view_options.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "glyphdata/charsets.h"
@@ -259,7 +261,7 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
 
 // The shared context menu of a cell or a row.
 void cell_menu(AppState& s, CellReport& report) {
-  if (!ImGui::BeginPopup("fv-cell-menu")) return;
+  if (!begin_placed_popup("fv-cell-menu")) return;
   const Palette& p = s.palette;
   const size_t g = s.font_view.menu_glyph.value_or(0);
   const bool known = s.font_view.menu_glyph && g < s.font->glyphs.size();
@@ -937,57 +939,9 @@ void font_grid(AppState& s) {
 }
 
 void font_view_body(AppState& s) {
-  const Palette& p = s.palette;
-  const bool english = en(s);
-  FontViewState& v = s.font_view;
-  // The options bar: search, grid or list, cell size, selection count, Add glyphs.
+  // The options bar.
   ImGui::SetCursorPos(ImVec2(10, 6));
-  ImGui::PushFont(interface_font(proportional(kBodyTextSize)));
-  ImGui::SetNextItemWidth(220);
-  ImGui::InputTextWithHint("##fv-search", english ? "Name or character" : "Nom ou caractère", &v.search);
-  ImGui::PopFont();
-  record_item(WidgetRole::TextField, english ? "Search glyphs" : "Rechercher des glyphes",
-              rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::GetItemID(), std::nullopt,
-              ImGui::IsItemHovered(), ImGui::IsItemActive());
-  ImGui::SameLine(0, 12);
-  if (choice_button(p, english ? "Grid" : "Grille", !s.settings.font_list).clicked && s.settings.font_list) {
-    s.settings.font_list = false;
-    save_settings(s.settings);
-  }
-  ImGui::SameLine(0, 4);
-  if (choice_button(p, english ? "List" : "Liste", s.settings.font_list).clicked && !s.settings.font_list) {
-    s.settings.font_list = true;
-    v.cell_edit.reset();
-    save_settings(s.settings);
-  }
-  if (s.settings.font_list) {
-    ImGui::SameLine(0, 12);
-    if (text_button(p, english ? "Columns" : "Colonnes").clicked) ImGui::OpenPopup("fv-columns");
-    if (ImGui::BeginPopup("fv-columns")) {
-      columns_menu(s, s.lang);
-      ImGui::EndPopup();
-    }
-  }
-  if (!s.settings.font_list) {
-    ImGui::SameLine(0, 12);
-    muted_label(p, english ? "Size" : "Taille");
-    ImGui::SameLine(0, 6);
-    ImGui::SetNextItemWidth(120);
-    float cell = s.settings.cell;
-    if (ImGui::SliderFloat("##fv-size", &cell, 40, 200, "%.0f")) s.settings.cell = std::round(cell);
-    if (ImGui::IsItemDeactivatedAfterEdit()) save_settings(s.settings);
-  }
-  const size_t count = selected_glyph_list(v.selection, s.font ? s.font->glyphs.size() : 0).size();
-  if (count > 0) {
-    ImGui::SameLine(0, 12);
-    muted_label(p, counted(count, {"sélectionné", "selected"}, {"sélectionnés", "selected"}, english));
-  }
-  ImGui::SameLine(0, 12);
-  if (text_button(p, english ? "Add glyphs…" : "Ajouter des glyphes…").clicked) v.add_glyphs_open = true;
-  if (s.font) {
-    ImGui::SameLine(0, 16);
-    font_summary_line(font_summary_text(*s.font, s.current_master, s.lang), p.text_muted);
-  }
+  font_view_options(s);
   ImGui::SetCursorPos(ImVec2(0, 40));
   ImGui::BeginChild("fv-body", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   font_grid(s);
@@ -1047,12 +1001,10 @@ void add_glyphs_dialog(AppState& s) {
   std::optional<std::vector<GlyphSpec>> pending;
   const Language* chosen = nullptr;
   bool open = true;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(460, 0), ImVec2(460, FLT_MAX));
   const std::string title = std::string(english ? "Add glyphs" : "Ajouter des glyphes") + "###fv-add-glyphs";
-  if (ImGui::Begin(title.c_str(), &open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, &open,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = 460, .max_width = 460})) {
     section_heading(p, english ? "Character sets" : "Jeux de caractères");
     const float right = ImGui::GetWindowContentRegionMax().x;
     for (size_t i = 0; i < std::size(sets); ++i) {

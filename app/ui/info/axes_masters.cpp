@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/ui/dock/lent_rows.h"
 #include "app/commands/commands.h"
 #include "app/shell/saving.h"
 #include "app/ui/info/font_info.h"
@@ -318,13 +319,7 @@ void vertical_metrics_section(AppState& s) {
                       "Other open styles of the family, taken into account: ") + names);
   }
   vertical_space(4);
-  small_coloured_label(tr(l, "interligne visé", "target line height"), p.text_muted);
-  ImGui::SameLine(0, 6);
-  double factor = s.font_info.target_line_height > 0 ? s.font_info.target_line_height : 1.25;
-  factor = std::clamp(factor, 1.0, 2.0);
-  NumberStyle style{0.01f, 1.0, 2.0, "%.2f em"};
-  if (number_field("target-line-height", tr(l, "interligne visé", "target line height"), factor, 120, style).changed)
-    s.font_info.target_line_height = factor;
+  target_line_height_field(l, p.text_muted, s.font_info.target_line_height);
   const bool warns = analysis_warns(*report);
   small_coloured_label(vertical_metrics_check(*s.font, *report, l), warns ? p.warning : p.text);
   const bool applied = analysis_applied(*report);

@@ -1,6 +1,7 @@
 // The frame of the Font info window, its tab row, the names tab, the
 // instances tab, the features tab, the colours tab and the font card.
 #include "app/ui/info/font_info.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 
@@ -320,11 +321,10 @@ void features_tab(AppState& s) {
 void open_font_info_window(AppState& s) {
   if (!s.font_info.open || !s.font) return;
   const Lang l = s.lang;
-  ImGui::SetNextWindowSize(ImVec2(720, 560), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(620, 200), ImVec2(FLT_MAX, FLT_MAX));
   bool open = true;
   const std::string title = tr(l, "Infos de fonte", "Font info") + "###font-info";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse)) {
+  if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
+                          {.width = 720, .height = 560, .min_width = 620, .min_height = 200})) {
     // Widget identities carry the document: no focus or typing crosses a switch.
     ImGui::PushID(static_cast<int>(s.id));
     font_info_tab_row(s);

@@ -108,7 +108,10 @@ void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteVie
         job.error = got.value->error();
       }
     }
-    if (got.status != ReceiveStatus::Empty) job.running.reset();
+    if (got.status != ReceiveStatus::Empty) {
+      job.running.reset();
+      job.worker.reset();
+    }
   }
   if (!font || job.running || (job.result_ready && job.result_generation == generation)) return;
   const auto& program = lookup.program();
@@ -118,7 +121,8 @@ void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteVie
   AutohintRun run{.search = AutohinterSearch{.program_folder = std::nullopt, .path_env = "", .fixed = {*program}},
                   .time_limit = limit};
   auto [sender, receiver] = make_channel<Result<Bytes>>();
-  if (!start_hint_worker(Bytes(font->begin(), font->end()), std::move(sender), std::move(run))) return;
+  job.worker = HintWorker::start(Bytes(font->begin(), font->end()), std::move(sender), std::move(run));
+  if (!job.worker) return;
   job.running = std::move(receiver);
   job.running_generation = generation;
 }

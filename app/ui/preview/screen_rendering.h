@@ -20,6 +20,7 @@
 #include "binary/shaping.h"
 #include "build/autohint.h"
 #include "base/result.h"
+#include "app/jobs/background_jobs.h"
 #include "app/shell/geometry.h"
 #include "platform/channel.h"
 
@@ -56,6 +57,9 @@ class AutohinterLookup {
 // The hint job of the panel and its last result.
 struct HintJob {
   std::optional<Receiver<Result<Bytes>>> running;
+  // The thread of the running job, ended and joined when the job's result is
+  // taken or the state goes (at the end of the program).
+  std::unique_ptr<HintWorker> worker;
   uint64_t running_generation = 0;
   bool result_ready = false;
   uint64_t result_generation = 0;

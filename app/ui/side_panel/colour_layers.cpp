@@ -2,6 +2,7 @@
 // lists and context menus, the action row, the monochrome fallback, the line
 // of a layer glyph, and the colour-glyph form of a monochrome glyph.
 #include "app/ui/side_panel/colour_layers.h"
+#include "app/ui/placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,7 +268,7 @@ void action_row(AppState& s, std::size_t glyph, const ContourSelection& selectio
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   if (styled_button({tr(l, "+ Calque", "+ Layer"), p.text_strong}, Rgba{0, 0, 0, 0}, p.border, p.hover).clicked)
     ImGui::OpenPopup("add-colour-layer");
-  if (ImGui::BeginPopup("add-colour-layer")) {
+  if (begin_placed_popup("add-colour-layer")) {
     if (text_button(p, tr(l, "Nouveau glyphe vide", "New empty glyph")).clicked) {
       colour_step(s, layer_label, [&](Font& f) {
         ensure_palette_color(f);
@@ -437,18 +438,22 @@ void colour_glyph_form(AppState& s, std::size_t glyph, const ContourSelection& s
             sp.fallback_as_components, 12.5f);
   const Rgba hover = scaled_colour(p.accent, 0.85);
   if (styled_button({tr(l, "Créer", "Create"), p.on_accent}, p.accent, p.accent, hover).clicked) {
-    record_font_undo_labelled(s, tr(l, "Couleur", "Colour"));
-    auto made = make_color_glyph(*s.font, glyph, selection, sp.fallback_as_components);
+    // Made on a copy: the step is recorded only once the glyph is made, so a
+    // refusal leaves the history, the redo list and the font as they were.
+    Font made_font = *s.font;
+    auto made = make_color_glyph(made_font, glyph, selection, sp.fallback_as_components);
+    sp.color_glyph_form_open = false;
     if (!made) {
       s.status_text = made.error();
     } else {
+      record_font_undo_labelled(s, tr(l, "Couleur", "Colour"));
+      *s.font = std::move(made_font);
       s.status_text = name + tr(l, "\xC2\xA0: glyphe couleur, ", ": colour glyph, ") + made->first + " + " +
                       made->second;
       clear_node_selection(s.editor);
+      mark_font_edited(s);
+      touch(s);
     }
-    sp.color_glyph_form_open = false;
-    mark_font_edited(s);
-    touch(s);
   }
   ImGui::SameLine(0, 6);
   if (text_button(p, tr(l, "Annuler", "Cancel")).clicked) sp.color_glyph_form_open = false;

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/ui/dock/lent_rows.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "app/fontview/visible.h"
@@ -36,12 +37,9 @@ float field_width(int n) {
   return std::max(w, 40.0f);
 }
 
-// One number row: label column, then the field; the field's response.
-Response number_row(AppState& s, std::string_view id, std::string_view label, double& value, float width) {
-  const int label_index = form_row(s.palette, label, kLabelColumn);
-  Response r = number_field(id, label, value, width);
-  if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
-  return r;
+// One number row: label column, then the field.
+Response number_row(AppState& s, std::string_view label, double& value, float width) {
+  return labelled_number_field(s.palette, label, value, 1, width);
 }
 
 void lsb_changed(AppState& s, std::size_t g, const std::string& key, double v) {
@@ -122,14 +120,14 @@ void metrics_rows(AppState& s, std::size_t g, const Layer& shown, const std::str
   const float w2 = field_width(2);
   if (bounds) {
     double lsb = std::round(bounds->x_min);
-    Response r = number_row(s, "lsb", tr(l, "Gauche", "Left"), lsb, w2);
+    Response r = number_row(s, tr(l, "Gauche", "Left"), lsb, w2);
     record_field_undo(s, r.id, r, g, key, tr(l, "Approche gauche", "Left sidebearing"));
     if (r.changed) lsb_changed(s, g, key, lsb);
     release_field_undo(s, r);
     ImGui::SameLine();
   }
   double width = shown.width;
-  Response r = number_row(s, "width", tr(l, "Chasse", "Width"), width, w2);
+  Response r = number_row(s, tr(l, "Chasse", "Width"), width, w2);
   record_field_undo(s, r.id, r, g, key, tr(l, "Chasse", "Width"));
   if (r.changed)
     if (Layer* layer = stored_layer(s, g, key)) {
@@ -139,7 +137,7 @@ void metrics_rows(AppState& s, std::size_t g, const Layer& shown, const std::str
   release_field_undo(s, r);
   if (bounds) {
     double rsb = std::round(shown.width - bounds->x_max);
-    Response rr = number_row(s, "rsb", tr(l, "Droite", "Right"), rsb, w2);
+    Response rr = number_row(s, tr(l, "Droite", "Right"), rsb, w2);
     record_field_undo(s, rr.id, rr, g, key, tr(l, "Approche droite", "Right sidebearing"));
     if (rr.changed) rsb_changed(s, g, key, rsb);
     release_field_undo(s, rr);

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/ui/dock/lent_rows.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
@@ -58,8 +59,10 @@ float proof_panels(AppState& s, Rect area) {
   const float room = std::max(area.height() - 100, kProofRowsMin);
   float height = proof_rows_height(memory->GetFloat(key, s.settings.witness_h), room);
   const Rect rows{area.min, {area.max.x, area.min.y + height}};
+  bool repaint = false;
+  const bool was_shown = s.settings.show_witness, had_table = s.settings.witness_table;
   strip(p, "proof-rows", rows, kGrip, [&] {
-    muted_label(p, tr(l, "Témoins", "Proofs"));
+    proof_band_header(p, l, s.settings.show_witness, s.settings.witness_table, repaint);
     note_paragraph(p, tr(l, "Les lignes de témoins autour du glyphe en cours ne sont pas encore disponibles.",
                          "The proof rows around the current glyph are not available yet."));
   });
@@ -69,7 +72,9 @@ float proof_panels(AppState& s, Rect area) {
   if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
   if (ImGui::IsItemActive()) height = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
   memory->SetFloat(key, height);
-  if (keep_proof_rows_height(s.settings, height)) save_settings(s.settings);
+  const bool switched = s.settings.show_witness != was_shown || s.settings.witness_table != had_table;
+  if (keep_proof_rows_height(s.settings, height) || switched) save_settings(s.settings);
+  if (repaint && s.gui) s.gui->request_repaint();
   float used = height;
   if (s.settings.witness_table) {
     const Rect table{{area.min.x, area.min.y + used}, {area.max.x, area.min.y + used + kProofTableHeight}};

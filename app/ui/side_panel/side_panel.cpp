@@ -1,5 +1,4 @@
 #include "app/ui/side_panel/side_panel.h"
-#include "app/ui/info/font_info.h"
 
 #include <algorithm>
 
@@ -100,11 +99,6 @@ void empty_state_note(AppState& s, bool glyph_tab) {
 bool font_has_colour(const Font& f) {
   if (!f.palettes.empty()) return true;
   return std::any_of(f.glyphs.begin(), f.glyphs.end(), [](const GlyphHandle& g) { return !g->color_layers.empty(); });
-}
-
-// A tab of the dock's plain tab row.
-bool dock_tab(const Palette& p, std::string_view text, bool selected) {
-  return choice_button(p, text, selected).clicked;
 }
 
 }  // namespace
@@ -228,33 +222,6 @@ void multi_glyph_panel(AppState& s) {
   }
   components_section(s, g);
   anchors_section(s, g);
-}
-
-void side_dock(AppState& s) {
-  if (!s.font) return;
-  const Palette& p = s.palette;
-  const Lang l = s.lang;
-  const bool edit = s.view == View::Edit;
-  if (!edit && s.view != View::Font) return;
-  int& tab = edit ? s.side_panel.edit_tab : s.side_panel.font_tab;
-  const float lower = edit ? lower_dock_height(ImGui::GetContentRegionAvail().y, s.view) : 0;
-  ImGui::SetCursorPos(ImVec2(8, 8));
-  const std::string first = edit ? tr(l, "Propriétés", "Properties") : tr(l, "Glyphe", "Glyph");
-  const std::string second = edit ? tr(l, "Glyphe", "Glyph") : tr(l, "Infos de fonte", "Font info");
-  if (dock_tab(p, first, tab == 0)) tab = 0;
-  ImGui::SameLine(0, 4);
-  if (dock_tab(p, second, tab == 1)) tab = 1;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-  ImGui::BeginChild("dock-tab-body", ImVec2(0, -lower), false, ImGuiWindowFlags_NoBackground);
-  if (edit && tab == 0) glyph_side_panel(s);
-  else if (edit || tab == 0) multi_glyph_panel(s);
-  else {
-    BodyFrame frame;
-    font_card(s);
-  }
-  ImGui::EndChild();
-  if (edit) edit_lower_dock(s);
-  ImGui::PopStyleVar();
 }
 
 }  // namespace quillora::ui

@@ -1,9 +1,8 @@
 #pragma once
 // The glyph inspector of the dock: the "Propriétés" / "Properties" tab of the
 // Edit view (the edited layer of the active glyph, as a column of sections)
-// and the "Glyphe" / "Glyph" tab (the target glyph or glyphs), with the plain
-// tab row that hosts them in the right dock, and the texts and readings the
-// sections share.
+// and the "Glyphe" / "Glyph" tab (the target glyph or glyphs), and the texts
+// and readings the sections share.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -29,15 +28,9 @@ namespace ui {
 
 struct Palette;
 
-// The dock's tab row and the body of the chosen tab.
-void side_dock(AppState& state);
+// The dock's "Propriétés" / "Properties" and "Glyphe" / "Glyph" tabs.
 void glyph_side_panel(AppState& state);
 void multi_glyph_panel(AppState& state);
-// The Edit view's lower dock ("Calques" / "Layers", "Historique" / "History")
-// and its height in a dock column that many points high.
-void edit_lower_dock(AppState& state);
-float lower_dock_height(float column_height, View view);
-
 // The explanatory paragraph that ends the list of canvas layers.
 void canvas_layers_hint(const Palette& palette, Lang lang);
 // The Edit view's "Calques" / "Layers" tab: each display layer of the canvas
@@ -51,7 +44,7 @@ void columns_menu(AppState& state, Lang lang);
 void crash_report_row(const Palette& palette, const CrashReportEntry& entry);
 void crash_report_rows(const Palette& palette, const std::vector<CrashReportEntry>& entries);
 // The font's summary in the Font view's top bar, drawn only when more than
-// 40 points are left.
+// 40 points are left, on one line cut to fit.
 void font_summary_line(const std::string& text, Rgba colour);
 
 // The proof strips of the Edit view at the top of `area`, while proofs are

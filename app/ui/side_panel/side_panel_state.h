@@ -68,15 +68,6 @@ struct SidePanelState {
   bool color_glyph_form_open = false;
   std::string existing_layer_name;
   bool fallback_as_components = false;
-
-  // The dock's tab in the Edit view (0 Properties, 1 Glyph) and in the Font
-  // view (0 Glyph, 1 Font info).
-  int edit_tab = 0;
-  int font_tab = 0;
-  // The Edit view's lower dock: 0 Layers, 1 History.
-  int edit_bottom_tab = 0;
-  // The Font view's lower dock: 0 Categories.
-  int font_bottom_tab = 0;
 };
 
 // Records the layer undo step of a value field at most once per continuous

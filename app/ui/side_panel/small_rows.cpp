@@ -70,7 +70,12 @@ void crash_report_rows(const Palette& p, const std::vector<CrashReportEntry>& en
 }
 
 void font_summary_line(const std::string& text, Rgba colour) {
-  if (ImGui::GetContentRegionAvail().x > 40) coloured_label(proportional(11), colour, text);
+  const float room = ImGui::GetContentRegionAvail().x;
+  if (room <= 40) return;
+  // One line: cut to the room left, the whole line in the tooltip.
+  const ElidedText shown = elide_to_width(proportional(11), text, room);
+  const Response r = coloured_label(proportional(11), colour, shown.text);
+  if (shown.cut && r.hovered) ImGui::SetTooltip("%s", text.c_str());
 }
 
 namespace {

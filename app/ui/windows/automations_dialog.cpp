@@ -1,4 +1,5 @@
 #include "app/ui/windows/automations_dialog.h"
+#include "app/ui/placement.h"
 
 #include <imgui.h>
 
@@ -15,12 +16,10 @@ void automations_dialog(AppState& s) {
   const AutomationKind kind = *a.kind;
   bool open = true;
   AutomationRequests requests;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(360, 0), ImVec2(360, FLT_MAX));
   const std::string title = automation_title(kind, en) + "###automations";
-  if (ImGui::Begin(title.c_str(), &open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
+  if (begin_placed_window(title, &open,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = 360, .max_width = 360}))
     requests = automation_settings_body(s);
   ImGui::End();
   if (!open) a.kind.reset();

@@ -1,4 +1,5 @@
 #include "app/ui/windows/export_window.h"
+#include "app/ui/placement.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -21,11 +22,9 @@ void export_window(AppState& s) {
   auto t = [en](const char* fr, const char* e) { return en ? e : fr; };
   const bool possible = export_variable_possible(*s.font);
   bool open = true;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Appearing);
   const std::string title = std::string(t("Exporter", "Export")) + "###export-window";
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.width = 460})) {
     ImGui::BeginDisabled(x.running());
     ImGui::BeginDisabled(!possible);
     check_box(p, t("Fonte variable (un seul fichier TTF)", "Variable font (single TTF file)"), x.variable);

@@ -1,4 +1,5 @@
 #include "app/ui/windows/paste_svg_window.h"
+#include "app/ui/placement.h"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -22,12 +23,10 @@ void paste_svg_window(AppState& s) {
       doc, mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units, svg_reference_height(s, mode));
   const size_t n = shown.contours.size();
   bool open = true, paste = false, cancel = false;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(340, 0), ImVec2(340, FLT_MAX));
   const std::string title = std::string(t("Coller un SVG", "Paste an SVG")) + "###paste-svg";
-  if (ImGui::Begin(title.c_str(), &open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (begin_placed_window(title, &open,
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
+                          {.min_width = 340, .max_width = 340})) {
     const bool singular = en ? n == 1 : n <= 1;
     const quillora::Rect b = doc.bounds;
     tinted_label_info(p.text, fmt::format("{}{} {} {} · {}", s.svg_import->source, name_separator(s.lang), n,

@@ -121,11 +121,14 @@ void assemble_feature_code(Font& font, AutoFeatureCache& cache) {
   });
 }
 
-std::optional<std::string> check_feature_code(std::string_view text) {
-  if (trimmed(text).empty() || has_include(text)) return std::nullopt;
-  const auto parsed = compiler::fea::parse_feature_text(text);
+namespace {
+
+// The first error of a parse, located in the main text as one French line;
+// nothing for a parse without error or with its first error in another file.
+std::optional<std::string> located_error(std::string_view text, const compiler::fea::ParseResult& parsed,
+                                         std::string_view main_file) {
   const compiler::fea::Diagnostic* error = compiler::fea::first_error(parsed.diagnostics);
-  if (!error) return std::nullopt;
+  if (!error || error->file != main_file) return std::nullopt;
   const std::size_t offset = std::min<std::size_t>(error->range.begin, text.size());
   const std::size_t k = static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
   std::string_view line;
@@ -142,6 +145,30 @@ std::optional<std::string> check_feature_code(std::string_view text) {
   line = trimmed(line);
   if (line.empty()) return fmt::format("ligne {} : {}", k + 1, error->message);
   return fmt::format("ligne {} : {} — « {} »", k + 1, error->message, line);
+}
+
+}  // namespace
+
+std::optional<std::string> check_feature_code(std::string_view text) {
+  if (trimmed(text).empty() || has_include(text)) return std::nullopt;
+  constexpr std::string_view kMain = "features.fea";
+  return located_error(text, compiler::fea::parse_feature_text(text, std::string(kMain)), kMain);
+}
+
+std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
+                                                  std::string_view refusal) {
+  if (!has_include(text)) return std::nullopt;
+  const std::string main_file = "features.fea";
+  const compiler::fea::SourceResolver main = compiler::fea::single_text_resolver(main_file, std::string(text));
+  const compiler::fea::SourceResolver folder =
+      include_root.empty() ? compiler::fea::SourceResolver() : compiler::fea::folder_resolver(include_root.string());
+  const std::string refused(refusal);
+  const auto resolver = [&](const std::string& wanted, const std::string& from) -> compiler::fea::ResolvedSource {
+    if (from.empty()) return main(wanted, from);
+    if (!folder) return {false, {}, refused};
+    return folder(wanted, from);
+  };
+  return located_error(text, compiler::fea::parse_feature_file(main_file, resolver), main_file);
 }
 
 }  // namespace quillora

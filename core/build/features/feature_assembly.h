@@ -2,6 +2,7 @@
 // The layout of a font's feature code: the generated collisions block and the
 // automatic block, each between its marker lines, in front of the user's own
 // code; and the parse check that locates the first error of a text.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,10 @@ std::string user_feature_code(const Font& font);
 // message — « line »"), or nothing when the text parses, is blank or includes
 // other files (left to the compiler). Parses only: no glyph is looked up.
 std::optional<std::string> check_feature_code(std::string_view text);
+// The same for a text that includes other files, read below `include_root`
+// as the build reads them (none when it is empty: each include then fails for
+// `refusal`); an error inside an included file gives nothing.
+std::optional<std::string> check_feature_includes(std::string_view text, const std::filesystem::path& include_root,
+                                                  std::string_view refusal);
 
 }  // namespace quillora

@@ -42,6 +42,14 @@ using ComponentAlignmentTable =
 void collect_component_alignment(const glyphs::PlistValue& glyph, ComponentAlignmentTable& table);
 Layer convert_glyphs_layer(const glyphs::SourceLayer& layer);
 
+// Every composite layer without an anchor of some name takes it from its
+// components, as Glyphs shows them: the anchors of its base components moved
+// by their transforms (numbered "_1", "_2", … when several bases carry one,
+// as in ligatures), the base's anchor replaced by a mark component's own
+// where the mark pairs it with a "_" anchor. Anchors the layer draws itself
+// stay. Components are completed first.
+void propagate_component_anchors(Font& font);
+
 std::string quote_glyphs_string(std::string_view text);
 std::string format_glyphs_number(double value);
 std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes);

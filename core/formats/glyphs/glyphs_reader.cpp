@@ -1,12 +1,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <map>
+#include <optional>
 
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_source.h"
+#include "glyphdata/glyph_names.h"
 #include "model/align.h"
 #include "model/glyph_set.h"
 #include "model/location.h"
+#include "model/outline.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -75,6 +80,207 @@ void apply_alignment(const ComponentAlignmentTable& table, const std::string& gl
   for (size_t i = 0; i < layer.components.size(); ++i) layer.components[i].aligned = it->second[i].second;
 }
 
+// The user-to-design map of axis `a`, (user, design) pairs rising in user;
+// empty when user and design values agree. The file's axis mappings come
+// first; else the masters' axis locations when every master gives them; else,
+// for weight and width, each exported instance's weight or width class at its
+// design value, when some instance states one.
+std::vector<std::pair<double, double>> user_design_map(const SourceFont& src, size_t a) {
+  const SourceAxis& axis = src.axes[a];
+  if (auto it = src.axis_mappings.find(axis.tag); it != src.axis_mappings.end()) return it->second;
+  std::map<double, double> map;
+  auto design_of = [a](const std::vector<double>& values) -> std::optional<double> {
+    if (a >= values.size() || !std::isfinite(values[a])) return std::nullopt;
+    return values[a];
+  };
+  const bool located = std::all_of(src.masters.begin(), src.masters.end(),
+                                   [](const SourceMaster& m) { return !m.axis_locations.empty(); });
+  if (located) {
+    for (const SourceMaster& m : src.masters) {
+      auto design = design_of(m.axis_values);
+      if (!design) continue;
+      auto user = m.axis_locations.find(axis.name);
+      map.insert_or_assign(user == m.axis_locations.end() ? *design : user->second, *design);
+    }
+  } else if (axis.tag == "wght" || axis.tag == "wdth") {
+    const bool weight = axis.tag == "wght";
+    auto stated = [weight](const SourceInstance& i) { return weight ? i.weight_class : i.width_class; };
+    auto exported = [](const SourceInstance& i) { return i.active && !i.variable; };
+    const bool any = std::any_of(src.instances.begin(), src.instances.end(),
+                                 [&](const SourceInstance& i) { return exported(i) && stated(i); });
+    if (any)
+      for (const SourceInstance& i : src.instances) {
+        auto design = design_of(i.axis_values);
+        if (!exported(i) || !design) continue;
+        map.insert_or_assign(stated(i).value_or(weight ? 400.0 : 100.0), *design);
+      }
+  }
+  std::vector<std::pair<double, double>> pairs(map.begin(), map.end());
+  if (std::all_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.first == p.second; })) return {};
+  return pairs;
+}
+
+struct GlyphsCategory {
+  std::string category, subcategory;
+};
+
+// The Glyphs category and subcategory: those the file states, else those its
+// name or code point gives.
+GlyphsCategory glyphs_category(const SourceGlyph& source, const Glyph& glyph) {
+  const std::string_view name = glyph.name;
+  const std::string_view stem = name.substr(0, name.find('.'));
+  std::optional<uint32_t> cp;
+  if (!glyph.unicodes.empty()) cp = glyph.unicodes.front();
+  else if (!stem.empty()) cp = char_of_glyph_name(stem);
+  std::string category = source.category.value_or(""), subcategory = source.subcategory.value_or("");
+  if (category.empty() || subcategory.empty()) {
+    std::string derived_category, derived_sub;
+    const bool comb = !cp && stem.size() > 4 && stem.ends_with("comb");
+    if ((cp && unicode::is_mark(*cp)) || comb) {
+      derived_category = "Mark";
+      derived_sub = cp && unicode::general_category_code(unicode::general_category(*cp)) == std::string_view("Mc")
+                        ? "Spacing Combining"
+                        : "Nonspacing";
+    } else if (!stem.empty() && stem.front() != '_' && stem.find('_') != std::string_view::npos) {
+      derived_sub = "Ligature";
+    }
+    if (category.empty()) category = derived_category;
+    if (subcategory.empty()) subcategory = derived_sub;
+  }
+  return {category, subcategory};
+}
+
+// The glyph's class in the compiled font from its Glyphs category and
+// subcategory: marks are nonspacing or spacing-combining marks; ligatures and
+// bases carry an anchor that marks attach to (one not beginning with "_");
+// other glyphs get no class.
+std::string opentype_category(const GlyphsCategory& kind, const Layer* layer) {
+  const auto& [category, subcategory] = kind;
+  const bool attaching = layer && std::any_of(layer->anchors.begin(), layer->anchors.end(), [](const Anchor& a) {
+                           return !a.name.empty() && a.name.front() != '_';
+                         });
+  if (subcategory == "Ligature" && attaching) return "ligature";
+  if (category == "Mark" && (subcategory == "Nonspacing" || subcategory == "Spacing Combining")) return "mark";
+  if (attaching) return "base";
+  return {};
+}
+
+// A map that leaves masters outside its design range is carried on at each
+// end with the end's offset, so that no master is pressed onto another.
+void cover_masters(std::vector<std::pair<double, double>>& map, double lo, double hi) {
+  if (map.empty()) return;
+  auto [first, last] = std::minmax_element(map.begin(), map.end(),
+                                            [](const auto& x, const auto& y) { return x.second < y.second; });
+  const auto low = *first, high = *last;
+  if (lo < low.second) map.emplace_back(lo + (low.first - low.second), lo);
+  if (hi > high.second) map.emplace_back(hi + (high.first - high.second), hi);
+  std::sort(map.begin(), map.end());
+}
+
+// Anchors of composites as the Glyphs format sees them: a composite that does
+// not draw an anchor of its own takes it from its components, so that marks
+// stack on an "adotbelow" as they would on its "a".
+
+// Deeper component chains than this are left as they are.
+constexpr int kMaxPropagationDepth = 32;
+
+bool is_mark_layer(const Layer& layer) {
+  return std::any_of(layer.anchors.begin(), layer.anchors.end(),
+                     [](const Anchor& a) { return !a.name.empty() && a.name.front() == '_'; });
+}
+
+// A ligature built of marks only ("_part_part" is a piece, not a ligature).
+bool is_ligature_name(std::string_view name) {
+  return !name.empty() && name.front() != '_' && name.find('_') != std::string_view::npos;
+}
+
+struct Propagation {
+  Font& font;
+  std::string key;  // the layer key being completed
+  std::set<std::size_t> done;
+
+  // The component's layer that stands for the key: its own, else (for an
+  // intermediate layer it lacks) the one of the master nearest to the key.
+  const Layer* component_layer(std::size_t glyph) const {
+    const Glyph& g = *font.glyphs[glyph];
+    if (auto it = g.layers.find(key); it != g.layers.end()) return &it->second;
+    auto location = parse_location_key(key);
+    if (!location) return nullptr;
+    auto it = g.layers.find(nearest_master(font, *location).id);
+    return it == g.layers.end() ? nullptr : &it->second;
+  }
+
+  void run(std::size_t glyph, int depth) {
+    if (!done.insert(glyph).second || depth > kMaxPropagationDepth) return;
+    auto own = font.glyphs[glyph]->layers.find(key);
+    if (own == font.glyphs[glyph]->layers.end() || own->second.components.empty()) return;
+    const Layer& layer = own->second;
+    struct Part {
+      const Component* component;
+      const Layer* layer;
+    };
+    std::vector<Part> bases, marks;
+    std::set<std::string> names;
+    for (const Component& c : layer.components) {
+      auto index = glyph_index(font, c.base);
+      if (!index) continue;
+      run(*index, depth + 1);
+      const Layer* l = component_layer(*index);
+      if (!l) continue;
+      if (is_mark_layer(*l)) {
+        marks.push_back({&c, l});
+      } else {
+        bases.push_back({&c, l});
+        for (const Anchor& a : l->anchors) names.insert(a.name);
+      }
+    }
+    // A ligature made of marks alone: the piece nearest the origin is its base.
+    if (bases.empty() && !marks.empty() && is_ligature_name(font.glyphs[glyph]->name)) {
+      auto distance = [&](const Part& p) {
+        Layer single;
+        single.components = {*p.component};
+        auto box = decomposed_bounds(font, single, key);
+        return box ? box->x_min * box->x_min + box->y_min * box->y_min : 0.0;
+      };
+      auto nearest = std::min_element(marks.begin(), marks.end(),
+                                      [&](const Part& a, const Part& b) { return distance(a) < distance(b); });
+      bases.push_back(*nearest);
+      for (const Anchor& a : nearest->layer->anchors) names.insert(a.name);
+      marks.erase(nearest);
+    }
+    std::map<std::string, Point> added;
+    for (const std::string& name : names) {
+      // An anchor the glyph draws itself, or one numbered after it, stays.
+      if (std::any_of(layer.anchors.begin(), layer.anchors.end(),
+                      [&](const Anchor& a) { return a.name.rfind(name, 0) == 0; }))
+        continue;
+      std::vector<Point> found;
+      for (const Part& p : bases)
+        for (const Anchor& a : p.layer->anchors)
+          if (a.name == name) {
+            found.push_back(apply(p.component->xform, {a.x, a.y}));
+            break;
+          }
+      // The same anchor on several bases of a ligature: one per component.
+      if (found.size() == 1) added[name] = found.front();
+      else
+        for (std::size_t i = 0; i < found.size(); ++i) added[name + "_" + std::to_string(i + 1)] = found[i];
+    }
+    // A mark attached to the base moves the base's anchor of that name to its own.
+    for (const Part& p : marks)
+      for (const Anchor& a : p.layer->anchors) {
+        auto it = added.find(a.name);
+        if (it == added.end()) continue;
+        const bool pairs = std::any_of(p.layer->anchors.begin(), p.layer->anchors.end(),
+                                       [&](const Anchor& b) { return b.name == "_" + a.name; });
+        if (pairs) it->second = apply(p.component->xform, {a.x, a.y});
+      }
+    if (added.empty()) return;
+    Layer& target = edit_glyph(font, glyph).layers[key];
+    for (const auto& [name, at] : added) target.anchors.push_back(Anchor{name, at.x, at.y});
+  }
+};
+
 }  // namespace
 
 size_t AlignmentKeyHash::operator()(const AlignmentKey& k) const {
@@ -132,7 +338,11 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
         }
         c.nodes.push_back(node);
       }
-      if (c.closed) {
+      if (c.closed && !c.nodes.empty() && c.nodes.back().kind != NodeKind::Off) {
+        // Glyphs lists a closed path from the node after its start node: the
+        // last node is where the contour starts.
+        std::rotate(c.nodes.begin(), c.nodes.end() - 1, c.nodes.end());
+      } else if (c.closed) {
         auto first_on = std::find_if(c.nodes.begin(), c.nodes.end(), [](const Node& n) { return n.kind != NodeKind::Off; });
         if (first_on != c.nodes.end()) std::rotate(c.nodes.begin(), first_on, c.nodes.end());
       } else if (!c.nodes.empty() && c.nodes.front().kind != NodeKind::Off) {
@@ -147,6 +357,17 @@ Layer convert_glyphs_layer(const SourceLayer& source) {
   }
   for (const auto& a : source.anchors) layer.anchors.push_back(Anchor{a.name, a.x, a.y});
   return layer;
+}
+
+void propagate_component_anchors(Font& font) {
+  std::set<std::string> keys;
+  for (const auto& g : font.glyphs)
+    for (const auto& [key, layer] : g->layers)
+      if (!layer.components.empty()) keys.insert(key);
+  for (const std::string& key : keys) {
+    Propagation p{font, key, {}};
+    for (std::size_t i = 0; i < font.glyphs.size(); ++i) p.run(i, 0);
+  }
 }
 
 Result<Font> read_glyphs_file(const fs::path& path) {
@@ -219,13 +440,15 @@ Result<Font> read_glyphs_file(const fs::path& path) {
       const auto& dv = src.masters[def].axis_values;
       double default_value = a < dv.size() ? dv[a] : lo;
       Axis axis = new_axis(src.axes[a].tag, src.axes[a].name, lo, default_value, hi);
-      // Masters sit at design values; with the file's axis mappings the axis
-      // and every location are in user values, as the font's users see them.
-      if (auto mapping = src.axis_mappings.find(src.axes[a].tag); mapping != src.axis_mappings.end()) {
-        axis.map = mapping->second;
-        axis.min = axis_design_to_user(axis, lo);
+      // Masters sit at design values; with a user-to-design map the axis and
+      // every location are in user values, as the font's users see them. The
+      // axis spans the map (which may reach past the masters) and the masters.
+      if (auto map = user_design_map(src, a); !map.empty()) {
+        cover_masters(map, lo, hi);
+        axis.map = map;
+        axis.min = std::min(map.front().first, axis_design_to_user(axis, lo));
+        axis.max = std::max(map.back().first, axis_design_to_user(axis, hi));
         axis.default_ = axis_design_to_user(axis, default_value);
-        axis.max = axis_design_to_user(axis, hi);
       }
       font.axes.push_back(std::move(axis));
       kept_tags.push_back(src.axes[a].tag);
@@ -251,10 +474,12 @@ Result<Font> read_glyphs_file(const fs::path& path) {
     font.instances.push_back(std::move(instance));
   }
 
+  std::vector<const SourceGlyph*> sources;  // by glyph, for the classes given once anchors are complete
   for (const auto& glyph_name : src.glyph_order) {
     auto it = src.glyphs.find(glyph_name);
     if (it == src.glyphs.end()) continue;
     SourceGlyph& sg = it->second;
+    sources.push_back(&sg);
     Glyph g = new_glyph(sg.name);
     g.unicodes = sg.unicodes;
     g.export_ = sg.exported;
@@ -313,6 +538,19 @@ Result<Font> read_glyphs_file(const fs::path& path) {
     Glyph& g = edit_glyph(font, gi);
     for (const auto& key : unsettled)
       for (auto& c : g.layers[key].components) c.aligned = false;
+  }
+  if (src.propagate_anchors) propagate_component_anchors(font);
+  const std::string& default_master = font.masters.front().id;
+  for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    const Glyph& g = *font.glyphs[gi];
+    auto layer = g.layers.find(default_master);
+    const GlyphsCategory kind = glyphs_category(*sources[gi], g);
+    std::string category = opentype_category(kind, layer == g.layers.end() ? nullptr : &layer->second);
+    if (category != g.category) edit_glyph(font, gi).category = std::move(category);
+    // Glyphs exports nonspacing marks without advance, whatever their layers say.
+    if (kind.category == "Mark" && kind.subcategory == "Nonspacing")
+      for (const auto& [key, l] : g.layers)
+        if (l.width > 0) edit_glyph(font, gi).layers[key].width = 0;
   }
   return font;
 }

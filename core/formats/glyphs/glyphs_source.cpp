@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -172,6 +173,57 @@ std::string format2_master_name(const PlistValue& m) {
   return out;
 }
 
+// The "Axis Location" parameter of a master: [{Axis = Weight; Location = 400;}, …].
+std::map<std::string, double> read_axis_locations(const PlistValue& master) {
+  std::map<std::string, double> out;
+  const PlistValue* param = custom_parameter(master, "Axis Location");
+  if (!param || !param->is_array()) return out;
+  for (const auto& entry : param->array()) {
+    auto axis = entry.get_text("Axis");
+    auto location = entry.get_number("Location");
+    if (axis && location && std::isfinite(*location)) out[std::string(*axis)] = *location;
+  }
+  return out;
+}
+
+// The master the variable font is built around when no parameter names one:
+// the master named after the style all master names share ("Regular" when
+// they share none), else the one so named once "Regular" is left out of its
+// name, else the first.
+size_t regular_master_index(const std::vector<SourceMaster>& masters) {
+  auto words = [](const std::string& name) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : name + ' ') {
+      if (!std::isspace(static_cast<unsigned char>(c))) word.push_back(c);
+      else if (!word.empty()) out.push_back(std::exchange(word, {}));
+    }
+    return out;
+  };
+  auto join = [](const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : " ") + p;
+    return out;
+  };
+  if (masters.empty()) return 0;
+  std::vector<std::string> shared = words(masters.front().name);
+  for (const auto& m : masters) {
+    std::vector<std::string> kept;
+    for (const auto& w : words(m.name))
+      if (std::find(shared.begin(), shared.end(), w) != shared.end()) kept.push_back(w);
+    shared = std::move(kept);
+  }
+  const std::string base = shared.empty() ? "Regular" : join(shared);
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (masters[i].name == base) return i;
+  for (size_t i = 0; i < masters.size(); ++i) {
+    auto rest = words(masters[i].name);
+    std::erase(rest, std::string("Regular"));
+    if (join(rest) == base) return i;
+  }
+  return 0;
+}
+
 void read_masters(const PlistValue& root, SourceFont& font) {
   const PlistValue* masters = root.get_array("fontMaster");
   if (!masters) return;
@@ -214,6 +266,7 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.metrics["descender"] = m.get_number("descender").value_or(-200);
       master.metrics["italic angle"] = m.get_number("italicAngle").value_or(0);
     }
+    master.axis_locations = read_axis_locations(m);
     font.masters.push_back(std::move(master));
   }
   // User to design coordinates per axis; entries that are not numbers are skipped.
@@ -234,7 +287,8 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       if (pairs.size() >= 2) font.axis_mappings[std::string(axis.key)] = std::move(pairs);
     }
   }
-  // The default master: named by the origin parameter, else the first.
+  // The default master: named by the origin parameter, else the regular one.
+  font.default_master_index = regular_master_index(font.masters);
   const PlistValue* origin = custom_parameter(root, "Variable Font Origin");
   if (!origin) origin = custom_parameter(root, "Variation Font Origin");
   if (origin && origin->as_text()) {
@@ -245,6 +299,50 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       }
     }
   }
+}
+
+// Text without its blanks, so that "Semi Bold" and "SemiBold" are one name.
+std::string without_spaces(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+  return out;
+}
+
+std::optional<double> width_class_percentage(int64_t width_class) {
+  static constexpr double kPercent[] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+  if (width_class < 1 || width_class > 9) return std::nullopt;
+  return kPercent[width_class - 1];
+}
+
+// The weight class a value names: a number, or a name of the Glyphs list.
+std::optional<double> weight_class_of(const PlistValue& v) {
+  if (auto n = v.as_number()) return std::isfinite(*n) ? std::optional<double>(std::trunc(*n)) : std::nullopt;
+  static const std::pair<std::string_view, double> kNames[] = {
+      {"Thin", 100},     {"ExtraLight", 200}, {"UltraLight", 200}, {"Light", 300},     {"Normal", 400},
+      {"Regular", 400},  {"Medium", 500},     {"DemiBold", 600},   {"SemiBold", 600},  {"Bold", 700},
+      {"UltraBold", 800}, {"ExtraBold", 800}, {"Black", 900},      {"Heavy", 900}};
+  auto text = v.as_text();
+  if (!text) return std::nullopt;
+  const std::string key = without_spaces(*text);
+  for (auto [name, value] : kNames)
+    if (name == key) return value;
+  return std::nullopt;
+}
+
+// The width class a value names, as a percentage of the normal width.
+std::optional<double> width_class_of(const PlistValue& v) {
+  if (auto n = v.as_int()) return width_class_percentage(*n);
+  static const std::pair<std::string_view, int> kNames[] = {
+      {"Ultra Condensed", 1}, {"Extra Condensed", 2}, {"Condensed", 3},      {"SemiCondensed", 4},
+      {"Medium (normal)", 5}, {"Semi Expanded", 6},   {"Expanded", 7},       {"Extra Expanded", 8},
+      {"Ultra Expanded", 9}};
+  auto text = v.as_text();
+  if (!text) return std::nullopt;
+  const std::string key = without_spaces(*text);
+  for (auto [name, value] : kNames)
+    if (without_spaces(name) == key) return width_class_percentage(value);
+  return std::nullopt;
 }
 
 void read_instances(const PlistValue& root, SourceFont& font) {
@@ -261,6 +359,13 @@ void read_instances(const PlistValue& root, SourceFont& font) {
         inst.axis_values.push_back(i.get_number(kFormat2InstanceKeys[k]).value_or(kFormat2AxisDefaults[k]));
     }
     inst.active = i.get_int("exports").value_or(1) != 0 && i.get_int("active").value_or(1) != 0;
+    // The class parameters win over the class keys.
+    if (const PlistValue* v = i.get("weightClass")) inst.weight_class = weight_class_of(*v);
+    if (const PlistValue* v = custom_parameter(i, "weightClass"))
+      if (auto w = weight_class_of(*v)) inst.weight_class = w;
+    if (const PlistValue* v = i.get("widthClass")) inst.width_class = width_class_of(*v);
+    if (const PlistValue* v = custom_parameter(i, "widthClass"))
+      if (auto w = width_class_of(*v)) inst.width_class = w;
     font.instances.push_back(std::move(inst));
   }
 }
@@ -432,6 +537,8 @@ SourceGlyph read_glyph(const PlistValue& g, int format) {
   glyph.unicodes = read_unicodes(g, format);
   auto left = g.get_text(format >= 3 ? "kernLeft" : "leftKerningGroup");
   auto right = g.get_text(format >= 3 ? "kernRight" : "rightKerningGroup");
+  if (auto c = g.get_text("category")) glyph.category = std::string(*c);
+  if (auto c = g.get_text("subCategory")) glyph.subcategory = std::string(*c);
   if (left) glyph.left_group = std::string(*left);
   if (right) glyph.right_group = std::string(*right);
   if (const PlistValue* layers = g.get_array("layers")) {
@@ -601,6 +708,8 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
   if (auto fault = read_glyphs(root, font, reading)) return fail(std::move(*fault));
   read_kerning(root, font);
   read_features(root, font);
+  if (const PlistValue* v = custom_parameter(root, "Propagate Anchors"))
+    font.propagate_anchors = v->as_number().value_or(1) != 0;
   return font;
 }
 

@@ -54,6 +54,9 @@ struct SourceGlyph {
   std::string name;
   bool exported = true;
   std::vector<uint32_t> unicodes;  // ascending, without repeats
+  // The file's own category and subcategory ("Mark", "Nonspacing"), when it states them.
+  std::optional<std::string> category;
+  std::optional<std::string> subcategory;
   std::optional<std::string> left_group;   // kerning group of the glyph's left side
   std::optional<std::string> right_group;  // kerning group of the glyph's right side
   std::vector<SourceLayer> layers;
@@ -69,6 +72,8 @@ struct SourceMaster {
   std::string name;
   std::vector<double> axis_values;         // in axis order
   std::map<std::string, double> metrics;   // "ascender", "descender", "x-height", "cap height", "italic angle"
+  // The "Axis Location" parameter: axis name → user value.
+  std::map<std::string, double> axis_locations;
 };
 
 struct SourceInstance {
@@ -76,6 +81,11 @@ struct SourceInstance {
   std::vector<double> axis_values;
   bool active = true;    // marked for export
   bool variable = false; // a variable-font setting, not a static instance
+  // The OS/2 classes the instance names, as user values: the weight class
+  // (100 to 900 and anything between) and the width class as a percentage of
+  // the normal width (class 5 = 100). Absent when the file states none.
+  std::optional<double> weight_class;
+  std::optional<double> width_class;
 };
 
 struct KerningPair {
@@ -106,6 +116,8 @@ struct SourceFont {
   // Left-to-right kerning per Glyphs master id, pairs in file order.
   std::map<std::string, std::vector<KerningPair>> kerning;
   std::vector<FeatureSnippet> features;  // prefixes, classes, then features, as feature-file text
+  // The "Propagate Anchors" parameter: composites take their components' anchors unless it is off.
+  bool propagate_anchors = true;
 };
 
 // Reads a .glyphs file or a .glyphspackage folder.

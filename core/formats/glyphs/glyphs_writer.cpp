@@ -79,7 +79,11 @@ void write_contour(Out& out, const Contour& contour) {
   out.line("{");
   out.linef("closed = {};", contour.closed ? 1 : 0);
   out.line("nodes = (");
-  for (const auto& n : contour.nodes) {
+  // A closed path is listed from the node after its start node, which comes last.
+  const std::size_t count = contour.nodes.size();
+  const std::size_t shift = contour.closed && count > 1 ? 1 : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Node& n = contour.nodes[(i + shift) % count];
     const char* type = n.kind == NodeKind::Curve ? (n.smooth ? "cs" : "c")
                        : n.kind == NodeKind::Off ? "o"
                                                  : (n.smooth ? "ls" : "l");

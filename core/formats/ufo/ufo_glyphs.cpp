@@ -1,6 +1,7 @@
 // Model glyph layers ↔ UFO glyphs: points, components, anchors and the glyph
 // lib keys that carry metric keys and component alignment.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -240,6 +241,11 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
     }
     for (const auto& [name, glif] : layer.glyphs)
       if (!listed.count(name)) order.push_back(name);
+    std::map<std::string, std::string, std::less<>> categories;
+    for (auto& [glyph, category] :
+         ufo::lib_string_map(ufo.lib, "public.openTypeCategories").value_or(std::vector<std::pair<std::string, std::string>>{}))
+      if (category == "base" || category == "mark" || category == "ligature" || category == "component")
+        categories.emplace(std::move(glyph), std::move(category));
     const ufo::UfoLayer* background = ufo::find_layer(ufo, kBackgroundLayerName);
     // The glyphs by name, first of a name winning as in glyph_index; kept here
     // so that each new name costs one lookup instead of a scan of the font.
@@ -254,6 +260,7 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
         g.unicodes = glif.unicodes;
         g.note = glif.note.value_or("");
         g.export_ = !skip.count(name);
+        if (auto c = categories.find(name); c != categories.end()) g.category = c->second;
         font.glyphs.emplace_back(std::move(g));
         index = font.glyphs.size() - 1;
         positions.emplace(name, *index);

@@ -1,5 +1,6 @@
 #pragma once
 // A font as UFO 3 sources with a designspace, and such sources read back as a font.
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,7 +32,10 @@ struct UfoSourceRecords {
   std::optional<ufo::Designspace> designspace;
   std::string stem;  // the designspace's file name without its extension
 };
-Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build);
+// Once `cancel` is raised the masters stop between glyphs and the records are
+// incomplete: the caller, who raised it, drops them.
+Result<UfoSourceRecords> build_ufo_sources(const Font& font, bool for_build,
+                                           const std::atomic<bool>* cancel = nullptr);
 
 // One UFO package per master and, for two or more masters and at least one
 // axis, a designspace. Returns the designspace's path, else the first package's.

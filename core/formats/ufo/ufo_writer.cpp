@@ -128,15 +128,18 @@ std::vector<std::string> layer_keys_of(const Font& font) {
 
 // `keys` are the font's layer keys (layer_keys_of).
 MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_build, const GlyphNames& glyphs,
-                           const ufo::UfoGroups& groups, const std::vector<std::string>& keys) {
+                           const ufo::UfoGroups& groups, const std::vector<std::string>& keys,
+                           const std::atomic<bool>* cancel) {
   MasterUfo out;
   ufo::UfoFont& u = out.ufo;
   u.info = ufo_font_info(font, master);
   u.layers.push_back({.name = std::string(ufo::kDefaultLayerName)});
   ufo::UfoLayer background{.name = std::string(kBackgroundLayerName)};
   ufo::PlistArray order, skip;
+  ufo::PlistDict categories;
   const bool several_masters = font.masters.size() > 1;
   for (size_t gi = 0; gi < font.glyphs.size(); ++gi) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return out;
     const Glyph& g = *font.glyphs[gi];
     if (!glyphs.valid[gi]) continue;
     auto it = g.layers.find(master.id);
@@ -146,6 +149,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
     u.layers[0].glyphs.emplace(g.name, ufo_glyph(g, it->second, for_build, several_masters));
     order.emplace_back(g.name);
     if (!g.export_) skip.emplace_back(g.name);
+    if (!g.category.empty()) categories.entries.push_back({g.name, ufo::PlistValue(g.category)});
     if (!for_build && !it->second.background.empty()) {
       ufo::Glif bg;
       bg.name = g.name;
@@ -156,6 +160,7 @@ MasterUfo build_master_ufo(const Font& font, const Master& master, bool for_buil
   }
   u.lib.set("public.glyphOrder", ufo::PlistValue(std::move(order)));
   if (!skip.empty()) u.lib.set("public.skipExportGlyphs", ufo::PlistValue(std::move(skip)));
+  if (!categories.entries.empty()) u.lib.set("public.openTypeCategories", ufo::PlistValue(std::move(categories)));
   u.groups = groups;
   for (const auto& [first, seconds] : master.kerning) {
     if (!kerning_side_ok(glyphs, groups, first)) continue;
@@ -228,7 +233,7 @@ ufo::Designspace build_designspace(const Font& font, const std::vector<std::stri
 
 }  // namespace
 
-Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build) {
+Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build, const std::atomic<bool>* cancel) {
   if (stored.masters.empty()) return fail(std::string(core_text({"police sans master", "font without a master"})));
   // With automatic features on, the sources carry the assembled feature code;
   // the caller's font keeps what it stores.
@@ -260,7 +265,7 @@ Result<UfoSourceRecords> build_ufo_sources(const Font& stored, bool for_build) {
   const std::vector<std::string> keys = font.axes.empty() ? std::vector<std::string>{} : layer_keys_of(font);
   std::vector<MasterUfo> masters(font.masters.size());
   auto build_one = [&](std::size_t i) {
-    masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups, keys);
+    masters[i] = build_master_ufo(font, font.masters[i], for_build, glyphs, groups, keys, cancel);
   };
   if (any_inked_layer(font)) {
     for (std::size_t i = 0; i < masters.size(); ++i) build_one(i);

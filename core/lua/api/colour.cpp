@@ -300,10 +300,19 @@ void export_otf_body(Call& call) {
   // Scripts write only where they may: a refused path writes nothing.
   auto target = permitted_path(run, "export_otf", path);
   if (!target) return call.fail(target.error());
-  auto built = compile_otf(font_for_master(run.font, run.font.masters.front().id));
+  std::atomic<bool> cancel{false};
+  BuildContext context;
+  context.cancel = &cancel;
+  Result<BuiltFont> built = fail(std::string());
+  {
+    CancelBridge bridge(run, cancel);
+    built = compile_otf(font_for_master(run.font, run.font.masters.front().id), context);
+  }
+  if (run.cancelled()) return fail_cancelled(call);
   if (!built) return call.fail(built.error());
   const std::string_view bytes(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size());
-  if (auto written = write_file_safely(*target, bytes); !written) {
+  if (auto written = write_permitted(run, *target, bytes); !written) {
+    if (met_a_link(written.error())) return call.fail(outside_permitted("export_otf", path, run));
     return call.fail(lua_io_error("impossible d'écrire", "cannot write", path, written.error()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));

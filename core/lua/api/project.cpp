@@ -20,14 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The TrueType build of the run's font. A run that must end (Stop or the time
-// limit) drops the build, so nothing is written after the Stop.
+// limit) stops the build through its cancel flag, so nothing is written after
+// the Stop.
 bool build_ttf(Call& call, BuiltFont& out) {
   RunState& run = call.run();
   if (run.cancelled()) {
     fail_cancelled(call);
     return false;
   }
-  auto built = compile_ttf(run.font);
+  std::atomic<bool> cancel{false};
+  BuildContext context;
+  context.project_folder = run.include_folder;
+  context.includes_refused = run.include_folder_outside;
+  context.cancel = &cancel;
+  Result<BuiltFont> built = fail(std::string());
+  {
+    CancelBridge bridge(run, cancel);
+    built = compile_ttf(run.font, context);
+  }
   if (run.cancelled()) {
     fail_cancelled(call);
     return false;
@@ -87,7 +97,8 @@ void export_ttf_body(Call& call) {
   BuiltFont built;
   if (!build_ttf(call, built)) return;
   const std::string_view bytes = bytes_of(built);
-  if (auto written = write_file_safely(*target, bytes); !written) {
+  if (auto written = write_permitted(call.run(), *target, bytes); !written) {
+    if (met_a_link(written.error())) return call.fail(outside_permitted("export_ttf", path, call.run()));
     return call.fail(lua_io_error("impossible d'écrire", "cannot write", path, written.error()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));
@@ -104,7 +115,14 @@ void save_body(Call& call) {
   // The file holds the aligned components at their places; the run's font
   // keeps them where they are.
   const std::optional<Font> aligned = font_with_aligned_components(run.font);
-  if (auto saved = save_project(aligned ? *aligned : run.font, *target); !saved) {
+  bool met_link = false;
+  const auto write = [&](std::string_view bytes) -> Result<void, IoError> {
+    auto written = write_permitted(run, *target, bytes);
+    met_link = !written && met_a_link(written.error());
+    return written;
+  };
+  if (auto saved = save_project(aligned ? *aligned : run.font, *target, write); !saved) {
+    if (met_link) return call.fail(outside_permitted("save", path, run));
     return call.fail(bilingual("impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}", path, saved.error()));
   }
   call.returns(0);

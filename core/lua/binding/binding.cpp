@@ -133,6 +133,21 @@ int op_new_table(lua_State* L) noexcept {
   return 1;
 }
 
+struct UserdataRequest {
+  size_t size;
+  const char* metatable;
+  void* block;
+};
+// A zeroed block first, then the metatable: a collection in between finds a
+// block that owns nothing.
+int op_new_userdata(lua_State* L) noexcept {
+  auto* r = static_cast<UserdataRequest*>(lua_touserdata(L, 1));
+  r->block = lua_newuserdatauv(L, r->size, 0);
+  std::memset(r->block, 0, r->size);
+  luaL_setmetatable(L, r->metatable);
+  return 1;
+}
+
 int op_set_index(lua_State* L) noexcept {  // (data, table, value)
   lua_rawseti(L, 2, *static_cast<const std::int64_t*>(lua_touserdata(L, 1)));
   return 0;
@@ -413,6 +428,13 @@ bool Call::push_string(std::string_view text) {
 bool Call::new_table(int array_size, int record_size) {
   TableSize s{array_size, record_size};
   return protect(op_new_table, &s, 0, 1);
+}
+
+bool Call::new_userdata(size_t size, const char* metatable, void*& block) {
+  UserdataRequest r{size, metatable, nullptr};
+  if (!protect(op_new_userdata, &r, 0, 1)) return false;
+  block = r.block;
+  return true;
 }
 
 bool Call::set_index(int table, std::int64_t index) {

@@ -89,6 +89,9 @@ class Call {
   // Protected sections; false when one failed (the error is then pending).
   bool push_string(std::string_view text);
   bool new_table(int array_size, int record_size);
+  // Pushes a new zeroed userdata of `size` bytes with the metatable the
+  // registry holds under `metatable`; `block` receives its memory.
+  bool new_userdata(size_t size, const char* metatable, void*& block);
   bool set_index(int table, std::int64_t index);        // pops the value
   bool set_field(int table, std::string_view key);      // pops the value
   bool get_global(std::string_view name);

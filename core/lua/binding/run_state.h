@@ -96,6 +96,9 @@ struct RunState final : ScriptCancel {
   lua_CFunction coroutine_status = nullptr;
 
   std::string output;
+  // Bytes written to the process's standard output and error (io.write and
+  // the write method of io.stdout and io.stderr): they share the cap.
+  std::size_t stream_output = 0;
   std::size_t output_cap = 0;
   bool output_overflow = false;
 
@@ -107,6 +110,10 @@ struct RunState final : ScriptCancel {
   // folders and the write folders, with their description.
   std::vector<std::filesystem::path> permitted;
   std::string permitted_text;
+  // The folder the build resolves `include` statements of feature code in:
+  // the project's folder when it lies inside the permitted folders, else empty.
+  std::filesystem::path include_folder;
+  bool include_folder_outside = false;  // a project folder was given but refused
 
   // Set once the run must end (time limit, Stop, output cap): the error that
   // pcall, xpcall and translation raise again, so no script can catch it for good.
@@ -133,6 +140,9 @@ struct RunState final : ScriptCancel {
   // Appends one line (the text and a line feed) to the output; false when the
   // output cap is passed (the overflow is then recorded and pending).
   bool append_output(std::string_view text);
+  // Counts bytes about to be written to the standard streams; false when the
+  // cap is passed (as append_output).
+  bool count_stream_output(std::size_t bytes);
   // Records that the output passed its cap: the run ends with that message.
   void overflow_output();
 };

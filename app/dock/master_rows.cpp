@@ -1,0 +1,89 @@
+#include "app/dock/master_rows.h"
+
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "common/text.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::string_view kDot = " \xC2\xB7 ";
+
+struct ShapeName {
+  double exponent;
+  TextPair name;
+};
+constexpr std::array<ShapeName, 5> kShapeNames = {{
+    {1, {"Losange", "Diamond"}},
+    {1.5, {"Entre-deux", "In between"}},
+    {2, {"Rond", "Round"}},
+    {4, {"Arrondi", "Rounded"}},
+    {12, {"Carré", "Square"}},
+}};
+
+}  // namespace
+
+std::string whole_number_text(double value) {
+  const double r = std::nearbyint(value);  // the default rounding: ties to even
+  if (r == 0 && std::signbit(value)) return "-0";
+  return fmt::format("{:.0f}", r);
+}
+
+std::vector<MasterRow> master_rows(const std::vector<Master>& masters, const std::vector<Axis>& axes) {
+  std::vector<MasterRow> rows;
+  rows.reserve(masters.size());
+  for (std::size_t i = 0; i < masters.size(); ++i) {
+    const Master& m = masters[i];
+    std::string text;
+    for (const Axis& a : axes) {
+      const auto it = m.location.find(a.tag);
+      if (it == m.location.end()) continue;
+      if (!text.empty()) text += kDot;
+      text += a.tag + " " + whole_number_text(it->second);
+    }
+    rows.push_back(MasterRow{m.id, m.name, i, std::move(text)});
+  }
+  return rows;
+}
+
+std::string master_row_description(const MasterRow& row) {
+  return fmt::format("{}{}Ctrl+{}", row.name, kDot, row.index + 1);
+}
+
+std::string masters_footer_note(std::size_t master_count, bool english) {
+  if (master_count < 2)
+    return std::string(TextPair{"Un seul master. Les axes et masters se créent dans Infos de fonte.",
+                                "A single master. Axes and masters are created in Font info."}
+                           .pick(english));
+  return english ? "Ctrl+1, Ctrl+2…: switch master." : "Ctrl+1, Ctrl+2…\xC2\xA0: changer de master.";
+}
+
+std::string masters_compatibility_line(std::size_t problems, bool english) {
+  if (problems == 0) return english ? "All glyphs are compatible." : "Tous les glyphes sont compatibles.";
+  const TextPair word = problems == 1 ? TextPair{"glyphe non interpolable", "glyph not interpolable"}
+                                      : TextPair{"glyphes non interpolables", "glyphs not interpolable"};
+  return fmt::format("{}\xC2\xA0{}.", problems, word.pick(english));
+}
+
+std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english) {
+  return english ? fmt::format("{} glyphs · {} swapped · {} without counterpart", glyphs, swapped, unmatched)
+                 : fmt::format("{} glyphes · {} échangés · {} sans équivalent", glyphs, swapped, unmatched);
+}
+
+std::string module_shape_name(bool english, double exponent) {
+  for (const ShapeName& s : kShapeNames)
+    if (std::fabs(s.exponent - exponent) <= 1e-6) return std::string(s.name.pick(english));
+  return fmt::format("{:.1f}", exponent);
+}
+
+std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style) {
+  std::string out = fmt::format("{} → {}{}{} %", module_shape_name(english, first), module_shape_name(english, second),
+                                kDot, whole_number_text(t * 100));
+  if (!own_style) out += std::string(kDot) + "commun";
+  return out;
+}
+
+}  // namespace quillora

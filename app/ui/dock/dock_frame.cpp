@@ -1,0 +1,183 @@
+#include "app/ui/dock/dock_frame.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/shell/app_state.h"
+#include "app/ui/side_panel/sections.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr float kTabStripHeight = 28;
+constexpr float kSplitGrip = 4;
+constexpr ImGuiWindowFlags kRegionFlags =
+    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+
+// The scroll area of a panel, named by the panel's word and the slot so that
+// each view keeps its own scroll position.
+template <class Body>
+void scroll_area(const char* word, std::size_t slot, Body&& body) {
+  ImGui::PushID(word);
+  ImGui::PushID(int(slot));
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  ImGui::BeginChild("scroll", ImVec2(std::max(avail.x, 64.0f), std::max(avail.y, 64.0f)), false,
+                    ImGuiWindowFlags_NoBackground);
+  body();
+  ImGui::EndChild();
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void draw_body(AppState& s, std::span<const DockTab> tabs, uint32_t index) {
+  if (tabs.empty()) return;
+  const DockTab& tab = tabs[std::min<std::size_t>(index, tabs.size() - 1)];
+  const Palette palette = s.palette;  // the bodies get a copy: they may switch the theme
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+  {
+    std::optional<InsetFrame> frame;
+    if (tab.frame != DockFrame::None) frame.emplace(dock_frame_margins(tab.frame));
+    tab.body(s, palette);
+  }
+  ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+InsetFrame::InsetFrame(DockMargins m) : margins_(m) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  vertical_space(m.top);
+  saved_content_ = w->ContentRegionRect.Max.x;
+  saved_work_ = w->WorkRect.Max.x;
+  w->ContentRegionRect.Max.x -= m.right;
+  w->WorkRect.Max.x -= m.right;
+  if (m.left > 0) ImGui::Indent(m.left);
+}
+
+InsetFrame::~InsetFrame() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (margins_.left > 0) ImGui::Unindent(margins_.left);
+  w->ContentRegionRect.Max.x = saved_content_;
+  w->WorkRect.Max.x = saved_work_;
+  vertical_space(margins_.bottom);
+}
+
+void dock_tab_bar(const Palette& p, std::span<const DockTab> tabs, bool english, uint32_t& active) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const float bottom = at.y + kTabStripHeight;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(at, ImVec2(at.x + width, bottom), packed(p.background));
+  dl->AddLine(ImVec2(at.x, bottom - 0.5f), ImVec2(at.x + width, bottom - 0.5f), packed(p.border), 1);
+  // The bar paints the index it was handed; a click shows from the next frame.
+  const uint32_t shown = active;
+  const FontId font = proportional(12.5f);
+  float x = at.x;
+  ImGui::PushID("tab");
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const std::string_view title = tabs[i].label.pick(english);
+    const Point2 ts = text_size(font, title);
+    const float w = ts.x + 24;
+    ImGui::SetCursorScreenPos(ImVec2(x, at.y));
+    ImGui::PushID(int(i));
+    const Response r = clickable_area("t", w, kTabStripHeight);
+    ImGui::PopID();
+    const bool is_active = i == shown;
+    const ImVec2 a(x, at.y), b(x + w, bottom);
+    Rgba text = p.text_muted;
+    if (is_active) {
+      dl->AddRectFilled(a, b, packed(p.panel_alt));
+      dl->AddRectFilled(ImVec2(a.x, bottom - 2), b, packed(p.accent));
+      text = p.text_strong;
+    } else if (r.hovered) {
+      dl->AddRectFilled(a, b, packed(p.raised));
+      text = p.text;
+    }
+    dl->AddText(interface_font(font), font.size, ImVec2(x + (w - ts.x) / 2, at.y + (kTabStripHeight - ts.y) / 2),
+                packed(text), title.data(), title.data() + title.size());
+    if (RecordedWidget* rec = recorded_widget(r.record)) {
+      rec->role = WidgetRole::Tab;
+      rec->label = std::string(title);
+      rec->selected = is_active;
+    }
+    if (r.clicked) active = uint32_t(i);
+    x += w;
+  }
+  ImGui::PopID();
+  ImGui::SetCursorScreenPos(ImVec2(at.x, bottom));
+  ImGui::Dummy(ImVec2(width, 0));
+}
+
+void dock_top_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs) {
+  uint32_t index = s.dock_top_tab[slot];
+  dock_tab_bar(s.palette, tabs, s.lang == Lang::En, index);
+  s.dock_top_tab[slot] = index;
+  scroll_area("dock-top", slot, [&] { dock_top_body(s, index); });
+}
+
+void dock_bottom_panel(AppState& s, std::size_t slot, std::span<const DockTab> tabs) {
+  ImGui::Dummy(ImVec2(1, 1));
+  uint32_t index = s.dock_bottom_tab[slot];
+  dock_tab_bar(s.palette, tabs, s.lang == Lang::En, index);
+  s.dock_bottom_tab[slot] = index;
+  scroll_area("dock-bottom", slot, [&] { dock_bottom_body(s, index); });
+}
+
+void dock_top_body(AppState& s, uint32_t index) { draw_body(s, dock_tabs(s, DockPanel::Top), index); }
+void dock_bottom_body(AppState& s, uint32_t index) { draw_body(s, dock_tabs(s, DockPanel::Bottom), index); }
+
+void dock_column(AppState& s) {
+  if (!s.font) return;
+  clamp_dock_tabs(s);
+  const std::size_t slot = dock_slot(s.view);
+  const std::span<const DockTab> top = dock_tabs(s, DockPanel::Top);
+  const std::span<const DockTab> bottom = dock_tabs(s, DockPanel::Bottom);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const float width = std::max(avail.x, 1.0f), height = std::max(avail.y, 1.0f);
+  // The lower panel's height, dragged by the user, is kept per slot.
+  const DockSplit split = dock_split(height, s.view);
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  ImGui::PushID("dock-bas");
+  ImGui::PushID(int(slot));
+  const ImGuiID key = ImGui::GetID("height");
+  ImGui::PopID();
+  ImGui::PopID();
+  float lower = dock_bottom_height(split, memory->GetFloat(key, -1));
+  const float upper = std::max(height - lower, 1.0f);
+  // The grip along the lower panel's top edge lies between the two panels'
+  // areas, which would otherwise take the pointer.
+  ImGui::BeginChild("dock-upper", ImVec2(width, std::max(upper - kSplitGrip + 1, 1.0f)), false, kRegionFlags);
+  dock_top_panel(s, slot, top);
+  ImGui::EndChild();
+  const float edge = origin.y + upper;
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, edge - kSplitGrip + 1));
+  ImGui::InvisibleButton("dock-split", ImVec2(width, kSplitGrip));
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+  if (ImGui::IsItemActive() && ImGui::GetIO().MouseDelta.y != 0) {
+    lower = dock_bottom_height(split, lower - ImGui::GetIO().MouseDelta.y);
+    memory->SetFloat(key, lower);
+  }
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(origin.x, edge + 0.5f), ImVec2(origin.x + width, edge + 0.5f),
+                                      packed(s.palette.border), 1);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, edge + 1));
+  ImGui::BeginChild("dock-lower", ImVec2(width, std::max(height - upper - 1, 1.0f)), false, kRegionFlags);
+  dock_bottom_panel(s, slot, bottom);
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+}
+
+void dock_pending_body(AppState& s, const Palette& p) {
+  vertical_space(10);
+  // Inset like a framed body, unless the tab's frame already is.
+  const bool framed = ImGui::GetCurrentWindow()->DC.Indent.x > 0;
+  InsetFrame frame(framed ? DockMargins{} : DockMargins{10, 10, 0, 0});
+  note_paragraph(p, s.lang == Lang::En ? "This tab is not available yet." : "Cet onglet n'est pas encore disponible.");
+}
+
+}  // namespace quillora::ui

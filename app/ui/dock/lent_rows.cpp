@@ -1,0 +1,96 @@
+#include "app/ui/dock/lent_rows.h"
+
+#include <algorithm>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/dock/master_rows.h"
+
+namespace quillora::ui {
+
+Response labelled_number_field(const Palette& p, std::string_view label, double& value, float speed, float width) {
+  const Response cell = form_row_label(56, label, p);
+  ImGui::SameLine();
+  NumberStyle style;
+  style.speed = speed;
+  Response r = number_field(std::string("num-") + std::string(label), label, value, width, style);
+  if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = cell.record;
+  r.hovered = r.hovered || cell.hovered;
+  return r;
+}
+
+void proof_band_header(const Palette& p, Lang lang, bool& shown, bool& spacing_table, bool& repaint) {
+  const bool en = lang == Lang::En;
+  ImGui::Dummy(ImVec2(12, 1));
+  ImGui::SameLine(0, 0);
+  if (describe_response(text_button(p, "\xC3\x97"), std::nullopt, en ? "Close the proofs" : "Fermer les témoins").clicked) {
+    shown = false;
+    repaint = true;
+  }
+  ImGui::SameLine(0, 6);
+  const Response table = choice_button(p, en ? "Spacing" : "Approches", spacing_table);
+  if (table.hovered)
+    ImGui::SetTooltip("%s", en ? "Table of sidebearings and widths of the letters in the band"
+                               : "Tableau des approches et des chasses des lettres de la bande");
+  if (table.clicked) {
+    spacing_table = !spacing_table;
+    repaint = true;
+  }
+}
+
+void crossing_counts_line(const Palette& p, Lang lang, std::size_t glyphs, std::size_t swapped, std::size_t unmatched) {
+  caption_label(p, crossing_counts_text(glyphs, swapped, unmatched, lang == Lang::En));
+}
+
+void module_style_caption(const Palette& p, Lang lang, double first, double second, double t, bool own_style) {
+  caption_label(p, module_style_caption_text(lang == Lang::En, first, second, t, own_style));
+}
+
+void poster_master_row(const Palette& p, std::string_view closed, const std::function<void()>& entries) {
+  form_row(p, "Master", 84);
+  ImGui::SetNextItemWidth(130);
+  const std::string shown(closed);
+  if (ImGui::BeginCombo("##poster-master", shown.c_str())) {
+    entries();
+    ImGui::EndCombo();
+  }
+}
+
+bool target_line_height_field(Lang lang, Rgba colour, double& stored) {
+  const std::string label = lang == Lang::En ? "target line height" : "interligne visé";
+  small_coloured_label(label, colour);
+  ImGui::SameLine(0, 6);
+  double shown = stored > 0 ? stored : 1.25;
+  const NumberStyle style{0.01f, 1.0, 2.0, "%.2f em"};
+  const bool changed = number_field("target-line-height", label, shown, 120, style).changed;
+  if (changed) stored = shown;
+  return changed;
+}
+
+bool slider_row_body(std::string_view label, Rgba colour, float& value, float min, float max, std::string_view suffix,
+                     std::string_view hover) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(96, 22));
+  const FontId font = proportional(kBodyTextSize);
+  const Point2 ts = text_size(font, label);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(at, ImVec2(at.x + 96, at.y + 22), true);
+  paint_text(dl, font, {at.x, at.y + (22 - ts.y) / 2}, colour, label);
+  dl->PopClipRect();
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  std::string format = "%.1f";
+  for (const char c : suffix) format += c == '%' ? std::string("%%") : std::string(1, c);
+  const bool changed = ImGui::SliderFloat(("##" + std::string(label)).c_str(), &value, min, max, format.c_str());
+  RecordedWidget w;
+  w.role = WidgetRole::TextField;
+  w.label = std::string(label);
+  w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+  w.hovered = ImGui::IsItemHovered();
+  record_widget(std::move(w));
+  if (!hover.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", int(hover.size()), hover.data());
+  return changed;
+}
+
+}  // namespace quillora::ui

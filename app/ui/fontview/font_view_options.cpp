@@ -1,0 +1,106 @@
+#include "app/ui/fontview/font_view_options.h"
+
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/shell/app_state.h"
+#include "app/commands/commands.h"
+#include "app/fontview/options.h"
+#include "app/fontview/shell_link.h"
+#include "app/fontview/visible.h"
+#include "app/ui/placement.h"
+#include "app/ui/side_panel/side_panel.h"
+#include "app/ui/widgets.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr float kGap = 8;
+
+void next(float gap = kGap) { ImGui::SameLine(0, gap); }
+
+void divider(const Palette& p) {
+  next(12);
+  toolbar_divider(p);
+  next(12);
+}
+
+// The slider of the grid's cell size; the setting is saved when it is let go.
+void cell_size_controls(AppState& s, bool english) {
+  const Palette& p = s.palette;
+  Settings& settings = s.settings;
+  muted_label(p, english ? "Size" : "Taille");
+  next(6);
+  ImGui::SetNextItemWidth(110);
+  float cell = settings.cell;
+  ImGui::PushFont(interface_font(proportional(kBodyTextSize)));
+  if (ImGui::SliderFloat("##fv-size", &cell, kCellSliderMin, kCellSliderMax, "%.0f")) settings.cell = std::round(cell);
+  ImGui::PopFont();
+  RecordedWidget w;
+  w.role = WidgetRole::TextField;
+  w.label = english ? "Cell size" : "Taille des cases";
+  w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+  w.id = ImGui::GetItemID();
+  w.hovered = ImGui::IsItemHovered();
+  record_widget(std::move(w));
+  // Changed in memory only, the size would be lost at exit whenever nothing
+  // else saved the settings.
+  bool save = ImGui::IsItemDeactivatedAfterEdit();
+  for (const CellPreset& preset : kCellPresets) {
+    next(4);
+    if (accent_choice_button(p, preset.label, cell_preset_chosen(settings.cell, preset)).clicked) {
+      settings.cell = preset.cell;
+      save = true;
+    }
+  }
+  if (save) save_settings(settings);
+}
+
+}  // namespace
+
+void font_view_options(AppState& s) {
+  const Palette& p = s.palette;
+  const bool english = s.lang == Lang::En;
+  FontViewState& v = s.font_view;
+  if (text_button(p, english ? "Add glyphs…" : "Ajouter des glyphes…").clicked) v.add_glyphs_open = true;
+  divider(p);
+  text_field(p, "fv-search", english ? "Search glyphs" : "Rechercher un glyphe", v.search,
+             english ? "Name or character" : "Nom ou caractère", proportional(kBodyTextSize), 180);
+  divider(p);
+  const bool list = s.settings.font_list;
+  const bool grid_clicked = accent_choice_button(p, english ? "Grid" : "Grille", !list).clicked;
+  next(4);
+  const bool list_clicked = accent_choice_button(p, english ? "List" : "Liste", list).clicked;
+  if ((grid_clicked && list) || (list_clicked && !list)) {
+    s.settings.font_list = !list;
+    v.cell_edit.reset();
+    save_settings(s.settings);
+  }
+  divider(p);
+  if (s.settings.font_list) {
+    if (text_button(p, english ? "Columns" : "Colonnes").clicked) ImGui::OpenPopup("fv-columns");
+    if (begin_placed_popup("fv-columns")) {
+      columns_menu(s, s.lang);
+      ImGui::EndPopup();
+    }
+  } else {
+    cell_size_controls(s, english);
+  }
+  const std::vector<size_t> selected = selected_glyph_list(v.selection, s.font ? s.font->glyphs.size() : 0);
+  if (!selected.empty()) {
+    divider(p);
+    caption_label(p, selection_caption(selected.size(), english));
+    next();
+    if (text_button(p, english ? "Open" : "Ouvrir").clicked) font_view_open_glyphs(s, selected);
+    next(4);
+    if (text_button(p, english ? "Delete" : "Supprimer").clicked) delete_glyphs_command(s);
+  }
+  if (s.font) {
+    next(16);
+    font_summary_line(font_summary_text(*s.font, s.current_master, s.lang), p.text_muted);
+  }
+}
+
+}  // namespace quillora::ui

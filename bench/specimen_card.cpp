@@ -1,0 +1,103 @@
+// The A5 card front of DejaVu Sans against its peer: shaping once each every
+// distinct text the front shapes, through the same shaper, in the same run.
+// The front's figure carries the number of shaping calls it makes.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "binary/loaded_font.h"
+#include "binary/shaping.h"
+#include "specimen/card_front.h"
+
+namespace {
+
+using namespace quillora;
+
+std::shared_ptr<const LoadedFont> dejavu() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto font = load_binary_font(std::move(bytes));
+  return font ? std::make_shared<const LoadedFont>(std::move(font).value()) : nullptr;
+}
+
+CardFacts dejavu_facts() {
+  CardFacts facts;
+  facts.family = "DejaVu Sans";
+  facts.style = "Book";
+  facts.master_id = "m01";
+  facts.version = "2.037";
+  facts.designer = "Bitstream";
+  facts.copyright = "Copyright 2003 Bitstream, Inc.";
+  facts.glyph_count = 6253;
+  facts.units_per_em = 2048;
+  facts.cap_height = 1493;
+  facts.kerning_pairs = 1200;
+  facts.features = {"kern", "liga"};
+  for (char32_t c = 0xC0; c <= 0x17F; ++c) facts.chars.push_back(c);
+  return facts;
+}
+
+struct Recorded {
+  std::shared_ptr<std::set<std::string>> texts = std::make_shared<std::set<std::string>>();
+  std::shared_ptr<long> calls = std::make_shared<long>(0);
+  LayoutFont font;
+};
+
+// The font whose shaping calls are counted and whose texts are kept.
+Recorded recording_font(const LayoutFont& base) {
+  Recorded out;
+  out.font = base;
+  auto texts = out.texts;
+  auto calls = out.calls;
+  auto shape = base.shape_run;
+  out.font.shape_run = [texts, calls, shape](std::string_view text, const std::vector<FeatureSetting>& features,
+                                             const std::vector<AxisSetting>& location) {
+    ++*calls;
+    texts->emplace(text);
+    return shape(text, features, location);
+  };
+  out.font.supports_char = nullptr;  // the generic test, through the counted shaper
+  return out;
+}
+
+Poster build_front(const LayoutFont& font) {
+  CardContext context = new_card_font(font, {});
+  context.facts = dejavu_facts();
+  return build_card_front(context, false);
+}
+
+void BM_SpecimenCardFrontA5(benchmark::State& state) {
+  const auto loaded = dejavu();
+  if (!loaded) {
+    state.SkipWithError("fonts-dejavu-core is not installed");
+    return;
+  }
+  const Recorded counted = recording_font(text_layout_ops(loaded));
+  for (auto _ : state) {
+    *counted.calls = 0;
+    benchmark::DoNotOptimize(build_front(counted.font));
+  }
+  state.counters["shape_calls"] = double(*counted.calls);
+}
+BENCHMARK(BM_SpecimenCardFrontA5)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeCardWords(benchmark::State& state) {
+  const auto loaded = dejavu();
+  if (!loaded) {
+    state.SkipWithError("fonts-dejavu-core is not installed");
+    return;
+  }
+  const LayoutFont font = text_layout_ops(loaded);
+  const Recorded counted = recording_font(font);
+  build_front(counted.font);
+  for (auto _ : state)
+    for (const std::string& text : *counted.texts) benchmark::DoNotOptimize(font.shape_run(text, {}, {}));
+  state.counters["texts"] = double(counted.texts->size());
+}
+BENCHMARK(BM_ShapeCardWords)->Unit(benchmark::kMillisecond);
+
+}  // namespace

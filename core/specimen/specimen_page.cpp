@@ -1,0 +1,173 @@
+#include "specimen/specimen_page.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "specimen/card_texts.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+namespace {
+
+constexpr std::string_view kPageSigns = "&?!«»“”@€$%§*";
+constexpr std::string_view kPairs[] = {"Aa", "Gg", "Rr", "Ee", "Hh", "Nn", "Oo", "Ss"};
+
+struct PageFrames {
+  const CardContext& context;
+  Poster& page;
+
+  void add(Face face, double x, double y, double w, double h, double size, double leading, std::string text,
+           bool with_location = true) {
+    TextFrame frame;
+    frame.x = x;
+    frame.y = y;
+    frame.w = w;
+    frame.h = h;
+    frame.text = std::move(text);
+    frame.master = context.facts.master_id;
+    if (with_location) frame.vars = context.facts.location;
+    frame.size = size;
+    frame.leading = leading;
+    frame.align = Align::Left;
+    frame.color = {0x11, 0x11, 0x11};
+    frame.face = face;
+    page.items.emplace_back(std::move(frame));
+  }
+};
+
+
+// The words of the text in their drawable sign forms, the undrawable dropped.
+std::string sign_forms_of_words(const CardContext& context, std::string_view text) {
+  std::string out;
+  std::string word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    if (auto form = word_sign_form(context, word)) {
+      if (!out.empty()) out += ' ';
+      out += *form;
+    }
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = unicode::next_utf8_char(text, i);
+    if (unicode::is_white_space(c))
+      flush();
+    else
+      word.append(text.substr(at, i - at));
+  }
+  flush();
+  return out;
+}
+
+// Left edge of column i and right edge of column j of the page's grid.
+std::pair<double, double> column_span(const Poster& page, std::size_t i, std::size_t j) {
+  const double left = page.margins[3];
+  const double content = page.width - page.margins[1] - left;
+  const double n = double(std::max<std::uint64_t>(page.grid.columns, 1));
+  const double column = (content - (n - 1) * page.grid.gutter) / n;
+  const double pitch = column + page.grid.gutter;
+  return {left + double(i) * pitch, left + double(j) * pitch + column};
+}
+
+}  // namespace
+
+Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
+  CardContext context = new_card_font(font, facts.location);
+  context.facts = facts;
+  context.scale = 1;
+  const bool en = facts.english != 0;
+
+  Poster page;
+  page.name = pick(en, card_text::kSpecimen) + " " + facts.family;
+  page.width = 210;
+  page.height = 297;
+  page.margins = {15, 15, 15, 15};
+  page.grid = PageGrid{6, 5, 0, 5, 14, true};
+  page.background = {255, 255, 255};
+  PageFrames frames{context, page};
+
+  const double top = page.margins[0];
+  const double bottom = page.height - page.margins[2];
+  const auto [left, right_all] = column_span(page, 0, 5);
+  const auto [left_half_x, left_half_r] = column_span(page, 0, 2);
+  const auto [right_half_x, right_half_r] = column_span(page, 3, 5);
+  const double full = right_all - left;
+
+  // 1. Title, as large as the width allows, capped.
+  const Face title_face = card_supports_all(context, facts.family) ? Face::Font : Face::LabelBold;
+  const double w1 = text_width_mm(context, title_face, facts.family, 1);
+  const double size = w1 > 0 ? std::min(finite_or(180 / w1, 118), 118.0) : 118;
+  const double stored = title_face == Face::Font ? size : size * kCaptionScale;
+  const auto [ascent, descent] = face_extents_mm(font, title_face, size);
+  frames.add(title_face, left, top, full + 1, std::max(ascent + descent, 48.0), stored, 0.95 * stored, facts.family,
+             title_face == Face::Font);
+
+  // 2. Facts line, in capitals.
+  std::string line = facts.style + " · " + std::to_string(facts.glyph_count) + " " + pick(en, card_text::kGlyphs);
+  if (!facts.designer.empty())
+    line += " · " + facts.designer;
+  else if (!facts.manufacturer.empty())
+    line += " · " + facts.manufacturer;
+  frames.add(Face::Label, left, top + 52, full, 6, 7 * kCaptionScale, 9, unicode::to_upper_text(line));
+
+  // 3. Alphabets, then figures and the first eight drawn signs.
+  const std::string figures = supported_text(context, card_text::kFigures);
+  const std::string signs = without_spaces(supported_text(context, kPageSigns));
+  std::size_t cut = 0;
+  for (int n = 0; n < 8 && cut < signs.size(); ++n) unicode::next_utf8_char(signs, cut);
+  std::string figures_line = figures + " " + signs.substr(0, cut);
+  const auto first = figures_line.find_first_not_of(' ');
+  figures_line = first == std::string::npos ? std::string() : figures_line.substr(first);
+  while (!figures_line.empty() && figures_line.back() == ' ') figures_line.pop_back();
+  std::string alphabets;
+  for (const std::string& row : {supported_text(context, card_text::kCapitals), supported_text(context, card_text::kLowercase), figures_line})
+    if (!row.empty()) alphabets += (alphabets.empty() ? "" : "\n") + row;
+  frames.add(Face::Font, left, top + 62, full, 32, 21, 23, alphabets);
+
+  // 4–5. The sample sentences and the frame note, word by word.
+  std::string sample = sign_forms_of_words(context, pick(en, card_text::kSampleSentences));
+  if (!facts.description.empty()) {
+    const std::string more = sign_forms_of_words(context, facts.description);
+    if (!more.empty()) sample += (sample.empty() ? "" : " ") + more;
+  }
+  frames.add(Face::Font, left_half_x, top + 100, left_half_r - left_half_x, 40, 10, 0, sample);
+  frames.add(Face::Font, right_half_x, top + 100, right_half_r - right_half_x, 40, 10, 0,
+             sign_forms_of_words(context, pick(en, card_text::kFrameNote)));
+
+  // 6. Letter pairs.
+  std::string pairs;
+  int taken = 0;
+  for (std::string_view pair : kPairs) {
+    if (taken == 3) break;
+    if (!card_supports_all(context, pair)) continue;
+    pairs += (pairs.empty() ? "" : " ") + std::string(pair);
+    ++taken;
+  }
+  if (taken == 0) pairs = supported_text(context, "A G R");
+  frames.add(Face::Font, left, top + 146, full, 44, 92, 84, pairs);
+
+  // 7. Figures at display size.
+  if (const std::string digits = without_spaces(figures); !digits.empty())
+    frames.add(Face::Font, left, top + 196, full, 24, 44, 44, digits);
+
+  // 8. Rule, 9. footer.
+  ShapeItem rule;
+  rule.kind = ShapeKind::Line;
+  rule.x = left;
+  rule.y = bottom - 12;
+  rule.w = full;
+  rule.h = 0;
+  rule.fill = std::nullopt;
+  rule.stroke = Rgb{0x11, 0x11, 0x11};
+  rule.stroke_width = 0.3;
+  page.items.emplace_back(rule);
+  const std::string footer = std::string("Quillora · ") + pick(en, card_text::kPosterView) + " · " + facts.family +
+                             " " + facts.style + " · " + pick(en, card_text::kSpecimenLower);
+  frames.add(Face::Label, left, bottom - 9, full, 6, 7 * kCaptionScale, 9, footer);
+  return page;
+}
+
+}  // namespace quillora

@@ -1,0 +1,14 @@
+#pragma once
+// The one-page A4 specimen of a font: its name very large, a facts line, the
+// alphabets, two short texts, letter pairs and figures at display size and a
+// footer, set only with the characters the font draws.
+#include "model/board.h"
+#include "specimen/card_context.h"
+#include "specimen/card_facts.h"
+
+namespace quillora {
+
+// Never fails: a font that draws nothing still gives a complete page.
+Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font);
+
+}  // namespace quillora

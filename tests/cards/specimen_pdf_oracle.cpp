@@ -1,0 +1,73 @@
+// The specimen pages of DejaVu Sans written through the poster PDF writer:
+// qpdf finds the file sound and pdfinfo reads the page size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "cards/card_fixtures.h"
+#include "platform/process.h"
+#include "poster/pdf_writer.h"
+#include "specimen/card_front.h"
+#include "specimen/specimen_page.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+using namespace card_test;
+namespace fs = std::filesystem;
+
+ProcessOutcome run(const std::string& program, std::vector<std::string> args) {
+  auto r = run_process({.program = program, .args = std::move(args), .time_limit = std::chrono::seconds(60)});
+  return r ? *r : ProcessOutcome{};
+}
+
+CardFacts dejavu_facts() {
+  CardFacts facts;
+  facts.family = "DejaVu Sans";
+  facts.style = "Book";
+  facts.master_id = "m01";
+  facts.glyph_count = 6253;
+  facts.units_per_em = 2048;
+  facts.cap_height = 1493;
+  facts.english = 0;
+  return facts;
+}
+
+// Each poster alone in a file: qpdf --check passes and pdfinfo gives the size.
+void expect_pdf_pages(const std::vector<std::pair<Poster, std::string>>& pages, const LayoutFont& font) {
+  TempDir dir;
+  int n = 0;
+  for (const auto& [poster, size] : pages) {
+    const fs::path file = dir.path() / ("page" + std::to_string(n++) + ".pdf");
+    const std::vector<std::uint8_t> pdf = posters_to_pdf({poster}, font, {});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+    const ProcessOutcome check = run("qpdf", {"--check", file.string()});
+    EXPECT_TRUE(check.succeeded()) << poster.name << ": " << check.out << check.err;
+    const ProcessOutcome info = run("pdfinfo", {file.string()});
+    EXPECT_TRUE(info.succeeded()) << poster.name << ": " << info.err;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Page size:\\s+" + size + " pts")))
+        << poster.name << "\n" << info.out;
+  }
+}
+
+TEST(SpecimenOracle, DejaVuPagesPassQpdfAndPdfinfo) {
+  if (!find_program("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  if (!find_program("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  const auto loaded = dejavu_font();
+  if (!loaded) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const LayoutFont font = text_layout_ops(loaded);
+  CardContext normal = new_card_font(font, {});
+  normal.facts = dejavu_facts();
+  CardContext large = new_card_font(font, {});
+  large.facts = dejavu_facts();
+  large.scale = kLargeCardScale;
+  expect_pdf_pages({{build_specimen_page(dejavu_facts(), font), "595\\.276 x 841\\.89"},
+                    {build_card_front(normal, false), "595\\.276 x 419\\.528"},
+                    {build_card_front(large, true), "841\\.89 x 595\\.276"}},
+                   font);
+}
+
+}  // namespace
+}  // namespace quillora

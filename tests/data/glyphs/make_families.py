@@ -1,0 +1,179 @@
+# Writes the small Glyphs families of the build comparison tests:
+#   NoAxisLocation.glyphs  three masters on a weight axis whose user values come
+#                          only from the instances' weight classes;
+#   StackedMarks.glyphs    two masters placed by Axis Location, composites of a
+#                          base and marks (Vietnamese, Polish, stacked accents);
+#   MarkAnchorBase.glyphs  one master, base glyphs carrying "_" anchors
+#                          (eogonek, periodcentered.loclCAT) beside real marks.
+# Run: python3 make_families.py  (writes next to itself)
+import os
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def rect(x0, y0, x1, y1):
+    return "{\nclosed = 1;\nnodes = (\n(%d,%d,l),\n(%d,%d,l),\n(%d,%d,l),\n(%d,%d,l)\n);\n}" % (
+        x0, y0, x1, y0, x1, y1, x0, y1)
+
+
+def comp(ref, x=0, y=0):
+    pos = "pos = (%d,%d);\n" % (x, y) if (x or y) else ""
+    return "{\n%sref = %s;\n}" % (pos, ref)
+
+
+def anchors(items):
+    if not items:
+        return ""
+    return "anchors = (\n" + ",\n".join("{\nname = %s;\npos = (%d,%d);\n}" % (n, x, y) for n, x, y in items) + "\n);\n"
+
+
+def layer(master, width, shapes, anc=()):
+    s = "{\n" + anchors(anc) + "layerId = %s;\n" % master
+    if shapes:
+        s += "shapes = (\n" + ",\n".join(shapes) + "\n);\n"
+    return s + "width = %d;\n}" % width
+
+
+def glyph(name, unicode, layers, extra=""):
+    u = "unicode = %d;\n" % unicode if unicode is not None else ""
+    return "{\nglyphname = %s;\n%slayers = (\n%s\n);\n%s}" % (name, extra, ",\n".join(layers), u)
+
+
+def family(path, family_name, masters, instances, glyph_fn, features, kerning, axes=True, extra_params=""):
+    out = ["{", '.appVersion = "3219";', ".formatVersion = 3;"]
+    if axes:
+        out += ["axes = (", "{", "name = Weight;", "tag = wght;", "}", ");"]
+    if extra_params:
+        out.append(extra_params)
+    out.append("familyName = \"%s\";" % family_name)
+    if features:
+        out += ["features = ("]
+        out.append(",\n".join("{\ncode = \"%s\";\ntag = %s;\n}" % (code, tag) for tag, code in features))
+        out += [");"]
+    out.append("fontMaster = (")
+    ms = []
+    for mid, name, w, params in masters:
+        m = "{\n"
+        if axes:
+            m += "axesValues = (\n%d\n);\n" % w
+        if params:
+            m += params
+        m += "id = %s;\nmetricValues = (\n{\npos = 700;\n},\n{\npos = 700;\n},\n{\npos = 500;\n},\n{\n},\n{\npos = -200;\n}\n);\nname = %s;\n}" % (mid, name)
+        ms.append(m)
+    out.append(",\n".join(ms))
+    out.append(");")
+    out.append("glyphs = (")
+    out.append(",\n".join(glyph_fn(m) for m in [None]))
+    out.append(");")
+    if instances:
+        out.append("instances = (")
+        out.append(",\n".join(instances))
+        out.append(");")
+    if kerning:
+        out.append("kerningLTR = {")
+        for mid, pairs in kerning.items():
+            out.append("%s = {" % mid)
+            for a, b, v in pairs:
+                out.append("%s = {\n%s = %d;\n};" % (a, b, v))
+            out.append("};")
+        out.append("};")
+    out += ["metrics = (", "{", "type = ascender;", "},", "{", 'type = "cap height";', "},", "{",
+            'type = "x-height";', "},", "{", "type = baseline;", "},", "{", "type = descender;", "}", ");",
+            "unitsPerEm = 1000;", "versionMajor = 1;", "versionMinor = 0;", "}"]
+    with open(os.path.join(here, path), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def glyphs_for(masters, spec):
+    """spec: name -> (unicode, fn(stem) -> (width, shapes, anchors))"""
+    def build(_):
+        items = []
+        for name, (u, fn) in spec.items():
+            items.append(glyph(name, u, [layer(mid, *fn(stem)) for mid, stem in masters]))
+        return ",\n".join(items)
+    return build
+
+
+# Latin letters drawn as bars whose stems follow the weight.
+def letters():
+    return {
+        "space": (32, lambda s: (250, [], ())),
+        "A": (65, lambda s: (600, [rect(20, 0, 20 + s, 700), rect(580 - s, 0, 580, 700), rect(20, 300, 580, 300 + s // 2)],
+                             (("top", 300, 700), ("bottom", 300, 0), ("ogonek", 560, 0)))),
+        "L": (76, lambda s: (520, [rect(60, 0, 60 + s, 700), rect(60, 0, 500, s)], (("top", 200, 700),))),
+        "V": (86, lambda s: (600, [rect(20, 200, 20 + s, 700), rect(580 - s, 200, 580, 700), rect(200, 0, 400, 200)],
+                             (("top", 300, 700),))),
+        "a": (97, lambda s: (500, [rect(40, 0, 460, s), rect(460 - s, 0, 460, 500)],
+                             (("top", 250, 500), ("bottom", 250, 0), ("ogonek", 440, 0)))),
+        "e": (101, lambda s: (500, [rect(40, 0, 40 + s, 500), rect(40, 250, 460, 250 + s // 2)],
+                              (("top", 250, 500), ("bottom", 250, 0), ("ogonek", 300, 0)))),
+        "f": (102, lambda s: (300, [rect(40, 0, 40 + s, 720), rect(0, 440, 300, 480)], (("top", 150, 720),))),
+        "i": (105, lambda s: (240, [rect(60, 0, 60 + s, 500), rect(60, 600, 60 + s, 700)], (("bottom", 100, 0),))),
+        "o": (111, lambda s: (540, [rect(40, 0, 500, s), rect(40, 500 - s, 500, 500), rect(40, 0, 40 + s, 500),
+                                    rect(500 - s, 0, 500, 500)], (("top", 270, 500), ("bottom", 270, 0)))),
+        "f_i": (None, lambda s: (520, [rect(40, 0, 40 + s, 720), rect(0, 440, 300, 480), rect(320, 0, 320 + s, 500)],
+                                 (("top_1", 150, 720), ("top_2", 380, 500)))),
+        "zero": (48, lambda s: (520, [rect(40, 0, 480, s), rect(40, 700 - s, 480, 700)], ())),
+        "one": (49, lambda s: (520, [rect(220, 0, 220 + s, 700)], ())),
+        "period": (46, lambda s: (240, [rect(60, 0, 60 + s, s)], ())),
+    }
+
+
+def marks():
+    return {
+        "gravecomb": (0x300, lambda s: (0, [rect(-80, 560, -80 + s // 2, 680)], (("_top", 0, 500), ("top", 0, 700)))),
+        "acutecomb": (0x301, lambda s: (0, [rect(40, 560, 40 + s // 2, 680)], (("_top", 0, 500), ("top", 0, 700)))),
+        "circumflexcomb": (0x302, lambda s: (0, [rect(-100, 560, 100, 560 + s // 2)], (("_top", 0, 500), ("top", 0, 720)))),
+        "dotbelowcomb": (0x323, lambda s: (0, [rect(-30, -160, 30, -100)], (("_bottom", 0, 0), ("bottom", 0, -180)))),
+        "ogonekcomb": (0x328, lambda s: (0, [rect(-60, -180, 0, 0)], (("_ogonek", 0, 0),))),
+    }
+
+
+# 1. No Axis Location: three masters at design 40, 80 and 160; the instances
+# give weight classes 300, 400 (the default, left out) and 700.
+m1 = [("M1", "Light", 40, ""), ("M2", "Regular", 80, ""), ("M3", "Bold", 160, "")]
+spec1 = letters()
+family("NoAxisLocation.glyphs", "No Axis Location", m1, [
+    "{\naxesValues = (\n40\n);\nname = Light;\nweightClass = 300;\n}",
+    "{\naxesValues = (\n80\n);\nname = Regular;\n}",
+    "{\naxesValues = (\n120\n);\nname = SemiBold;\nweightClass = 600;\n}",
+    "{\naxesValues = (\n160\n);\nname = Bold;\nweightClass = 700;\n}",
+], glyphs_for([(m, w) for m, _, w, _ in m1], spec1), [("liga", "sub f i by f_i;")],
+    {"M1": [("A", "V", -60), ("L", "V", -40)], "M2": [("A", "V", -80)], "M3": [("A", "V", -100), ("L", "V", -70)]})
+
+# 2. Composites of a base and marks; masters placed by Axis Location.
+m2 = [("S1", "Regular", 60, "customParameters = (\n{\nname = \"Axis Location\";\nvalue = (\n{\nAxis = Weight;\nLocation = 400;\n}\n);\n}\n);\n"),
+      ("S2", "Bold", 140, "customParameters = (\n{\nname = \"Axis Location\";\nvalue = (\n{\nAxis = Weight;\nLocation = 700;\n}\n);\n}\n);\n")]
+spec2 = dict(letters())
+spec2.update(marks())
+spec2.update({
+    "adotbelow": (0x1EA1, lambda s: (500, [comp("a"), comp("dotbelowcomb", 250, 0)], ())),
+    "acircumflex": (0xE2, lambda s: (500, [comp("a"), comp("circumflexcomb", 250, 0)], ())),
+    "acircumflexdotbelow": (0x1EAD, lambda s: (500, [comp("a"), comp("dotbelowcomb", 250, 0), comp("circumflexcomb", 250, 0)], ())),
+    "aogonek": (0x105, lambda s: (500, [comp("a"), comp("ogonekcomb", 440, 0)], ())),
+    "eogonek": (0x119, lambda s: (500, [comp("e"), comp("ogonekcomb", 300, 0)], ())),
+    "Aogonek": (0x104, lambda s: (600, [comp("A"), comp("ogonekcomb", 560, 0)], ())),
+    "agrave": (0xE0, lambda s: (500, [comp("a"), comp("gravecomb", 250, 0)], ())),
+    "odotbelow": (0x1ECD, lambda s: (540, [comp("o"), comp("dotbelowcomb", 270, 0)], ())),
+})
+family("StackedMarks.glyphs", "Stacked Marks", m2, [
+    "{\naxesValues = (\n60\n);\nname = Regular;\n}",
+    "{\naxesValues = (\n140\n);\nname = Bold;\nweightClass = 700;\n}",
+], glyphs_for([(m, w) for m, _, w, _ in m2], spec2), [("liga", "sub f i by f_i;")],
+    {"S1": [("A", "V", -70)], "S2": [("A", "V", -90)]})
+
+# 3. One master; eogonek is drawn whole and carries "_ogonek" (a base glyph
+# with a mark-side anchor), periodcentered.loclCAT carries "_" anchors too.
+m3 = [("B1", "Regular", 80, "")]
+spec3 = dict(letters())
+spec3.update(marks())
+spec3.update({
+    "eogonek": (0x119, lambda s: (500, [rect(40, 0, 40 + s, 500), rect(300, -180, 360, 0)],
+                                  (("_ogonek", 300, 0), ("top", 250, 500)))),
+    "aogonek": (0x105, lambda s: (500, [comp("a"), comp("ogonekcomb", 440, 0)], ())),
+    "periodcentered": (0xB7, lambda s: (240, [rect(60, 300, 60 + s, 300 + s)], ())),
+    "periodcentered.loclCAT": (None, lambda s: (120, [rect(0, 300, s, 300 + s)], (("_top", 60, 700), ("_bottom", 60, 0)))),
+})
+family("MarkAnchorBase.glyphs", "Mark Anchor Base", m3, [], glyphs_for([(m, w) for m, _, w, _ in m3], spec3),
+       [("locl", "script latn; language CAT; sub periodcentered by periodcentered.loclCAT;"),
+        ("liga", "sub f i by f_i;")], {"B1": [("A", "V", -70), ("L", "V", -50)]}, axes=False)

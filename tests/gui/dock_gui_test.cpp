@@ -1,0 +1,100 @@
+// The dock beside every view, played by the real program: its tabs, the
+// Categories and Masters tabs of the Font view, and the tabs each view
+// remembers.
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+namespace {
+
+const std::string kMutator = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans.designspace";
+
+// The lines of the accessibility surveys, one string per survey.
+std::vector<std::string> surveys(const std::string& err) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while ((at = err.find("relevé a11y", at)) != std::string::npos) {
+    const std::size_t next = err.find("relevé a11y", at + 1);
+    out.push_back(err.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(GuiRun, FontViewDockShowsCategoriesThenMastersAndEachViewKeepsItsTabs) {
+  NEEDS_XVFB();
+  const auto r = run({kMutator,
+                      script("wait 3\n"
+                             "action a11y\n"
+                             "wait 2\n"
+                             "click \"Masters\"\n"
+                             "wait 3\n"
+                             "action a11y\n"
+                             "wait 2\n"
+                             "action view edit\n"
+                             "action dock 2\n"
+                             "action dock bottom 1\n"
+                             "wait 2\n"
+                             "action view font\n"
+                             "wait 2\n"
+                             "action view edit\n"
+                             "wait 3\n"),
+                      "--screenshot=dock.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto s = surveys(r.err);
+  ASSERT_EQ(s.size(), 2u) << r.err;
+  EXPECT_NE(s[0].find("tab « Catégories » [sélectionné]"), std::string::npos) << s[0];
+  EXPECT_NE(s[0].find("tab « Masters » [non sélectionné]"), std::string::npos) << s[0];
+  EXPECT_NE(s[0].find("button « Tous 49 » [sélectionné]"), std::string::npos) << s[0];
+  EXPECT_NE(s[0].find("button « Capitales 32 » [non sélectionné]"), std::string::npos) << s[0];
+  EXPECT_NE(s[0].find(", 0 sans nom"), std::string::npos) << s[0];
+  EXPECT_NE(s[1].find("tab « Masters » [sélectionné]"), std::string::npos) << s[1];
+  // A row per master, the second one named with its shortcut.
+  std::size_t rows = 0;
+  for (std::size_t at = 0; (at = s[1].find(" · Ctrl+", at)) != std::string::npos; ++at) ++rows;
+  EXPECT_EQ(rows, 4u) << s[1];
+  EXPECT_NE(s[1].find(" · Ctrl+2 » [non sélectionné]"), std::string::npos) << s[1];
+  EXPECT_NE(s[1].find(" · Ctrl+1 » [sélectionné]"), std::string::npos) << s[1];
+  EXPECT_NE(s[1].find(", 0 sans nom"), std::string::npos) << s[1];
+  EXPECT_NE(r.out.find("dock 1 haut 2 « Masters » · bas 1 « Historique »\n"), std::string::npos) << r.out;
+}
+
+TEST_F(GuiRun, EveryViewShowsItsDockTabs) {
+  NEEDS_XVFB();
+  struct ViewTabs {
+    const char* word;
+    std::vector<std::string> tabs;
+  };
+  const std::vector<ViewTabs> views = {
+      {"font", {"Glyphe", "Infos de fonte", "Catégories", "Masters"}},
+      {"edit", {"Propriétés", "Glyphe", "Masters", "Calques", "Historique"}},
+      {"collisions", {"Paire", "Langues", "Features", "Journal"}},
+      {"lab", {"Résultat", "Glyphes", "Masters"}},
+      {"poster", {"Élément", "Page", "Calques", "Export"}},
+      {"board", {"Objet", "Planche", "Objets", "Export"}},
+      {"preview", {"Texte", "Axes et features", "Compilation"}},
+  };
+  std::string text;
+  for (const ViewTabs& v : views) text += std::string("action view ") + v.word + "\nwait 3\naction a11y\nwait 2\n";
+  const auto r = run({"--demo", script(text), "--screenshot=views.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto s = surveys(r.err);
+  ASSERT_EQ(s.size(), views.size()) << r.err;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(views[i].word);
+    EXPECT_NE(s[i].find(std::string("(") + views[i].word + ")"), std::string::npos) << s[i].substr(0, 80);
+    for (std::size_t t = 0; t < views[i].tabs.size(); ++t) {
+      // Each view starts on its first tab of each panel.
+      const bool first = t == 0 || views[i].tabs[t] == "Catégories" || views[i].tabs[t] == "Calques" ||
+                         views[i].tabs[t] == "Features" || views[i].tabs[t] == "Objets" ||
+                         views[i].tabs[t] == "Compilation" || (views[i].tabs.size() == 3 && t == 2 && views[i].word == std::string("lab"));
+      const std::string line = "tab « " + views[i].tabs[t] + " » [" + (first ? "sélectionné]" : "non sélectionné]");
+      EXPECT_NE(s[i].find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(s[i].find(", 0 sans nom"), std::string::npos) << s[i].substr(0, 120);
+  }
+}

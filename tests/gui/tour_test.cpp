@@ -1,0 +1,175 @@
+// The whole program walked as a new user would: every view, and the menu
+// entries that open a window or a dialog, in both languages and at two window
+// sizes (the usual one and the smallest the window allows). At each stop the
+// accessibility survey must show every control fully inside the window, named,
+// and worded in the run's language; each stop leaves a screenshot in the
+// test's folder (tour/<language>-<width>x<height>/).
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "platform/files.h"
+
+using namespace quillora;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stop {
+  std::string name;
+  std::string steps;  // what brings the stop on screen, then the survey and the shot follow
+};
+
+struct Language {
+  const char* code;    // LANG of the run
+  const char* tag;     // folder name
+  const char* help;    // the menu whose search field finds an entry
+  // Whole control texts that belong to the other language only.
+  std::set<std::string> foreign;
+};
+
+const Language kFrench{"fr_FR.UTF-8", "fr", "Aide",
+                       {"File", "Edit", "View", "Help", "Font", "Preview", "Poster", "Board", "Cancel", "Close",
+                        "Save", "Export", "Metrics", "Kerning", "Guides", "Layers", "History", "Properties", "Glyph",
+                        "Select", "Rulers", "Snap", "Compare", "Fill", "Transform"}};
+const Language kEnglish{"en_US.UTF-8", "en", "Help",
+                        {"Fichier", "Édition", "Affichage", "Aide", "Fonte", "Aperçu", "Affiche", "Planche", "Labo",
+                         "Annuler", "Fermer", "Enregistrer", "Exporter", "Métriques", "Crénage", "Repères", "Calques",
+                         "Historique", "Propriétés", "Glyphe", "Sélection", "Règles", "Aimant", "Comparer",
+                         "Remplissage", "Transformation"}};
+
+// A menu entry found through the menu search, as a new user finds it.
+std::string menu_search(const Language& l, const std::string& query, const std::string& entry) {
+  return "click \"" + std::string(l.help) + "\"\nwait 2\ntype " + query + "\nwait 2\nclick \"*" + entry +
+         "\"\nwait 8\n";
+}
+
+std::vector<Stop> tour_stops(const Language& l, bool whole) {
+  const bool en = std::string(l.tag) == "en";
+  std::vector<Stop> stops;
+  const std::vector<std::string> views =
+      whole ? std::vector<std::string>{"font", "edit", "preview", "poster", "board", "collisions", "lab"}
+            : std::vector<std::string>{"font", "edit"};
+  for (const std::string& v : views) stops.push_back({"view-" + v, "action view " + v + "\nwait 8\n"});
+  struct Entry { const char* name; const char* view; const char* query_fr; const char* fr; const char* query_en; const char* en; };
+  const Entry entries[] = {
+      {"font-info", "font", "infos", "Fichier › Infos de fonte…", "font info", "File › Font info…"},
+      {"export", "font", "exporter", "Fichier › Exporter…", "export", "File › Export…"},
+      {"add-glyphs", "font", "ajouter des", "Glyphe › Ajouter des glyphes…", "add glyphs", "Glyph › Add glyphs…"},
+      {"handwritten", "font", "manuscrite", "Fichier › Nouvelle fonte manuscrite…", "handwritten",
+       "File › New handwritten font…"},
+      {"auto-spacing", "font", "espacement auto", "Automatisations › Espacement automatique…", "automatic spacing",
+       "Automations › Automatic spacing…"},
+      {"compare", "edit", "comparer", "Affichage › Comparer avec…", "compare", "View › Compare with…"},
+  };
+  for (const Entry& e : entries) {
+    if (!whole && std::string(e.name) != "compare" && std::string(e.name) != "font-info") continue;
+    stops.push_back({e.name, std::string("action view ") + e.view + "\nwait 4\n" +
+                                 menu_search(l, en ? e.query_en : e.query_fr, en ? e.en : e.fr)});
+  }
+  return stops;
+}
+
+struct Control {
+  std::string line, label;  // the survey's line, and the control's name
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+// The surveys of the run's standard error, in order, each a list of controls.
+std::vector<std::vector<Control>> surveys(const std::string& err) {
+  std::vector<std::vector<Control>> out;
+  std::istringstream in(err);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("relevé a11y (", 0) == 0) {
+      out.emplace_back();
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (line.rfind("  ", 0) != 0) {
+      inside = false;
+      continue;
+    }
+    Control c;
+    c.line = line;
+    const auto open = line.find("« "), close = line.rfind(" »");
+    if (open != std::string::npos && close != std::string::npos && close >= open + 3)
+      c.label = line.substr(open + 3, close - open - 3);
+    const auto size_at = line.rfind(' ');
+    const auto pos_at = line.rfind(' ', size_at - 1);
+    const std::string pos = line.substr(pos_at + 1, size_at - pos_at - 1), size = line.substr(size_at + 1);
+    const auto comma = pos.find(','), times = size.find("×");
+    if (comma == std::string::npos || times == std::string::npos) continue;
+    c.x = std::stof(pos.substr(0, comma));
+    c.y = std::stof(pos.substr(comma + 1));
+    c.w = std::stof(size.substr(0, times));
+    c.h = std::stof(size.substr(times + 2));
+    out.back().push_back(std::move(c));
+  }
+  return out;
+}
+
+class Tour : public GuiRun {
+ protected:
+  void walk(const Language& l, int width, int height, bool whole) {
+    NEEDS_XVFB();
+    const fs::path shots = fs::current_path() / "tour" / (std::string(l.tag) + "-" + std::to_string(width) + "x" +
+                                                         std::to_string(height));
+    fs::create_directories(shots);
+    ASSERT_TRUE(write_file_safely(config_dir() / "settings.json",
+                                  "{\"window_w\": " + std::to_string(width) + ", \"window_h\": " +
+                                      std::to_string(height) + "}\n"));
+    const std::vector<Stop> stops = tour_stops(l, whole);
+    std::string text = "wait 5\n";
+    for (const Stop& s : stops) {
+      text += s.steps + "action a11y\nwait 2\naction shot " + (shots / (s.name + ".png")).string() +
+              "\nwait 4\nkey Escape\nwait 3\n";
+    }
+    GuiRunOptions o;
+    o.lang = l.code;
+    o.time_limit = std::chrono::seconds(300);
+    const auto r = run({std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo", "--text=Ai", script(text),
+                        "--screenshot=" + (shots / "end.png").string()},
+                       o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+    const auto found = surveys(r.err);
+    ASSERT_EQ(found.size(), stops.size()) << r.err;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      SCOPED_TRACE(stops[i].name);
+      EXPECT_TRUE(fs::exists(shots / (stops[i].name + ".png")));
+      for (const Control& c : found[i]) {
+        // Controls scrolled wholly away are not on screen; one that shows must show whole.
+        const bool shows = c.line.find(" [hors champ]") == std::string::npos && c.x < width && c.y < height &&
+                           c.x + c.w > 0 && c.y + c.h > 0;
+        if (shows) {
+          EXPECT_TRUE(c.x >= -0.5f && c.y >= -0.5f && c.x + c.w <= width + 0.5f && c.y + c.h <= height + 0.5f)
+              << "partly outside the window: " << c.line;
+        }
+        EXPECT_NE(c.label.find_first_not_of(" \t"), std::string::npos) << "unnamed: " << c.line;
+        EXPECT_EQ(l.foreign.count(c.label), 0u) << "other language: " << c.line;
+      }
+    }
+  }
+};
+
+// Short walk, unlabelled: the two views and two windows most met, both languages, smallest window.
+TEST_F(Tour, ShortWalkAtTheSmallestWindowInFrench) { walk(kFrench, 1100, 680, false); }
+TEST_F(Tour, ShortWalkAtTheSmallestWindowInEnglish) { walk(kEnglish, 1100, 680, false); }
+
+// The whole walk: every view, every window, both languages, both sizes.
+TEST_F(Tour, WholeWalkInFrench) {
+  walk(kFrench, 1360, 860, true);
+  walk(kFrench, 1100, 680, true);
+}
+TEST_F(Tour, WholeWalkInEnglish) {
+  walk(kEnglish, 1360, 860, true);
+  walk(kEnglish, 1100, 680, true);
+}
+
+}  // namespace
