@@ -5,11 +5,11 @@
 
 #include <imgui.h>
 
+#include "grid/sheet.h"
+
 namespace quillora {
 namespace {
 
-constexpr double kLeftMargin = 10, kTopMargin = 22;
-constexpr unsigned kColumns = 9;
 constexpr float kColumnWidth = 332;
 
 }  // namespace
@@ -18,19 +18,14 @@ void writing_grid_cells(std::vector<uint32_t> code_points, double w, double h, d
                         double x_height, unsigned first, std::vector<WritingGridCell>& out) {
   out.reserve(out.size() + code_points.size());
   for (size_t i = 0; i < code_points.size(); ++i) {
-    const uint64_t b = uint64_t(first) + i;
-    const double column = double(b % kColumns), row = double(b / kColumns);
+    const GridCell g = writing_grid_cell(uint64_t(first) + i, w, h, ascender, descender, x_height, code_points[i]);
     WritingGridCell c;
-    // Every edge from its own index, so neighbours share edges exactly.
-    c.cell_rect = {kLeftMargin + column * w, kTopMargin + row * h, kLeftMargin + (column + 1) * w,
-                   kTopMargin + (row + 1) * h};
-    c.writing_box = {c.cell_rect.left + 0.9, (c.cell_rect.top + 3.6) + 0.3, c.cell_rect.right - 0.9,
-                     c.cell_rect.bottom - 0.5};
-    c.top_line_y = c.writing_box.top + 0.9;
-    c.bottom_line_y = c.writing_box.bottom - 0.9;
-    const double span = c.bottom_line_y - c.top_line_y;
-    c.baseline_y = ascender * span / (ascender - descender) + c.top_line_y;
-    c.x_height_line_y = c.baseline_y - span * x_height / (ascender - descender);
+    c.cell_rect = {g.x0, g.y0, g.x1, g.y1};
+    c.writing_box = {g.ix0, g.iy0, g.ix1, g.iy1};
+    c.top_line_y = g.top;
+    c.x_height_line_y = g.xline;
+    c.baseline_y = g.base;
+    c.bottom_line_y = g.bottom;
     c.code_point = code_points[i];
     out.push_back(c);
   }

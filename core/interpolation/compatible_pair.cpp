@@ -9,6 +9,7 @@
 #include "outline/handles.h"
 #include "outline/overlap.h"
 #include "outline/path.h"
+#include "outline/point_ops.h"
 
 namespace quillora {
 namespace {
@@ -36,8 +37,6 @@ ContourBox measure(const Contour& c) {
   m.positive = path_area(path) > 0;
   return m;
 }
-
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 std::vector<Point> on_curve_positions(const Contour& c) {
   std::vector<Point> out;

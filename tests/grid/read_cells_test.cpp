@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "grid/grid_fixtures.h"
+#include "grid/read_cells.h"
+#include "grid/write_cells.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+namespace {
+
+using grid_test::draw_sheet;
+using grid_test::SheetPicture;
+
+// Ink in sheet millimetres: a bar in cell 0 (A), a ring in cell 30 (e), a
+// 0.2 mm dot in cell 50 (y), a 1.2 mm square in cell 60 (8).
+bool written(const WritingGridSheet& s, double x, double y) {
+  auto in_cell = [&](size_t i, double dx0, double dy0, double dx1, double dy1) {
+    const GridCell& c = s.cells[i];
+    return x >= c.ix0 + dx0 && x < c.ix0 + dx1 && y >= c.iy0 + dy0 && y < c.iy0 + dy1;
+  };
+  if (in_cell(0, 6, 2, 7.2, 10)) return true;
+  const GridCell& e = s.cells[30];
+  const double d = std::hypot(x - (e.ix0 + 8), y - (e.iy0 + 7));
+  if (d >= 2.5 && d < 3.7) return true;
+  if (in_cell(50, 8, 5, 8.2, 5.2)) return true;
+  if (in_cell(60, 8, 5, 9.2, 6.2)) return true;
+  return false;
+}
+
+struct ReadSheet {
+  WritingGridSheet sheet;
+  GreyScan image;
+  GridMarkers markers;
+};
+
+ReadSheet filled_sheet(const Font& font, unsigned turns) {
+  ReadSheet r;
+  r.sheet = writing_grid_sheet(font, font.masters[0].id);
+  SheetPicture p;
+  p.quarter_turns = turns;
+  p.px_per_mm = 6;
+  p.specks = 4000;
+  p.skew = turns ? 0.04 : 0;  // the turned photograph is also taken at a slant
+  const WritingGridSheet& s = r.sheet;
+  p.ink = [&s](double x, double y) { return written(s, x, y); };
+  r.image = draw_sheet(s, p);
+  auto found = locate_grid_markers(r.image);
+  EXPECT_TRUE(found.ok()) << found.error();
+  if (found) r.markers = *found;
+  return r;
+}
+
+std::vector<size_t> indices(const std::vector<ReadCell>& cells) {
+  std::vector<size_t> v;
+  for (const ReadCell& c : cells) v.push_back(c.index);
+  return v;
+}
+
+TEST(GridRead, ExactlyTheWrittenCellsInBothModes) {
+  Font font;
+  for (unsigned turns : {0u, 2u}) {
+    SCOPED_TRACE(turns);
+    const ReadSheet r = filled_sheet(font, turns);
+    GridReadSettings settings;
+    settings.threshold = r.markers.threshold;
+    const std::vector<ReadCell> strokes = read_grid_cells(font, "m01", r.image, r.markers, r.sheet, settings);
+    EXPECT_EQ(indices(strokes), (std::vector<size_t>{0, 30, 60}));
+    ASSERT_EQ(strokes.size(), 3u);
+    EXPECT_EQ(strokes[0].name, "A");
+    EXPECT_EQ(strokes[1].ch, U'e');
+    EXPECT_EQ(strokes[2].name, "eight");
+    for (const ReadCell& c : strokes) {
+      ASSERT_TRUE(c.layer.ink.has_value()) << c.index;
+      EXPECT_EQ(c.layer.ink->name, "Scan");
+      EXPECT_GE(c.layer.ink->max, c.layer.ink->min + 2);
+      ASSERT_FALSE(c.layer.contours.empty());
+      for (const Contour& k : c.layer.contours) EXPECT_FALSE(k.closed);
+      ASSERT_TRUE(c.image.has_value());
+      EXPECT_GT(c.ink, 0);
+      EXPECT_EQ(c.layer.width, std::round(c.layer.width));
+    }
+    // The bar is 8 mm tall and 1.2 mm wide, so its centre line runs about
+    // 6.8 mm; an em spans the guides (10.87 mm): about 626 units.
+    double lo = 1e9, hi = -1e9;
+    for (const Contour& k : strokes[0].layer.contours)
+      for (const Node& n : k.nodes) lo = std::min(lo, n.y), hi = std::max(hi, n.y);
+    EXPECT_NEAR(hi - lo, 6.8 * 1000 / 10.8667, 50);
+
+    settings.skeletons = false;
+    const std::vector<ReadCell> outlines = read_grid_cells(font, "m01", r.image, r.markers, r.sheet, settings);
+    EXPECT_EQ(indices(outlines), (std::vector<size_t>{0, 30, 60}));
+    for (const ReadCell& c : outlines) {
+      EXPECT_FALSE(c.layer.ink.has_value());
+      ASSERT_FALSE(c.layer.contours.empty());
+      for (const Contour& k : c.layer.contours) EXPECT_TRUE(k.closed);
+    }
+    // The ring is an outer contour and a hole.
+    EXPECT_EQ(outlines[1].layer.contours.size(), 2u);
+  }
+}
+
+TEST(GridRead, BlankSheetAndResolutionClamp) {
+  Font font;
+  const WritingGridSheet sheet = writing_grid_sheet(font, "m01");
+  const GreyScan blank = draw_sheet(sheet, SheetPicture{});
+  const auto markers = locate_grid_markers(blank);
+  ASSERT_TRUE(markers.ok()) << markers.error();
+  EXPECT_TRUE(read_grid_cells(font, "m01", blank, *markers, sheet, {}).empty());
+  GridMarkers m;
+  for (auto [given, used] : {std::pair{2.0, 4.0}, {30.0, 12.0}, {7.5, 7.5}, {NAN, 4.0}}) {
+    m.px_per_mm = given;
+    EXPECT_EQ(grid_read_resolution(m), used) << given;
+  }
+}
+
+TEST(GridRead, TraceLinePerWrittenCell) {
+  Font font;
+  const ReadSheet r = filled_sheet(font, 0);
+  GridReadSettings settings;
+  settings.threshold = r.markers.threshold;
+  settings.skeletons = false;
+  setenv("SKEL_TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  const auto cells = read_grid_cells(font, "m01", r.image, r.markers, r.sheet, settings);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("SKEL_TRACE");
+  EXPECT_NE(err.find("case 0 A : 1 tache(s), boîte "), std::string::npos) << err;
+  EXPECT_NE(err.find("case 30 e : 1 tache(s)"), std::string::npos) << err;
+  EXPECT_NE(err.find(", 0 trait(s) : \n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("case 50"), std::string::npos) << err;
+}
+
+ReadCell drawn_cell(const char* name, char32_t ch, double width) {
+  ReadCell c;
+  c.name = name;
+  c.ch = ch;
+  c.layer.width = width;
+  Contour k;
+  k.closed = true;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}}) {
+    Node n;
+    n.x = x;
+    n.y = y;
+    k.nodes.push_back(n);
+  }
+  c.layer.contours.push_back(k);
+  ScanImage picture;
+  picture.png = {1, 2, 3};
+  c.image = picture;
+  return c;
+}
+
+TEST(GridWrite, DirectPlacement) {
+  Font font;
+  Glyph a = new_glyph("A", 'A');
+  Layer base;
+  base.width = 600;
+  base.components.push_back(new_component_at("B", 0, 0));
+  base.anchors.push_back({});
+  a.layers.emplace("m01", base);
+  insert_glyph(font, a);
+  Glyph b = new_glyph("B", 'B');
+  b.layers.clear();
+  b.layers.emplace("other", Layer{});
+  font.glyphs.push_back(b);
+  reindex_glyphs(font);
+
+  for (int round = 0; round < 2; ++round) {
+    std::vector<ReadCell> cells = {drawn_cell("A", 'A', 420), drawn_cell("B", 'B', 380), drawn_cell("eacute", U'é', 500)};
+    EXPECT_EQ(write_grid_glyphs(font, std::move(cells), "m01", true), 3u);
+  }
+  const Layer& la = glyph_by_name(font, "A")->layers.at("m01");
+  EXPECT_TRUE(la.components.empty());
+  EXPECT_EQ(la.anchors.size(), 1u);
+  EXPECT_EQ(la.width, 420);
+  EXPECT_EQ(la.contours.size(), 1u);
+  const Glyph* gb = glyph_by_name(font, "B");
+  ASSERT_TRUE(gb->layers.count("m01"));
+  EXPECT_EQ(gb->layers.at("m01").width, 380);
+  EXPECT_TRUE(gb->layers.count("other"));
+  const Glyph* ge = glyph_by_name(font, "eacute");
+  ASSERT_NE(ge, nullptr);
+  EXPECT_EQ(ge->unicodes, (std::vector<std::uint32_t>{U'é'}));
+  // Two writes leave one scan entry a glyph, with the cell's width and picture.
+  EXPECT_EQ(font.scans.size(), 3u);
+  for (const ScanGlyph& s : font.scans) {
+    EXPECT_TRUE(s.layer.contours.empty());
+    EXPECT_TRUE(s.image.has_value());
+  }
+}
+
+TEST(GridWrite, GhostPlacementKeepsOutlines) {
+  Font font;
+  Glyph a = new_glyph("A", 'A');
+  Layer base;
+  base.width = 600;
+  a.layers.emplace("m01", base);
+  insert_glyph(font, a);
+  reindex_glyphs(font);
+  EXPECT_EQ(write_grid_glyphs(font, {drawn_cell("A", 'A', 420)}, "m01", false), 1u);
+  const Layer& la = glyph_by_name(font, "A")->layers.at("m01");
+  EXPECT_EQ(la.width, 600);
+  EXPECT_TRUE(la.contours.empty());
+  ASSERT_EQ(font.scans.size(), 1u);
+  EXPECT_EQ(font.scans[0].layer.contours.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillora
