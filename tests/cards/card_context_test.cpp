@@ -15,7 +15,7 @@ using namespace card_test;
 TEST(CardSupport, BlankGlyphsNotdefAndWhiteSpace) {
   struct Case {
     const char* name;
-    FakeFontSpec spec;
+    FakeFontSetup setup;
     char32_t c;
     bool expected;
   };
@@ -28,7 +28,7 @@ TEST(CardSupport, BlankGlyphsNotdefAndWhiteSpace) {
       {"missing space", {.missing = U" "}, U' ', false},
   };
   for (const Case& c : cases) {
-    FakeFont font = fake_font(c.spec);
+    FakeFont font = fake_font(c.setup);
     EXPECT_EQ(font_supports_char(font.ops, c.c, {}), c.expected) << c.name;
   }
 }

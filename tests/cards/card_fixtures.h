@@ -19,7 +19,7 @@
 
 namespace quillora::card_test {
 
-struct FakeFontSpec {
+struct FakeFontSetup {
   std::u32string missing;
   std::u32string blank;
   std::vector<std::string> ligatures;
@@ -28,24 +28,24 @@ struct FakeFontSpec {
 };
 
 struct FakeFont {
-  FakeFontSpec spec;
+  FakeFontSetup setup;
   std::shared_ptr<int> shape_calls = std::make_shared<int>(0);
   LayoutFont ops;
 };
 
-inline FakeFont fake_font(FakeFontSpec spec = {}) {
-  FakeFont out{spec, std::make_shared<int>(0), glyphless_font()};
+inline FakeFont fake_font(FakeFontSetup setup = {}) {
+  FakeFont out{setup, std::make_shared<int>(0), glyphless_font()};
   auto calls = out.shape_calls;
-  auto missing = [spec](char32_t c) {
-    return spec.missing.find(c) != std::u32string::npos || (spec.draws_only_ascii && c >= 0x80);
+  auto missing = [setup](char32_t c) {
+    return setup.missing.find(c) != std::u32string::npos || (setup.draws_only_ascii && c >= 0x80);
   };
-  out.ops.shape_run = [spec, calls, missing](std::string_view text, const std::vector<FeatureSetting>&,
+  out.ops.shape_run = [setup, calls, missing](std::string_view text, const std::vector<FeatureSetting>&,
                                              const std::vector<AxisSetting>&) {
     ++*calls;
     std::vector<ShapedGlyph> glyphs;
     for (std::size_t i = 0; i < text.size();) {
       bool joined = false;
-      for (const std::string& lig : spec.ligatures)
+      for (const std::string& lig : setup.ligatures)
         if (text.substr(i, lig.size()) == lig) {
           glyphs.push_back({0xE000, std::uint32_t(i), 800, 0, 0});
           i += lig.size();
@@ -55,14 +55,14 @@ inline FakeFont fake_font(FakeFontSpec spec = {}) {
       if (joined) continue;
       const std::size_t at = i;
       const char32_t c = unicode::next_utf8_char(text, i);
-      const double advance = c == U' ' ? 250 : (c >= U'0' && c <= U'9') ? spec.figure_advance : 500;
+      const double advance = c == U' ' ? 250 : (c >= U'0' && c <= U'9') ? setup.figure_advance : 500;
       glyphs.push_back({missing(c) ? 0u : std::uint32_t(c), std::uint32_t(at), advance, 0, 0});
     }
     return glyphs;
   };
-  out.ops.glyph_path = [spec](std::uint32_t id, const std::vector<AxisSetting>&) {
+  out.ops.glyph_path = [setup](std::uint32_t id, const std::vector<AxisSetting>&) {
     Path p;
-    if (id == 0 || unicode::is_white_space(char32_t(id)) || spec.blank.find(char32_t(id)) != std::u32string::npos)
+    if (id == 0 || unicode::is_white_space(char32_t(id)) || setup.blank.find(char32_t(id)) != std::u32string::npos)
       return p;
     p.move_to({50, 0});
     p.line_to({450, 0});
