@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/theme/theme.h"
+#include "app/ui/widget_record.h"
 
 namespace quillora {
 
@@ -19,6 +20,20 @@ inline ImGuiContext* headless_imgui_context() {
   int w, h;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   return imgui;
+}
+
+// One interface frame whose body draws in a borderless window where the
+// program's dock column stands (right of a 1400 × 900 display).
+template <class Body>
+void dock_column_frame(Body&& body) {
+  ui::begin_widget_frame();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(1116, 82));
+  ImGui::SetNextWindowSize(ImVec2(284, 794));
+  ImGui::Begin("dock", nullptr, ImGuiWindowFlags_NoDecoration);
+  body();
+  ImGui::End();
+  ImGui::Render();
 }
 
 }  // namespace quillora

@@ -75,14 +75,7 @@ struct Context {
 
   template <class Body>
   void frame(Body&& body) {
-    ui::begin_widget_frame();
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(1116, 82));
-    ImGui::SetNextWindowSize(ImVec2(284, 794));
-    ImGui::Begin("dock", nullptr, ImGuiWindowFlags_NoDecoration);
-    body();
-    ImGui::End();
-    ImGui::Render();
+    dock_column_frame(body);
   }
 };
 
