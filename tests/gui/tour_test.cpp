@@ -27,13 +27,15 @@ struct Language {
   const char* code;    // LANG of the run
   const char* tag;     // folder name
   const char* help;    // the menu whose search field finds an entry
-  // Whole control texts that belong to the other language only.
+  // Whole control texts that belong to the other language only. "Export" is not
+  // among the French ones: the lower dock tab of the Poster and Board views is
+  // named so in both languages.
   std::set<std::string> foreign;
 };
 
 const Language kFrench{"fr_FR.UTF-8", "fr", "Aide",
                        {"File", "Edit", "View", "Help", "Font", "Preview", "Poster", "Board", "Cancel", "Close",
-                        "Save", "Export", "Metrics", "Kerning", "Guides", "Layers", "History", "Properties", "Glyph",
+                        "Save", "Metrics", "Kerning", "Guides", "Layers", "History", "Properties", "Glyph",
                         "Select", "Rulers", "Snap", "Compare", "Fill", "Transform"}};
 const Language kEnglish{"en_US.UTF-8", "en", "Help",
                         {"Fichier", "Édition", "Affichage", "Aide", "Fonte", "Aperçu", "Affiche", "Planche", "Labo",
