@@ -19,6 +19,7 @@
 #include "app/ui/windows/export_window.h"
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
+#include "app/ui/windows/writing_grid.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/services/update_check.h"
 #include "app/ui/fontview/font_grid.h"
@@ -495,6 +496,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::open_font_info_window(s);
   ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
+  ui::writing_grid_window(s);
   ui::compare_window(s);
   ui::export_window(s);
   ui::paste_svg_window(s);
@@ -689,6 +691,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
     r += ui::dock_report_line(s) + '\n';
+    r += grid_report_line(s) + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

@@ -18,6 +18,7 @@
 #include "app/services/export_run.h"
 #include "app/services/reference_fonts.h"
 #include "app/services/filter_preview.h"
+#include "app/services/grid_actions.h"
 #include "app/services/ghost_cache.h"
 #include "app/shell/gui_context.h"
 #include "app/jobs/pair_scan.h"
@@ -111,6 +112,8 @@ struct AppState {
   AutomationSettings automation;
   // The Export window and the run it started.
   ExportState export_state;
+  // The writing grid: its window, the imported sheet and what was read of it.
+  GridState grid;
   // The window's services (message boxes, repaints); none in headless tests.
   GuiContext* gui = nullptr;
 

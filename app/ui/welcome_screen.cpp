@@ -247,7 +247,7 @@ void welcome_screen(AppState& s, Rect area) {
       break;
     case Action::Demo: install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt); break;
     case Action::Specimen: not_built_yet(s, "Import de spécimen", "Specimen import"); break;
-    case Action::Grid: not_built_yet(s, "Grille d’écriture", "Writing grid"); break;
+    case Action::Grid: s.grid.window_open = true; break;
     case Action::Lab: s.view = View::Lab; break;
     default: break;
   }

@@ -254,6 +254,13 @@ Response accent_choice_button(const Palette& p, std::string_view text, bool sele
   return r;
 }
 
+Response radio_button(const Palette& p, std::string_view text, bool selected) {
+  FontScope f(proportional(kBodyTextSize));
+  TextColourScope c(p.text);
+  const bool clicked = ImGui::RadioButton(id_label(text).c_str(), selected);
+  return item_response(WidgetRole::RadioButton, std::string(text), clicked, selected);
+}
+
 Response selectable_button(bool selected, std::string_view text) {
   const FontId font = proportional(kButtonTextSize);
   const float w = text_size(font, text).x + 2 * ImGui::GetStyle().FramePadding.x;
@@ -530,6 +537,22 @@ void colour_swatch(const Painter& painter, Rect rect, std::optional<Rgba> colour
                         packed(p.text_strong));
   dl->AddRect(ImVec2(rect.min.x + 0.5f, rect.min.y + 0.5f), ImVec2(rect.max.x - 0.5f, rect.max.y - 0.5f),
               packed(p.dim_line), 2.0f, 0, 1.0f);
+}
+
+Response with_hover_text(Response response, std::string_view text) {
+  if (text.empty()) return response;
+  if (RecordedWidget* w = recorded_widget(response.record)) w->tooltip = std::string(text);
+  if (!response.hovered) {
+    if (!response.focused) return response;
+    ImGui::SetNextWindowPos(ImVec2(response.rect.min.x, response.rect.max.y + 4));
+  }
+  // Long hover texts wrap at about thirty ems.
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+  return response;
 }
 
 Response describe_response(Response response, std::optional<bool> selected, std::string_view description) {

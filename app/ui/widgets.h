@@ -68,6 +68,8 @@ Response text_button_if(const Palette& palette, std::string_view text, bool enab
 Response choice_button(const Palette& palette, std::string_view text, bool selected);
 Response accent_choice_button(const Palette& palette, std::string_view text, bool selected);
 Response selectable_button(bool selected, std::string_view text);
+// A round option of a group of which one is chosen; clicked when chosen now.
+Response radio_button(const Palette& palette, std::string_view text, bool selected);
 
 // selectable_button that sets `current` to `value` when clicked.
 template <class T>
@@ -126,6 +128,9 @@ void colour_swatch(const Painter& painter, Rect rect, std::optional<Rgba> colour
 // given); a non-empty description is also the tooltip, shown on hover and,
 // anchored to the widget, while it has keyboard focus without the pointer.
 Response describe_response(Response response, std::optional<bool> selected, std::string_view description);
+// Gives the widget a hover text (also shown while it has the keyboard focus)
+// and keeps its own accessibility label.
+Response with_hover_text(Response response, std::string_view text);
 
 // The label of a list row cut to fit `max_width`, with "…" where it was cut.
 struct ElidedText {

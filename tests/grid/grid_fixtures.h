@@ -71,4 +71,23 @@ inline GreyScan draw_sheet(const WritingGridSheet& sheet, const SheetPicture& p)
   return out;
 }
 
+// Ink of a filled sheet for the application's tests: a bar written in cell 0
+// (A) and a ring in cell 30 (e), in sheet millimetres.
+inline std::function<bool(double, double)> bar_and_ring_ink(const WritingGridSheet& s) {
+  return [&s](double x, double y) {
+    const GridCell& a = s.cells[0];
+    if (x >= a.ix0 + 6 && x < a.ix0 + 7.2 && y >= a.iy0 + 2 && y < a.iy0 + 10) return true;
+    const GridCell& e = s.cells[30];
+    const double d = std::hypot(x - (e.ix0 + 8), y - (e.iy0 + 7));
+    return d >= 2.5 && d < 3.7;
+  };
+}
+
+// The picture as a PNG file's bytes.
+inline std::vector<std::uint8_t> sheet_png(const GreyScan& image) {
+  GreyImage grey{image.width, image.height, image.pixels};
+  auto png = encode_grey_png(grey);
+  return png ? *png : std::vector<std::uint8_t>{};
+}
+
 }  // namespace quillora::grid_test

@@ -127,16 +127,7 @@ void field_edit(AppState& s, const Response& r, const std::function<void(Font&)>
   if (g.widget == r.id && (r.lost_focus || (!r.active && !r.focused && !r.started))) g = {};
 }
 
-Response with_tooltip(Response r, std::string_view tooltip) {
-  if (r.hovered && !tooltip.empty()) {
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
-    ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-  }
-  return r;
-}
+Response with_tooltip(Response r, std::string_view tooltip) { return with_hover_text(r, tooltip); }
 
 void general_tab(AppState& s) {
   const Lang l = s.lang;

@@ -94,7 +94,7 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Cross with another font…" : "Croiser avec une autre fonte…")) cross_with_another_font(s);
   unavailable_item(s, ctx, en ? "Import a scanned specimen…" : "Importer un spécimen scanné…");
   unavailable_item(s, ctx, en ? "Import a folder of cards…" : "Importer un dossier de fiches…", {}, kCardsTip.pick(en));
-  unavailable_item(s, ctx, en ? "Writing grid…" : "Grille d’écriture…");
+  if (menu_item(ctx, en ? "Writing grid…" : "Grille d’écriture…")) s.grid.window_open = true;
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
   if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
