@@ -66,6 +66,7 @@ std::vector<Stop> tour_stops(const Language& l, bool whole) {
       {"auto-spacing", "font", "espacement auto", "Automatisations › Espacement automatique…", "automatic spacing",
        "Automations › Automatic spacing…"},
       {"compare", "edit", "comparer", "Affichage › Comparer avec…", "compare", "View › Compare with…"},
+      {"writing-grid", "font", "grille d", "Fichier › Grille d’écriture…", "writing grid", "File › Writing grid…"},
   };
   for (const Entry& e : entries) {
     if (!whole && std::string(e.name) != "compare" && std::string(e.name) != "font-info") continue;

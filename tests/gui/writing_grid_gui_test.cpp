@@ -1,0 +1,90 @@
+// The writing grid as a user meets it, through the scenario words: the sheet
+// printed to PDF, a filled and half-turned sheet imported and read back, the
+// glyphs created, and the sheet filled in the app.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "formats/load_font_file.h"
+#include "grid/grid_fixtures.h"
+#include "gui_harness.h"
+#include "platform/files.h"
+
+using namespace quillora;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMutator = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+
+using WritingGridRun = GuiRun;
+
+TEST_F(WritingGridRun, PrintImportAndCreate) {
+  NEEDS_XVFB();
+  auto font = load_font_file(kMutator);
+  ASSERT_TRUE(font) << font.error();
+  const WritingGridSheet sheet = writing_grid_sheet(*font, font->masters.front().id);
+  grid_test::SheetPicture picture;
+  picture.quarter_turns = 2;
+  picture.ink = grid_test::bar_and_ring_ink(sheet);
+  const auto png = grid_test::sheet_png(grid_test::draw_sheet(sheet, picture));
+  const fs::path filled = dir.path() / "filled sheet.png";
+  ASSERT_TRUE(write_file_safely(filled, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+
+  // The window's picture stays in the test's folder, to be looked at.
+  fs::create_directories(fs::current_path() / "writing-grid");
+  const fs::path pdf = dir.path() / "grille.pdf", shot = fs::current_path() / "writing-grid" / "imported.png";
+  fs::remove(shot);
+  const auto r = run({kMutator,
+                      script("wait 5\naction grid pdf " + pdf.string() + "\nwait 2\naction grid import " +
+                             filled.string() + "\nwait 12\naction a11y\nwait 2\naction shot " + shot.string() +
+                             "\nwait 4\naction grid apply\nwait 6\n"),
+                      "--screenshot=end.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto bytes = read_file(pdf);
+  ASSERT_TRUE(bytes) << r.err;
+  EXPECT_EQ(bytes->rfind("%PDF-1.4", 0), 0u);
+  const std::string code = fmt::format("{:03}", sheet.code);
+  EXPECT_NE(r.out.find("grille : repères trouvés, 5.0 px/mm, tournée de 180°, code " + code + " (attendu " + code + ")"),
+            std::string::npos)
+      << r.out;
+  // One line per written cell, and only those.
+  std::size_t lines = 0;
+  for (std::size_t at = r.out.find("\ncase "); at != std::string::npos; at = r.out.find("\ncase ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << r.out;
+  EXPECT_NE(r.out.find("case 0 A : "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("case 30 e : "), std::string::npos) << r.out;
+  // The window was shown with the picture, every control named.
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Créer les glyphes (2) »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Grille de cette fonte (" + code + ") »"), std::string::npos) << r.err;
+  // Created: the Edit view on the two glyphs, the window closed.
+  EXPECT_NE(r.out.find("vue edit\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("texte [\"A\", \"e\"]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("grille fenêtre fermée, 2 cases lues"), std::string::npos) << r.out;
+  // No dialog was opened in the scripted run.
+  EXPECT_EQ(fake_calls().find("zenity"), std::string::npos);
+}
+
+TEST_F(WritingGridRun, FillingACompleteFontRecordsNoStep) {
+  NEEDS_XVFB();
+  GuiRunOptions english;
+  english.lang = "en_US.UTF-8";
+  const auto r = run({kMutator,
+                      script("wait 5\naction grid fill\nwait 4\naction history\naction grid fill\nwait 4\n"
+                             "action history\n"),
+                      "--screenshot=end.png", "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The first fill adds the missing glyphs in one step, the second adds none.
+  const std::size_t first = r.err.find("historique 1 (courant)");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("historique 1 (courant)", first + 1), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("vue edit\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("texte [\"A\", \"B\", \"C\""), std::string::npos) << r.out;
+}
+
+}  // namespace
