@@ -70,13 +70,8 @@ TEST_F(WritingGridRun, PrintImportAndCreate) {
 
 TEST_F(WritingGridRun, FillingACompleteFontRecordsNoStep) {
   NEEDS_XVFB();
-  GuiRunOptions english;
-  english.lang = "en_US.UTF-8";
-  const auto r = run({kMutator,
-                      script("wait 5\naction grid fill\nwait 4\naction history\naction grid fill\nwait 4\n"
-                             "action history\n"),
-                      "--screenshot=end.png", "--dump"},
-                     english);
+  const std::string steps = "wait 5\naction grid fill\nwait 4\naction history\naction grid fill\nwait 4\naction history\n";
+  const auto r = run({kMutator, script(steps), "--screenshot=end.png", "--dump"}, GuiRunOptions{.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The first fill adds the missing glyphs in one step, the second adds none.
   const std::size_t first = r.err.find("historique 1 (courant)");
