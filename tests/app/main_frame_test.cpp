@@ -233,7 +233,8 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
   apply_startup_options(*state, {"quillora", "--view=lab", "--dump", "--view=preview"});
   EXPECT_EQ(state->view, View::Preview);
   EXPECT_TRUE(state->dump_requested);
-  const std::string dock = "dock 2 haut 0 « Texte » · bas 0 « Compilation »\n";
+  const std::string dock = "dock 2 haut 0 « Texte » · bas 0 « Compilation »\n"
+                           "grille fenêtre fermée, 0 cases lues, seuil 128, squelettes oui, pose directe\n";
   EXPECT_EQ(state_report(*state), "vue preview\n" + dock);
   state->slowest_command_ms = 31.6;
   EXPECT_EQ(state_report(*state), "vue preview\n" + dock + "image la plus lente pendant le scénario : 32 ms\n");
