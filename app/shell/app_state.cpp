@@ -1,4 +1,5 @@
 #include "app/shell/app_state.h"
+#include "app/poster/poster_ops.h"
 #include "app/shell/shortcuts.h"
 
 #include <algorithm>
@@ -689,6 +690,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
     r += ui::dock_report_line(s) + '\n';
+    for (const auto& line : poster_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

@@ -66,6 +66,7 @@ struct AppState {
   uint64_t id = 0;
   EditorState editor;
   PreviewState preview;  // the compiled preview font of this document
+  PosterViewState poster;  // the Poster view of this document
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;
