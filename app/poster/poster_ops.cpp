@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -77,17 +78,19 @@ void report_export(AppState& s, std::string message, bool echo) {
   set_poster_status(s, std::move(message));
 }
 
+
 template <class F>
 void edit_current_poster(AppState& s, F&& change) {
-  record_font_undo(s);
-  if (Poster* p = current_poster(s)) change(*p);
-  touch(s);
+  change_current_poster(s, std::function<void(Poster&)>(std::forward<F>(change)));
 }
 
-TextFrame* frame_at(AppState& s, std::size_t index) {
-  Poster* p = current_poster(s);
-  if (!p || index >= p->items.size()) return nullptr;
-  return std::get_if<TextFrame>(&p->items[index]);
+// One step on the frame at the index; a shape or a missing item stays as it is, the step is taken all the same.
+template <class F>
+void edit_frame(AppState& s, std::size_t index, F&& change) {
+  edit_current_poster(s, [&](Poster& p) {
+    if (index < p.items.size())
+      if (auto* f = std::get_if<TextFrame>(&p.items[index])) change(*f);
+  });
 }
 
 std::string_view shape_kind_word(ShapeKind kind) {
@@ -106,6 +109,22 @@ const char* tool_label_fr(PosterTool tool) {
 }
 
 }  // namespace
+
+// ---- Undo steps ----
+
+void change_current_poster(AppState& s, const std::function<void(Poster&)>& change) {
+  if (!s.poster.gesture_step) record_font_undo(s);
+  if (Poster* p = current_poster(s)) change(*p);
+  touch(s);
+}
+
+void begin_poster_gesture(AppState& s) {
+  if (!s.poster.gesture_step) s.poster.gesture_step = std::make_shared<PendingStep>(begin_font_step(s));
+}
+
+void end_poster_gesture(AppState& s) {
+  if (auto step = std::move(s.poster.gesture_step)) end_step(s, std::move(*step));
+}
 
 // ---- The compiled font ----
 
@@ -334,18 +353,14 @@ void add_rectangle(AppState& s, double x, double y, double width, double height)
 }
 
 void set_text_face(AppState& s, std::size_t index, Face face) {
-  record_font_undo(s);
-  if (TextFrame* f = frame_at(s, index)) f->face = face;
-  touch(s);
+  edit_frame(s, index, [&](TextFrame& f) { f.face = face; });
 }
 
 void set_frame_master(AppState& s, std::size_t index, const std::string& master, std::vector<FrameVar> vars) {
-  record_font_undo(s);
-  if (TextFrame* f = frame_at(s, index)) {
-    f->master = master;
-    f->vars = std::move(vars);
-  }
-  touch(s);
+  edit_frame(s, index, [&](TextFrame& f) {
+    f.master = master;
+    f.vars = std::move(vars);
+  });
 }
 
 std::optional<std::size_t> item_in_range(const AppState& s, double index) {
@@ -388,15 +403,11 @@ void set_shape_fill(AppState& s, std::size_t index, std::optional<Rgb> fill) {
 }
 
 void set_frame_align(AppState& s, std::size_t index, Align align) {
-  record_font_undo(s);
-  if (TextFrame* f = frame_at(s, index)) f->align = align;
-  touch(s);
+  edit_frame(s, index, [&](TextFrame& f) { f.align = align; });
 }
 
 void set_frame_colour(AppState& s, std::size_t index, Rgb colour) {
-  record_font_undo(s);
-  if (TextFrame* f = frame_at(s, index)) f->color = colour;
-  touch(s);
+  edit_frame(s, index, [&](TextFrame& f) { f.color = colour; });
 }
 
 void remove_feature_tag(std::vector<std::string>& features, const std::string& tag) {
@@ -404,12 +415,10 @@ void remove_feature_tag(std::vector<std::string>& features, const std::string& t
 }
 
 void toggle_frame_feature(AppState& s, std::size_t index, const std::string& tag) {
-  record_font_undo(s);
-  if (TextFrame* f = frame_at(s, index)) {
-    if (std::find(f->features.begin(), f->features.end(), tag) != f->features.end()) remove_feature_tag(f->features, tag);
-    else f->features.push_back(tag);
-  }
-  touch(s);
+  edit_frame(s, index, [&](TextFrame& f) {
+    if (std::find(f.features.begin(), f.features.end(), tag) != f.features.end()) remove_feature_tag(f.features, tag);
+    else f.features.push_back(tag);
+  });
 }
 
 // ---- The page ----

@@ -5,6 +5,7 @@
 // scenario command `poster`.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@
 namespace quillora {
 
 struct AppState;
+
+// ---- Undo steps ----
+// One whole-font step, the change on the current poster, then `touch`; inside
+// a gesture (a drag on a field, a colour picker) the gesture's step covers it.
+void change_current_poster(AppState& state, const std::function<void(Poster&)>& change);
+// A gesture opens one step at its activation and closes it at its release; an
+// unchanged one is dropped.
+void begin_poster_gesture(AppState& state);
+void end_poster_gesture(AppState& state);
 
 // ---- The compiled font ----
 // The shaping operations over the last compiled build, stale or not; none before the first.

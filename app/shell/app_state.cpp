@@ -1,5 +1,7 @@
 #include "app/shell/app_state.h"
 #include "app/poster/poster_ops.h"
+#include "app/ui/poster/poster_panels.h"
+#include "app/ui/poster/poster_view.h"
 #include "app/shell/shortcuts.h"
 
 #include <algorithm>
@@ -115,7 +117,8 @@ void draw_main_panels(AppState& s) {
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const ui::Palette& p = s.palette;
   panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { ui::main_frame(s); });
-  if (layout.strip) panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [] {});
+  if (layout.strip)
+    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] { ui::view_options_bar(s); });
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
@@ -131,6 +134,7 @@ void draw_main_panels(AppState& s) {
     if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
     if (s.view == View::Preview) ui::preview_view(s, layout.central);
+    if (s.view == View::Poster) ui::poster_view(s, layout.central);
   });
 }
 
