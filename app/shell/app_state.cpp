@@ -1,4 +1,7 @@
 #include "app/shell/app_state.h"
+#include "app/poster/poster_ops.h"
+#include "app/ui/poster/poster_panels.h"
+#include "app/ui/poster/poster_view.h"
 #include "app/shell/shortcuts.h"
 
 #include <algorithm>
@@ -115,7 +118,8 @@ void draw_main_panels(AppState& s) {
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const ui::Palette& p = s.palette;
   panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { ui::main_frame(s); });
-  if (layout.strip) panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [] {});
+  if (layout.strip)
+    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] { ui::view_options_bar(s); });
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
@@ -131,6 +135,7 @@ void draw_main_panels(AppState& s) {
     if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
     if (s.view == View::Preview) ui::preview_view(s, layout.central);
+    if (s.view == View::Poster) ui::poster_view(s, layout.central);
   });
 }
 
@@ -692,6 +697,7 @@ std::string state_report(const AppState& s) {
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
+    for (const auto& line : poster_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

@@ -40,6 +40,7 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
+#include "app/ui/poster/poster_mesh_state.h"
 #include "app/ui/preview/screen_rendering.h"
 
 namespace quillora {
@@ -67,6 +68,8 @@ struct AppState {
   uint64_t id = 0;
   EditorState editor;
   PreviewState preview;  // the compiled preview font of this document
+  PosterViewState poster;  // the Poster view of this document
+  PosterMeshCache poster_meshes;  // the glyphs the Poster canvas draws
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;

@@ -91,6 +91,7 @@ Document park_document(AppState& s) {
   d.font_view = std::exchange(s.font_view, FontViewState{});
   d.editor = std::exchange(s.editor, EditorState{});
   d.preview = std::exchange(s.preview, PreviewState{});
+  d.poster = std::exchange(s.poster, fresh_poster_state(s.poster));
   d.id = s.id;
   return d;
 }
@@ -108,6 +109,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.font_view = std::move(d.font_view);
   s.editor = std::move(d.editor);
   s.preview = std::move(d.preview);
+  s.poster = std::move(d.poster);
   s.edit_generation += 1;
   s.inked_cache = {};
   s.touch_scope = {};
@@ -129,6 +131,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.font_view = {};
   s.editor = {};
   s.preview = fresh_preview_state(std::move(s.preview));
+  s.poster = fresh_poster_state(s.poster);
   s.inked_cache = {};
   s.touch_scope = {};
   s.view = View::Font;

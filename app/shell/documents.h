@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/editor_state.h"
+#include "app/poster/poster_state.h"
 #include "app/services/preview_build.h"
 #include "app/shell/settings.h"
 #include "app/shell/undo.h"
@@ -25,6 +26,7 @@ struct Document {
   std::shared_ptr<Font> font;
   EditorState editor;
   PreviewState preview;
+  PosterViewState poster;
   std::optional<std::filesystem::path> path;
   FontViewState font_view;
   std::string current_master;

@@ -2,6 +2,7 @@
 
 #include "formats/load_font_file.h"
 #include "common/text.h"
+#include "app/poster/poster_ops.h"
 #include "app/ui/info/font_info.h"
 
 #include <charconv>
@@ -307,6 +308,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "ghostfont" && w.size() > 1) load_reference_font(s, std::filesystem::path(rest(w)));
   else if (word == "svg") svg_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "auto") begin_automation(s, automation_kind_from_word(w.size() > 1 ? w[1] : std::string()));
+  else if (word == "poster") poster_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 

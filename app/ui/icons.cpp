@@ -140,6 +140,11 @@ std::vector<IconShape> icon_grid_shapes(IconKind kind) {
     case IconKind::Liquid:
       return {closed({{10, 3}, {12.6f, 7.4f}, {14.6f, 10.8f}, {15, 13}, {13.6f, 15.8f}, {10, 17}, {6.4f, 15.8f},
                       {5, 13}, {5.4f, 10.8f}, {7.4f, 7.4f}})};
+    // A sheet with its corner folded, upright or lying.
+    case IconKind::PagePortrait:
+      return {closed({{5.5f, 3}, {11.5f, 3}, {14.5f, 6}, {14.5f, 17}, {5.5f, 17}}), poly({{11.5f, 3}, {11.5f, 6}, {14.5f, 6}})};
+    case IconKind::PageLandscape:
+      return {closed({{3, 5.5f}, {14, 5.5f}, {17, 8.5f}, {17, 14.5f}, {3, 14.5f}}), poly({{14, 5.5f}, {14, 8.5f}, {17, 8.5f}})};
   }
   return {};
 }

@@ -16,9 +16,9 @@ enum class IconKind : uint8_t {
   Scale, Note, Rect, Ellipse, Text, Measure, Hand, Zoom, Plus, Minus,
   Ghost, Picture, Eye, EyeOff, ChevronDown, ChevronRight, Close, AlignLeft, AlignCentreH, AlignRight,
   AlignTop, AlignCentreV, AlignBottom, DistributeH, DistributeV, Lasso, Polygon, Eraser, ShapeBuilder, Guide,
-  Liquid,
+  Liquid, PagePortrait, PageLandscape,
 };
-inline constexpr int kIconKindCount = 41;
+inline constexpr int kIconKindCount = 43;
 
 // Every icon stroke is this wide, whatever the icon size.
 inline constexpr float kIconStrokeWidth = 1.2f;

@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/ui/dock/dock_panels.h"
+#include "app/ui/poster/poster_panels.h"
 
 namespace quillora::ui {
 namespace {
@@ -61,11 +62,11 @@ constexpr std::array<DockTab, 2> kLabTop = {{
     {{"Glyphes", "Glyphs"}, kPending, DockFrame::Standard},
 }};
 constexpr std::array<DockTab, 2> kPosterTop = {{
-    {{"Élément", "Element"}, kPending, DockFrame::None},
+    {{"Élément", "Element"}, poster_element_body, DockFrame::None},
     {{"Page", "Page"}, kPending, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kPosterBottom = {{
-    {{"Calques", "Layers"}, kPending, DockFrame::None},
+    {{"Calques", "Layers"}, poster_layers_body, DockFrame::None},
     {{"Export", "Export"}, kPending, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kBoardTop = {{

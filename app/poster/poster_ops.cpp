@@ -1,0 +1,594 @@
+#include "app/poster/poster_ops.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "binary/shaping.h"
+#include "model/font.h"
+#include "platform/files.h"
+#include "poster/pdf_writer.h"
+#include "poster/png_output.h"
+#include "poster/svg_writer.h"
+#include "poster/writer_support.h"
+
+namespace quillora {
+namespace {
+
+const char* poster_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string joined_words(const std::vector<std::string>& words, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    if (i > from) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+// An ordinary decimal number, with an optional sign and fraction.
+std::optional<double> poster_number(std::string_view word) {
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  if (word.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// A count or index: truncated towards zero, negatives giving 0.
+std::size_t poster_count(double value) {
+  if (!(value > 0)) return 0;
+  if (value >= double(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
+  return std::size_t(value);
+}
+
+const PageFormat* format_by_name(std::string_view name) {
+  const std::string wanted = ascii_lower(name);
+  for (const PageFormat& f : page_formats())
+    if (ascii_lower(f.name) == wanted) return &f;
+  return nullptr;
+}
+
+// The state's request was left by a build of the font as it stands that failed.
+bool current_build_failed(const AppState& s) {
+  return !s.preview.building() && s.preview.build_error && s.preview.preview_generation == s.edit_generation;
+}
+
+void set_poster_status(AppState& s, std::string message) { s.status_text = std::move(message); }
+
+void report_export(AppState& s, std::string message, bool echo) {
+  s.poster.export_message = message;
+  if (echo) std::cerr << "poster export : " << message << '\n';
+  set_poster_status(s, std::move(message));
+}
+
+
+template <class F>
+void edit_current_poster(AppState& s, F&& change) {
+  change_current_poster(s, std::function<void(Poster&)>(std::forward<F>(change)));
+}
+
+// One step on the frame at the index; a shape or a missing item stays as it is, the step is taken all the same.
+template <class F>
+void edit_frame(AppState& s, std::size_t index, F&& change) {
+  edit_current_poster(s, [&](Poster& p) {
+    if (index < p.items.size())
+      if (auto* f = std::get_if<TextFrame>(&p.items[index])) change(*f);
+  });
+}
+
+std::string_view shape_kind_word(ShapeKind kind) {
+  switch (kind) {
+    case ShapeKind::Rect: return "Rect";
+    case ShapeKind::Ellipse: return "Ellipse";
+    case ShapeKind::Line: return "Line";
+    case ShapeKind::Path: return "Path";
+  }
+  return "Rect";
+}
+
+const char* tool_label_fr(PosterTool tool) {
+  static const char* const labels[] = {"Sélection", "Cadre de texte", "Rectangle", "Ellipse", "Filet", "Main", "Zoom"};
+  return labels[std::size_t(tool)];
+}
+
+}  // namespace
+
+// ---- Undo steps ----
+
+void change_current_poster(AppState& s, const std::function<void(Poster&)>& change) {
+  if (!s.poster.gesture_step) record_font_undo(s);
+  if (Poster* p = current_poster(s)) change(*p);
+  touch(s);
+}
+
+void begin_poster_gesture(AppState& s) {
+  if (!s.poster.gesture_step) s.poster.gesture_step = std::make_shared<PendingStep>(begin_font_step(s));
+}
+
+void end_poster_gesture(AppState& s) {
+  if (auto step = std::move(s.poster.gesture_step)) end_step(s, std::move(*step));
+}
+
+// ---- The compiled font ----
+
+const ShapingFont* poster_drawing_font(AppState& s) {
+  PosterViewState& v = s.poster;
+  if (!s.preview.preview_font) return nullptr;
+  if (!v.shaping || v.shaping_source != s.preview.preview_font->bytes) {
+    v.shaping = std::make_shared<const ShapingFont>(
+        text_layout_ops(std::make_shared<const LoadedFont>(*s.preview.preview_font)));
+    v.shaping_source = s.preview.preview_font->bytes;
+  }
+  return v.shaping.get();
+}
+
+const ShapingFont* poster_current_font(AppState& s) {
+  if (!s.preview.preview_font || s.preview.preview_generation != s.edit_generation) return nullptr;
+  return poster_drawing_font(s);
+}
+
+// ---- Housekeeping ----
+
+Poster* current_poster(AppState& s) {
+  if (!s.font || s.font->posters.empty()) return nullptr;
+  return &s.font->posters[std::min(s.poster.current_poster, s.font->posters.size() - 1)];
+}
+
+const Poster* current_poster(const AppState& s) {
+  if (!s.font || s.font->posters.empty()) return nullptr;
+  return &s.font->posters[std::min(s.poster.current_poster, s.font->posters.size() - 1)];
+}
+
+std::optional<std::vector<Poster>> build_specimen_posters(AppState& s, const SpecimenRequest& request) {
+  const ShapingFont* font = poster_current_font(s);
+  if (!font) return std::nullopt;
+  if (!s.poster.specimen_builder) return std::vector<Poster>{};
+  std::vector<Poster> posters = s.poster.specimen_builder(s, request, *font);
+  if (request.kind == 1 && !posters.empty()) {
+    posters.front().width = request.width;
+    posters.front().height = request.height;
+  }
+  return posters;
+}
+
+std::string unique_poster_name(const std::vector<Poster>& posters, const std::string& name) {
+  const auto taken = [&](const std::string& n) {
+    return std::any_of(posters.begin(), posters.end(), [&](const Poster& p) { return p.name == n; });
+  };
+  if (!taken(name)) return name;
+  for (std::size_t k = 2;; ++k)
+    if (std::string candidate = fmt::format("{} {}", name, k); !taken(candidate)) return candidate;
+}
+
+void add_specimen_posters(AppState& s, const SpecimenRequest& request) {
+  if (!s.poster.specimen_builder) {
+    set_poster_status(s, poster_tr(s.lang, "Spécimen : pas encore disponible", "Specimen: not available yet"));
+    return;
+  }
+  auto built = build_specimen_posters(s, request);
+  if (!built) {
+    s.poster.pending_specimen = request;
+    set_poster_status(s, poster_tr(s.lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
+                                   "The font is building: the poster will follow as soon as it is ready."));
+    return;
+  }
+  if (built->empty()) return;
+  record_font_undo(s);
+  const std::size_t n = s.font->posters.size();
+  for (Poster& p : *built) {
+    p.name = unique_poster_name(s.font->posters, p.name);
+    s.font->posters.push_back(std::move(p));
+  }
+  s.poster.current_poster = n;
+  s.poster.selection.reset();
+  s.poster.fitted = false;
+  touch(s);
+}
+
+void ensure_poster_state(AppState& s) {
+  if (!s.font) return;
+  PosterViewState& v = s.poster;
+  std::vector<Poster>& posters = s.font->posters;
+  if (posters.empty()) {
+    auto built = build_specimen_posters(s, SpecimenRequest{});
+    if (built && !built->empty()) {
+      for (Poster& p : *built) posters.push_back(std::move(p));
+    } else {
+      Poster placeholder;
+      placeholder.name = poster_tr(s.lang, "Spécimen", "Specimen");
+      posters.push_back(std::move(placeholder));
+      v.replace_placeholder = true;
+    }
+  }
+  if (v.replace_placeholder && poster_current_font(s)) {
+    v.replace_placeholder = false;
+    if (posters.size() == 1 && posters.front().items.empty()) {
+      auto built = build_specimen_posters(s, SpecimenRequest{});
+      if (built && !built->empty()) {
+        posters.front() = std::move(built->front());
+        v.fitted = false;
+      }
+    }
+  }
+  // Work that waits for a build the font cannot give is dropped, with the reason.
+  if ((v.pending_specimen || v.pending_export) && current_build_failed(s)) {
+    const bool echo = v.pending_export && v.pending_export->echo;
+    v.pending_specimen.reset();
+    v.pending_export.reset();
+    report_export(s,
+                  fmt::format("{} · {}",
+                              poster_tr(s.lang, "Export abandonné : la fonte ne compile pas",
+                                        "Export dropped: the font does not build"),
+                              *s.preview.build_error),
+                  echo);
+  }
+  if (v.pending_specimen && poster_current_font(s)) {
+    const SpecimenRequest request = *v.pending_specimen;
+    v.pending_specimen.reset();
+    s.status_text.clear();
+    add_specimen_posters(s, request);
+  }
+  if (!v.pending_specimen && v.pending_export && poster_current_font(s)) {
+    const PendingPosterExport job = std::move(*v.pending_export);
+    v.pending_export.reset();
+    export_poster(s, job.format, job.path, job.echo);
+  }
+  if (v.current_poster >= posters.size()) v.current_poster = posters.size() - 1;
+  if (!(v.png_dpi > 0)) v.png_dpi = 300;
+  if (v.selection && *v.selection >= posters[v.current_poster].items.size()) v.selection.reset();
+}
+
+// ---- Export ----
+
+std::string kibibyte_size(std::size_t bytes, Lang lang) {
+  const std::size_t k = std::max<std::size_t>(1, (bytes + 1023) / 1024);
+  return fmt::format("{} {}", k, poster_tr(lang, "Ko", "KB"));
+}
+
+std::pair<std::string, std::string> export_file_choice(const AppState& s, const std::string& format) {
+  std::string name;
+  std::string id = format;
+  if (format == "pdf" && s.poster.export_all_pdf && s.font && s.font->posters.size() > 1) {
+    name = s.font->info.family + " — " + poster_tr(s.lang, "affiches", "posters");
+    id = "pdf-all";
+  } else if (const Poster* p = current_poster(s)) {
+    name = p->name;
+  }
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':') c = '-';
+  return {name, id};
+}
+
+void export_poster(AppState& s, const std::string& format, const std::filesystem::path& path, bool echo) {
+  ensure_poster_state(s);
+  PosterViewState& v = s.poster;
+  if (format != "pdf" && format != "svg" && format != "png" && format != "pdf-all") {
+    report_export(s, fmt::format("{} {}", poster_tr(s.lang, "Format d'export inconnu :", "Unknown export format:"), format),
+                  echo);
+    return;
+  }
+  const ShapingFont* font = poster_current_font(s);
+  const Poster* poster = current_poster(s);
+  if (!font || !poster) {
+    v.pending_export = PendingPosterExport{format, path, echo};
+    report_export(s,
+                  poster_tr(s.lang, "La fonte compile encore : l'export partira dès qu'elle sera prête.",
+                            "The font is still building: export will start as soon as it is ready."),
+                  echo);
+    return;
+  }
+  std::string bytes;
+  std::string name;
+  std::optional<std::string> refusal;
+  if (format == "pdf" || format == "pdf-all") {
+    const std::vector<Poster> list = format == "pdf" ? std::vector<Poster>{*poster} : s.font->posters;
+    const auto pdf = posters_to_pdf(list, *font, v.export_options);
+    bytes.assign(pdf.begin(), pdf.end());
+    name = format == "pdf" ? "PDF"
+                           : fmt::format("PDF {} {}", list.size(), list.size() == 1 ? "page" : "pages");
+  } else if (format == "svg") {
+    bytes = poster_to_svg(*poster, *font, v.export_options);
+    name = "SVG";
+  } else {
+    auto png = export_poster_png(*poster, *font, std::max(v.png_dpi, 36.0), v.export_options);
+    if (png) bytes.assign(png->begin(), png->end());
+    else refusal = png.error();
+    name = "PNG";
+  }
+  const std::string failed = poster_tr(s.lang, "Échec d'écriture :", "Write failed:");
+  if (refusal) {
+    report_export(s, fmt::format("{} {}{} {}", failed, path.string(), name_separator(s.lang), *refusal), echo);
+    return;
+  }
+  if (auto written = write_file_safely(path, bytes); !written) {
+    report_export(s, fmt::format("{} {}{} {}", failed, path.string(), name_separator(s.lang), written.error().description),
+                  echo);
+    return;
+  }
+  report_export(s, fmt::format("{} {} · {}", name, poster_tr(s.lang, "écrit", "written"), kibibyte_size(bytes.size(), s.lang)),
+                echo);
+}
+
+// ---- Editing ----
+
+std::vector<FrameVar> master_location(const AppState& s, const std::string& master_id) {
+  std::vector<FrameVar> vars;
+  if (!s.font) return vars;
+  for (const Master& m : s.font->masters)
+    if (m.id == master_id) {
+      for (const auto& [tag, value] : m.location) vars.emplace_back(tag, float(value));
+      break;
+    }
+  return vars;
+}
+
+void add_text_frame(AppState& s, std::string text, const std::string& master, std::vector<FrameVar> vars, double x,
+                    double y, double width, double height, double size) {
+  TextFrame frame{.x = x, .y = y, .w = width, .h = height, .text = std::move(text), .master = master,
+                  .vars = std::move(vars), .size = size};
+  edit_current_poster(s, [&](Poster& p) { p.items.push_back(std::move(frame)); });
+}
+
+void add_rectangle(AppState& s, double x, double y, double width, double height) {
+  ShapeItem shape{.kind = ShapeKind::Rect, .x = x, .y = y, .w = width, .h = height, .fill = Rgb{17, 17, 17},
+                  .stroke = std::nullopt, .stroke_width = 0.3};
+  edit_current_poster(s, [&](Poster& p) { p.items.push_back(std::move(shape)); });
+}
+
+void set_text_face(AppState& s, std::size_t index, Face face) {
+  edit_frame(s, index, [&](TextFrame& f) { f.face = face; });
+}
+
+void set_frame_master(AppState& s, std::size_t index, const std::string& master, std::vector<FrameVar> vars) {
+  edit_frame(s, index, [&](TextFrame& f) {
+    f.master = master;
+    f.vars = std::move(vars);
+  });
+}
+
+std::optional<std::size_t> item_in_range(const AppState& s, double index) {
+  const Poster* p = current_poster(s);
+  if (!p || !std::isfinite(index)) return std::nullopt;
+  const std::size_t i = poster_count(index);
+  if (i < p->items.size()) return i;
+  return std::nullopt;
+}
+
+Rect poster_item_rect(const PosterItem& item) {
+  return std::visit([](const auto& it) { return Rect{it.x, it.y, it.x + it.w, it.y + it.h}; }, item);
+}
+
+void delete_poster_item(AppState& s, std::size_t index) {
+  Poster* p = current_poster(s);
+  if (!p || index >= p->items.size()) return;
+  record_font_undo(s);
+  p = current_poster(s);
+  p->items.erase(p->items.begin() + std::ptrdiff_t(index));
+  touch(s);
+  s.poster.selection.reset();
+}
+
+void swap_poster_items(AppState& s, std::size_t from, std::size_t to) {
+  Poster* p = current_poster(s);
+  if (!p || from >= p->items.size() || to >= p->items.size()) return;
+  record_font_undo(s);
+  p = current_poster(s);
+  std::swap(p->items[from], p->items[to]);
+  touch(s);
+  s.poster.selection = to;
+}
+
+void set_shape_fill(AppState& s, std::size_t index, std::optional<Rgb> fill) {
+  edit_current_poster(s, [&](Poster& p) {
+    if (index < p.items.size())
+      if (auto* shape = std::get_if<ShapeItem>(&p.items[index])) shape->fill = fill;
+  });
+}
+
+void set_frame_align(AppState& s, std::size_t index, Align align) {
+  edit_frame(s, index, [&](TextFrame& f) { f.align = align; });
+}
+
+void set_frame_colour(AppState& s, std::size_t index, Rgb colour) {
+  edit_frame(s, index, [&](TextFrame& f) { f.color = colour; });
+}
+
+void remove_feature_tag(std::vector<std::string>& features, const std::string& tag) {
+  features.erase(std::remove(features.begin(), features.end(), tag), features.end());
+}
+
+void toggle_frame_feature(AppState& s, std::size_t index, const std::string& tag) {
+  edit_frame(s, index, [&](TextFrame& f) {
+    if (std::find(f.features.begin(), f.features.end(), tag) != f.features.end()) remove_feature_tag(f.features, tag);
+    else f.features.push_back(tag);
+  });
+}
+
+// ---- The page ----
+
+const std::vector<PageFormat>& page_formats() {
+  static const std::vector<PageFormat> formats = {
+      {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}, {"Carré 210", 210, 210}};
+  return formats;
+}
+
+std::string page_format_label(const Poster& p, Lang lang) {
+  const double lo = std::min(p.width, p.height), hi = std::max(p.width, p.height);
+  for (const PageFormat& f : page_formats())
+    if (std::fabs(f.short_side - lo) <= 0.05 + 1e-9 && std::fabs(f.long_side - hi) <= 0.05 + 1e-9) return f.name;
+  return poster_tr(lang, "Libre", "Custom");
+}
+
+void set_page_format(AppState& s, const PageFormat& format) {
+  edit_current_poster(s, [&](Poster& p) {
+    const bool landscape = p.width > p.height;
+    p.width = landscape ? format.long_side : format.short_side;
+    p.height = landscape ? format.short_side : format.long_side;
+  });
+  s.poster.fitted = false;
+}
+
+void set_page_landscape(AppState& s, bool landscape) {
+  edit_current_poster(s, [&](Poster& p) {
+    if ((p.width > p.height) != landscape && p.width != p.height) std::swap(p.width, p.height);
+  });
+  s.poster.fitted = false;
+}
+
+std::string short_number(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  double rounded = std::round(value * scale) / scale;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  return shortest_decimal(rounded);
+}
+
+std::string poster_status_line(const Poster& p, Lang lang) {
+  return fmt::format("{} · {} × {} mm · {} {}", p.name, shortest_decimal(p.width), shortest_decimal(p.height),
+                     p.items.size(), poster_tr(lang, "éléments", "items"));
+}
+
+// ---- Scenario ----
+
+void poster_scenario_command(AppState& s, const std::vector<std::string>& w) {
+  ensure_poster_state(s);
+  if (w.empty() || !current_poster(s)) return;
+  PosterViewState& v = s.poster;
+  const std::string& word = w[0];
+  const auto number = [&](std::size_t i) { return i < w.size() ? poster_number(w[i]) : std::nullopt; };
+  if (word == "new") {
+    SpecimenRequest request;
+    if (const PageFormat* f = w.size() > 1 ? format_by_name(joined_words(w, 1)) : nullptr)
+      request = {1, f->short_side, f->long_side, false};
+    add_specimen_posters(s, request);
+  } else if (word == "card") {
+    add_specimen_posters(s, {2, 0, 0, w.size() > 1 && ascii_lower(w[1]) == "a4"});
+  } else if (word == "show") {
+    if (auto n = number(1)) {
+      const std::size_t i = poster_count(*n);
+      if (i < s.font->posters.size()) {
+        v.current_poster = i;
+        v.selection.reset();
+        v.fitted = false;
+      }
+    }
+  } else if (word == "face") {
+    if (!v.selection) return;
+    const Face face = w.size() > 1 && w[1] == "bold" ? Face::LabelBold : w.size() > 1 && w[1] == "label" ? Face::Label : Face::Font;
+    set_text_face(s, *v.selection, face);
+  } else if (word == "grid") {
+    const auto columns = number(1), gutter = number(2), baseline = number(3);
+    edit_current_poster(s, [&](Poster& p) {
+      if (columns) p.grid.columns = std::max<std::size_t>(poster_count(*columns), 1);
+      if (gutter) p.grid.gutter = *gutter;
+      if (baseline) p.grid.baseline = *baseline;
+    });
+  } else if (word == "text") {
+    const auto x = number(1), y = number(2), width = number(3), height = number(4), size = number(5);
+    if (!x || !y || !width || !height || !size) return;
+    add_text_frame(s, joined_words(w, 6), s.current_master, master_location(s, s.current_master), *x, *y, *width,
+                   *height, *size);
+    v.selection = current_poster(s)->items.size() - 1;
+  } else if (word == "rect") {
+    const auto x = number(1), y = number(2), width = number(3), height = number(4);
+    if (!x || !y || !width || !height) return;
+    add_rectangle(s, *x, *y, *width, *height);
+    v.selection = current_poster(s)->items.size() - 1;
+  } else if (word == "bleed") {
+    const bool off = w.size() > 1 && w[1] == "off";
+    v.export_options.bleed = off ? 0 : 3;
+    v.export_options.crop_marks = !off;
+  } else if (word == "format") {
+    if (const PageFormat* f = w.size() > 1 ? format_by_name(joined_words(w, 1)) : nullptr) set_page_format(s, *f);
+  } else if (word == "select") {
+    const auto n = number(1);
+    v.selection = n ? item_in_range(s, *n) : std::nullopt;
+  } else if (word == "export") {
+    if (w.size() < 3) return;
+    export_poster(s, w[1], joined_words(w, 2), true);
+  } else if (word == "landscape") {
+    set_page_landscape(s, !(w.size() > 1 && w[1] == "off"));
+  }
+}
+
+// ---- Text layout ----
+
+const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
+  const ShapingFont* font = poster_drawing_font(s);
+  const Poster* poster = current_poster(s);
+  if (!font || !poster || index >= poster->items.size()) return nullptr;
+  const auto* frame = std::get_if<TextFrame>(&poster->items[index]);
+  if (!frame) return nullptr;
+  PosterViewState& v = s.poster;
+  if (v.layouts.size() < poster->items.size()) v.layouts.resize(poster->items.size());
+  auto& slot = v.layouts[index];
+  const uint64_t generation = s.preview.preview_generation;
+  const auto same_page = [&](const Poster& page) {
+    return page.width == poster->width && page.height == poster->height && page.margins == poster->margins &&
+           page.grid == poster->grid;
+  };
+  if (slot && slot->generation == generation && slot->frame == *frame && same_page(slot->page)) return &slot->layout;
+  CachedFrameLayout entry;
+  entry.frame = *frame;
+  entry.page = *poster;
+  entry.page.items.clear();
+  entry.page.images.clear();
+  entry.generation = generation;
+  entry.layout = layout_text_frame(*frame, *poster, *font);
+  v.relayouts += 1;
+  slot = std::move(entry);
+  return &slot->layout;
+}
+
+// ---- Report ----
+
+std::vector<std::string> poster_report_lines(const AppState& s) {
+  std::vector<std::string> lines;
+  if (!s.font || s.font->posters.empty()) return lines;
+  const PosterViewState& v = s.poster;
+  const std::size_t n = s.font->posters.size();
+  const std::size_t i = std::min(v.current_poster, n - 1);
+  const Poster& p = s.font->posters[i];
+  lines.push_back(fmt::format("affiche {}/{} « {} » {}×{} mm · marges {},{},{},{} · {} éléments", i + 1, n, p.name,
+                              short_number(p.width), short_number(p.height), short_number(p.margins[0]),
+                              short_number(p.margins[1]), short_number(p.margins[2]), short_number(p.margins[3]),
+                              p.items.size()));
+  lines.push_back(fmt::format("vue affiche zoom {} outil {} sélection {}", short_number(v.zoom),
+                              tool_label_fr(v.tool), v.selection ? std::to_string(*v.selection) : "aucune"));
+  std::shared_ptr<const ShapingFont> font;
+  if (s.preview.preview_font)
+    font = std::make_shared<const ShapingFont>(text_layout_ops(std::make_shared<const LoadedFont>(*s.preview.preview_font)));
+  for (std::size_t k = 0; k < p.items.size(); ++k) {
+    const Rect r = poster_item_rect(p.items[k]);
+    const std::string where = fmt::format("{},{} {}×{}", short_number(r.x_min), short_number(r.y_min),
+                                          short_number(r.x_max - r.x_min), short_number(r.y_max - r.y_min));
+    if (const auto* frame = std::get_if<TextFrame>(&p.items[k])) {
+      const bool overflow = font && layout_text_frame(*frame, p, *font).overflow;
+      lines.push_back(fmt::format("élément {} texte {} « {} » débordement {}", k, where, poster_item_label(p.items[k]),
+                                  overflow ? "oui" : "non"));
+    } else {
+      const auto& shape = std::get<ShapeItem>(p.items[k]);
+      lines.push_back(fmt::format("élément {} forme {} {}", k, shape_kind_word(shape.kind), where));
+    }
+  }
+  if (!v.export_message.empty()) lines.push_back("export affiche : " + v.export_message);
+  return lines;
+}
+
+}  // namespace quillora

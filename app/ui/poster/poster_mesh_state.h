@@ -1,0 +1,23 @@
+#pragma once
+// The Poster canvas's tessellated glyphs, shared between frames and between
+// text frames, dropped whole when another build of the font comes in.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/ui/glyph_mesh.h"
+#include "binary/byte_io.h"
+
+namespace quillora {
+
+struct PosterMeshCache {
+  // (glyph id, face and variation key) → fill in font units.
+  std::map<std::pair<uint32_t, std::string>, SharedTessellation> meshes;
+  // The build the meshes were made from: the compiled font's bytes and its edit generation.
+  std::shared_ptr<const Bytes> source;
+  uint64_t generation = 0;
+};
+
+}  // namespace quillora

@@ -1,0 +1,325 @@
+#include "app/ui/poster/poster_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/poster/poster_canvas.h"
+#include "app/poster/poster_ops.h"
+#include "app/services/preview_build.h"
+#include "app/shell/app_state.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/icons.h"
+#include "app/ui/placement.h"
+#include "app/ui/poster/poster_panels.h"
+#include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
+#include "platform/file_dialog.h"
+#include "poster/caption_faces.h"
+#include "poster/paint_list.h"
+#include "poster/poster_geometry.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr float kPosterRailWidth = 40;
+
+struct PosterToolRow {
+  PosterTool tool;
+  const char* key;
+  const char* fr;
+  const char* en;
+  IconKind icon;
+  int scancode;  // the key's code in the toolkit's key table
+};
+
+constexpr PosterToolRow kPosterToolRows[kPosterToolCount] = {
+    {PosterTool::Select, "V", "Sélection", "Select", IconKind::Select, 25},
+    {PosterTool::TextFrame, "T", "Cadre de texte", "Text frame", IconKind::Text, 23},
+    {PosterTool::Rectangle, "F", "Rectangle", "Rectangle", IconKind::Rect, 9},
+    {PosterTool::Ellipse, "O", "Ellipse", "Ellipse", IconKind::Ellipse, 18},
+    {PosterTool::Rule, "L", "Filet", "Rule", IconKind::Measure, 15},
+    {PosterTool::Hand, "H", "Main", "Hand", IconKind::Hand, 11},
+    {PosterTool::Zoom, "Z", "Zoom", "Zoom", IconKind::Zoom, 29},
+};
+
+constexpr int kKeyBackspace = 42, kKeyDelete = 76, kKeyRight = 79, kKeyLeft = 80, kKeyDown = 81, kKeyUp = 82;
+
+const char* view_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
+
+ImVec2 iv(Point2 p) { return {p.x, p.y}; }
+
+bool poster_key_pressed(int code) { return ImGui::IsKeyPressed(code, true); }
+
+PosterInput poster_input_snapshot(Rect canvas, bool hovered) {
+  const ImGuiIO& io = ImGui::GetIO();
+  PosterInput in;
+  in.canvas = canvas;
+  in.hovered = hovered;
+  if (ImGui::IsMousePosValid()) in.pointer = Point2{io.MousePos.x, io.MousePos.y};
+  in.pointer_delta = {io.MouseDelta.x, io.MouseDelta.y};
+  if (!std::isfinite(in.pointer_delta.x) || !std::isfinite(in.pointer_delta.y)) in.pointer_delta = {};
+  in.pressed = hovered && ImGui::IsMouseClicked(0);
+  in.down = io.MouseDown[0];
+  in.released = ImGui::IsMouseReleased(0);
+  in.double_clicked = hovered && ImGui::IsMouseDoubleClicked(0);
+  // A wheel notch is 50 points of scroll; with Ctrl it zooms by 1.1.
+  if (io.KeyCtrl && io.MouseWheel != 0) in.zoom_factor = std::pow(1.1f, io.MouseWheel);
+  else in.scroll = {io.MouseWheelH * 50, io.MouseWheel * 50};
+  in.ctrl = io.KeyCtrl;
+  in.shift = io.KeyShift;
+  in.alt = io.KeyAlt;
+  in.text_focus = io.WantTextInput;
+  in.left = poster_key_pressed(kKeyLeft);
+  in.right = poster_key_pressed(kKeyRight);
+  in.up = poster_key_pressed(kKeyUp);
+  in.down_key = poster_key_pressed(kKeyDown);
+  in.delete_key = poster_key_pressed(kKeyDelete) || poster_key_pressed(kKeyBackspace);
+  if (!io.KeyCtrl && !io.KeySuper)
+    for (std::size_t i = 0; i < kPosterToolCount; ++i) in.tool_keys[i] = ImGui::IsKeyPressed(kPosterToolRows[i].scancode, false);
+  return in;
+}
+
+void apply_cursor(AppState& s, PosterCursor cursor) {
+  switch (cursor) {
+    case PosterCursor::ZoomIn:
+      if (s.gui) s.gui->set_pointer_shape(PointerShape::ZoomIn);
+      return;
+    case PosterCursor::Grab:
+      if (s.gui) s.gui->set_pointer_shape(PointerShape::OpenHand);
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      return;
+    case PosterCursor::Crosshair:
+      if (s.gui) s.gui->set_pointer_shape(PointerShape::Crosshair);
+      return;
+    case PosterCursor::Resize:
+      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+      if (s.gui) s.gui->set_pointer_shape(PointerShape::Toolkit);
+      return;
+    case PosterCursor::Default:
+      if (s.gui) s.gui->set_pointer_shape(PointerShape::Toolkit);
+      return;
+  }
+}
+
+void poster_rail(AppState& s, Rect rail) {
+  const Palette& p = s.palette;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(iv(rail.min), iv(rail.max), packed(p.panel_alt));
+  list->AddLine(ImVec2(rail.max.x - 0.5f, rail.min.y), ImVec2(rail.max.x - 0.5f, rail.max.y), packed(p.border));
+  for (std::size_t i = 0; i < kPosterToolCount; ++i) {
+    const PosterToolRow& row = kPosterToolRows[i];
+    const Rect button = rect_from_size({rail.min.x + 5, rail.min.y + 6 + 34.0f * float(i)}, 30, 30);
+    ImGui::SetCursorScreenPos(iv(button.min));
+    ImGui::PushID("poster-tool");
+    ImGui::PushID(int(i));
+    const bool clicked = ImGui::InvisibleButton("##tool", ImVec2(30, 30));
+    const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+    ImGui::PopID();
+    const bool active = s.poster.tool == row.tool;
+    const std::string label = fmt::format("{} ({})", view_tr(s.lang, row.fr, row.en), row.key);
+    if (active) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.accent), 4);
+    else if (hovered) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.hover), 4);
+    const Point2 c = button.centre();
+    draw_icon(list, {{c.x - 10, c.y - 10}, {c.x + 10, c.y + 10}}, row.icon, active ? p.on_accent : p.text);
+    if (hovered) ImGui::SetTooltip("%s", label.c_str());
+    RecordedWidget w;
+    w.role = WidgetRole::RadioButton;
+    w.label = label;
+    w.selected = active;
+    w.rect = button;
+    w.hovered = hovered;
+    w.id = ImGui::GetItemID();
+    record_widget(std::move(w));
+    if (clicked) s.poster.tool = row.tool;
+  }
+}
+
+Path flipped(Path path) {
+  transform_path(path, Affine{1, 0, 0, -1, 0, 0});
+  return path;
+}
+
+Rgba opaque(const Rgb& c) { return Rgba{c.r, c.g, c.b, 255}; }
+
+// The key of a frame's meshes: its face and its variation values.
+std::string mesh_key(const TextFrame& frame) {
+  std::string key = std::to_string(int(frame.face));
+  if (frame.face == Face::Font)
+    for (const auto& [tag, value] : frame.vars) key += fmt::format(" {}={}", tag, value);
+  return key;
+}
+
+const SharedTessellation& glyph_mesh(AppState& s, const ShapingFont& face, const TextFrame& frame, uint32_t glyph,
+                                     const std::string& key) {
+  auto& slot = s.poster_meshes.meshes[{glyph, key}];
+  if (!slot) slot = std::make_shared<const Tessellation>(
+                 tessellate_outline(face.glyph_path(glyph, text_frame_location(frame)), 2));
+  return slot;
+}
+
+void paint_grid(CanvasPainter& painter, const Poster& poster, const PosterViewState& v, const Rect& canvas) {
+  const auto at = [&](double x, double y) { return poster_screen_point(v, canvas, {x, y}); };
+  const double top = poster.margins[0], right = poster.width - poster.margins[1],
+               bottom = poster.height - poster.margins[2], left = poster.margins[3];
+  const Rgba cyan = rgb_hex(0x4ac8de);
+  for (const quillora::Rect& col : grid_column_rects(poster))
+    painter.filled_rect({at(col.x_min, top), at(col.x_max, bottom)}, Rgba{cyan.r, cyan.g, cyan.b, 22});
+  for (const quillora::Rect& row : grid_row_rects(poster))
+    painter.rect({at(row.x_min, row.y_min), at(row.x_max, row.y_max)}, {1, Rgba{cyan.r, cyan.g, cyan.b, 90}});
+  if (poster.grid.baseline > 0) {
+    const Rgba amber = rgb_hex(0xe0a33a, 80);
+    for (double y : grid_baselines(poster)) painter.line(at(left, y), at(right, y), {1, amber});
+  }
+  painter.rect({at(left, top), at(right, bottom)}, {1, Rgba{cyan.r, cyan.g, cyan.b, 110}});
+}
+
+void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, const Rect& canvas) {
+  const PosterViewState& v = s.poster;
+  const ShapingFont* font = poster_drawing_font(s);
+  if (!font) return;
+  const Point2 origin = poster_screen_point(v, canvas, {0, 0});
+  for (std::size_t i = 0; i < poster.items.size(); ++i) {
+    if (const auto* shape = std::get_if<ShapeItem>(&poster.items[i])) {
+      const Path path = flipped(shape_item_path(*shape));
+      if (shape->kind != ShapeKind::Line && shape->fill) painter.fill_path(path, origin.x, origin.y, v.zoom, opaque(*shape->fill));
+      if (shape->stroke)
+        painter.stroke_path(path, origin.x, origin.y, v.zoom,
+                            {std::max(float(std::max(shape->stroke_width, 0.05)) * v.zoom, 1.0f), opaque(*shape->stroke)});
+      continue;
+    }
+    const auto& frame = std::get<TextFrame>(poster.items[i]);
+    const TextLayout* layout = poster_frame_layout(s, i);
+    if (!layout) continue;
+    const ShapingFont& face = text_frame_face(frame, *font);
+    const std::string key = mesh_key(frame);
+    for (const LaidOutLine& line : layout->lines)
+      for (const PlacedGlyph& g : line.glyphs) {
+        const SharedTessellation& mesh = glyph_mesh(s, face, frame, g.glyph, key);
+        if (!mesh || mesh->indices.empty()) continue;
+        const Point2 at = poster_screen_point(v, canvas, {g.x, g.y});
+        painter.mesh(*mesh, at.x, at.y, float(g.scale * v.zoom), opaque(frame.color));
+      }
+    if (layout->overflow) {
+      const Point2 corner = poster_screen_point(v, canvas, {frame.x + frame.w, frame.y + frame.h});
+      painter.filled_rect({{corner.x - 7.5f, corner.y - 7.5f}, {corner.x - 0.5f, corner.y - 0.5f}}, s.palette.error, 1);
+    }
+  }
+}
+
+void paint_selection(AppState& s, CanvasPainter& painter, const Poster& poster, const Rect& canvas) {
+  const PosterViewState& v = s.poster;
+  const Palette& p = s.palette;
+  for (std::size_t i = 0; i < poster.items.size(); ++i)
+    if (std::holds_alternative<TextFrame>(poster.items[i]) && v.selection != i)
+      painter.rect(poster_screen_rect(v, canvas, poster_item_rect(poster.items[i])), {1, rgb_hex(0x4ade80, 60)});
+  if (v.selection && *v.selection < poster.items.size()) {
+    const PosterItem& item = poster.items[*v.selection];
+    const quillora::Rect r = poster_item_rect(item);
+    const ui::Rect sr = poster_screen_rect(v, canvas, r);
+    painter.rect(sr, {1, p.accent});
+    for (const Point2 c : handle_centres(sr)) painter.filled_rect({{c.x - 3, c.y - 3}, {c.x + 3, c.y + 3}}, p.accent);
+    const std::string label = fmt::format("{} · {:.1f}, {:.1f} · {:.1f} × {:.1f} mm", poster_item_label(item), r.x_min,
+                                          r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+    painter.text({sr.min.x, sr.max.y + 4}, TextAnchor::LeftTop, proportional(10), p.accent, label);
+  }
+  if (v.rubber_band) painter.rect(poster_screen_rect(v, canvas, *v.rubber_band), {1, p.accent});
+}
+
+void poster_export_window(AppState& s) {
+  PosterViewState& v = s.poster;
+  if (!v.export_open) return;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  bool open = true;
+  const std::string title = std::string(view_tr(s.lang, "Exporter l'affiche", "Export poster")) + "###poster-export";
+  std::optional<std::string> chosen;
+  if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
+                          {.at = Point2{vp->Pos.x + vp->Size.x - 380, vp->Pos.y + 72}, .pivot = {0, 0}, .width = 340}))
+    chosen = poster_export_panel(s);
+  ImGui::End();
+  if (!open) v.export_open = false;
+  if (!chosen) return;
+  const auto [name, id] = export_file_choice(s, *chosen);
+  const std::string extension = id == "pdf-all" ? "pdf" : id;
+  std::string upper = extension;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  auto path = save_file_dialog(title.substr(0, title.find("###")), {{upper, {extension}}}, name + "." + extension);
+  if (!path) {
+    s.status_text = path.error();
+    return;
+  }
+  if (*path) export_poster(s, id, **path);
+}
+
+}  // namespace
+
+void poster_view(AppState& s, Rect area) {
+  const Palette& p = s.palette;
+  const Lang lang = s.lang;
+  // 1. Housekeeping and the compiled font: the view draws with whatever build is there.
+  ensure_poster_state(s);
+  if (s.poster.gesture_step && !ImGui::IsAnyItemActive()) end_poster_gesture(s);
+  refresh_preview_font(s);
+  ensure_poster_state(s);  // a build that just came in serves waiting work at once
+  const Rect rail{area.min, {area.min.x + kPosterRailWidth, area.max.y}};
+  const Rect canvas{{rail.max.x, area.min.y}, area.max};
+  // 2. Rail.
+  poster_rail(s, rail);
+  // The canvas senses the pointer: windows and menus above it take their clicks first.
+  ImGui::SetCursorScreenPos(iv(canvas.min));
+  ImGui::InvisibleButton("poster-canvas", ImVec2(std::max(canvas.width(), 1.0f), std::max(canvas.height(), 1.0f)));
+  const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) ||
+                       (ImGui::IsItemActive() && ImGui::IsMouseDown(0));
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = view_tr(lang, "Page de l’affiche", "Poster page");
+  w.rect = canvas;
+  w.hovered = ImGui::IsItemHovered();
+  w.id = ImGui::GetItemID();
+  record_widget(std::move(w));
+  // 3. to 9. Fitting, wheel, press, drag, release, double-click and keys.
+  const PosterCanvasOutcome outcome = poster_canvas_input(s, poster_input_snapshot(canvas, hovered));
+  if (hovered) apply_cursor(s, outcome.cursor);
+
+  CanvasPainter painter(ImGui::GetWindowDrawList(), canvas);
+  painter.filled_rect(canvas, p.panel);
+  // 10. The meshes follow the build.
+  if (s.preview.preview_font &&
+      (s.poster_meshes.source != s.preview.preview_font->bytes || s.poster_meshes.generation != s.preview.preview_generation)) {
+    s.poster_meshes.meshes.clear();
+    s.poster_meshes.source = s.preview.preview_font->bytes;
+    s.poster_meshes.generation = s.preview.preview_generation;
+  }
+  const Poster* current = current_poster(s);
+  if (current) {
+    // The poster is copied once per frame, so that the input above may change the document freely.
+    const Poster poster = *current;
+    const PosterViewState& v = s.poster;
+    // 12. Page.
+    const ui::Rect page = poster_screen_rect(v, canvas, {0, 0, poster.width, poster.height});
+    painter.filled_rect({{page.min.x + 4, page.min.y + 6}, {page.max.x + 4, page.max.y + 6}}, Rgba{0, 0, 0, 90});
+    painter.filled_rect(page, opaque(poster.background));
+    // 13. to 18.
+    if (poster.grid.show) paint_grid(painter, poster, v, canvas);
+    paint_items(s, painter, poster, canvas);
+    if (!s.preview.preview_font)
+      painter.text(page.centre(), TextAnchor::CentreCentre, proportional(13), p.text_muted,
+                   view_tr(lang, "Compilation de la fonte…", "Building the font…"));
+    paint_selection(s, painter, poster, canvas);
+    // 19. Status and hint.
+    painter.text({canvas.min.x + 14, canvas.min.y + 10}, TextAnchor::LeftTop, proportional(11), p.text_muted,
+                 poster_status_line(poster, lang));
+    const std::string hint = view_tr(lang,
+                                     "glisser pour créer un cadre · double-clic : éditer le texte · Suppr : retirer · flèches : 1 mm",
+                                     "drag to create a frame · double-click: edit text · Delete: remove · arrows: 1 mm");
+    const Point2 size = measure_text(proportional(11), hint);
+    painter.text({canvas.max.x - 14 - size.x, canvas.min.y + 10}, TextAnchor::LeftTop, proportional(11), p.text_faint, hint);
+  }
+  // 22. The export window.
+  poster_export_window(s);
+}
+
+}  // namespace quillora::ui

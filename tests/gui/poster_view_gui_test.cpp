@@ -1,0 +1,82 @@
+// The Poster view played by the real program: a page set up by scenario
+// lines, a rectangle nudged with the keyboard, a text frame drawn with the
+// mouse, and the page exported in the three formats.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST_F(GuiRun, PosterPageTakesFramesAndExportsThem) {
+  NEEDS_XVFB();
+  GuiRunOptions english;
+  english.lang = "en_US.UTF-8";
+  english.time_limit = std::chrono::seconds(240);
+  const auto r = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
+                      "--view=poster",
+                      script("waitgone \"Building the font…\" 90\n"
+                             "action poster format A5\n"
+                             "action poster landscape\n"
+                             "action poster rect 20 20 40 30\n"
+                             "wait 3\n"
+                             "key ArrowRight shift\n"
+                             "wait 3\n"
+                             "key T\n"
+                             "wait 3\n"
+                             "drag 500 400 620 470\n"
+                             "wait 5\n"
+                             "action shot page.png\n"
+                             "wait 3\n"
+                             "action poster export pdf p.pdf\n"
+                             "waitfor \"PDF written*\" 90\n"
+                             "action poster export svg p.svg\n"
+                             "waitfor \"SVG written*\" 90\n"
+                             "action poster export png p.png\n"
+                             "waitfor \"PNG written*\" 90\n"
+                             "action a11y\n"),
+                      "--screenshot=poster.png", "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("210×148 mm"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("forme Rect 30,20 40×30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("outil Sélection"), std::string::npos) << r.out;
+  std::smatch frame;
+  const std::regex text_line(R"(texte [0-9.]+,[0-9.]+ ([0-9.]+)×([0-9.]+) « Text »)");
+  ASSERT_TRUE(std::regex_search(r.out, frame, text_line)) << r.out;
+  EXPECT_GE(std::stod(frame[1]), 5);
+  EXPECT_GE(std::stod(frame[2]), 5);
+  for (const char* line : {"poster export : PDF written", "poster export : SVG written", "poster export : PNG written"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(slurp(dir.path() / "p.svg").find("M30.000 20.000L70.000 20.000L70.000 50.000L30.000 50.000Z"),
+            std::string::npos);
+  const std::string png = slurp(dir.path() / "p.png");
+  ASSERT_GE(png.size(), 24u);
+  const auto be32 = [&](std::size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 2480u);
+  EXPECT_EQ(be32(20), 1748u);
+  if (auto qpdf = find_program("qpdf")) {
+    ProcessRequest check;
+    check.program = qpdf->string();
+    check.args = {"--check", (dir.path() / "p.pdf").string()};
+    auto checked = run_process(check);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->exit_code, 0) << checked->out << checked->err;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "page.png"));
+}
