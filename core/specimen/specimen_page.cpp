@@ -41,24 +41,12 @@ struct PageFrames {
 // The words of the text in their drawable sign forms, the undrawable dropped.
 std::string sign_forms_of_words(const CardContext& context, std::string_view text) {
   std::string out;
-  std::string word;
-  auto flush = [&] {
-    if (word.empty()) return;
+  for (const std::string& word : split_white_space(text)) {
     if (auto form = word_sign_form(context, word)) {
       if (!out.empty()) out += ' ';
       out += *form;
     }
-    word.clear();
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const char32_t c = unicode::next_utf8_char(text, i);
-    if (unicode::is_white_space(c))
-      flush();
-    else
-      word.append(text.substr(at, i - at));
   }
-  flush();
   return out;
 }
 
