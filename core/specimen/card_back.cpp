@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "binary/compiled_glyph.h"
 #include "specimen/card_back_texts.h"
 #include "specimen/card_facts.h"
 #include "unicode/unicode.h"
@@ -270,6 +271,8 @@ bool card_back_uses_german(const CardContext& context) {
 }
 
 Poster build_card_back(const CardContext& context, bool large) {
+  // Thousands of single outlines are asked for: each font is opened once.
+  const GlyphFaceScope faces;
   const CardFacts& facts = context.facts;
   const bool en = facts.english != 0;
   const double s = context.scale;

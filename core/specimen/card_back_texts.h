@@ -69,8 +69,8 @@ inline constexpr std::array<std::string_view, 2> kGermanPassages = {
     "über Stürme, Schiffbrüche und glückliche Rückkehr. Niemand weiß genau, welche davon wahr sind. Später, wenn die "
     "Laternen flackern, gehen die Gäste nach Hause, über das Kopfsteinpflaster und an dunklen Schaufenstern vorbei. "
     "Nur der Wächter des Museums dreht noch seine Runde. Er prüft die Türen, schaut nach den Gemälden und grüßt die "
-    "Katze, die jede Nacht auf der Treppe schläft. Im Hafen knarren die Taue, und irgendwo bellt ein Hund. So endet ein gewöhnlicher Tag in einer Stadt, die größer wirkt, "
-    "als sie ist.",
+    "Katze, die jede Nacht auf der Treppe schläft. Im Hafen knarren die Taue, und irgendwo bellt ein Hund. So "
+    "endet ein gewöhnlicher Tag in einer Stadt, die größer wirkt, als sie ist.",
     "Als der Setzer Jörg Bäumler an einem grauen Montag die Werkstatt betrat, war der Ofen längst erloschen. Er "
     "rieb sich die Hände, zündete das Feuer an und öffnete die Fensterläden. Draußen fiel feiner Regen auf die "
     "Dächer, und die Straße glänzte wie frisch gewalzt. Auf dem Tisch lagen die Fahnen vom Freitag, übersät mit "

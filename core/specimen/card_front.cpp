@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "binary/compiled_glyph.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -73,6 +74,8 @@ CapitalRows split_capitals_rows(const CardContext& context, const std::string& f
 }
 
 Poster build_card_front(const CardContext& context, bool large) {
+  // Thousands of single outlines are asked for: each font is opened once.
+  const GlyphFaceScope faces;
   const CardFacts& facts = context.facts;
   const bool en = facts.english != 0;
   const double s = context.scale;

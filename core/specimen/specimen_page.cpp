@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "binary/compiled_glyph.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -63,6 +64,8 @@ std::pair<double, double> column_span(const Poster& page, std::size_t i, std::si
 }  // namespace
 
 Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
+  // Each character's support test asks for an outline: the font is opened once.
+  const GlyphFaceScope faces;
   CardContext context = new_card_font(font, facts.location);
   context.facts = facts;
   context.scale = 1;
