@@ -73,7 +73,8 @@ Poster build_front(const LayoutFont& font) {
   return build_card_front(context, false);
 }
 
-void BM_SpecimenCardFrontA5(benchmark::State& state) {
+// Builds the pages through the counted font, reporting the calls of one build.
+void build_counted(benchmark::State& state, void (*build)(const LayoutFont&)) {
   const auto loaded = dejavu();
   if (!loaded) {
     state.SkipWithError("fonts-dejavu-core is not installed");
@@ -82,24 +83,20 @@ void BM_SpecimenCardFrontA5(benchmark::State& state) {
   const Recorded counted = recording_font(text_layout_ops(loaded));
   for (auto _ : state) {
     *counted.calls = 0;
-    benchmark::DoNotOptimize(build_front(counted.font));
+    build(counted.font);
   }
   state.counters["shape_calls"] = double(*counted.calls);
+}
+
+void BM_SpecimenCardFrontA5(benchmark::State& state) {
+  build_counted(state, [](const LayoutFont& font) { benchmark::DoNotOptimize(build_front(font)); });
 }
 BENCHMARK(BM_SpecimenCardFrontA5)->Unit(benchmark::kMillisecond);
 
 void BM_SpecimenCardA5(benchmark::State& state) {
-  const auto loaded = dejavu();
-  if (!loaded) {
-    state.SkipWithError("fonts-dejavu-core is not installed");
-    return;
-  }
-  const Recorded counted = recording_font(text_layout_ops(loaded));
-  for (auto _ : state) {
-    *counted.calls = 0;
-    benchmark::DoNotOptimize(build_specimen_card(dejavu_facts(), counted.font, false));
-  }
-  state.counters["shape_calls"] = double(*counted.calls);
+  build_counted(state, [](const LayoutFont& font) {
+    benchmark::DoNotOptimize(build_specimen_card(dejavu_facts(), font, false));
+  });
 }
 BENCHMARK(BM_SpecimenCardA5)->Unit(benchmark::kMillisecond);
 
