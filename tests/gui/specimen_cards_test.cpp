@@ -27,7 +27,9 @@ TEST_F(SpecimenRun, CardAndPageOfALatinUfo) {
                            "affiche « MutatorSans LightCondensed — fiche verso » 210×148 mm, ",
                            "affiche « Spécimen MutatorSans » 210×297 mm, "})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
-  for (const char* file : {"recto.pdf", "verso.pdf", "page.pdf"}) {
+  const std::pair<const char*, const char*> pages[] = {
+      {"recto.pdf", "595.276 x 419.528"}, {"verso.pdf", "595.276 x 419.528"}, {"page.pdf", "595.276 x 841.89"}};
+  for (const auto& [file, size] : pages) {
     std::ifstream in(out / file, std::ios::binary);
     std::string head(5, '\0');
     in.read(head.data(), 5);
@@ -36,6 +38,12 @@ TEST_F(SpecimenRun, CardAndPageOfALatinUfo) {
       auto done = run_process({qpdf->string(), {"--check", (out / file).string()}, {}, std::chrono::seconds(60), {}});
       ASSERT_TRUE(done);
       EXPECT_TRUE(done->succeeded()) << file << ": " << done->out << done->err;
+    }
+    if (auto pdfinfo = find_program("pdfinfo")) {
+      auto done = run_process({pdfinfo->string(), {(out / file).string()}, {}, std::chrono::seconds(60), {}});
+      ASSERT_TRUE(done);
+      EXPECT_NE(done->out.find(std::string("Page size:       ") + size + " pts"), std::string::npos)
+          << file << ": " << done->out;
     }
   }
 }
