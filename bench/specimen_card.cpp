@@ -1,6 +1,8 @@
-// The A5 card front of DejaVu Sans against its peer: shaping once each every
-// distinct text the front shapes, through the same shaper, in the same run.
-// The front's figure carries the number of shaping calls it makes.
+// The A5 card of DejaVu Sans (front and back; the font draws the umlauts, so
+// the back is set in the German passages) and its front alone, each against
+// its peer: shaping once each every distinct text the pages shape, through
+// the same shaper, in the same run. The pages' figures carry the number of
+// shaping calls they make.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
 #include "specimen/card_front.h"
+#include "specimen/specimen_card.h"
 
 namespace {
 
@@ -70,7 +73,8 @@ Poster build_front(const LayoutFont& font) {
   return build_card_front(context, false);
 }
 
-void BM_SpecimenCardFrontA5(benchmark::State& state) {
+// Builds the pages through the counted font, reporting the calls of one build.
+void build_counted(benchmark::State& state, void (*build)(const LayoutFont&)) {
   const auto loaded = dejavu();
   if (!loaded) {
     state.SkipWithError("fonts-dejavu-core is not installed");
@@ -79,13 +83,25 @@ void BM_SpecimenCardFrontA5(benchmark::State& state) {
   const Recorded counted = recording_font(text_layout_ops(loaded));
   for (auto _ : state) {
     *counted.calls = 0;
-    benchmark::DoNotOptimize(build_front(counted.font));
+    build(counted.font);
   }
   state.counters["shape_calls"] = double(*counted.calls);
 }
+
+void BM_SpecimenCardFrontA5(benchmark::State& state) {
+  build_counted(state, [](const LayoutFont& font) { benchmark::DoNotOptimize(build_front(font)); });
+}
 BENCHMARK(BM_SpecimenCardFrontA5)->Unit(benchmark::kMillisecond);
 
-void BM_ShapeCardWords(benchmark::State& state) {
+void BM_SpecimenCardA5(benchmark::State& state) {
+  build_counted(state, [](const LayoutFont& font) {
+    benchmark::DoNotOptimize(build_specimen_card(dejavu_facts(), font, false));
+  });
+}
+BENCHMARK(BM_SpecimenCardA5)->Unit(benchmark::kMillisecond);
+
+// Every distinct text that the pages made by `build` shape, shaped once each.
+void shape_recorded_texts(benchmark::State& state, void (*build)(const LayoutFont&)) {
   const auto loaded = dejavu();
   if (!loaded) {
     state.SkipWithError("fonts-dejavu-core is not installed");
@@ -93,11 +109,22 @@ void BM_ShapeCardWords(benchmark::State& state) {
   }
   const LayoutFont font = text_layout_ops(loaded);
   const Recorded counted = recording_font(font);
-  build_front(counted.font);
+  build(counted.font);
   for (auto _ : state)
     for (const std::string& text : *counted.texts) benchmark::DoNotOptimize(font.shape_run(text, {}, {}));
   state.counters["texts"] = double(counted.texts->size());
 }
+
+// The peer of the whole card.
+void BM_ShapeCardWords(benchmark::State& state) {
+  shape_recorded_texts(state, [](const LayoutFont& font) { (void)build_specimen_card(dejavu_facts(), font, false); });
+}
 BENCHMARK(BM_ShapeCardWords)->Unit(benchmark::kMillisecond);
+
+// The peer of the front.
+void BM_ShapeCardFrontWords(benchmark::State& state) {
+  shape_recorded_texts(state, [](const LayoutFont& font) { (void)build_front(font); });
+}
+BENCHMARK(BM_ShapeCardFrontWords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quillora {
 
@@ -45,14 +46,70 @@ std::optional<std::array<uint8_t, 4>> axis_setting_tag(std::string_view tag) {
   return out;
 }
 
+namespace {
+
+// A face opened at a location and scaled to font units; none when the bytes
+// cannot be opened or scaled.
+std::optional<FreeTypeFace> open_scaled_face(ByteView font, const std::vector<AxisSetting>& location) {
+  auto opened = FreeTypeFace::open(font);
+  if (!opened || !set_font_unit_scale(opened->face())) return std::nullopt;
+  set_face_location(opened->library(), opened->face(), location);
+  return std::move(opened).value();
+}
+
+struct KeptFace {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  std::vector<AxisSetting> location;
+  std::optional<FreeTypeFace> face;
+};
+
+// The faces of the thread's live GlyphFaceScope, the last used at the back.
+struct KeptFaces {
+  int depth = 0;
+  std::vector<KeptFace> faces;
+};
+
+KeptFaces& kept_faces() {
+  thread_local KeptFaces kept;
+  return kept;
+}
+
+constexpr size_t kMaxKeptFaces = 8;
+
+// The kept face for the bytes and location, opened on first use; null when
+// no scope is live or the font cannot be opened.
+const FreeTypeFace* kept_face(ByteView font, const std::vector<AxisSetting>& location) {
+  KeptFaces& kept = kept_faces();
+  if (kept.depth == 0) return nullptr;
+  for (KeptFace& entry : kept.faces)
+    if (entry.data == font.data() && entry.size == font.size() && entry.location == location)
+      return entry.face ? &*entry.face : nullptr;
+  if (kept.faces.size() >= kMaxKeptFaces) kept.faces.erase(kept.faces.begin());
+  kept.faces.push_back({font.data(), font.size(), location, open_scaled_face(font, location)});
+  return kept.faces.back().face ? &*kept.faces.back().face : nullptr;
+}
+
+}  // namespace
+
+GlyphFaceScope::GlyphFaceScope() { ++kept_faces().depth; }
+
+GlyphFaceScope::~GlyphFaceScope() {
+  KeptFaces& kept = kept_faces();
+  if (--kept.depth == 0) kept.faces.clear();
+}
+
 std::vector<Path> compiled_glyph_paths(ByteView font, const std::vector<uint32_t>& glyph_ids,
                                        const std::vector<AxisSetting>& location) {
   std::vector<Path> paths(glyph_ids.size());
-  auto opened = FreeTypeFace::open(font);
+  std::optional<FreeTypeFace> own;
+  const FreeTypeFace* opened = kept_faces().depth > 0 ? kept_face(font, location) : nullptr;
+  if (kept_faces().depth == 0) {
+    own = open_scaled_face(font, location);
+    if (own) opened = &*own;
+  }
   if (!opened) return paths;
   FT_Face face = opened->face();
-  if (!set_font_unit_scale(face)) return paths;
-  set_face_location(opened->library(), face, location);
   for (size_t i = 0; i < glyph_ids.size(); ++i) {
     if (glyph_ids[i] >= static_cast<FT_ULong>(face->num_glyphs)) continue;
     if (FT_Load_Glyph(face, glyph_ids[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) != 0) {

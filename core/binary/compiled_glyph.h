@@ -36,4 +36,17 @@ Path compiled_glyph_path(ByteView font, uint32_t glyph_id, const std::vector<Axi
 std::vector<Path> compiled_glyph_paths(ByteView font, const std::vector<uint32_t>& glyph_ids,
                                        const std::vector<AxisSetting>& location);
 
+// While one lives in a thread, compiled_glyph_paths (and so
+// compiled_glyph_path) called in that thread keeps the faces it opens, one per
+// font bytes (their address and length) and location, and reuses them, so a
+// page that asks for thousands of single outlines opens each font once. The
+// outermost scope closes them; the bytes must outlive it. Scopes nest.
+class GlyphFaceScope {
+ public:
+  GlyphFaceScope();
+  ~GlyphFaceScope();
+  GlyphFaceScope(const GlyphFaceScope&) = delete;
+  GlyphFaceScope& operator=(const GlyphFaceScope&) = delete;
+};
+
 }  // namespace quillora

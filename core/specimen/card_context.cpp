@@ -211,31 +211,85 @@ TextFrame card_name_footer(const CardContext& context, double right) {
                          Align::Right);
 }
 
-std::vector<WrappedLine> wrap_to_width(const CardContext& context, const std::vector<std::string>& words,
-                                       double size, double width) {
-  std::vector<WrappedLine> lines;
+BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
+                            double size, double width, std::size_t max_lines) {
+  BoundedWrap out;
   const double space = text_width_mm(context, Face::Font, " ", size);
   std::size_t start = 0;
+  std::size_t j = 0;
   double current = 0;
-  for (std::size_t j = 0; j < words.size(); ++j) {
-    const double w = text_width_mm(context, Face::Font, words[j], size);
+  for (const std::string* w_text = word(0); w_text != nullptr; w_text = word(++j)) {
+    const double w = text_width_mm(context, Face::Font, *w_text, size);
     if (j == start) {
       current += w;
     } else if (current + space + w > width + 1e-6) {
-      lines.push_back({start, j, current});
+      out.lines.push_back({start, j, current});
+      if (out.lines.size() >= max_lines) {
+        out.more = true;
+        return out;
+      }
       start = j;
       current = w;
     } else {
       current += space + w;
     }
   }
-  if (start < words.size()) lines.push_back({start, words.size(), current});
-  return lines;
+  if (start < j) out.lines.push_back({start, j, current});
+  return out;
+}
+
+std::vector<WrappedLine> wrap_to_width(const CardContext& context, const std::vector<std::string>& words,
+                                       double size, double width) {
+  return wrap_words_upto(
+             context, [&](std::size_t j) { return j < words.size() ? &words[j] : nullptr; }, size, width,
+             words.size() + 1)
+      .lines;
+}
+
+ShapeItem card_shape(ShapeKind kind, double x, double y, double w, double h, double stroke_width) {
+  ShapeItem shape;
+  shape.kind = kind;
+  shape.x = x;
+  shape.y = y;
+  shape.w = w;
+  shape.h = h;
+  shape.fill = std::nullopt;
+  shape.stroke = Rgb{0x11, 0x11, 0x11};
+  shape.stroke_width = stroke_width;
+  return shape;
 }
 
 CardTypeSizes card_type_sizes(bool large) {
   if (large) return {{{8, 6}, {9, 5}, {10, 4}, {12, 4}, {14, 4}}, {16, 20, 24, 30, 36, 48, 64}};
   return {{{6, 6}, {8, 5}, {9, 4}, {10, 4}, {12, 4}}, {14, 16, 20, 24, 28, 36, 48}};
+}
+
+Poster card_page(const CardContext& context, std::string_view side) {
+  const double s = context.scale;
+  Poster page;
+  page.name = context.facts.family + " " + context.facts.style + " — " + std::string(side);
+  page.width = s > 1 ? 297 : 210;
+  page.height = s > 1 ? 210 : 148;
+  page.margins = {10 * s, 10 * s, 10 * s, 10 * s};
+  page.grid = PageGrid{12, 4 * s, 0, 4 * s, 0, true};
+  page.background = {255, 255, 255};
+  return page;
+}
+
+std::vector<std::string> split_white_space(std::string_view text) {
+  std::vector<std::string> words;
+  std::string current;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    if (unicode::is_white_space(unicode::next_utf8_char(text, i))) {
+      if (!current.empty()) words.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.append(text.substr(at, i - at));
+    }
+  }
+  if (!current.empty()) words.push_back(std::move(current));
+  return words;
 }
 
 std::string trim_white_space(std::string_view text) {

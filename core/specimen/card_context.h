@@ -4,6 +4,7 @@
 // reduced to what the font draws, measurements in millimetres, the factory of
 // caption and sample frames, the line counter and the greedy line breaker.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,13 +94,42 @@ struct WrappedLine {
 std::vector<WrappedLine> wrap_to_width(const CardContext& context, const std::vector<std::string>& words,
                                        double size, double width);
 
+// The words come one at a time from `word` (null after the last); breaking
+// stops once `max_lines` lines are closed by a word that does not fit, and
+// `more` then says a further line would follow. The lines are those of
+// wrap_to_width over the same words.
+struct BoundedWrap {
+  std::vector<WrappedLine> lines;
+  bool more = false;
+};
+BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
+                            double size, double width, std::size_t max_lines);
+
+// The twelve columns of a card page: margin and gutter scaled with the card.
+struct CardColumns {
+  double s = 1;
+  double c = 0;  // column width
+  CardColumns(double scale, double page_width) : s(scale), c((page_width - 20 * scale - 44 * scale) / 12) {}
+  double x(int i) const { return 10 * s + i * (c + 4 * s); }
+  double r(int i) const { return x(i) + c; }
+};
+
+// An unfilled line or rectangle in the card's ink.
+ShapeItem card_shape(ShapeKind kind, double x, double y, double w, double h, double stroke_width);
+
 struct CardTypeSizes {
   std::vector<std::pair<double, std::size_t>> text;  // size pt, sample lines
   std::vector<double> display;                       // size pt
 };
 CardTypeSizes card_type_sizes(bool large);
 
+// A card page (front or back): A5 landscape, or A4 landscape when the scale
+// is above 1; 10 mm margins and twelve columns on a 4 mm gutter, both scaled;
+// named after the family and style, " — " and the side.
+Poster card_page(const CardContext& context, std::string_view side);
+
 // Text helpers of the page builders.
+std::vector<std::string> split_white_space(std::string_view text);  // at Unicode white space
 std::string trim_white_space(std::string_view text);  // Unicode white space at both ends
 std::string without_spaces(std::string text);
 std::string join_non_empty(const std::vector<std::string>& parts, std::string_view separator);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "binary/compiled_glyph.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -21,31 +22,6 @@ constexpr std::u32string_view kSigns =
     U"\u2018\"/@#%$\u20AC\u00A3\u00A5";
 constexpr std::string_view kLigatures[] = {"ch", "ck", "ff", "fi", "fl", "ffi", "ffl", "ß"};
 constexpr double kLineLengths[] = {30, 40, 50, 60, 80, 100, 120};
-constexpr Rgb kInk = {0x11, 0x11, 0x11};
-
-// The twelve columns of a card page.
-struct CardColumns {
-  double s = 1;
-  double c = 0;
-  double x(int i) const { return 10 * s + i * (c + 4 * s); }
-  double r(int i) const { return x(i) + c; }
-};
-
-ShapeItem card_line(double x, double y, double w, double h, double stroke_width) {
-  ShapeItem line;
-  line.kind = ShapeKind::Line;
-  line.x = x;
-  line.y = y;
-  line.w = w;
-  line.h = h;
-  line.fill = std::nullopt;
-  line.stroke = kInk;
-  line.stroke_width = stroke_width;
-  return line;
-}
-
-
-
 
 bool has_feature(const CardFacts& facts, std::string_view tag) {
   return std::find(facts.features.begin(), facts.features.end(), tag) != facts.features.end();
@@ -98,21 +74,17 @@ CapitalRows split_capitals_rows(const CardContext& context, const std::string& f
 }
 
 Poster build_card_front(const CardContext& context, bool large) {
+  // Thousands of single outlines are asked for: each font is opened once.
+  const GlyphFaceScope faces;
   const CardFacts& facts = context.facts;
   const bool en = facts.english != 0;
   const double s = context.scale;
   auto text = [en](const CardText& t) { return pick(en, t); };
 
-  Poster page;
-  page.name = facts.family + " " + facts.style + " — " + text(card_text::kFrontName);
-  page.width = s > 1 ? 297 : 210;
-  page.height = s > 1 ? 210 : 148;
-  page.margins = {10 * s, 10 * s, 10 * s, 10 * s};
-  page.grid = PageGrid{12, 4 * s, 0, 4 * s, 0, true};
-  page.background = {255, 255, 255};
+  Poster page = card_page(context, text(card_text::kFrontName));
   auto& items = page.items;
 
-  const CardColumns col{s, (page.width - 20 * s - 44 * s) / 12};
+  const CardColumns col(s, page.width);
   const double upm = std::max(finite_or(facts.units_per_em, 1), 1.0);
   const double q = facts.cap_height > 0 && std::isfinite(facts.cap_height) ? facts.cap_height / upm : 0.73;
   auto frame = [&](Face face, double x, double baseline, double width, std::size_t lines, double size, double leading,
@@ -221,23 +193,14 @@ Poster build_card_front(const CardContext& context, bool large) {
   }
 
   // 10. Classification box.
-  ShapeItem box;
-  box.kind = ShapeKind::Rect;
-  box.x = col.x(10);
-  box.y = 9 * s;
-  box.w = col.r(11) - col.x(10);
-  box.h = 17 * s;
-  box.fill = std::nullopt;
-  box.stroke = kInk;
-  box.stroke_width = 0.3 * s;
-  items.emplace_back(box);
+  items.emplace_back(card_shape(ShapeKind::Rect, col.x(10), 9 * s, col.r(11) - col.x(10), 17 * s, 0.3 * s));
   TextFrame classification = frame(Face::LabelBold, col.x(10) + 2.5 * s, 13.5 * s, col.r(11) - col.x(10) - 5 * s, 1,
                                    5.5 * s, 0, "CLASSIFICATION");
   classification.tracking = 80;
   add(std::move(classification));
 
   // 11. The rule under the band.
-  items.emplace_back(card_line(col.x(0), 43.2 * s, col.r(11) - col.x(0), 0, 0.25 * s));
+  items.emplace_back(card_shape(ShapeKind::Line, col.x(0), 43.2 * s, col.r(11) - col.x(0), 0, 0.25 * s));
 
   // 12–13. Character set at the largest size that fits.
   const double full = col.r(11) - col.x(0);
@@ -317,12 +280,12 @@ Poster build_card_front(const CardContext& context, bool large) {
       add(frame(Face::LabelBold, column_right(k) - 10 * s, y1, 10 * s, 1, caption, 0,
                 format_measure(context, kLineLengths[k]), Align::Right));
     add(frame(Face::LabelBold, right - 7 * s, y1, 8 * s, 1, caption, 0, "mm"));
-    items.emplace_back(card_line(col.x(0), y1 + 1.9 * s, right - col.x(0), 0, 0.25 * s));
+    items.emplace_back(card_shape(ShapeKind::Line, col.x(0), y1 + 1.9 * s, right - col.x(0), 0, 0.25 * s));
     const double y2 = y1 + 4.4 * s;
     add(frame(Face::LabelBold, col.x(0), y2, 14.6 * s, 1, caption, 0, "pt", Align::Center));
     add(frame(Face::LabelBold, col.x(0) + 14.6 * s, y2, right - col.x(0) - 14.6 * s, 1, caption, 0,
               text(card_text::kLowercaseCount), Align::Center));
-    items.emplace_back(card_line(col.x(0), y2 + 2.4 * s, right - col.x(0), 0, 0.25 * s));
+    items.emplace_back(card_shape(ShapeKind::Line, col.x(0), y2 + 2.4 * s, right - col.x(0), 0, 0.25 * s));
     const double y3 = y2 + 7.5 * s;
     const double row_leading = 3.33 * s / kPointMm;
     const std::size_t n = sizes.text.size();
@@ -340,7 +303,8 @@ Poster build_card_front(const CardContext& context, bool large) {
                 join_non_empty(counts, "\n"), Align::Right));
     }
     const double top = y1 + 1.9 * s;
-    items.emplace_back(card_line(col.x(0) + 14.6 * s, top, 0, y3 + double(n - 1) * 3.33 * s + 4 * s - top, 0.25 * s));
+    items.emplace_back(
+        card_shape(ShapeKind::Line, col.x(0) + 14.6 * s, top, 0, y3 + double(n - 1) * 3.33 * s + 4 * s - top, 0.25 * s));
   }
 
   // 16. Colophon.

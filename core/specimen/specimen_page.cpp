@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "binary/compiled_glyph.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -41,24 +42,12 @@ struct PageFrames {
 // The words of the text in their drawable sign forms, the undrawable dropped.
 std::string sign_forms_of_words(const CardContext& context, std::string_view text) {
   std::string out;
-  std::string word;
-  auto flush = [&] {
-    if (word.empty()) return;
+  for (const std::string& word : split_white_space(text)) {
     if (auto form = word_sign_form(context, word)) {
       if (!out.empty()) out += ' ';
       out += *form;
     }
-    word.clear();
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const char32_t c = unicode::next_utf8_char(text, i);
-    if (unicode::is_white_space(c))
-      flush();
-    else
-      word.append(text.substr(at, i - at));
   }
-  flush();
   return out;
 }
 
@@ -75,6 +64,8 @@ std::pair<double, double> column_span(const Poster& page, std::size_t i, std::si
 }  // namespace
 
 Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
+  // Each character's support test asks for an outline: the font is opened once.
+  const GlyphFaceScope faces;
   CardContext context = new_card_font(font, facts.location);
   context.facts = facts;
   context.scale = 1;

@@ -126,6 +126,31 @@ TEST(CompiledGlyph, VariableOutlinesFollowTheLocation) {
   EXPECT_EQ(compiled_glyph_path(reshaped, kMutatorI, {{"wght", 1000}}), compiled_glyph_path(font, kMutatorI, {{"wght", 1000}}));
 }
 
+TEST(CompiledGlyph, KeptFacesDrawWhatFreshFacesDraw) {
+  ASSERT_TRUE(fs::exists(kMutatorVf)) << kMutatorVf << " is missing: it belongs to the repository";
+  const Bytes font = read_bytes(kMutatorVf);
+  const Bytes reshaped = with_weight_avar(font);
+  const std::vector<std::vector<AxisSetting>> locations = {{}, {{"wght", 1000}}, {{"wght", 500}}, {}};
+  std::vector<Path> fresh;
+  for (const auto& loc : locations)
+    for (const Bytes* bytes : {&font, &reshaped})
+      for (uint32_t id : {kMutatorI, kMutatorB, 9999u}) fresh.push_back(compiled_glyph_path(*bytes, id, loc));
+  std::vector<Path> kept;
+  {
+    const GlyphFaceScope outer;
+    const GlyphFaceScope inner;  // scopes nest: the faces stay until the outer one ends
+    for (int round = 0; round < 2; ++round) {
+      kept.clear();
+      for (const auto& loc : locations)
+        for (const Bytes* bytes : {&font, &reshaped})
+          for (uint32_t id : {kMutatorI, kMutatorB, 9999u}) kept.push_back(compiled_glyph_path(*bytes, id, loc));
+      EXPECT_EQ(kept, fresh) << "round " << round;
+    }
+    EXPECT_TRUE(compiled_glyph_path(Bytes{1, 2, 3}, 1, {}).empty());
+  }
+  EXPECT_EQ(compiled_glyph_path(font, kMutatorB, {{"wght", 1000}}), fresh[7]);
+}
+
 TEST(CompiledGlyph, OutlinesAreTheGlyphsOwnInFontUnits) {
   if (!fs::exists(kDejaVuSansTtf)) GTEST_SKIP() << "DejaVu Sans is not installed";
   const Bytes font = read_bytes(kDejaVuSansTtf);

@@ -4,12 +4,18 @@
 // `missing` map to .notdef, those of `blank` to an empty glyph; every other
 // one is a 500-unit box (the space 250 wide, figures at `figure_advance`).
 // Each sequence of `ligatures` shapes to one glyph.
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
 
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
@@ -97,6 +103,72 @@ inline std::shared_ptr<const LoadedFont> dejavu_font() {
   auto font = load_binary_font(std::move(bytes));
   if (!font) return nullptr;
   return std::make_shared<const LoadedFont>(std::move(font).value());
+}
+
+// Facts of a small family "Alpha Bold" for the card pages.
+inline CardFacts alpha_facts(bool english = true) {
+  CardFacts facts;
+  facts.family = "Alpha";
+  facts.style = "Bold";
+  facts.master_id = "m01";
+  facts.version = "1.005";
+  facts.glyph_count = 412;
+  facts.units_per_em = 1000;
+  facts.cap_height = 700;
+  facts.english = english ? 1 : 0;
+  return facts;
+}
+
+// A card context over the font with the facts and scale.
+inline CardContext card_context_for(const LayoutFont& font, CardFacts facts, double scale = 1) {
+  CardContext context = new_card_font(font, facts.location);
+  context.facts = std::move(facts);
+  context.scale = scale;
+  return context;
+}
+
+// No item of the page has a size or position that is not a finite number,
+// nor a negative width or height.
+inline void expect_finite_items(const Poster& page) {
+  for (const PosterItem& item : page.items)
+    std::visit(
+        [&](const auto& it) {
+          EXPECT_TRUE(std::isfinite(it.x) && std::isfinite(it.y) && std::isfinite(it.w) && std::isfinite(it.h))
+              << page.name;
+          EXPECT_GE(it.w, 0) << page.name;
+          EXPECT_GE(it.h, 0) << page.name;
+        },
+        item);
+}
+
+// One line per item: kind, face, position and size rounded to 0.01 mm, type
+// size and leading to 0.001 pt, alignment, tracking and the text.
+inline std::string item_list(const Poster& page) {
+  std::string out;
+  for (const PosterItem& item : page.items) {
+    if (const auto* f = std::get_if<TextFrame>(&item)) {
+      std::string text = f->text;
+      for (char& c : text)
+        if (c == '\n') c = '|';
+      out += fmt::format("T {} {:.2f} {:.2f} {:.2f} {:.2f} {:.3f} {:.3f} {} {} {}\n", int(f->face), f->x, f->y, f->w,
+                         f->h, f->size, f->leading, int(f->align), f->tracking, text);
+    } else {
+      const auto& s = std::get<ShapeItem>(item);
+      out += fmt::format("S {} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f}\n", int(s.kind), s.x, s.y, s.w, s.h, s.stroke_width);
+    }
+  }
+  return out;
+}
+
+// The item list of a page against the file under tests/data/cards, which
+// QUILLORA_WRITE_GOLDEN rewrites.
+inline void expect_golden_items(const Poster& page, const std::string& name) {
+  const std::string actual = item_list(page);
+  const std::string path = std::string(QUILLORA_TEST_DATA) + "/cards/" + name;
+  std::ifstream in(path);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (std::getenv("QUILLORA_WRITE_GOLDEN")) std::ofstream(path) << actual;
+  EXPECT_EQ(actual, expected) << name;
 }
 
 }  // namespace quillora::card_test

@@ -17,26 +17,11 @@ namespace {
 
 using namespace card_test;
 
-CardFacts front_facts(bool english = true) {
-  CardFacts facts;
-  facts.family = "Alpha";
-  facts.style = "Bold";
-  facts.master_id = "m01";
-  facts.version = "1.005";
-  facts.glyph_count = 412;
-  facts.units_per_em = 1000;
-  facts.cap_height = 700;
-  facts.english = english ? 1 : 0;
-  return facts;
-}
+CardFacts front_facts(bool english = true) { return alpha_facts(english); }
 
 CardContext context_for(const LayoutFont& font, CardFacts facts, double scale = 1) {
-  CardContext context = new_card_font(font, facts.location);
-  context.facts = std::move(facts);
-  context.scale = scale;
-  return context;
+  return card_context_for(font, std::move(facts), scale);
 }
-
 
 const TextFrame* frame_starting(const std::vector<TextFrame>& frames, std::string_view prefix) {
   for (const TextFrame& f : frames)
@@ -251,15 +236,7 @@ TEST(CardFront, LargeCardAndEmptyFont) {
   const Poster empty = build_card_front(context_for(nothing, facts), false);
   const auto frames = frames_of(empty);
   EXPECT_EQ(frames[0].face, Face::LabelBold);
-  for (const PosterItem& item : empty.items) {
-    std::visit(
-        [](const auto& it) {
-          EXPECT_TRUE(std::isfinite(it.x) && std::isfinite(it.y) && std::isfinite(it.w) && std::isfinite(it.h));
-          EXPECT_GE(it.w, 0);
-          EXPECT_GE(it.h, 0);
-        },
-        item);
-  }
+  expect_finite_items(empty);
 }
 
 }  // namespace
@@ -267,25 +244,6 @@ TEST(CardFront, LargeCardAndEmptyFont) {
 
 namespace quillora {
 namespace {
-
-// One line per item: kind, face, position and size rounded to 0.01 mm, type
-// size and leading to 0.001 pt, alignment, tracking and the text.
-std::string item_list(const Poster& page) {
-  std::string out;
-  for (const PosterItem& item : page.items) {
-    if (const auto* f = std::get_if<TextFrame>(&item)) {
-      std::string text = f->text;
-      for (char& c : text)
-        if (c == '\n') c = '|';
-      out += fmt::format("T {} {:.2f} {:.2f} {:.2f} {:.2f} {:.3f} {:.3f} {} {} {}\n", int(f->face), f->x, f->y, f->w,
-                         f->h, f->size, f->leading, int(f->align), f->tracking, text);
-    } else {
-      const auto& s = std::get<ShapeItem>(item);
-      out += fmt::format("S {} {:.2f} {:.2f} {:.2f} {:.2f} {:.2f}\n", int(s.kind), s.x, s.y, s.w, s.h, s.stroke_width);
-    }
-  }
-  return out;
-}
 
 TEST(CardFront, GoldenItemListOfTheA5Front) {
   FakeFont font = fake_font({.missing = U"ß", .ligatures = {"fi"}});
@@ -301,12 +259,7 @@ TEST(CardFront, GoldenItemListOfTheA5Front) {
   facts.features = {"kern", "liga"};
   facts.other_styles = {"Regular", "Italic"};
   facts.chars = {0xC9, 0xE9, 0xE8, 0x2026};
-  const std::string actual = item_list(build_card_front(context_for(font.ops, facts), false));
-  const std::string path = std::string(QUILLORA_TEST_DATA) + "/cards/front_a5_fake.txt";
-  std::ifstream in(path);
-  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (std::getenv("QUILLORA_WRITE_GOLDEN")) std::ofstream(path) << actual;
-  EXPECT_EQ(actual, expected);
+  expect_golden_items(build_card_front(context_for(font.ops, facts), false), "front_a5_fake.txt");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The specimen pages of DejaVu Sans written through the poster PDF writer:
-// qpdf finds the file sound and pdfinfo reads the page size.
+// The specimen page and both pages of both cards of DejaVu Sans written
+// through the poster PDF writer: qpdf finds each file sound and pdfinfo reads
+// its page size.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +9,7 @@
 #include "cards/card_fixtures.h"
 #include "platform/process.h"
 #include "poster/pdf_writer.h"
-#include "specimen/card_front.h"
+#include "specimen/specimen_card.h"
 #include "specimen/specimen_page.h"
 #include "test_support.h"
 
@@ -24,14 +25,12 @@ ProcessOutcome run(const std::string& program, std::vector<std::string> args) {
 }
 
 CardFacts dejavu_facts() {
-  CardFacts facts;
+  CardFacts facts = alpha_facts(false);
   facts.family = "DejaVu Sans";
   facts.style = "Book";
-  facts.master_id = "m01";
   facts.glyph_count = 6253;
   facts.units_per_em = 2048;
   facts.cap_height = 1493;
-  facts.english = 0;
   return facts;
 }
 
@@ -58,14 +57,13 @@ TEST(SpecimenOracle, DejaVuPagesPassQpdfAndPdfinfo) {
   const auto loaded = dejavu_font();
   if (!loaded) GTEST_SKIP() << "fonts-dejavu-core is not installed";
   const LayoutFont font = text_layout_ops(loaded);
-  CardContext normal = new_card_font(font, {});
-  normal.facts = dejavu_facts();
-  CardContext large = new_card_font(font, {});
-  large.facts = dejavu_facts();
-  large.scale = kLargeCardScale;
+  const auto normal = build_specimen_card(dejavu_facts(), font, false);
+  const auto large = build_specimen_card(dejavu_facts(), font, true);
   expect_pdf_pages({{build_specimen_page(dejavu_facts(), font), "595\\.276 x 841\\.89"},
-                    {build_card_front(normal, false), "595\\.276 x 419\\.528"},
-                    {build_card_front(large, true), "841\\.89 x 595\\.276"}},
+                    {normal[0], "595\\.276 x 419\\.528"},
+                    {normal[1], "595\\.276 x 419\\.528"},
+                    {large[0], "841\\.89 x 595\\.276"},
+                    {large[1], "841\\.89 x 595\\.276"}},
                    font);
 }
 

@@ -1,0 +1,103 @@
+#include "app/services/specimen_cards.h"
+
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/services/preview_build.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "binary/shaping.h"
+#include "model/font.h"
+#include "specimen/specimen_card.h"
+#include "specimen/specimen_page.h"
+
+namespace quillora {
+
+namespace {
+
+// Polls (and restarts) the preview build until it stands for the current
+// edit generation or the time runs out.
+bool wait_for_current_preview(AppState& s, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    refresh_preview_font(s);
+    const PreviewState& p = s.preview;
+    if (!p.building() && p.preview_generation == s.edit_generation) return p.preview_font && !p.build_error;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+std::optional<SpecimenKind> specimen_kind_from_word(const std::string& word) {
+  if (word == "a5") return SpecimenKind::CardA5;
+  if (word == "a4") return SpecimenKind::CardA4;
+  if (word == "page") return SpecimenKind::Page;
+  return std::nullopt;
+}
+
+bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::string>& folder,
+                   std::chrono::milliseconds limit) {
+  if (!s.font || !wait_for_current_preview(s, limit)) {
+    std::cerr << "fiche : la fonte ne compile pas\n";
+    return false;
+  }
+  const bool english = s.lang == Lang::En;
+  std::vector<std::string> features;
+  for (const auto& [tag, on] : s.preview.features) features.push_back(tag);
+  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, english);
+  // The preview font outlives this call: the layout font borrows it.
+  const LayoutFont font = text_layout_ops(std::shared_ptr<const LoadedFont>(std::shared_ptr<void>(), &*s.preview.preview_font));
+
+  std::vector<std::pair<Poster, std::string>> pages;
+  if (kind == SpecimenKind::Page) {
+    pages.emplace_back(build_specimen_page(facts, font), "page.pdf");
+  } else {
+    auto card = build_specimen_card(facts, font, kind == SpecimenKind::CardA4);
+    pages.emplace_back(std::move(card[0]), "recto.pdf");
+    pages.emplace_back(std::move(card[1]), "verso.pdf");
+  }
+
+  record_font_undo_labelled(s, kind == SpecimenKind::Page ? (english ? "Specimen page" : "Page de spécimen")
+                                                          : (english ? "Specimen card" : "Fiche de spécimen"));
+  for (const auto& [page, file] : pages) {
+    s.font->posters.push_back(page);
+    std::cerr << fmt::format("affiche « {} » {}×{} mm, {} éléments\n", page.name, page.width, page.height,
+                             page.items.size());
+  }
+  touch(s);
+
+  bool written = true;
+  if (folder) {
+    for (const auto& [page, file] : pages) {
+      const auto done = write_specimen_pdf(page, font, std::filesystem::path(*folder) / file);
+      if (!done) {
+        std::cerr << done.error() << '\n';
+        written = false;
+      }
+    }
+  }
+  return written;
+}
+
+void card_command(AppState& s, const std::vector<std::string>& words) {
+  const auto kind = words.empty() ? std::nullopt : specimen_kind_from_word(words[0]);
+  if (!kind) {
+    std::cerr << "fiche : a5, a4 ou page attendu\n";
+    return;
+  }
+  std::optional<std::string> folder;
+  if (words.size() > 1) {
+    std::string joined;
+    for (std::size_t i = 1; i < words.size(); ++i) joined += (i > 1 ? " " : "") + words[i];
+    folder = joined;
+  }
+  (void)make_specimen(s, *kind, folder);
+}
+
+}  // namespace quillora

@@ -1,0 +1,41 @@
+#include "specimen/specimen_card.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "binary/compiled_glyph.h"
+#include "platform/files.h"
+#include "poster/pdf_writer.h"
+#include "specimen/card_back.h"
+#include "specimen/card_front.h"
+
+namespace quillora {
+
+std::array<Poster, 2> build_specimen_card(const CardFacts& facts, const LayoutFont& font, bool large) {
+  // Both pages ask for thousands of single outlines: each font is opened once.
+  const GlyphFaceScope faces;
+  CardContext context = new_card_font(font, facts.location);
+  context.page = card_template_page();
+  context.facts = facts;
+  context.scale = large ? kLargeCardScale : 1.0;
+  Poster front = build_card_front(context, large);
+  Poster back = build_card_back(context, large);
+  return {std::move(front), std::move(back)};
+}
+
+Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path) {
+  std::vector<std::uint8_t> pdf;
+  {
+    const GlyphFaceScope faces;
+    pdf = posters_to_pdf({page}, font, {});
+  }
+  const auto written =
+      write_file_safely(path, std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+  if (!written) return fail(fmt::format("fiche : échec d'écriture {} : {}", path.string(), written.error().description));
+  return {};
+}
+
+}  // namespace quillora

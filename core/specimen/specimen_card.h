@@ -1,0 +1,24 @@
+#pragma once
+// The specimen card as a whole: its context made from the facts and the
+// compiled font, the front and the back built with it; and the writing of a
+// page to a PDF file of its own.
+#include <array>
+#include <filesystem>
+
+#include "base/result.h"
+#include "model/board.h"
+#include "specimen/card_context.h"
+#include "specimen/card_facts.h"
+
+namespace quillora {
+
+// The front first, the back second. `large` makes the A4 card (scale
+// 297/210), else the A5 one. Never fails.
+std::array<Poster, 2> build_specimen_card(const CardFacts& facts, const LayoutFont& font, bool large);
+
+// The page alone in a PDF at `path`, written through a temporary sibling and
+// a rename so that a failure leaves no partial file; fails with
+// "fiche : échec d'écriture PATH : REASON".
+Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path);
+
+}  // namespace quillora

@@ -1,0 +1,69 @@
+// The specimen card and page made from the application: the pages join the
+// font's posters in one undo step and go to PDF files when a folder is
+// given; a font that does not compile, or a folder that cannot be written,
+// is said on standard error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/services/preview_build.h"
+#include "app/services/specimen_cards.h"
+#include "app/shell/undo.h"
+#include "app_fixture.h"
+#include "model/font.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+using SpecimenCards = AppFixture;
+
+TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
+  make_active_document(s(), drawn_font(3), std::nullopt);
+  const std::size_t before = s().font->posters.size();
+  TempDir dir;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(make_specimen(s(), SpecimenKind::CardA5, dir.path().string()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(s().font->posters.size(), before + 2) << err;
+  EXPECT_TRUE(std::regex_search(err, std::regex("affiche « Essai .* — fiche (recto|verso) » 210×148 mm, \\d+ éléments\n"
+                                                "affiche « Essai .* — fiche verso » 210×148 mm, \\d+ éléments\n")))
+      << err;
+  for (const char* file : {"recto.pdf", "verso.pdf"}) EXPECT_TRUE(fs::exists(dir.path() / file)) << file;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+
+  ASSERT_TRUE(make_specimen(s(), SpecimenKind::Page, std::nullopt));
+  EXPECT_EQ(s().font->posters.size(), before + 3);
+  EXPECT_EQ(s().font->posters.back().height, 297);
+  ASSERT_TRUE(undo(s()));
+  EXPECT_EQ(s().font->posters.size(), before + 2);
+  ASSERT_TRUE(undo(s()));
+  EXPECT_EQ(s().font->posters.size(), before) << "the two card pages are one step";
+}
+
+TEST_F(SpecimenCards, AFontThatDoesNotCompileMakesNoPage) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  start_preview_build(s(), [](const Font&, const std::atomic<bool>&) -> PreviewBuildMessage { return fail("cassé"); });
+  const std::size_t before = s().font->posters.size();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(make_specimen(s(), SpecimenKind::CardA4, std::nullopt));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "fiche : la fonte ne compile pas\n");
+  EXPECT_EQ(s().font->posters.size(), before);
+}
+
+TEST_F(SpecimenCards, AFolderThatCannotBeWrittenIsSaid) {
+  make_active_document(s(), drawn_font(2), std::nullopt);
+  TempDir dir;
+  const fs::path missing = dir.path() / "absent";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(make_specimen(s(), SpecimenKind::Page, missing.string()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("fiche : échec d'écriture " + (missing / "page.pdf").string() + " : "), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+}  // namespace
+}  // namespace quillora
