@@ -19,6 +19,9 @@
 #include "poster/png_output.h"
 #include "poster/svg_writer.h"
 #include "poster/writer_support.h"
+#include "specimen/card_facts.h"
+#include "specimen/specimen_card.h"
+#include "specimen/specimen_page.h"
 
 namespace quillora {
 namespace {
@@ -156,11 +159,20 @@ const Poster* current_poster(const AppState& s) {
   return &s.font->posters[std::min(s.poster.current_poster, s.font->posters.size() - 1)];
 }
 
+std::vector<Poster> specimen_posters(AppState& s, const SpecimenRequest& request, const ShapingFont& font) {
+  std::vector<std::string> features;
+  for (const auto& [tag, on] : s.preview.features) features.push_back(tag);
+  const CardFacts facts = collect_card_facts(*s.font, s.current_master, features, s.lang == Lang::En);
+  if (request.kind != 2) return {build_specimen_page(facts, font)};
+  auto card = build_specimen_card(facts, font, request.card_a4);
+  return {std::move(card[0]), std::move(card[1])};
+}
+
 std::optional<std::vector<Poster>> build_specimen_posters(AppState& s, const SpecimenRequest& request) {
   const ShapingFont* font = poster_current_font(s);
   if (!font) return std::nullopt;
-  if (!s.poster.specimen_builder) return std::vector<Poster>{};
-  std::vector<Poster> posters = s.poster.specimen_builder(s, request, *font);
+  std::vector<Poster> posters = s.poster.specimen_builder ? s.poster.specimen_builder(s, request, *font)
+                                                          : specimen_posters(s, request, *font);
   if (request.kind == 1 && !posters.empty()) {
     posters.front().width = request.width;
     posters.front().height = request.height;
@@ -178,10 +190,6 @@ std::string unique_poster_name(const std::vector<Poster>& posters, const std::st
 }
 
 void add_specimen_posters(AppState& s, const SpecimenRequest& request) {
-  if (!s.poster.specimen_builder) {
-    set_poster_status(s, poster_tr(s.lang, "Spécimen : pas encore disponible", "Specimen: not available yet"));
-    return;
-  }
   auto built = build_specimen_posters(s, request);
   if (!built) {
     s.poster.pending_specimen = request;

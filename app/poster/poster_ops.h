@@ -40,6 +40,9 @@ const ShapingFont* poster_current_font(AppState& state);
 // specimen once the font is built; waiting specimens and exports run, or are
 // dropped when the build of the font as it stands failed.
 void ensure_poster_state(AppState& state);
+// The specimen page (kinds 0 and 1) or the two pages of the type card (kind 2)
+// of the current master, laid out with the compiled font.
+std::vector<Poster> specimen_posters(AppState& state, const SpecimenRequest& request, const ShapingFont& font);
 // The posters of the request, or none while the font is not built.
 std::optional<std::vector<Poster>> build_specimen_posters(AppState& state, const SpecimenRequest& request);
 void add_specimen_posters(AppState& state, const SpecimenRequest& request);

@@ -50,8 +50,8 @@ struct PendingPosterExport {
 };
 
 // Builds the specimen posters from the compiled font: one poster for kinds 0
-// and 1, front and back for kind 2. Until the specimen builders are part of
-// the program none is set, and specimen requests are answered "not available".
+// and 1, front and back for kind 2. When none is set, specimen_posters (the
+// program's own specimen page and type card) builds them.
 using SpecimenBuilder =
     std::function<std::vector<Poster>(AppState& state, const SpecimenRequest& request, const ShapingFont& font)>;
 

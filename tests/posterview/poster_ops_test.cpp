@@ -176,12 +176,22 @@ TEST_F(PosterOps, SpecimenRequestsWaitAndNameTheirPostersUniquely) {
   EXPECT_EQ(view().current_poster, 3u);
 }
 
-TEST_F(PosterOps, WithoutSpecimenBuildersTheMenuSaysSo) {
+TEST_F(PosterOps, WithoutAStandInTheProgramsSpecimenPageAndCardAreMade) {
   ensure_poster_state(s());
-  add_specimen_posters(s(), {});
-  EXPECT_EQ(s().status_text, "Spécimen : pas encore disponible");
-  EXPECT_FALSE(view().pending_specimen);
-  EXPECT_EQ(s().font->posters.size(), 1u);
+  built();
+  ensure_poster_state(s());  // the placeholder gives way to the specimen page
+  ASSERT_EQ(s().font->posters.size(), 1u);
+  EXPECT_FALSE(poster().items.empty());
+  const Poster page = poster();
+  add_specimen_posters(s(), {2, 0, 0, true});
+  ASSERT_EQ(s().font->posters.size(), 3u);
+  for (std::size_t i = 1; i < 3; ++i) {
+    const Poster& side = s().font->posters[i];
+    EXPECT_FALSE(side.items.empty()) << side.name;
+    EXPECT_GT(side.width, side.height) << side.name;  // the A4 card lies in landscape
+    EXPECT_NE(side.name, page.name);
+  }
+  EXPECT_EQ(view().current_poster, 1u);
 }
 
 TEST_F(PosterOps, ExportsWaitForTheBuildOfTheFontAsItStands) {
