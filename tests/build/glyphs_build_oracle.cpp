@@ -245,7 +245,9 @@ void compare_instance(const Font& mine, const Font& expected, const std::string&
     const Layer& x = m->layers.begin()->second;
     const Layer& y = g->layers.begin()->second;
     std::string where;
-    if (!near(x.width, y.width)) where = fmt::format("width {} against {}", x.width, y.width);
+    // The advance as the instance build compiles it.
+    const double width = m->built_without_advance ? 0 : x.width;
+    if (!near(width, y.width)) where = fmt::format("width {} against {}", width, y.width);
     if (x.contours.size() != y.contours.size() || x.components.size() != y.components.size())
       where = fmt::format("{} contours, {} components against {}, {}", x.contours.size(), x.components.size(),
                           y.contours.size(), y.components.size());

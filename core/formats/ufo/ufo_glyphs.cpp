@@ -135,7 +135,7 @@ ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_buil
   const Layer& layer = source_layer.ink ? inked : source_layer;
   ufo::Glif g;
   g.name = glyph.name;
-  g.width = layer.width;
+  g.width = for_build && glyph.built_without_advance ? 0 : layer.width;
   for (std::uint32_t u : glyph.unicodes) {
     if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) continue;
     if (std::find(g.unicodes.begin(), g.unicodes.end(), u) == g.unicodes.end()) g.unicodes.push_back(u);
