@@ -245,9 +245,11 @@ void compare_instance(const Font& mine, const Font& expected, const std::string&
     const Layer& x = m->layers.begin()->second;
     const Layer& y = g->layers.begin()->second;
     std::string where;
-    // The advance as the instance build compiles it.
+    // The advances as builds of the two compile them: fontmake's instance
+    // UFOs keep the drawn width of a nonspacing mark beside its width 0.
     const double width = m->built_without_advance ? 0 : x.width;
-    if (!near(width, y.width)) where = fmt::format("width {} against {}", width, y.width);
+    const double expected_width = g->built_without_advance ? 0 : y.width;
+    if (!near(width, expected_width)) where = fmt::format("width {} against {}", width, expected_width);
     if (x.contours.size() != y.contours.size() || x.components.size() != y.components.size())
       where = fmt::format("{} contours, {} components against {}, {}", x.contours.size(), x.components.size(),
                           y.contours.size(), y.components.size());
