@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
+#include <set>
 #include <string_view>
+#include <tuple>
 
 #include "common/text.h"
 #include "interpolation/compatibility.h"
@@ -13,26 +13,61 @@
 namespace quillora {
 namespace {
 
-// The magnitude of a coordinate as the master order compares it: the sign
-// plays no part, so masters on both sides of the default keep their order.
-std::int64_t order_magnitude(double v) {
-  if (std::isnan(v)) return 0;
-  const double scaled = std::trunc(std::fabs(v) * 1e6);
-  if (scaled >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(scaled);
+// The sort key of a master in the order of the OpenType tool chain: fewer
+// coordinates first; then more of them on the points that the masters lying
+// on one axis alone give that axis; then by the axes named (those of the axis
+// order first, in that order, then the others by tag), the signs and the
+// distances from the default.
+struct MasterSortKey {
+  std::size_t rank = 0;
+  long off_points = 0;  // minus the coordinates on the axes' points
+  std::vector<std::size_t> axis_ranks;
+  std::vector<std::string_view> tags;
+  std::vector<int> signs;
+  std::vector<double> magnitudes;
+  bool operator<(const MasterSortKey& o) const {
+    return std::tie(rank, off_points, axis_ranks, tags, signs, magnitudes) <
+           std::tie(o.rank, o.off_points, o.axis_ranks, o.tags, o.signs, o.magnitudes);
+  }
+};
+
+std::vector<MasterSortKey> master_sort_keys(const std::vector<NormalizedLocation>& locations,
+                                            const std::vector<std::string>& axis_order) {
+  // A coordinate that is not a number sorts as the default would.
+  auto number = [](double v) { return std::isnan(v) ? 0.0 : v; };
+  OrderedMap<std::set<double>> axis_points;
+  for (const auto& l : locations)
+    if (l.size() == 1) axis_points[l.begin()->first].insert(number(l.begin()->second));
+  constexpr std::size_t kUnordered = 0x10000;
+  std::vector<MasterSortKey> keys;
+  keys.reserve(locations.size());
+  for (const auto& l : locations) {
+    MasterSortKey key;
+    key.rank = l.size();
+    std::vector<std::string_view> tags;
+    for (const std::string& tag : axis_order)
+      if (l.count(tag)) tags.push_back(tag);
+    for (const auto& [tag, v] : l)
+      if (std::find(axis_order.begin(), axis_order.end(), tag) == axis_order.end()) tags.push_back(tag);
+    for (std::string_view tag : tags) {
+      const double v = number(l.find(tag)->second);
+      const auto points = axis_points.find(tag);
+      if (points != axis_points.end() && points->second.count(v)) --key.off_points;
+      const auto ordered = std::find(axis_order.begin(), axis_order.end(), tag);
+      key.axis_ranks.push_back(ordered == axis_order.end() ? kUnordered : std::size_t(ordered - axis_order.begin()));
+      key.signs.push_back(v < 0 ? -1 : v > 0 ? 1 : 0);
+      key.magnitudes.push_back(std::fabs(v));
+    }
+    key.tags = std::move(tags);
+    keys.push_back(std::move(key));
+  }
+  return keys;
 }
 
-using OrderKey = std::vector<std::pair<std::string_view, std::int64_t>>;
-
-OrderKey order_key(const NormalizedLocation& location) {
-  OrderKey key;
-  key.reserve(location.size());
-  for (const auto& [tag, v] : location) key.emplace_back(tag, order_magnitude(v));
-  return key;
-}
-
-// Whether an earlier location P shapes the support being built from region R.
+// Whether an earlier location P shapes the support being built from region R:
+// only a location on the same axes, lying inside R along each of them.
 bool takes_part(const NormalizedLocation& p, const Support& r) {
+  if (p.size() != r.size()) return false;
   for (const auto& [tag, v] : p) {
     const auto it = r.find(tag);
     if (it == r.end()) return false;
@@ -65,6 +100,13 @@ void narrow_support(Support& r, const NormalizedLocation& p) {
     if (ratio == best_ratio) best[tag] = candidate;
   }
   for (const auto& [tag, range] : best) r[tag] = range;
+}
+
+std::vector<std::string> axis_tags(const std::vector<Axis>& axes) {
+  std::vector<std::string> out;
+  out.reserve(axes.size());
+  for (const Axis& a : axes) out.push_back(a.tag);
+  return out;
 }
 
 std::vector<std::vector<double>> layer_value_vectors(const std::vector<const Layer*>& layers) {
@@ -119,18 +161,15 @@ double support_scalar(const Support& support, const NormalizedLocation& location
   return scalar;
 }
 
-VariationModel build_variation_model(const std::vector<NormalizedLocation>& locations) {
+VariationModel build_variation_model(const std::vector<NormalizedLocation>& locations,
+                                     const std::vector<std::string>& axis_order) {
   const std::size_t n = locations.size();
   VariationModel model;
-  std::vector<OrderKey> keys;
-  keys.reserve(n);
-  for (const auto& l : locations) keys.push_back(order_key(l));
+  const std::vector<MasterSortKey> keys = master_sort_keys(locations, axis_order);
   model.order.resize(n);
   for (std::size_t i = 0; i < n; ++i) model.order[i] = i;
-  std::stable_sort(model.order.begin(), model.order.end(), [&](std::size_t a, std::size_t b) {
-    if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
-    return keys[a] < keys[b];
-  });
+  std::stable_sort(model.order.begin(), model.order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 
   OrderedMap<std::pair<double, double>> extremes;
   for (const auto& l : locations)
@@ -254,7 +293,7 @@ MasterModel normalized_master_locations(const Font& font) {
     out.locations.push_back(normalize_location(font.axes, m.location));
     out.master_ids.push_back(m.id);
   }
-  out.model = build_variation_model(out.locations);
+  out.model = build_variation_model(out.locations, axis_tags(font.axes));
   return out;
 }
 
@@ -305,7 +344,7 @@ std::optional<Layer> interpolate_sources(const MasterModel& masters, const Glyph
   if (!sources.has_intermediate_keys) return layer_from_values(reference, interpolate_values(masters.model, values, target));
   std::vector<NormalizedLocation> locations = masters.locations;
   locations.insert(locations.end(), sources.intermediate_locations.begin(), sources.intermediate_locations.end());
-  return layer_from_values(reference, interpolate_values(build_variation_model(locations), values, target));
+  return layer_from_values(reference, interpolate_values(build_variation_model(locations, axis_tags(masters.axes)), values, target));
 }
 
 std::optional<Layer> interpolate_layer_at(const MasterModel& masters, const Glyph& glyph, const Location& location) {

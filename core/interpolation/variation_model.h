@@ -43,7 +43,12 @@ struct MasterModel {
 };
 
 NormalizedLocation normalize_location(const std::vector<Axis>& axes, const Location& location);
-VariationModel build_variation_model(const std::vector<NormalizedLocation>& locations);
+// The masters in the order of the OpenType tool chain, the axes of
+// `axis_order` (the font's axis order) first, and each support shaped only by
+// earlier masters on the same axes, so that instances agree with the variable
+// font built from the same masters.
+VariationModel build_variation_model(const std::vector<NormalizedLocation>& locations,
+                                     const std::vector<std::string>& axis_order = {});
 // The OpenType scalar of a support at a location.
 double support_scalar(const Support& support, const NormalizedLocation& location);
 // `values` is indexed by master (not by model position); every vector holds

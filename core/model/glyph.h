@@ -54,6 +54,10 @@ struct Glyph {
   // The glyph's class in the compiled font, as sources state it: "base",
   // "mark", "ligature" or "component"; empty when the source says nothing.
   std::string category;
+  // Compiled with an advance of 0 whatever its layers' widths, which keep
+  // the widths as drawn: a nonspacing mark of a Glyphs source, which the
+  // Glyphs export makes without advance.
+  bool built_without_advance = false;
   bool operator==(const Glyph&) const = default;
 };
 

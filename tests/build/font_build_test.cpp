@@ -1,9 +1,11 @@
 #include "build/font_build.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,38 @@ TEST(FontBuild, FontForMaster) {
   // The caller's font is untouched.
   EXPECT_EQ(f.masters.size(), 2u);
   EXPECT_EQ(f.glyphs[*glyph_index(f, "A")]->layers.size(), 2u);
+}
+
+// The advance of a glyph in the hmtx table of a built font.
+std::optional<int> built_advance(const BuiltFont& built, std::string_view glyph) {
+  const auto& order = built.names.glyph_order;
+  const auto at = std::find(order.begin(), order.end(), glyph);
+  auto hhea = find_sfnt_table(built.bytes, make_tag("hhea"));
+  auto hmtx = find_sfnt_table(built.bytes, make_tag("hmtx"));
+  if (at == order.end() || !hhea || !hmtx || hhea->size() < 36) return std::nullopt;
+  const std::size_t metrics = ((*hhea)[34] << 8) | (*hhea)[35];
+  const std::size_t entry = std::min<std::size_t>(std::size_t(at - order.begin()), metrics - 1) * 4;
+  if (metrics == 0 || hmtx->size() < entry + 2) return std::nullopt;
+  return ((*hmtx)[entry] << 8) | (*hmtx)[entry + 1];
+}
+
+// A glyph marked to build without advance (a nonspacing mark of a Glyphs
+// source) keeps its widths in the font and gets 0 in every build: the
+// variable font, one master and an instance between the masters.
+TEST(FontBuild, GlyphsBuiltWithoutAdvance) {
+  Font f = two_master_font(true);
+  Glyph& mark = edit_glyph(f, *glyph_index(f, "B"));
+  mark.built_without_advance = true;
+  mark.layers["m02"].width = 520;
+  auto variable = compile_ttf(f);
+  auto one = compile_master_ttf(f, "m02");
+  auto instance = compile_instance_ttf(f, {{"wght", 550}}, "Medium");
+  for (auto* built : {&variable, &one, &instance}) {
+    ASSERT_TRUE(*built) << built->error();
+    EXPECT_EQ(built_advance(**built, "B"), 0);
+    EXPECT_EQ(built_advance(**built, "A"), 500);
+  }
+  EXPECT_EQ(f.glyphs[*glyph_index(f, "B")]->layers.at("m01").width, 480);
 }
 
 TEST(FontBuild, ColorLayerGlyphsExportedOnTheCopyOnly) {

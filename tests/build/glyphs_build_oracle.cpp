@@ -233,7 +233,7 @@ std::size_t compare_builds(const Tools& tools, const Font& font, const fs::path&
 // Every glyph of an instance as the instance build interpolates it against
 // fontmake's instance UFO: advance, contour points, component offsets and
 // anchors within one unit, the same contours, components and anchors.
-void compare_instance(const Font& mine, const Font& expected, const std::string& what, bool known_departure) {
+void compare_instance(const Font& mine, const Font& expected, const std::string& what) {
   std::size_t differences = 0;
   auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
   for (const GlyphHandle& g : expected.glyphs) {
@@ -245,7 +245,11 @@ void compare_instance(const Font& mine, const Font& expected, const std::string&
     const Layer& x = m->layers.begin()->second;
     const Layer& y = g->layers.begin()->second;
     std::string where;
-    if (!near(x.width, y.width)) where = fmt::format("width {} against {}", x.width, y.width);
+    // The advances as builds of the two compile them: fontmake's instance
+    // UFOs keep the drawn width of a nonspacing mark beside its width 0.
+    const double width = m->built_without_advance ? 0 : x.width;
+    const double expected_width = g->built_without_advance ? 0 : y.width;
+    if (!near(width, expected_width)) where = fmt::format("width {} against {}", width, expected_width);
     if (x.contours.size() != y.contours.size() || x.components.size() != y.components.size())
       where = fmt::format("{} contours, {} components against {}, {}", x.contours.size(), x.components.size(),
                           y.contours.size(), y.components.size());
@@ -273,12 +277,9 @@ void compare_instance(const Font& mine, const Font& expected, const std::string&
         where = fmt::format("anchor {} at {},{} against {} at {},{}", xa[k].name, xa[k].x, xa[k].y, ya[k].name, ya[k].x,
                             ya[k].y);
     if (where.empty()) continue;
-    if (++differences <= 10 && !known_departure) ADD_FAILURE() << what << ": glyph " << g->name << ": " << where;
+    if (++differences <= 10) ADD_FAILURE() << what << ": glyph " << g->name << ": " << where;
   }
-  if (known_departure && differences)
-    std::cout << what << ": " << differences << " glyphs differ (our own support rule for corner masters)\n";
-  else
-    EXPECT_EQ(differences, 0u) << what;
+  EXPECT_EQ(differences, 0u) << what;
 }
 
 void check_family(const fs::path& path) {
@@ -326,21 +327,6 @@ void check_family(const fs::path& path) {
       }
       return true;
     };
-    // A master off the axes (two or more coordinates away from the
-    // defaults) or an intermediate layer in a font of several axes gets a
-    // support of our own rule, which an earlier master with fewer axes
-    // narrows; fontTools' rule leaves it whole. Instances between such
-    // masters then differ; they are counted, not failed.
-    auto off_axes = [&](const Location& l) {
-      return std::count_if(font->axes.begin(), font->axes.end(), [&](const Axis& a) {
-               return l.count(a.tag) && l.at(a.tag) != a.default_;
-             }) >= 2;
-    };
-    bool known_departure = std::any_of(font->masters.begin(), font->masters.end(),
-                                       [&](const Master& m) { return off_axes(m.location); });
-    for (const GlyphHandle& g : font->glyphs)
-      for (const auto& [key, layer] : g->layers)
-        if (font->axes.size() > 1 && is_location_key(key)) known_departure = true;
     std::size_t compared = 0;
     for (const Instance& instance : font->instances) {
       auto theirs_instance = std::find_if(doc->instances.begin(), doc->instances.end(),
@@ -350,7 +336,7 @@ void check_family(const fs::path& path) {
       ASSERT_TRUE(expected) << expected.error();
       auto mine = interpolate_font_at(*font, instance.location, instance.name);
       ASSERT_TRUE(mine) << mine.error();
-      compare_instance(*mine, *expected, instance.name, known_departure);
+      compare_instance(*mine, *expected, instance.name);
       ++compared;
     }
     std::cout << compared << " instances compared\n";

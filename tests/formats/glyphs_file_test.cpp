@@ -188,7 +188,9 @@ glyphs = (
 {glyphname = eogonek; unicode = 281; layers = ({layerId = A; width = 500; anchors = ({name = _ogonek; pos = (300,0);});});},
 {glyphname = periodcentered.loclCAT; layers = ({layerId = A; width = 120; anchors = ({name = _top; pos = (60,700);});});},
 {glyphname = f_i; category = Letter; layers = ({layerId = A; width = 500; anchors = ({name = top_1; pos = (100,700);});});},
-{glyphname = sheva; unicode = 1456; category = Letter; layers = ({layerId = A; width = 0;});}
+{glyphname = sheva; unicode = 1456; category = Letter; layers = ({layerId = A; width = 0;});},
+{glyphname = visarga; unicode = 2307; layers = ({layerId = A; width = 200;});},
+{glyphname = hook; category = Mark; subCategory = Nonspacing; layers = ({layerId = A; width = 150;});}
 );)"));
   ASSERT_TRUE(f) << f.error();
   auto anchors = [&](const char* glyph) {
@@ -207,9 +209,26 @@ glyphs = (
       {"a_a", "ligature"}, {"eogonek", ""},         {"periodcentered.loclCAT", ""}, {"f_i", "ligature"},
       {"sheva", ""}};
   for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*f, glyph)->category, category) << glyph;
-  // Nonspacing marks are exported without advance.
-  EXPECT_EQ(layer_of(*f, "circumflexcomb", "m01").width, 0);
-  EXPECT_EQ(layer_of(*f, "a", "m01").width, 500);
+  // Nonspacing marks, by their code point or as the file states, are built
+  // without advance; their layers keep the width drawn, and so does a file
+  // written from them. That file states no categories: "hook" is a mark no
+  // more, "sheva" by its code point a mark again.
+  const std::tuple<const char*, bool, bool> unspaced[] = {
+      {"circumflexcomb", true, true}, {"ogonekcomb", true, true}, {"hook", true, false},
+      {"a", false, false},            {"sheva", false, true},    {"visarga", false, false}};
+  TempDir dir;
+  ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Back.glyphs"));
+  auto back = read_glyphs_file(dir.path() / "Back.glyphs");
+  ASSERT_TRUE(back) << back.error();
+  for (auto [glyph, read, reread] : unspaced) {
+    EXPECT_EQ(glyph_by_name(*f, glyph)->built_without_advance, read) << glyph;
+    EXPECT_EQ(glyph_by_name(*back, glyph)->built_without_advance, reread) << glyph;
+  }
+  for (const Font* font : {&*f, &*back}) {
+    EXPECT_EQ(layer_of(*font, "circumflexcomb", "m01").width, 300);
+    EXPECT_EQ(layer_of(*font, "hook", "m01").width, 150);
+    EXPECT_EQ(layer_of(*font, "visarga", "m01").width, 200);
+  }
 
   auto off = read_text(v3(R"(customParameters = ({name = "Propagate Anchors"; value = 0;});
 fontMaster = ({id = A; name = Regular;});

@@ -115,6 +115,8 @@ TEST(UfoModelRoundTrip, TwoMasterFontReadsBackWhole) {
   Font f = two_master_font();
   f.info.vendor_id = "ABCD";
   edit_glyph(f, 0).category = "mark";  // public.openTypeCategories
+  // Written with width 0 and its drawn widths beside, intermediate layer included.
+  edit_glyph(f, *glyph_index(f, "O")).built_without_advance = true;
   auto path = write_ufo_sources(f, dir.path() / "src");
   ASSERT_TRUE(path) << path.error();
   EXPECT_EQ(path->filename(), "Sanstitre.designspace");
@@ -129,6 +131,13 @@ TEST(UfoModelRoundTrip, TwoMasterFontReadsBackWhole) {
   EXPECT_EQ(g.groups, f.groups);
   ASSERT_EQ(g.glyphs.size(), f.glyphs.size());
   for (size_t i = 0; i < f.glyphs.size(); ++i) EXPECT_EQ(*g.glyphs[i], *f.glyphs[i]) << f.glyphs[i]->name;
+  auto records = build_ufo_sources(f, false);
+  ASSERT_TRUE(records) << records.error();
+  for (const ufo::UfoLayer& layer : records->fonts.front().layers)
+    if (auto o = layer.glyphs.find("O"); o != layer.glyphs.end() && layer.name != kBackgroundLayerName) {
+      EXPECT_EQ(o->second.width, 0) << layer.name;
+      EXPECT_NE(glif_original_width(o->second).value_or(0), 0) << layer.name;
+    }
 
   // What we read writes the same files again, byte for byte.
   auto again = write_ufo_sources(g, dir.path() / "again");

@@ -1,6 +1,6 @@
 // The variation model against fontTools' VariationModel: on every random
-// layout whose master order and supports fontTools builds as we do, the
-// interpolated values agree; and locations normalise the same way.
+// layout the master order and supports are fontTools' and the interpolated
+// values agree; and locations normalise the same way.
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -111,7 +111,7 @@ Layout random_layout(std::mt19937_64& random) {
   return layout;
 }
 
-TEST(VariationModelOracle, AgreesWithFontToolsWhereOrderAndSupportsMatch) {
+TEST(VariationModelOracle, AgreesWithFontTools) {
   auto python = python_with("fontTools.varLib.models");
   if (!python) GTEST_SKIP() << "no Python interpreter with fontTools";
   std::mt19937_64 random(18102);
@@ -172,7 +172,12 @@ TEST(VariationModelOracle, AgreesWithFontToolsWhereOrderAndSupportsMatch) {
                std::fabs(it->second.peak - range.peak) < 1e-12 && std::fabs(it->second.upper - range.upper) < 1e-12;
       }
     }
-    if (!same) continue;
+    if (!same) {
+      std::string masters;
+      for (const auto& m : layout.masters) masters += "(" + location_line(m) + ") ";
+      ADD_FAILURE() << "order or supports differ from fontTools' for " << masters;
+      continue;
+    }
     ++same_model;
     for (std::size_t t = 0; t < layout.targets.size(); ++t) {
       EXPECT_NEAR(interpolate_values(ours, layout.values, layout.targets[t])[0], theirs[t], 1e-6);
@@ -181,7 +186,7 @@ TEST(VariationModelOracle, AgreesWithFontToolsWhereOrderAndSupportsMatch) {
   }
   std::cout << same_model << " of " << layouts.size() << " layouts with fontTools' order and supports, " << compared
             << " values compared\n";
-  EXPECT_GE(same_model, 200);
+  EXPECT_EQ(same_model, int(layouts.size()));
 }
 
 TEST(VariationModelOracle, MutatorSansInstancesNormaliseAsInFontTools) {

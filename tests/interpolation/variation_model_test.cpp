@@ -43,13 +43,36 @@ TEST(VariationModel, IntermediateMasterSplitsTheAxis) {
 }
 
 TEST(VariationModel, MastersOnBothSidesOfTheDefaultKeepToTheirSide) {
-  // The sign plays no part in the order: -1 and +1 keep their master order.
-  const VariationModel model = build_variation_model({{{"wght", -1}}, {}, {{"wght", 1}}});
-  EXPECT_EQ(model.order, (std::vector<std::size_t>{1, 0, 2}));
-  const std::vector<double> values = {-50, 0, 80};
+  // The side below the default comes first, whatever the master order.
+  const VariationModel model = build_variation_model({{{"wght", 1}}, {}, {{"wght", -1}}});
+  EXPECT_EQ(model.order, (std::vector<std::size_t>{1, 2, 0}));
+  const std::vector<double> values = {80, 0, -50};
   EXPECT_NEAR(at(model, values, {{"wght", -0.5}})[0], -25, 1e-9);
   EXPECT_NEAR(at(model, values, {{"wght", 0.5}})[0], 40, 1e-9);
   EXPECT_NEAR(at(model, values, {})[0], 0, 1e-9);
+}
+
+// The order and supports of the OpenType tool chain, which the variable
+// font follows: axes in the font's order, then by tag; off-axis masters lying
+// on more of the axes' own points first; a support cut only by earlier masters
+// on the same axes.
+TEST(VariationModel, OrderAndSupportsOfTheVariableFont) {
+  const std::vector<NormalizedLocation> two_axes = {{}, {{"wght", 1}}, {{"wdth", 1}}};
+  EXPECT_EQ(build_variation_model(two_axes).order, (std::vector<std::size_t>{0, 2, 1}));
+  EXPECT_EQ(build_variation_model(two_axes, {"wght", "wdth"}).order, (std::vector<std::size_t>{0, 1, 2}));
+
+  // The corner is not narrowed by the master at wght 0.5 alone.
+  const std::vector<NormalizedLocation> corner = {{}, {{"wght", 1}}, {{"wdth", 1}}, {{"wght", 0.5}},
+                                                  {{"wdth", 1}, {"wght", 1}}};
+  const VariationModel model = build_variation_model(corner);
+  EXPECT_EQ(model.order, (std::vector<std::size_t>{0, 2, 3, 1, 4}));
+  EXPECT_EQ(model.supports[4], (Support{{"wdth", {0, 1, 1}}, {"wght", {0, 1, 1}}}));
+  EXPECT_NEAR(at(model, {0, 10, 20, 4, 50}, {{"wght", 0.25}, {"wdth", 0.5}})[0], 14.5, 1e-9);
+  // Both coordinates of the corner lie on the axes' points, one of the other's.
+  const VariationModel on_points =
+      build_variation_model({{}, {{"wght", 1}}, {{"wdth", 1}}, {{"wdth", 1}, {"wght", 0.5}}, {{"wdth", 1}, {"wght", 1}}});
+  EXPECT_EQ(on_points.order, (std::vector<std::size_t>{0, 2, 1, 4, 3}));
+  EXPECT_EQ(on_points.supports[4], (Support{{"wdth", {0, 1, 1}}, {"wght", {0, 0.5, 1}}}));
 }
 
 TEST(VariationModel, LaterOfTwoMastersAtOneLocationWins) {

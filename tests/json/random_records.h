@@ -122,6 +122,7 @@ class RandomRecords {
     });
     for (uint64_t n = below(3); n > 0; --n) g.liquid_base[text()] = list(2, [&] { return contour(); });
     g.color_layers = list(2, [&] { return ColorLayer{text(), some<uint16_t>()}; });
+    g.built_without_advance = coin();
     return g;
   }
   Location location() {

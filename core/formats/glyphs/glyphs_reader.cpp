@@ -547,10 +547,10 @@ Result<Font> read_glyphs_file(const fs::path& path) {
     const GlyphsCategory kind = glyphs_category(*sources[gi], g);
     std::string category = opentype_category(kind, layer == g.layers.end() ? nullptr : &layer->second);
     if (category != g.category) edit_glyph(font, gi).category = std::move(category);
-    // Glyphs exports nonspacing marks without advance, whatever their layers say.
-    if (kind.category == "Mark" && kind.subcategory == "Nonspacing")
-      for (const auto& [key, l] : g.layers)
-        if (l.width > 0) edit_glyph(font, gi).layers[key].width = 0;
+    // Glyphs exports nonspacing marks without advance, whatever their layers
+    // say; the layers keep the widths the file gives them.
+    const bool unspaced = kind.category == "Mark" && kind.subcategory == "Nonspacing";
+    if (unspaced != g.built_without_advance) edit_glyph(font, gi).built_without_advance = unspaced;
   }
   return font;
 }

@@ -75,6 +75,9 @@ inline constexpr std::string_view kGlyphsLsbKey = "com.schriftgestaltung.Glyphs.
 inline constexpr std::string_view kGlyphsRsbKey = "com.schriftgestaltung.Glyphs.glyph.rightMetricsKey";
 inline constexpr std::string_view kGlyphsWidthKey = "com.schriftgestaltung.Glyphs.glyph.widthMetricsKey";
 inline constexpr std::string_view kBackgroundLayerName = "public.background";
+// Beside a width of 0, the drawn width of a glyph built without advance, as
+// the Glyphs tool chain writes nonspacing marks into UFOs.
+inline constexpr std::string_view kGlyphsOriginalWidthKey = "com.schriftgestaltung.Glyphs.originalWidth";
 
 // Contours as UFO contours. The point types follow the segments: an on-curve
 // node reached through handles is a curve point (of a line node too), a
@@ -88,6 +91,8 @@ std::vector<ufo::GlifContour> ufo_contours(const std::vector<Contour>& contours,
 // more than one master, so that inked layers stay compatible).
 ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& layer, bool for_build, bool several_masters);
 
+// The drawn width a glyph written without advance carries in its lib.
+std::optional<double> glif_original_width(const ufo::Glif& glif);
 Layer layer_from_glif(const ufo::Glif& glif);
 // The program's key decides when present, else the Glyphs key; a text only
 // when the deciding value is a non-empty string.

@@ -135,7 +135,11 @@ ufo::Glif ufo_glyph(const Glyph& glyph, const Layer& source_layer, bool for_buil
   const Layer& layer = source_layer.ink ? inked : source_layer;
   ufo::Glif g;
   g.name = glyph.name;
-  g.width = layer.width;
+  // Without advance in any build of the UFO; the sources keep the drawn width
+  // beside it, as the Glyphs tool chain writes them.
+  g.width = glyph.built_without_advance ? 0 : layer.width;
+  if (!for_build && glyph.built_without_advance && layer.width != 0)
+    g.lib.set(std::string(kGlyphsOriginalWidthKey), ufo::PlistValue(layer.width));
   for (std::uint32_t u : glyph.unicodes) {
     if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) continue;
     if (std::find(g.unicodes.begin(), g.unicodes.end(), u) == g.unicodes.end()) g.unicodes.push_back(u);
@@ -175,9 +179,14 @@ std::optional<std::string> lib_metric_key(const ufo::Glif& glif, std::string_vie
   return *s;
 }
 
+std::optional<double> glif_original_width(const ufo::Glif& glif) {
+  const ufo::PlistValue* v = glif.lib.find(kGlyphsOriginalWidthKey);
+  return v ? v->number() : std::nullopt;
+}
+
 Layer layer_from_glif(const ufo::Glif& glif) {
   Layer layer;
-  layer.width = glif.width;
+  layer.width = glif_original_width(glif).value_or(glif.width);
   for (const auto& gc : glif.contours) {
     bool quadratic = std::any_of(gc.points.begin(), gc.points.end(),
                                  [](const ufo::GlifPoint& p) { return p.type == ufo::PointType::QCurve; });
@@ -267,6 +276,7 @@ void read_ufo_glyphs(Font& font, const ufo::UfoFont& ufo, std::string_view layer
         font.name_index.add(name, *index);
       }
       Layer l = layer_from_glif(glif);
+      if (glif_original_width(glif)) edit_glyph(font, *index).built_without_advance = true;
       if (background)
         if (const ufo::Glif* bg = ufo::find_glyph(*background, name)) l.background = layer_from_glif(*bg).contours;
       edit_glyph(font, *index).layers[std::string(layer_key)] = std::move(l);

@@ -65,7 +65,7 @@ constexpr JsonRecordSpec kLayerSpec{"struct Layer", kLayerFields};
 
 constexpr JsonField kGlyphFields[] = {{"name"}, {"unicodes"}, {"layers"},  {"export"},      {"mark"},
                                       {"note"}, {"modules"},  {"liquid"}, {"liquid_base"}, {"color_layers"},
-                                      {"category"}};
+                                      {"category"}, {"built_without_advance"}};
 constexpr JsonRecordSpec kGlyphSpec{"struct Glyph", kGlyphFields};
 
 }  // namespace
@@ -274,7 +274,7 @@ bool read_json(JsonReader& r, Glyph& v) {
   v = Glyph{};
   v.export_ = false;
   return read_json_fields(r, kGlyphSpec, v.name, v.unicodes, v.layers, v.export_, v.mark, v.note, v.modules,
-                          v.liquid, v.liquid_base, v.color_layers, v.category);
+                          v.liquid, v.liquid_base, v.color_layers, v.category, v.built_without_advance);
 }
 
 void write_json(JsonWriter& w, const Glyph& v) {
@@ -290,6 +290,7 @@ void write_json(JsonWriter& w, const Glyph& v) {
   if (!v.liquid_base.empty()) w.field("liquid_base", v.liquid_base);
   if (!v.color_layers.empty()) w.field("color_layers", v.color_layers);
   if (!v.category.empty()) w.field("category", v.category);
+  if (v.built_without_advance) w.field("built_without_advance", v.built_without_advance);
   w.end_object();
 }
 

@@ -4,7 +4,10 @@
 #   StackedMarks.glyphs    two masters placed by Axis Location, composites of a
 #                          base and marks (Vietnamese, Polish, stacked accents);
 #   MarkAnchorBase.glyphs  one master, base glyphs carrying "_" anchors
-#                          (eogonek, periodcentered.loclCAT) beside real marks.
+#                          (eogonek, periodcentered.loclCAT) beside real marks;
+#   CornerMasters.glyphs   weight and width axes, a master at the far corner
+#                          beside one half-way along the weight axis, and a
+#                          nonspacing mark drawn with a width.
 # Run: python3 make_families.py  (writes next to itself)
 import os
 
@@ -41,8 +44,12 @@ def glyph(name, unicode, layers, extra=""):
 
 def family(path, family_name, masters, instances, glyph_fn, features, kerning, axes=True, extra_params=""):
     out = ["{", '.appVersion = "3219";', ".formatVersion = 3;"]
+    if axes is True:
+        axes = [("Weight", "wght")]
     if axes:
-        out += ["axes = (", "{", "name = Weight;", "tag = wght;", "}", ");"]
+        out += ["axes = ("]
+        out.append(",\n".join("{\nname = %s;\ntag = %s;\n}" % a for a in axes))
+        out += [");"]
     if extra_params:
         out.append(extra_params)
     out.append("familyName = \"%s\";" % family_name)
@@ -55,7 +62,7 @@ def family(path, family_name, masters, instances, glyph_fn, features, kerning, a
     for mid, name, w, params in masters:
         m = "{\n"
         if axes:
-            m += "axesValues = (\n%d\n);\n" % w
+            m += "axesValues = (\n%s\n);\n" % ",\n".join("%d" % v for v in (w if isinstance(w, tuple) else (w,)))
         if params:
             m += params
         m += "id = %s;\nmetricValues = (\n{\npos = 700;\n},\n{\npos = 700;\n},\n{\npos = 500;\n},\n{\n},\n{\npos = -200;\n}\n);\nname = %s;\n}" % (mid, name)
@@ -177,3 +184,42 @@ spec3.update({
 family("MarkAnchorBase.glyphs", "Mark Anchor Base", m3, [], glyphs_for([(m, w) for m, _, w, _ in m3], spec3),
        [("locl", "script latn; language CAT; sub periodcentered by periodcentered.loclCAT;"),
         ("liga", "sub f i by f_i;")], {"B1": [("A", "V", -70), ("L", "V", -50)]}, axes=False)
+
+# 4. Two axes; masters at the default, half-way and at the end of the weight
+# axis, at the end of the width axis and at the far corner, whose stems grow
+# more than the two axes give. Instances lie between the corner and the
+# half-way master. The grave is a nonspacing mark drawn with a width.
+def axis_location(weight, width):
+    return ("customParameters = (\n{\nname = \"Axis Location\";\nvalue = (\n{\nAxis = Weight;\nLocation = %d;\n},"
+            "\n{\nAxis = Width;\nLocation = %d;\n}\n);\n}\n);\n" % (weight, width))
+
+
+m4 = [("C1", "Regular", (80, 100), axis_location(400, 100)), ("C2", "SemiBold", (120, 100), axis_location(600, 100)),
+      ("C3", "Bold", (160, 100), axis_location(700, 100)), ("C4", "Wide", (80, 150), axis_location(400, 125)),
+      ("C5", "WideBold", (160, 150), axis_location(700, 125))]
+corner = {"C1": (80, 0), "C2": (120, 0), "C3": (160, 0), "C4": (80, 100), "C5": (200, 100)}
+
+
+def corner_glyphs(_):
+    def g(name, u, fn):
+        return glyph(name, u, [layer(mid, *fn(*corner[mid])) for mid, _, _, _ in m4])
+    return ",\n".join([
+        g("space", 32, lambda s, x: (250 + x // 2, [], ())),
+        g("a", 97, lambda s, x: (500 + x, [rect(40, 0, 460 + x, s), rect(460 + x - s, 0, 460 + x, 500)],
+                                 (("top", 250 + x // 2, 500),))),
+        g("o", 111, lambda s, x: (540 + x, [rect(40, 0, 500 + x, s), rect(40, 500 - s, 500 + x, 500)],
+                                  (("top", 270 + x // 2, 500),))),
+        g("A", 65, lambda s, x: (600 + x, [rect(20, 0, 20 + s, 700), rect(580 + x - s, 0, 580 + x, 700)], ())),
+        g("V", 86, lambda s, x: (600 + x, [rect(20, 200, 20 + s, 700), rect(580 + x - s, 200, 580 + x, 700)], ())),
+        g("gravecomb", 0x300, lambda s, x: (150, [rect(-80, 560, -80 + s // 2, 680)], (("_top", 0, 500), ("top", 0, 700)))),
+        g("agrave", 0xE0, lambda s, x: (500 + x, [comp("a"), comp("gravecomb", 250 + x // 2, 0)], ())),
+    ])
+
+
+family("CornerMasters.glyphs", "Corner Masters", m4, [
+    "{\naxesValues = (\n100,\n125\n);\nname = Medium;\n}",
+    "{\naxesValues = (\n140,\n125\n);\nname = Demi;\n}",
+    "{\naxesValues = (\n110,\n150\n);\nname = WideMedium;\n}",
+    "{\naxesValues = (\n150,\n110\n);\nname = Heavy;\n}",
+], corner_glyphs, [], {m: [("A", "V", v)] for m, v in (("C1", -60), ("C2", -70), ("C3", -80), ("C4", -60), ("C5", -100))},
+    axes=[("Weight", "wght"), ("Width", "wdth")])
