@@ -444,6 +444,19 @@ Result<std::FILE*, IoError> open_stream_beneath(const fs::path& root, const fs::
   return stream;
 }
 
+Result<std::FILE*, IoError> open_anonymous_file_in(const fs::path& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return errno_failure(errno);
+  // O_TMPFILE: a file with no name in the folder's file system, gone at its
+  // last close; no name means no link can be put in its place.
+  Fd fd(::openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return errno_failure(errno);
+  std::FILE* stream = ::fdopen(fd.get(), "w+");
+  if (!stream) return errno_failure(errno);
+  fd.release();  // the stream owns it now
+  return stream;
+}
+
 Result<std::vector<FolderFile>, IoError> list_regular_files_beneath(const fs::path& root, const fs::path& relative) {
   auto opened = open_folder_beneath(root, relative);
   if (!opened) return fail_with(opened.error());

@@ -77,6 +77,11 @@ Result<std::string, BoundedReadFault> read_regular_file_beneath(const std::files
 // replaced by the file, never written through.
 Result<void, IoError> write_file_safely_beneath(const std::filesystem::path& root,
                                                 const std::filesystem::path& relative, std::string_view bytes);
+// A new file without a name inside the folder (the folder's own path opened as
+// it stands), open for reading and writing and removed at its close, as
+// tmpfile makes one in the system's temporary folder. Fails where the
+// folder's file system cannot hold unnamed files.
+Result<std::FILE*, IoError> open_anonymous_file_in(const std::filesystem::path& folder);
 // The regular files of the folder below the root (links are not followed), with
 // their last-write time in whole seconds since 1970.
 struct FolderFile {

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "ufo/xml_detail.h"
+#include "ufo/wording.h"
 
 namespace quillora::ufo {
 namespace {
@@ -27,7 +28,7 @@ struct Parser {
     auto a = node.attribute(attr);
     if (!a) return std::optional<float>();
     auto v = detail::parse_float(a.value());
-    if (!v) return fault(node, std::string("<") + node.name() + "> attribute " + attr + " is not a number");
+    if (!v) return fault(node, said({"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
     return std::optional<float>(*v);
   }
 
@@ -69,7 +70,7 @@ struct Parser {
 
   Result<Designspace> document(const pugi::xml_node& root) const {
     if (std::string_view(root.name()) != "designspace")
-      return fault(root, "the root element is <" + std::string(root.name()) + ">, not <designspace>");
+      return fault(root, said({"l’élément racine est <{}> et non <designspace>", "the root element is <{}>, not <designspace>"}, root.name()));
     Designspace doc;
     doc.format = root.attribute("format").value();
     for (auto node : root.child("axes").children("axis")) {
@@ -92,7 +93,7 @@ struct Parser {
         if (!in) return fail(in.take_error());
         auto out = number(m, "output");
         if (!out) return fail(out.take_error());
-        if (!*in || !*out) return fault(m, "<map> needs input and output");
+        if (!*in || !*out) return fault(m, said({"<map> demande input et output", "<map> needs input and output"}));
         a.map.push_back({**in, **out});
       }
       if (auto values = node.attribute("values")) {
@@ -102,7 +103,7 @@ struct Parser {
           std::string_view piece = list.substr(0, end);
           if (!piece.empty()) {
             auto v = detail::parse_float(piece);
-            if (!v) return fault(node, "<axis> values are not numbers");
+            if (!v) return fault(node, said({"les valeurs de <axis> ne sont pas des nombres", "<axis> values are not numbers"}));
             a.values.push_back(*v);
           }
           if (end == std::string_view::npos) break;
@@ -183,7 +184,7 @@ struct Emitter {
     out += ' ';
     out += name;
     out += "=\"";
-    if (auto s = detail::append_escaped(out, value, true); !s) return fail(std::string(name) + ": " + s.error());
+    if (auto s = detail::append_escaped(out, value, true); !s) return fail(said({"{} : {}", "{}: {}"}, name, s.error()));
     out += '"';
     return {};
   }
@@ -210,7 +211,7 @@ struct Emitter {
     out += "<location>\n";
     for (const auto& d : loc) {
       // A dimension must give its value in one space only; one with no value says nothing.
-      if (d.xvalue && d.uservalue) return fail("the dimension " + d.name + " has both a design and a user value");
+      if (d.xvalue && d.uservalue) return fail(said({"la dimension {} a à la fois une valeur de dessin et une valeur utilisateur", "the dimension {} has both a design and a user value"}, d.name));
       if (!d.xvalue && !d.uservalue) continue;
       pad(level + 1);
       out += "<dimension";

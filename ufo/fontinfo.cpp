@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ufo/names.h"
+#include "ufo/wording.h"
 
 // GCC 12 reports the moved-from alternatives of std::variant in the array
 // builders below as maybe uninitialised; they are not.
@@ -182,7 +183,7 @@ Status put(PlistDict& d, const char* key, const InfoGuidelines& v) {
   for (const auto& g : *v) {
     const bool angled = g.x && g.y && g.angle;
     const bool axis = !g.angle && (g.x.has_value() != g.y.has_value());
-    if (!angled && !axis) return fail("a guideline needs x, y and angle, or only x, or only y");
+    if (!angled && !axis) return fail(said({"un repère demande x, y et angle, ou seulement x, ou seulement y", "a guideline needs x, y and angle, or only x, or only y"}));
     PlistDict e;
     if (g.angle) e.set("angle", number_value(*g.angle));
     if (g.color) e.set("color", *g.color);
@@ -239,7 +240,7 @@ FontInfo fontinfo_from_plist(const PlistDict& dict) {
 Result<PlistDict> fontinfo_to_plist(const FontInfo& info) {
   PlistDict d;
 #define QUILLORA_UFO_FIELD(type, name) \
-  if (auto s = put(d, #name, info.name); !s) return fail(std::string(#name) + ": " + s.error());
+  if (auto s = put(d, #name, info.name); !s) return fail(said({"{} : {}", "{}: {}"}, #name, s.error()));
   QUILLORA_UFO_FONTINFO_FIELDS(QUILLORA_UFO_FIELD)
 #undef QUILLORA_UFO_FIELD
   return d;
@@ -294,7 +295,7 @@ bool valid_created(const std::string& s) {
 Status validate_fontinfo(const FontInfo& i) {
   auto check = [](bool ok, const char* key) -> Status {
     if (ok) return {};
-    return fail(std::string(key) + " has a value the format does not allow");
+    return fail(said({"{} a une valeur que le format n’admet pas", "{} has a value the format does not allow"}, key));
   };
   const std::pair<bool, const char*> rules[] = {
       {!i.styleMapStyleName || *i.styleMapStyleName == "regular" || *i.styleMapStyleName == "italic" ||

@@ -5,6 +5,7 @@
 
 #include "ufo/names.h"
 #include "ufo/xml_detail.h"
+#include "ufo/wording.h"
 
 namespace quillora::ufo {
 namespace {
@@ -26,7 +27,7 @@ struct Reader {
   Result<std::optional<double>> number_value(const pugi::xml_node& node, const char* value, const char* attr) const {
     if (!value) return std::optional<double>();
     auto v = detail::parse_double(value);
-    if (!v) return fault(node, std::string("<") + node.name() + "> attribute " + attr + " is not a number");
+    if (!v) return fault(node, said({"l’attribut {1} de <{0}> n’est pas un nombre", "<{0}> attribute {1} is not a number"}, node.name(), attr));
     return std::optional<double>(*v);
   }
 
@@ -45,7 +46,7 @@ struct Reader {
   Result<double> required_value(const pugi::xml_node& node, const char* value, const char* attr) const {
     auto v = number_value(node, value, attr);
     if (!v) return fail(v.take_error());
-    if (!*v) return fault(node, std::string("<") + node.name() + "> has no " + attr);
+    if (!*v) return fault(node, said({"<{}> n’a pas de {}", "<{}> has no {}"}, node.name(), attr));
     return **v;
   }
 
@@ -97,7 +98,7 @@ struct Reader {
     else if (type == "line") p.type = PointType::Line;
     else if (type == "curve") p.type = PointType::Curve;
     else if (type == "qcurve") p.type = PointType::QCurve;
-    else return fault(node, "unknown point type \"" + std::string(type) + "\"");
+    else return fault(node, said({"type de point inconnu « {} »", "unknown point type \"{}\""}, type));
     p.smooth = smooth_text && std::string_view(smooth_text) == "yes";
     if (name_text) p.name = std::string(name_text);
     if (id_text) p.identifier = std::string(id_text);
@@ -138,12 +139,12 @@ struct Reader {
 
   Result<Glif> glyph(const pugi::xml_node& root) const {
     if (std::string_view(root.name()) != "glyph")
-      return fault(root, "the root element is <" + std::string(root.name()) + ">, not <glyph>");
+      return fault(root, said({"l’élément racine est <{}> et non <glyph>", "the root element is <{}>, not <glyph>"}, root.name()));
     Glif g;
     g.name = root.attribute("name").value();
     std::string_view fmt = root.attribute("format").value();
     int format = fmt == "1" ? 1 : fmt == "2" ? 2 : 0;
-    if (format == 0) return fault(root, "unsupported glyph format \"" + std::string(fmt) + "\"");
+    if (format == 0) return fault(root, said({"format de glyphe non pris en charge « {} »", "unsupported glyph format \"{}\""}, fmt));
     bool seen_advance = false, seen_outline = false, seen_lib = false, seen_note = false, seen_image = false;
     for (auto child : root.children()) {
       if (child.type() != pugi::node_element) continue;
@@ -161,7 +162,7 @@ struct Reader {
           if (d < 0) ok = false;
           v = v * 16 + static_cast<uint32_t>(d < 0 ? 0 : d);
         }
-        if (!ok) return fault(child, "<unicode> hex \"" + std::string(hex) + "\" is not a hexadecimal number");
+        if (!ok) return fault(child, said({"<unicode> hex « {} » n’est pas un nombre hexadécimal", "<unicode> hex \"{}\" is not a hexadecimal number"}, hex));
         g.unicodes.push_back(v);
       } else if (name == "note" && !seen_note) {
         seen_note = true;
@@ -209,7 +210,7 @@ struct Reader {
             break;
           }
         if (!dict) continue;
-        if (std::string_view(dict.name()) != "dict") return fault(dict, "<lib> holds no <dict>");
+        if (std::string_view(dict.name()) != "dict") return fault(dict, said({"<lib> ne contient pas de <dict>", "<lib> holds no <dict>"}));
         auto v = detail::plist_from_element(dict, source, 1);
         if (!v) return fail(v.take_error());
         g.lib = std::move(*v->dict());
@@ -229,7 +230,7 @@ struct Writer {
     out += ' ';
     out += name;
     out += "=\"";
-    if (auto s = append_escaped(out, value, true); !s) return fail(std::string(name) + ": " + s.error());
+    if (auto s = append_escaped(out, value, true); !s) return fail(said({"{} : {}", "{}: {}"}, name, s.error()));
     out += '"';
     return {};
   }
@@ -247,15 +248,15 @@ struct Writer {
     return v ? attr(name, *v) : Status();
   }
   Status color(const std::optional<std::string>& v) {
-    if (v && !is_valid_ufo_color(*v)) return fail("the colour \"" + *v + "\" is not r,g,b,a from 0 to 1");
+    if (v && !is_valid_ufo_color(*v)) return fail(said({"la couleur « {} » n’est pas r,g,b,a de 0 à 1", "the colour \"{}\" is not r,g,b,a from 0 to 1"}, *v));
     return opt("color", v);
   }
   Status identifier(const std::optional<std::string>& id) {
     if (!id) return {};
-    if (id->empty() || id->size() > 100) return fail("the identifier \"" + *id + "\" is not 1 to 100 characters long");
+    if (id->empty() || id->size() > 100) return fail(said({"l’identifiant « {} » n’a pas de 1 à 100 caractères", "the identifier \"{}\" is not 1 to 100 characters long"}, *id));
     for (char c : *id)
-      if (c < 0x20 || c > 0x7E) return fail("the identifier \"" + *id + "\" holds a character outside printable ASCII");
-    if (!identifiers.insert(*id).second) return fail("the identifier \"" + *id + "\" is used twice");
+      if (c < 0x20 || c > 0x7E) return fail(said({"l’identifiant « {} » contient un caractère hors de l’ASCII imprimable", "the identifier \"{}\" holds a character outside printable ASCII"}, *id));
+    if (!identifiers.insert(*id).second) return fail(said({"l’identifiant « {} » sert deux fois", "the identifier \"{}\" is used twice"}, *id));
     return attr("identifier", *id);
   }
   void transform(double xx, double xy, double yx, double yy, double dx, double dy) {
@@ -287,7 +288,7 @@ const char* type_name(PointType t) {
 Status check_point_structure(const GlifContour& c) {
   const auto& pts = c.points;
   for (size_t i = 1; i < pts.size(); ++i)
-    if (pts[i].type == PointType::Move) return fail("a move point stands after the start of a contour");
+    if (pts[i].type == PointType::Move) return fail(said({"un point move se trouve après le début d’un contour", "a move point stands after the start of a contour"}));
   size_t offs = 0;
   if (pts.front().type != PointType::Move)
     for (size_t i = pts.size(); i-- > 0 && pts[i].type == PointType::OffCurve;) ++offs;
@@ -297,8 +298,8 @@ Status check_point_structure(const GlifContour& c) {
       ++offs;
       continue;
     }
-    if (offs && p.type == PointType::Line) return fail("a line point follows off-curve points");
-    if (offs > 2 && p.type == PointType::Curve) return fail("a curve point follows more than two off-curve points");
+    if (offs && p.type == PointType::Line) return fail(said({"un point line suit des points hors courbe", "a line point follows off-curve points"}));
+    if (offs > 2 && p.type == PointType::Curve) return fail(said({"un point curve suit plus de deux points hors courbe", "a curve point follows more than two off-curve points"}));
     offs = 0;
   }
   return {};
@@ -340,14 +341,14 @@ Result<std::string> write_glif(const Glif& g) {
     TRY(w.attr("fileName", g.image->fileName));
     const auto& im = *g.image;
     w.transform(im.xScale, im.xyScale, im.yxScale, im.yScale, im.xOffset, im.yOffset);
-    if (im.fileName.empty()) return fail("the image has no file name");
+    if (im.fileName.empty()) return fail(said({"l’image n’a pas de nom de fichier", "the image has no file name"}));
     TRY(w.color(im.color));
     w.out += "/>\n";
   }
   for (const auto& gl : g.guidelines) {
     const bool angled = gl.x && gl.y && gl.angle;
     const bool axis = !gl.angle && (gl.x.has_value() != gl.y.has_value());
-    if (!angled && !axis) return fail("a guideline needs x, y and angle, or only x, or only y");
+    if (!angled && !axis) return fail(said({"un repère demande x, y et angle, ou seulement x, ou seulement y", "a guideline needs x, y and angle, or only x, or only y"}));
     w.out += "\t<guideline";
     if (gl.x) w.num("x", *gl.x);
     if (gl.y) w.num("y", *gl.y);
@@ -402,7 +403,7 @@ Result<std::string> write_glif(const Glif& g) {
     w.out += "\t</outline>\n";
   }
   if (const auto* mark = g.lib.find("public.markColor"); mark && (!mark->string() || !is_valid_ufo_color(*mark->string())))
-    return fail("public.markColor is not r,g,b,a from 0 to 1");
+    return fail(said({"public.markColor n’est pas r,g,b,a de 0 à 1", "public.markColor is not r,g,b,a from 0 to 1"}));
   if (!g.lib.empty()) {
     w.out += "\t<lib>\n";
     TRY(detail::append_plist_value(w.out, PlistValue(g.lib), "\t", 2));
@@ -449,13 +450,13 @@ Result<std::vector<PathElement>> contour_to_path(const GlifContour& contour) {
         offs.push_back(to);
         continue;
       case PointType::Move:
-        return fail("a move point stands after the start of a contour");
+        return fail(said({"un point move se trouve après le début d’un contour", "a move point stands after the start of a contour"}));
       case PointType::Line:
-        if (!offs.empty()) return fail("a line point follows off-curve points");
+        if (!offs.empty()) return fail(said({"un point line suit des points hors courbe", "a line point follows off-curve points"}));
         path.push_back({PathVerb::Line, {to}});
         break;
       case PointType::Curve:
-        if (offs.size() > 2) return fail("a curve point follows more than two off-curve points");
+        if (offs.size() > 2) return fail(said({"un point curve suit plus de deux points hors courbe", "a curve point follows more than two off-curve points"}));
         if (offs.empty()) path.push_back({PathVerb::Line, {to}});
         else if (offs.size() == 1) path.push_back({PathVerb::Quad, {offs[0], to}});
         else path.push_back({PathVerb::Cubic, {offs[0], offs[1], to}});

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "ufo/xml_detail.h"
+#include "ufo/wording.h"
 
 namespace quillora::ufo {
 
@@ -59,11 +60,11 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
   if (name == "string") return PlistValue(element_text(node));
   if (name == "integer") {
     if (auto i = parse_integer(element_text(node))) return PlistValue(*i);
-    return node_fault(node, source, "<integer> holds no integer in range");
+    return node_fault(node, source, said({"<integer> ne contient pas d’entier dans les limites", "<integer> holds no integer in range"}));
   }
   if (name == "real") {
     if (auto d = parse_double(element_text(node))) return PlistValue(*d);
-    return node_fault(node, source, "<real> holds no number");
+    return node_fault(node, source, said({"<real> ne contient pas de nombre", "<real> holds no number"}));
   }
   if (name == "true") return PlistValue(true);
   if (name == "false") return PlistValue(false);
@@ -72,13 +73,13 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
     PlistData d;
     for (char c : element_text(node)) {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-      if (!is_base64_char(c)) return node_fault(node, source, "<data> holds a character that is not Base64");
+      if (!is_base64_char(c)) return node_fault(node, source, said({"<data> contient un caractère qui n’est pas du Base64", "<data> holds a character that is not Base64"}));
       d.base64 += c;
     }
     return PlistValue(std::move(d));
   }
-  if (name != "array" && name != "dict") return node_fault(node, source, "unknown element <" + std::string(name) + ">");
-  if (depth >= kMaxPlistDepth) return node_fault(node, source, "property list nested too deeply");
+  if (name != "array" && name != "dict") return node_fault(node, source, said({"élément inconnu <{}>", "unknown element <{}>"}, name));
+  if (depth >= kMaxPlistDepth) return node_fault(node, source, said({"liste de propriétés trop imbriquée", "property list nested too deeply"}));
   if (name == "array") {
     PlistArray a;
     for (auto child : node.children()) {
@@ -97,7 +98,7 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
   for (auto child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     if (!key) {
-      if (std::string_view(child.name()) != "key") return node_fault(child, source, "a <dict> value has no <key>");
+      if (std::string_view(child.name()) != "key") return node_fault(child, source, said({"une valeur de <dict> n’a pas de <key>", "a <dict> value has no <key>"}));
       key = element_text(child);
       continue;
     }
@@ -108,7 +109,7 @@ Result<PlistValue> convert(const pugi::xml_node& node, int depth, std::string_vi
     else d.entries[it->second].value = std::move(v).value();
     key.reset();
   }
-  if (key) return node_fault(node, source, "the <key> " + *key + " has no value");
+  if (key) return node_fault(node, source, said({"la <key> {} n’a pas de valeur", "the <key> {} has no value"}, *key));
   return PlistValue(std::move(d));
 }
 
@@ -119,7 +120,7 @@ std::string real_text(double v) {
 }
 
 Status append_value(std::string& out, const PlistValue& value, std::string_view indent, int level) {
-  if (level > kMaxPlistDepth + 8) return fail("property list nested too deeply");
+  if (level > kMaxPlistDepth + 8) return fail(said({"liste de propriétés trop imbriquée", "property list nested too deeply"}));
   auto pad = [&](int n) {
     for (int i = 0; i < n; ++i) out += indent;
   };
@@ -153,7 +154,7 @@ Status append_value(std::string& out, const PlistValue& value, std::string_view 
           return {};
         } else if constexpr (std::is_same_v<T, PlistData>) {
           for (char c : x.base64)
-            if (!is_base64_char(c)) return fail("<data> holds a character that is not Base64");
+            if (!is_base64_char(c)) return fail(said({"<data> contient un caractère qui n’est pas du Base64", "<data> holds a character that is not Base64"}));
           return simple("data", x.base64, false);
         } else if constexpr (std::is_same_v<T, PlistDate>) {
           return simple("date", x.text, true);
@@ -212,14 +213,14 @@ Result<PlistValue> read_plist(std::string_view xml) {
   pugi::xml_document doc;
   if (auto s = detail::parse_xml(doc, xml); !s) return fail(s.error());
   auto root = doc.document_element();
-  if (std::string_view(root.name()) != "plist") return fail("the root element is <" + std::string(root.name()) + ">, not <plist>");
+  if (std::string_view(root.name()) != "plist") return fail(said({"l’élément racine est <{}> et non <plist>", "the root element is <{}>, not <plist>"}, root.name()));
   pugi::xml_node value;
   for (auto child : root.children())
     if (child.type() == pugi::node_element) {
-      if (value) return fail("<plist> holds more than one value");
+      if (value) return fail(said({"<plist> contient plus d’une valeur", "<plist> holds more than one value"}));
       value = child;
     }
-  if (!value) return fail("<plist> holds no value");
+  if (!value) return fail(said({"<plist> ne contient aucune valeur", "<plist> holds no value"}));
   return detail::plist_from_element(value, xml, 0);
 }
 

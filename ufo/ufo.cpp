@@ -9,6 +9,7 @@
 #include "platform/thread_pool.h"
 #include "ufo/names.h"
 #include "ufo/xml_detail.h"
+#include "ufo/wording.h"
 
 namespace quillora::ufo {
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ constexpr size_t kGlifsPerThread = 128;
 constexpr size_t kMaxImages = 10000;
 
 Failure<std::string> fault(std::string_view file, std::string_view what) {
-  return fail(std::string(file) + ": " + std::string(what));
+  return fail(said({"{} : {}", "{}: {}"}, file, what));
 }
 
 // A name read from a file becomes part of a path only when it is one plain,
@@ -65,7 +66,7 @@ Result<PlistDict> read_optional_dict(const fs::path& dir, std::string_view rel) 
   auto v = read_optional_plist(dir, rel);
   if (!v) return fail(v.take_error());
   if (!*v) return PlistDict();
-  if (!(*v)->dict()) return fault(rel, "the property list is not a dictionary");
+  if (!(*v)->dict()) return fault(rel, said({"la liste de propriétés n’est pas un dictionnaire", "the property list is not a dictionary"}));
   return std::move(*(*v)->dict());
 }
 
@@ -73,10 +74,10 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   UfoLayer layer;
   layer.name = name;
   const fs::path dir = root / dir_name;
-  if (!is_folder(dir)) return fault(dir_name, "the glyph folder is missing");
+  if (!is_folder(dir)) return fault(dir_name, said({"le dossier des glyphes manque", "the glyph folder is missing"}));
   auto contents = read_optional_dict(dir, "contents.plist");
   if (!contents) return fault(dir_name, contents.error());
-  if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", "too many glyphs");
+  if (contents->size() > kMaxGlyphsPerLayer) return fault(dir_name + "/contents.plist", said({"trop de glyphes", "too many glyphs"}));
   // The names are checked first, in the order of the file; then the glyph files
   // are read and parsed on a few threads; the first failure in that order is the one told.
   const std::string rel = dir_name + "/contents.plist";
@@ -86,10 +87,10 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
   file_of.reserve(contents->entries.size());
   for (const auto& e : contents->entries) {
     const std::string* file = e.value.string();
-    if (!file) return fault(rel, "the entry of \"" + e.key + "\" is not a file name");
-    if (!plain_entry_name(*file)) return fault(rel, "the file name \"" + *file + "\" does not name a file of the folder");
+    if (!file) return fault(rel, said({"l’entrée de « {} » n’est pas un nom de fichier", "the entry of \"{}\" is not a file name"}, e.key));
+    if (!plain_entry_name(*file)) return fault(rel, said({"le nom de fichier « {} » ne désigne pas un fichier du dossier", "the file name \"{}\" does not name a file of the folder"}, *file));
     if (!files.insert(file_name_clash_key(*file)).second)
-      return fault(rel, "the file name \"" + *file + "\" is used twice");
+      return fault(rel, said({"le nom de fichier « {} » sert deux fois", "the file name \"{}\" is used twice"}, *file));
     file_of.push_back(file);
   }
   // Each glyph's record is made in the layer first, then filled in place
@@ -100,7 +101,7 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
     const std::string& key = contents->entries[i].key;
     const size_t before = layer.glyphs.size();
     auto it = layer.glyphs.try_emplace(layer.glyphs.end(), key);
-    if (layer.glyphs.size() == before) return fault(rel, "the glyph \"" + key + "\" is listed twice");
+    if (layer.glyphs.size() == before) return fault(rel, said({"le glyphe « {} » figure deux fois", "the glyph \"{}\" is listed twice"}, key));
     slot_of[i] = &it->second;
   }
   const std::optional<OpenFolder> folder = OpenFolder::open(dir);
@@ -109,12 +110,12 @@ Result<UfoLayer> read_layer(const fs::path& root, const std::string& name, const
     const std::string& file = *file_of[i];
     auto text = folder ? detail::read_limited(*folder, file, kMaxGlifBytes) : detail::read_limited(dir / file, kMaxGlifBytes);
     if (!text) {
-      failure_of[i] = dir_name + "/" + file + ": " + text.error();
+      failure_of[i] = said({"{}/{} : {}", "{}/{}: {}"}, dir_name, file, text.error());
       return;
     }
     auto glif = read_glif(*text);
     if (!glif) {
-      failure_of[i] = dir_name + "/" + file + ": " + glif.error();
+      failure_of[i] = said({"{}/{} : {}", "{}/{}: {}"}, dir_name, file, glif.error());
       return;
     }
     *slot_of[i] = std::move(glif).value();
@@ -138,7 +139,7 @@ Status read_images(const fs::path& root, UfoFont& font) {
     const std::string name = it->path().filename().string();
     if (!plain_entry_name(name)) continue;
     if (it->symlink_status(ec).type() != fs::file_type::regular) continue;
-    if (++count > kMaxImages) return fault("images", "too many images");
+    if (++count > kMaxImages) return fault("images", said({"trop d’images", "too many images"}));
     auto bytes = detail::read_limited(it->path(), kMaxImageBytes);
     if (!bytes) return fault("images/" + name, bytes.error());
     font.images.emplace(name, std::move(bytes).value());
@@ -152,10 +153,10 @@ Status read_groups(const fs::path& root, UfoFont& font) {
   if (!groups) return fail(groups.error());
   for (const auto& e : groups->entries) {
     const auto* members = e.value.array();
-    if (!members) return fault("groups.plist", "the group \"" + e.key + "\" is not a list");
+    if (!members) return fault("groups.plist", said({"le groupe « {} » n’est pas une liste", "the group \"{}\" is not a list"}, e.key));
     std::vector<std::string> names;
     for (const auto& m : *members) {
-      if (!m.string()) return fault("groups.plist", "the group \"" + e.key + "\" holds a member that is not a name");
+      if (!m.string()) return fault("groups.plist", said({"le groupe « {} » contient un membre qui n’est pas un nom", "the group \"{}\" holds a member that is not a name"}, e.key));
       names.push_back(*m.string());
     }
     font.groups.insert_or_assign(e.key, std::move(names));
@@ -168,11 +169,11 @@ Status read_kerning(const fs::path& root, UfoFont& font) {
   if (!kerning) return fail(kerning.error());
   for (const auto& first : kerning->entries) {
     const auto* seconds = first.value.dict();
-    if (!seconds) return fault("kerning.plist", "the entry of \"" + first.key + "\" is not a dictionary");
+    if (!seconds) return fault("kerning.plist", said({"l’entrée de « {} » n’est pas un dictionnaire", "the entry of \"{}\" is not a dictionary"}, first.key));
     auto& row = font.kerning[first.key];
     for (const auto& second : seconds->entries) {
       auto v = second.value.number();
-      if (!v) return fault("kerning.plist", "the pair \"" + first.key + "\", \"" + second.key + "\" has no number");
+      if (!v) return fault("kerning.plist", said({"la paire « {} », « {} » n’a pas de nombre", "the pair \"{}\", \"{}\" has no number"}, first.key, second.key));
       row.insert_or_assign(second.key, *v);
     }
   }
@@ -182,29 +183,29 @@ Status read_kerning(const fs::path& root, UfoFont& font) {
 Result<std::vector<std::pair<std::string, std::string>>> read_layer_contents(const fs::path& root) {
   auto v = read_optional_plist(root, "layercontents.plist");
   if (!v) return fail(v.take_error());
-  if (!*v) return fault("layercontents.plist", "the file is missing");
+  if (!*v) return fault("layercontents.plist", said({"le fichier manque", "the file is missing"}));
   const auto* list = (*v)->array();
-  if (!list) return fault("layercontents.plist", "the property list is not a list");
-  if (list->size() > kMaxLayers) return fault("layercontents.plist", "too many layers");
+  if (!list) return fault("layercontents.plist", said({"la liste de propriétés n’est pas une liste", "the property list is not a list"}));
+  if (list->size() > kMaxLayers) return fault("layercontents.plist", said({"trop de calques", "too many layers"}));
   std::vector<std::pair<std::string, std::string>> out;
   std::set<std::string> names, dirs;
   for (const auto& entry : *list) {
     const auto* pair = entry.array();
     if (!pair || pair->size() != 2 || !(*pair)[0].string() || !(*pair)[1].string())
-      return fault("layercontents.plist", "an entry is not a pair of layer name and folder name");
+      return fault("layercontents.plist", said({"une entrée n’est pas une paire de nom de calque et de nom de dossier", "an entry is not a pair of layer name and folder name"}));
     const std::string& name = *(*pair)[0].string();
     const std::string& dir = *(*pair)[1].string();
-    if (name.empty()) return fault("layercontents.plist", "a layer has an empty name");
+    if (name.empty()) return fault("layercontents.plist", said({"un calque a un nom vide", "a layer has an empty name"}));
     if (dir != "glyphs" && (dir.rfind("glyphs.", 0) != 0 || !plain_entry_name(dir)))
-      return fault("layercontents.plist", "the folder name \"" + dir + "\" is not a glyph folder name");
+      return fault("layercontents.plist", said({"le nom de dossier « {} » n’est pas un nom de dossier de glyphes", "the folder name \"{}\" is not a glyph folder name"}, dir));
     if (name == kDefaultLayerName && dir != "glyphs")
-      return fault("layercontents.plist", "the name public.default is used by a layer that is not the default");
-    if (!names.insert(name).second) return fault("layercontents.plist", "the layer name \"" + name + "\" is used twice");
+      return fault("layercontents.plist", said({"le nom public.default sert à un calque qui n’est pas celui par défaut", "the name public.default is used by a layer that is not the default"}));
+    if (!names.insert(name).second) return fault("layercontents.plist", said({"le nom de calque « {} » sert deux fois", "the layer name \"{}\" is used twice"}, name));
     if (!dirs.insert(file_name_clash_key(dir)).second)
-      return fault("layercontents.plist", "the folder \"" + dir + "\" is used twice");
+      return fault("layercontents.plist", said({"le dossier « {} » sert deux fois", "the folder \"{}\" is used twice"}, dir));
     out.emplace_back(name, dir);
   }
-  if (!dirs.count("glyphs")) return fault("layercontents.plist", "the default layer (folder glyphs) is missing");
+  if (!dirs.count("glyphs")) return fault("layercontents.plist", said({"le calque par défaut (dossier glyphs) manque", "the default layer (folder glyphs) is missing"}));
   return out;
 }
 
@@ -230,7 +231,7 @@ struct PackageWriter {
       std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       out.close();
-      if (!out) return fault(rel, "the file cannot be written");
+      if (!out) return fault(rel, said({"le fichier ne peut pas être écrit", "the file cannot be written"}));
       return {};
     }
     auto w = write_file_safely(root / rel, bytes);
@@ -244,7 +245,7 @@ struct PackageWriter {
   }
   Status folder(const std::string& rel) {
     std::error_code ec;
-    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? ec.message() : "the folder already exists");
+    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? ec.message() : said({"le dossier existe déjà", "the folder already exists"}));
     return {};
   }
 };
@@ -373,16 +374,16 @@ Status read_layers(const fs::path& path, const UfoReadOptions& options, UfoFont&
 
 Result<UfoFont> read_ufo(const fs::path& path, const UfoReadOptions& options) {
   std::error_code ec;
-  if (fs::status(path, ec).type() != fs::file_type::directory) return fail(path.string() + ": not a UFO folder");
+  if (fs::status(path, ec).type() != fs::file_type::directory) return fail(said({"{} : pas un dossier UFO", "{}: not a UFO folder"}, path.string()));
   UfoFont font;
   auto meta = read_optional_dict(path, "metainfo.plist");
   if (!meta) return fail(meta.take_error());
   const PlistValue* version = meta->find("formatVersion");
-  if (!version) return fault("metainfo.plist", "the file or its formatVersion is missing");
+  if (!version) return fault("metainfo.plist", said({"le fichier ou son formatVersion manque", "the file or its formatVersion is missing"}));
   // Formats 1 and 2 have one glyph set and no layer list; their font-info keys
   // that this format still knows are taken, the rest left out.
   if (!version->integer() || *version->integer() < 1 || *version->integer() > 3)
-    return fault("metainfo.plist", "unsupported UFO format version");
+    return fault("metainfo.plist", said({"version du format UFO non prise en charge", "unsupported UFO format version"}));
   font.meta.formatVersion = *version->integer();
   if (auto* c = meta->find("creator"); c && c->string()) font.meta.creator = *c->string();
   if (auto* m = meta->find("formatVersionMinor"); m && m->integer()) font.meta.formatVersionMinor = *m->integer();
@@ -414,40 +415,40 @@ size_t ufo_reading_helpers(const fs::path& path) {
 }
 
 Status validate_ufo(const UfoFont& font) {
-  if (auto s = validate_fontinfo(font.info); !s) return fail("fontinfo.plist: " + s.error());
+  if (auto s = validate_fontinfo(font.info); !s) return fail(said({"fontinfo.plist : {}", "fontinfo.plist: {}"}, s.error()));
   std::set<std::string> layer_names;
   for (size_t i = 0; i < font.layers.size(); ++i) {
     const auto& layer = font.layers[i];
-    if (!is_valid_ufo_name(layer.name)) return fail("the layer name \"" + layer.name + "\" is not allowed");
+    if (!is_valid_ufo_name(layer.name)) return fail(said({"le nom de calque « {} » n’est pas admis", "the layer name \"{}\" is not allowed"}, layer.name));
     if (i > 0 && layer.name == kDefaultLayerName)
-      return fail("the name public.default is used by a layer that is not the default");
-    if (!layer_names.insert(layer.name).second) return fail("the layer name \"" + layer.name + "\" is used twice");
+      return fail(said({"le nom public.default sert à un calque qui n’est pas celui par défaut", "the name public.default is used by a layer that is not the default"}));
+    if (!layer_names.insert(layer.name).second) return fail(said({"le nom de calque « {} » sert deux fois", "the layer name \"{}\" is used twice"}, layer.name));
     if (layer.color && !is_valid_ufo_color(*layer.color))
-      return fail("the colour of the layer \"" + layer.name + "\" is not r,g,b,a from 0 to 1");
+      return fail(said({"la couleur du calque « {} » n’est pas r,g,b,a de 0 à 1", "the colour of the layer \"{}\" is not r,g,b,a from 0 to 1"}, layer.name));
     for (const auto& [name, glif] : layer.glyphs)
-      if (!is_valid_ufo_name(name)) return fail("the glyph name \"" + name + "\" is not allowed");
+      if (!is_valid_ufo_name(name)) return fail(said({"le nom de glyphe « {} » n’est pas admis", "the glyph name \"{}\" is not allowed"}, name));
   }
   std::map<std::string, std::string> first_side, second_side;
   for (const auto& [name, members] : font.groups) {
-    if (!is_valid_ufo_name(name)) return fail("the group name \"" + name + "\" is not allowed");
+    if (!is_valid_ufo_name(name)) return fail(said({"le nom de groupe « {} » n’est pas admis", "the group name \"{}\" is not allowed"}, name));
     const bool kern1 = name.rfind("public.kern1.", 0) == 0, kern2 = name.rfind("public.kern2.", 0) == 0;
     if (!kern1 && !kern2) continue;
-    if (name.size() == 13) return fail("the kerning group \"" + name + "\" has no name after its prefix");
+    if (name.size() == 13) return fail(said({"le groupe de crénage « {} » n’a pas de nom après son préfixe", "the kerning group \"{}\" has no name after its prefix"}, name));
     auto& side = kern1 ? first_side : second_side;
     for (const auto& m : members) {
       auto [it, fresh] = side.emplace(m, name);
       if (!fresh && it->second != name)
-        return fail("the glyph \"" + m + "\" is in the kerning groups \"" + it->second + "\" and \"" + name + "\"");
+        return fail(said({"le glyphe « {} » est dans les groupes de crénage « {} » et « {} »", "the glyph \"{}\" is in the kerning groups \"{}\" and \"{}\""}, m, it->second, name));
     }
   }
   if (const auto* order = font.lib.find("public.glyphOrder")) {
     const auto* list = order->array();
-    if (!list) return fail("public.glyphOrder is not a list");
+    if (!list) return fail(said({"public.glyphOrder n’est pas une liste", "public.glyphOrder is not a list"}));
     for (const auto& n : *list)
-      if (!n.string()) return fail("public.glyphOrder holds an entry that is not a name");
+      if (!n.string()) return fail(said({"public.glyphOrder contient une entrée qui n’est pas un nom", "public.glyphOrder holds an entry that is not a name"}));
   }
   for (const auto& [name, bytes] : font.images)
-    if (!plain_entry_name(name)) return fail("the image file name \"" + name + "\" is not a plain file name");
+    if (!plain_entry_name(name)) return fail(said({"le nom de fichier d’image « {} » n’est pas un simple nom de fichier", "the image file name \"{}\" is not a plain file name"}, name));
   return {};
 }
 
@@ -455,14 +456,14 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   if (auto s = validate_ufo(font); !s) return s;
   const fs::path path = given.filename().empty() && given.has_parent_path() ? given.parent_path() : given;
   const std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") return fail(path.string() + ": not a package path");
+  if (name.empty() || name == "." || name == "..") return fail(said({"{} : pas un chemin de paquet", "{}: not a package path"}, path.string()));
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::error_code parent_ec;
   if (fs::status(parent, parent_ec).type() != fs::file_type::directory)
-    return fail(parent.string() + ": the folder does not exist");
+    return fail(said({"{} : le dossier n’existe pas", "{}: the folder does not exist"}, parent.string()));
   const bool existed = exists_no_follow(path);
   if (existed && !replaceable(path))
-    return fail(path.string() + ": refusing to replace it, it is not a package written by this program");
+    return fail(said({"{} : refus de le remplacer, ce n’est pas un paquet écrit par ce programme", "{}: refusing to replace it, it is not a package written by this program"}, path.string()));
 
   // The sibling is created exclusively (mkdir fails on anything already there,
   // links included), so a numbered name is as safe as a random one.
@@ -471,7 +472,7 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   for (int n = 1;; ++n) {
     temp = parent / ("." + name + "." + std::to_string(n) + ".tmp");
     if (fs::create_directory(temp, ec)) break;
-    if (ec || n >= 1000) return fail(temp.string() + ": " + (ec ? ec.message() : "cannot create a temporary folder"));
+    if (ec || n >= 1000) return fail(said({"{} : {}", "{}: {}"}, temp.string(), ec ? ec.message() : said({"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
   }
   auto discard = [&](std::string message) {
     std::error_code ignored;
@@ -483,7 +484,7 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
 
   if (!existed) {
     fs::rename(temp, path, ec);
-    if (ec) return discard(path.string() + ": " + ec.message());
+    if (ec) return discard(said({"{} : {}", "{}: {}"}, path.string(), ec.message()));
     return {};
   }
   // The old package moves to a fresh name beside it, then goes.
@@ -494,12 +495,12 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
     if (n >= 1000) return discard(old.string() + ": cannot name the replaced package");
   }
   fs::rename(path, old, ec);
-  if (ec) return discard(path.string() + ": " + ec.message());
+  if (ec) return discard(said({"{} : {}", "{}: {}"}, path.string(), ec.message()));
   fs::rename(temp, path, ec);
   if (ec) {
     std::error_code back;
     fs::rename(old, path, back);
-    return discard(path.string() + ": " + ec.message());
+    return discard(said({"{} : {}", "{}: {}"}, path.string(), ec.message()));
   }
   fs::remove_all(old, ec);
   return {};

@@ -239,6 +239,20 @@ bool safe_listing_name(const std::string& name) {
   return true;
 }
 
+std::vector<std::string> listed_font_names(std::string_view listing) {
+  std::vector<std::string> names;
+  JsonReader r(listing);
+  JsonValue v;
+  if (read_json(r, v))
+    if (auto* items = std::get_if<JsonValue::Array>(&v.data))
+      for (const JsonValue& item : *items)
+        if (auto* object = std::get_if<JsonValue::Object>(&item.data))
+          if (auto it = object->find("name"); it != object->end())
+            if (auto* name = std::get_if<std::string>(&it->second.data))
+              if (safe_listing_name(*name)) names.push_back(*name);
+  return names;
+}
+
 std::optional<std::string> pick_font_file(const std::vector<std::string>& names) {
   auto ends = [](const std::string& s, std::string_view t) { return s.size() >= t.size() && s.substr(s.size() - t.size()) == t; };
   for (const auto& n : names)
@@ -302,17 +316,7 @@ Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry&
   if (!listed) return fail(listed.error());
   if (listed->check == Check::Good) {
     std::vector<std::string> names;
-    if (auto text = read_file(listing)) {
-      JsonReader r(*text);
-      JsonValue v;
-      if (read_json(r, v))
-        if (auto* items = std::get_if<JsonValue::Array>(&v.data))
-          for (const JsonValue& item : *items)
-            if (auto* object = std::get_if<JsonValue::Object>(&item.data))
-              if (auto it = object->find("name"); it != object->end())
-                if (auto* name = std::get_if<std::string>(&it->second.data))
-                  if (safe_listing_name(*name)) names.push_back(*name);
-    }
+    if (auto text = read_file(listing)) names = listed_font_names(*text);
     fs::remove(listing, ec);
     if (auto chosen = pick_font_file(names)) {
       const fs::path chosen_path = cache / *chosen;

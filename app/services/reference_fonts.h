@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/settings.h"
@@ -56,6 +57,9 @@ void classic_command(AppState& state, const std::string& name);
 std::string encode_file_name(const std::string& name);
 // A listing's name is used only as a bare file name ending in ".ttf".
 bool safe_listing_name(const std::string& name);
+// The names of a folder listing (a JSON array of objects with a "name") that
+// safe_listing_name accepts; an unreadable listing gives none.
+std::vector<std::string> listed_font_names(std::string_view listing);
 // The upright variable font, else a "Regular.ttf", else any ".ttf".
 std::optional<std::string> pick_font_file(const std::vector<std::string>& names);
 // The SHA-256 of the bytes in lowercase hexadecimal.

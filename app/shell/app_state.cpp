@@ -571,8 +571,6 @@ const char* view_name(View v) {
   return "font";
 }
 
-namespace {
-
 std::optional<View> view_from_name(std::string_view name) {
   const std::pair<const char*, View> views[] = {
       {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
@@ -583,6 +581,8 @@ std::optional<View> view_from_name(std::string_view name) {
     if (name == word) return view;
   return std::nullopt;
 }
+
+namespace {
 
 std::string with_line_breaks(std::string_view text) {
   std::string out;

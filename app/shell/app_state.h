@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,9 @@ std::vector<VisibleText> collect_visible_texts();
 
 // The name of a view in scripts and reports ("font", "edit", ...).
 const char* view_name(View view);
+
+// The view a script or an option names ("cross", "planche", ...), or none.
+std::optional<View> view_from_name(std::string_view name);
 
 // The body of one frame: window close, panels, screenshot run, focus ring,
 // window size.

@@ -101,13 +101,8 @@ void word_save(AppState& s, const std::string& path) {
 }
 
 void word_view(AppState& s, const std::string& name) {
-  const std::pair<const char*, View> views[] = {{"font", View::Font},     {"lab", View::Lab},
-                                                {"board", View::Board},   {"planche", View::Board},
-                                                {"poster", View::Poster}, {"preview", View::Preview},
-                                                {"collisions", View::Collisions}};
-  s.view = View::Edit;
-  for (const auto& [word, view] : views)
-    if (name == word) s.view = view;
+  // A name the scripts do not know opens the Edit view, as a bare "view" does.
+  s.view = view_from_name(name).value_or(View::Edit);
 }
 
 void word_show(AppState& s, const std::vector<std::string>& w) {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "compiler/fea/lexer.h"
+#include "platform/files.h"
 
 namespace quillora::compiler::fea {
 
@@ -1949,15 +1949,21 @@ SourceResolver folder_resolver(std::string root) {
     // A link may point anywhere: what is read must still lie below the folder.
     auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
     if (b != base.end()) return {false, {}, "the file lies outside the source folder"};
-    if (!fs::is_regular_file(full, ec)) return {false, {}, "not a regular file"};
-    auto size = fs::file_size(full, ec);
-    if (ec || size > (16u << 20)) return {false, {}, "the file is too large"};
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return {false, {}, "the file cannot be opened"};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return {true, std::move(text), {}};
+    // The check above looked at names, which may change before the open: the
+    // file is opened one part at a time below the folder, following no link,
+    // so a link swapped in since the check fails the open instead of leading
+    // out of the folder.
+    auto text = read_regular_file_beneath(base, full.lexically_relative(base), 16u << 20);
+    if (text) return {true, std::move(*text), {}};
+    switch (text.error()) {
+      case BoundedReadFault::SymbolicLink: return {false, {}, "the file lies outside the source folder"};
+      case BoundedReadFault::Missing: return {false, {}, "no such file"};
+      case BoundedReadFault::NotRegular: return {false, {}, "not a regular file"};
+      case BoundedReadFault::TooLarge: return {false, {}, "the file is too large"};
+      case BoundedReadFault::CannotOpen:
+      case BoundedReadFault::CannotRead: break;
+    }
+    return {false, {}, "the file cannot be opened"};
   };
 }
 

@@ -8,6 +8,7 @@
 #include "binary/sfnt.h"
 #include "binary/woff.h"
 #include "binary/woff2_glyf.h"
+#include "common/text.h"
 
 namespace quillora {
 
@@ -77,12 +78,12 @@ std::array<uint8_t, 4> woff2_known_tag(uint8_t index) {
 Result<uint32_t> read_uint_base128(ByteView input, size_t& pos) {
   uint32_t value = 0;
   for (int i = 0; i < 5; ++i) {
-    if (pos >= input.size()) return fail(std::string("UIntBase128 tronqué"));
+    if (pos >= input.size()) return fail(std::string(core_text({"UIntBase128 tronqué", "truncated UIntBase128"})));
     const uint8_t b = input[pos++];
     value = (value << 7) | (b & 0x7F);
     if ((b & 0x80) == 0) return value;
   }
-  return fail(std::string("UIntBase128 trop long"));
+  return fail(std::string(core_text({"UIntBase128 trop long", "UIntBase128 too long"})));
 }
 
 void write_uint_base128(Bytes& out, uint32_t value) {
@@ -98,17 +99,17 @@ void write_uint_base128(Bytes& out, uint32_t value) {
 
 Result<uint16_t> read_255_uint16(ByteReader& stream) {
   uint16_t v;
-  if (!read_255_uint16_into(stream, v)) return fail(std::string("flux WOFF2 tronqué"));
+  if (!read_255_uint16_into(stream, v)) return fail(std::string(core_text({"flux WOFF2 tronqué", "truncated WOFF2 stream"})));
   return v;
 }
 
 Result<Bytes> read_woff2(ByteView bytes) {
   if (bytes.size() < kWoff2HeaderSize || !std::equal(kWoff2Signature.begin(), kWoff2Signature.end(), bytes.begin())) {
-    return fail(std::string("pas un fichier WOFF2"));
+    return fail(std::string(core_text({"pas un fichier WOFF2", "not a WOFF2 file"})));
   }
   const uint32_t flavor = load_u32(bytes.data() + 4);
   if (flavor == tag_number(make_tag("ttcf"))) {
-    return fail(std::string("collection WOFF2 (plusieurs fontes) : non lue"));
+    return fail(std::string(core_text({"collection WOFF2 (plusieurs fontes) : non lue", "WOFF2 collection (several fonts): not read"})));
   }
   const uint16_t num_tables = load_u16(bytes.data() + 12);
   const uint32_t total_sfnt_size = load_u32(bytes.data() + 16);
@@ -119,12 +120,12 @@ Result<Bytes> read_woff2(ByteView bytes) {
   size_t pos = kWoff2HeaderSize;
   uint64_t stream_total = 0;
   for (uint32_t i = 0; i < num_tables; ++i) {
-    if (pos >= bytes.size()) return fail(std::string("répertoire WOFF2 tronqué"));
+    if (pos >= bytes.size()) return fail(std::string(core_text({"répertoire WOFF2 tronqué", "truncated WOFF2 directory"})));
     const uint8_t flags = bytes[pos++];
     Woff2Entry& e = entries.emplace_back();
     const uint8_t index = flags & 63;
     if (index == kUnknownTagIndex) {
-      if (!range_inside(pos, 4, bytes.size())) return fail(std::string("répertoire WOFF2 tronqué"));
+      if (!range_inside(pos, 4, bytes.size())) return fail(std::string(core_text({"répertoire WOFF2 tronqué", "truncated WOFF2 directory"})));
       std::copy(bytes.begin() + pos, bytes.begin() + pos + 4, e.tag.begin());
       pos += 4;
     } else {
@@ -135,7 +136,8 @@ Result<Bytes> read_woff2(ByteView bytes) {
     e.orig_length = *orig;
     const uint8_t version = flags >> 6;
     if (!transform_known(e.tag, version, e.transformed)) {
-      return fail(fmt::format("table {} en transformation {} inconnue", tag_text(e.tag), version));
+      return fail(fmt::format(fmt::runtime(core_text({"table {} en transformation {} inconnue", "table {} in unknown transformation {}"})),
+                              tag_text(e.tag), version));
     }
     e.stream_length = e.orig_length;
     if (e.transformed) {
@@ -147,19 +149,19 @@ Result<Bytes> read_woff2(ByteView bytes) {
   }
   // The decoded stream is sized by the directory, which the declared font
   // size and a fixed ceiling bound before anything is decoded.
-  if (stream_total > kMaxFontTablesSize) return fail(std::string("fonte WOFF2 trop grande"));
+  if (stream_total > kMaxFontTablesSize) return fail(std::string(core_text({"fonte WOFF2 trop grande", "WOFF2 font too large"})));
   if (stream_total > total_sfnt_size) {
-    return fail(std::string("tables WOFF2 plus grandes que la taille de fonte déclarée"));
+    return fail(std::string(core_text({"tables WOFF2 plus grandes que la taille de fonte déclarée", "WOFF2 tables larger than the declared font size"})));
   }
   if (!range_inside(pos, total_compressed_size, bytes.size())) {
-    return fail(std::string("données WOFF2 hors du fichier"));
+    return fail(std::string(core_text({"données WOFF2 hors du fichier", "WOFF2 data outside the file"})));
   }
   auto stream = brotli_decompress(bytes.subspan(pos, total_compressed_size), static_cast<size_t>(stream_total));
   if (!stream) return fail(stream.error());
   size_t at = 0;
   for (Woff2Entry& e : entries) {
     if (!range_inside(at, e.stream_length, stream->size())) {
-      return fail(std::string("flux WOFF2 plus court que le répertoire"));
+      return fail(std::string(core_text({"flux WOFF2 plus court que le répertoire", "WOFF2 stream shorter than the directory"})));
     }
     e.data = ByteView(*stream).subspan(at, e.stream_length);
     at += e.stream_length;
@@ -182,9 +184,9 @@ Result<Bytes> read_woff2(ByteView bytes) {
     if (e.transformed) {  // hmtx
       const Woff2Entry* hhea = find_entry(entries, kHhea);
       const Woff2Entry* maxp = find_entry(entries, kMaxp);
-      if (!hhea) return fail(std::string("hhea absente"));
-      if (!maxp) return fail(std::string("maxp absente"));
-      if (hhea->data.size() < 36 || maxp->data.size() < 6) return fail(std::string("hhea ou maxp tronquée"));
+      if (!hhea) return fail(std::string(core_text({"hhea absente", "hhea missing"})));
+      if (!maxp) return fail(std::string(core_text({"maxp absente", "maxp missing"})));
+      if (hhea->data.size() < 36 || maxp->data.size() < 6) return fail(std::string(core_text({"hhea ou maxp tronquée", "hhea or maxp truncated"})));
       auto hmtx = rebuild_hmtx(e.data, load_u16(hhea->data.data() + 34), load_u16(maxp->data.data() + 4), x_min);
       if (!hmtx) return fail(hmtx.error());
       tables.push_back({e.tag, std::move(*hmtx)});

@@ -4,8 +4,6 @@
 
 namespace quillora {
 
-thread_local bool core_messages_english = false;
-
 std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english) {
   std::string_view word = count_is_singular(n, english) ? singular.pick(english) : plural.pick(english);
   return fmt::format("{}{}{}", n, kNoBreakSpace, word);

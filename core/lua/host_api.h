@@ -66,6 +66,8 @@ void require_search_body(Call& call);
 void loadfile_body(Call& call);
 void dofile_load_body(Call& call);
 void open_file_body(Call& call);
+// io.tmpfile, whose file lies inside a permitted folder.
+void tmpfile_body(Call& call);
 void count_output_body(Call& call);
 void searchpath_body(Call& call);
 

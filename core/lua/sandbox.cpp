@@ -278,6 +278,7 @@ void install_sandbox(lua_State* L, RunState& run) {
   lua_remove(L, -2);
   call_wrapper(L, kIoWrapper, "=io", 7, 0);
   set_library_function(L, run, "package", "searchpath", "package.searchpath", searchpath_body);
+  set_library_function(L, run, "io", "tmpfile", "io.tmpfile", tmpfile_body);
   set_library_function(L, run, "os", "getenv", "os.getenv", getenv_body);
 
   // Host error objects say their message through tostring.

@@ -285,6 +285,29 @@ void open_file_body(Call& call) {
   call.returns(1);
 }
 
+// io.tmpfile: the standard one makes its file in the system's temporary
+// folder, outside every permitted folder. This one makes an unnamed file
+// (removed at its close) in a write folder, else in another permitted folder,
+// and refuses with a clear error where none can hold one.
+void tmpfile_body(Call& call) {
+  const RunState& run = call.run();
+  std::FILE* stream = nullptr;
+  for (auto folder = run.permitted.rbegin(); folder != run.permitted.rend() && !stream; ++folder)
+    if (auto opened = open_anonymous_file_in(*folder)) stream = *opened;
+  if (!stream)
+    return call.fail(bilingual("io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
+                               "io.tmpfile: no allowed folder can hold a temporary file ({})", run.permitted_text));
+  void* block = nullptr;
+  if (!call.new_userdata(sizeof(luaL_Stream), LUA_FILEHANDLE, block)) {
+    std::fclose(stream);
+    return;
+  }
+  auto* handle = static_cast<luaL_Stream*>(block);
+  handle->f = stream;
+  handle->closef = close_confined_stream;
+  call.returns(1);
+}
+
 // count(...): the texts about to be written to the standard output or error.
 void count_output_body(Call& call) {
   std::size_t bytes = 0;

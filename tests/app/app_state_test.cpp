@@ -8,6 +8,8 @@
 #include "app/shell/entry.h"
 #include "app/services/font_facts.h"
 #include "app/shell/png_image.h"
+#include "app/shell/scenario_words.h"
+#include "model/font.h"
 #include "imgui_fixture.h"
 #include "platform/files.h"
 #include "test_support.h"
@@ -162,4 +164,23 @@ TEST(RepaintContext, FirstRegistrationServesEveryThread) {
   unregister_repaint_context(&first);
   request_repaint_from_any_thread();
   EXPECT_EQ(first.repaints, 2);
+}
+
+TEST_F(AppStateTest, ViewWordOpensTheViewItNames) {
+  auto s = new_app_state({"quillora"}, ctx);
+  auto crossed = std::make_shared<Font>(*s->font);
+  crossed->cross = make_cross_source(Font(*s->font), Font(*s->font));
+  s->font = crossed;
+  s->show_welcome = false;
+  const std::pair<const char*, View> cases[] = {
+      {"cross", View::Cross},   {"font", View::Font},       {"edit", View::Edit},
+      {"preview", View::Preview}, {"collisions", View::Collisions}, {"lab", View::Lab},
+      {"poster", View::Poster}, {"board", View::Board},     {"planche", View::Board},
+      {"nowhere", View::Edit},
+  };
+  for (const auto& [word, view] : cases) {
+    run_scenario_command(*s, std::string("view ") + word);
+    run(*s);  // the frame's housekeeping keeps a view the font can show
+    EXPECT_EQ(s->view, view) << word;
+  }
 }

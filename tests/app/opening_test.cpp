@@ -295,7 +295,9 @@ TEST_F(Opening, ScenarioWordsOnDocuments) {
   run_scenario_command(s(), "tab prev");
   EXPECT_EQ(s().active, 1u);
   run_scenario_command(s(), "view cross");
-  EXPECT_EQ(s().view, View::Edit);  // the Cross view has no name here
+  EXPECT_EQ(s().view, View::Cross);
+  run_scenario_command(s(), "view nowhere");
+  EXPECT_EQ(s().view, View::Edit);  // a name the scripts do not know
   run_scenario_command(s(), "view planche");
   EXPECT_EQ(s().view, View::Board);
   run_scenario_command(s(), "show fill of");

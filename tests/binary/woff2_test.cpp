@@ -3,6 +3,7 @@
 #include "binary/codecs.h"
 #include "common/base64.h"
 #include "binary/sfnt.h"
+#include "common/text.h"
 #include "binary/woff2.h"
 #include "binary/woff2_glyf.h"
 #include "binary_fixtures.h"
@@ -293,6 +294,16 @@ TEST(Woff2Read, RefusesMalformedFiles) {
   EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}))), "hhea absente");
   EXPECT_EQ(message_of(read_woff2(woff2_file(2, {0x43, 3, 3, 2, 36}, Bytes(39, 0)))), "maxp absente");
   EXPECT_EQ(message_of(read_woff2(woff2_file(3, {0x43, 3, 3, 2, 35, 4, 6}, Bytes(44, 0)))), "hhea ou maxp tronquée");
+  {
+    // The same refusals in English, for an English interface.
+    const MessageLanguageScope english(true);
+    EXPECT_EQ(message_of(read_woff2(woff1)), "not a WOFF2 file");
+    EXPECT_EQ(message_of(read_woff2(no_length)), "truncated UIntBase128");
+    EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x40 | 10, 4, 4}, Bytes(4, 0)))),
+              "table glyf in unknown transformation 1");
+    EXPECT_EQ(message_of(read_woff2(past_end)), "WOFF2 data outside the file");
+    EXPECT_EQ(message_of(read_woff2(woff2_file(1, {0x43, 3, 3}, {0, 0, 0}))), "hhea missing");
+  }
 
   // A Brotli stream that does not decode gives the decoder's text.
   Bytes garbage = woff2_file(1, {3, 4}, {1, 2, 3, 4});

@@ -2,6 +2,7 @@
 
 #include "binary/codecs.h"
 #include "binary/sfnt.h"
+#include "common/text.h"
 #include "binary/woff.h"
 #include "binary_fixtures.h"
 
@@ -150,6 +151,13 @@ TEST(WoffRead, RefusesMalformedFiles) {
   add_record(past_end, "cmap", 64, 5, 5);
   past_end.resize(68, 0);
   EXPECT_EQ(message_of(read_woff(past_end)), "table WOFF hors du fichier");
+  {
+    // The same refusals in English, for an English interface.
+    const MessageLanguageScope english(true);
+    EXPECT_EQ(message_of(read_woff(Bytes(43, 0))), "not a WOFF file");
+    EXPECT_EQ(message_of(read_woff(one_record)), "truncated WOFF directory");
+    EXPECT_EQ(message_of(read_woff(past_end)), "WOFF table outside the file");
+  }
   past_end.resize(69, 0);
   EXPECT_TRUE(read_woff(past_end));
 

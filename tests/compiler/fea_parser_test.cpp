@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "compiler/fea/parser.h"
 #include "compiler/fea/printer.h"
 #include "compiler/fea/validator.h"
@@ -483,6 +491,38 @@ TEST(FeaParser, FolderResolverStaysInItsFolder) {
     EXPECT_FALSE(r.found) << refused;
     EXPECT_FALSE(r.error.empty()) << refused;
   }
+}
+
+// A folder inside the source folder swapped for a link out of it, over and
+// over, while files are resolved: whatever the timing, no byte from outside
+// the folder comes back (the file is opened following no link, after the check).
+TEST(FeaParser, FolderResolverHoldsAgainstALinkSwappedInAfterTheCheck) {
+  namespace fs = std::filesystem;
+  quillora::TempDir dir;
+  const fs::path root = dir.path(), src = root / "src";
+  fs::create_directories(src / "inc");
+  fs::create_directories(root / "out");
+  std::ofstream(src / "inc" / "ok.fea") << "@O = [o];";
+  std::ofstream(root / "out" / "ok.fea") << "@S = [s];";
+  fs::create_directory_symlink(root / "out", src / "inc.link");
+  std::atomic<bool> stop{false};
+  // The folder and the link trade places in one step, so the name always
+  // stands for one or the other.
+  const std::string a = (src / "inc").string(), b = (src / "inc.link").string();
+  std::thread swapper([&] {
+    while (!stop.load()) ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+  });
+  auto resolve = folder_resolver(src.string());
+  int leaked = 0, found = 0;
+  for (int i = 0; i < 20000; ++i) {
+    auto r = resolve("inc/ok.fea", "main.fea");
+    if (r.found) ++found;
+    if (r.found && r.text != "@O = [o];") ++leaked;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(leaked, 0) << "of " << found << " files read";
+  EXPECT_GT(found, 0);  // the folder stood in place for some of the reads
 }
 
 TEST(FeaValidator, ReportsEveryGlyphMissingFromTheMap) {

@@ -11,6 +11,7 @@
 #include "app/shell/touch.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/dock/lent_rows.h"
+#include "app/ui/fontview/font_grid.h"
 #include "app/ui/fontview/font_view_options.h"
 #include "platform/files.h"
 
@@ -190,6 +191,37 @@ TEST_F(DockPanels, CountsComeFromOnePassPerGenerationAndMatchTheFilters) {
   draw(ui::glyph_filter_panel);
   EXPECT_EQ(s().dock_counts.rebuilt, passes + 2);  // an edit
   EXPECT_TRUE(find("Not interpolable 2"));
+}
+
+// The Font view's filter line counts its filter from the same pass: steady
+// frames and a change of filter reuse it, an edit renews it, and the count
+// stays the glyphs the filter keeps.
+TEST_F(DockPanels, FilterLineCountFollowsEditsWithoutAScanPerFrame) {
+  use_font(1);
+  s().lang = Lang::En;
+  const auto body = [](AppState& st, const ui::Palette&) { ui::font_view_body(st); };
+  const auto line = [](GlyphFilterKind kind, std::size_t n) {
+    return "Filter: " + std::string(glyph_filter_name(GlyphFilter{uint8_t(kind), 0}, true)) + " \xC2\xB7 " +
+           std::to_string(n) + nb + (n == 1 ? "glyph" : "glyphs");
+  };
+  draw(body);  // the view takes the document (and drops any filter)
+  s().font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::Drawn), 0};
+  draw(body);
+  EXPECT_TRUE(find(line(GlyphFilterKind::Drawn, 4))) << line(GlyphFilterKind::Drawn, 4);
+  const uint64_t passes = s().dock_counts.rebuilt;
+  draw(body);
+  EXPECT_EQ(s().dock_counts.rebuilt, passes);  // steady frames reuse the pass
+  // An edit that empties a glyph: the next frame counts one drawn glyph less.
+  edit_glyph(*s().font, *glyph_index(*s().font, "B")).layers[s().font->masters[0].id].contours.clear();
+  touch(s());
+  draw(body);
+  EXPECT_TRUE(find(line(GlyphFilterKind::Drawn, 3)));
+  EXPECT_EQ(s().dock_counts.rebuilt, passes + 1);
+  // Another filter takes its count from the same pass.
+  s().font_view.filter = GlyphFilter{uint8_t(GlyphFilterKind::GhostsAndEmpty), 0};
+  draw(body);
+  EXPECT_TRUE(find(line(GlyphFilterKind::GhostsAndEmpty, 1)));
+  EXPECT_EQ(s().dock_counts.rebuilt, passes + 1);
 }
 
 TEST_F(DockPanels, ConditionalRowsAndTheScriptsKeptWhileChosen) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/message_language.h"
+
 #include <fstream>
 
 #include "test_support.h"
@@ -151,6 +153,7 @@ TEST(UfoDesignspace, ReadsOlderRuleFormsAndDiscreteAxes) {
 }
 
 TEST(UfoDesignspace, ErrorsSayWhetherReadingOrParsingFailed) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   TempDir dir;
   auto missing = read_designspace(dir.path() / "none.designspace");
   ASSERT_FALSE(missing);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/message_language.h"
+
 #include "ufo/glif.h"
 #include "ufo/xml_detail.h"
 
@@ -127,6 +129,7 @@ TEST(UfoGlif, WritesFormatTwoExactlyAndStably) {
 }
 
 TEST(UfoGlif, ReadsFormatOneAnchorsAndRefusesBadInput) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   auto g = read_glif(
       "<glyph name=\"a\" format=\"1\"><outline><contour><point x=\"1\" y=\"2\" type=\"move\" name=\"top\"/></contour>"
       "</outline></glyph>");

@@ -3,6 +3,8 @@
 // the MutatorSans sources.
 #include <gtest/gtest.h>
 
+#include "base/message_language.h"
+
 #include <cstdlib>
 
 #include "formats/ufo/ascii_fold.h"
@@ -554,13 +556,27 @@ TEST(UfoModelDesignspace, AxesLocationsInstances) {
 
 TEST(UfoModelReader, DesignspaceFailures) {
   TempDir dir;
-  auto missing = read_ufo_or_designspace(dir.path() / "none.designspace");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().rfind("failed to read designspace file: ", 0), 0u) << missing.error();
   put_text(dir.path() / "bad.designspace", "<designspace><axes>");
-  auto bad = read_ufo_or_designspace(dir.path() / "bad.designspace");
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().rfind("failed to deserialize designspace: ", 0), 0u) << bad.error();
+  {
+    // The two failures of the document itself, in each language.
+    struct Case {
+      bool english;
+      const char* missing;
+      const char* bad;
+    } cases[] = {
+        {true, "failed to read designspace file: ", "failed to deserialize designspace: "},
+        {false, "impossible de lire le fichier designspace : ", "impossible de décoder le designspace : "},
+    };
+    for (const Case& c : cases) {
+      const MessageLanguageScope language(c.english);
+      auto missing = read_ufo_or_designspace(dir.path() / "none.designspace");
+      ASSERT_FALSE(missing);
+      EXPECT_EQ(missing.error().rfind(c.missing, 0), 0u) << missing.error();
+      auto bad = read_ufo_or_designspace(dir.path() / "bad.designspace");
+      ASSERT_FALSE(bad);
+      EXPECT_EQ(bad.error().rfind(c.bad, 0), 0u) << bad.error();
+    }
+  }
   put_text(dir.path() / "layers.designspace",
       "<designspace format=\"4.1\"><sources><source filename=\"a.ufo\" layer=\"x\"/></sources></designspace>");
   auto layers = read_ufo_or_designspace(dir.path() / "layers.designspace");

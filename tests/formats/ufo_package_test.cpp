@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 
+#include "base/message_language.h"
 #include "test_support.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
@@ -187,6 +188,7 @@ TEST(UfoPackage, CaseOnlyNamesGetTheirOwnFiles) {
 }
 
 TEST(UfoPackage, ReplacesOnlyPackagesItWrote) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   TempDir dir;
   const fs::path target = dir.path() / "f.ufo";
   UfoFont f = small_font();
@@ -230,6 +232,7 @@ TEST(UfoPackage, FailedWriteLeavesTargetAndNoTemporaries) {
 }
 
 TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   struct Case {
     std::function<void(UfoFont&)> spoil;
     const char* part;
@@ -265,6 +268,7 @@ TEST(UfoPackage, WriterChecksNamesAndKerningGroups) {
 }
 
 TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   TempDir dir;
   put(dir.path() / "secret.glif", "<glyph name=\"s\" format=\"2\"/>");
   const std::pair<std::string, std::string> cases[] = {
@@ -298,6 +302,7 @@ TEST(UfoPackage, NamesInFilesNeverSteerAPath) {
 }
 
 TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   TempDir dir;
   EXPECT_FALSE(read_ufo(dir.path() / "none.ufo"));
   const fs::path p = dir.path() / "t.ufo";
@@ -316,10 +321,51 @@ TEST(UfoPackage, ReportsMissingAndBrokenFiles) {
   EXPECT_FALSE(read_ufo(p));
 }
 
+// The reader's messages follow the message language of the thread that reads,
+// also where a helper thread read the broken file.
+TEST(UfoPackage, MessagesSpeakTheReadersLanguage) {
+  TempDir dir;
+  const fs::path p = dir.path() / "t.ufo";
+  std::string body;
+  for (int i = 0; i < 1200; ++i) body += "<key>g" + std::to_string(i) + "</key><string>f" + std::to_string(i) + ".glif</string>";
+  write_foreign_ufo(p, body);
+  for (int i = 0; i < 1200; ++i)
+    put(p / "glyphs" / ("f" + std::to_string(i) + ".glif"),
+        "<glyph name=\"g" + std::to_string(i) + "\" format=\"2\"><advance width=\"500\"/></glyph>");
+  put(p / "glyphs" / "f1100.glif", "<glyph name=\"g1100\" format=\"2\"><outline>");
+  put(p / "kerning.plist", "<plist><dict><key>a</key><dict><key>b</key><string>x</string></dict></dict></plist>");
+  struct Case {
+    bool english;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {false, {"kerning.plist : la paire « a », « b » n’a pas de nombre"}},
+      {true, {"kerning.plist: the pair \"a\", \"b\" has no number"}},
+  };
+  for (const Case& c : cases) {
+    const MessageLanguageScope language(c.english);
+    auto r = read_ufo(p);
+    ASSERT_FALSE(r);
+    for (const auto& part : c.parts) EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
+  }
+  fs::remove(p / "kerning.plist");
+  const Case glyph_cases[] = {
+      {false, {"glyphs/f1100.glif : ", " à la ligne 1, colonne "}},
+      {true, {"glyphs/f1100.glif: ", " at line 1, column "}},
+  };
+  for (const Case& c : glyph_cases) {
+    const MessageLanguageScope language(c.english);
+    auto r = read_ufo(p);
+    ASSERT_FALSE(r);
+    for (const auto& part : c.parts) EXPECT_NE(r.error().find(part), std::string::npos) << r.error();
+  }
+}
+
 // A layer of many files is read on several threads, each glyph under the name
 // contents.plist gives it; of several broken files, the first in the order of
 // contents.plist is the one told.
 TEST(UfoPackage, ManyGlyphFilesReadInPlaceAndTheFirstFailureTold) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   TempDir dir;
   const fs::path p = dir.path() / "t.ufo";
   constexpr int kGlyphs = 1200;

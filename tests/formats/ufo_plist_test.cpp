@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/message_language.h"
+
 #include "ufo/plist.h"
 
 using namespace quillora::ufo;
@@ -64,6 +66,7 @@ TEST(UfoPlist, WritesTabIndentedDocumentThatReadsBack) {
 }
 
 TEST(UfoPlist, RefusesMalformedInputWithItsPosition) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   struct Case {
     std::string text;
     std::string message_part;
@@ -92,6 +95,7 @@ TEST(UfoPlist, RefusesMalformedInputWithItsPosition) {
 }
 
 TEST(UfoPlist, BoundsNestingDepth) {
+  const MessageLanguageScope english(true);  // the cases below give the English wording
   auto nested = [](int depth) {
     std::string s;
     for (int i = 0; i < depth; ++i) s += "<array>";

@@ -93,6 +93,13 @@ TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
                       "H");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
+  // The field holds the keyboard focus from the window's first frame: what is
+  // typed at once, with no wait after the menu entry, lands in it.
+  const auto at_once = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\n"
+                            "type n o\nwait 2\nclick \"Compare\"\nwait 3\n",
+                            "H");
+  ASSERT_EQ(at_once.exit_code, 0) << at_once.err;
+  EXPECT_NE(at_once.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << at_once.out << at_once.err;
   // Escape discards; a text without glyphs closes the window and changes nothing.
   const auto escaped = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
                             "type n\nkey Escape\nwait 3\nclick \"Compare\"\nwait 2\n",

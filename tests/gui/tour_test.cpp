@@ -49,13 +49,17 @@ std::string menu_search(const Language& l, const std::string& query, const std::
          "\"\nwait 8\n";
 }
 
-std::vector<Stop> tour_stops(const Language& l, bool whole) {
+// `crossed`: a project of two crossed fonts, which alone opens the Cross view.
+// The whole walk opens it as a second document after the other views, shows
+// its Cross view, and goes back to the first document for the windows.
+std::vector<Stop> tour_stops(const Language& l, bool whole, const fs::path& crossed) {
   const bool en = std::string(l.tag) == "en";
   std::vector<Stop> stops;
   const std::vector<std::string> views =
       whole ? std::vector<std::string>{"font", "edit", "preview", "poster", "board", "collisions", "lab"}
             : std::vector<std::string>{"font", "edit"};
   for (const std::string& v : views) stops.push_back({"view-" + v, "action view " + v + "\nwait 8\n"});
+  if (whole) stops.push_back({"view-cross", "action open " + crossed.string() + "\nwait 8\naction view cross\nwait 8\n"});
   struct Entry { const char* name; const char* view; const char* query_fr; const char* fr; const char* query_en; const char* en; };
   const Entry entries[] = {
       {"font-info", "font", "infos", "Fichier › Infos de fonte…", "font info", "File › Font info…"},
@@ -70,8 +74,8 @@ std::vector<Stop> tour_stops(const Language& l, bool whole) {
   };
   for (const Entry& e : entries) {
     if (!whole && std::string(e.name) != "compare" && std::string(e.name) != "font-info") continue;
-    stops.push_back({e.name, std::string("action view ") + e.view + "\nwait 4\n" +
-                                 menu_search(l, en ? e.query_en : e.query_fr, en ? e.en : e.fr)});
+    stops.push_back({e.name, std::string(whole ? "action tab 0\nwait 2\n" : "") + "action view " + e.view +
+                                 "\nwait 4\n" + menu_search(l, en ? e.query_en : e.query_fr, en ? e.en : e.fr)});
   }
   return stops;
 }
@@ -127,7 +131,16 @@ class Tour : public GuiRun {
     ASSERT_TRUE(write_file_safely(config_dir() / "settings.json",
                                   "{\"window_w\": " + std::to_string(width) + ", \"window_h\": " +
                                       std::to_string(height) + "}\n"));
-    const std::vector<Stop> stops = tour_stops(l, whole);
+    // The font crossed with itself: a crossing of the same font the walk opens.
+    const fs::path crossed = dir.path() / "crossed.quillora";
+    if (whole && !fs::exists(crossed)) {
+      GuiRunOptions headless;
+      headless.under_xvfb = false;
+      const std::string font = std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo";
+      const auto made = run({"--cross", font, font, crossed.string()}, headless);
+      ASSERT_EQ(made.exit_code, 0) << made.err << made.out;
+    }
+    const std::vector<Stop> stops = tour_stops(l, whole, crossed);
     std::string text = "wait 5\n";
     for (const Stop& s : stops) {
       text += s.steps + "action a11y\nwait 2\naction shot " + (shots / (s.name + ".png")).string() +

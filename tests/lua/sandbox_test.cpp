@@ -210,6 +210,33 @@ TEST_F(ScriptFiles, ALinkSwappedInAfterTheCheckLeadsNowhere) {
   EXPECT_TRUE(outside_untouched());
 }
 
+// io.tmpfile's file lies inside a permitted folder (an unnamed file there,
+// gone at its close); with no folder to hold it the call is refused, never
+// made in the system's temporary folder.
+TEST_F(ScriptFiles, TmpfileStaysInsideThePermittedFolders) {
+  auto r = run("local f = io.tmpfile() f:write('kept') f:seek('set') print(f:read('a')) f:close()");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "kept\n");
+  size_t left = 0;
+  for (const auto& folder : {allowed, second, work})
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++left;
+  EXPECT_EQ(left, 0u) << "the file is removed at its close";
+
+  context.allowed_folders.clear();
+  context.write_folders.clear();
+  struct Case {
+    std::string lang, message;
+  } cases[] = {
+      {"en", "io.tmpfile: no allowed folder can hold a temporary file"},
+      {"fr", "io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire"},
+  };
+  for (const auto& c : cases) {
+    auto refused = run("local f = io.tmpfile() f:write('x') f:close()", c.lang);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.message.find(c.message), std::string::npos) << refused.message;
+  }
+}
+
 TEST_F(ScriptFiles, StandardStreamsShareTheOutputCap) {
   ScriptLimits limits;
   limits.output_bytes = 64;

@@ -2,8 +2,10 @@
 #include "app/ui/placement.h"
 
 #include <algorithm>
+#include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/shell/app_state.h"
 #include "app/edit/line_layout.h"
@@ -29,8 +31,37 @@ void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyp
                                     : "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»")
                               : std::string(en ? "Glyphs to set side by side" : "Glyphes à poser côte à côte");
   muted_label(p, heading);
-  if (!ImGui::IsAnyItemActive() && text.empty()) ImGui::SetKeyboardFocusHere();
+  // The field asks for the keyboard from the window's first frame, even from
+  // the menu search field that opened it; later it takes it back only while
+  // nothing else holds it. The toolkit hands the focus over a frame or two
+  // later: what is typed meanwhile is kept and given to the field once it holds
+  // the focus, so that typing at once loses nothing.
+  static std::string typed_early;
+  static ImGuiID field_id = 0;
+  static int frames_open = 0;
+  frames_open = ImGui::IsWindowAppearing() ? 0 : frames_open + 1;
+  if (ImGui::IsWindowAppearing()) typed_early.clear();
+  if ((ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive()) && text.empty()) ImGui::SetKeyboardFocusHere();
+  ImGuiIO& io = ImGui::GetIO();
+  if (!typed_early.empty() && field_id != 0 && ImGui::GetActiveID() == field_id) {
+    // Before what this frame brought, in the order typed.
+    const ImVector<ImWchar> now = io.InputQueueCharacters;
+    io.InputQueueCharacters.resize(0);
+    io.AddInputCharactersUTF8(typed_early.c_str());
+    for (ImWchar c : now) io.InputQueueCharacters.push_back(c);
+    typed_early.clear();
+  }
   const Response field = text_field(p, "compare-text", heading, text, "H", proportional(kBodyTextSize), 260);
+  field_id = ImGui::GetItemID();
+  constexpr int kFocusFrames = 8;  // the hand-over takes two frames; a margin for slow ones
+  if (frames_open < kFocusFrames && !ImGui::IsItemActive() && text.empty()) {
+    for (ImWchar c : io.InputQueueCharacters) {
+      char utf8[5] = {};
+      ImTextCharToUtf8(utf8, c);
+      typed_early += utf8;
+    }
+    io.InputQueueCharacters.resize(0);
+  }
   if (field.lost_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) apply = true;
   muted_label(p, en ? "Letters (“H”, “Hn”) or glyph names separated by spaces. Click a cell to make it active; copy "
                       "and paste go from one cell to another."

@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/shell/app_state.h"
+#include "app/dock/filter_rows.h"
 #include "app/fontview/actions.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/shell_link.h"
@@ -629,8 +630,11 @@ void empty_state(AppState& s) {
 void filter_line(AppState& s) {
   const Palette& p = s.palette;
   const bool english = en(s);
-  FilterContext ctx{*s.font, s.current_master, s.font_view.memberships};
-  const size_t count = filter_member_count(ctx, s.font_view.filter);
+  // The count comes from the pass the Categories tab shows, taken once per
+  // edit, document and master, not from a look at every glyph each frame.
+  const size_t count = filter_count(refresh_filter_counts(s.dock_counts, s.font_view.memberships, *s.font,
+                                                          s.edit_generation, s.id, s.current_master),
+                                    s.font_view.filter);
   const std::string label =
       fmt::format("{} {} · {}", english ? "Filter:" : std::string("Filtre") + kGridNbsp + ":",
                   glyph_filter_name(s.font_view.filter, english),

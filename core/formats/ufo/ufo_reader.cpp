@@ -58,8 +58,9 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
   auto doc = ufo::read_designspace(path);
   if (!doc) {
     const auto& e = doc.error();
-    return fail((e.kind == ufo::DesignspaceError::Kind::Io ? "failed to read designspace file: "
-                                                           : "failed to deserialize designspace: ") +
+    return fail(std::string(e.kind == ufo::DesignspaceError::Kind::Io
+                                ? core_text({"impossible de lire le fichier designspace : ", "failed to read designspace file: "})
+                                : core_text({"impossible de décoder le designspace : ", "failed to deserialize designspace: "})) +
                 e.description);
   }
   // Every master holds a layer of every glyph: a document naming thousands of
@@ -99,7 +100,7 @@ Result<Font> read_ufo_or_designspace(const fs::path& path) {
     font.masters.push_back(std::move(m));
     read_ufo_glyphs(font, u, font.masters.back().id);
   }
-  if (font.masters.empty()) return fail(std::string("designspace sans source"));
+  if (font.masters.empty()) return fail(std::string(core_text({"designspace sans source", "designspace without a source"})));
 
   for (const auto& source : doc->sources) {
     if (!source.layer) continue;

@@ -301,8 +301,10 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   auto written = ufo::write_designspace(ds_path, *records->designspace);
   if (!written) {
     const auto& e = written.error();
-    return fail((e.kind == ufo::DesignspaceError::Kind::Io ? "failed to open/write designspace file: "
-                                                           : "failed to serialize designspace: ") +
+    return fail(std::string(e.kind == ufo::DesignspaceError::Kind::Io
+                                ? core_text({"impossible d’ouvrir ou d’écrire le fichier designspace : ",
+                                             "failed to open/write designspace file: "})
+                                : core_text({"impossible d’encoder le designspace : ", "failed to serialize designspace: "})) +
                 e.description);
   }
   return ds_path;
