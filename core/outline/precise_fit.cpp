@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 namespace quillora {
 
@@ -63,6 +64,16 @@ auto cross_of(P a, P b) {
 // corners in line with the origin the first in the order below.
 template <class P>
 void square_extremes(P d, P& lower, P& upper) {
+  // Off both axes by 2 or more the two corners are single and known: those
+  // of the first quadrant, turned with the quadrant (whole coordinates only,
+  // where no rounding can tell otherwise).
+  if (std::is_integral_v<decltype(d.x)> && std::abs(d.x) >= 2 && std::abs(d.y) >= 2) {
+    const bool right = d.x > 0, below = d.y > 0;
+    const P c0{d.x - 1, d.y - 1}, c1{d.x + 1, d.y - 1}, c2{d.x + 1, d.y + 1}, c3{d.x - 1, d.y + 1};
+    lower = right ? (below ? c1 : c0) : (below ? c2 : c3);
+    upper = right ? (below ? c3 : c2) : (below ? c0 : c1);
+    return;
+  }
   const P c1{d.x + 1, d.y - 1}, c2{d.x + 1, d.y + 1}, c3{d.x - 1, d.y + 1};
   lower = upper = P{d.x - 1, d.y - 1};
   if (cross_of(lower, c1) < 0) lower = c1;
@@ -74,7 +85,7 @@ void square_extremes(P d, P& lower, P& upper) {
 }
 
 // straight_reach from point k of the n points `p` (k < n); a constraint
-// counts as broken beyond `slack`.
+// counts as broken beyond `slack` (whole coordinates: beyond 0).
 template <class P>
 std::size_t reach_walk(const P* p, std::size_t n, std::size_t k, double slack) {
   bool seen[4] = {false, false, false, false};
@@ -93,7 +104,13 @@ std::size_t reach_walk(const P* p, std::size_t n, std::size_t k, double slack) {
     seen[flag] = true;
     if (seen[0] && seen[1] && seen[2] && seen[3]) return q - 1;
     const P d{here.x - origin.x, here.y - origin.y};
-    if (bounded && (double(cross_of(lower, d)) < -slack || double(cross_of(upper, d)) > slack)) return q - 1;
+    if (bounded) {
+      if constexpr (std::is_integral_v<decltype(d.x)>) {
+        if (cross_of(lower, d) < 0 || cross_of(upper, d) > 0) return q - 1;
+      } else {
+        if (cross_of(lower, d) < -slack || cross_of(upper, d) > slack) return q - 1;
+      }
+    }
     if (std::max(std::abs(d.x), std::abs(d.y)) > 1) {
       P lo, hi;
       square_extremes(d, lo, hi);
@@ -240,9 +257,10 @@ std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size
     if (count[i] == kUnreached) continue;
     const std::size_t k = once(s + i, n);
     const std::size_t c = count[i] + 1;
-    const std::size_t last = std::min(n, i + b.reach[k]);
+    // No edge runs from the start all the way round to it.
+    const std::size_t last = std::min(i == 0 ? n - 1 : n, i + b.reach[k]);
     for (std::size_t j = i + 1; j <= last; ++j) {
-      if (c > count[j] || (i == 0 && j == n)) continue;
+      if (c > count[j]) continue;
       const double p = penalty[i] + (kept ? kept->at(b, k, j - i) : penalty_of(b, k, j - i));
       if (c < count[j] || p <= penalty[j]) {
         count[j] = c;
