@@ -38,6 +38,7 @@
 #include "app/theme/palette.h"
 #include "app/shell/geometry.h"
 #include "app/ui/dialogs/handwritten_font.h"
+#include "app/ui/dock/dock_rows_state.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
@@ -131,11 +132,12 @@ struct AppState {
   SidePanelState side_panel;  // the glyph inspector of the dock
   // The dock: the selected tab of each panel per dock slot (for the run, never
   // saved), the open flag of the Font info tab's Colours section, and the
-  // counts of its Categories and Masters tabs.
+  // counts of its Categories and Masters tabs with the rows drawn from them.
   DockTabIndices dock_top_tab{};
   DockTabIndices dock_bottom_tab{};
   bool font_info_colours_open = false;
   FilterCounts dock_counts;
+  ui::DockRowsMemo dock_rows;
   FontInfoState font_info;    // the Font info window
   HandwrittenDialog handwritten;  // the new handwritten font window
   GhostCache ghosts;          // the proposed drawings of empty glyphs

@@ -1,6 +1,9 @@
 #include "app/theme/theme.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -66,7 +69,19 @@ struct RegisteredFont {
 struct FontRegistry {
   ImFontAtlas* atlas = nullptr;
   std::vector<RegisteredFont> fonts;
+  uint64_t generation = 0;  // counts the rebuilds of the fonts, for the lookups remembered
 };
+
+// The last lookups of interface_font: every widget asks for its font several
+// times a frame, and the registry's search goes through every size.
+struct FontLookup {
+  const ImFontAtlas* atlas = nullptr;
+  uint64_t generation = 0;
+  FontFamily family = FontFamily::Proportional;
+  float size = -1;
+  ImFont* font = nullptr;
+};
+thread_local std::array<FontLookup, 16> font_lookups;
 
 FontRegistry& registry() {
   static FontRegistry r;
@@ -100,6 +115,7 @@ void setup_theme_and_fonts(ImGuiContext* context) {
   FontRegistry& reg = registry();
   reg.atlas = atlas;
   reg.fonts.clear();
+  reg.generation += 1;
   for (const auto& fam : family_table()) {
     for (float size : fam.sizes) {
       ImFont* font = nullptr;
@@ -128,12 +144,18 @@ ImFont* interface_font(FontId id) {
   const FontRegistry& reg = registry();
   ImFont* best = nullptr;
   if (ImGui::GetCurrentContext() && reg.atlas == ImGui::GetIO().Fonts) {
+    uint32_t size_bits;
+    std::memcpy(&size_bits, &id.size, sizeof size_bits);
+    FontLookup& seen = font_lookups[(uint32_t(id.family) * 7 + ((size_bits * 2654435761u) >> 28)) % font_lookups.size()];
+    if (seen.atlas == reg.atlas && seen.generation == reg.generation && seen.family == id.family && seen.size == id.size)
+      return seen.font;
     float best_gap = 0;
     for (const auto& f : reg.fonts) {
       if (f.family != id.family) continue;
       float gap = std::fabs(f.size - id.size);
       if (!best || gap < best_gap) best = f.font, best_gap = gap;
     }
+    if (best) seen = {reg.atlas, reg.generation, id.family, id.size, best};
   }
   if (!best && ImGui::GetCurrentContext()) best = ImGui::GetFont();
   return best;

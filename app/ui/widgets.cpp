@@ -1,6 +1,7 @@
 #include "app/ui/widgets.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -125,8 +126,10 @@ Point2 text_size(FontId font, std::string_view text) {
   return {s.x, s.y};
 }
 
-Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text) {
-  Point2 size = text_size(font, text);
+namespace {
+
+// paint_text for a text whose size is known.
+Rect paint_sized_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text, Point2 size) {
   Rect r{pos, {pos.x + size.x, pos.y + size.y}};
   if (painter && colour.a != 0)
     painter->AddText(interface_font(font), font.size, iv(pos), packed(colour), text.data(), text.data() + text.size());
@@ -136,6 +139,16 @@ Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::
   w.rect = r;
   record_widget(std::move(w));
   return r;
+}
+
+}  // namespace
+
+Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text) {
+  return paint_sized_text(painter, font, pos, colour, text, text_size(font, text));
+}
+
+Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text, Point2 size) {
+  return paint_sized_text(painter, font, pos, colour, text, size);
 }
 
 ElidedText elide_to_width(FontId font, std::string_view text, float max_width) {
@@ -158,31 +171,76 @@ Response small_coloured_label(std::string text, Rgba colour) { return label(mono
 Response tinted_label_info(Rgba colour, std::string_view text) { return label(proportional(11.5f), colour, text); }
 Response coloured_label(FontId font, Rgba colour, std::string_view text) { return label(font, colour, text); }
 
+namespace {
+
+// A note paragraph cut into lines for one width and font. The last few are
+// kept: panels draw the same notes every frame.
+struct NoteLayout {
+  struct Line {
+    std::size_t begin = 0, end = 0;
+    float height = 0;
+  };
+  std::string text;
+  const ImFont* font = nullptr;
+  float size = 0, width = 0;
+  std::vector<Line> lines;
+  float widest = 0;
+};
+
+const NoteLayout& note_layout(ImFont* font, float size, float width, std::string_view text) {
+  thread_local std::array<NoteLayout, 8> layouts;
+  thread_local std::size_t next = 0;
+  for (const NoteLayout& l : layouts)
+    if (l.font == font && l.size == size && l.width == width && l.text == text) return l;
+  NoteLayout& l = layouts[next];
+  next = (next + 1) % layouts.size();
+  l.text = std::string(text);
+  l.font = font;
+  l.size = size;
+  l.width = width;
+  l.lines.clear();
+  l.widest = 0;
+  const char* s = text.data();
+  const char* end = s + text.size();
+  while (s < end) {
+    const char* eol = font->CalcWordWrapPositionA(size / font->FontSize, s, end, width);
+    if (eol == s) eol = s + next_char(std::string_view(s, end - s), 0);
+    const char* line_end = eol;
+    for (const char* nl = s; nl < eol; ++nl)
+      if (*nl == '\n') { line_end = eol = nl; break; }
+    ImVec2 sz = font->CalcTextSizeA(size, FLT_MAX, 0, s, line_end);
+    l.widest = std::max(l.widest, sz.x);
+    l.lines.push_back({std::size_t(s - text.data()), std::size_t(line_end - text.data()), sz.y});
+    s = eol;
+    if (s < end && *s == '\n') ++s;
+    else while (s < end && *s == ' ') ++s;
+  }
+  return l;
+}
+
+}  // namespace
+
 Response note_paragraph(const Palette& p, std::string_view text) {
   constexpr float kLineHeight = 17.5f;
   const FontId id = proportional(kBodyTextSize);
   ImFont* font = interface_font(id);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 start = ImGui::GetCursorScreenPos();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  float y = start.y, widest = 0;
-  const char* s = text.data();
-  const char* end = s + text.size();
-  while (s < end) {
-    const char* eol = font->CalcWordWrapPositionA(id.size / font->FontSize, s, end, width);
-    if (eol == s) eol = s + next_char(std::string_view(s, end - s), 0);
-    const char* line_end = eol;
-    for (const char* nl = s; nl < eol; ++nl)
-      if (*nl == '\n') { line_end = eol = nl; break; }
-    ImVec2 sz = font->CalcTextSizeA(id.size, FLT_MAX, 0, s, line_end);
-    widest = std::max(widest, sz.x);
-    dl->AddText(font, id.size, ImVec2(start.x, y + (kLineHeight - sz.y) / 2), packed(p.text_muted), s, line_end);
-    y += kLineHeight;
-    s = eol;
-    if (s < end && *s == '\n') ++s;
-    else while (s < end && *s == ' ') ++s;
+  const NoteLayout& layout = note_layout(font, id.size, width, text);
+  float bottom = start.y;  // summed line by line, as the lines are placed
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) bottom += kLineHeight;
+  const float height = bottom - start.y;
+  // A paragraph scrolled out of sight takes its place unpainted.
+  if (ImGui::IsRectVisible(start, ImVec2(start.x + std::max(layout.widest, 1.0f), start.y + height))) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    float y = start.y;
+    for (const NoteLayout::Line& line : layout.lines) {
+      dl->AddText(font, id.size, ImVec2(start.x, y + (kLineHeight - line.height) / 2), packed(p.text_muted),
+                  text.data() + line.begin, text.data() + line.end);
+      y += kLineHeight;
+    }
   }
-  ImGui::Dummy(ImVec2(widest, y - start.y));
+  ImGui::Dummy(ImVec2(layout.widest, height));
   return item_response(WidgetRole::Label, std::string(text), false);
 }
 
@@ -309,33 +367,59 @@ Response clickable_area(std::string_view id, float width, float height) {
   return item_response(WidgetRole::Button, "", clicked);
 }
 
+const FittedLabel& fit_label(FittedLabel& fitted, FontId font, std::string_view text, float width) {
+  if (width != fitted.width) {
+    fitted.shown = elide_to_width(font, text, width);
+    fitted.size = text_size(font, fitted.shown.text);
+    fitted.width = width;
+  }
+  return fitted;
+}
+
+ListRowTexts list_row_texts(std::string_view label_text, std::string_view detail) {
+  ListRowTexts t;
+  t.label = std::string(label_text);
+  t.detail = std::string(detail);
+  t.id = id_label("", "row" + t.label + "\x1f" + t.detail);
+  t.name = t.label;
+  if (!detail.empty()) t.name += " " + t.detail;
+  t.detail_size = text_size(monospace(11), detail);
+  return t;
+}
+
 Response list_row(const Palette& p, bool selected, std::string_view label_text, std::string_view detail) {
+  ListRowTexts texts = list_row_texts(label_text, detail);
+  return list_row(p, selected, texts);
+}
+
+Response list_row(const Palette& p, bool selected, ListRowTexts& t) {
   const float w = ImGui::GetContentRegionAvail().x;
-  bool clicked = sensing_item(id_label("", "row" + std::string(label_text) + "\x1f" + std::string(detail)), w, kWidgetRowHeight);
-  std::string a11y(label_text);
-  if (!detail.empty()) a11y += " " + std::string(detail);
-  Response r = item_response(WidgetRole::Button, a11y, clicked, selected);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  bool clicked = sensing_item(t.id, w, kWidgetRowHeight);
+  Response r = item_response(WidgetRole::Button, t.name, clicked, selected);
+  // A row scrolled out of sight is only recorded.
+  ImDrawList* dl = ImGui::IsItemVisible() ? ImGui::GetWindowDrawList() : nullptr;
   const Rect b = r.rect;
   const float mid = (b.min.y + b.max.y) / 2;
-  if (selected) {
-    dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
-    dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
-  } else if (r.hovered) {
-    dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.raised));
+  if (dl) {
+    if (selected) {
+      dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.selected));
+      dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.min.x + 2, b.max.y), packed(p.accent));
+    } else if (r.hovered) {
+      dl->AddRectFilled(iv(b.min), iv(b.max), packed(p.raised));
+    }
+    dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
   }
-  dl->AddRectFilled(ImVec2(b.min.x, b.max.y - 1), ImVec2(b.max.x, b.max.y), packed(p.hairline));
   const FontId detail_font = monospace(11);
-  const Point2 ds = text_size(detail_font, detail);
+  const Point2 ds = t.detail_size;
   const float detail_left = b.max.x - 10 - ds.x;
-  if (!detail.empty())
-    paint_text(dl, detail_font, {detail_left, mid - ds.y / 2}, selected ? p.text : p.text_muted, detail);
-  const float avail = std::max(detail_left - b.min.x - 10 - (detail.empty() ? 0.0f : 12.0f), 8.0f);
+  if (!t.detail.empty())
+    paint_sized_text(dl, detail_font, {detail_left, mid - ds.y / 2}, selected ? p.text : p.text_muted, t.detail, ds);
+  const float avail = std::max(detail_left - b.min.x - 10 - (t.detail.empty() ? 0.0f : 12.0f), 8.0f);
   const FontId label_font = proportional(kBodyTextSize);
-  ElidedText shown = elide_to_width(label_font, label_text, avail);
-  const Point2 ls = text_size(label_font, shown.text);
-  paint_text(dl, label_font, {b.min.x + 10, mid - ls.y / 2}, selected ? p.text_strong : p.text, shown.text);
-  if (shown.cut) show_tooltip(r, label_text);
+  const FittedLabel& shown = fit_label(t.shown, label_font, t.label, avail);
+  const Point2 ls = shown.size;
+  paint_sized_text(dl, label_font, {b.min.x + 10, mid - ls.y / 2}, selected ? p.text_strong : p.text, shown.shown.text, ls);
+  if (shown.shown.cut) show_tooltip(r, t.label);
   return r;
 }
 

@@ -141,6 +141,33 @@ ElidedText elide_to_width(FontId font, std::string_view text, float max_width);
 
 // The painter text of the kit: draws and records a text whose top-left is `pos`.
 Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text);
+// The same for a text whose size (text_size) is known; without a painter the
+// text is only recorded.
+Rect paint_text(ImDrawList* painter, FontId font, Point2 pos, Rgba colour, std::string_view text, Point2 size);
 Point2 text_size(FontId font, std::string_view text);
+
+// A list row's texts prepared once for the frames that draw it: its identity,
+// its accessible name, the size of its detail, and its label as last cut to
+// the row's width. Lists drawn every frame keep them while their rows stay
+// the same (the sizes hold for the interface fonts they were measured with).
+// A label cut to a width with its size, cut again only when the width changes.
+struct FittedLabel {
+  float width = -1;  // the width it was cut to; negative before the first cut
+  ElidedText shown;
+  Point2 size;
+};
+const FittedLabel& fit_label(FittedLabel& fitted, FontId font, std::string_view text, float width);
+
+struct ListRowTexts {
+  std::string label, detail;
+  std::string id;    // the identity list_row gives the row
+  std::string name;  // the label, a space and the detail
+  Point2 detail_size;
+  FittedLabel shown;
+};
+ListRowTexts list_row_texts(std::string_view label, std::string_view detail);
+// The row of list_row from prepared texts; a row outside the visible part of
+// its window is recorded but not painted.
+Response list_row(const Palette& palette, bool selected, ListRowTexts& row);
 
 }  // namespace quillora::ui

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 namespace quillora {
 
@@ -26,6 +28,10 @@ Point mid(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 Point at(const PreciseBoundary& b, std::size_t k) { return b.points[k % b.points.size()]; }
 
+// Position k of the boundary walked twice (k < 2n) as a point index, without a division.
+std::size_t once(std::size_t k, std::size_t n) { return k >= n ? k - n : k; }
+
+
 struct RangeSums {
   double count = 0, x = 0, y = 0, xx = 0, xy = 0, yy = 0;
 };
@@ -40,15 +46,88 @@ RangeSums range_sums(const PreciseBoundary& b, std::size_t i, std::size_t j) {
   return {double(j - i + 1), diff(b.sum_x), diff(b.sum_y), diff(b.sum_xx), diff(b.sum_xy), diff(b.sum_yy)};
 }
 
+// Points of whole coordinates within ±2^24: there every product of the
+// boundary walk is exact in doubles, so the walk in integers gives the same
+// reach, faster.
+struct GridPoint {
+  std::int64_t x = 0, y = 0;
+};
+constexpr double kGridLimit = 16777216.0;
+
+template <class P>
+auto cross_of(P a, P b) {
+  return a.x * b.y - a.y * b.x;
+}
+
 // The corners of the square d ± (1, 1) lying most clockwise and most
-// counter-clockwise as seen from the origin, which lies outside it.
-void square_extremes(Point d, Point& lower, Point& upper) {
-  const Point corners[4] = {{d.x - 1, d.y - 1}, {d.x + 1, d.y - 1}, {d.x + 1, d.y + 1}, {d.x - 1, d.y + 1}};
-  lower = upper = corners[0];
-  for (const Point& c : corners) {
-    if (cross(lower, c) < 0) lower = c;
-    if (cross(upper, c) > 0) upper = c;
+// counter-clockwise as seen from the origin, which lies outside it; of
+// corners in line with the origin the first in the order below.
+template <class P>
+void square_extremes(P d, P& lower, P& upper) {
+  // Off both axes by 2 or more the two corners are single and known: those
+  // of the first quadrant, turned with the quadrant (whole coordinates only,
+  // where no rounding can tell otherwise).
+  if (std::is_integral_v<decltype(d.x)> && std::abs(d.x) >= 2 && std::abs(d.y) >= 2) {
+    const bool right = d.x > 0, below = d.y > 0;
+    const P c0{d.x - 1, d.y - 1}, c1{d.x + 1, d.y - 1}, c2{d.x + 1, d.y + 1}, c3{d.x - 1, d.y + 1};
+    lower = right ? (below ? c1 : c0) : (below ? c2 : c3);
+    upper = right ? (below ? c3 : c2) : (below ? c0 : c1);
+    return;
   }
+  const P c1{d.x + 1, d.y - 1}, c2{d.x + 1, d.y + 1}, c3{d.x - 1, d.y + 1};
+  lower = upper = P{d.x - 1, d.y - 1};
+  if (cross_of(lower, c1) < 0) lower = c1;
+  if (cross_of(upper, c1) > 0) upper = c1;
+  if (cross_of(lower, c2) < 0) lower = c2;
+  if (cross_of(upper, c2) > 0) upper = c2;
+  if (cross_of(lower, c3) < 0) lower = c3;
+  if (cross_of(upper, c3) > 0) upper = c3;
+}
+
+// straight_reach from point k of the n points `p` (k < n); a constraint
+// counts as broken beyond `slack` (whole coordinates: beyond 0).
+template <class P>
+std::size_t reach_walk(const P* p, std::size_t n, std::size_t k, double slack) {
+  bool seen[4] = {false, false, false, false};
+  bool bounded = false;
+  P lower, upper;
+  const P origin = p[k];
+  P previous = origin;
+  std::size_t accepted = 0;
+  for (std::size_t q = 1; q + 2 <= n; ++q) {
+    const P here = p[k + q >= n ? k + q - n : k + q];
+    const P step{here.x - previous.x, here.y - previous.y};
+    const int flag = step.x == 1 && step.y == 0    ? 0
+                     : step.x == 0 && step.y == 1  ? 1
+                     : step.x == -1 && step.y == 0 ? 2
+                                                   : 3;
+    seen[flag] = true;
+    if (seen[0] && seen[1] && seen[2] && seen[3]) return q - 1;
+    const P d{here.x - origin.x, here.y - origin.y};
+    if (bounded) {
+      if constexpr (std::is_integral_v<decltype(d.x)>) {
+        if (cross_of(lower, d) < 0 || cross_of(upper, d) > 0) return q - 1;
+      } else {
+        if (cross_of(lower, d) < -slack || cross_of(upper, d) > slack) return q - 1;
+      }
+    }
+    if (std::max(std::abs(d.x), std::abs(d.y)) > 1) {
+      P lo, hi;
+      square_extremes(d, lo, hi);
+      if (bounded) {
+        if (cross_of(lower, lo) > 0) lower = lo;
+        if (cross_of(upper, hi) < 0) upper = hi;
+      } else {
+        lower = lo;
+        upper = hi;
+        bounded = true;
+      }
+      if (cross_of(lower, upper) < 0) return q;
+    }
+    accepted = q;
+    previous = here;
+  }
+  return accepted;
 }
 
 double energy(Point p, Point w, const EdgeLine& a, const EdgeLine& b) {
@@ -63,7 +142,51 @@ double turning_angle(Point prev, Point v, Point next) {
   return std::abs(std::atan2(cross(a, b), a.x * b.x + a.y * b.y));
 }
 
+// edge_penalty of the edge from point k (k < n) over `steps` positions (less than n).
+double penalty_of(const PreciseBoundary& b, std::size_t k, std::size_t steps) {
+  const std::size_t n = b.points.size();
+  const Point pi = b.points[k], pj = b.points[once(k + steps, n)];
+  const Point chord = (pj - pi);
+  const double length = std::hypot(chord.x, chord.y);
+  if (length < 1e-9) return 0;
+  const double ax = -chord.y / length, ay = chord.x / length;
+  // The sums over positions k … k + steps of the doubled prefix sums.
+  auto diff = [&](const std::vector<double>& s) { return s[k + steps + 1] - s[k]; };
+  const double count = double(steps + 1);
+  const double x = diff(b.sum_x), y = diff(b.sum_y), xx = diff(b.sum_xx), xy = diff(b.sum_xy), yy = diff(b.sum_yy);
+  // Σ (a·(P − Pi))², expanded about Pi.
+  const double sxx = xx - 2 * pi.x * x + count * pi.x * pi.x;
+  const double sxy = xy - pi.x * y - pi.y * x + count * pi.x * pi.y;
+  const double syy = yy - 2 * pi.y * y + count * pi.y * pi.y;
+  return std::max(0.0, ax * ax * sxx + 2 * ax * ay * sxy + ay * ay * syy);
+}
+
 }  // namespace
+
+// The penalties of the edges the polygon searches of one boundary take,
+// each worked out on its first use and kept for the searches from the other
+// starts: the edge from point k over l steps (1 ≤ l ≤ reach[k]) at
+// start[k] + l − 1, not a number until worked out. None for a boundary whose
+// edges would take too much memory (more than 2^22 of them).
+struct EdgePenalties {
+  std::vector<std::size_t> start;
+  std::vector<double> value;
+
+  explicit EdgePenalties(const PreciseBoundary& b) {
+    std::size_t edges = 0;
+    for (std::size_t r : b.reach) edges += r;
+    if (edges > (std::size_t(1) << 22)) return;
+    start.resize(b.reach.size());
+    for (std::size_t k = 0, at = 0; k < b.reach.size(); at += b.reach[k++]) start[k] = at;
+    value.assign(edges, std::numeric_limits<double>::quiet_NaN());
+  }
+  double at(const PreciseBoundary& b, std::size_t k, std::size_t steps) {
+    if (start.empty()) return penalty_of(b, k, steps);
+    double& v = value[start[k] + steps - 1];
+    if (std::isnan(v)) v = penalty_of(b, k, steps);
+    return v;
+  }
+};
 
 PreciseBoundary prepare_precise_boundary(std::span<const Point> points) {
   PreciseBoundary b;
@@ -81,60 +204,44 @@ PreciseBoundary prepare_precise_boundary(std::span<const Point> points) {
     b.sum_yy[k + 1] = b.sum_yy[k] + p.y * p.y;
   }
   b.reach.resize(n);
-  for (std::size_t k = 0; k < n; ++k) b.reach[k] = straight_reach(b, k);
+  std::vector<GridPoint> grid;
+  grid.reserve(n);
+  for (const Point& p : b.points)
+    if (std::abs(p.x) <= kGridLimit && std::abs(p.y) <= kGridLimit) grid.push_back({std::int64_t(p.x), std::int64_t(p.y)});
+  if (grid.size() == n)
+    for (std::size_t k = 0; k < n; ++k) b.reach[k] = reach_walk(grid.data(), n, k, 0);
+  else
+    for (std::size_t k = 0; k < n; ++k) b.reach[k] = straight_reach(b, k);
   return b;
 }
 
 std::size_t straight_reach(const PreciseBoundary& b, std::size_t k) {
   const std::size_t n = b.points.size();
-  bool seen[4] = {false, false, false, false};
-  bool bounded = false;
-  Point lower, upper;
-  const Point origin = at(b, k);
-  std::size_t accepted = 0;
-  for (std::size_t q = 1; q + 2 <= n; ++q) {
-    const Point step = (at(b, k + q) - at(b, k + q - 1));
-    const int flag = step.x == 1 && step.y == 0    ? 0
-                     : step.x == 0 && step.y == 1  ? 1
-                     : step.x == -1 && step.y == 0 ? 2
-                                                   : 3;
-    seen[flag] = true;
-    if (seen[0] && seen[1] && seen[2] && seen[3]) return q - 1;
-    const Point d = (at(b, k + q) - origin);
-    if (bounded && (cross(lower, d) < -1e-12 || cross(upper, d) > 1e-12)) return q - 1;
-    if (std::max(std::abs(d.x), std::abs(d.y)) > 1) {
-      Point lo, hi;
-      square_extremes(d, lo, hi);
-      if (bounded) {
-        if (cross(lower, lo) > 0) lower = lo;
-        if (cross(upper, hi) < 0) upper = hi;
-      } else {
-        lower = lo;
-        upper = hi;
-        bounded = true;
-      }
-      if (cross(lower, upper) < 0) return q;
-    }
-    accepted = q;
-  }
-  return accepted;
+  return reach_walk(b.points.data(), n, k % n, 1e-12);
 }
 
+
 double edge_penalty(const PreciseBoundary& b, std::size_t i, std::size_t j) {
+  const std::size_t n = b.points.size();
+  const std::size_t k = i % n, steps = j - i;
+  if (steps < n) return penalty_of(b, k, steps);
+  // An edge once round the boundary or more: its sums come from positions past 2n.
   const Point pi = at(b, i), pj = at(b, j);
   const Point chord = (pj - pi);
   const double length = std::hypot(chord.x, chord.y);
   if (length < 1e-9) return 0;
   const double ax = -chord.y / length, ay = chord.x / length;
   const RangeSums s = range_sums(b, i, j);
-  // Σ (a·(P − Pi))², expanded about Pi.
   const double sxx = s.xx - 2 * pi.x * s.x + s.count * pi.x * pi.x;
   const double sxy = s.xy - pi.x * s.y - pi.y * s.x + s.count * pi.x * pi.y;
   const double syy = s.yy - 2 * pi.y * s.y + s.count * pi.y * pi.y;
   return std::max(0.0, ax * ax * sxx + 2 * ax * ay * sxy + ay * ay * syy);
 }
 
-std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& b, std::size_t s) {
+namespace {
+
+// best_polygon_from, with the edge penalties kept across searches when given.
+std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size_t s, EdgePenalties* kept) {
   const std::size_t n = b.points.size();
   if (n == 0 || s >= n) return std::nullopt;
   constexpr std::size_t kUnreached = std::numeric_limits<std::size_t>::max();
@@ -142,15 +249,20 @@ std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& b, std::s
   std::vector<double> penalty(n + 1, kInfinity);
   count[0] = 0;
   penalty[0] = 0;
-  const std::size_t longest = *std::max_element(b.reach.begin(), b.reach.end());
-  for (std::size_t j = 1; j <= n; ++j) {
-    // Only starts within the longest reach can cover the edge.
-    const std::size_t first = j > longest ? j - longest : 0;
-    for (std::size_t i = j; i-- > first;) {
-      if (count[i] == kUnreached || b.reach[(s + i) % n] < j - i || (i == 0 && j == n)) continue;
-      const std::size_t c = count[i] + 1;
-      const double p = penalty[i] + edge_penalty(b, s + i, s + j);
-      if (c < count[j] || (c == count[j] && p < penalty[j])) {
+  // Each reached position hands its edges on, in increasing order. Of the
+  // edges ending at j the one with the fewest edges before it, then the
+  // smallest penalty, wins, and of equal ones the last handed on: the one
+  // from the nearest start.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (count[i] == kUnreached) continue;
+    const std::size_t k = once(s + i, n);
+    const std::size_t c = count[i] + 1;
+    // No edge runs from the start all the way round to it.
+    const std::size_t last = std::min(i == 0 ? n - 1 : n, i + b.reach[k]);
+    for (std::size_t j = i + 1; j <= last; ++j) {
+      if (c > count[j]) continue;
+      const double p = penalty[i] + (kept ? kept->at(b, k, j - i) : penalty_of(b, k, j - i));
+      if (c < count[j] || p <= penalty[j]) {
         count[j] = c;
         penalty[j] = p;
         pred[j] = i;
@@ -167,10 +279,17 @@ std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& b, std::s
   return polygon;
 }
 
+}  // namespace
+
+std::optional<PrecisePolygon> best_polygon_from(const PreciseBoundary& b, std::size_t s) {
+  return polygon_search(b, s, nullptr);
+}
+
 std::optional<PrecisePolygon> choose_precise_polygon(const PreciseBoundary& b) {
   if (b.points.empty()) return std::nullopt;
   const std::size_t s0 = std::size_t(std::min_element(b.reach.begin(), b.reach.end()) - b.reach.begin());
-  auto best = best_polygon_from(b, s0);
+  EdgePenalties kept(b);
+  auto best = polygon_search(b, s0, &kept);
   if (!best) return std::nullopt;
   const auto& v = best->vertices;
   const std::size_t m = v.size();
@@ -183,7 +302,8 @@ std::optional<PrecisePolygon> choose_precise_polygon(const PreciseBoundary& b) {
   std::vector<std::size_t> starts;
   for (std::size_t r = 0; r < std::min<std::size_t>(4, m); ++r) starts.push_back(v[ranked[r]] % b.points.size());
   for (std::size_t start : starts) {
-    auto other = best_polygon_from(b, start);
+    if (start == s0) continue;  // the same search again
+    auto other = polygon_search(b, start, &kept);
     if (!other) continue;
     if (other->vertices.size() < best->vertices.size() ||
         (other->vertices.size() == best->vertices.size() && other->penalty < best->penalty))

@@ -71,8 +71,10 @@ TEST(MarkVectorise, EngineTolerancesAndCornerClamps) {
   };
   for (const Case& c : same)
     EXPECT_EQ(vectorised(c.engine, c.smooth_a, c.corner_a), vectorised(c.engine, c.smooth_b, c.corner_b)) << c.what;
-  // And settings on either side of a clamp do change them.
+  // And settings on either side of a clamp do change them: the precise
+  // engine's corner turns until 44 (alpha 4/3), not only until 33 (alpha 1).
   EXPECT_NE(vectorised(Precise, 1, 0), vectorised(Precise, 1, 33));
+  EXPECT_NE(vectorised(Precise, 1, 36), vectorised(Precise, 1, 44));
   EXPECT_NE(vectorised(Classic, 1, 5), vectorised(Classic, 1, 90));
 }
 

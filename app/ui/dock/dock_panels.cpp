@@ -36,40 +36,98 @@ struct RowsWithoutGap {
 };
 
 // One master row; true when it was clicked.
-bool master_row(const Palette& p, const MasterRow& row, bool current) {
+bool master_row(const Palette& p, const MasterRow& row, MasterRowTexts& t, bool current) {
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   ImGui::PushID(int(row.index));
   Response r = clickable_area("master-row", w, kMasterRowHeight);
   ImGui::PopID();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // A row scrolled out of sight is only recorded.
+  ImDrawList* dl = ImGui::IsItemVisible() ? ImGui::GetWindowDrawList() : nullptr;
   const Rect b = r.rect;
   const float mid = (b.min.y + b.max.y) / 2;
-  if (current) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.selected));
-  else if (r.hovered) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.raised));
-  dl->AddLine(ImVec2(b.min.x, b.max.y - 0.5f), ImVec2(b.max.x, b.max.y - 0.5f), packed(p.hairline), 1);
-  if (current) dl->AddCircleFilled(ImVec2(b.min.x + 14, mid), 4, packed(p.accent));
-  else dl->AddCircle(ImVec2(b.min.x + 14, mid), 3.5f, packed(p.dim_line), 0, 1);
+  if (dl) {
+    if (current) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.selected));
+    else if (r.hovered) dl->AddRectFilled(ImVec2(b.min.x, b.min.y), ImVec2(b.max.x, b.max.y), packed(p.raised));
+    dl->AddLine(ImVec2(b.min.x, b.max.y - 0.5f), ImVec2(b.max.x, b.max.y - 0.5f), packed(p.hairline), 1);
+    if (current) dl->AddCircleFilled(ImVec2(b.min.x + 14, mid), 4, packed(p.accent));
+    else dl->AddCircle(ImVec2(b.min.x + 14, mid), 3.5f, packed(p.dim_line), 0, 1);
+  }
   const FontId name_font = proportional(12.5f), location_font = monospace(11);
-  const Point2 ls = text_size(location_font, row.location_text);
+  const Point2 ls = t.location_size;
   const float location_left = b.max.x - 10 - ls.x;
-  const ElidedText name = elide_to_width(name_font, row.name, std::max(location_left - b.min.x - 26 - 8, 8.0f));
-  const Point2 ns = text_size(name_font, name.text);
-  paint_text(dl, name_font, {b.min.x + 26, mid - ns.y / 2}, current ? p.text_strong : p.text, name.text);
+  const float name_width = std::max(location_left - b.min.x - 26 - 8, 8.0f);
+  const FittedLabel& name = fit_label(t.name, name_font, row.name, name_width);
+  const Point2 ns = name.size;
+  paint_text(dl, name_font, {b.min.x + 26, mid - ns.y / 2}, current ? p.text_strong : p.text, name.shown.text, ns);
   if (!row.location_text.empty())
-    paint_text(dl, location_font, {location_left, mid - ls.y / 2}, current ? p.text : p.text_muted, row.location_text);
-  return describe_response(r, current, master_row_description(row)).clicked;
+    paint_text(dl, location_font, {location_left, mid - ls.y / 2}, current ? p.text : p.text_muted, row.location_text, ls);
+  return describe_response(r, current, t.description).clicked;
+}
+
+// The fonts the rows are measured with: measures taken with others are stale.
+bool same_fonts(const ImFont* const (&kept)[2], FontId a, FontId b) {
+  return kept[0] == interface_font(a) && kept[1] == interface_font(b);
+}
+
+// The master rows of the font, made again after an edit or a change of document.
+MasterRowsMemo& master_rows_memo(AppState& s) {
+  MasterRowsMemo& m = s.dock_rows.masters;
+  const FontId name_font = proportional(12.5f), location_font = monospace(11);
+  if (m.valid && m.font == s.font.get() && m.document == s.id && m.generation == s.edit_generation &&
+      m.masters == s.font->masters.size() && same_fonts(m.fonts, name_font, location_font))
+    return m;
+  m = MasterRowsMemo{};
+  m.valid = true;
+  m.font = s.font.get();
+  m.document = s.id;
+  m.generation = s.edit_generation;
+  m.masters = s.font->masters.size();
+  m.fonts[0] = interface_font(name_font);
+  m.fonts[1] = interface_font(location_font);
+  m.rows = master_rows(s.font->masters, s.font->axes);
+  for (const MasterRow& row : m.rows) {
+    MasterRowTexts& t = m.texts.emplace_back();
+    t.description = master_row_description(row);
+    t.location_size = text_size(location_font, row.location_text);
+  }
+  return m;
+}
+
+// The Categories rows for the counts and the current filter.
+FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
+  FilterRowsMemo& m = s.dock_rows.filters;
+  const bool en = english(s);
+  const GlyphFilter current = s.font_view.filter;
+  const FontId label_font = proportional(kBodyTextSize), detail_font = monospace(11);
+  if (m.valid && m.passes == counts.rebuilt && m.filter == current && m.english == en &&
+      same_fonts(m.fonts, label_font, detail_font))
+    return m;
+  m = FilterRowsMemo{};
+  m.valid = true;
+  m.passes = counts.rebuilt;
+  m.filter = current;
+  m.english = en;
+  m.fonts[0] = interface_font(label_font);
+  m.fonts[1] = interface_font(detail_font);
+  m.rows = glyph_filter_rows(counts, current, en);
+  m.scripts = script_filter_rows(counts, current, en);
+  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, std::to_string(row.count)));
+  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, std::to_string(row.count)));
+  return m;
 }
 
 }  // namespace
 
 void masters_panel(AppState& s, const Palette& p) {
   if (!s.font) return;
-  const std::vector<MasterRow> rows = master_rows(s.font->masters, s.font->axes);
+  MasterRowsMemo& memo = master_rows_memo(s);
   std::optional<std::size_t> clicked;
   {
     RowsWithoutGap rows_scope;
-    for (const MasterRow& row : rows)
-      if (master_row(p, row, row.id == s.current_master)) clicked = row.index;
+    for (std::size_t i = 0; i < memo.rows.size(); ++i) {
+      const MasterRow& row = memo.rows[i];
+      if (master_row(p, row, memo.texts[i], row.id == s.current_master)) clicked = row.index;
+    }
   }
   // The current master is view state: no undo step.
   if (clicked && *clicked < s.font->masters.size()) {
@@ -83,11 +141,17 @@ void masters_panel_footer(AppState& s, const Palette& p) {
   const bool en = english(s);
   BodyFrame frame;
   const std::size_t masters = s.font->masters.size();
-  note_paragraph(p, masters_footer_note(masters, en));
-  if (masters >= 2) {
-    const std::size_t problems = font_counts(s).not_interpolable_exported;
-    tinted_label_info(problems == 0 ? p.text_muted : p.warning, masters_compatibility_line(problems, en));
+  const std::size_t problems = masters >= 2 ? font_counts(s).not_interpolable_exported : 0;
+  MasterRowsMemo& memo = master_rows_memo(s);
+  if (!memo.footer_valid || memo.english != en || memo.problems != problems) {
+    memo.footer_valid = true;
+    memo.english = en;
+    memo.problems = problems;
+    memo.note = masters_footer_note(masters, en);
+    memo.compatibility = masters_compatibility_line(problems, en);
   }
+  note_paragraph(p, memo.note);
+  if (masters >= 2) tinted_label_info(problems == 0 ? p.text_muted : p.warning, memo.compatibility);
   if (text_button(p, en ? "Font info…" : "Infos de fonte…").clicked) show_font_info(s);
 }
 
@@ -108,23 +172,21 @@ void font_info_colours_body(AppState& s) { palette_editor(s); }
 void glyph_filter_panel(AppState& s, const Palette& p) {
   if (!s.font) return;
   const bool en = english(s);
-  const FilterCounts& counts = font_counts(s);
-  const GlyphFilter current = s.font_view.filter;
+  FilterRowsMemo& memo = filter_rows_memo(s, font_counts(s));
   std::optional<GlyphFilter> pending;
   {
     RowsWithoutGap rows_scope;
-    for (const FilterRow& row : glyph_filter_rows(counts, current, en))
-      if (list_row(p, row.selected, row.label, std::to_string(row.count)).clicked) pending = row.filter;
+    for (std::size_t i = 0; i < memo.rows.size(); ++i)
+      if (list_row(p, memo.rows[i].selected, memo.row_texts[i]).clicked) pending = memo.rows[i].filter;
   }
-  const std::vector<FilterRow> scripts = script_filter_rows(counts, current, en);
-  if (!scripts.empty()) {
+  if (!memo.scripts.empty()) {
     {
       InsetFrame frame({10, 10, 10, 4});
       tiny_label(p, en ? "SCRIPTS" : "ÉCRITURES");
     }
     RowsWithoutGap rows_scope;
-    for (const FilterRow& row : scripts)
-      if (list_row(p, row.selected, row.label, std::to_string(row.count)).clicked) pending = row.filter;
+    for (std::size_t i = 0; i < memo.scripts.size(); ++i)
+      if (list_row(p, memo.scripts[i].selected, memo.script_texts[i]).clicked) pending = memo.scripts[i].filter;
   }
   if (pending) s.font_view.filter = *pending;
   InsetFrame frame({10, 10, 8, 8});
