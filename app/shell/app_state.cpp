@@ -20,6 +20,8 @@
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/preview/preview_view.h"
+#include "app/ui/board/board_view.h"
+#include "app/board/board_report.h"
 #include "app/services/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/shell/png_image.h"
@@ -130,6 +132,7 @@ void draw_main_panels(AppState& s) {
     if (welcome) ui::welcome_screen(s, layout.central);
     if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
     if (s.view == View::Preview) ui::preview_view(s, layout.central);
+    if (s.view == View::Board) ui::board_view(s, layout.central);
   });
 }
 
@@ -688,6 +691,8 @@ std::string state_report(const AppState& s) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
+    if (s.view == View::Board)
+      for (const auto& line : board_report_lines(s)) r += line + '\n';
     r += ui::dock_report_line(s) + '\n';
   }
   if (s.slowest_command_ms > 0)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/board/board_state.h"
 #include "app/dock/dock_state.h"
 #include "app/shell/documents.h"
 #include "app/edit/canvas_frame.h"
@@ -65,6 +66,7 @@ struct AppState {
   std::string current_master;
   uint64_t id = 0;
   EditorState editor;
+  BoardViewState board;  // the Board view of this document
   PreviewState preview;  // the compiled preview font of this document
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;

@@ -90,6 +90,7 @@ Document park_document(AppState& s) {
   d.redo = std::exchange(s.redo, {});
   d.font_view = std::exchange(s.font_view, FontViewState{});
   d.editor = std::exchange(s.editor, EditorState{});
+  d.board = std::exchange(s.board, BoardViewState{});
   d.preview = std::exchange(s.preview, PreviewState{});
   d.id = s.id;
   return d;
@@ -107,6 +108,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.redo = std::move(d.redo);
   s.font_view = std::move(d.font_view);
   s.editor = std::move(d.editor);
+  s.board = std::move(d.board);
   s.preview = std::move(d.preview);
   s.edit_generation += 1;
   s.inked_cache = {};
@@ -128,6 +130,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.redo.clear();
   s.font_view = {};
   s.editor = {};
+  s.board = {};
   s.preview = fresh_preview_state(std::move(s.preview));
   s.inked_cache = {};
   s.touch_scope = {};

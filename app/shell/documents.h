@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/board/board_state.h"
 #include "app/shell/editor_state.h"
 #include "app/services/preview_build.h"
 #include "app/shell/settings.h"
@@ -24,6 +25,7 @@ enum class View : uint8_t;
 struct Document {
   std::shared_ptr<Font> font;
   EditorState editor;
+  BoardViewState board;
   PreviewState preview;
   std::optional<std::filesystem::path> path;
   FontViewState font_view;

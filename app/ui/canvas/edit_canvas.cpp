@@ -119,20 +119,6 @@ PointerShape pointer_shape(CursorKind k) {
   }
 }
 
-// The window's graphics behind the canvas's texture interface.
-class WindowTextures final : public TextureUploader {
- public:
-  explicit WindowTextures(GuiContext& gui) : gui_(gui) {}
-  std::optional<TextureHandle> upload(const std::string& name, const GreyImage& image) override {
-    if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
-    return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
-  }
-  void release(TextureHandle handle) override { gui_.release_texture(handle); }
-
- private:
-  GuiContext& gui_;
-};
-
 // The pictures' textures, kept for the whole run.
 TextureCache& canvas_texture_cache() {
   static TextureCache cache;
@@ -140,6 +126,13 @@ TextureCache& canvas_texture_cache() {
 }
 
 }  // namespace
+
+std::optional<TextureHandle> WindowTextures::upload(const std::string& name, const GreyImage& image) {
+  if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
+  return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
+}
+
+void WindowTextures::release(TextureHandle handle) { gui_.release_texture(handle); }
 
 CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited) {
   CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
