@@ -1,8 +1,11 @@
 #include "app/board/board_items.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
+#include "app/board/board_drawing.h"
 #include "app/services/svg_import.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
@@ -12,6 +15,7 @@
 #include "model/outline.h"
 #include "model/path.h"
 #include "outline/node_edit.h"
+#include "project/board_canvas.h"
 
 namespace quillora {
 namespace {
@@ -236,6 +240,41 @@ bool import_svg_to_board(AppState& s, std::string_view text, const std::string& 
   if (!notices.empty()) m += " \xC2\xB7 " + ignored + " " + svg_issue_summary(notices, french);
   set_board_message(s, std::move(m));
   return true;
+}
+
+bool open_board_drawing(AppState& s) {
+  if (s.view != View::Board || !s.font || s.font->boards.empty() || !s.board.board_draw_tool) return false;
+  const std::size_t index = std::min(s.board.board_index, s.font->boards.size() - 1);
+  const auto name = open_board_canvas_glyph(*s.font, index, s.current_master);
+  if (!name) return false;
+  std::swap(s.editor, s.board.board_drawing_editor);
+  s.editor.board_drawing = true;
+  s.editor.tabs = {*name};
+  s.editor.active_tab = 0;
+  s.editor.tool = *s.board.board_draw_tool;
+  // The drawing stays where the board showed it.
+  s.editor.zoom = s.board.board_zoom;
+  s.editor.pan = {s.board.board_pan_x, s.board.board_pan_y};
+  s.editor.fit_requested = false;
+  return true;
+}
+
+void close_board_drawing(AppState& s) {
+  if (s.font) sync_board_canvas_glyphs(*s.font);
+  const Tool tool = s.editor.tool;
+  // A pan or zoom made while drawing carries over to the board.
+  s.board.board_zoom = std::clamp(s.editor.zoom, 0.02f, 40.0f);
+  s.board.board_pan_x = s.editor.pan.x;
+  s.board.board_pan_y = s.editor.pan.y;
+  std::swap(s.editor, s.board.board_drawing_editor);
+  // Only while drawing mode lasts: V twice may have ended it in this frame.
+  if (!s.board.board_draw_tool) return;
+  if (tool == Tool::Text) {
+    s.board.board_draw_tool.reset();
+    s.board.board_tool = BoardTool::Text;
+  } else {
+    s.board.board_draw_tool = tool;
+  }
 }
 
 }  // namespace quillora

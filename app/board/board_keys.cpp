@@ -4,6 +4,7 @@
 
 #include "app/board/board_items.h"
 #include "app/board/board_objects.h"
+#include "app/edit/canvas_frame.h"
 #include "app/shell/app_state.h"
 #include "board/item_geometry.h"
 #include "json/mapping.h"
@@ -122,11 +123,7 @@ void board_paste_text(AppState& s, std::string_view text) {
     layer.contours = std::move(clip.contours);
     layer.components = std::move(clip.components);
     decompose_layer_components(*s.font, layer, s.current_master);
-    for (const auto& c : layer.contours)
-      if (!c.closed && c.ink) {
-        layer.ink = c.ink;
-        break;
-      }
+    layer.ink = first_stroke_brush(layer.contours);
     items.push_back(Drawing{s.lang == Lang::En ? "Pasted" : "Collé", std::move(layer), false});
   }
   if (items.empty()) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/board/board_pointer.h"
+#include "app/board/board_state.h"
 #include "app/edit/editor_state.h"
 #include "model/board.h"
 

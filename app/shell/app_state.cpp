@@ -21,7 +21,9 @@
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/board/board_view.h"
+#include "app/board/board_drawing.h"
 #include "app/board/board_report.h"
+#include "project/board_canvas.h"
 #include "app/services/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/shell/png_image.h"
@@ -420,7 +422,16 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
 void frame_update(AppState& s, GuiContext& context) {
   ui::begin_widget_frame();
   try {
-    run_frame(s, context);
+    // A canvas glyph met outside a frame's drawing mode goes back to its board.
+    if (s.font) sync_board_canvas_glyphs(*s.font);
+    const bool drawing = open_board_drawing(s);
+    try {
+      run_frame(s, context);
+    } catch (...) {
+      if (drawing) close_board_drawing(s);
+      throw;
+    }
+    if (drawing) close_board_drawing(s);
     if (s.a11y_survey == 2) {
       std::cerr << accessibility_survey(s);
       s.a11y_survey = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/board/board_drawing.h"
+#include "app/board/board_keys.h"
 #include "app/board/board_report.h"
 #include "app/shell/documents.h"
 #include "app/ui/board/board_paint.h"
@@ -165,6 +167,41 @@ TEST_F(BoardView, TheBoardViewStateIsParkedWithItsDocument) {
   activate_parked_document(s(), std::move(d));
   EXPECT_EQ(s().board.board_zoom, 7);
   EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{3}));
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+using BoardDrawingMode = BoardTest;
+
+TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
+  board().canvas.contours = {board_square(0, 0, 10, 10)};
+  s.view = View::Board;
+  EXPECT_FALSE(open_board_drawing(s));  // no drawing tool: the board canvas runs
+  choose_board_draw_tool(s, Tool::Pen);
+  ASSERT_TRUE(open_board_drawing(s));
+  EXPECT_TRUE(s.editor.board_drawing);
+  EXPECT_EQ(s.editor.tool, Tool::Pen);
+  ASSERT_EQ(s.editor.tabs.size(), 1u);
+  const auto glyph = glyph_index(*s.font, s.editor.tabs[0]);
+  ASSERT_TRUE(glyph.has_value());
+  EXPECT_FALSE(s.font->glyphs[*glyph]->export_);
+  EXPECT_TRUE(board().canvas.contours.empty());  // the canvas lives in the glyph meanwhile
+  s.editor.tool = Tool::Brush;  // what the editor chose during the frame
+  close_board_drawing(s);
+  EXPECT_FALSE(s.editor.board_drawing);
+  EXPECT_EQ(board().canvas.contours.size(), 1u);
+  EXPECT_EQ(s.font->glyphs.size(), 1u);
+  EXPECT_EQ(s.board.board_draw_tool, Tool::Brush);
+  // The editor's Text tool becomes the board's own.
+  ASSERT_TRUE(open_board_drawing(s));
+  s.editor.tool = Tool::Text;
+  close_board_drawing(s);
+  EXPECT_EQ(s.board.board_draw_tool, std::nullopt);
+  EXPECT_EQ(s.board.board_tool, BoardTool::Text);
 }
 
 }  // namespace

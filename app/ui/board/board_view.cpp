@@ -226,7 +226,19 @@ void board_view(AppState& s, Rect view) {
   const Rect rail{view.min, {std::min(view.max.x, view.min.x + kBoardRailWidth), view.max.y}};
   board_rail(s, rail);
   const Rect canvas{{rail.max.x, view.min.y}, view.max};
-  if (canvas.width() > 1 && canvas.height() > 1) board_canvas(s, canvas);
+  if (s.editor.board_drawing) {
+    // Drawing mode: the glyph editor's canvas works on the free drawing. A V
+    // while its tool is already Select comes back to the board's objects.
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
+    if (plain && !io.WantTextInput && s.editor.tool == Tool::Select && ImGui::IsKeyPressed(kBoardCodeV, false)) {
+      choose_board_tool(s, BoardTool::Objects);
+      s.board.board_hovered = false;
+    }
+    if (canvas.width() > 1 && canvas.height() > 1) edit_canvas(s, canvas);
+  } else if (canvas.width() > 1 && canvas.height() > 1) {
+    board_canvas(s, canvas);
+  }
   move_board_status(s);
 }
 

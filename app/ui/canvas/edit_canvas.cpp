@@ -1,5 +1,6 @@
 #include "app/ui/canvas/edit_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
@@ -125,6 +126,12 @@ TextureCache& canvas_texture_cache() {
   return cache;
 }
 
+// The board whose free drawing is open in the editor: the one the view shows.
+const Board* board_of_drawing(const AppState& s) {
+  if (!s.font || s.font->boards.empty()) return nullptr;
+  return &s.font->boards[std::min(s.board.board_index, s.font->boards.size() - 1)];
+}
+
 }  // namespace
 
 std::optional<TextureHandle> WindowTextures::upload(const std::string& name, const GreyImage& image) {
@@ -195,7 +202,8 @@ void edit_canvas(AppState& s, Rect available) {
                         s.palette,      s.lang,           s.current_master,
                         s.selected_layer.value_or(""),    s.glyph_meshes,
                         s.edit_generation, &canvas_texture_cache(), uploader ? &*uploader : nullptr,
-                        &s.ghosts,      s.reference_profile.get()};
+                        &s.ghosts,      s.reference_profile.get(),
+                        s.editor.board_drawing ? board_of_drawing(s) : nullptr};
   paint_canvas(pc, f, painter);
   // Last of the overlays, in a floating area of its own above the canvas.
   guide_editor_popup(s, c, f);
