@@ -140,7 +140,6 @@ void board_delete_selection(AppState& s) {
     if (*it < contours.size()) contours.erase(contours.begin() + long(*it));
   touch(s);
   clear_board_selections(s);
-  v.board_picture_cache.clear();
 }
 
 void board_duplicate_selection(AppState& s) {
@@ -178,7 +177,6 @@ bool open_drawing_in_free_drawing(AppState& s, std::size_t index) {
   s.board.board_selection.clear();
   s.board.board_canvas_selection.clear();
   s.board.board_node_selection.clear();
-  s.board.board_picture_cache.clear();
   NodeSelection nodes;
   for (std::size_t c = first; c < b->canvas.contours.size(); ++c)
     for (std::size_t n = 0; n < b->canvas.contours[c].nodes.size(); ++n) nodes.insert({c, n});

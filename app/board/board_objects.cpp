@@ -71,6 +71,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
         v.board_drag.kind = BoardDrag::Kind::ScaleItems;
         v.board_drag.anchor = anchors[k];
         v.board_drag.start_distance = std::hypot(x - anchors[k].x, y - anchors[k].y);
+        v.board_drag.step_time = s.undo.back().time;
         return;
       }
     }
@@ -92,6 +93,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
         v.board_drag = {};
         v.board_drag.kind = BoardDrag::Kind::MoveNodes;
         v.board_drag.converted = copy;
+        v.board_drag.step_time = s.undo.back().time;
         v.board_drag.last = {x, y};
         return;
       }
@@ -123,6 +125,7 @@ void objects_tool_press(AppState& s, const std::vector<BoardItem>& items, double
   v.board_drag = {};
   v.board_drag.kind = BoardDrag::Kind::MoveItems;
   v.board_drag.last = {x, y};
+  v.board_drag.step_time = s.undo.back().time;
 }
 
 void finish_marquee(AppState& s, const std::vector<BoardItem>& items, const Rect& rect, bool additive) {

@@ -230,9 +230,14 @@ void release(AppState& s, const BoardInput& in, const std::vector<BoardItem>& it
     if (v.board_moved || (ended.kind == K::MoveNodes && ended.converted)) {
       touch(s);
     } else if ((ended.kind == K::MoveItems || ended.kind == K::ScaleItems || ended.kind == K::MoveNodes) &&
-               !s.undo.empty()) {
-      // The step of the press, never applied: the gesture changed nothing.
-      s.undo.pop_back();
+               ended.step_time) {
+      // The step of the press, never applied: the gesture changed nothing. A
+      // double click of the same press may have recorded a step after it.
+      for (auto it = s.undo.rbegin(); it != s.undo.rend(); ++it)
+        if (it->time == *ended.step_time) {
+          s.undo.erase(std::next(it).base());
+          break;
+        }
     }
     if (ended.kind == K::MoveItems && !v.board_moved && !in.shift) {
       if (const auto c = hit_canvas_contour(s, p.x, p.y, tol)) {

@@ -2,6 +2,7 @@
 // The Board view's state: which board is shown and how, what is selected on
 // it, the gesture in progress and the rail's tools. It belongs to a document
 // and is parked and restored with it.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,6 +28,9 @@ struct BoardDrag {
   Point anchor;                // ScaleItems
   std::size_t guide = 0;       // PlaceGuide: the index of the guide placed
   bool converted = false;      // MoveNodes: the press turned a glyph copy into a drawing
+  // When the press recorded its undo step: the step a gesture that changed
+  // nothing takes back, wherever later steps of the same frame put it.
+  std::optional<std::chrono::steady_clock::time_point> step_time;
   bool operator==(const BoardDrag&) const = default;
 };
 

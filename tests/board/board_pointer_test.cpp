@@ -327,6 +327,18 @@ TEST_F(BoardPointer, DoubleClickOnADrawingOpensItInTheFreeDrawing) {
   EXPECT_EQ(s.undo.back().label, "Ouvrir dans le dessin libre");
 }
 
+TEST_F(BoardPointer, TheReleaseAfterADoubleClickTakesBackOnlyThePressStep) {
+  add(board_drawing(board_square(0, 0, 100, 100)));
+  s.board.board_selection = {0};
+  BoardInput dbl = input_at(100, 100);  // a node of the selected drawing
+  dbl.pressed = dbl.down = dbl.double_clicked = true;
+  frame(dbl);
+  ASSERT_EQ(s.undo.size(), 2u);
+  release(100, 100);
+  ASSERT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(s.undo.back().label, "Ouvrir dans le dessin libre");
+}
+
 TEST_F(BoardPointer, DoubleClickOnANodeOfALockedSelectedDrawingTogglesItsSmoothFlag) {
   // Locked, the drawing is not hit, so the double click reaches its node.
   add(board_drawing(board_square(0, 0, 100, 100), true));

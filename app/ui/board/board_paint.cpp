@@ -185,6 +185,18 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
     p.pop_clip();
     return;
   }
+  // Textures of pictures whose index is gone (deletion, undo) are given back;
+  // one whose index now holds other bytes is made again when it is drawn.
+  if (up)
+    for (auto it = s.board.board_picture_cache.begin(); it != s.board.board_picture_cache.end();) {
+      const bool gone = it->first >= b->items.size() || !std::holds_alternative<Picture>(b->items[it->first]);
+      if (!gone) {
+        ++it;
+        continue;
+      }
+      if (it->second.texture != 0) up->release(it->second.texture);
+      it = s.board.board_picture_cache.erase(it);
+    }
   const auto edited = sole_editable_item(s);
   for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up);
   // The free drawing above every item.
