@@ -108,6 +108,7 @@ TEST_F(BoardView, APictureTextureServesOnlyTheBytesItWasMadeFrom) {
     return p;
   };
   Picture dark = picture(10), light = picture(200);
+  dark.opacity = 0.6;  // tinted 153 in every channel
   ASSERT_EQ(dark.image.png.size(), light.image.png.size());  // same length, other bytes
   fixture.board().items = {dark};
   CountingUploader up;
@@ -115,7 +116,10 @@ TEST_F(BoardView, APictureTextureServesOnlyTheBytesItWasMadeFrom) {
     ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 800}});
     ui::paint_board(p, s(), {{0, 0}, {1000, 800}}, &up);
     for (const auto& prim : p.record())
-      if (prim.kind == ui::PaintPrimitive::Kind::Image) return prim.texture;
+      if (prim.kind == ui::PaintPrimitive::Kind::Image) {
+        if (prim.texture == 1) EXPECT_EQ(prim.colour, (ui::Rgba{153, 153, 153, 153}));
+        return prim.texture;
+      }
     return uint64_t(0);
   };
   const uint64_t first = paint();
@@ -202,6 +206,60 @@ TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
   close_board_drawing(s);
   EXPECT_EQ(s.board.board_draw_tool, std::nullopt);
   EXPECT_EQ(s.board.board_tool, BoardTool::Text);
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+class BoardPainting : public BoardTest {
+ protected:
+  std::vector<ui::PaintPrimitive> paint() {
+    ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 800}});
+    ui::paint_board(p, s, {{0, 0}, {1000, 800}}, nullptr);
+    return p.record();
+  }
+  std::size_t count(ui::PaintPrimitive::Kind kind, const std::string& text = "") {
+    std::size_t n = 0;
+    for (const auto& prim : paint())
+      if (prim.kind == kind && (text.empty() || prim.text == text)) ++n;
+    return n;
+  }
+};
+
+TEST_F(BoardPainting, GridOriginLabelsPlaceholderAndFrame) {
+  using Kind = ui::PaintPrimitive::Kind;
+  add(board_drawing(board_square(0, 0, 10, 10)));
+  EXPECT_EQ(count(Kind::Line), 2u);  // the origin cross
+  s.settings.show_grid = true;
+  s.settings.grid_step = 4;  // 4 points apart at zoom 1: neither grid nor cross
+  EXPECT_EQ(count(Kind::Line), 0u);
+  s.settings.show_grid = false;
+  Staff st;
+  add(st);
+  EXPECT_EQ(count(Kind::Text, "base"), 1u);
+  s.board.board_zoom = 0.08f;
+  EXPECT_EQ(count(Kind::Text, "base"), 0u);
+  s.board.board_zoom = 1;
+  TextLine empty;
+  empty.text = "  ";
+  add(empty);
+  EXPECT_EQ(count(Kind::Text, "Texte vide"), 1u);
+  // Only guides selected: no frame; with a free-drawing contour too: the frame and its four handles.
+  board().items.push_back(Guide{});
+  s.board.board_selection = {board().items.size() - 1};
+  const auto frames = [&] {
+    std::size_t n = 0;
+    for (const auto& prim : paint())
+      if (prim.kind == Kind::FilledRect && prim.rect.width() == 7) ++n;
+    return n;
+  };
+  EXPECT_EQ(frames(), 0u);
+  board().canvas.contours = {board_square(100, 100, 200, 200)};
+  s.board.board_canvas_selection = {0};
+  EXPECT_EQ(frames(), 4u);
 }
 
 }  // namespace
