@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/board/board_hits.h"
 #include "app/board/board_items.h"
@@ -226,11 +228,29 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
     p.rect(r, {1, accent});
   }
   if (b->items.empty() && b->canvas.contours.empty()) {
-    p.text(canvas.centre(), TextAnchor::CentreCentre, proportional(12.5f), colour(s, 12),
-           s.lang == Lang::En ? "Empty board: a free canvas. Draw with the rail tools (pen, brush, Spiro…), place a "
-                                "text (T), a staff (M) or a glyph (Board panel)."
-                              : "Planche vide\xC2\xA0: un canevas libre. Dessinez avec les outils du rail (plume, "
-                                "pinceau, Spiro…), posez un texte (T), une portée (M) ou un glyphe (panneau Planche).");
+    const std::string hint =
+        s.lang == Lang::En ? "Empty board: a free canvas. Draw with the rail tools (pen, brush, Spiro…), place a "
+                             "text (T), a staff (M) or a glyph (Board panel)."
+                           : "Planche vide\xC2\xA0: un canevas libre. Dessinez avec les outils du rail (plume, "
+                             "pinceau, Spiro…), posez un texte (T), une portée (M) ou un glyphe (panneau Planche).";
+    // One centred line when it fits, else lines broken between words.
+    const FontId font = proportional(12.5f);
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < hint.size()) {
+      const std::size_t end = std::min(hint.find(' ', start), hint.size());
+      const std::string word = hint.substr(start, end - start);
+      const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+      if (!lines.back().empty() && measure_text(font, joined).x > canvas.width() - 32) lines.push_back(word);
+      else lines.back() = joined;
+      start = end + 1;
+    }
+    const float height = measure_text(font, "Ag").y + 2;
+    float y = canvas.centre().y - height * float(lines.size() - 1) / 2;
+    for (const auto& line : lines) {
+      p.text({canvas.centre().x, y}, TextAnchor::CentreCentre, font, colour(s, 12), line);
+      y += height;
+    }
   }
   p.pop_clip();
 }
