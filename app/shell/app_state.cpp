@@ -24,6 +24,10 @@
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
 #include "app/ui/preview/preview_view.h"
+#include "app/ui/board/board_view.h"
+#include "app/board/board_drawing.h"
+#include "app/board/board_report.h"
+#include "project/board_canvas.h"
 #include "app/services/update_check.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/shell/png_image.h"
@@ -136,6 +140,7 @@ void draw_main_panels(AppState& s) {
     if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
     if (s.view == View::Preview) ui::preview_view(s, layout.central);
     if (s.view == View::Poster) ui::poster_view(s, layout.central);
+    if (s.view == View::Board) ui::board_view(s, layout.central);
   });
 }
 
@@ -423,7 +428,16 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
 void frame_update(AppState& s, GuiContext& context) {
   ui::begin_widget_frame();
   try {
-    run_frame(s, context);
+    // A canvas glyph met outside a frame's drawing mode goes back to its board.
+    if (s.font) sync_board_canvas_glyphs(*s.font);
+    const bool drawing = open_board_drawing(s);
+    try {
+      run_frame(s, context);
+    } catch (...) {
+      if (drawing) close_board_drawing(s);
+      throw;
+    }
+    if (drawing) close_board_drawing(s);
     if (s.a11y_survey == 2) {
       std::cerr << accessibility_survey(s);
       s.a11y_survey = 0;
@@ -695,6 +709,8 @@ std::string state_report(const AppState& s) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
+    if (s.view == View::Board)
+      for (const auto& line : board_report_lines(s)) r += line + '\n';
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';

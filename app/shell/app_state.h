@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/board/board_state.h"
 #include "app/dock/dock_state.h"
 #include "app/shell/documents.h"
 #include "app/edit/canvas_frame.h"
@@ -69,6 +70,7 @@ struct AppState {
   std::string current_master;
   uint64_t id = 0;
   EditorState editor;
+  BoardViewState board;  // the Board view of this document
   PreviewState preview;  // the compiled preview font of this document
   PosterViewState poster;  // the Poster view of this document
   PosterMeshCache poster_meshes;  // the glyphs the Poster canvas draws

@@ -90,6 +90,7 @@ Document park_document(AppState& s) {
   d.redo = std::exchange(s.redo, {});
   d.font_view = std::exchange(s.font_view, FontViewState{});
   d.editor = std::exchange(s.editor, EditorState{});
+  d.board = std::exchange(s.board, BoardViewState{});
   d.preview = std::exchange(s.preview, PreviewState{});
   d.poster = std::exchange(s.poster, fresh_poster_state(s.poster));
   d.id = s.id;
@@ -108,6 +109,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.redo = std::move(d.redo);
   s.font_view = std::move(d.font_view);
   s.editor = std::move(d.editor);
+  s.board = std::move(d.board);
   s.preview = std::move(d.preview);
   s.poster = std::move(d.poster);
   s.edit_generation += 1;
@@ -130,6 +132,7 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.redo.clear();
   s.font_view = {};
   s.editor = {};
+  s.board = {};
   s.preview = fresh_preview_state(std::move(s.preview));
   s.poster = fresh_poster_state(s.poster);
   s.inked_cache = {};

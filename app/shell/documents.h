@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/board/board_state.h"
 #include "app/shell/editor_state.h"
 #include "app/poster/poster_state.h"
 #include "app/services/preview_build.h"
@@ -25,6 +26,7 @@ enum class View : uint8_t;
 struct Document {
   std::shared_ptr<Font> font;
   EditorState editor;
+  BoardViewState board;
   PreviewState preview;
   PosterViewState poster;
   std::optional<std::filesystem::path> path;

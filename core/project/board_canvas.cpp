@@ -1,6 +1,7 @@
 #include "project/board_canvas.h"
 
 #include <limits>
+#include <utility>
 
 #include "json/records/board_json.h"
 #include "model/glyph_set.h"
@@ -68,6 +69,18 @@ std::optional<std::uint64_t> canvas_glyph_board_index(std::string_view name) {
     value = value * 10 + digit;
   }
   return value;
+}
+
+std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t board_index, const std::string& key) {
+  if (board_index >= font.boards.size()) return std::nullopt;
+  Layer canvas = std::exchange(font.boards[size_t(board_index)].canvas, Layer{});
+  Glyph glyph = new_glyph(canvas_glyph_name(board_index));
+  glyph.export_ = false;
+  glyph.layers[key] = std::move(canvas);
+  std::string name = glyph.name;
+  font.glyphs.push_back(std::move(glyph));
+  reindex_glyphs(font);
+  return name;
 }
 
 bool sync_board_canvas_glyphs(Font& font) {

@@ -26,6 +26,10 @@ std::string canvas_glyph_name(std::uint64_t board_index);
 // The board index a canvas glyph name carries: the prefix, an optional "+",
 // then ASCII digits within 64 bits; none for any other name.
 std::optional<std::uint64_t> canvas_glyph_board_index(std::string_view name);
+// Moves board `board_index`'s canvas into a new hidden glyph (not exported, no
+// code point) under the layer key, appended to the font; gives its name. None,
+// and no change, when the index names no board.
+std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t board_index, const std::string& key);
 // Removes every canvas glyph; the first layer (in key order) of each whose
 // index names a board becomes that board's canvas. True when a glyph was
 // removed (the name index is then rebuilt).

@@ -1,5 +1,6 @@
 #include "app/ui/canvas/edit_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
@@ -119,27 +120,26 @@ PointerShape pointer_shape(CursorKind k) {
   }
 }
 
-// The window's graphics behind the canvas's texture interface.
-class WindowTextures final : public TextureUploader {
- public:
-  explicit WindowTextures(GuiContext& gui) : gui_(gui) {}
-  std::optional<TextureHandle> upload(const std::string& name, const GreyImage& image) override {
-    if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
-    return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
-  }
-  void release(TextureHandle handle) override { gui_.release_texture(handle); }
-
- private:
-  GuiContext& gui_;
-};
-
 // The pictures' textures, kept for the whole run.
 TextureCache& canvas_texture_cache() {
   static TextureCache cache;
   return cache;
 }
 
+// The board whose free drawing is open in the editor: the one the view shows.
+const Board* board_of_drawing(const AppState& s) {
+  if (!s.font || s.font->boards.empty()) return nullptr;
+  return &s.font->boards[std::min(s.board.board_index, s.font->boards.size() - 1)];
+}
+
 }  // namespace
+
+std::optional<TextureHandle> WindowTextures::upload(const std::string& name, const GreyImage& image) {
+  if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
+  return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
+}
+
+void WindowTextures::release(TextureHandle handle) { gui_.release_texture(handle); }
 
 CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited) {
   CanvasContext c{*s.font, s.editor, s.settings, s.current_master, s.selected_layer.value_or(""), s.lang,
@@ -202,7 +202,8 @@ void edit_canvas(AppState& s, Rect available) {
                         s.palette,      s.lang,           s.current_master,
                         s.selected_layer.value_or(""),    s.glyph_meshes,
                         s.edit_generation, &canvas_texture_cache(), uploader ? &*uploader : nullptr,
-                        &s.ghosts,      s.reference_profile.get()};
+                        &s.ghosts,      s.reference_profile.get(),
+                        s.editor.board_drawing ? board_of_drawing(s) : nullptr};
   paint_canvas(pc, f, painter);
   // Last of the overlays, in a floating area of its own above the canvas.
   guide_editor_popup(s, c, f);

@@ -8,9 +8,11 @@
 #include "app/edit/canvas_frame.h"
 #include "app/edit/canvas_view.h"
 #include "app/shell/geometry.h"
+#include "app/ui/canvas/canvas_textures.h"
 
 namespace quillora {
 struct AppState;
+class GuiContext;
 }
 
 namespace quillora::ui {
@@ -19,6 +21,17 @@ namespace quillora::ui {
 // document, touch after edits, the last action. `edited` receives the glyph
 // whose undo step was recorded; both must outlive the context.
 CanvasContext app_canvas_context(AppState& state, std::optional<std::size_t>& edited);
+
+// The window's graphics behind the canvases' texture interface.
+class WindowTextures final : public TextureUploader {
+ public:
+  explicit WindowTextures(GuiContext& gui) : gui_(gui) {}
+  std::optional<TextureHandle> upload(const std::string& name, const GreyImage& image) override;
+  void release(TextureHandle handle) override;
+
+ private:
+  GuiContext& gui_;
+};
 
 // Runs and paints the canvas in `area` (window points), inside the current window.
 void edit_canvas(AppState& state, Rect area);

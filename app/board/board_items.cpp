@@ -1,0 +1,278 @@
+#include "app/board/board_items.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <variant>
+
+#include "app/board/board_drawing.h"
+#include "app/services/svg_import.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "board/item_geometry.h"
+#include "formats/svg/svg_document.h"
+#include "formats/svg/svg_markup.h"
+#include "model/outline.h"
+#include "model/path.h"
+#include "outline/node_edit.h"
+#include "project/board_canvas.h"
+
+namespace quillora {
+namespace {
+
+std::string board_text(const AppState& s, std::string_view fr, std::string_view en) {
+  return std::string(s.lang == Lang::En ? en : fr);
+}
+
+void set_board_message(AppState& s, std::string text) {
+  s.status_text = text;
+  s.board.board_status = std::move(text);
+}
+
+}  // namespace
+
+Board* current_board(AppState& s) {
+  if (!s.font || s.board.board_index >= s.font->boards.size()) return nullptr;
+  return &s.font->boards[s.board.board_index];
+}
+
+const Board* current_board(const AppState& s) {
+  if (!s.font || s.board.board_index >= s.font->boards.size()) return nullptr;
+  return &s.font->boards[s.board.board_index];
+}
+
+void clear_board_selections(AppState& s) {
+  s.board.board_selection.clear();
+  s.board.board_canvas_selection.clear();
+  s.board.board_node_selection.clear();
+  s.board.board_drag = {};
+}
+
+void ensure_board(AppState& s) {
+  if (!s.font) return;
+  auto& boards = s.font->boards;
+  if (boards.empty()) {
+    Board b;
+    b.name = board_text(s, "Planche 1", "Board 1");
+    boards.push_back(std::move(b));
+  }
+  if (s.board.board_index >= boards.size()) {
+    s.board.board_index = boards.size() - 1;
+    clear_board_selections(s);
+  }
+}
+
+void record_font_undo_bilingual(AppState& s, std::string_view fr, std::string_view en) {
+  record_font_undo_labelled(s, board_text(s, fr, en));
+}
+
+void add_staff(AppState& s, double x, double y) {
+  if (!current_board(s)) return;
+  const Master* master = nullptr;
+  for (const auto& m : s.font->masters)
+    if (m.id == s.current_master) master = &m;
+  if (!master) return;
+  Staff staff;
+  staff.master = master->id;
+  staff.x = x;
+  staff.y = y;
+  staff.width = s.board.board_staff_width;
+  staff.ascender = master->ascender;
+  staff.cap_height = master->cap_height;
+  staff.x_height = master->x_height;
+  staff.descender = master->descender;
+  record_font_undo_bilingual(s, "Portée", "Staff");
+  Board& b = *current_board(s);
+  b.items.push_back(staff);
+  touch(s);
+  s.board.board_selection = {b.items.size() - 1};
+  s.board.board_node_selection.clear();
+}
+
+void add_text_line(AppState& s, std::string_view fr, std::string_view en, TextLine line) {
+  if (!current_board(s)) return;
+  record_font_undo_bilingual(s, fr, en);
+  line.locked = false;
+  current_board(s)->items.push_back(std::move(line));
+  touch(s);
+}
+
+void add_board_guide(AppState& s, std::string_view fr, std::string_view en, Guide guide) {
+  if (!current_board(s)) return;
+  record_font_undo_bilingual(s, fr, en);
+  current_board(s)->items.push_back(guide);
+  touch(s);
+}
+
+void convert_glyph_copy_to_drawing(AppState& s, std::size_t index) {
+  Board* b = current_board(s);
+  if (!b || index >= b->items.size()) return;
+  const auto* copy = std::get_if<GlyphCopy>(&b->items[index]);
+  if (!copy) return;
+  Drawing d{copy->glyph, glyph_copy_outline(*copy, *s.font), copy->locked};
+  b->items[index] = std::move(d);
+}
+
+void board_delete_selection(AppState& s) {
+  Board* b = current_board(s);
+  if (!b) return;
+  BoardViewState& v = s.board;
+  if (v.board_selection.size() == 1 && !v.board_node_selection.empty()) {
+    const std::size_t i = *v.board_selection.begin();
+    if (i < b->items.size() &&
+        (std::holds_alternative<Drawing>(b->items[i]) || std::holds_alternative<GlyphCopy>(b->items[i]))) {
+      record_font_undo_bilingual(s, "Supprimer des nœuds", "Delete nodes");
+      convert_glyph_copy_to_drawing(s, i);
+      b = current_board(s);
+      delete_selected_nodes(std::get<Drawing>(b->items[i]).layer, v.board_node_selection);
+      v.board_node_selection.clear();
+      touch(s);
+      return;
+    }
+  }
+  if (v.board_selection.empty() && v.board_canvas_selection.empty()) return;
+  record_font_undo_bilingual(s, "Supprimer", "Delete");
+  b = current_board(s);
+  for (auto it = v.board_selection.rbegin(); it != v.board_selection.rend(); ++it)
+    if (*it < b->items.size()) b->items.erase(b->items.begin() + long(*it));
+  auto& contours = b->canvas.contours;
+  for (auto it = v.board_canvas_selection.rbegin(); it != v.board_canvas_selection.rend(); ++it)
+    if (*it < contours.size()) contours.erase(contours.begin() + long(*it));
+  touch(s);
+  clear_board_selections(s);
+}
+
+void board_duplicate_selection(AppState& s) {
+  Board* b = current_board(s);
+  if (!b || s.board.board_selection.empty()) return;
+  std::vector<BoardItem> copies;
+  for (std::size_t i : s.board.board_selection)
+    if (i < b->items.size()) copies.push_back(b->items[i]);
+  record_font_undo_bilingual(s, "Dupliquer", "Duplicate");
+  b = current_board(s);
+  const std::size_t first = b->items.size();
+  for (auto& item : copies) {
+    move_board_item(item, 20, -20);
+    b->items.push_back(std::move(item));
+  }
+  touch(s);
+  s.board.board_selection.clear();
+  for (std::size_t i = first; i < b->items.size(); ++i) s.board.board_selection.insert(i);
+  s.board.board_node_selection.clear();
+}
+
+bool open_drawing_in_free_drawing(AppState& s, std::size_t index) {
+  Board* b = current_board(s);
+  if (!b || index >= b->items.size() || !std::holds_alternative<Drawing>(b->items[index])) return false;
+  record_font_undo_bilingual(s, "Ouvrir dans le dessin libre", "Open in the free drawing");
+  b = current_board(s);
+  Drawing d = std::get<Drawing>(std::move(b->items[index]));
+  b->items.erase(b->items.begin() + long(index));
+  const std::size_t first = b->canvas.contours.size();
+  for (auto& c : d.layer.contours) {
+    if (!c.closed && !c.ink && d.layer.ink) c.ink = d.layer.ink;
+    b->canvas.contours.push_back(std::move(c));
+  }
+  if (!b->canvas.ink) b->canvas.ink = d.layer.ink;
+  s.board.board_selection.clear();
+  s.board.board_canvas_selection.clear();
+  s.board.board_node_selection.clear();
+  NodeSelection nodes;
+  for (std::size_t c = first; c < b->canvas.contours.size(); ++c)
+    for (std::size_t n = 0; n < b->canvas.contours[c].nodes.size(); ++n) nodes.insert({c, n});
+  s.board.board_drawing_editor.node_selection = std::move(nodes);
+  s.board.board_drawing_editor.tool = Tool::Select;
+  s.board.board_draw_tool = Tool::Select;
+  touch(s);
+  return true;
+}
+
+bool import_svg_to_board(AppState& s, std::string_view text, const std::string& source) {
+  const bool french = s.lang != Lang::En;
+  const std::string sep = name_separator(s.lang) + " ";
+  auto parsed = parse_svg(text);
+  if (const auto* error = std::get_if<SvgError>(&parsed)) {
+    set_board_message(s, "SVG" + sep + svg_error_text(*error, french));
+    return false;
+  }
+  const SvgDocument& doc = std::get<SvgDocument>(parsed);
+  SvgLayerContours converted = svg_to_layer(doc, SvgScaleMode::Units, 1);
+  std::vector<SvgIssue> notices = doc.issues;
+  for (std::size_t i = 0; i < converted.dropped; ++i) notices.push_back(SvgIssueDegenerateContour{});
+  const std::string ignored = french ? "ignoré\xC2\xA0:" : "ignored:";
+  if (converted.contours.empty() || !current_board(s)) {
+    std::string m = source + sep + (french ? "aucun contour dans ce SVG" : "no contour in this SVG");
+    if (!notices.empty()) m += " (" + ignored + " " + svg_issue_summary(notices, french) + ")";
+    set_board_message(s, std::move(m));
+    return false;
+  }
+  Layer layer;
+  layer.contours = std::move(converted.contours);
+  if (const auto box = path_bounds(layer_outline_path(layer))) {
+    const Point c = s.board.board_view_centre;
+    const double dx = std::round(c.x - (box->x_min + box->x_max) / 2);
+    const double dy = std::round(c.y - (box->y_min + box->y_max) / 2);
+    transform_layer_outline(layer, Affine{1, 0, 0, 1, dx, dy});
+  }
+  std::string name = "SVG";
+  auto ends = [&](std::string_view tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  name = source;
+  if (ends(".svg") || ends(".SVG")) {
+    while (ends(".svg")) name.resize(name.size() - 4);
+    while (ends(".SVG")) name.resize(name.size() - 4);
+  } else {
+    name = "SVG";
+  }
+  const std::size_t n = layer.contours.size();
+  record_font_undo_bilingual(s, "Importer un SVG", "Import SVG");
+  Board& b = *current_board(s);
+  b.items.push_back(Drawing{name, std::move(layer), false});
+  touch(s);
+  s.board.board_selection = {b.items.size() - 1};
+  s.board.board_node_selection.clear();
+  std::string word = french ? (n > 1 ? "contours posés" : "contour posé") : (n == 1 ? "contour placed" : "contours placed");
+  std::string m = source + sep + std::to_string(n) + "\xC2\xA0" + word + " " +
+                  (french ? "au centre de la vue, 1 unité = 1 unité" : "at the view centre, 1 unit = 1 unit");
+  if (!notices.empty()) m += " \xC2\xB7 " + ignored + " " + svg_issue_summary(notices, french);
+  set_board_message(s, std::move(m));
+  return true;
+}
+
+bool open_board_drawing(AppState& s) {
+  if (s.view != View::Board || !s.font || s.font->boards.empty() || !s.board.board_draw_tool) return false;
+  const std::size_t index = std::min(s.board.board_index, s.font->boards.size() - 1);
+  const auto name = open_board_canvas_glyph(*s.font, index, s.current_master);
+  if (!name) return false;
+  std::swap(s.editor, s.board.board_drawing_editor);
+  s.editor.board_drawing = true;
+  s.editor.tabs = {*name};
+  s.editor.active_tab = 0;
+  s.editor.tool = *s.board.board_draw_tool;
+  // The drawing stays where the board showed it.
+  s.editor.zoom = s.board.board_zoom;
+  s.editor.pan = {s.board.board_pan_x, s.board.board_pan_y};
+  s.editor.fit_requested = false;
+  return true;
+}
+
+void close_board_drawing(AppState& s) {
+  if (s.font) sync_board_canvas_glyphs(*s.font);
+  const Tool tool = s.editor.tool;
+  // A pan or zoom made while drawing carries over to the board.
+  s.board.board_zoom = std::clamp(s.editor.zoom, 0.02f, 40.0f);
+  s.board.board_pan_x = s.editor.pan.x;
+  s.board.board_pan_y = s.editor.pan.y;
+  std::swap(s.editor, s.board.board_drawing_editor);
+  // Only while drawing mode lasts: V twice may have ended it in this frame.
+  if (!s.board.board_draw_tool) return;
+  if (tool == Tool::Text) {
+    s.board.board_draw_tool.reset();
+    s.board.board_tool = BoardTool::Text;
+  } else {
+    s.board.board_draw_tool = tool;
+  }
+}
+
+}  // namespace quillora

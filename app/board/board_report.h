@@ -1,0 +1,16 @@
+#pragma once
+// The Board view's lines in the state report of a scripted run: the viewport,
+// the tool, the selection counts and one line per item of the current board.
+#include <string>
+#include <vector>
+
+namespace quillora {
+
+struct AppState;
+
+// A number rounded to 0.01 and written without trailing zeros ("12.5", "-3", "0").
+std::string board_number(double value);
+
+std::vector<std::string> board_report_lines(const AppState& state);
+
+}  // namespace quillora

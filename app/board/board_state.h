@@ -1,0 +1,73 @@
+#pragma once
+// The Board view's state: which board is shown and how, what is selected on
+// it, the gesture in progress and the rail's tools. It belongs to a document
+// and is parked and restored with it.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/edit/editor_state.h"
+#include "model/geometry.h"
+#include "outline/edit_point.h"
+
+namespace quillora {
+
+// The board tools of the rail's upper rows.
+enum class BoardTool : uint8_t { Objects, Text, Staff, Guide, Hand, Zoom };
+
+// The gesture in progress on the board canvas.
+struct BoardDrag {
+  enum class Kind : uint8_t { None, Pan, Marquee, MoveItems, MoveNodes, ScaleItems, PlaceGuide };
+  Kind kind = Kind::None;
+  Point last;                  // MoveItems, MoveNodes: the last applied point
+  double start_distance = 0;   // ScaleItems
+  Point anchor;                // ScaleItems
+  std::size_t guide = 0;       // PlaceGuide: the index of the guide placed
+  bool converted = false;      // MoveNodes: the press turned a glyph copy into a drawing
+  // When the press recorded its undo step: the step a gesture that changed
+  // nothing takes back, wherever later steps of the same frame put it.
+  std::optional<std::chrono::steady_clock::time_point> step_time;
+  bool operator==(const BoardDrag&) const = default;
+};
+
+// A picture's texture, kept for the stored bytes it was made from.
+struct BoardPictureTexture {
+  std::size_t length = 0;
+  std::uint64_t hash = 0;
+  std::uint64_t texture = 0;  // the toolkit's texture; 0 when it did not decode
+};
+
+struct BoardViewState {
+  std::size_t board_index = 0;
+  std::set<std::size_t> board_selection;         // item indexes
+  std::set<std::size_t> board_canvas_selection;  // contour indexes of the free drawing
+  NodeSelection board_node_selection;            // nodes of the one selected drawing
+  BoardDrag board_drag;
+  std::string board_status;  // a message waiting for the status line
+  bool board_fit_request = true;
+  std::map<std::size_t, BoardPictureTexture> board_picture_cache;  // by item index
+
+  BoardTool board_tool = BoardTool::Objects;
+  std::optional<Tool> board_draw_tool;  // set: drawing mode
+  // The glyph editor's state for the free drawing, kept while it is closed.
+  EditorState board_drawing_editor = board_editor_state();
+  float board_pan_x = 0, board_pan_y = 0;
+  float board_zoom = 0.3f;
+  std::optional<Point> board_press;
+  bool board_moved = false;
+  bool board_hovered = false;
+  Point board_pointer;
+  Point board_view_centre;
+  std::string board_text_draft;
+  double board_staff_width = 1000;
+  // The ratio already applied during the current scale drag.
+  std::optional<double> board_scale_prev;
+  // The canvas rectangle of the last frame, in window points (x0, y0, x1, y1).
+  std::optional<Rect> board_canvas_rect;
+};
+
+}  // namespace quillora

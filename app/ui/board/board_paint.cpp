@@ -1,0 +1,258 @@
+#include "app/ui/board/board_paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/board/board_hits.h"
+#include "app/board/board_items.h"
+#include "app/board/board_objects.h"
+#include "app/board/board_pointer.h"
+#include "app/shell/app_state.h"
+#include "app/ui/canvas/canvas_textures.h"
+#include "board/item_geometry.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+#include "scan/scan_image.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr Rgba kBoardGuideColour{74, 200, 222, 255};
+constexpr double kBoardPi = 3.14159265358979323846;
+
+const Rgba& colour(const AppState& s, int n) { return palette_colour(s.palette, n); }
+
+// The master a text line or glyph copy is drawn in: its own when the font has
+// it, else the current one.
+std::string drawn_master(const AppState& s, const std::string& id) {
+  for (const auto& m : s.font->masters)
+    if (m.id == id) return id;
+  return s.current_master;
+}
+
+// The picture's texture, made again only when its stored bytes change.
+std::optional<uint64_t> picture_texture(AppState& s, std::size_t index, const Picture& pic, TextureUploader* up) {
+  if (!up) return std::nullopt;
+  const auto& png = pic.image.png;
+  const uint64_t hash = png_hash(png);
+  auto& cache = s.board.board_picture_cache;
+  const auto it = cache.find(index);
+  if (it != cache.end() && it->second.length == png.size() && it->second.hash == hash) {
+    if (it->second.texture == 0) return std::nullopt;
+    return it->second.texture;
+  }
+  if (it != cache.end() && it->second.texture != 0) up->release(it->second.texture);
+  BoardPictureTexture entry{png.size(), hash, 0};
+  if (const auto image = decode_scan_image(pic.image))
+    if (const auto handle = up->upload("board-image-" + std::to_string(index), *image)) entry.texture = *handle;
+  cache[index] = entry;
+  if (entry.texture == 0) return std::nullopt;
+  return entry.texture;
+}
+
+void paint_grid(CanvasPainter& p, const AppState& s, Rect canvas, BoardScreen v) {
+  const double step = s.settings.grid_step;
+  if (s.settings.show_grid && step > 0) {
+    if (step * v.zoom < 5) return;
+    const Point tl = screen_to_board(s, canvas, canvas.min), br = screen_to_board(s, canvas, canvas.max);
+    for (double k = std::ceil(tl.x / step); k * step <= br.x; ++k) {
+      const float x = v.origin.x + float(k * step) * v.zoom;
+      p.line({x, canvas.min.y}, {x, canvas.max.y}, {1, colour(s, k == 0 ? 8 : 6)});
+    }
+    for (double k = std::ceil(br.y / step); k * step <= tl.y; ++k) {
+      const float y = v.origin.y - float(k * step) * v.zoom;
+      p.line({canvas.min.x, y}, {canvas.max.x, y}, {1, colour(s, k == 0 ? 8 : 6)});
+    }
+    return;
+  }
+  p.line({v.origin.x - 8, v.origin.y}, {v.origin.x + 8, v.origin.y}, {1, colour(s, 8)});
+  p.line({v.origin.x, v.origin.y - 8}, {v.origin.x, v.origin.y + 8}, {1, colour(s, 8)});
+}
+
+void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::size_t i, const BoardItem& item,
+                std::optional<std::size_t> edited, TextureUploader* up) {
+  const Font& font = *s.font;
+  const bool selected = s.board.board_selection.count(i) > 0;
+  const bool is_edited = edited == i;
+  const float z = v.zoom;
+  auto at = [&](double x, double y) { return Point2{v.origin.x + float(x) * z, v.origin.y - float(y) * z}; };
+  if (const auto* d = std::get_if<Drawing>(&item)) {
+    const auto [closed, open] = drawing_outline_path(d->layer);
+    if (!is_edited || s.settings.show_fill) p.fill_path(closed, v.origin.x, v.origin.y, z, colour(s, is_edited ? 15 : 10));
+    if (!is_edited) p.stroke_path(open, v.origin.x, v.origin.y, z, {1, colour(s, 10)});
+    if (is_edited || d->layer.ink)
+      p.stroke_path(contours_path(d->layer), v.origin.x, v.origin.y, z, {1, colour(s, is_edited ? 11 : 12)});
+    if (is_edited) paint_board_nodes(p, s.palette, d->layer.contours, v, s.board.board_node_selection);
+  } else if (const auto* t = std::get_if<TextLine>(&item)) {
+    const auto trimmed = t->text.find_first_not_of(" \t\r\n");
+    if (trimmed == std::string::npos) {
+      p.text(at(t->x, t->y), TextAnchor::LeftBottom, proportional(11.5f), colour(s, 12),
+             s.lang == Lang::En ? "Empty text" : "Texte vide");
+      return;
+    }
+    const std::string master = drawn_master(s, t->master);
+    for (const BoardGlyph& g : layout_board_text(*t, font)) {
+      const auto fill = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, g.glyph, master);
+      if (!fill) continue;
+      const Point2 q = at(g.x, g.y);
+      p.mesh(*fill, q.x, q.y, z * float(g.scale), colour(s, 10));
+    }
+  } else if (const auto* pic = std::get_if<Picture>(&item)) {
+    const auto texture = picture_texture(s, i, *pic, up);
+    if (!texture) return;
+    const ScanImage& im = pic->image;
+    const double opacity = std::isfinite(pic->opacity) ? std::clamp(pic->opacity, 0.0, 1.0) : 0.0;
+    const uint8_t tint = uint8_t(opacity * 255);
+    const Point2 tl = at(im.x, im.y), br = at(im.x + double(im.w) * im.scale, im.y - double(im.h) * im.scale);
+    p.image(*texture, {tl, Point2{br.x, tl.y}, br, Point2{tl.x, br.y}}, {tint, tint, tint, tint});
+  } else if (const auto* st = std::get_if<Staff>(&item)) {
+    const char* labels[] = {"desc", "base", "x", "cap", "asc"};
+    const double heights[] = {st->descender, 0, st->x_height, st->cap_height, st->ascender};
+    for (int k = 0; k < 5; ++k) {
+      const Point2 a = at(st->x, st->y + heights[k]), b = at(st->x + st->width, st->y + heights[k]);
+      p.line(a, b, {1, colour(s, selected ? 14 : 9)});
+      if (z > 0.08f) p.text({a.x - 4, a.y}, TextAnchor::RightCentre, proportional(10), colour(s, 13), labels[k]);
+    }
+  } else if (const auto* g = std::get_if<Guide>(&item)) {
+    const double extent = (canvas.width() + canvas.height()) / std::max(double(z), 1e-9);
+    const Point c = screen_to_board(s, canvas, {(canvas.min.x + canvas.max.x) / 2, (canvas.min.y + canvas.max.y) / 2});
+    const double a = g->angle * kBoardPi / 180, ux = std::cos(a), uy = std::sin(a);
+    // The guide's point nearest the view centre, so that the line crosses the view whole.
+    const double t = (c.x - g->x) * ux + (c.y - g->y) * uy;
+    const double mx = g->x + t * ux, my = g->y + t * uy;
+    p.line(at(mx - ux * extent, my - uy * extent), at(mx + ux * extent, my + uy * extent),
+           {1, selected ? colour(s, 14) : kBoardGuideColour});
+  } else if (const auto* copy = std::get_if<GlyphCopy>(&item)) {
+    const auto index = glyph_index(font, copy->glyph);
+    if (!index) return;
+    const Point2 q = at(copy->x, copy->y);
+    if (const auto fill =
+            cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, *index, drawn_master(s, copy->master)))
+      p.mesh(*fill, q.x, q.y, z * float(copy->scale), colour(s, is_edited ? 15 : 10));
+    if (is_edited) {
+      const Layer outline = glyph_copy_outline(*copy, font);
+      p.stroke_path(contours_path(outline), v.origin.x, v.origin.y, z, {1, colour(s, 11)});
+      paint_board_nodes(p, s.palette, outline.contours, v, s.board.board_node_selection);
+    }
+  }
+}
+
+}  // namespace
+
+void paint_board_nodes(CanvasPainter& p, const Palette& palette, const std::vector<Contour>& contours,
+                       BoardScreen v, const NodeSelection& selection) {
+  auto at = [&](const Node& n) { return Point2{v.origin.x + float(n.x) * v.zoom, v.origin.y - float(n.y) * v.zoom}; };
+  const Rgba& faint = palette_colour(palette, 13);
+  const Rgba& muted = palette_colour(palette, 12);
+  for (std::size_t c = 0; c < contours.size(); ++c) {
+    const auto& nodes = contours[c].nodes;
+    const std::size_t n = nodes.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!is_on_curve(nodes[k].kind)) continue;
+      const Point2 here = at(nodes[k]);
+      // The neighbour before, then the one after; across the contour's ends only when it is closed.
+      const bool first = k == 0, last = k + 1 == n;
+      const std::size_t before = first ? n - 1 : k - 1, after = last ? 0 : k + 1;
+      const std::pair<std::size_t, bool> neighbours[2] = {{before, first}, {after, last}};
+      for (const auto& [j, wraps] : neighbours) {
+        if (j == k || nodes[j].kind != NodeKind::Off || (wraps && !contours[c].closed)) continue;
+        const Point2 h = at(nodes[j]);
+        p.line(here, h, {1, faint});
+        p.disc(h, 2.5f, muted);
+      }
+      const bool selected = selection.count({c, k}) > 0;
+      const Rgba& fill = palette_colour(palette, selected ? 14 : 1);
+      const Rgba& edge = palette_colour(palette, selected ? 14 : 11);
+      if (nodes[k].smooth) {
+        p.disc(here, 3.5f, fill);
+        p.circle(here, 3.5f, {1, edge});
+      } else {
+        const Rect r{{here.x - 3, here.y - 3}, {here.x + 3, here.y + 3}};
+        p.filled_rect(r, fill);
+        p.rect(r, {1, edge});
+      }
+    }
+  }
+}
+
+void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up) {
+  p.push_clip(canvas);
+  p.filled_rect(canvas, colour(s, 1));
+  const BoardScreen v{board_to_screen(s, canvas, {0, 0}), s.board.board_zoom};
+  paint_grid(p, s, canvas, v);
+  const Board* b = current_board(s);
+  if (!b || !s.font) {
+    p.pop_clip();
+    return;
+  }
+  // Textures of pictures whose index is gone (deletion, undo) are given back;
+  // one whose index now holds other bytes is made again when it is drawn.
+  if (up)
+    for (auto it = s.board.board_picture_cache.begin(); it != s.board.board_picture_cache.end();) {
+      const bool gone = it->first >= b->items.size() || !std::holds_alternative<Picture>(b->items[it->first]);
+      if (!gone) {
+        ++it;
+        continue;
+      }
+      if (it->second.texture != 0) up->release(it->second.texture);
+      it = s.board.board_picture_cache.erase(it);
+    }
+  const auto edited = sole_editable_item(s);
+  for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up);
+  // The free drawing above every item.
+  b = current_board(s);
+  if (!b->canvas.contours.empty()) {
+    const auto [closed, open] = drawing_outline_path(b->canvas);
+    p.fill_path(closed, v.origin.x, v.origin.y, v.zoom, colour(s, 10));
+    p.stroke_path(open, v.origin.x, v.origin.y, v.zoom, {1, colour(s, 10)});
+    for (std::size_t c : s.board.board_canvas_selection)
+      if (c < b->canvas.contours.size())
+        p.stroke_path(contour_path(b->canvas.contours[c]), v.origin.x, v.origin.y, v.zoom, {1.5f, colour(s, 14)});
+  }
+  if (const auto frame = board_selection_frame(s)) {
+    const Point2 a = board_to_screen(s, canvas, {frame->x_min, frame->y_max});
+    const Point2 c = board_to_screen(s, canvas, {frame->x_max, frame->y_min});
+    p.rect({a, c}, {1, colour(s, 14)});
+    for (const Point2 corner : {a, Point2{c.x, a.y}, c, Point2{a.x, c.y}})
+      p.filled_rect({{corner.x - 3.5f, corner.y - 3.5f}, {corner.x + 3.5f, corner.y + 3.5f}}, colour(s, 14), 1);
+  }
+  if (s.board.board_drag.kind == BoardDrag::Kind::Marquee && s.board.board_moved && s.board.board_press) {
+    const Point2 a = board_to_screen(s, canvas, *s.board.board_press);
+    const Point2 c = board_to_screen(s, canvas, s.board.board_pointer);
+    const Rect r{{std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)}};
+    const Rgba& accent = colour(s, 14);
+    auto eight = [](uint8_t ch) { return uint8_t(std::lround(ch * 0.08)); };
+    p.filled_rect(r, Rgba{eight(accent.r), eight(accent.g), eight(accent.b), eight(accent.a)});
+    p.rect(r, {1, accent});
+  }
+  if (b->items.empty() && b->canvas.contours.empty()) {
+    const std::string hint =
+        s.lang == Lang::En ? "Empty board: a free canvas. Draw with the rail tools (pen, brush, Spiro…), place a "
+                             "text (T), a staff (M) or a glyph (Board panel)."
+                           : "Planche vide\xC2\xA0: un canevas libre. Dessinez avec les outils du rail (plume, "
+                             "pinceau, Spiro…), posez un texte (T), une portée (M) ou un glyphe (panneau Planche).";
+    // One centred line when it fits, else lines broken between words.
+    const FontId font = proportional(12.5f);
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < hint.size()) {
+      const std::size_t end = std::min(hint.find(' ', start), hint.size());
+      const std::string word = hint.substr(start, end - start);
+      const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+      if (!lines.back().empty() && measure_text(font, joined).x > canvas.width() - 32) lines.push_back(word);
+      else lines.back() = joined;
+      start = end + 1;
+    }
+    const float height = measure_text(font, "Ag").y + 2;
+    float y = canvas.centre().y - height * float(lines.size() - 1) / 2;
+    for (const auto& line : lines) {
+      p.text({canvas.centre().x, y}, TextAnchor::CentreCentre, font, colour(s, 12), line);
+      y += height;
+    }
+  }
+  p.pop_clip();
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,106 @@
+// What lies under a point of the board, the bounds of the selection and the
+// staff it lies on.
+#include "app/board/board_hits.h"
+
+#include <gtest/gtest.h>
+
+#include "board_fixture.h"
+
+namespace quillora {
+namespace {
+
+using BoardHits = BoardTest;
+
+TEST_F(BoardHits, ItemsAreFoundTopmostFirstAndLockedOnesAreSkipped) {
+  add(board_drawing(board_square(0, 0, 100, 100)));
+  add(board_drawing(board_square(50, 50, 150, 150)));
+  EXPECT_EQ(hit_board_item(s, board().items, 75, 75, 6), 1u);
+  std::get<Drawing>(board().items[1]).locked = true;
+  EXPECT_EQ(hit_board_item(s, board().items, 75, 75, 6), 0u);
+  std::get<Drawing>(board().items[0]).locked = true;
+  EXPECT_EQ(hit_board_item(s, board().items, 75, 75, 6), std::nullopt);
+}
+
+TEST_F(BoardHits, KindByKind) {
+  Staff staff;
+  staff.x = 0, staff.y = 1000, staff.width = 0;
+  Guide vertical{100, 0, 90, false};
+  Contour stroke;  // one open stroke 2 units long
+  stroke.nodes = {Node{3000, 0}, Node{3002, 0}};
+  struct Case {
+    const char* what;
+    BoardItem item;
+    double x, y, tolerance;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"staff baseline", staff, 3, 1004, 6, true},
+      {"staff x-height line", staff, -5, 1500, 6, true},
+      {"between staff lines", staff, 0, 1250, 6, false},
+      {"beyond a staff of width 0", staff, 7, 1000, 6, false},
+      {"a 90 degree guide far from its point", vertical, 100.4, 5000, 0.5, true},
+      {"beside the guide", vertical, 100.6, 5000, 0.5, false},
+      {"round a 2-unit stroke", board_drawing(stroke), 3001, 5, 6, true},
+      {"outside the widened bounds", board_drawing(stroke), 3001, 7, 6, false},
+  };
+  for (const Case& c : cases) {
+    board().items = {c.item};
+    EXPECT_EQ(hit_board_item(s, board().items, c.x, c.y, c.tolerance).has_value(), c.hit) << c.what;
+  }
+}
+
+TEST_F(BoardHits, CurvesAreMeasuredFinelyEnoughForHighZooms) {
+  // A quarter circle of radius 100; at zoom 20 the tolerance is 0.3 units,
+  // less than a 0.5-unit flattening error would be.
+  Contour arc;
+  arc.nodes = {Node{100, 0}, Node{100, 55.23, NodeKind::Off}, Node{55.23, 100, NodeKind::Off},
+               Node{0, 100, NodeKind::Curve}};
+  add(board_drawing(arc));
+  const double r = 100, t = 0.3;
+  const double x = r * std::cos(M_PI / 8), y = r * std::sin(M_PI / 8);
+  EXPECT_TRUE(hit_board_item(s, board().items, x, y, t).has_value());
+  EXPECT_FALSE(hit_board_item(s, board().items, x * 1.01, y * 1.01, t).has_value());
+}
+
+TEST_F(BoardHits, CanvasContoursClosedInsideOpenAlongTheirInk) {
+  Contour open;
+  open.nodes = {Node{0, 500}, Node{400, 500}};
+  board().canvas.contours = {board_square(0, 0, 100, 100), open};
+  EXPECT_EQ(hit_canvas_contour(s, 50, 50, 6), 0u);
+  EXPECT_EQ(hit_canvas_contour(s, 200, 507, 6), std::nullopt);
+  Brush brush;
+  brush.max = 10;
+  board().canvas.ink = brush;  // half-width 5 through the layer's brush
+  EXPECT_EQ(hit_canvas_contour(s, 200, 510, 6), 1u);
+  EXPECT_EQ(hit_canvas_contour(s, 200, 512, 6), std::nullopt);
+  brush.max = 0;  // a brush counts at least 1 unit wide
+  board().canvas.contours[1].ink = brush;
+  EXPECT_EQ(hit_canvas_contour(s, 200, 506.4, 6), 1u);
+  EXPECT_EQ(hit_canvas_contour(s, 200, 506.6, 6), std::nullopt);
+}
+
+TEST_F(BoardHits, SelectionBoundsCoverItemsAndContoursAndIgnoreStaleIndexes) {
+  add(board_drawing(board_square(0, 0, 100, 100)));
+  board().canvas.contours = {board_square(500, 500, 600, 700)};
+  s.board.board_selection = {0};
+  s.board.board_canvas_selection = {0};
+  EXPECT_EQ(board_selection_bounds(s), (Rect{0, 0, 600, 700}));
+  s.board.board_selection = {7};
+  s.board.board_canvas_selection = {3};
+  EXPECT_EQ(board_selection_bounds(s), std::nullopt);
+}
+
+TEST_F(BoardHits, StaffUnderTheSelectionIgnoresSelectedStaves) {
+  Staff staff;
+  staff.x = 0, staff.y = 0, staff.width = 0;  // counts 1 unit wide
+  const std::size_t st = add(staff);
+  const std::size_t d = add(board_drawing(board_square(-50, 100, 50.5, 200)));  // its centre at x 0.25
+  s.board.board_selection = {d};
+  ASSERT_TRUE(staff_under_selection(s).has_value());
+  EXPECT_EQ(staff_under_selection(s)->width, 0);
+  s.board.board_selection = {d, st};
+  EXPECT_EQ(staff_under_selection(s), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,266 @@
+// The Board view drawn headless: its rail, the node markers, the picture
+// textures, the report lines and the state kept with the document.
+#include "app/ui/board/board_view.h"
+
+#include <gtest/gtest.h>
+
+#include "app/board/board_drawing.h"
+#include "app/board/board_keys.h"
+#include "app/board/board_report.h"
+#include "app/shell/documents.h"
+#include "app/ui/board/board_paint.h"
+#include "app/ui/canvas/canvas_textures.h"
+#include "scan/scan_image.h"
+#include "app/imgui_fixture.h"
+#include "board_fixture.h"
+
+namespace quillora {
+namespace {
+
+class BoardView : public ImGuiTest {
+ protected:
+  void SetUp() override {
+    ImGuiTest::SetUp();
+    fixture.SetUp();
+  }
+  AppState& s() { return fixture.s; }
+  struct Fixture : BoardTest {
+    void TestBody() override {}
+    using BoardTest::SetUp;
+    using BoardTest::s;
+    using BoardTest::board;
+  } fixture;
+};
+
+TEST_F(BoardView, TheRailHoldsTwentyFourNamedButtonsAndTheCanvas) {
+  s().lang = Lang::Fr;
+  frame([&] { ui::board_view(s(), {{0, 0}, {1000, 860}}); }, ImVec2(1000, 860));
+  std::vector<std::string> buttons;
+  bool canvas = false;
+  for (const auto& w : ui::widget_record()) {
+    if (w.label == "Zone de dessin de la planche") canvas = true;
+    else if (w.role == ui::WidgetRole::Button) buttons.push_back(w.label);
+  }
+  EXPECT_TRUE(canvas);
+  ASSERT_EQ(buttons.size(), 24u);
+  EXPECT_EQ(buttons[0], "Objets (V deux fois depuis un outil de tracé) (V V)");
+  EXPECT_EQ(buttons[3], "Repère (Alt\u00A0: vertical) (G)");
+  EXPECT_EQ(buttons[6], "Sélection (V)");
+  EXPECT_EQ(buttons[15], "Gomme (Shift+E)");
+  EXPECT_EQ(buttons[23], "Mesure (L)");
+  for (const auto& b : buttons) EXPECT_EQ(b.find("Liquide"), std::string::npos);
+  EXPECT_EQ(ui::rail_drawing_tools().size(), 18u);
+  // Every frame starts with a board.
+  EXPECT_EQ(s().font->boards.size(), 1u);
+}
+
+TEST_F(BoardView, RailPitchFollowsTheHeightWithinItsLimits) {
+  const std::pair<float, float> cases[] = {{200, 22}, {900, 34}, {2000, 34}, {600, 24}};
+  for (auto [height, pitch] : cases) EXPECT_FLOAT_EQ(ui::board_rail_pitch(height), pitch) << height;
+}
+
+TEST_F(BoardView, ChoosingADrawingToolClearsTheSelectionAndUnlightsTheBoardTools) {
+  fixture.board().items.push_back(Guide{});
+  s().board.board_selection = {0};
+  choose_board_draw_tool(s(), Tool::Pen);
+  EXPECT_TRUE(s().board.board_selection.empty());
+  EXPECT_EQ(s().board.board_drawing_editor.tool, Tool::Pen);
+  frame([&] { ui::board_view(s(), {{0, 0}, {1000, 860}}); }, ImVec2(1000, 860));
+  int lit = 0;
+  for (const auto& w : ui::widget_record())
+    if (w.selected && *w.selected) ++lit;
+  EXPECT_EQ(lit, 1);  // the pen alone
+  choose_board_tool(s(), BoardTool::Objects);
+  EXPECT_FALSE(s().board.board_draw_tool.has_value());
+}
+
+TEST_F(BoardView, NodeMarkersShowAWrappedHandleOnlyOnClosedContours) {
+  Contour c;
+  c.nodes = {Node{0, 0, NodeKind::Curve}, Node{100, 0}, Node{50, 50, NodeKind::Off}};
+  ui::Palette palette;
+  palette.text_faint = {1, 2, 3, 255};
+  auto handle_lines = [&](bool closed) {
+    c.closed = closed;
+    ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 1000}});
+    ui::paint_board_nodes(p, palette, {c}, {{0, 500}, 1}, {{0, 1}});
+    int n = 0;
+    for (const auto& prim : p.record())
+      if (prim.kind == ui::PaintPrimitive::Kind::Line && prim.colour == palette.text_faint) ++n;
+    return n;
+  };
+  EXPECT_EQ(handle_lines(true), 2);  // from node 1 to the handle, and from node 0 round the end
+  EXPECT_EQ(handle_lines(false), 1);
+}
+
+// Counts uploads; every texture a new handle.
+struct CountingUploader : ui::TextureUploader {
+  int uploads = 0;
+  std::optional<ui::TextureHandle> upload(const std::string&, const GreyImage&) override { return ++uploads; }
+  void release(ui::TextureHandle) override {}
+};
+
+TEST_F(BoardView, APictureTextureServesOnlyTheBytesItWasMadeFrom) {
+  auto picture = [](uint8_t grey) {
+    Picture p;
+    p.image.w = p.image.h = 1;
+    GreyImage g{1, 1, {grey}};
+    p.image.png = *encode_grey_png(g);
+    return p;
+  };
+  Picture dark = picture(10), light = picture(200);
+  dark.opacity = 0.6;  // tinted 153 in every channel
+  ASSERT_EQ(dark.image.png.size(), light.image.png.size());  // same length, other bytes
+  fixture.board().items = {dark};
+  CountingUploader up;
+  auto paint = [&] {
+    ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 800}});
+    ui::paint_board(p, s(), {{0, 0}, {1000, 800}}, &up);
+    for (const auto& prim : p.record())
+      if (prim.kind == ui::PaintPrimitive::Kind::Image) {
+        if (prim.texture == 1) EXPECT_EQ(prim.colour, (ui::Rgba{153, 153, 153, 153}));
+        return prim.texture;
+      }
+    return uint64_t(0);
+  };
+  const uint64_t first = paint();
+  EXPECT_EQ(paint(), first);
+  fixture.board().items = {light};  // an undo puts other bytes of the same length at index 0
+  EXPECT_NE(paint(), first);
+  EXPECT_EQ(up.uploads, 2);
+}
+
+TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
+  s().board.board_canvas_rect = Rect{40, 84, 1000, 836.5};
+  s().board.board_zoom = 0.3f;
+  s().board.board_pan_x = 100.125f;
+  s().board.board_pan_y = -20;
+  Board& b = fixture.board();
+  b.items.push_back(board_drawing(board_square(0, 0, 10.004, 20)));
+  b.items.push_back(TextLine{"a", "m01", 1000, 5, 6, false});
+  Staff st;
+  st.x = -3.5, st.y = 0, st.width = 1000, st.locked = true;
+  b.items.push_back(st);
+  b.items.push_back(Guide{1, 2, 90, false});
+  GlyphCopy g;
+  g.glyph = "a", g.x = 1, g.y = 2, g.scale = 0.5;
+  b.items.push_back(g);
+  s().board.board_selection = {0, 1};
+  s().board.board_node_selection = {{0, 0}};
+  const std::vector<std::string> want = {
+      "planche vue 40 84 1000 836.5 zoom 0.3 origine 140.13 64",
+      "planche outil objets",
+      "planche sélection 2 objets \u00B7 0 tracés \u00B7 1 nœuds",
+      "objet 0 dessin 0 0 10 20",
+      "objet 1 texte 5 6 1000",
+      "objet 2 portée -3.5 0 1000 verrouillé",
+      "objet 3 repère 1 2 90",
+      "objet 4 glyphe a 1 2 0.5",
+  };
+  EXPECT_EQ(board_report_lines(s()), want);
+  s().board.board_draw_tool = Tool::Pen;
+  EXPECT_EQ(board_report_lines(s())[1], "planche outil tracé Pen");
+  EXPECT_EQ(board_number(-0.001), "0");
+}
+
+TEST_F(BoardView, TheBoardViewStateIsParkedWithItsDocument) {
+  s().board.board_zoom = 7;
+  s().board.board_selection = {3};
+  Document d = park_document(s());
+  EXPECT_EQ(s().board.board_zoom, 0.3f);
+  EXPECT_TRUE(s().board.board_fit_request);
+  activate_parked_document(s(), std::move(d));
+  EXPECT_EQ(s().board.board_zoom, 7);
+  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{3}));
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+using BoardDrawingMode = BoardTest;
+
+TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
+  board().canvas.contours = {board_square(0, 0, 10, 10)};
+  s.view = View::Board;
+  EXPECT_FALSE(open_board_drawing(s));  // no drawing tool: the board canvas runs
+  choose_board_draw_tool(s, Tool::Pen);
+  ASSERT_TRUE(open_board_drawing(s));
+  EXPECT_TRUE(s.editor.board_drawing);
+  EXPECT_EQ(s.editor.tool, Tool::Pen);
+  ASSERT_EQ(s.editor.tabs.size(), 1u);
+  const auto glyph = glyph_index(*s.font, s.editor.tabs[0]);
+  ASSERT_TRUE(glyph.has_value());
+  EXPECT_FALSE(s.font->glyphs[*glyph]->export_);
+  EXPECT_TRUE(board().canvas.contours.empty());  // the canvas lives in the glyph meanwhile
+  s.editor.tool = Tool::Brush;  // what the editor chose during the frame
+  close_board_drawing(s);
+  EXPECT_FALSE(s.editor.board_drawing);
+  EXPECT_EQ(board().canvas.contours.size(), 1u);
+  EXPECT_EQ(s.font->glyphs.size(), 1u);
+  EXPECT_EQ(s.board.board_draw_tool, Tool::Brush);
+  // The editor's Text tool becomes the board's own.
+  ASSERT_TRUE(open_board_drawing(s));
+  s.editor.tool = Tool::Text;
+  close_board_drawing(s);
+  EXPECT_EQ(s.board.board_draw_tool, std::nullopt);
+  EXPECT_EQ(s.board.board_tool, BoardTool::Text);
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+class BoardPainting : public BoardTest {
+ protected:
+  std::vector<ui::PaintPrimitive> paint() {
+    ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 800}});
+    ui::paint_board(p, s, {{0, 0}, {1000, 800}}, nullptr);
+    return p.record();
+  }
+  std::size_t count(ui::PaintPrimitive::Kind kind, const std::string& text = "") {
+    std::size_t n = 0;
+    for (const auto& prim : paint())
+      if (prim.kind == kind && (text.empty() || prim.text == text)) ++n;
+    return n;
+  }
+};
+
+TEST_F(BoardPainting, GridOriginLabelsPlaceholderAndFrame) {
+  using Kind = ui::PaintPrimitive::Kind;
+  add(board_drawing(board_square(0, 0, 10, 10)));
+  EXPECT_EQ(count(Kind::Line), 2u);  // the origin cross
+  s.settings.show_grid = true;
+  s.settings.grid_step = 4;  // 4 points apart at zoom 1: neither grid nor cross
+  EXPECT_EQ(count(Kind::Line), 0u);
+  s.settings.show_grid = false;
+  Staff st;
+  add(st);
+  EXPECT_EQ(count(Kind::Text, "base"), 1u);
+  s.board.board_zoom = 0.08f;
+  EXPECT_EQ(count(Kind::Text, "base"), 0u);
+  s.board.board_zoom = 1;
+  TextLine empty;
+  empty.text = "  ";
+  add(empty);
+  EXPECT_EQ(count(Kind::Text, "Texte vide"), 1u);
+  // Only guides selected: no frame; with a free-drawing contour too: the frame and its four handles.
+  board().items.push_back(Guide{});
+  s.board.board_selection = {board().items.size() - 1};
+  const auto frames = [&] {
+    std::size_t n = 0;
+    for (const auto& prim : paint())
+      if (prim.kind == Kind::FilledRect && prim.rect.width() == 7) ++n;
+    return n;
+  };
+  EXPECT_EQ(frames(), 0u);
+  board().canvas.contours = {board_square(100, 100, 200, 200)};
+  s.board.board_canvas_selection = {0};
+  EXPECT_EQ(frames(), 4u);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,103 @@
+// The Board view in the real window: a staff placed with M and a click,
+// dragged, the rail's keys back to the Objects tool, the history, the
+// accessibility survey and the screenshots of an empty board and a selection.
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "platform/files.h"
+
+using namespace quillora;
+
+namespace {
+
+const std::string kBoardMutator = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+
+// The numbers after `prefix` on the report line that starts with it.
+std::vector<double> board_report_numbers(const std::string& out, const std::string& prefix) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::vector<double> numbers;
+    static const std::regex number(R"(-?\d+(\.\d+)?)");
+    const std::string rest = line.substr(prefix.size());
+    for (std::sregex_iterator it(rest.begin(), rest.end(), number), end; it != end; ++it)
+      numbers.push_back(std::stod(it->str()));
+    return numbers;
+  }
+  return {};
+}
+
+class BoardRun : public GuiRun {
+ protected:
+  GuiOutcome board(const std::string& steps, const std::string& lang, const std::string& theme) {
+    EXPECT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"theme\": \"" + theme + "\"}\n"));
+    GuiRunOptions o;
+    o.lang = lang;
+    return run({kBoardMutator, "--view=board", script(steps), "--screenshot=end.png", "--dump"}, o);
+  }
+};
+
+// The canvas of the default 1360 × 860 window runs from (40, 82) to (1076, 836).
+constexpr const char* kPlaceAndDrag =
+    "wait 5\nmove 558 459\nwait 2\nkey M\nwait 2\nclick 558 459\nwait 3\ndrag 558 459 658 409\nwait 3\n"
+    "action history\nkey P\nwait 2\nkey V\nwait 2\nkey V\nwait 2\naction a11y\nwait 2\n";
+
+TEST_F(BoardRun, AStaffPlacedByKeyAndClickMovesWithTheDrag) {
+  NEEDS_XVFB();
+  const auto r = board(kPlaceAndDrag, "fr_FR.UTF-8", "Dark");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("planche vue 40 82 1076 836 zoom "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("planche outil objets\n"), std::string::npos) << r.out;
+  const auto view = board_report_numbers(r.out, "planche vue ");
+  const auto staff = board_report_numbers(r.out, "objet 0 portée ");
+  ASSERT_EQ(view.size(), 7u) << r.out;
+  ASSERT_EQ(staff.size(), 3u) << r.out;
+  const double zoom = view[4], ox = view[5], oy = view[6];
+  // Placed under the click, then moved by the drag divided by the zoom.
+  const double want_x = (658 - ox) / zoom, want_y = (oy - 409) / zoom;
+  EXPECT_NEAR(staff[0], want_x, std::abs(want_x) * 0.02 + 1) << r.out;
+  EXPECT_NEAR(staff[1], want_y, std::abs(want_y) * 0.02 + 1) << r.out;
+  const auto staff_line = r.err.find("historique 1 : Portée");
+  const auto move_line = r.err.find("historique 2 (courant) : Déplacer");
+  EXPECT_NE(staff_line, std::string::npos) << r.err;
+  EXPECT_NE(move_line, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("relevé a11y (board) : "), std::string::npos);
+  EXPECT_NE(r.err.find(" contrôles, 0 sans nom"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button « Zone de dessin de la planche »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("button « Objets (V deux fois depuis un outil de tracé) (V V) » [sélectionné]"),
+            std::string::npos)
+      << r.err;
+  std::size_t rail = 0;
+  static const std::regex rail_button(R"(button « .* \((V V|[A-Z]|Shift\+[A-Z])\) »)");
+  for (std::sregex_iterator it(r.err.begin(), r.err.end(), rail_button), end; it != end; ++it) ++rail;
+  EXPECT_EQ(rail, 24u) << r.err;
+}
+
+TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
+  NEEDS_XVFB();
+  for (const std::string theme : {"Dark", "Light"}) {
+    SCOPED_TRACE(theme);
+    const std::string empty = (dir.path() / ("empty-" + theme + ".png")).string();
+    const std::string selected = (dir.path() / ("selected-" + theme + ".png")).string();
+    const auto r = board("wait 5\naction shot " + empty + "\nwait 4\nmove 558 459\nwait 2\nkey M\nwait 2\n"
+                         "click 558 459\nwait 3\ndrag 558 459 600 440\nwait 3\naction history\naction shot " + selected +
+                             "\nwait 4\n",
+                         "en_US.UTF-8", theme);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(empty));
+    EXPECT_TRUE(std::filesystem::exists(selected));
+    EXPECT_NE(r.err.find("historique 2 (courant) : Move\nhistorique 1 : Staff"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("planche sélection 1 objets \u00B7 0 tracés \u00B7 0 nœuds"), std::string::npos) << r.out;
+    // Kept beside the build for a look.
+    std::filesystem::copy_file(empty, std::filesystem::current_path() / ("board-empty-" + theme + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(selected, std::filesystem::current_path() / ("board-selected-" + theme + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
