@@ -20,7 +20,8 @@ using namespace quillora::ui;
 namespace {
 
 struct FakeContext : GuiContext {
-  int repaints = 0;
+  // Helper threads (the update check) ask for repaints too, as they may of the window.
+  std::atomic<int> repaints{0};
   int screenshots = 0;
   bool closed = false;
   bool cancelled = false;
