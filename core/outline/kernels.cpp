@@ -39,14 +39,14 @@ std::size_t scalar_count(std::string_view text) {
 
 }  // namespace
 
-std::vector<double> inflate_room(const std::vector<GridCell>& cells, std::uint32_t radius,
+std::vector<double> inflate_room(const std::vector<IndexCell>& cells, std::uint32_t radius,
                                  std::uint32_t width, std::uint32_t height,
                                  const std::vector<std::uint32_t>& grid,
                                  const std::vector<double>& values, double level, double step) {
   const double margin = std::max(1.5 * step, 1.0);
   std::vector<double> out;
   out.reserve(cells.size());
-  for (const GridCell& cell : cells) {
+  for (const IndexCell& cell : cells) {
     double largest = 0;
     if (width > 0 && height > 0) {
       const std::uint64_t c0 = cell.col > radius ? cell.col - radius : 0;

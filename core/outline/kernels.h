@@ -19,7 +19,7 @@
 namespace quillora {
 
 // A cell of an index grid (column, row), and the mark of an empty grid cell.
-struct GridCell {
+struct IndexCell {
   std::uint32_t col = 0;
   std::uint32_t row = 0;
 };
@@ -29,7 +29,7 @@ inline constexpr std::uint32_t kEmptyGridCell = std::numeric_limits<std::uint32_
 // (at least 0) among the occupied grid cells within `radius` columns and rows.
 // The grid is width × height, row by row; each occupied cell holds an index
 // into `values`.
-std::vector<double> inflate_room(const std::vector<GridCell>& cells, std::uint32_t radius,
+std::vector<double> inflate_room(const std::vector<IndexCell>& cells, std::uint32_t radius,
                                  std::uint32_t width, std::uint32_t height,
                                  const std::vector<std::uint32_t>& grid,
                                  const std::vector<double>& values, double level, double step);

@@ -234,7 +234,7 @@ BlockChoice choose_block(const CardContext& context, const RunningText& running,
 // At least two letters a–z drawn, all equally wide.
 bool monospaced(const CardContext& context) {
   std::vector<double> widths;
-  for (char c : kLowercase)
+  for (char c = 'a'; c <= 'z'; ++c)
     if (card_supports(context, char32_t(c)))
       widths.push_back(text_width_mm(context, Face::Font, std::string(1, c), 1));
   if (widths.size() < 2) return false;
