@@ -13,6 +13,7 @@
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "base/message_language.h"
 #include "grid/grid_pdf.h"
 #include "grid/write_cells.h"
 #include "model/font.h"
@@ -147,7 +148,11 @@ std::optional<std::string> import_filled_grid(AppState& s, const std::string& pa
   g.markers.reset();
   g.marker_error.reset();
   g.reading.reset();
-  auto markers = locate_grid_markers(*image);
+  // The marker search words its fault in the window's language.
+  auto markers = [&] {
+    const MessageLanguageScope language(grid_english(s));
+    return locate_grid_markers(*image);
+  }();
   if (!markers) {
     g.marker_error = markers.error();
   } else {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_language.h"
 #include "scan/ink_segment.h"
 
 namespace quillora {
@@ -13,6 +14,7 @@ namespace {
 constexpr double kSheetAspect = 183.0 / 270.0;
 constexpr double kMaxShapeScore = 0.35;
 constexpr std::uint32_t kReducedSide = 1400;
+constexpr TextPair kGridImageTooSmall{"image trop petite", "image too small"};
 
 struct Region {
   std::uint32_t x0, y0, x1, y1;
@@ -150,11 +152,11 @@ double sheet_mean_grey(const GreyScan& image, const std::array<double, 9>& h, co
 }
 
 Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
-  if (image.pixels.size() < size_t(image.width) * image.height) return fail("image trop petite");
+  if (image.pixels.size() < size_t(image.width) * image.height) return fail(std::string(core_text(kGridImageTooSmall)));
   const std::uint32_t longest = std::max(image.width, image.height);
   const std::uint32_t step = std::max<std::uint32_t>(1, (longest + kReducedSide - 1) / kReducedSide);
   const std::uint32_t rw = image.width / step, rh = image.height / step;
-  if (rw < 50 || rh < 50) return fail("image trop petite");
+  if (rw < 50 || rh < 50) return fail(std::string(core_text(kGridImageTooSmall)));
 
   std::vector<std::uint8_t> reduced(size_t(rw) * rh);
   const std::uint64_t block = std::uint64_t(step) * step;
@@ -187,10 +189,14 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
     if (!best[quarter] || r.count > best[quarter]->count) best[quarter] = r;
   }
 
-  static const char* const kQuarterNames[] = {"haut gauche", "haut droit", "bas gauche", "bas droit"};
+  static constexpr TextPair kMissingMarker[] = {
+      {"repère manquant dans le coin haut gauche", "marker missing in the top-left corner"},
+      {"repère manquant dans le coin haut droit", "marker missing in the top-right corner"},
+      {"repère manquant dans le coin bas gauche", "marker missing in the bottom-left corner"},
+      {"repère manquant dans le coin bas droit", "marker missing in the bottom-right corner"}};
   std::array<std::array<double, 2>, 4> centres{};
   for (unsigned q = 0; q < 4; ++q) {
-    if (!best[q]) return fail(std::string("repère manquant dans le coin ") + kQuarterNames[q]);
+    if (!best[q]) return fail(std::string(core_text(kMissingMarker[q])));
     const Region& r = *best[q];
     const std::uint64_t x0 = std::uint64_t(r.x0 > 0 ? r.x0 - 1 : 0) * step;
     const std::uint64_t y0 = std::uint64_t(r.y0 > 0 ? r.y0 - 1 : 0) * step;
@@ -205,7 +211,7 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
           sy += double(y) + 0.5;
           ++n;
         }
-    if (n < 4) return fail("repère illisible");
+    if (n < 4) return fail(std::string(core_text({"repère illisible", "marker can't be read"})));
     centres[q] = {sx / double(n), sy / double(n)};
   }
 
@@ -235,8 +241,10 @@ Result<GridMarkers> locate_grid_markers(const GreyScan& image) {
       chosen_score = score;
     }
   }
-  if (!chosen || !std::isfinite(chosen->px_per_mm)) return fail("repères alignés : pas de calage possible");
-  if (chosen_score > kMaxShapeScore) return fail("les quatre carrés trouvés ne forment pas une feuille A4");
+  if (!chosen || !std::isfinite(chosen->px_per_mm)) return fail(std::string(core_text({"repères alignés : pas de calage possible",
+                                                    "markers in a line: the sheet can't be placed"})));
+  if (chosen_score > kMaxShapeScore) return fail(std::string(core_text({"les quatre carrés trouvés ne forment pas une feuille A4",
+                                                     "the four squares found don't make an A4 sheet"})));
   chosen->threshold = std::min<std::uint8_t>(otsu_threshold(image), 150);
   return *chosen;
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/message_language.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "model/glyph_set.h"
 #include "test_support.h"
@@ -299,9 +300,17 @@ kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)
 }
 
 TEST(GlyphsFile, ReadingFailures) {
-  auto none = read_text(v3("glyphs = ();"));
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "fichier Glyphs sans master");
+  for (bool english : {false, true}) {
+    const MessageLanguageScope language(english);
+    auto none = read_text(v3("glyphs = ();"));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), english ? "Glyphs file without a master" : "fichier Glyphs sans master");
+    // A fault of the source reader reaches the font reader's caller in the same language.
+    auto broken = read_text("{a = 1}", "Broken.glyphs");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), english ? "Broken.glyphs: unreadable property list, line 1 column 7: “;” expected"
+                                      : "Broken.glyphs : liste de propriétés illisible, ligne 1 colonne 7 : « ; » attendu");
+  }
   auto missing = read_glyphs_file("/nonexistent/x.glyphs");
   ASSERT_FALSE(missing);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/message_language.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_source.h"
 #include "formats/glyphs/plist_text.h"
@@ -14,6 +15,17 @@ using namespace quillora::glyphs;
 
 namespace {
 const std::string kGlyphsDir = std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/";
+
+// `read` fails with the French text under French and the English one under English.
+template <class Read>
+void expect_fault_in_both_languages(const Read& read, const std::string& fr, const std::string& en) {
+  for (bool english : {false, true}) {
+    const MessageLanguageScope language(english);
+    auto r = read();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), english ? en : fr);
+  }
+}
 }
 
 TEST(GlyphsPlist, ValuesAndEscapes) {
@@ -66,6 +78,73 @@ TEST(GlyphsPlist, ErrorsGiveLineAndColumn) {
   auto r = parse_plist_text(deep);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("imbrication trop profonde"), std::string::npos);
+}
+
+// One broken input gives each message in the language the thread asks for.
+TEST(GlyphsPlist, ErrorsInBothLanguages) {
+  struct Case {
+    const char* text;
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {
+      {"{\na = 1\n}", "liste de propriétés illisible, ligne 3 colonne 1 : « ; » attendu",
+       "unreadable property list, line 3 column 1: “;” expected"},
+      {"{a = 1;", "liste de propriétés illisible, ligne 1 colonne 8 : « } » attendu, fin du texte",
+       "unreadable property list, line 1 column 8: “}” expected, but the text ends"},
+      {"{a = <4", "liste de propriétés illisible, ligne 1 colonne 8 : « > » attendu, fin du texte",
+       "unreadable property list, line 1 column 8: “>” expected, but the text ends"},
+      {"{a = \"open", "liste de propriétés illisible, ligne 1 colonne 11 : guillemet fermant attendu, fin du texte",
+       "unreadable property list, line 1 column 11: closing quote expected, but the text ends"},
+      {"(1, 2", "liste de propriétés illisible, ligne 1 colonne 6 : « , » ou « ) » attendu",
+       "unreadable property list, line 1 column 6: “,” or “)” expected"},
+      {"{} x", "liste de propriétés illisible, ligne 1 colonne 4 : texte inattendu après la valeur",
+       "unreadable property list, line 1 column 4: unexpected text after the value"},
+      {"", "liste de propriétés illisible, ligne 1 colonne 1 : valeur attendue, fin du texte",
+       "unreadable property list, line 1 column 1: value expected, but the text ends"},
+      {"{a = <4g>;}", "liste de propriétés illisible, ligne 1 colonne 8 : chiffre hexadécimal attendu",
+       "unreadable property list, line 1 column 8: hexadecimal digit expected"},
+      {"{a = ;}", "liste de propriétés illisible, ligne 1 colonne 6 : caractère inattendu « ; »",
+       "unreadable property list, line 1 column 6: unexpected character “;”"},
+      {"{= 1;}", "liste de propriétés illisible, ligne 1 colonne 2 : clé attendue",
+       "unreadable property list, line 1 column 2: key expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    expect_fault_in_both_languages([&] { return parse_plist_text(c.text); }, c.fr, c.en);
+  }
+  const std::string deep(100000, '(');
+  const MessageLanguageScope english(true);
+  auto r = parse_plist_text(deep);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("nesting too deep"), std::string::npos) << r.error();
+}
+
+// The source reader's own faults, and a parse fault placed after the file's name.
+TEST(GlyphsSource, FaultsInBothLanguages) {
+  TempDir dir;
+  const auto broken = dir.path() / "Broken.glyphs";
+  const auto list = dir.path() / "List.glyphs";
+  const auto pkg = dir.path() / "Bad.glyphspackage";
+  std::filesystem::create_directories(pkg / "glyphs");
+  ASSERT_TRUE(write_file_safely(broken, "{a = 1}"));
+  ASSERT_TRUE(write_file_safely(list, "(1, 2)"));
+  ASSERT_TRUE(write_file_safely(pkg / "fontinfo.plist", "(1)"));
+  struct Case {
+    std::filesystem::path path;
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {
+      {broken, "Broken.glyphs : liste de propriétés illisible, ligne 1 colonne 7 : « ; » attendu",
+       "Broken.glyphs: unreadable property list, line 1 column 7: “;” expected"},
+      {list, "ce n’est pas un fichier Glyphs : un dictionnaire est attendu", "not a Glyphs file: a dictionary is expected"},
+      {pkg, "fontinfo.plist : un dictionnaire est attendu", "fontinfo.plist: a dictionary is expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    expect_fault_in_both_languages([&] { return load_glyphs_source(c.path); }, c.fr, c.en);
+  }
 }
 
 TEST(GlyphsSource, Format2AndFormat3OfOneFamilyAgree) {

@@ -175,11 +175,13 @@ TEST_F(GridActions, AFailedImportKeepsThePictureAndASheetWithoutMarkersDropsTheC
   const auto png = grid_test::sheet_png(grid_test::draw_sheet(sheet, blank));
   const fs::path empty = dir.path() / "blank.png";
   ASSERT_TRUE(write_file_safely(empty, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+  s().lang = Lang::En;  // the marker fault speaks the window's language
   EXPECT_FALSE(import_filled_grid(s(), empty.string()));
   finish_writing_grid_read(s());
   EXPECT_TRUE(s().grid.cells.empty());
   EXPECT_FALSE(s().grid.markers);
   ASSERT_TRUE(s().grid.marker_error);
+  EXPECT_EQ(*s().grid.marker_error, "marker missing in the top-left corner");
   EXPECT_EQ(s().grid.file_name, "blank.png");
 }
 

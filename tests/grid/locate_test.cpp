@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/message_language.h"
 #include "grid/grid_fixtures.h"
 #include "grid/locate.h"
 #include "grid/read_cells.h"
@@ -50,35 +51,37 @@ TEST(GridLocate, ErrorsAndCodeRules) {
     std::function<void(SheetPicture&)> change;
     std::function<GreyScan(GreyScan)> edit;
     const char* error;  // null: found
+    const char* error_en;
     bool has_code;
   };
   const Case cases[] = {
-      {"whole sheet", [](SheetPicture&) {}, nullptr, nullptr, true},
+      {"whole sheet", [](SheetPicture&) {}, nullptr, nullptr, nullptr, true},
       // Both bottom squares gone: the first missing quarter is named.
       {"cut-off bottom corners",
        [](SheetPicture& p) { p.squares.resize(2); }, nullptr,
-       "repère manquant dans le coin bas gauche", false},
+       "repère manquant dans le coin bas gauche", "marker missing in the bottom-left corner", false},
       {"square on the picture's edge",
        [](SheetPicture& p) {
          p.margin_mm = 0;
          p.squares[3] = {193, 280, 210, 297};
        },
-       nullptr, "repère manquant dans le coin bas droit", false},
+       nullptr, "repère manquant dans le coin bas droit", "marker missing in the bottom-right corner", false},
       {"squares of a sheet that is not A4",
        [](SheetPicture& p) {
          p.draw_strip = false;
          for (SheetBox& s : p.squares)
            if (s.y0 > 100) s.y0 -= 87, s.y1 -= 87;  // a square: no rotation looks A4
        },
-       nullptr, "les quatre carrés trouvés ne forment pas une feuille A4", false},
-      {"pale strip", [](SheetPicture& p) { p.strip_ink = 230; }, nullptr, nullptr, false},
-      {"no strip", [](SheetPicture& p) { p.draw_strip = false; }, nullptr, nullptr, false},
+       nullptr, "les quatre carrés trouvés ne forment pas une feuille A4",
+       "the four squares found don't make an A4 sheet", false},
+      {"pale strip", [](SheetPicture& p) { p.strip_ink = 230; }, nullptr, nullptr, nullptr, false},
+      {"no strip", [](SheetPicture& p) { p.draw_strip = false; }, nullptr, nullptr, nullptr, false},
       // A bar of the check bits painted over: the strip reads but fails its check.
       {"wrong check bit",
        [](SheetPicture& p) {
          p.ink = [](double x, double y) { return x >= 115 && x < 117.5 && y >= 11.5 && y < 15.5; };
        },
-       nullptr, nullptr, false},
+       nullptr, nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,6 +92,10 @@ TEST(GridLocate, ErrorsAndCodeRules) {
     if (c.error) {
       ASSERT_FALSE(found.ok());
       EXPECT_EQ(found.error(), c.error);
+      const MessageLanguageScope english(true);  // the same picture, worded in English
+      const auto again = locate_grid_markers(image);
+      ASSERT_FALSE(again.ok());
+      EXPECT_EQ(again.error(), c.error_en);
     } else {
       ASSERT_TRUE(found.ok()) << found.error();
       EXPECT_EQ(found->code.has_value(), c.has_code);
@@ -101,6 +108,8 @@ TEST(GridLocate, ErrorsAndCodeRules) {
   const auto small = locate_grid_markers(thin);
   ASSERT_FALSE(small.ok());
   EXPECT_EQ(small.error(), "image trop petite");
+  const MessageLanguageScope english(true);
+  EXPECT_EQ(locate_grid_markers(thin).error(), "image too small");
 }
 
 // A valid strip buys 10 of shape score: squares stretched out of A4 proportion

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "base/message_language.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/glyphs/glyphs_source.h"
 #include "glyphdata/glyph_names.h"
@@ -399,7 +400,7 @@ Result<Font> read_glyphs_file(const fs::path& path) {
     if (!t.empty()) font.info.vendor_id = first_chars(t, 4);
   }
 
-  if (src.masters.empty()) return fail("fichier Glyphs sans master");
+  if (src.masters.empty()) return fail(std::string(core_text({"fichier Glyphs sans master", "Glyphs file without a master"})));
   font.masters.clear();
   for (size_t i = 0; i < src.masters.size(); ++i) {
     const SourceMaster& m = src.masters[i];

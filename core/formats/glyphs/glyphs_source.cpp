@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/message_language.h"
 #include "common/io_error_text.h"
 #include "platform/files.h"
 
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using GlyphsAffine = std::array<double, 6>;
+
+// A fault of one file of the source, after the file's name.
+constexpr TextPair kGlyphsFileFault{"{} : {}", "{}: {}"};
 
 GlyphsAffine multiply(const GlyphsAffine& a, const GlyphsAffine& b) {  // a after b
   return {a[0] * b[0] + a[2] * b[1], a[1] * b[0] + a[3] * b[1], a[0] * b[2] + a[2] * b[3],
@@ -568,7 +572,7 @@ std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font,
     PlistValue parsed;
     if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
       auto value = parse_deferred(*reading.document, entry);
-      if (!value) return fmt::format("{} : {}", reading.file_name, value.error());
+      if (!value) return fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), reading.file_name, value.error());
       parsed = std::move(value).value();
     }
     const PlistValue& g = entry.kind == PlistValue::Kind::Deferred ? parsed : entry;
@@ -626,7 +630,7 @@ void read_features(const PlistValue& root, SourceFont& font) {
 
 Result<std::string> read_text(const fs::path& path) {
   auto bytes = read_file(path);
-  if (!bytes) return fail(fmt::format("{} : {}", path.string(), io_error_text(bytes.error())));
+  if (!bytes) return fail(fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), path.string(), io_error_text(bytes.error())));
   return std::move(bytes).value();
 }
 
@@ -634,7 +638,7 @@ Result<PlistDocument> parse_file(const fs::path& path, std::string_view deferred
   auto text = read_text(path);
   if (!text) return fail(text.error());
   auto value = parse_plist_text(std::move(text).value(), deferred_key);
-  if (!value) return fail(fmt::format("{} : {}", path.filename().string(), value.error()));
+  if (!value) return fail(fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), path.filename().string(), value.error()));
   return value;
 }
 
@@ -643,7 +647,8 @@ Result<PlistDocument> parse_file(const fs::path& path, std::string_view deferred
 Result<PlistDocument> assemble_package(const fs::path& dir) {
   auto info = parse_file(dir / "fontinfo.plist");
   if (!info) return info;
-  if (!info->is_dict()) return fail("fontinfo.plist : un dictionnaire est attendu");
+  if (!info->is_dict()) return fail(std::string(
+        core_text({"fontinfo.plist : un dictionnaire est attendu", "fontinfo.plist: a dictionary is expected"})));
   PlistDocument root = std::move(info).value();
 
   std::vector<std::string> order;
@@ -657,7 +662,8 @@ Result<PlistDocument> assemble_package(const fs::path& dir) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir / "glyphs", ec))
     if (e.path().extension() == ".glyph") files.push_back(e.path());
-  if (ec) return fail(fmt::format("{} : dossier glyphs illisible", dir.string()));
+  if (ec) return fail(fmt::format(
+        fmt::runtime(core_text({"{} : dossier glyphs illisible", "{}: the glyphs folder can't be read"})), dir.string()));
   std::sort(files.begin(), files.end());
 
   std::map<std::string, PlistValue> by_name;
@@ -695,7 +701,8 @@ Result<PlistDocument> assemble_package(const fs::path& dir) {
 namespace {
 
 Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& reading) {
-  if (!root.is_dict()) return fail("ce n’est pas un fichier Glyphs : un dictionnaire est attendu");
+  if (!root.is_dict()) return fail(std::string(core_text(
+      {"ce n’est pas un fichier Glyphs : un dictionnaire est attendu", "not a Glyphs file: a dictionary is expected"})));
   SourceFont font;
   font.format_version = static_cast<int>(root.get_int(".formatVersion").value_or(2));
   font.units_per_em = static_cast<uint16_t>(std::clamp<int64_t>(root.get_int("unitsPerEm").value_or(1000), 1, 65535));

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/message_language.h"
 #include "unicode/unicode.h"
 
 namespace quillora::glyphs {
@@ -51,7 +52,7 @@ class Parser {
     pos_ = static_cast<size_t>(item.text.data() - t_.data());
     PlistValue v;
     if (!value(v, kDeferredDepth)) return fail(error_);
-    if (pos_ != pos_of_end(item)) return fail(std::string("liste de propriétés illisible"));
+    if (pos_ != pos_of_end(item)) return fail(std::string(core_text({"liste de propriétés illisible", "unreadable property list"})));
     return v;
   }
 
@@ -59,7 +60,7 @@ class Parser {
     PlistValue v;
     if (!value(v, 0)) return fail(error_);
     skip_space();
-    if (ok_ && pos_ < t_.size()) set_error("texte inattendu après la valeur");
+    if (ok_ && pos_ < t_.size()) set_error(core_text({"texte inattendu après la valeur", "unexpected text after the value"}));
     if (!ok_) return fail(error_);
     return v;
   }
@@ -77,7 +78,9 @@ class Parser {
         ++col;
       }
     }
-    error_ = fmt::format("liste de propriétés illisible, ligne {} colonne {} : {}", line, col, what);
+    error_ = fmt::format(fmt::runtime(core_text({"liste de propriétés illisible, ligne {} colonne {} : {}",
+                                                  "unreadable property list, line {} column {}: {}"})),
+                         line, col, what);
   }
 
   void skip_space() {
@@ -102,18 +105,24 @@ class Parser {
       ++pos_;
       return true;
     }
-    set_error(pos_ < t_.size() ? fmt::format("« {} » attendu", c) : fmt::format("« {} » attendu, fin du texte", c));
+    expected_char(c);
     return false;
+  }
+
+  // The fault of a missing `c`, saying whether the text ended before it.
+  void expected_char(char c) {
+    if (pos_ < t_.size()) set_error(fmt::format(fmt::runtime(core_text({"« {} » attendu", "“{}” expected"})), c));
+    else set_error(fmt::format(fmt::runtime(core_text({"« {} » attendu, fin du texte", "“{}” expected, but the text ends"})), c));
   }
 
   bool value(PlistValue& out, int depth) {
     if (depth > kMaxPlistDepth) {
-      set_error("imbrication trop profonde");
+      set_error(core_text({"imbrication trop profonde", "nesting too deep"}));
       return false;
     }
     skip_space();
     if (pos_ >= t_.size()) {
-      set_error("valeur attendue, fin du texte");
+      set_error(core_text({"valeur attendue, fin du texte", "value expected, but the text ends"}));
       return false;
     }
     char c = t_[pos_];
@@ -129,7 +138,7 @@ class Parser {
       out.text = bare();
       return true;
     }
-    set_error(fmt::format("caractère inattendu « {} »", c));
+    set_error(fmt::format(fmt::runtime(core_text({"caractère inattendu « {} »", "unexpected character “{}”"})), c));
     return false;
   }
 
@@ -152,7 +161,7 @@ class Parser {
       out = bare();
       return true;
     }
-    set_error("clé attendue");
+    set_error(core_text({"clé attendue", "key expected"}));
     return false;
   }
 
@@ -226,7 +235,7 @@ class Parser {
     for (;;) {
       skip_space();
       if (pos_ >= t_.size()) {
-        set_error("« } » attendu, fin du texte");
+        expected_char('}');
         return false;
       }
       if (t_[pos_] == '}') {
@@ -280,7 +289,7 @@ class Parser {
         ++pos_;
         return true;
       }
-      set_error("« , » ou « ) » attendu");
+      set_error(core_text({"« , » ou « ) » attendu", "“,” or “)” expected"}));
       return false;
     }
   }
@@ -298,7 +307,7 @@ class Parser {
           ++pos_;
           continue;
         }
-        set_error("chiffre hexadécimal attendu");
+        set_error(core_text({"chiffre hexadécimal attendu", "hexadecimal digit expected"}));
         return false;
       }
       if (nibble < 0) nibble = v;
@@ -309,7 +318,7 @@ class Parser {
       ++pos_;
     }
     if (pos_ >= t_.size()) {
-      set_error("« > » attendu, fin du texte");
+      expected_char('>');
       return false;
     }
     ++pos_;
@@ -381,7 +390,7 @@ class Parser {
           }
       }
     }
-    set_error("guillemet fermant attendu, fin du texte");
+    set_error(core_text({"guillemet fermant attendu, fin du texte", "closing quote expected, but the text ends"}));
     return false;
   }
 
