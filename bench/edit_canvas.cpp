@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "window_bench.h"
 
 #include "app/shell/app_state.h"
 #include "app/shell/png_image.h"
@@ -45,22 +46,7 @@ constexpr int kFrames = 240;
 using bench::cpu_ms;
 double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
-// A round-cornered letter shape per glyph, so that fills have curves to flatten.
-Contour rounded_box(double x0, double y0, double x1, double y1, double r) {
-  Contour c;
-  c.closed = true;
-  auto corner = [&](double ax, double ay, double hx, double hy, double bx, double by) {
-    c.nodes.push_back({ax, ay, NodeKind::Curve, true});
-    c.nodes.push_back({hx, hy, NodeKind::Off});
-    c.nodes.push_back({hx, hy, NodeKind::Off});
-    c.nodes.push_back({bx, by, NodeKind::Curve, true});
-  };
-  corner(x0 + r, y0, x1, y0, x1, y0 + r);
-  corner(x1, y1 - r, x1, y1, x1 - r, y1);
-  corner(x0 + r, y1, x0, y1, x0, y1 - r);
-  corner(x0, y0 + r, x0, y0, x0 + r, y0);
-  return c;
-}
+using bench::rounded_box;
 
 std::shared_ptr<Font> synthetic_font() {
   auto font = std::make_shared<Font>();
@@ -229,9 +215,7 @@ class FrameBench final : public Application {
     if (edit_) {
       quillora::frame_update(*state_, c);
     } else {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1360, 860));
-      ImGui::ShowDemoWindow();
+      bench::demo_window_body();
     }
     if (frame_ >= kWarmUp) routine_ms_ += cpu_ms(CLOCK_THREAD_CPUTIME_ID) - t0;
     ++frame_;
@@ -267,29 +251,12 @@ class FrameBench final : public Application {
 };
 
 void run_session(benchmark::State& state, Session session) {
-  // A private home, so that no preference of the user is read or written.
-  static const auto home = make_private_temp_dir("quillora-bench-");
-  if (!home) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  setenv("HOME", home->c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
-  set_scripted_mode();
+  if (!bench::prepare_window_benchmark(state)) return;
   for (auto _ : state) {
     Measure m;
-    WindowOptions o;
-    o.vsync = false;
-    o.scripted = true;
-    // A window opened right after another one closed is now and then refused
-    // by the display: such a session is tried again.
-    Result<int> r = fail("");
-    for (int attempt = 0; attempt < 3 && !m.done; ++attempt)
-      r = gui::sdl_window_layer().run(o, [&](GuiContext& ctx) { return std::make_unique<FrameBench>(ctx, session, m); });
-    if (!r || !m.done) {
-      state.SkipWithError(r ? "the session ended early" : ("no window (run under xvfb-run): " + r.error()).c_str());
+    if (!bench::run_window_session(
+            state, [&](GuiContext& ctx) { return std::make_unique<FrameBench>(ctx, session, m); }, m.done))
       return;
-    }
     state.SetIterationTime(m.cpu_ms / 1e3);
     state.counters["cpu_ms"] = m.cpu_ms;
     state.counters["frame_routine_ms"] = m.frame_routine_ms;
