@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "window_session.h"
 
 #include "app/shell/app_state.h"
 #include "app/shell/png_image.h"
@@ -267,36 +268,15 @@ class FrameBench final : public Application {
 };
 
 void run_session(benchmark::State& state, Session session) {
-  // A private home, so that no preference of the user is read or written.
-  static const auto home = make_private_temp_dir("quillora-bench-");
-  if (!home) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  setenv("HOME", home->c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
-  set_scripted_mode();
-  for (auto _ : state) {
-    Measure m;
-    WindowOptions o;
-    o.vsync = false;
-    o.scripted = true;
-    // A window opened right after another one closed is now and then refused
-    // by the display: such a session is tried again.
-    Result<int> r = fail("");
-    for (int attempt = 0; attempt < 3 && !m.done; ++attempt)
-      r = gui::sdl_window_layer().run(o, [&](GuiContext& ctx) { return std::make_unique<FrameBench>(ctx, session, m); });
-    if (!r || !m.done) {
-      state.SkipWithError(r ? "the session ended early" : ("no window (run under xvfb-run): " + r.error()).c_str());
-      return;
-    }
-    state.SetIterationTime(m.cpu_ms / 1e3);
-    state.counters["cpu_ms"] = m.cpu_ms;
-    state.counters["frame_routine_ms"] = m.frame_routine_ms;
-    state.counters["triangles"] = m.triangles;
-    if (session == Session::Keys || session == Session::Drag) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
-    if (session == Session::Drag) state.counters["undo_steps"] = m.undo_steps;
-  }
+  bench::run_window_sessions<Measure>(
+      state, [&](GuiContext& ctx, Measure& m) { return std::make_unique<FrameBench>(ctx, session, m); },
+      [&](const Measure& m) {
+        state.counters["cpu_ms"] = m.cpu_ms;
+        state.counters["frame_routine_ms"] = m.frame_routine_ms;
+        state.counters["triangles"] = m.triangles;
+        if (session == Session::Keys || session == Session::Drag) state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
+        if (session == Session::Drag) state.counters["undo_steps"] = m.undo_steps;
+      });
 }
 
 void BM_EditFrame(benchmark::State& state) { run_session(state, Session::Keys); }
