@@ -11,7 +11,8 @@
 // comes back to a place it had). Every move is an edit of the font, so the
 // background builds of the preview font come in while it runs.
 // Counters: cpu_ms (per frame, every thread of the process: the builds and
-// Mesa's software rasteriser included), relayouts (text frames laid out per
+// Mesa's software rasteriser included), frame_routine_ms (the frame routine
+// alone on the interface thread), relayouts (text frames laid out per
 // frame) and relayouts_unchanged (frames laid out again from the very same
 // frame, page and build during the measured frames: 0 expected). The run
 // ends with the ratio of BM_PosterFrame's cpu_ms to the demo window's.
@@ -96,6 +97,7 @@ Poster bench_poster() {
 
 struct PosterMeasure {
   double cpu_ms = 0;
+  double frame_routine_ms = 0;  // the frame routine alone, on the interface thread
   double relayouts = 0;
   double relayouts_unchanged = 0;
   bool done = false;
@@ -135,6 +137,7 @@ class PosterFrameBench final : public Application {
       start_relayouts_ = state_->poster.relayouts;
       start_unchanged_ = state_->poster.relayouts_unchanged;
     }
+    const double t0 = bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID);
     if (poster_) {
       quillora::frame_update(*state_, c);
     } else {
@@ -142,8 +145,10 @@ class PosterFrameBench final : public Application {
       ImGui::SetNextWindowSize(ImVec2(1360, 860));
       ImGui::ShowDemoWindow();
     }
+    if (frame_ >= kPosterWarmUp) routine_ms_ += bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID) - t0;
     ++frame_;
     if (frame_ == kPosterWarmUp + kPosterFrames + 1) {
+      out_.frame_routine_ms = routine_ms_ / (kPosterFrames + 1);
       out_.cpu_ms = (poster_process_cpu_ms() - start_ms_) / (kPosterFrames + 1);
       out_.relayouts = double(state_->poster.relayouts - start_relayouts_) / (kPosterFrames + 1);
       out_.relayouts_unchanged = double(state_->poster.relayouts_unchanged - start_unchanged_);
@@ -161,6 +166,7 @@ class PosterFrameBench final : public Application {
   std::unique_ptr<AppState> state_;
   int frame_ = 0;
   double start_ms_ = 0;
+  double routine_ms_ = 0;
   uint64_t start_relayouts_ = 0;
   uint64_t start_unchanged_ = 0;
 };
@@ -170,6 +176,7 @@ void run_poster_session(benchmark::State& state, bool poster) {
       state, [&](GuiContext& ctx, PosterMeasure& m) { return std::make_unique<PosterFrameBench>(ctx, poster, m); },
       [&](const PosterMeasure& m) {
         state.counters["cpu_ms"] = m.cpu_ms;
+        state.counters["frame_routine_ms"] = m.frame_routine_ms;
         if (!poster) return;
         state.counters["relayouts"] = m.relayouts;
         state.counters["relayouts_unchanged"] = m.relayouts_unchanged;

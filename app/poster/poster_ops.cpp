@@ -546,7 +546,9 @@ const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
   PosterViewState& v = s.poster;
   if (v.layouts.size() < poster->items.size()) v.layouts.resize(poster->items.size());
   auto& slot = v.layouts[index];
-  const uint64_t generation = s.preview.preview_generation;
+  // A frame set in a caption face does not follow the build: its layout outlives it.
+  const bool follows_build = &text_frame_face(*frame, *font) == font;
+  const uint64_t generation = follows_build ? s.preview.preview_generation : 0;
   const auto same_page = [&](const Poster& page) {
     return page.width == poster->width && page.height == poster->height && page.margins == poster->margins &&
            page.grid == poster->grid;
