@@ -546,18 +546,34 @@ const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
   PosterViewState& v = s.poster;
   if (v.layouts.size() < poster->items.size()) v.layouts.resize(poster->items.size());
   auto& slot = v.layouts[index];
-  const uint64_t generation = s.preview.preview_generation;
+  // A frame set in a caption face does not follow the build: its layout outlives it.
+  const bool follows_build = &text_frame_face(*frame, *font) == font;
+  const uint64_t generation = follows_build ? s.preview.preview_generation : 0;
   const auto same_page = [&](const Poster& page) {
     return page.width == poster->width && page.height == poster->height && page.margins == poster->margins &&
            page.grid == poster->grid;
   };
-  if (slot && slot->generation == generation && slot->frame == *frame && same_page(slot->page)) return &slot->layout;
+  const auto same_key = [&](const CachedFrameLayout& c) {
+    return c.generation == generation && c.frame == *frame && same_page(c.page);
+  };
+  if (slot && same_key(*slot)) return &slot->layout;
   CachedFrameLayout entry;
   entry.frame = *frame;
   entry.page = *poster;
   entry.page.items.clear();
   entry.page.images.clear();
   entry.generation = generation;
+  // A layout this build already made from the same frame and page (the frame
+  // moved to another index, the cache was emptied, another poster was shown
+  // in between) is work the cache should have kept.
+  if (v.laid_out_generation != generation) {
+    v.laid_out_keys.clear();
+    v.laid_out_generation = generation;
+  }
+  if (std::any_of(v.laid_out_keys.begin(), v.laid_out_keys.end(), same_key)) v.relayouts_unchanged += 1;
+  constexpr std::size_t kKeptKeys = 256;
+  if (v.laid_out_keys.size() >= kKeptKeys) v.laid_out_keys.erase(v.laid_out_keys.begin());
+  v.laid_out_keys.push_back(entry);
   entry.layout = layout_text_frame(*frame, *poster, *font);
   v.relayouts += 1;
   slot = std::move(entry);

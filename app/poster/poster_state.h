@@ -100,6 +100,11 @@ struct PosterViewState {
   std::vector<std::optional<CachedFrameLayout>> layouts;
   uint64_t relayouts = 0;            // frames laid out so far
   uint64_t relayouts_unchanged = 0;  // of which from the very same frame, page and build
+  // What the frames were laid out from under the build `laid_out_generation`
+  // (the last ones, at most a few hundred), so that a layout made again from
+  // the same frame and page is counted in relayouts_unchanged.
+  std::vector<CachedFrameLayout> laid_out_keys;  // their layouts are left empty
+  uint64_t laid_out_generation = 0;
   // The shaping operations over the compiled font, for the build they came from.
   std::shared_ptr<const ShapingFont> shaping;
   std::shared_ptr<const Bytes> shaping_source;

@@ -310,6 +310,36 @@ TEST_F(PosterOps, LayerAndElementOperations) {
   EXPECT_EQ(master_location(s(), "nobody"), std::vector<FrameVar>{});
 }
 
+// Steady frames and a moved frame are no unchanged relayouts; a frame laid
+// out again after the item before it was removed (it took that item's slot)
+// or after the cache was emptied is one.
+TEST_F(PosterOps, TheLayoutCacheCountsFramesLaidOutAgainUnchanged) {
+  ensure_poster_state(s());
+  add_text_frame(s(), "un", "", {}, 0, 0, 40, 20, 12);
+  add_text_frame(s(), "deux", "", {}, 0, 30, 40, 20, 12);
+  built();
+  const auto frame_layouts = [&] {
+    for (std::size_t i = 0; i < poster().items.size(); ++i) ASSERT_TRUE(poster_frame_layout(s(), i));
+  };
+  frame_layouts();
+  frame_layouts();
+  EXPECT_EQ(view().relayouts, 2u);
+  std::get<TextFrame>(poster().items[1]).x += 1;
+  frame_layouts();
+  EXPECT_EQ(view().relayouts, 3u);
+  EXPECT_EQ(view().relayouts_unchanged, 0u);
+  delete_poster_item(s(), 0);
+  frame_layouts();
+  EXPECT_EQ(view().relayouts_unchanged, 1u);
+  view().layouts.clear();
+  frame_layouts();
+  EXPECT_EQ(view().relayouts_unchanged, 2u);
+  built();  // another build: laying out again is due
+  frame_layouts();
+  EXPECT_EQ(view().relayouts_unchanged, 2u);
+  EXPECT_EQ(view().relayouts, 6u);
+}
+
 TEST_F(PosterOps, TheReportDescribesPageViewAndItems) {
   s().lang = Lang::En;
   poster_scenario_command(s(), words("format A5"));

@@ -1,6 +1,7 @@
 #pragma once
 // The Poster canvas's tessellated glyphs, shared between frames and between
-// text frames, dropped whole when another build of the font comes in.
+// text frames; those of the compiled font are dropped when another build of
+// it comes in, those of the caption faces stay.
 #include <cstdint>
 #include <map>
 #include <memory>

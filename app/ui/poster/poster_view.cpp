@@ -290,7 +290,12 @@ void poster_view(AppState& s, Rect area) {
   // 10. The meshes follow the build.
   if (s.preview.preview_font &&
       (s.poster_meshes.source != s.preview.preview_font->bytes || s.poster_meshes.generation != s.preview.preview_generation)) {
-    s.poster_meshes.meshes.clear();
+    // The caption faces' meshes do not come from the build: they stay.
+    const std::string font_face = std::to_string(int(Face::Font));
+    std::erase_if(s.poster_meshes.meshes, [&](const auto& entry) {
+      const std::string& key = entry.first.second;
+      return key.compare(0, font_face.size(), font_face) == 0 && (key.size() == font_face.size() || key[font_face.size()] == ' ');
+    });
     s.poster_meshes.source = s.preview.preview_font->bytes;
     s.poster_meshes.generation = s.preview.preview_generation;
   }
