@@ -91,11 +91,11 @@ def family(path, family_name, masters, instances, glyph_fn, features, kerning, a
         f.write("\n".join(out) + "\n")
 
 
-def glyphs_for(masters, spec):
-    """spec: name -> (unicode, fn(stem) -> (width, shapes, anchors))"""
+def glyphs_for(masters, drawings):
+    """drawings: name -> (unicode, fn(stem) -> (width, shapes, anchors))"""
     def build(_):
         items = []
-        for name, (u, fn) in spec.items():
+        for name, (u, fn) in drawings.items():
             items.append(glyph(name, u, [layer(mid, *fn(stem)) for mid, stem in masters]))
         return ",\n".join(items)
     return build
