@@ -53,8 +53,6 @@ namespace {
 constexpr int kBoardWarmUp = 20;
 constexpr int kBoardFrames = 240;
 
-double board_process_cpu_ms() { return bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
-
 constexpr int kBoardGlyphs = 1000;
 constexpr uint32_t kBoardFirstCode = 0xE000;
 
@@ -241,7 +239,7 @@ class BoardFrameBench final : public Application {
   }
   void frame_update(GuiContext& c) override {
     if (frame_ == kBoardWarmUp) {
-      start_ms_ = board_process_cpu_ms();
+      start_ms_ = bench::process_cpu_ms();
       start_builds_ = state_->glyph_meshes.builds;
       start_uploads_ = gui_.picture_uploads;
       start_steps_ = state_->undo.size();
@@ -256,7 +254,7 @@ class BoardFrameBench final : public Application {
     ++frame_;
     if (frame_ == kBoardWarmUp + kBoardFrames && std::getenv("QUILLORA_BENCH_CAPTURE")) c.request_screenshot();
     if (frame_ == kBoardWarmUp + kBoardFrames + 1) {
-      out_.cpu_ms = (board_process_cpu_ms() - start_ms_) / (kBoardFrames + 1);
+      out_.cpu_ms = (bench::process_cpu_ms() - start_ms_) / (kBoardFrames + 1);
       out_.frame_routine_ms = routine_ms_ / (kBoardFrames + 1);
       out_.rebuilt_unchanged = double(state_->glyph_meshes.builds - start_builds_);
       out_.pictures_decoded = double(gui_.picture_uploads - start_uploads_);

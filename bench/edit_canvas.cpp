@@ -44,7 +44,7 @@ constexpr int kWarmUp = 20;
 constexpr int kFrames = 240;
 
 using bench::cpu_ms;
-double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
+using bench::process_cpu_ms;
 
 using bench::rounded_box;
 

@@ -43,8 +43,6 @@ namespace {
 constexpr int kPosterWarmUp = 20;
 constexpr int kPosterFrames = 240;
 
-double poster_process_cpu_ms() { return bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
-
 // The document: a few box glyphs, so that the preview builds stay small.
 std::shared_ptr<Font> poster_bench_font() {
   auto font = std::make_shared<Font>();
@@ -133,7 +131,7 @@ class PosterFrameBench final : public Application {
   }
   void frame_update(GuiContext& c) override {
     if (frame_ == kPosterWarmUp) {
-      start_ms_ = poster_process_cpu_ms();
+      start_ms_ = bench::process_cpu_ms();
       start_relayouts_ = state_->poster.relayouts;
       start_unchanged_ = state_->poster.relayouts_unchanged;
     }
@@ -149,7 +147,7 @@ class PosterFrameBench final : public Application {
     ++frame_;
     if (frame_ == kPosterWarmUp + kPosterFrames + 1) {
       out_.frame_routine_ms = routine_ms_ / (kPosterFrames + 1);
-      out_.cpu_ms = (poster_process_cpu_ms() - start_ms_) / (kPosterFrames + 1);
+      out_.cpu_ms = (bench::process_cpu_ms() - start_ms_) / (kPosterFrames + 1);
       out_.relayouts = double(state_->poster.relayouts - start_relayouts_) / (kPosterFrames + 1);
       out_.relayouts_unchanged = double(state_->poster.relayouts_unchanged - start_unchanged_);
       out_.done = true;

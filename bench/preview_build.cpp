@@ -44,8 +44,6 @@ double minor_faults() {
   return double(u.ru_minflt);
 }
 
-double process_cpu_ms() { return bench::cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
-
 std::unique_ptr<AppState> app_with(Font font) {
   auto s = std::make_unique<AppState>();
   make_active_document(*s, std::make_shared<Font>(std::move(font)), std::nullopt);
@@ -57,24 +55,24 @@ std::unique_ptr<AppState> app_with(Font font) {
 Times preview_build(AppState& s) {
   s.preview = fresh_preview_state(std::move(s.preview));
   const double faults = minor_faults();
-  const double cpu = process_cpu_ms();
+  const double cpu = bench::process_cpu_ms();
   const auto start = Clock::now();
   start_preview_build(s);
   while (s.preview.building()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     poll_preview_build(s);
   }
-  const Times t{process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
+  const Times t{bench::process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
   if (!s.preview.preview_font) std::fprintf(stderr, "preview build failed: %s\n", s.preview.build_error->c_str());
   return t;
 }
 
 Times compile_alone(const Font& font) {
   const double faults = minor_faults();
-  const double cpu = process_cpu_ms();
+  const double cpu = bench::process_cpu_ms();
   const auto start = Clock::now();
   auto built = compile_ttf(font);
-  const Times t{process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
+  const Times t{bench::process_cpu_ms() - cpu, bench::ms_since(start), minor_faults() - faults};
   if (!built) std::fprintf(stderr, "compile failed: %s\n", built.error().c_str());
   benchmark::DoNotOptimize(built);
   return t;
