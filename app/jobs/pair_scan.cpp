@@ -1,8 +1,8 @@
 #include "app/jobs/pair_scan.h"
 
 #include <mutex>
-#include <unordered_set>
 
+#include "app/collide/collision_table.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "model/font.h"
@@ -16,6 +16,7 @@ constexpr std::chrono::milliseconds kSortEvery{250};
 ScanResults& writable_results(CollisionsState& c) {
   if (!c.results || c.results.use_count() > 1)
     c.results = std::make_shared<ScanResults>(c.results ? *c.results : ScanResults{});
+  ++c.revision;
   return *c.results;
 }
 
@@ -48,6 +49,8 @@ void launch_scan(AppState& s, uint64_t generation) {
       }));
   c.batches.emplace(std::move(channel.second));
   c.results = std::make_shared<ScanResults>(ScanResults{.master = master, .tolerance = tolerance});
+  ++c.revision;
+  ++c.scans_started;
   c.scan_master = std::move(master);
   c.scan_generation = generation;
   c.scan_tolerance = tolerance;
@@ -84,6 +87,7 @@ void take_final(AppState& s) {
                                     std::chrono::steady_clock::now() - c.task->started)
                                     .count());
       c.results = std::make_shared<ScanResults>(std::move(*outcome.value));
+      ++c.revision;
       drop_task(c);
       c.selected.reset();
       return;
@@ -124,7 +128,10 @@ void start_pair_scan(AppState& s) {
                       c.tolerance != c.scan_tolerance || (!c.task && !c.results);
   const bool would_pile_up = c.task && c.superseded;
   if (needed && s.font && !would_pile_up) launch_scan(s, generation);
-  if (!c.results) c.results = std::make_shared<ScanResults>();
+  if (!c.results) {
+    c.results = std::make_shared<ScanResults>();
+    ++c.revision;
+  }
   take_batches(c);
   const auto now = std::chrono::steady_clock::now();
   if (c.needs_sort && now - c.last_sort > kSortEvery) {
@@ -149,20 +156,17 @@ void cancel_pair_scan(AppState& s) {
 CollisionSummary collision_scan_summary(const AppState& s) {
   const CollisionsState& c = s.collisions;
   if (!c.results) return {};
-  std::unordered_set<std::string> fixed;
-  if (s.font)
-    for (const Fix& f : s.font->fixes) fixed.insert(f.first + '\n' + f.second);
-  CollisionSummary out{c.results->scanned, c.results->rows.size(), 0};
-  for (const Collision& row : c.results->rows) out.settled += fixed.count(row.first + '\n' + row.second);
-  return out;
+  static const std::vector<Fix> kNoFixes;
+  const CollisionTableCache& table = settled_rows(c, s.font ? s.font->fixes : kNoFixes);
+  return CollisionSummary{c.results->scanned, c.results->rows.size(), table.settled_count};
 }
 
 std::optional<Collision> selected_collision(const AppState& s) {
   const CollisionsState& c = s.collisions;
   if (!c.selected || !c.results) return std::nullopt;
-  for (const Collision& row : c.results->rows)
-    if (row.first == c.selected->first && row.second == c.selected->second) return row;
-  return std::nullopt;
+  const auto row = find_collision_row(c, c.selected->first, c.selected->second);
+  if (!row) return std::nullopt;
+  return c.results->rows[*row];
 }
 
 }  // namespace quillora

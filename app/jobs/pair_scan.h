@@ -41,6 +41,23 @@ struct ScanBatch {
 
 enum class CollisionFilter : uint8_t { All, ToDo, Settled };
 
+// What the table keeps of the rows for one state of the results, the font's
+// answers and the filter, so that a frame costs the rows on screen rather
+// than every row (app/collide/collision_table.h fills it).
+struct CollisionTableCache {
+  uint64_t revision = ~uint64_t(0);  // of the results it was made from
+  uint64_t fixes_hash = 0;
+  CollisionFilter filter = CollisionFilter::All;
+  bool filtered = false;           // `kept` belongs to `filter`
+  std::vector<uint8_t> settled;    // one per row: the pair has an answer
+  std::size_t settled_count = 0;
+  std::vector<std::size_t> kept;   // rows the filter keeps, in row order
+  // The last pair looked up and where the rows hold it.
+  uint64_t found_revision = ~uint64_t(0);
+  std::pair<std::string, std::string> found_pair;
+  std::optional<std::size_t> found_row;
+};
+
 struct CollisionsState {
   std::optional<std::pair<std::string, std::string>> selected;
   uint64_t last_scan_ms = 0;
@@ -57,8 +74,13 @@ struct CollisionsState {
   uint64_t scan_generation = 0;
   double scan_tolerance = 0;
   std::shared_ptr<ScanResults> results;
+  // Raised whenever `results` is replaced or written, so that what is
+  // derived from the rows knows when to be made again.
+  uint64_t revision = 0;
+  uint64_t scans_started = 0;
   double tolerance = 0;  // chosen in the dock panel
   CollisionFilter filter = CollisionFilter::All;
+  mutable CollisionTableCache table;
 };
 
 // "Balayage des paires" / "Scanning pairs".

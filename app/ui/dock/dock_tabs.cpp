@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/ui/collide/collisions_view.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/poster/poster_panels.h"
 
@@ -50,12 +51,12 @@ constexpr std::array<DockTab, 1> kMastersOnly = {{
     {{"Masters", "Masters"}, masters_panel, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kCollisionsTop = {{
-    {{"Paire", "Pair"}, kPending, DockFrame::None},
-    {{"Langues", "Languages"}, kPending, DockFrame::None},
+    {{"Paire", "Pair"}, pair_tab_panel, DockFrame::None},
+    {{"Langues", "Languages"}, languages_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kCollisionsBottom = {{
-    {{"Features", "Features"}, kPending, DockFrame::None},
-    {{"Journal", "Log"}, kPending, DockFrame::None},
+    {{"Features", "Features"}, features_block_tab, DockFrame::None},
+    {{"Journal", "Log"}, log_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kLabTop = {{
     {{"Résultat", "Result"}, kPending, DockFrame::Standard},
