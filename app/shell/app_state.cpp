@@ -1,5 +1,7 @@
 #include "app/shell/app_state.h"
 #include "app/collide/collision_table.h"
+#include "app/cross/cross_list.h"
+#include "app/ui/cross/cross_view.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/poster/poster_ops.h"
 #include "app/ui/poster/poster_panels.h"
@@ -144,6 +146,7 @@ void draw_main_panels(AppState& s) {
     if (s.view == View::Poster) ui::poster_view(s, layout.central);
     if (s.view == View::Board) ui::board_view(s, layout.central);
     if (s.view == View::Collisions && !welcome) ui::collisions_view(s, layout.central);
+    if (s.view == View::Cross && !welcome) ui::cross_view(s, layout.central);
   });
 }
 
@@ -718,6 +721,7 @@ std::string state_report(const AppState& s) {
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
     for (const auto& line : collision_report_lines(s)) r += line + '\n';
+    for (const auto& line : cross_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

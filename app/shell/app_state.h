@@ -23,6 +23,7 @@
 #include "app/services/grid_actions.h"
 #include "app/services/ghost_cache.h"
 #include "app/shell/gui_context.h"
+#include "app/cross/cross_state.h"
 #include "app/jobs/pair_scan.h"
 #include "app/shell/opening.h"
 #include "app/services/rescue.h"
@@ -109,6 +110,7 @@ struct AppState {
   std::optional<Computation> computation;
   // The collision scan of the current master and its results.
   CollisionsState collisions;
+  CrossViewState cross;
   // Start-up options kept until the file of the command line is installed.
   std::optional<std::vector<std::string>> pending_startup_options;
   // The Preview's screen-rendering panel: its switch, sizes, hint job and caches.

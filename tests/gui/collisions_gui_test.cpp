@@ -32,3 +32,38 @@ TEST_F(GuiRun, CollisionsViewAnswersAPairWithoutScanningAgain) {
   EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "collisions.png"));
 }
+
+TEST_F(GuiRun, CrossViewSwapsTheAdvisedGlyphsInOneClick) {
+  NEEDS_XVFB();
+  const std::filesystem::path second = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(second)) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  GuiRunOptions headless;
+  headless.under_xvfb = false;
+  const auto crossed = (dir.path() / "crossed.quillora").string();
+  const auto made = run({"--cross", std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
+                         second.string(), crossed},
+                        headless);
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  GuiRunOptions english;
+  english.lang = "en_US.UTF-8";
+  const auto r = run({crossed, "--view=cross",
+                      script("waitfor \"Swap above threshold\" 2000\n"
+                             "wait 5\n"
+                             "action a11y\n"
+                             "click \"Swap above threshold\"\n"
+                             "wait 5\n"),
+                      "--screenshot=cross.png", "--dump"},
+                     english);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The tab's count of advised swaps before the click.
+  const std::string marker = " advised swap(s) not applied";
+  const auto at = r.err.find(marker);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const auto start = r.err.rfind("« ", at);
+  ASSERT_NE(start, std::string::npos);
+  const std::string advised = r.err.substr(start + std::string("« ").size(), at - start - std::string("« ").size());
+  EXPECT_NE(advised, "0");
+  EXPECT_NE(r.out.find("croisement : 44 glyphes · " + advised + " échangés · "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" · 0 conseillés non appliqués · "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+}

@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/ui/collide/collisions_view.h"
+#include "app/ui/cross/cross_view.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/poster/poster_panels.h"
 
@@ -45,7 +46,7 @@ constexpr std::array<DockTab, 1> kPreviewBottom = {{
     {{"Compilation", "Build"}, kPending, DockFrame::None},
 }};
 constexpr std::array<DockTab, 1> kCrossTop = {{
-    {{"Croisement", "Crossing"}, kPending, DockFrame::Crossing},
+    {{"Croisement", "Crossing"}, crossing_tab, DockFrame::Crossing},
 }};
 constexpr std::array<DockTab, 1> kMastersOnly = {{
     {{"Masters", "Masters"}, masters_panel, DockFrame::None},

@@ -10,6 +10,7 @@
 #include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
 #include "app/ui/collide/collisions_view.h"
+#include "app/ui/cross/cross_view.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/icons.h"
 #include "app/ui/placement.h"
@@ -286,6 +287,7 @@ std::optional<std::string> poster_export_panel(AppState& s) {
 void view_options_bar(AppState& s) {
   if (s.view == View::Poster) poster_options(s);
   if (s.view == View::Collisions) collisions_dock_panel(s);
+  if (s.view == View::Cross) cross_options(s);
 }
 
 void poster_options(AppState& s) {

@@ -1,0 +1,312 @@
+#include "app/ui/cross/cross_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/cross/cross_list.h"
+#include "app/edit/editor_state.h"
+#include "app/shell/app_state.h"
+#include "app/shell/undo.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/glyph_mesh.h"
+#include "app/ui/progress.h"
+#include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
+#include "interpolation/morph_glyph.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+// One preview of a crossed glyph, in font units, with its advance.
+struct CrossPreviewCache {
+  struct Entry {
+    SharedTessellation mesh;
+    float advance = 0;
+  };
+  std::map<std::tuple<std::string, int, int>, Entry> entries;
+};
+
+namespace ui {
+namespace {
+
+constexpr float kCrossRowHeight = 104;
+constexpr float kNameColumn = 150;
+
+const char* cr_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
+Rgba cr_colour(const Palette& p, int n) { return palette_colour(p, n); }
+
+const CrossPreviewCache::Entry& cross_preview(CrossViewState& c, const CrossRow& row, int column, int cell,
+                                              double swap) {
+  if (!c.previews) c.previews = std::make_shared<CrossPreviewCache>();
+  const auto key = std::tuple{row.glyph, column, cell};
+  auto found = c.previews->entries.find(key);
+  if (found != c.previews->entries.end()) return found->second;
+  const double t = cell * 0.25;
+  const int pair = column == 0 ? 0 : swap_preview_pair(swap, t);
+  const Layer layer = interpolate_plan_layers(row.plan->layers[2 * pair], row.plan->layers[2 * pair + 1], t);
+  CrossPreviewCache::Entry entry{std::make_shared<const Tessellation>(tessellate_outline(layer_outline_path(layer), 0.6)),
+                                 float(layer.width)};
+  return c.previews->entries.emplace(key, std::move(entry)).first->second;
+}
+
+struct CrossRowActions {
+  std::optional<std::pair<std::size_t, int>> choose;
+  std::optional<std::string> open;
+};
+
+void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped, float width, float column_w,
+               double ascender, double descender, double swap, Rect visible, CrossRowActions& actions) {
+  const Palette& p = s.palette;
+  const Lang lang = s.lang;
+  CrossViewState& c = s.cross;
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const Rect rect{{o.x, o.y}, {o.x + width, o.y + kCrossRowHeight}};
+  // The row senses hover and the double click that opens the glyph.
+  ImGui::SetCursorScreenPos(o);
+  Response r = clickable_area(fmt::format("cross-name{}", index), kNameColumn + 12, kCrossRowHeight);
+  const bool hovered = r.hovered;
+  if (hovered && ImGui::IsMouseDoubleClicked(0)) actions.open = row.glyph;
+  describe_response(r, std::nullopt, row.glyph);
+  if (hovered)
+    ImGui::SetTooltip("%s", cr_tr(lang, "Double-clic : ouvrir le glyphe dans la vue Édition",
+                                  "Double-click: open the glyph in the Edit view"));
+  CanvasPainter painter(ImGui::GetWindowDrawList(), visible);
+  const float inset_top = rect.min.y + 4, inset_bottom = rect.max.y - 4, left = rect.min.x + 12;
+  painter.text({left, inset_top + 8}, TextAnchor::LeftCentre, monospace(12), cr_colour(p, hovered ? 14 : 10),
+               row.glyph);
+  if (const Glyph* g = glyph_by_name(*s.font, row.glyph); g && !g->unicodes.empty() &&
+                                                          !unicode::is_white_space(char32_t(g->unicodes.front()))) {
+    painter.text({left, inset_top + 28}, TextAnchor::LeftCentre, proportional(13), cr_colour(p, 12),
+                 unicode::utf32_to_utf8(std::u32string(1, char32_t(g->unicodes.front()))));
+  }
+  const bool check = cross_needs_check(*row.plan, c.threshold);
+  painter.text({left, inset_bottom - 22}, TextAnchor::LeftCentre, monospace(10), cr_colour(p, check ? 20 : 12),
+               fmt::format("{} {:.3f}", cr_tr(lang, "tension", "strain"), row.plan->strain));
+  if (!swapped && cross_swap_advised(*row.plan, c.threshold))
+    painter.text({left, inset_bottom - 8}, TextAnchor::LeftCentre, monospace(10), cr_colour(p, 20),
+                 cr_tr(lang, "échange conseillé", "swap advised"));
+  // The two boxes: morph, then swap.
+  const float scale = std::min(float(88 / std::max(ascender - descender, 1.0)), column_w / 5 / 900);
+  for (int column = 0; column < 2; ++column) {
+    const Rect box{{rect.min.x + 162 + column * (column_w + 12), rect.min.y + 4},
+                   {rect.min.x + 162 + column * (column_w + 12) + column_w, rect.max.y - 4}};
+    ImGui::SetCursorScreenPos(ImVec2(box.min.x, box.min.y));
+    const bool current = (column == 1) == swapped;
+    Response b = clickable_area(fmt::format("cross-box{}-{}", index, column), box.width(), box.height());
+    describe_response(b, current,
+                      fmt::format("{} · {}", row.glyph, column == 0 ? cr_tr(lang, "transformer", "morph")
+                                                                    : cr_tr(lang, "échanger", "swap")));
+    if (b.clicked) actions.choose = std::pair{index, column};
+    if (current) painter.framed_rect(box, cr_colour(p, 4), {1.5f, cr_colour(p, 14)});
+    else painter.framed_rect(box, cr_colour(p, 2), {1, cr_colour(p, b.hovered ? 9 : 7)});
+    const float cell_w = column_w / 5;
+    const float baseline = box.centre().y + float((ascender + descender) / 2) * scale;
+    for (int cell = 0; cell < 5; ++cell) {
+      const auto& preview = cross_preview(c, row, column, cell, swap);
+      const float x = box.min.x + (cell + 0.5f) * cell_w - preview.advance * scale / 2;
+      painter.mesh(*preview.mesh, x, baseline, scale, cr_colour(p, current ? 10 : 12));
+    }
+    if (column == 1) {
+      const float mx = std::clamp(box.min.x + cell_w * float(swap_marker_index(swap)), box.min.x + 2, box.max.x - 2);
+      painter.line({mx, box.min.y + 3}, {mx, box.max.y - 3}, {1, cr_colour(p, current ? 14 : 9)});
+    }
+  }
+  painter.line({rect.min.x, rect.max.y - 0.5f}, {rect.max.x, rect.max.y - 0.5f}, {1, cr_colour(p, 6)});
+}
+
+void cross_centred_label(const Palette& p, Rect area, std::string_view text) {
+  CanvasPainter painter(ImGui::GetWindowDrawList(), area);
+  painter.text(area.centre(), TextAnchor::CentreCentre, proportional(kBodyTextSize), cr_colour(p, 12), text);
+  RecordedWidget w;
+  w.role = WidgetRole::Label;
+  w.label = std::string(text);
+  w.rect = area;
+  record_widget(std::move(w));
+}
+
+}  // namespace
+
+void cross_view(AppState& s, Rect area) {
+  const Palette p = s.palette;
+  const Lang lang = s.lang;
+  CrossViewState& c = s.cross;
+  // 1. The rows, analysed in the background when the sources changed.
+  refresh_cross_list(s);
+  if (!s.font || !s.font->cross) {
+    cross_centred_label(p, area,
+                        cr_tr(lang, "Cette fonte n'est pas issue d'un croisement (Fichier › Croiser avec une autre fonte…).",
+                              "This font does not come from a crossing (File › Cross with another font…)."));
+    return;
+  }
+  if (c.task && c.source != s.font->cross) {
+    if (s.gui) s.gui->request_repaint_after(0.1);
+    const TaskProgress& progress = *c.task->progress;
+    cross_centred_label(p, area,
+                        fmt::format("{}… {} / {}", cross_analysis_label(lang), progress.done.load(), progress.total.load()));
+    return;
+  }
+  // 3. The previews follow the swap point.
+  const double swap = swap_point(*s.font);
+  if (std::abs(swap - c.swap_seen) > 1e-9) {
+    c.previews.reset();
+    c.swap_seen = swap;
+  }
+  // 4. and 5. Swap states and the filtered rows.
+  std::vector<std::size_t> kept;
+  std::vector<uint8_t> swapped(c.rows.size());
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    swapped[i] = is_swapped(*s.font, c.rows[i].glyph);
+    if (cross_row_shown(*c.rows[i].plan, swapped[i], c.filter, c.threshold)) kept.push_back(i);
+  }
+  const float width = area.width();
+  const float column_w = std::max((width - 150 - 36) / 2, 200.0f);
+  double ascender = 800, descender = -200;
+  if (!s.font->masters.empty()) {
+    ascender = s.font->masters.front().ascender;
+    descender = s.font->masters.front().descender;
+  }
+  // 6. Header.
+  const Rect header = rect_from_size(area.min, width, 26);
+  {
+    CanvasPainter painter(ImGui::GetWindowDrawList(), area);
+    painter.filled_rect(header, cr_colour(p, 2));
+    painter.line({header.min.x, header.max.y - 0.5f}, {header.max.x, header.max.y - 0.5f}, {1, cr_colour(p, 7)});
+    const float y = header.centre().y;
+    painter.text({header.min.x + 12, y}, TextAnchor::LeftCentre, semibold(11.5f), cr_colour(p, 12),
+                 cr_tr(lang, "Glyphe", "Glyph"));
+    painter.text({header.min.x + 162, y}, TextAnchor::LeftCentre, semibold(11.5f), cr_colour(p, 12),
+                 cr_tr(lang, "Transformer · 0 25 50 75 100", "Morph · 0 25 50 75 100"));
+    painter.text({header.min.x + 162 + column_w + 12, y}, TextAnchor::LeftCentre, semibold(11.5f), cr_colour(p, 12),
+                 fmt::format("{} {}", cr_tr(lang, "Échanger à", "Swap at"), swap_point_text(swap)));
+  }
+  // 7. The rows in view.
+  CrossRowActions actions;
+  ImGui::SetCursorScreenPos(ImVec2(area.min.x, header.max.y));
+  const ImVec2 body(std::max(width, 64.0f), std::max(area.max.y - header.max.y, 64.0f));
+  if (ImGui::BeginChild("cross-rows", body, false)) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float pitch = kCrossRowHeight + spacing;
+    const std::size_t n = kept.size();
+    ImGui::Dummy(ImVec2(1, std::max(float(n) * pitch - spacing, 0.0f)));
+    const float top = ImGui::GetScrollY();
+    const std::size_t first = std::min(n, std::size_t(std::max(0.0f, std::floor(top / pitch))));
+    const std::size_t last = std::min(n, std::size_t(std::max(0.0f, std::ceil((top + body.y) / pitch))) + 1);
+    const ImVec2 window = ImGui::GetWindowPos();
+    const Rect visible{{window.x, window.y}, {window.x + body.x, window.y + body.y}};
+    const float row_width = ImGui::GetContentRegionMax().x;
+    for (std::size_t k = first; k < last; ++k) {
+      ImGui::SetCursorPos(ImVec2(0, float(k) * pitch));
+      const std::size_t i = kept[k];
+      cross_row(s, i, c.rows[i], swapped[i], row_width, column_w, ascender, descender, swap, visible, actions);
+    }
+  }
+  ImGui::EndChild();
+  // 8. and 9. The choice and the glyph to open.
+  if (actions.choose && actions.choose->first < c.rows.size()) {
+    const CrossRow row = c.rows[actions.choose->first];
+    choose_cross_mode(s, row, actions.choose->second == 1);
+  }
+  if (actions.open && glyph_index(*s.font, *actions.open)) {
+    open_glyph_tab(s.editor, {*actions.open});
+    s.view = View::Edit;
+  }
+}
+
+void crossing_tab(AppState& s, const Palette& p) {
+  refresh_cross_list(s);
+  const Lang lang = s.lang;
+  // The dock's crossing frame gives the margins.
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x);
+  if (!s.font || !s.font->cross) {
+    muted_label(p, cr_tr(lang, "Cette fonte n'est pas issue d'un croisement.", "This font does not come from a crossing."));
+  } else {
+    CrossViewState& c = s.cross;
+    strong_label(p, fmt::format("{} × {}", s.font->cross->a.info.family, s.font->cross->b.info.family));
+    muted_label(p, cr_tr(lang,
+                         "Chaque glyphe se transforme en continu de la première fonte à la seconde, ou échange une "
+                         "forme contre l'autre au point d'échange. Les plus tendus sont en tête de liste.",
+                         "Each glyph either morphs continuously from the first font to the second, or swaps one "
+                         "shape for the other at the swap point. The most strained come first."));
+    const char* heading = cr_tr(lang, "Seuil de tension", "Strain threshold");
+    section_heading(p, heading);
+    float threshold = float(c.threshold);
+    if (slider_field("cross-threshold", heading, threshold, 0.02f, 0.2f, 160).changed)
+      c.threshold = std::clamp(double(threshold), 0.02, 0.2);
+    ImGui::SameLine();
+    caption_label(p, fmt::format("{:.3f}", c.threshold));
+    const CrossCounts counts = cross_counts(s);
+    caption_label(p, fmt::format("{} {}", counts.advised_not_applied,
+                                 cr_tr(lang, "échange(s) conseillé(s) non appliqué(s)", "advised swap(s) not applied")));
+    const Response apply = accent_button(p, cr_tr(lang, "Échanger au-delà du seuil", "Swap above threshold"));
+    with_hover_text(apply, cr_tr(lang,
+                                 "Applique le choix automatique à tous les glyphes : échange au-delà du seuil de "
+                                 "tension, transformation en deçà.",
+                                 "Applies the automatic choice to every glyph: swap above the strain threshold, morph "
+                                 "below."));
+    if (apply.clicked) apply_swap_advice(s);
+    if (c.missing > 0) {
+      ImGui::Dummy(ImVec2(0, 6));
+      muted_label(p, fmt::format("{} {}", c.missing,
+                                 cr_tr(lang,
+                                       "glyphe(s) de la première fonte n'ont pas d'équivalent dans la seconde et ne "
+                                       "sont pas repris.",
+                                       "glyph(s) of the first font have no counterpart in the second and are left out.")));
+    }
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+}
+
+void cross_options(AppState& s) {
+  const Palette& p = s.palette;
+  const Lang lang = s.lang;
+  refresh_cross_list(s);
+  ImGui::SetCursorPosY(5);
+  if (!s.font || !s.font->cross) {
+    muted_label(p, cr_tr(lang, "Fichier › Croiser avec une autre fonte…", "File › Cross with another font…"));
+    return;
+  }
+  CrossViewState& c = s.cross;
+  const CrossCounts n = cross_counts(s);
+  const std::pair<CrossFilter, std::string> filters[] = {
+      {CrossFilter::All, fmt::format("{} {}", cr_tr(lang, "Tous", "All"), n.all)},
+      {CrossFilter::Morphed, fmt::format("{} {}", cr_tr(lang, "Transformés", "Morphed"), n.morphed)},
+      {CrossFilter::Swapped, fmt::format("{} {}", cr_tr(lang, "Échangés", "Swapped"), n.swapped)},
+      {CrossFilter::ToCheck, fmt::format("{} {}", cr_tr(lang, "À vérifier", "To check"), n.to_check)},
+  };
+  bool first = true;
+  for (const auto& [filter, text] : filters) {
+    if (!first) ImGui::SameLine();
+    first = false;
+    if (choice_button(p, text, c.filter == filter).clicked) c.filter = filter;
+  }
+  ImGui::SameLine();
+  toolbar_divider(p);
+  ImGui::SameLine();
+  const char* label = cr_tr(lang, "Point d'échange", "Swap point");
+  muted_label(p, label);
+  ImGui::SameLine();
+  float value = float(swap_point(*s.font));
+  ImGui::BeginDisabled(n.swapped == 0);
+  const Response slider = slider_field("cross-swap-point", label, value, 5, 95, 140);
+  ImGui::EndDisabled();
+  if (ImGui::IsItemActivated()) record_font_undo(s);
+  if (slider.changed) set_cross_swap_point(s, std::round(value));
+  ImGui::SameLine();
+  caption_label(p, swap_point_text(swap_point(*s.font)));
+  ImGui::SameLine();
+  muted_label(p, fmt::format("{} {} · {} {} · {} {}", n.all, cr_tr(lang, "glyphes", "glyphs"), n.swapped,
+                             cr_tr(lang, "échangés", "swapped"), c.missing,
+                             cr_tr(lang, "sans équivalent", "without counterpart")));
+}
+
+}  // namespace ui
+}  // namespace quillora
