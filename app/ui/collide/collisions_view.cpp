@@ -10,6 +10,7 @@
 #include "app/collide/collision_table.h"
 #include "app/shell/app_state.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/cross/cross_view.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/progress.h"
 #include "app/ui/status_line.h"
@@ -136,16 +137,6 @@ void summary_strip(AppState& s, Rect strip, const ScanResults& results, std::siz
     x = r.rect.max.x + 18;
     if (x > strip.max.x - 12) break;
   }
-}
-
-void centred_text_label(const Palette& p, Rect area, std::string_view text) {
-  CanvasPainter painter(ImGui::GetWindowDrawList(), area);
-  painter.text(area.centre(), TextAnchor::CentreCentre, proportional(kBodyTextSize), pal(p, 12), text);
-  RecordedWidget w;
-  w.role = WidgetRole::Label;
-  w.label = std::string(text);
-  w.rect = area;
-  record_widget(std::move(w));
 }
 
 }  // namespace

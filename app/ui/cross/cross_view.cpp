@@ -121,7 +121,9 @@ void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped
   painter.line({rect.min.x, rect.max.y - 0.5f}, {rect.max.x, rect.max.y - 0.5f}, {1, cr_colour(p, 6)});
 }
 
-void cross_centred_label(const Palette& p, Rect area, std::string_view text) {
+}  // namespace
+
+void centred_text_label(const Palette& p, Rect area, std::string_view text) {
   CanvasPainter painter(ImGui::GetWindowDrawList(), area);
   painter.text(area.centre(), TextAnchor::CentreCentre, proportional(kBodyTextSize), cr_colour(p, 12), text);
   RecordedWidget w;
@@ -131,8 +133,6 @@ void cross_centred_label(const Palette& p, Rect area, std::string_view text) {
   record_widget(std::move(w));
 }
 
-}  // namespace
-
 void cross_view(AppState& s, Rect area) {
   const Palette p = s.palette;
   const Lang lang = s.lang;
@@ -140,7 +140,7 @@ void cross_view(AppState& s, Rect area) {
   // 1. The rows, analysed in the background when the sources changed.
   refresh_cross_list(s);
   if (!s.font || !s.font->cross) {
-    cross_centred_label(p, area,
+    centred_text_label(p, area,
                         cr_tr(lang, "Cette fonte n'est pas issue d'un croisement (Fichier › Croiser avec une autre fonte…).",
                               "This font does not come from a crossing (File › Cross with another font…)."));
     return;
@@ -148,7 +148,7 @@ void cross_view(AppState& s, Rect area) {
   if (c.task && c.source != s.font->cross) {
     if (s.gui) s.gui->request_repaint_after(0.1);
     const TaskProgress& progress = *c.task->progress;
-    cross_centred_label(p, area,
+    centred_text_label(p, area,
                         fmt::format("{}… {} / {}", cross_analysis_label(lang), progress.done.load(), progress.total.load()));
     return;
   }
