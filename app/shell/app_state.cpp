@@ -1,8 +1,7 @@
 #include "app/shell/app_state.h"
 #include "app/collide/collision_table.h"
 #include "app/cross/cross_list.h"
-#include "app/ui/cross/cross_view.h"
-#include "app/ui/collide/collisions_view.h"
+#include "app/ui/central_area.h"
 #include "app/poster/poster_ops.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
@@ -138,16 +137,7 @@ void draw_main_panels(AppState& s) {
   }
   if (layout.right_dock)
     panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::dock_column(s); });
-  panel("central", layout.central, {p.panel}, p, [&] {
-    if (s.view == View::Font && !welcome) ui::font_view_body(s);
-    if (welcome) ui::welcome_screen(s, layout.central);
-    if (s.view == View::Edit) ui::edit_view_central(s, layout.central);
-    if (s.view == View::Preview) ui::preview_view(s, layout.central);
-    if (s.view == View::Poster) ui::poster_view(s, layout.central);
-    if (s.view == View::Board) ui::board_view(s, layout.central);
-    if (s.view == View::Collisions && !welcome) ui::collisions_view(s, layout.central);
-    if (s.view == View::Cross && !welcome) ui::cross_view(s, layout.central);
-  });
+  panel("central", layout.central, {p.panel}, p, [&] { ui::central_view(welcome, s, layout.central); });
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
