@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/ui/dock/dock_panels.h"
+#include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/poster/poster_panels.h"
 
 namespace quillora::ui {
@@ -28,8 +29,8 @@ constexpr std::array<DockTab, 3> kEditTop = {{
     {{"Masters", "Masters"}, masters_panel, DockFrame::None},
 }};
 constexpr std::array<DockTab, 3> kEditLiquidTop = {{
-    {{"Résultat", "Result"}, kPending, DockFrame::Standard},
-    {{"Glyphes", "Glyphs"}, kPending, DockFrame::Standard},
+    {{"Résultat", "Result"}, liquid_result_tab, DockFrame::Standard},
+    {{"Glyphes", "Glyphs"}, liquid_glyphs_tab, DockFrame::Standard},
     {{"Masters", "Masters"}, masters_panel, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kEditBottom = {{
