@@ -416,7 +416,7 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
   ImGui::Dummy(ImVec2(1, 8));
   muted_label(p, fmt::format("{} {}", n, ptr(lang, "glyphe(s) liquides", "liquid glyph(s)")));
   bool submit = false;
-  Response field = text_field(p, "liquid-add", ptr(lang, "Ajouter", "Add"), s.liquid.add_text,
+  Response field = text_field(p, "liquid-add", ptr(lang, "Glyphes à ajouter", "Glyphs to add"), s.liquid.add_text,
                               ptr(lang, "Ajouter : A, a-z, eacute…", "Add: A, a-z, eacute…"), proportional(kBodyTextSize), 150);
   if (field.lost_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) submit = true;
   ImGui::SameLine();
