@@ -176,3 +176,38 @@ TEST_F(LiquidPanels, ViewShowsOnlyTheMessageWithoutAGlyph) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST_F(LiquidPanels, DraggingASliderIsOneStepForTheWholeGesture) {
+  auto body = [&] { ui::liquid_matter_panel(s()); };
+  draw(body);
+  const ImVec2 at = widget_centre("Melt", ui::WidgetRole::TextField);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = at;
+  const std::size_t before = undo_count();
+  io.MouseDown[0] = true;
+  for (int i = 0; i < 12; ++i) {
+    io.MousePos = ImVec2(at.x + 3 * float(i), at.y);
+    draw(body);
+  }
+  io.MouseDown[0] = false;
+  draw(body);
+  ASSERT_TRUE(font().liquid);
+  EXPECT_GT(font().liquid->melt, 40);
+  EXPECT_EQ(undo_count(), before + 1);
+  // The next drag is a step of its own.
+  io.MousePos = at;
+  io.MouseDown[0] = true;
+  for (int i = 0; i < 6; ++i) {
+    io.MousePos = ImVec2(at.x - 4 * float(i), at.y);
+    draw(body);
+  }
+  io.MouseDown[0] = false;
+  draw(body);
+  EXPECT_EQ(undo_count(), before + 2);
+}
+
+}  // namespace
+}  // namespace quillora
