@@ -114,6 +114,14 @@ const LiquidPreview* liquid_preview_cached(const AppState& s, std::size_t g) {
   return it == s.liquid.previews.end() ? nullptr : &it->second.preview;
 }
 
+std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
+                                                     std::chrono::steady_clock::time_point deadline) {
+  if (liquid_preview_current(s, g) || std::chrono::steady_clock::now() < deadline) return liquid_preview_render(s, g);
+  if (!s.font || g >= s.font->glyphs.size() || s.font->glyphs[g]->liquid.empty()) return std::nullopt;
+  if (const LiquidPreview* stale = liquid_preview_cached(s, g)) return *stale;
+  return std::nullopt;
+}
+
 std::size_t liquid_previews_built() { return built_count.load(); }
 
 }  // namespace quillora

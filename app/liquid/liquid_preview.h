@@ -2,6 +2,7 @@
 // The melted outline of a glyph in the shown master, cached per glyph under
 // a hash of everything it is made from, so that a frame that changes nothing
 // costs a hash and a lookup.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,12 @@ bool liquid_preview_current(const AppState& state, std::size_t glyph);
 // The cached preview of the glyph whatever its inputs, for drawing while a
 // replacement waits its turn.
 const LiquidPreview* liquid_preview_cached(const AppState& state, std::size_t glyph);
+
+// For views that draw many glyphs: the current preview, else one rebuilt
+// while `deadline` has not passed, else the stale cached one (none when
+// there is none), so that a drag of the matter rebuilds a few glyphs a frame.
+std::optional<LiquidPreview> liquid_preview_budgeted(AppState& state, std::size_t glyph,
+                                                     std::chrono::steady_clock::time_point deadline);
 
 // How many previews have been built since the start (benchmarks and tests).
 std::size_t liquid_previews_built();

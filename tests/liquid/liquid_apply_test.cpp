@@ -94,6 +94,18 @@ TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   EXPECT_FALSE(liquid_preview_current(s(), 1));
   EXPECT_TRUE(liquid_preview_render(s(), 1));
   EXPECT_EQ(liquid_previews_built(), start + 2);
+  // Past the frame's budget a changed glyph keeps its stale preview drawn.
+  const LiquidPreview before_change = *liquid_preview_cached(s(), 1);
+  set_liquid_value(s(), LiquidField::Melt, 10);
+  const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  auto stale = liquid_preview_budgeted(s(), 1, past);
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->path, before_change.path);
+  EXPECT_EQ(liquid_previews_built(), start + 2);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  EXPECT_EQ(liquid_previews_built(), start + 3);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));  // current now: no rebuild
+  EXPECT_EQ(liquid_previews_built(), start + 3);
   // Strokes all gone: the entry goes too.
   set_strokes({}, 1);
   EXPECT_FALSE(liquid_preview_render(s(), 1));

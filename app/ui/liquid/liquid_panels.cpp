@@ -469,15 +469,8 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
         const bool open = s.liquid.glyph == g;
         const bool has_strokes = !glyph.liquid.empty();
         std::optional<LiquidPreview> fresh;
-        const LiquidPreview* preview = nullptr;
-        if (has_strokes) {
-          if (liquid_preview_current(s, g) || std::chrono::steady_clock::now() < until) {
-            fresh = liquid_preview_render(s, g);
-            if (fresh) preview = &*fresh;
-          } else {
-            preview = liquid_preview_cached(s, g);
-          }
-        }
+        if (has_strokes) fresh = liquid_preview_budgeted(s, g, until);
+        const LiquidPreview* preview = fresh ? &*fresh : nullptr;
         ImGui::PushID(int(g));
         Response r = clickable_area("liquid-cell", 54, 64);
         ImGui::PopID();

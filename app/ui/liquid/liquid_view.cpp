@@ -1,6 +1,7 @@
 #include "app/ui/liquid/liquid_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -167,8 +168,11 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
   const float y0 = R.max.y - 68, y1 = R.max.y - 18;
   const float yb = float(y1 + t * descender);
   float x = R.min.x + 20;
+  // The open glyph's preview is current (the canvas drew it); the others
+  // share a small budget per frame, a stale one drawn until its turn.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
   for (std::size_t g : liquid_strip_glyphs(s, s.liquid.glyph)) {
-    const std::optional<LiquidPreview> preview = liquid_preview_render(s, g);
+    const std::optional<LiquidPreview> preview = liquid_preview_budgeted(s, g, until);
     const float width = preview ? std::max(float(t * preview->width), 14.0f) : 30.0f;
     if (x + width > R.max.x - 20) break;
     const bool open = s.liquid.glyph == g;
