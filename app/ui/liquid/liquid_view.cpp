@@ -140,13 +140,15 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   const std::optional<LiquidPreview> preview = liquid_preview_render(s, g);
   if (preview) p.fill_path(preview->path, float(fit.ox), float(fit.by), float(fit.s), pal.text_strong);
   const std::vector<LiquidRef> acted = liquid_working_list(s.liquid);
-  auto screen = [&](const LiquidNode& n) { return Point2{float(fit.sx(n.x)), float(fit.sy(n.y))}; };
+  // Coordinates a file or a script may hold far away are held to what a float carries.
+  auto held = [](double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
+  auto screen = [&](const LiquidNode& n) { return Point2{held(fit.sx(n.x)), held(fit.sy(n.y))}; };
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     const auto& nodes = strokes[i].nodes;
     for (std::size_t k = 0; k + 1 < nodes.size(); ++k) p.line(screen(nodes[k]), screen(nodes[k + 1]), {1, pal.text_faint});
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       const bool on = std::find(acted.begin(), acted.end(), LiquidRef{i, k}) != acted.end();
-      const float ring = float(fit.s * mass * nodes[k].r);
+      const float ring = held(fit.s * mass * nodes[k].r);
       if (std::isfinite(ring) && ring > 0) p.circle(screen(nodes[k]), ring, {on ? 1.6f : 1.0f, on ? pal.accent : pal.dim_line});
       p.disc(screen(nodes[k]), 3, on ? pal.accent : pal.text_muted);
     }
