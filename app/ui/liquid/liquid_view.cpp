@@ -13,7 +13,9 @@
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
+#include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
@@ -108,6 +110,42 @@ Path glyph_drawing(AppState& s, std::size_t g) {
   return path;
 }
 
+float held_to_float(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); }
+
+// The layer's background picture and the glyph's scan behind it, through
+// the texture cache the Edit view's canvas fills too.
+void paint_liquid_pictures(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit& fit) {
+  if (!s.gui) return;
+  WindowTextures uploader(*s.gui);
+  const Glyph& glyph = *s.font->glyphs[g];
+  const std::string& name = glyph.name;
+  auto layer = glyph.layers.find(s.current_master);
+  auto paint = [&](const ScanImage& im, const std::string& key, const std::string& texture_name, bool scan,
+                   const std::optional<Affine>& then, uint8_t alpha) {
+    const auto texture = cached_texture(canvas_texture_cache(), &uploader, key, texture_name, im.png,
+                                        [&]() -> std::optional<GreyImage> {
+                                          if (scan) return decode_scan_image(im);
+                                          auto decoded = decode_image(im.png);
+                                          if (!decoded || decoded->width != im.w || decoded->height != im.h)
+                                            return std::nullopt;
+                                          return std::move(*decoded);
+                                        });
+    if (!texture) return;
+    const auto q = picture_corners(im, then);
+    std::array<Point2, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[i] = {held_to_float(fit.sx(q[i].x)), held_to_float(fit.sy(q[i].y))};
+    p.image(*texture, corners, {255, 255, 255, alpha});
+  };
+  if (layer != glyph.layers.end() && layer->second.image && s.settings.show_background)
+    paint(*layer->second.image, name + "#image", "image-" + name + "#image", false, std::nullopt, 110);
+  if (s.settings.show_scan) {
+    const auto scan = std::find_if(s.font->scans.begin(), s.font->scans.end(), [&](const ScanGlyph& sg) { return sg.name == name; });
+    if (scan != s.font->scans.end() && scan->image)
+      paint(*scan->image, name, "scan-" + name, true,
+            layer != glyph.layers.end() ? layer->second.scan_xform : std::nullopt, 70);
+  }
+}
+
 std::string no_decimals(double v) { return fmt::format("{:.0f}", v); }
 
 void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit& fit, Rect R, Rect C,
@@ -132,6 +170,7 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   for (double x : {0.0, advance}) p.line({float(fit.sx(x)), C.min.y}, {float(fit.sx(x)), C.max.y}, {1, pal.metric_line});
   p.text({float(fit.sx(advance) + 4), float(fit.by + 4)}, TextAnchor::LeftTop, label_font, pal.text_faint,
          std::string(ltr(lang, "chasse", "width")) + " " + no_decimals(advance));
+  paint_liquid_pictures(s, p, g, fit);
   const Path drawing = glyph_drawing(s, g);
   if (!drawing.empty()) {
     p.fill_path(drawing, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
