@@ -50,6 +50,7 @@
 #include "app/shell/saving.h"
 #include "app/shell/scenario_words.h"
 #include "glyphdata/charsets.h"
+#include "app/liquid/liquid_matter.h"
 #include "glyphdata/demo.h"
 #include "glyphdata/font_repertoire.h"
 #include "model/glyph_set.h"
@@ -705,6 +706,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : rule_report_lines(*s.font)) r += line + '\n';
     for (const auto& line : glyph_report_lines(s)) r += line + '\n';
     if (s.view == View::Edit && s.canvas_area) r += canvas_report_line(s.editor, *s.canvas_area) + '\n';
+    if (s.view == View::Edit && s.editor.tool == Tool::Liquid && !s.editor.board_drawing) r += liquid_report_line(s) + '\n';
     if (s.view == View::Board)
       for (const auto& line : board_report_lines(s)) r += line + '\n';
     r += ui::dock_report_line(s) + '\n';
@@ -713,6 +715,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : collision_report_lines(s)) r += line + '\n';
     for (const auto& line : cross_report_lines(s)) r += line + '\n';
   }
+  if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
   return r;

@@ -25,6 +25,7 @@
 #include "app/shell/gui_context.h"
 #include "app/cross/cross_state.h"
 #include "app/jobs/pair_scan.h"
+#include "app/liquid/liquid_view_state.h"
 #include "app/shell/opening.h"
 #include "app/services/rescue.h"
 #include "app/services/review_bridge.h"
@@ -89,6 +90,7 @@ struct AppState {
   InkedCache inked_cache;
   TouchScope touch_scope;
   std::optional<size_t> lab_selection;  // the glyph chosen in the Lab
+  LiquidViewState liquid;               // the Liquid view of the Edit view
   // The effect the Lab previews and applies; its inflating settings are set
   // by the scenario words "inflate set KEY VALUE" and "inflate preset NAME".
   EffectParams lab_effect = effect_defaults(EffectKind::Inflate);

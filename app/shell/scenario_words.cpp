@@ -26,6 +26,7 @@
 #include "app/shell/undo.h"
 #include "glyphdata/glyph_names.h"
 #include "inflate/inflate_settings.h"
+#include "app/liquid/liquid_console.h"
 #include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/brush.h"
@@ -291,6 +292,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "metrickey") word_metrickey(s, w);
   else if (word == "brace") word_brace(s, w);
   else if (word == "inflate") word_inflate(s, w);
+  else if (word == "lab" && w.size() > 1 && w[1] == "liquid") liquid_console_command(s, std::vector<std::string>(w.begin() + 2, w.end()));
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "fontinfo") {
     // "fontinfo", "fontinfo kerning", "fontinfo close"

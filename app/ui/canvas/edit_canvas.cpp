@@ -120,12 +120,6 @@ PointerShape pointer_shape(CursorKind k) {
   }
 }
 
-// The pictures' textures, kept for the whole run.
-TextureCache& canvas_texture_cache() {
-  static TextureCache cache;
-  return cache;
-}
-
 // The board whose free drawing is open in the editor: the one the view shows.
 const Board* board_of_drawing(const AppState& s) {
   if (!s.font || s.font->boards.empty()) return nullptr;
@@ -133,6 +127,11 @@ const Board* board_of_drawing(const AppState& s) {
 }
 
 }  // namespace
+
+TextureCache& canvas_texture_cache() {
+  static TextureCache cache;
+  return cache;
+}
 
 std::optional<TextureHandle> WindowTextures::upload(const std::string& name, const GreyImage& image) {
   if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;

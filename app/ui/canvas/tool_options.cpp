@@ -1,4 +1,6 @@
 #include "app/ui/canvas/tool_options.h"
+#include "app/ui/canvas/edit_view_options.h"
+#include "app/ui/liquid/liquid_view.h"
 #include "app/ui/placement.h"
 
 #include <algorithm>
@@ -888,18 +890,21 @@ void edit_tool_panel(AppState& s, const SettingsWriter& write) {
 void edit_tool_panel(AppState& s) { edit_tool_panel(s, [](const Settings& st) { save_settings(st); }); }
 
 void edit_view_central(AppState& s, Rect area) {
-  if (!(s.editor.tool == Tool::Liquid && !s.editor.board_drawing)) {
-    ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y));
-    ImGui::BeginChild("tool-options", ImVec2(std::max(area.width(), 1.0f), kToolBarHeight), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
-    ImGui::SetCursorPos(ImVec2(10, 5));
-    edit_tool_panel(s);
-    ImGui::EndChild();
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.min.x, area.min.y + kToolBarHeight - 1),
-                                              ImVec2(area.max.x, area.min.y + kToolBarHeight), packed(s.palette.border));
-  }
+  const bool liquid = s.editor.tool == Tool::Liquid && !s.editor.board_drawing;
+  ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y));
+  ImGui::BeginChild("tool-options", ImVec2(std::max(area.width(), 1.0f), kToolBarHeight), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+  ImGui::SetCursorPos(ImVec2(10, 5));
+  edit_view_options(s);
+  ImGui::EndChild();
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.min.x, area.min.y + kToolBarHeight - 1),
+                                            ImVec2(area.max.x, area.min.y + kToolBarHeight), packed(s.palette.border));
   Rect canvas = area;
   canvas.min.y = std::min(area.max.y, area.min.y + kToolBarHeight);
+  if (liquid) {
+    liquid_edit_area(s, canvas);
+    return;
+  }
   canvas.min.y = std::min(area.max.y, canvas.min.y + proof_panels(s, canvas));
   edit_canvas(s, canvas);
 }

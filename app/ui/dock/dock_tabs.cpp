@@ -8,6 +8,7 @@
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
 #include "app/ui/dock/dock_panels.h"
+#include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/poster/poster_panels.h"
 
 namespace quillora::ui {
@@ -30,8 +31,8 @@ constexpr std::array<DockTab, 3> kEditTop = {{
     {{"Masters", "Masters"}, masters_panel, DockFrame::None},
 }};
 constexpr std::array<DockTab, 3> kEditLiquidTop = {{
-    {{"Résultat", "Result"}, kPending, DockFrame::Standard},
-    {{"Glyphes", "Glyphs"}, kPending, DockFrame::Standard},
+    {{"Résultat", "Result"}, liquid_result_tab, DockFrame::Standard},
+    {{"Glyphes", "Glyphs"}, liquid_glyphs_tab, DockFrame::Standard},
     {{"Masters", "Masters"}, masters_panel, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kEditBottom = {{

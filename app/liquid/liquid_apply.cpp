@@ -1,0 +1,56 @@
+#include "app/liquid/liquid_apply.h"
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "interpolation/compatibility.h"
+#include "model/font.h"
+#include "stroke/liquid.h"
+
+namespace quillora {
+
+void apply_liquid_to_glyph(AppState& s, std::size_t g) {
+  if (!s.font || g >= s.font->glyphs.size()) return;
+  const std::string master = s.current_master;
+  // A layer step covers an existing layer; a layer the outline is about to
+  // create could not be taken back by one, so that case takes a font step.
+  if (s.font->glyphs[g]->layers.count(master)) push_layer_undo(s, g, master, action_undo_label(s));
+  else record_font_undo(s);
+  if (!write_liquid_outline(*s.font, g, master)) return;
+  mark_glyph_edited(s, g);
+  touch(s);
+  const bool en = s.lang == Lang::En;
+  const Glyph& glyph = *s.font->glyphs[g];
+  s.status_text = glyph.name + " : " + (en ? "liquid outline written to the layer" : "silhouette liquide posée dans le calque");
+  auto own = glyph.layers.find(master);
+  if (own == glyph.layers.end()) return;
+  for (const Master& m : s.font->masters) {
+    if (m.id == master) continue;
+    auto other = glyph.layers.find(m.id);
+    if (other == glyph.layers.end() || other->second.contours.empty()) continue;
+    if (auto why = compare_layers(own->second, other->second, !en)) {
+      s.status_text = fmt::format("{} : {} {} ({})", glyph.name,
+                                  en ? "outline written, but not interpolable with master"
+                                     : "silhouette posée, mais non interpolable avec le master",
+                                  m.name, *why);
+      return;
+    }
+  }
+}
+
+void apply_liquid_to_all(AppState& s) {
+  if (!s.font) return;
+  const std::string master = s.current_master;
+  record_font_undo(s);
+  std::size_t n = 0;
+  for (std::size_t g = 0; g < s.font->glyphs.size(); ++g)
+    if (!s.font->glyphs[g]->liquid.empty() && write_liquid_outline(*s.font, g, master)) ++n;
+  mark_font_edited(s);
+  touch(s);
+  s.status_text = fmt::format("{} {}", n, s.lang == Lang::En ? "liquid glyph(s) written to the master"
+                                                              : "glyphe(s) liquides posés dans le master");
+}
+
+}  // namespace quillora

@@ -1,0 +1,127 @@
+#include "app/liquid/liquid_preview.h"
+
+#include <atomic>
+
+#include "app/shell/app_state.h"
+#include "common/siphash.h"
+#include "model/font.h"
+#include "model/outline.h"
+#include "stroke/liquid.h"
+
+namespace quillora {
+namespace {
+
+std::atomic<std::size_t> built_count{0};
+
+struct PreviewInputs {
+  std::vector<LiquidStroke> strokes;
+  std::vector<Contour> base;
+  LiquidStyle matter;
+  double width = 0;
+  uint64_t hash = 0;
+};
+
+std::optional<PreviewInputs> preview_inputs(const AppState& s, std::size_t g) {
+  if (!s.font || g >= s.font->glyphs.size()) return std::nullopt;
+  const Glyph& glyph = *s.font->glyphs[g];
+  if (glyph.liquid.empty()) return std::nullopt;
+  PreviewInputs in;
+  in.matter = liquid_style_for_master(*s.font, s.current_master);
+  if (auto it = glyph.layers.find(s.current_master); it != glyph.layers.end()) in.width = it->second.width;
+  in.strokes = glyph.liquid;
+  if (auto it = glyph.liquid_base.find(s.current_master); it != glyph.liquid_base.end()) in.base = it->second;
+  in.hash = liquid_preview_hash(in.base, in.strokes, in.matter, in.width);
+  return in;
+}
+
+std::optional<LiquidPreview> build_preview(const PreviewInputs& in) {
+  auto outline = liquid_outline(in.strokes, in.base, in.matter, in.width);
+  ++built_count;
+  if (!outline) return std::nullopt;
+  LiquidPreview p;
+  p.width = outline->second;
+  p.contours = outline->first.size();
+  for (const Contour& c : outline->first) {
+    for (const Node& n : c.nodes)
+      if (is_on_curve(n.kind)) ++p.nodes;
+    append_contour_path(c, p.path);
+  }
+  return p;
+}
+
+}  // namespace
+
+uint64_t liquid_preview_hash(const std::vector<Contour>& base, const std::vector<LiquidStroke>& strokes,
+                             const LiquidStyle& m, double width) {
+  SipHash13 h;
+  h.write_u64(base.size());
+  for (const Contour& c : base) {
+    h.write_u64(c.nodes.size());
+    for (const Node& n : c.nodes) {
+      h.write_f64(n.x);
+      h.write_f64(n.y);
+      h.write_u8(uint8_t(n.kind));
+      h.write_u8(uint8_t(n.smooth));
+    }
+    h.write_u8(uint8_t(c.closed));
+  }
+  h.write_u64(strokes.size());
+  for (const LiquidStroke& st : strokes) {
+    h.write_u64(st.nodes.size());
+    for (const LiquidNode& n : st.nodes) {
+      h.write_f64(n.x);
+      h.write_f64(n.y);
+      h.write_f64(n.r);
+    }
+  }
+  for (double v : {m.mass, m.melt, m.tension, m.wobble, m.smooth, m.step}) h.write_f64(v);
+  h.write_f64(width);
+  h.write_u8(uint8_t(m.mirror));
+  return h.finish();
+}
+
+std::optional<LiquidPreview> liquid_preview_render(AppState& s, std::size_t g) {
+  auto in = preview_inputs(s, g);
+  if (!in) {
+    s.liquid.previews.erase(g);
+    return std::nullopt;
+  }
+  if (auto it = s.liquid.previews.find(g); it != s.liquid.previews.end() && it->second.hash == in->hash)
+    return it->second.preview;
+  auto p = build_preview(*in);
+  if (!p) return std::nullopt;
+  s.liquid.previews[g] = {*p, in->hash};
+  return p;
+}
+
+std::optional<LiquidPreview> liquid_preview_peek(const AppState& s, std::size_t g) {
+  auto in = preview_inputs(s, g);
+  if (!in) return std::nullopt;
+  if (auto it = s.liquid.previews.find(g); it != s.liquid.previews.end() && it->second.hash == in->hash)
+    return it->second.preview;
+  return build_preview(*in);
+}
+
+bool liquid_preview_current(const AppState& s, std::size_t g) {
+  auto it = s.liquid.previews.find(g);
+  if (it == s.liquid.previews.end()) return false;
+  auto in = preview_inputs(s, g);
+  return in && in->hash == it->second.hash;
+}
+
+const LiquidPreview* liquid_preview_cached(const AppState& s, std::size_t g) {
+  auto it = s.liquid.previews.find(g);
+  return it == s.liquid.previews.end() ? nullptr : &it->second.preview;
+}
+
+std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
+                                                     std::chrono::steady_clock::time_point deadline) {
+  if (liquid_preview_current(s, g) || std::chrono::steady_clock::now() < deadline) return liquid_preview_render(s, g);
+  if (!s.font || g >= s.font->glyphs.size() || s.font->glyphs[g]->liquid.empty()) return std::nullopt;
+  if (const LiquidPreview* stale = liquid_preview_cached(s, g)) return *stale;
+  return std::nullopt;
+}
+
+std::size_t liquid_previews_built() { return built_count.load(); }
+
+}  // namespace quillora

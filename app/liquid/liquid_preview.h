@@ -1,0 +1,49 @@
+#pragma once
+// The melted outline of a glyph in the shown master, cached per glyph under
+// a hash of everything it is made from, so that a frame that changes nothing
+// costs a hash and a lookup.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/liquid/liquid_view_state.h"
+#include "model/layer.h"
+#include "model/records.h"
+
+namespace quillora {
+
+struct AppState;
+struct Font;
+struct Glyph;
+
+// SipHash-1-3 (keys zero) of the base contours, the strokes, the six
+// tracing values of the matter, the advance width and `mirror`. The radius,
+// pressure and spacing values only shape strokes being drawn: not hashed.
+uint64_t liquid_preview_hash(const std::vector<Contour>& base, const std::vector<LiquidStroke>& strokes,
+                             const LiquidStyle& matter, double width);
+
+// The glyph's preview, built when its inputs changed since the cached one;
+// none (and no entry) for a glyph without strokes, none (the cache
+// untouched) when the builder gives nothing.
+std::optional<LiquidPreview> liquid_preview_render(AppState& state, std::size_t glyph);
+// The same without storing: the cached preview when current, else built now.
+std::optional<LiquidPreview> liquid_preview_peek(const AppState& state, std::size_t glyph);
+// Whether the cache holds a current preview of the glyph (nothing is built).
+bool liquid_preview_current(const AppState& state, std::size_t glyph);
+// The cached preview of the glyph whatever its inputs, for drawing while a
+// replacement waits its turn.
+const LiquidPreview* liquid_preview_cached(const AppState& state, std::size_t glyph);
+
+// For views that draw many glyphs: the current preview, else one rebuilt
+// while `deadline` has not passed, else the stale cached one (none when
+// there is none), so that a drag of the matter rebuilds a few glyphs a frame.
+std::optional<LiquidPreview> liquid_preview_budgeted(AppState& state, std::size_t glyph,
+                                                     std::chrono::steady_clock::time_point deadline);
+
+// How many previews have been built since the start (benchmarks and tests).
+std::size_t liquid_previews_built();
+
+}  // namespace quillora

@@ -1,0 +1,54 @@
+#pragma once
+// What the Liquid view keeps between frames: the glyph it shows, the node
+// selection, its tool, the gesture in progress and the cache of melted
+// previews. Lives in the application state, never saved.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "model/path.h"
+
+namespace quillora {
+
+enum class LiquidTool : uint8_t { Draw = 0, Move = 1 };
+
+// (stroke index, node index) into the liquid glyph's strokes.
+using LiquidRef = std::pair<std::size_t, std::size_t>;
+
+// The melted outline of a glyph as the shown master would get it.
+struct LiquidPreview {
+  Path path;
+  double width = 0;
+  std::size_t contours = 0;
+  std::size_t nodes = 0;  // on-curve nodes over all contours
+};
+
+struct LiquidPreviewEntry {
+  LiquidPreview preview;
+  uint64_t hash = 0;
+};
+
+struct LiquidViewState {
+  std::optional<std::size_t> glyph;         // the liquid glyph
+  std::optional<std::size_t> synced_glyph;  // `glyph` at the last sync with the editor's tabs
+  std::optional<LiquidRef> primary;
+  std::set<LiquidRef> selection;
+  LiquidTool tool = LiquidTool::Draw;
+  std::optional<std::size_t> drawing_stroke;
+  std::optional<LiquidRef> node_drag;
+  Point drag_last;
+  std::optional<std::pair<Point, Point>> marquee;  // start, end (font units)
+  std::optional<float> pen_pressure;
+  bool wheel_undo = false;
+  std::map<std::size_t, LiquidPreviewEntry> previews;
+  // The text of the Glyphs tab's field that adds glyphs.
+  std::string add_text;
+  // A drag of a matter slider or of the Radius field has recorded its step.
+  bool widget_undo = false;
+};
+
+}  // namespace quillora

@@ -1,0 +1,325 @@
+#include "app/ui/liquid/liquid_view.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/edit/canvas_view.h"
+#include "app/liquid/liquid_canvas.h"
+#include "app/liquid/liquid_nodes.h"
+#include "app/liquid/liquid_preview.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/ui/canvas/canvas_backdrops.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/canvas/edit_canvas.h"
+#include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
+#include "model/font.h"
+#include "model/outline.h"
+
+namespace quillora::ui {
+namespace {
+
+const char* ltr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
+
+// The gesture on the canvas as the view reads it across frames: ImGui gives
+// presses, drags past its threshold and releases; the view wants drag
+// start, drag, drag stop, click and double click.
+struct CanvasGesture {
+  bool dragging = false;
+  bool double_press = false;
+  std::optional<Point2> press;
+};
+CanvasGesture& canvas_gesture() {
+  static CanvasGesture g;
+  return g;
+}
+
+// The window layer's key codes (USB HID usages) of the keys the view reads.
+int liquid_key_code(CanvasKey k) {
+  const int i = int(k);
+  if (i <= int(CanvasKey::Z)) return 4 + i;
+  switch (k) {
+    case CanvasKey::Backspace: return 42;
+    case CanvasKey::Delete: return 76;
+    case CanvasKey::Right: return 79;
+    case CanvasKey::Left: return 80;
+    case CanvasKey::Down: return 81;
+    case CanvasKey::Up: return 82;
+    default: return -1;
+  }
+}
+
+LiquidInput liquid_input_snapshot(const AppState& s, bool hovered, bool active) {
+  const ImGuiIO& io = ImGui::GetIO();
+  CanvasGesture& g = canvas_gesture();
+  LiquidInput in;
+  in.shift = io.KeyShift;
+  in.alt = io.KeyAlt;
+  in.command = io.KeyCtrl;
+  in.over_canvas = hovered;
+  in.keyboard_free = !io.WantTextInput;
+  if (ImGui::IsMousePosValid()) in.pointer = Point2{io.MousePos.x, io.MousePos.y};
+  if (!hovered && !active) in.pointer.reset();
+  in.scroll_y = hovered ? io.MouseWheel * 50 : 0;
+  for (CanvasKey k : {CanvasKey::Delete, CanvasKey::Backspace, CanvasKey::A, CanvasKey::Left, CanvasKey::Right,
+                      CanvasKey::Up, CanvasKey::Down, CanvasKey::J, CanvasKey::K, CanvasKey::I, CanvasKey::S,
+                      CanvasKey::D, CanvasKey::V}) {
+    const int code = liquid_key_code(k);
+    if (code >= 0 && ImGui::IsKeyPressed(code, true)) in.keys.push_back(k);
+  }
+  for (const CanvasEvent& e : s.frame_touches)
+    if (e.kind == CanvasEvent::Kind::Touch) in.touches.push_back(e);
+  if (ImGui::IsItemActivated()) {
+    g.press = Point2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    g.double_press = io.MouseDoubleClicked[0];
+    g.dragging = false;
+  }
+  in.press_origin = g.press;
+  if (active && !g.dragging && ImGui::IsMouseDragging(0)) {
+    g.dragging = true;
+    in.drag_started = true;
+  } else if (active && g.dragging) {
+    in.dragging = true;
+  }
+  if (ImGui::IsItemDeactivated()) {
+    if (g.dragging) in.drag_stopped = true;
+    else if (hovered) {
+      in.clicked = true;
+      in.double_clicked = g.double_press;
+    }
+    g.dragging = false;
+    g.press.reset();
+  }
+  return in;
+}
+
+Path glyph_drawing(AppState& s, std::size_t g) {
+  Path path;
+  const Glyph& glyph = *s.font->glyphs[g];
+  auto it = glyph.layers.find(s.current_master);
+  if (it == glyph.layers.end()) return path;
+  if (auto inked = inked_layer(s, g))
+    for (const Contour& c : inked->contours) append_contour_path(c, path);
+  for (const Component& c : it->second.components)
+    append_path(path, glyph_outline(*s.font, c.base, s.current_master), c.xform);
+  return path;
+}
+
+float held_to_float(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); }
+
+// The layer's background picture and the glyph's scan behind it, through
+// the texture cache the Edit view's canvas fills too.
+void paint_liquid_pictures(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit& fit) {
+  if (!s.gui) return;
+  WindowTextures uploader(*s.gui);
+  const Glyph& glyph = *s.font->glyphs[g];
+  const std::string& name = glyph.name;
+  auto layer = glyph.layers.find(s.current_master);
+  auto paint = [&](const ScanImage& im, const std::string& key, const std::string& texture_name, bool scan,
+                   const std::optional<Affine>& then, uint8_t alpha) {
+    const auto texture = cached_texture(canvas_texture_cache(), &uploader, key, texture_name, im.png,
+                                        [&]() -> std::optional<GreyImage> {
+                                          if (scan) return decode_scan_image(im);
+                                          auto decoded = decode_image(im.png);
+                                          if (!decoded || decoded->width != im.w || decoded->height != im.h)
+                                            return std::nullopt;
+                                          return std::move(*decoded);
+                                        });
+    if (!texture) return;
+    const auto q = picture_corners(im, then);
+    std::array<Point2, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[i] = {held_to_float(fit.sx(q[i].x)), held_to_float(fit.sy(q[i].y))};
+    p.image(*texture, corners, {255, 255, 255, alpha});
+  };
+  if (layer != glyph.layers.end() && layer->second.image && s.settings.show_background)
+    paint(*layer->second.image, name + "#image", "image-" + name + "#image", false, std::nullopt, 110);
+  if (s.settings.show_scan) {
+    const auto scan = std::find_if(s.font->scans.begin(), s.font->scans.end(), [&](const ScanGlyph& sg) { return sg.name == name; });
+    if (scan != s.font->scans.end() && scan->image)
+      paint(*scan->image, name, "scan-" + name, true,
+            layer != glyph.layers.end() ? layer->second.scan_xform : std::nullopt, 70);
+  }
+}
+
+std::string no_decimals(double v) { return fmt::format("{:.0f}", v); }
+
+void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit& fit, Rect R, Rect C,
+                  const std::vector<LiquidStroke>& strokes, double mass) {
+  const Palette& pal = s.palette;
+  const Lang lang = s.lang;
+  const MasterMetrics m = master_metrics(*s.font, s.current_master);
+  const Glyph& glyph = *s.font->glyphs[g];
+  const double advance = liquid_advance(glyph, s.current_master);
+  const FontId label_font = proportional(11);
+  const std::pair<const char*, const char*> names[] = {{"ascendante", "ascender"}, {"capitales", "cap height"},
+                                                       {"hauteur d'x", "x-height"}, {"ligne de base", "baseline"},
+                                                       {"descendante", "descender"}};
+  const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender};
+  for (int i = 0; i < 5; ++i) {
+    const float y = float(fit.sy(values[i]));
+    p.line({R.min.x, y}, {R.max.x, y}, {1, values[i] == 0 ? pal.dim_line : pal.metric_line});
+    const std::string text = std::string(ltr(lang, names[i].first, names[i].second)) + " " + no_decimals(values[i]);
+    const Point2 size = measure_text(label_font, text);
+    p.text({R.max.x - 20 - size.x, y - 14}, TextAnchor::LeftTop, label_font, pal.text_faint, text);
+  }
+  for (double x : {0.0, advance}) p.line({float(fit.sx(x)), C.min.y}, {float(fit.sx(x)), C.max.y}, {1, pal.metric_line});
+  p.text({float(fit.sx(advance) + 4), float(fit.by + 4)}, TextAnchor::LeftTop, label_font, pal.text_faint,
+         std::string(ltr(lang, "chasse", "width")) + " " + no_decimals(advance));
+  paint_liquid_pictures(s, p, g, fit);
+  const Path drawing = glyph_drawing(s, g);
+  if (!drawing.empty()) {
+    p.fill_path(drawing, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
+    p.stroke_path(drawing, float(fit.ox), float(fit.by), float(fit.s), {1, pal.text_muted});
+  }
+  const std::optional<LiquidPreview> preview = liquid_preview_render(s, g);
+  if (preview) p.fill_path(preview->path, float(fit.ox), float(fit.by), float(fit.s), pal.text_strong);
+  const std::vector<LiquidRef> acted = liquid_working_list(s.liquid);
+  // Coordinates a file or a script may hold far away are held to what a float carries.
+  auto held = [](double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
+  auto screen = [&](const LiquidNode& n) { return Point2{held(fit.sx(n.x)), held(fit.sy(n.y))}; };
+  for (std::size_t i = 0; i < strokes.size(); ++i) {
+    const auto& nodes = strokes[i].nodes;
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) p.line(screen(nodes[k]), screen(nodes[k + 1]), {1, pal.text_faint});
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const bool on = std::find(acted.begin(), acted.end(), LiquidRef{i, k}) != acted.end();
+      const float ring = held(fit.s * mass * nodes[k].r);
+      if (std::isfinite(ring) && ring > 0) p.circle(screen(nodes[k]), ring, {on ? 1.6f : 1.0f, on ? pal.accent : pal.dim_line});
+      p.disc(screen(nodes[k]), 3, on ? pal.accent : pal.text_muted);
+    }
+  }
+  if (preview)
+    p.text({float(fit.sx(advance / 2)), float(fit.by + 22)}, TextAnchor::CentreTop, monospace(11), pal.text_faint,
+           glyph.name + " · " + no_decimals(preview->width));
+  if (const auto& mq = s.liquid.marquee) {
+    const Point2 a{float(fit.sx(mq->first.x)), float(fit.sy(mq->first.y))};
+    const Point2 b{float(fit.sx(mq->second.x)), float(fit.sy(mq->second.y))};
+    const Rect r{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    p.filled_rect(r, faded(pal.accent, 0.08f));
+    p.rect(r, {1, pal.accent});
+  }
+}
+
+void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double descender) {
+  const double t = 50 / box_h;
+  const float y0 = R.max.y - 68, y1 = R.max.y - 18;
+  const float yb = float(y1 + t * descender);
+  float x = R.min.x + 20;
+  // The open glyph's preview is current (the canvas drew it); the others
+  // share a small budget per frame, a stale one drawn until its turn.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+  for (std::size_t g : liquid_strip_glyphs(s, s.liquid.glyph)) {
+    const std::optional<LiquidPreview> preview = liquid_preview_budgeted(s, g, until);
+    const float width = preview ? std::max(float(t * preview->width), 14.0f) : 30.0f;
+    if (x + width > R.max.x - 20) break;
+    const bool open = s.liquid.glyph == g;
+    const std::string& name = s.font->glyphs[g]->name;
+    ImGui::SetCursorScreenPos(ImVec2(x, y0));
+    ImGui::PushID(int(g));
+    Response r = clickable_area("liquid-strip", width, y1 - y0);
+    ImGui::PopID();
+    describe_response(r, open, name);
+    if (preview) p.fill_path(preview->path, x, yb, float(t), open ? s.palette.text_strong : s.palette.text_muted);
+    else p.text({x + width / 2, (y0 + y1) / 2}, TextAnchor::CentreCentre, proportional(14), s.palette.text_faint, name);
+    if (open) p.line({x, R.max.y - 12}, {x + width, R.max.y - 12}, {2, s.palette.accent});
+    if (r.clicked) {
+      s.liquid.glyph = g;
+      s.liquid.primary.reset();
+    }
+    x += width + 12;
+  }
+}
+
+}  // namespace
+
+const char* liquid_no_glyph_text(Lang lang) {
+  return ltr(lang, "Aucun glyphe : ajoutez-en dans la vue Fonte.", "No glyph: add some in the Font view.");
+}
+const char* liquid_canvas_label(Lang lang) { return ltr(lang, "Zone de dessin Liquide", "Liquid canvas"); }
+
+std::vector<std::size_t> liquid_strip_glyphs(const AppState& s, std::optional<std::size_t> liquid_glyph) {
+  std::vector<std::size_t> out;
+  for (std::size_t g = 0; g < s.font->glyphs.size(); ++g)
+    if (!s.font->glyphs[g]->liquid.empty() || liquid_glyph == g) out.push_back(g);
+  return out;
+}
+
+void liquid_view(AppState& s, Rect R) {
+  const Palette& pal = s.palette;
+  const Lang lang = s.lang;
+  if (!s.liquid.glyph || *s.liquid.glyph >= s.font->glyphs.size()) {
+    const std::string text = liquid_no_glyph_text(lang);
+    const Point2 size = text_size(proportional(kBodyTextSize), text);
+    ImGui::SetCursorScreenPos(ImVec2(R.centre().x - size.x / 2, R.centre().y - size.y / 2));
+    muted_label(pal, text);
+    return;
+  }
+  const std::size_t g = *s.liquid.glyph;
+  const Glyph& glyph = *s.font->glyphs[g];
+  const std::vector<LiquidStroke> strokes = glyph.liquid;
+  const LiquidStyle style = displayed_liquid_style(s);
+  const double mass = std::isfinite(style.mass) ? std::max(style.mass, 0.05) : 0.05;
+  const MasterMetrics m = master_metrics(*s.font, s.current_master);
+  const double advance = liquid_advance(glyph, s.current_master);
+  CanvasPainter p(ImGui::GetWindowDrawList(), R);
+  p.text({R.min.x + 20, R.min.y + 14}, TextAnchor::LeftTop, proportional(13), pal.text_muted, liquid_header_text(glyph, lang));
+  p.text({R.min.x + 20, R.min.y + 32}, TextAnchor::LeftTop, proportional(11), pal.text_faint,
+         s.liquid.tool == LiquidTool::Draw
+             ? ltr(lang, "glisser : tracer un trait (la pression du stylet règle le rayon) · clic : une goutte · V : déplacer",
+                   "drag: draw a stroke (pen pressure sets the radius) · click: a drop · V: move")
+             : ltr(lang,
+                   "clic : choisir · Maj+clic : ajouter · double-clic : le trait · glisser dans le vide : cerner · "
+                   "glisser : déplacer · flèches : décaler · Alt+molette : rayons · J K I S · Suppr · D : tracer",
+                   "click: pick · Shift+click: add · double-click: the stroke · drag in empty space: marquee · drag: "
+                   "move · arrows: nudge · Alt+wheel: radii · J K I S · Delete · D: draw"));
+  if (liquid_note_due(glyph, s.current_master))
+    p.text({R.min.x + 20, R.min.y + 50}, TextAnchor::LeftTop, proportional(12.5f), pal.warning,
+           ltr(lang, "Pas encore dans la fonte : « Appliquer au glyphe » écrit cette silhouette dans le calque.",
+               "Not in the font yet: “Apply to glyph” writes this outline into the layer."));
+  const Rect C{{R.min.x, R.min.y + 50}, {R.max.x, std::max(R.min.y + 51, R.max.y - 100)}};
+  const LiquidFit fit = liquid_fit(C.min.x, C.min.y, C.max.x, C.max.y, advance, m.ascender, m.descender);
+  paint_canvas(s, p, g, fit, R, C, strokes, mass);
+
+  ImGui::SetCursorScreenPos(ImVec2(C.min.x, C.min.y));
+  ImGui::InvisibleButton("liquid-canvas", ImVec2(std::max(C.width(), 1.0f), std::max(C.height(), 1.0f)));
+  const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool active = ImGui::IsItemActive();
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = liquid_canvas_label(lang);
+  w.rect = C;
+  w.hovered = ImGui::IsItemHovered();
+  record_widget(std::move(w));
+  const LiquidInput in = liquid_input_snapshot(s, hovered, active);
+  liquid_canvas_interaction(s, g, fit, strokes, in);
+  liquid_strip(s, p, R, fit.box_h, m.descender);
+}
+
+void liquid_edit_area(AppState& s, Rect area) {
+  if (!s.font) return;
+  sync_liquid_glyph(s);
+  const float side = std::min(300.0f, std::max(area.width() - 100, 0.0f));
+  const Rect panel{area.min, {area.min.x + side, area.max.y}};
+  const Rect view{{panel.max.x, area.min.y}, area.max};
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(panel.min.x, panel.min.y), ImVec2(panel.max.x, panel.max.y),
+                                            packed(s.palette.panel_alt));
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(panel.max.x - 1, panel.min.y), ImVec2(panel.max.x, panel.max.y),
+                                            packed(s.palette.border));
+  if (side > 20) {
+    ImGui::SetCursorScreenPos(ImVec2(panel.min.x + 12, panel.min.y + 8));
+    ImGui::BeginChild("liquid-matter", ImVec2(side - 20, std::max(panel.height() - 16, 1.0f)), false,
+                      ImGuiWindowFlags_NoBackground);
+    liquid_matter_panel(s);
+    ImGui::EndChild();
+  }
+  ImGui::PushClipRect(ImVec2(view.min.x, view.min.y), ImVec2(view.max.x, view.max.y), true);
+  liquid_view(s, view);
+  ImGui::PopClipRect();
+  sync_liquid_glyph(s);
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,211 @@
+// The matter rules, applying outlines, the preview cache and the console words.
+#include <cmath>
+
+#include "app/liquid/liquid_apply.h"
+#include "app/liquid/liquid_console.h"
+#include "app/liquid/liquid_preview.h"
+#include "app/shell/scenario_words.h"
+#include "liquid_fixture.h"
+#include "interpolation/compatibility.h"
+#include "stroke/liquid.h"
+
+namespace quillora {
+namespace {
+
+TEST_F(LiquidFixture, MatterEditsGoToTheOwnMatterElseTheSharedOneCreatedWithDefaults) {
+  EXPECT_EQ(displayed_liquid_style(s()), LiquidStyle{});
+  EXPECT_FALSE(font().liquid);
+  const std::size_t before = undo_count();
+  EXPECT_TRUE(set_liquid_value(s(), LiquidField::Melt, 80));
+  EXPECT_EQ(undo_count(), before + 1);
+  ASSERT_TRUE(font().liquid);
+  LiquidStyle expected;
+  expected.melt = 80;
+  EXPECT_EQ(*font().liquid, expected);
+  // An own matter takes the edits; the shared one keeps its values.
+  font().liquid_masters[s().current_master] = LiquidStyle{};
+  set_liquid_value(s(), LiquidField::Mass, 2);
+  EXPECT_EQ(font().liquid_masters[s().current_master].mass, 2);
+  EXPECT_EQ(font().liquid->mass, 1);
+  EXPECT_EQ(displayed_liquid_style(s()).mass, 2);
+}
+
+TEST_F(LiquidFixture, ApplyWritesTheLayerAndNamesTheFirstMasterThatDoesNotMatch) {
+  use_font(3);
+  const auto& masters = font().masters;
+  s().current_master = masters[0].id;
+  set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 2);  // c: no layer yet
+  apply_liquid_to_glyph(s(), 2);
+  ASSERT_TRUE(glyph(2).layers.count(masters[0].id));
+  EXPECT_FALSE(glyph(2).layers.at(masters[0].id).contours.empty());
+  EXPECT_EQ(s().status_text, "c : liquid outline written to the layer");
+  // a: its other masters' layers hold one square; the written outline has
+  // other node counts, so the second master is named, never the third.
+  set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}}), line_stroke({{100, 400, 40}})}, 0);
+  edit_glyph(font(), 0).layers[masters[0].id].components.push_back(Component{"b"});
+  for (Lang lang : {Lang::En, Lang::Fr}) {
+    s().lang = lang;
+    apply_liquid_to_glyph(s(), 0);
+    const Layer& own = glyph(0).layers.at(masters[0].id);
+    EXPECT_TRUE(own.components.empty());
+    const auto why = compare_layers(own, glyph(0).layers.at(masters[1].id), lang == Lang::Fr);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(s().status_text, lang == Lang::En
+                                   ? "a : outline written, but not interpolable with master M1 (" + *why + ")"
+                                   : "a : silhouette posée, mais non interpolable avec le master M1 (" + *why + ")");
+  }
+  // With the second master's layer emptied, the third is the first compared.
+  edit_glyph(font(), 0).layers[masters[1].id].contours.clear();
+  apply_liquid_to_glyph(s(), 0);
+  EXPECT_NE(s().status_text.find("master M2 ("), std::string::npos) << s().status_text;
+}
+
+TEST_F(LiquidFixture, ApplyToAllCountsWhatWasWrittenWithOneStep) {
+  for (Lang lang : {Lang::En, Lang::Fr}) {
+    s().lang = lang;
+    const std::size_t before = undo_count();
+    apply_liquid_to_all(s());
+    EXPECT_EQ(undo_count(), before + 1);
+    EXPECT_EQ(s().status_text, lang == Lang::En ? "0 liquid glyph(s) written to the master"
+                                                : "0 glyphe(s) liquides posés dans le master");
+  }
+  set_strokes({line_stroke({{100, 100, 40}})}, 1);
+  set_strokes({line_stroke({{100, 100, 40}})}, 2);
+  apply_liquid_to_all(s());
+  EXPECT_EQ(s().status_text, "2 glyphe(s) liquides posés dans le master");
+}
+
+TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
+  set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
+  const std::size_t start = liquid_previews_built();
+  auto p = liquid_preview_render(s(), 1);
+  ASSERT_TRUE(p);
+  EXPECT_GE(p->contours, 1u);
+  EXPECT_GT(p->nodes, 0u);
+  EXPECT_EQ(liquid_previews_built(), start + 1);
+  // Radius and pressure only shape strokes being drawn.
+  set_liquid_value(s(), LiquidField::Radius, 90);
+  set_liquid_value(s(), LiquidField::PressureMin, 0.5);
+  set_liquid_value(s(), LiquidField::PressureCurve, 2);
+  set_liquid_value(s(), LiquidField::Spacing, 0.3);
+  EXPECT_TRUE(liquid_preview_render(s(), 1));
+  EXPECT_EQ(liquid_previews_built(), start + 1);
+  set_liquid_value(s(), LiquidField::Melt, 60);
+  EXPECT_FALSE(liquid_preview_current(s(), 1));
+  EXPECT_TRUE(liquid_preview_render(s(), 1));
+  EXPECT_EQ(liquid_previews_built(), start + 2);
+  // Past the frame's budget a changed glyph keeps its stale preview drawn.
+  const LiquidPreview before_change = *liquid_preview_cached(s(), 1);
+  set_liquid_value(s(), LiquidField::Melt, 10);
+  const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  auto stale = liquid_preview_budgeted(s(), 1, past);
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->path, before_change.path);
+  EXPECT_EQ(liquid_previews_built(), start + 2);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  EXPECT_EQ(liquid_previews_built(), start + 3);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));  // current now: no rebuild
+  EXPECT_EQ(liquid_previews_built(), start + 3);
+  // Strokes all gone: the entry goes too.
+  set_strokes({}, 1);
+  EXPECT_FALSE(liquid_preview_render(s(), 1));
+  EXPECT_EQ(liquid_preview_cached(s(), 1), nullptr);
+}
+
+TEST_F(LiquidFixture, ConsoleWordsDriveTheToolWithoutThePointer) {
+  auto run_line = [&](std::vector<std::string> words) { liquid_console_command(s(), words); };
+  // Matter values beyond the sliders' ranges are taken as they are.
+  run_line({"mass", "5"});
+  EXPECT_EQ(displayed_liquid_style(s()).mass, 5);
+  std::size_t before = undo_count();
+  for (std::vector<std::string> refused : std::vector<std::vector<std::string>>{
+           {"mass", "abc"}, {"mass"}, {"melt", "nan"}, {"step", "inf"}, {"wobble", "-inf"}, {"ma"}, {"toolongword"},
+           {"stroke", "10"}, {"stroke", "nan,5"}, {"stroke", "1,2,-3"}, {"stroke", "1,2,inf"}, {"master", "m09"},
+           {"frobnicate", "1"}}) {
+    run_line(refused);
+    EXPECT_EQ(undo_count(), before) << refused[0] << " " << (refused.size() > 1 ? refused[1] : "");
+  }
+  EXPECT_EQ(displayed_liquid_style(s()).mass, 5);
+  EXPECT_EQ(glyph().liquid.size(), 0u);
+  run_line({"mirror"});
+  EXPECT_TRUE(displayed_liquid_style(s()).mirror);
+  run_line({"mirror", "off"});
+  EXPECT_FALSE(displayed_liquid_style(s()).mirror);
+  run_line({"mirror", "no"});
+  EXPECT_TRUE(displayed_liquid_style(s()).mirror);
+  run_line({"tool", "move"});
+  EXPECT_EQ(view().tool, LiquidTool::Move);
+  run_line({"tool", "select"});
+  EXPECT_EQ(view().tool, LiquidTool::Draw);
+  // Strokes: the default radius for two numbers, pieces that are no number dropped.
+  run_line({"radius", "25"});
+  run_line({"stroke", "100,200", "300,200,40", "10,x,20", "7"});
+  ASSERT_EQ(glyph().liquid.size(), 1u);
+  EXPECT_EQ(glyph().liquid[0].nodes,
+            (std::vector<LiquidNode>{{100, 200, 25}, {300, 200, 40}, {10, 20, 25}}));
+  EXPECT_FALSE(glyph().liquid_base.empty());
+  // Clear keeps the base; own twice records a second step and changes nothing more.
+  run_line({"clear"});
+  EXPECT_TRUE(glyph().liquid.empty());
+  EXPECT_FALSE(glyph().liquid_base.empty());
+  run_line({"own"});
+  const LiquidStyle own = font().liquid_masters.at(s().current_master);
+  before = undo_count();
+  run_line({"own"});
+  EXPECT_EQ(undo_count(), before + 1);
+  EXPECT_EQ(font().liquid_masters.at(s().current_master), own);
+  run_line({"own", "off"});
+  EXPECT_TRUE(font().liquid_masters.empty());
+  run_line({"base", "off"});
+  EXPECT_TRUE(glyph().liquid_base.empty());
+  // applyall needs no liquid glyph.
+  view().glyph.reset();
+  run_line({"applyall"});
+  EXPECT_EQ(s().status_text, "0 liquid glyph(s) written to the master");
+  before = undo_count();
+  run_line({"clear"});
+  run_line({"stroke", "1,1"});
+  EXPECT_EQ(undo_count(), before);
+}
+
+TEST_F(LiquidFixture, ScenarioWordLabLiquidReachesTheConsole) {
+  run_scenario_command(s(), "lab liquid stroke 100,200 300,200,40");
+  ASSERT_EQ(glyph().liquid.size(), 1u);
+  EXPECT_EQ(glyph().liquid[0].nodes.size(), 2u);
+  s().editor.tool = Tool::Liquid;
+  s().view = View::Edit;
+  const std::string report = state_report(s());
+  EXPECT_NE(report.find("liquide : glyphe a · outil tracer · 1 trait(s) · 2 nœuds · sélection [] · fond oui · aperçu "),
+            std::string::npos)
+      << report;
+}
+
+TEST(LiquidOutline, BoundsItsWorkWhateverTheMatterHolds) {
+  const std::vector<LiquidStroke> strokes = {{{{0, 0, 40}, {300, 0, 40}}}};
+  struct Case {
+    const char* what;
+    LiquidStyle style;
+  };
+  std::vector<Case> cases;
+  for (double step : {0.0, -5.0, std::nan(""), double(INFINITY)}) {
+    LiquidStyle st;
+    st.step = step;
+    cases.push_back({"step", st});
+  }
+  for (double melt : {1e9, std::nan(""), double(INFINITY)}) {
+    LiquidStyle st;
+    st.melt = melt;
+    cases.push_back({"melt", st});
+  }
+  LiquidStyle huge_mass;
+  huge_mass.mass = 1e12;
+  cases.push_back({"mass", huge_mass});
+  for (const Case& c : cases) {
+    // Finishing at all is the point: an unbounded grid would not.
+    (void)liquid_outline(strokes, {}, c.style, 0);
+    SUCCEED() << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,213 @@
+// The matter panel, the dock tabs and the Edit view's zoom controls, drawn
+// on a bare ImGui context.
+#include <imgui.h>
+
+#include "app/ui/canvas/edit_view_options.h"
+#include "app/ui/liquid/liquid_panels.h"
+#include "app/ui/liquid/liquid_view.h"
+#include "app/ui/widget_record.h"
+#include "liquid_fixture.h"
+
+namespace quillora {
+namespace {
+
+class LiquidPanels : public LiquidFixture {
+ protected:
+  void draw(const std::function<void()>& body) { frame(body, ImVec2(300, 900)); }
+  void click(const std::string& label, const std::function<void()>& body) {
+    draw(body);
+    const ImVec2 at = widget_centre(label);
+    ImGui::GetIO().MousePos = at;
+    ImGui::GetIO().MouseDown[0] = true;
+    draw(body);
+    ImGui::GetIO().MouseDown[0] = false;
+    draw(body);
+  }
+  std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (const auto& w : ui::widget_record()) out.push_back(w.label);
+    return out;
+  }
+  bool shows(const std::string& text) {
+    const auto l = labels();
+    return std::find(l.begin(), l.end(), text) != l.end();
+  }
+};
+
+TEST_F(LiquidPanels, MatterPanelShowsTheDefaultsAndWritesOneStepPerClick) {
+  auto body = [&] { ui::liquid_matter_panel(s()); };
+  draw(body);
+  for (const char* text : {"Mass", "100 %", "40 u", "+0.00", "0 %", "50 %", "6 u", "20 %", "1.00", "Masters",
+                           "Light · 100 % · 40 u · commun"}) {
+    if (std::string(text).starts_with("Light ·")) continue;
+    EXPECT_TRUE(shows(text)) << text;
+  }
+  EXPECT_TRUE(shows("100 % · 40 u · commun"));
+  // One master: no own-matter button, no explanation.
+  EXPECT_FALSE(shows("Own matter for this master"));
+  // Default settings keep the radius; one step.
+  LiquidStyle st;
+  st.radius = 90;
+  st.mass = 1.5;
+  font().liquid = st;
+  const std::size_t before = undo_count();
+  click("Default settings", body);
+  LiquidStyle expected;
+  expected.radius = 90;
+  EXPECT_EQ(*font().liquid, expected);
+  EXPECT_EQ(undo_count(), before + 1);
+  // A mass beyond the slider's range shows as it is.
+  font().liquid->mass = 5;
+  draw(body);
+  EXPECT_TRUE(shows("500 %"));
+}
+
+TEST_F(LiquidPanels, OwnMatterButtonWithTwoMasters) {
+  use_font(2);
+  auto body = [&] { ui::liquid_matter_panel(s()); };
+  click("Own matter for this master", body);
+  EXPECT_EQ(font().liquid_masters.at(s().current_master), LiquidStyle{});
+  EXPECT_FALSE(font().liquid);  // the shared matter stays absent
+  draw(body);
+  EXPECT_TRUE(shows("100 % · 40 u"));
+  EXPECT_TRUE(shows("100 % · 40 u · commun"));
+  click("Back to the shared matter", body);
+  EXPECT_TRUE(font().liquid_masters.empty());
+}
+
+TEST_F(LiquidPanels, ResultTabIsEmptyWithoutAGlyphAndAsksForStrokesWithout) {
+  view().glyph.reset();
+  draw([&] { ui::liquid_result_tab(s(), s().palette); });
+  EXPECT_TRUE(ui::widget_record().empty());
+  view().glyph = 1;
+  draw([&] { ui::liquid_result_tab(s(), s().palette); });
+  EXPECT_TRUE(shows("b"));
+  set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
+  draw([&] { ui::liquid_result_tab(s(), s().palette); });
+  bool stats = false;
+  for (const std::string& l : labels()) stats |= l.find(" contour(s) · ") != std::string::npos;
+  EXPECT_TRUE(stats);
+  EXPECT_EQ(ui::liquid_result_stats_text(Lang::En, 3, 42, 560.4), "3 contour(s) · 42 nodes · width 560");
+  EXPECT_EQ(ui::liquid_result_stats_text(Lang::Fr, 1, 2, 0), "1 contour(s) · 2 nœuds · chasse 0");
+}
+
+TEST_F(LiquidPanels, GlyphsTabAddsTypedGlyphsAndOpensTheFirst) {
+  auto body = [&] { ui::liquid_glyphs_tab(s(), s().palette); };
+  view().glyph = 2;
+  view().primary = LiquidRef{0, 0};
+  s().liquid.add_text = "   ";
+  click("Add", body);
+  EXPECT_EQ(s().liquid.add_text, "   ");  // parses to nothing: unchanged
+  EXPECT_EQ(view().glyph, 2u);
+  s().liquid.add_text = "d-f";
+  click("Add", body);
+  ASSERT_TRUE(glyph_index(font(), "f"));
+  EXPECT_EQ(view().glyph, glyph_index(font(), "d"));
+  EXPECT_FALSE(view().primary);
+  EXPECT_TRUE(s().liquid.add_text.empty());
+  // A cell click opens its glyph; the open cell is marked selected.
+  click("b", body);
+  EXPECT_EQ(view().glyph, 1u);
+  draw(body);
+  for (const auto& w : ui::widget_record())
+    if (w.label == "b" && w.role == ui::WidgetRole::Button) EXPECT_EQ(w.selected, true);
+}
+
+TEST_F(LiquidPanels, ApplyButtonsAndToolBar) {
+  auto body = [&] { ui::liquid_apply_buttons(s()); };
+  draw(body);
+  EXPECT_TRUE(shows("Apply to all 0 drawn"));
+  for (const auto& w : ui::widget_record())
+    if (w.label == "Apply to glyph" || w.label == "Apply to all 0 drawn") EXPECT_FALSE(w.enabled) << w.label;
+  EXPECT_FALSE(shows("0 node(s)"));
+  EXPECT_TRUE(shows("Melt into drawing"));  // glyph a is drawn
+  view().tool = LiquidTool::Move;
+  draw(body);
+  EXPECT_TRUE(shows("0 node(s)"));
+  for (const auto& w : ui::widget_record())
+    if (w.label == "Join" || w.label == "Delete") EXPECT_FALSE(w.enabled) << w.label;
+  view().glyph = 2;  // no drawing, no base
+  draw(body);
+  EXPECT_FALSE(shows("Melt into drawing"));
+}
+
+TEST(LiquidZoom, ZoomAboutTheCentreWithinItsBounds) {
+  struct Case {
+    float from, factor, to;
+  };
+  const Case cases[] = {{40, 1.25f, 40}, {0.02f, 0.8f, 0.02f}, {0.021f, 0.8f, 0.02f}, {1, 1.25f, 1.25f}};
+  for (const Case& c : cases) {
+    EditorState e;
+    e.zoom = c.from;
+    ui::zoom_about_centre(e, c.factor);
+    EXPECT_FLOAT_EQ(e.zoom, c.to) << c.from;
+  }
+  EditorState e;
+  e.zoom = 1;
+  e.pan = {30, -20};
+  e.canvas_half_size = {400, 300};
+  // The font point under the centre: (c − pan) / zoom.
+  const double fx = (400 - 30) / 1.0, fy = (300 + 20) / 1.0;
+  ui::zoom_about_centre(e, 1.25f);
+  EXPECT_NEAR((400 - e.pan.x) / e.zoom, fx, 1e-3);
+  ui::zoom_about_centre(e, 0.8f);
+  EXPECT_NEAR(e.zoom, 1, 1e-6);
+  EXPECT_NEAR((400 - e.pan.x) / e.zoom, fx, 1e-3);
+  EXPECT_NEAR((300 - e.pan.y) / e.zoom, fy, 1e-3);
+  EXPECT_EQ(ui::zoom_percent_text(1, Lang::En), "100%");
+  EXPECT_EQ(ui::zoom_percent_text(1, Lang::Fr), "100\u00A0%");
+  EXPECT_EQ(ui::zoom_percent_text(0.02f, Lang::En), "2%");
+}
+
+TEST_F(LiquidPanels, ViewShowsOnlyTheMessageWithoutAGlyph) {
+  view().glyph.reset();
+  for (Lang lang : {Lang::En, Lang::Fr}) {
+    s().lang = lang;
+    frame([&] { ui::liquid_view(s(), {{0, 0}, {800, 600}}); }, ImVec2(800, 600));
+    ASSERT_EQ(ui::widget_record().size(), 1u);
+    EXPECT_EQ(ui::widget_record()[0].label, ui::liquid_no_glyph_text(lang));
+  }
+  view().glyph = 0;
+  s().lang = Lang::En;
+  frame([&] { ui::liquid_view(s(), {{0, 0}, {800, 600}}); }, ImVec2(800, 600));
+  EXPECT_TRUE(shows("Liquid canvas")) << testing::PrintToString(labels());
+  EXPECT_TRUE(shows("a"));  // the strip's cell of the liquid glyph
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+TEST_F(LiquidPanels, DraggingASliderIsOneStepForTheWholeGesture) {
+  auto body = [&] { ui::liquid_matter_panel(s()); };
+  draw(body);
+  const ImVec2 at = widget_centre("Melt", ui::WidgetRole::TextField);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = at;
+  const std::size_t before = undo_count();
+  io.MouseDown[0] = true;
+  for (int i = 0; i < 12; ++i) {
+    io.MousePos = ImVec2(at.x + 3 * float(i), at.y);
+    draw(body);
+  }
+  io.MouseDown[0] = false;
+  draw(body);
+  ASSERT_TRUE(font().liquid);
+  EXPECT_GT(font().liquid->melt, 40);
+  EXPECT_EQ(undo_count(), before + 1);
+  // The next drag is a step of its own.
+  io.MousePos = at;
+  io.MouseDown[0] = true;
+  for (int i = 0; i < 6; ++i) {
+    io.MousePos = ImVec2(at.x - 4 * float(i), at.y);
+    draw(body);
+  }
+  io.MouseDown[0] = false;
+  draw(body);
+  EXPECT_EQ(undo_count(), before + 2);
+}
+
+}  // namespace
+}  // namespace quillora
