@@ -24,8 +24,8 @@ struct CardLayout {
                                     "1234567890 & ? ! % ( )"};
   double large_points = 0;  // 0: 16 pt on A5, 22 pt on A4
   // The first occurrence of this pair of characters in a large line is set
-  // with the two letters' ink touching (2 pixels of overlap).
-  std::string touching = "mn";
+  // with the ink of the two letters overlapping by two pixels.
+  std::string touching = "rs";
 };
 
 // Draws one line of text, the pair `touching` (when it occurs) set so close
