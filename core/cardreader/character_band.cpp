@@ -119,15 +119,21 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   quarter.height = scan.height / 4;
   quarter.pixels.assign(std::size_t(quarter.width) * quarter.height, 255);
   std::uint64_t sum = 0;
-  for (std::uint32_t y = 0; y < quarter.height; ++y)
+  // Each quarter pixel is the darkest of its 4 × 4 block: the four rows are
+  // folded into one row of minima, then each run of four of them.
+  std::vector<std::uint8_t> rows(scan.width);
+  for (std::uint32_t y = 0; y < quarter.height; ++y) {
+    const std::uint8_t* r0 = scan.pixels.data() + std::size_t(4 * y) * scan.width;
+    for (std::uint32_t x = 0; x < 4 * quarter.width; ++x)
+      rows[x] = std::min(std::min(r0[x], r0[x + scan.width]), std::min(r0[x + 2 * std::size_t(scan.width)],
+                                                                        r0[x + 3 * std::size_t(scan.width)]));
+    std::uint8_t* out = quarter.pixels.data() + std::size_t(y) * quarter.width;
     for (std::uint32_t x = 0; x < quarter.width; ++x) {
-      std::uint8_t v = 255;
-      for (std::uint32_t dy = 0; dy < 4; ++dy)
-        for (std::uint32_t dx = 0; dx < 4; ++dx)
-          v = std::min(v, scan.pixels[std::size_t(4 * y + dy) * scan.width + 4 * x + dx]);
-      quarter.pixels[std::size_t(y) * quarter.width + x] = v;
-      sum += v;
+      const std::uint8_t* q = rows.data() + 4 * x;
+      out[x] = std::min(std::min(q[0], q[1]), std::min(q[2], q[3]));
+      sum += out[x];
     }
+  }
   quarter.light_ink = sum / quarter.pixels.size() < 110;
   std::vector<InkMark> small = segment_marks(quarter, otsu_threshold(quarter));
   std::erase_if(small, [](const InkMark& m) { return m.area < 7; });

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/rendered_page.h"
+#include "../support/rendered_page.h"
 
 namespace quillora::testing_pages {
 
