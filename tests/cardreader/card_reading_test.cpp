@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,9 @@ struct CardCase {
   bool a4;
   bool rough;  // rotated 0.5°, grey noise and a blur
 };
+
+// The case by its name in test listings.
+void PrintTo(const CardCase& c, std::ostream* out) { *out << c.name; }
 
 class RenderedCards : public ::testing::TestWithParam<CardCase> {};
 
