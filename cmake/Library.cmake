@@ -1,9 +1,14 @@
 # quillora_library(NAME DIR): a static library of every .cpp under DIR (recursively),
 # or an interface library while the folder holds no sources yet. New files in an
-# area are picked up without editing any CMakeLists.
+# area are picked up without editing any CMakeLists. Folders named after
+# EXCLUDE (relative to DIR) are libraries of their own and are left out.
 function(quillora_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 lib "" "" "EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(sub IN LISTS lib_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     quillora_unity(${name})

@@ -1,0 +1,139 @@
+// Reading a whole specimen card: an A4 card drawn by FreeType at 300 dpi
+// (heading, capitals, lowercase with äöü, digits and signs, 9 pt text, in
+// DejaVu Sans) read from its PNG bytes into a font, beside potrace tracing the
+// same page as a bitmap at Otsu's threshold. Counters: x_potrace (potrace's
+// time over ours), growth (the card at 600 dpi over 300 dpi), named (share of
+// the card text's units that became glyphs of their name) and bytes_per_px
+// (peak working bytes of the reading over the page's pixels).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../tests/cardreader/card_page.h"
+#include "bench_support.h"
+#include "cardreader/card_reading.h"
+#include "cardreader/card_text.h"
+#include "glyphdata/glyph_names.h"
+#include "platform/process.h"
+#include "sample_fonts.h"
+#include "scan/ink_segment.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+namespace {
+
+using namespace testing_pages;
+
+struct CardInput {
+  DrawnCard card;
+  std::vector<std::uint8_t> png;
+};
+
+const CardInput& card_at(double dpi) {
+  static std::map<double, CardInput> cards;
+  auto it = cards.find(dpi);
+  if (it == cards.end()) {
+    CardInput in{draw_card({.a4 = true, .dpi = dpi}), {}};
+    in.png = card_png(in.card.page.scan);
+    it = cards.emplace(dpi, std::move(in)).first;
+  }
+  return it->second;
+}
+
+// The best time of `runs` readings of the card, in milliseconds.
+double best_read_ms(const CardInput& in, int runs, Result<CardReading>* last = nullptr) {
+  double best = 1e30;
+  for (int k = 0; k < runs; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = read_specimen_card(in.png, in.card.text, CardMetadata{"Carte", "", "", "", ""}, VecParams{}, {});
+    best = std::min(best, bench::ms_since(start));
+    if (last && k + 1 == runs) *last = std::move(r);
+  }
+  return best;
+}
+
+// The page's ink at Otsu's threshold as a P4 bitmap.
+std::string page_pbm(const GreyScan& scan) {
+  const std::uint8_t t = otsu_threshold(scan);
+  std::string out = "P4\n" + std::to_string(scan.width) + " " + std::to_string(scan.height) + "\n";
+  const std::uint32_t row = (scan.width + 7) / 8;
+  for (std::uint32_t y = 0; y < scan.height; ++y) {
+    std::string bytes(row, '\0');
+    for (std::uint32_t x = 0; x < scan.width; ++x)
+      if (scan.pixels[std::size_t(y) * scan.width + x] <= t) bytes[x / 8] = char(bytes[x / 8] | (0x80 >> (x % 8)));
+    out += bytes;
+  }
+  return out;
+}
+
+void BM_ReadSpecimenCard(benchmark::State& state) {
+  if (!font_present(kDejaVuSans)) {
+    state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is not installed");
+    return;
+  }
+  const CardInput& card = card_at(300);
+  Result<CardReading> reading = fail("pas encore lu");
+  double ours = 1e30;
+  for (auto _ : state) ours = std::min(ours, best_read_ms(card, 1, &reading));
+  if (!reading.ok()) {
+    state.SkipWithError(reading.error().c_str());
+    return;
+  }
+  state.counters["read_ms"] = ours;
+
+  // Named: the units of the card text that became a glyph of their name.
+  std::set<std::string> names;
+  for (const auto& g : reading->vectorised.glyphs) names.insert(g.first.name);
+  std::size_t units = 0, named = 0;
+  for (const std::string& line : card_text_lines(card.card.text))
+    for (const std::string& unit : card_line_units(line)) {
+      ++units;
+      const std::u32string chars = unicode::utf8_to_utf32(unit);
+      named += chars.size() == 1 && names.count(glyph_name_for_char(std::uint32_t(chars[0])));
+    }
+  state.counters["named"] = units ? double(named) / double(units) : 0;
+
+  // Peak working bytes of one reading over the page's pixels.
+  bench_support::reset_peak_bytes();
+  const long long before = bench_support::live_bytes.load();
+  best_read_ms(card, 1);
+  const double pixels = double(card.card.page.scan.width) * card.card.page.scan.height;
+  state.counters["bytes_per_px"] = double(bench_support::peak_bytes.load() - before) / pixels;
+
+  // Growth: the same card at 600 dpi.
+  const double at600 = best_read_ms(card_at(600), 2);
+  state.counters["read_600_ms"] = at600;
+  state.counters["growth"] = at600 / ours;
+
+  if (!find_program("potrace")) {
+    state.SetLabel("potrace is not installed (Debian potrace): no peer figure");
+    return;
+  }
+  const auto pbm = bench::run_folder() / "card-page.pbm";
+  const auto svg = bench::run_folder() / "card-page.svg";
+  std::ofstream(pbm, std::ios::binary) << page_pbm(card.card.page.scan);
+  double theirs = 1e30;
+  for (int k = 0; k < 3; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = run_process({.program = "potrace",
+                          .args = {"--svg", "-o", svg.string(), pbm.string()},
+                          .time_limit = std::chrono::seconds(30)});
+    const double ms = bench::ms_since(start);
+    if (!r || !r->succeeded()) {
+      state.SetLabel("potrace did not run: no peer figure");
+      return;
+    }
+    theirs = std::min(theirs, ms);
+  }
+  state.counters["potrace_ms"] = theirs;
+  state.counters["x_potrace"] = theirs / ours;
+}
+BENCHMARK(BM_ReadSpecimenCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace quillora

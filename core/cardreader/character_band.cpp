@@ -1,0 +1,197 @@
+#include "cardreader/character_band.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cardreader/card_text.h"
+#include "scan/ink_segment.h"
+
+namespace quillora {
+
+namespace {
+
+std::uint8_t mask_at(const InkMark& m, std::int64_t col, std::int64_t row) {
+  if (col < 0 || row < 0 || col >= std::int64_t(m.width()) || row >= std::int64_t(m.height())) return 0;
+  const std::size_t i = std::size_t(row) * m.width() + std::size_t(col);
+  return i < m.mask.size() ? m.mask[i] : 0;
+}
+
+// Whether `inner` lies inside `outer`'s box (2 pixels of tolerance), is at most
+// half its area and has `outer`'s ink on all four sides of its centre.
+bool enclosed_by(const InkMark& inner, const InkMark& outer) {
+  if (!(inner.y1 <= outer.y1 + 2 && outer.x0 <= inner.x0 + 2 && inner.x1 <= outer.x1 + 2 && outer.y0 <= inner.y0 + 2))
+    return false;
+  if (std::uint64_t(outer.area) < 2 * std::uint64_t(inner.area)) return false;
+  const std::uint32_t cx = (inner.x0 + inner.x1) / 2, cy = (inner.y0 + inner.y1) / 2;
+  if (cx < outer.x0 || cx >= outer.x1 || cy < outer.y0 || cy >= outer.y1) return false;
+  const std::int64_t col = cx - outer.x0, row = cy - outer.y0;
+  bool left = false, right = false, above = false, below = false;
+  for (std::int64_t j = 0; j < col && !left; ++j) left = mask_at(outer, j, row) == 1;
+  for (std::int64_t j = col + 1; j < std::int64_t(outer.width()) && !right; ++j) right = mask_at(outer, j, row) == 1;
+  for (std::int64_t k = 0; k < row && !above; ++k) above = mask_at(outer, col, k) == 1;
+  for (std::int64_t k = row + 1; k < std::int64_t(outer.height()) && !below; ++k) below = mask_at(outer, col, k) == 1;
+  return left && right && above && below;
+}
+
+// The distance from P's centre to the ink span of S's edge band facing P when
+// P may be a dot or accent of S; nothing when S does not accept it.
+std::optional<double> accent_distance(const InkMark& p, const InkMark& s) {
+  const std::int64_t ph = p.height(), sh = s.height();
+  const std::int64_t overlap =
+      std::max<std::int64_t>(0, std::int64_t(std::min(p.y1, s.y1)) - std::int64_t(std::max(p.y0, s.y0)));
+  if (!(double(overlap) < 0.3 * double(std::min(ph, sh)))) return std::nullopt;
+  std::int64_t gap = 0;
+  if (p.y1 <= s.y0) gap = std::int64_t(s.y0) - p.y1;
+  else if (p.y0 >= s.y1) gap = std::int64_t(p.y0) - s.y1;
+  const std::int64_t e = std::max<std::int64_t>(sh / 8, 1);
+  std::int64_t row0 = 0, row1 = std::min(e, sh);
+  if (std::int64_t(s.y0) + e < std::int64_t(p.y1)) row0 = std::max<std::int64_t>(sh - e, 0), row1 = sh;
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = -1;
+  for (std::int64_t k = row0; k < row1; ++k)
+    for (std::int64_t j = 0; j < std::int64_t(s.width()); ++j)
+      if (mask_at(s, j, k) == 1) lo = std::min(lo, j), hi = std::max(hi, j);
+  if (hi < 0) return std::nullopt;
+  const double cp = (double(p.x0) + double(p.x1)) / 2;
+  const double span0 = double(s.x0) + double(lo), span1 = double(s.x0) + double(hi);
+  const double d = cp < span0 ? span0 - cp : (cp > span1 ? cp - span1 : 0.0);
+  const double cs = (double(s.x0) + double(s.x1)) / 2;
+  const bool centred = (cp >= s.x0 && cp <= s.x1) || (cs >= p.x0 && cs <= p.x1);
+  if (centred || (d <= 1.5 * double(p.width()) && double(gap) <= 2.0 * double(ph) && double(sh) >= 2.5 * double(ph)))
+    return d;
+  return std::nullopt;
+}
+
+struct LineStats {
+  std::size_t signs = 0;
+  std::uint32_t median = 0, top = 0, bottom = 0;
+  std::vector<std::uint32_t> heights;
+};
+
+}  // namespace
+
+std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line) {
+  std::vector<std::uint64_t> order = line;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) { return marks[a].x0 < marks[b].x0; });
+  std::vector<std::uint32_t> hs;
+  for (std::uint64_t i : order) hs.push_back(marks[i].height());
+  const double h = upper_median(hs);
+  std::vector<std::uint64_t> sequence;
+  for (std::uint64_t i : order)
+    if (double(marks[i].height()) >= 0.45 * h) sequence.push_back(i);
+  const std::size_t tall_count = sequence.size();
+  for (std::uint64_t i : order)
+    if (double(marks[i].height()) < 0.45 * h) sequence.push_back(i);
+  std::vector<SpecimenSign> signs;
+  for (std::size_t q = 0; q < sequence.size(); ++q) {
+    const InkMark& p = marks[sequence[q]];
+    const std::size_t n = signs.size();
+    const std::size_t first = q < tall_count ? (n < 3 ? 0 : n - 3) : 0;
+    std::optional<std::size_t> chosen;
+    double best = std::numeric_limits<double>::infinity();
+    bool enclosed = false;
+    for (std::size_t c = first; c < n && !enclosed; ++c)
+      for (std::uint64_t si : signs[c].marks) {
+        const InkMark& s = marks[si];
+        if (enclosed_by(p, s) || enclosed_by(s, p)) {
+          chosen = c;
+          enclosed = true;
+          break;
+        }
+        if (const auto d = accent_distance(p, s); d && *d < best) best = *d, chosen = c;
+      }
+    if (chosen) {
+      SpecimenSign& s = signs[*chosen];
+      s.marks.push_back(sequence[q]);
+      s.x0 = std::min(s.x0, p.x0), s.y0 = std::min(s.y0, p.y0), s.x1 = std::max(s.x1, p.x1), s.y1 = std::max(s.y1, p.y1);
+    } else {
+      signs.push_back({{sequence[q]}, p.x0, p.x1, p.y0, p.y1});
+    }
+  }
+  std::stable_sort(signs.begin(), signs.end(), [](const SpecimenSign& a, const SpecimenSign& b) { return a.x0 < b.x0; });
+  return signs;
+}
+
+std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
+  if (scan.width < 16 || scan.height < 16) return std::nullopt;
+  GreyScan quarter;
+  quarter.width = scan.width / 4;
+  quarter.height = scan.height / 4;
+  quarter.pixels.assign(std::size_t(quarter.width) * quarter.height, 255);
+  std::uint64_t sum = 0;
+  // Each quarter pixel is the darkest of its 4 × 4 block: the four rows are
+  // folded into one row of minima, then each run of four of them.
+  std::vector<std::uint8_t> rows(scan.width);
+  for (std::uint32_t y = 0; y < quarter.height; ++y) {
+    const std::uint8_t* r0 = scan.pixels.data() + std::size_t(4 * y) * scan.width;
+    for (std::uint32_t x = 0; x < 4 * quarter.width; ++x)
+      rows[x] = std::min(std::min(r0[x], r0[x + scan.width]), std::min(r0[x + 2 * std::size_t(scan.width)],
+                                                                        r0[x + 3 * std::size_t(scan.width)]));
+    std::uint8_t* out = quarter.pixels.data() + std::size_t(y) * quarter.width;
+    for (std::uint32_t x = 0; x < quarter.width; ++x) {
+      const std::uint8_t* q = rows.data() + 4 * x;
+      out[x] = std::min(std::min(q[0], q[1]), std::min(q[2], q[3]));
+      sum += out[x];
+    }
+  }
+  quarter.light_ink = sum / quarter.pixels.size() < 110;
+  std::vector<InkMark> small = segment_marks(quarter, otsu_threshold(quarter));
+  std::erase_if(small, [](const InkMark& m) { return m.area < 7; });
+  assign_mark_lines(small);
+  std::size_t line_count = 0;
+  for (const InkMark& m : small) line_count = std::max<std::size_t>(line_count, std::size_t(m.line) + 1);
+  std::vector<std::vector<std::uint64_t>> members(line_count);
+  for (std::size_t i = 0; i < small.size(); ++i) members[small[i].line].push_back(i);
+  std::vector<LineStats> stats(line_count);
+  std::uint32_t u = 0;
+  for (std::size_t l = 0; l < line_count; ++l) {
+    const std::vector<SpecimenSign> signs = group_line_signs(small, members[l]);
+    LineStats& st = stats[l];
+    st.signs = signs.size();
+    if (!signs.empty()) st.top = signs[0].y0, st.bottom = signs[0].y1;
+    for (const SpecimenSign& s : signs) {
+      st.heights.push_back(s.y1 - s.y0);
+      st.top = std::min(st.top, s.y0);
+      st.bottom = std::max(st.bottom, s.y1);
+    }
+    st.median = upper_median(st.heights);
+    if (st.signs >= 15) u = std::max(u, st.median);
+  }
+  std::vector<std::size_t> kept;
+  for (std::size_t l = 0; l < line_count; ++l) {
+    const LineStats& st = stats[l];
+    const bool by_median = st.signs > 3 && double(st.median) >= 0.45 * u && double(st.median) <= 1.6 * u;
+    std::size_t fitting = 0;
+    for (std::uint32_t h : st.heights) fitting += double(h) >= 0.6 * u && double(h) <= 1.6 * u;
+    if (by_median || fitting > 2) kept.push_back(l);
+  }
+  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return stats[a].top < stats[b].top; });
+  if (kept.empty() || u == 0) return std::nullopt;
+  const std::int64_t margin = std::int64_t(0.8 * double(u));
+  const std::uint64_t top = 4 * std::uint64_t(std::max<std::int64_t>(std::int64_t(stats[kept.front()].top) - margin, 0));
+  const std::uint64_t bottom =
+      std::min<std::uint64_t>(scan.height, 4 * (std::uint64_t(stats[kept.back()].bottom) + std::uint64_t(margin)));
+  CharacterBand band;
+  band.char_height = 4.0 * u;
+  band.top = std::uint32_t(std::min<std::uint64_t>(top, scan.height));
+  band.bottom = std::uint32_t(std::max<std::uint64_t>(bottom, band.top));
+  band.line_count = std::uint32_t(kept.size());
+  GreyScan strip;
+  strip.width = scan.width;
+  strip.height = band.bottom - band.top;
+  strip.pixels.assign(scan.pixels.begin() + std::ptrdiff_t(std::size_t(band.top) * scan.width),
+                      scan.pixels.begin() + std::ptrdiff_t(std::size_t(band.bottom) * scan.width));
+  std::uint64_t strip_sum = 0;
+  for (std::uint8_t v : strip.pixels) strip_sum += v;
+  strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
+  band.threshold = otsu_threshold(strip);
+  band.marks = segment_marks(strip, band.threshold);
+  const double side = 0.02 * 4.0 * u;
+  const std::uint64_t min_area = std::uint64_t(std::max(side * side, 30.0));
+  std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
+  for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
+  assign_mark_lines(band.marks);
+  return band;
+}
+
+}  // namespace quillora

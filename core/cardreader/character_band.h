@@ -1,0 +1,32 @@
+#pragma once
+// The band of a specimen card's page that holds its lines of large
+// characters, segmented at full resolution, and the grouping of one line's
+// marks into signs (a letter with its dots, accents and pieces).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "scan/ink_mark.h"
+#include "scan/scan_image.h"
+#include "scan/sign.h"
+
+namespace quillora {
+
+struct CharacterBand {
+  std::vector<InkMark> marks;  // full resolution, rows of the whole scan, lines assigned
+  double char_height = 0;      // height of the large characters, full-resolution pixels
+  std::uint32_t top = 0;       // first row of the band
+  std::uint32_t bottom = 0;    // row after its last row
+  std::uint32_t line_count = 0;  // large-character lines kept at quarter scale
+  std::uint8_t threshold = 0;  // ink threshold of the band
+};
+
+// Nothing for a scan under 16 pixels on a side or a page without a line of
+// at least 15 signs whose lines of like height can be told apart.
+std::optional<CharacterBand> find_character_band(const GreyScan& scan);
+
+// The signs of the marks named by `line`, sorted by left edge (stably).
+std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line);
+
+}  // namespace quillora

@@ -1,0 +1,313 @@
+#include "cardreader/line_match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "cardreader/card_text.h"
+#include "scan/height_classes.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+namespace {
+
+double char_width_em(char32_t c) {
+  switch (c) {
+    case U'!': case U'\'': case U',': case U'.': case U':': case U';': case U'|': case U'\u00B7':
+    case U'\u2018': case U'\u2019': case U'\u201A':
+      return 0.22;
+    case U'"': case U'/': case U'1': case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2020':
+    case U'\u2021':
+      return 0.45;
+    case U'(': case U')': case U'[': case U']': case U'\u2039': case U'\u203A': return 0.3;
+    case U'-': case U'\u2010': return 0.38;
+    case U'*': return 0.5;
+    case U'?': case U'\u00A7': return 0.55;
+    case U'\u00AB': case U'\u00BB': case U'\u2013': return 0.6;
+    case U'0': case U'2': case U'3': case U'4': case U'5': case U'6': case U'7': case U'8': case U'9':
+    case U'\u00A3':
+      return 0.75;
+    case U'\u00DF': return 0.9;
+    case U'&': return 0.95;
+    case U'%': case U'\u2014': return 1.0;
+    case U'\u00E6': return 1.3;
+    case U'\u0153': return 1.4;
+    case U'\u00C6': return 1.5;
+    case U'\u0152': return 1.6;
+    case U'\u00E0': case U'\u00E1': case U'\u00E2': case U'\u00E4': return kLowerLetterWidths[0];
+    case U'\u00E7': return kLowerLetterWidths[2];
+    case U'\u00E8': case U'\u00E9': case U'\u00EA': case U'\u00EB': return kLowerLetterWidths[4];
+    case U'\u00F2': case U'\u00F3': case U'\u00F4': case U'\u00F6': return kLowerLetterWidths[14];
+    case U'\u00F9': case U'\u00FA': case U'\u00FB': case U'\u00FC': return kLowerLetterWidths[20];
+    case U'\u017F': return kLowerLetterWidths[5];
+    case U'\u00C4': return kUpperLetterWidths[0] * 1.15;
+    case U'\u00D6': return kUpperLetterWidths[14] * 1.15;
+    case U'\u00DC': return kUpperLetterWidths[20] * 1.15;
+    default: break;
+  }
+  if (c >= U'a' && c <= U'z') return kLowerLetterWidths[c - U'a'];
+  if (c >= U'A' && c <= U'Z') return kUpperLetterWidths[c - U'A'] * 1.15;
+  return 0.7;
+}
+
+bool unit_is_capitals(const std::u32string& u) {
+  for (char32_t c : u) {
+    const bool ok = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') ||
+                    (c >= 0xC0 && c <= 0x1F3FF && unicode::is_uppercase(c));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool unit_is_lowercase(const std::u32string& u) {
+  for (char32_t c : u) {
+    const bool ok = (c >= U'a' && c <= U'z') || (c >= 0xAA && unicode::is_lowercase(c));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool is_multi_part_sign(const std::u32string& u) {
+  if (u.size() != 1) return false;
+  switch (u[0]) {
+    case U'"': case U'\u201E': case U'\u201C': case U'\u201D': case U'\u00AB': case U'\u00BB': case U'%':
+    case U'\u00F7': case U'=': case U'\u2026':
+      return true;
+    default: return false;
+  }
+}
+
+double width_term(double x) {
+  const double e = std::max(std::fabs(std::log(x)) - 0.2, 0.0);
+  return std::min(e * e, 4.0);
+}
+
+double height_of(const LineMeasures& m, std::size_t i) { return m.v_extents[i].second - m.v_extents[i].first; }
+
+// Sign a sits above or below sign b with little overlap and a small gap.
+bool stacked_pair(const LineMeasures& m, std::size_t a, std::size_t b) {
+  const double ha = height_of(m, a), hb = height_of(m, b);
+  const double overlap = std::min(m.v_extents[a].second, m.v_extents[b].second) -
+                         std::max(m.v_extents[a].first, m.v_extents[b].first);
+  const double gap = a < m.gaps.size() ? m.gaps[a] : std::numeric_limits<double>::infinity();
+  return 0.15 * std::min(ha, hb) > std::max(overlap, 0.0) && gap < 0.6 * std::max(ha, hb);
+}
+
+// The classes of the text units that the costs read, computed once per call.
+struct UnitClasses {
+  std::vector<double> width;
+  std::vector<bool> alnum, capitals, lower;
+  std::vector<HeightClass> heights;
+};
+
+struct MatchContext {
+  const LineMeasures& m;
+  const UnitClasses& u;
+  double short_height = 0;
+  bool mostly_lower = false;
+
+  bool is_short(std::size_t i) const { return height_of(m, i) < short_height; }
+
+  // The shape term: whether the signs reaching above and below the line agree
+  // with the units' ascenders and descenders (for mostly lower-case text).
+  double shape(std::size_t a, std::size_t b, std::size_t c, std::size_t e) const {
+    if (!mostly_lower) return 0;
+    double cost = 0;
+    bool tops_known = true, bottoms_known = true, unit_rises = false, unit_drops = false;
+    for (std::size_t s = c; s < e; ++s) {
+      tops_known = tops_known && u.heights[s].first != 2;
+      bottoms_known = bottoms_known && u.heights[s].second != 2;
+      unit_rises = unit_rises || u.heights[s].first == 1;
+      unit_drops = unit_drops || u.heights[s].second == 1;
+    }
+    bool sign_rises = false, sign_drops = false;
+    for (std::size_t w = a; w < b; ++w) {
+      sign_rises = sign_rises || m.extremes[w].first;
+      sign_drops = sign_drops || m.extremes[w].second;
+    }
+    if (tops_known && (!sign_rises) != (!unit_rises)) cost += 0.6;
+    if (bottoms_known && (!sign_drops) != (!unit_drops)) cost += 0.6;
+    return cost;
+  }
+
+  double merge_penalty(std::size_t w, std::size_t k, const std::u32string& unit) const {
+    if (k == 2 && stacked_pair(m, w, w + 1)) return 0.02;
+    if (accent_group(m.v_extents, m.h_extents, w, k)) return 0.02;
+    if (is_multi_part_sign(unit)) return (k == 2 || unit[0] == U'%') ? 0.0 : 0.8;
+    return double(k - 1) * 0.7;
+  }
+
+  double capital_penalty(std::size_t w, std::size_t k, std::size_t s) const {
+    if (!u.capitals[s]) return 0;
+    double top = m.v_extents[w].first, bottom = m.v_extents[w].second;
+    for (std::size_t i = w; i < w + k; ++i)
+      top = std::min(top, m.v_extents[i].first), bottom = std::max(bottom, m.v_extents[i].second);
+    if (bottom - top < short_height) return 1.5;
+    bool z = false, any_thin = false, any_short = false;
+    for (std::size_t i = w; i < w + k; ++i) any_thin = any_thin || m.thin[i] != 0, any_short = any_short || is_short(i);
+    if (any_thin) z = true;
+    else if (!any_short) z = false;
+    else if (accent_group(m.v_extents, m.h_extents, w, k)) z = false;
+    else if (k == 3) z = true;
+    else z = !stacked_pair(m, w, w + 1);
+    return z ? 1.5 : 0.0;
+  }
+};
+
+}  // namespace
+
+double text_width_em(std::string_view text) {
+  const std::u32string chars = unicode::utf8_to_utf32(text);
+  if (chars.empty()) return 0.7;
+  if (chars.size() == 1) return char_width_em(chars[0]);
+  double sum = 0;
+  for (char32_t c : chars) sum += char_width_em(c);
+  return 0.95 * sum;
+}
+
+bool accent_group(const std::vector<std::pair<double, double>>& v_extents,
+                  const std::vector<std::pair<double, double>>& h_extents, std::size_t first, std::size_t count) {
+  auto height = [&](std::size_t i) {
+    const double h = v_extents[i].second - v_extents[i].first;
+    if (std::isnan(h)) throw std::logic_error("sign height is not a number");
+    return h;
+  };
+  std::size_t t = height(first + 1) >= height(first) ? first + 1 : first;
+  if (count == 3 && height(first + 2) >= height(t)) t = first + 2;
+  const double ht = height(t), limit = 0.3 * ht, level = v_extents[t].first + 0.4 * ht;
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (i == t) continue;
+    const double centre = (h_extents[i].first + h_extents[i].second) / 2;
+    if (!(height(i) < limit && v_extents[i].second <= level && centre >= h_extents[t].first &&
+          centre <= h_extents[t].second))
+      return false;
+  }
+  return true;
+}
+
+LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>& units) {
+  const std::size_t n = m.widths.size(), t_count = units.size();
+  LineMatch result;
+  if (n == 0 || t_count == 0) {
+    result.steps.assign(n, {MatchCode::SkipSign, 0});
+    result.steps.insert(result.steps.end(), t_count, {MatchCode::SkipChar, 0});
+    result.cost = t_count > 0 ? 1.5 : 0.0;
+    return result;
+  }
+  UnitClasses u;
+  std::vector<std::u32string> chars;
+  for (const std::string& unit : units) {
+    chars.push_back(unicode::utf8_to_utf32(unit));
+    u.width.push_back(text_width_em(unit));
+    u.capitals.push_back(unit_is_capitals(chars.back()));
+    u.lower.push_back(unit_is_lowercase(chars.back()));
+  }
+  u.alnum = has_letter_or_digit(units);
+  u.heights = letter_height_classes(units);
+
+  MatchContext ctx{m, u};
+  std::vector<double> heights, gaps(m.gaps.begin(), m.gaps.end());
+  for (std::size_t i = 0; i < n; ++i) heights.push_back(height_of(m, i));
+  const double h_med = upper_median(heights);
+  ctx.short_height = (h_med / 0.35) * 0.5 * 0.35;
+  std::size_t lower_units = 0;
+  for (bool l : u.lower) lower_units += l;
+  ctx.mostly_lower = 2 * lower_units > t_count;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < std::min(n, t_count); ++i) ratios.push_back(m.widths[i] / u.width[i]);
+  double d = upper_median(ratios);
+  const double g_med = upper_median(gaps);
+
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::size_t cols = t_count + 1;
+  double best = inf;
+  for (int pass = 0; pass < 3; ++pass) {
+    const double gap_em = g_med / d;
+    std::vector<double> table((n + 1) * cols, inf);
+    std::vector<MatchStep> back((n + 1) * cols);
+    table[0] = 0;
+    auto relax = [&](std::size_t w, std::size_t s, double value, MatchStep step) {
+      double& cell = table[w * cols + s];
+      if (value < cell) cell = value, back[w * cols + s] = step;
+    };
+    for (std::size_t w = 0; w <= n; ++w)
+      for (std::size_t s = 0; s <= t_count; ++s) {
+        const double p = table[w * cols + s];
+        if (p == inf) continue;
+        if (w < n && s < t_count) {
+          const double penalty =
+              ((m.thin[w] != 0 && u.alnum[s]) || (ctx.is_short(w) && u.capitals[s])) ? 1.5 : 0.0;
+          relax(w + 1, s + 1, p + ctx.shape(w, w + 1, s, s + 1) + width_term(m.widths[w] / (u.width[s] * d)) + penalty,
+                {MatchCode::One, 0});
+        }
+        for (std::size_t k = 2; k <= 3; ++k) {
+          if (s >= t_count || w + k > n) continue;
+          double span = 0;
+          for (std::size_t i = w; i < w + k; ++i) span += m.widths[i] + (i + 1 < w + k ? m.gaps[i] : 0.0);
+          relax(w + k, s + 1,
+                p + ctx.shape(w, w + k, s, s + 1) + width_term(span / (u.width[s] * d)) +
+                    ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
+                {MatchCode::Broken, std::uint8_t(k)});
+        }
+        if (w < n && s + 1 < t_count)
+          relax(w + 1, s + 2,
+                p + ctx.shape(w, w + 1, s, s + 2) +
+                    width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
+                {MatchCode::Fused, 0});
+        if (w < n) relax(w + 1, s, p + (m.thin[w] == 1 ? 0.03 : 1.2), {MatchCode::SkipSign, 0});
+        if (s < t_count) relax(w, s + 1, p + 1.5, {MatchCode::SkipChar, 0});
+      }
+    std::vector<MatchStep> steps;
+    for (std::size_t w = n, s = t_count; w > 0 || s > 0;) {
+      const MatchStep step = back[w * cols + s];
+      steps.push_back(step);
+      switch (step.code) {
+        case MatchCode::One: w -= 1, s -= 1; break;
+        case MatchCode::Broken: w -= step.count, s -= 1; break;
+        case MatchCode::Fused: w -= 1, s -= 2; break;
+        case MatchCode::SkipSign: w -= 1; break;
+        case MatchCode::SkipChar: s -= 1; break;
+      }
+    }
+    std::reverse(steps.begin(), steps.end());
+    const double cost = table[n * cols + t_count] / double(t_count);
+    if (cost < best) {
+      best = cost;
+      result.steps = steps;
+      result.cost = cost;
+    }
+    std::vector<double> scale;
+    std::size_t w = 0, s = 0;
+    for (const MatchStep& step : steps) {
+      switch (step.code) {
+        case MatchCode::One: scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1; break;
+        case MatchCode::Broken: w += step.count, s += 1; break;
+        case MatchCode::Fused: w += 1, s += 2; break;
+        case MatchCode::SkipSign: w += 1; break;
+        case MatchCode::SkipChar: s += 1; break;
+      }
+    }
+    if (scale.empty()) break;
+    d = upper_median(scale);
+  }
+  return result;
+}
+
+std::string match_steps_text(const std::vector<MatchStep>& steps) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i) out += ", ";
+    switch (steps[i].code) {
+      case MatchCode::One: out += "One"; break;
+      case MatchCode::Broken: out += "Broken(" + std::to_string(steps[i].count) + ")"; break;
+      case MatchCode::Fused: out += "Fused"; break;
+      case MatchCode::SkipSign: out += "SkipSign"; break;
+      case MatchCode::SkipChar: out += "SkipChar"; break;
+    }
+  }
+  return out + "]";
+}
+
+}  // namespace quillora

@@ -1,0 +1,44 @@
+#pragma once
+// Matching one line of signs with one line of card text: the cheapest
+// explanation of the signs by the text units, as an ordered list of steps.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cardreader/line_measures.h"
+
+namespace quillora {
+
+// An estimate of how wide a text is, in em-relative units.
+double text_width_em(std::string_view text);
+
+enum class MatchCode : std::uint8_t { One = 0, Broken = 1, Fused = 2, SkipSign = 3, SkipChar = 4 };
+
+// One step of a match: One (a sign is a unit), Broken (count signs, 2 or 3,
+// are one unit), Fused (one sign holds two units), SkipSign (a sign for no
+// unit), SkipChar (a unit without sign). The count is 0 but for Broken.
+struct MatchStep {
+  MatchCode code = MatchCode::One;
+  std::uint8_t count = 0;
+  bool operator==(const MatchStep&) const = default;
+};
+
+struct LineMatch {
+  std::vector<MatchStep> steps;  // reading order; they use up every sign and every unit
+  double cost = 0;               // per text unit
+};
+
+LineMatch match_sign_line(const LineMeasures& measures, const std::vector<std::string>& units);
+
+// Whether the signs first .. first + count − 1 are a base letter with small
+// marks above it (dots, accents), from their vertical and horizontal extents.
+bool accent_group(const std::vector<std::pair<double, double>>& v_extents,
+                  const std::vector<std::pair<double, double>>& h_extents, std::size_t first, std::size_t count);
+
+// The step list as the matching traces print it: "[One, Broken(2), Fused]".
+std::string match_steps_text(const std::vector<MatchStep>& steps);
+
+}  // namespace quillora

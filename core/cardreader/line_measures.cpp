@@ -1,0 +1,108 @@
+#include "cardreader/line_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cardreader/card_text.h"
+#include "scan/small_marks.h"
+
+namespace quillora {
+
+const std::array<double, 26> kLowerLetterWidths = {0.85, 0.95, 0.8, 0.95, 0.85, 0.5, 0.95, 0.9, 0.2,
+                                                   0.3,  0.85, 0.2, 1.45, 1.0,  0.95, 0.95, 0.95, 0.55,
+                                                   0.7,  0.5,  0.9, 0.9,  1.35, 0.85, 0.9, 0.8};
+const std::array<double, 26> kUpperLetterWidths = {1.05, 0.85, 0.95, 0.95, 0.75, 0.7,  1.0, 1.0,  0.25,
+                                                   0.55, 0.9,  0.7,  1.2,  1.0,  1.05, 0.8, 1.05, 0.85,
+                                                   0.8,  0.85, 0.95, 1.0,  1.45, 1.0,  1.0, 0.85};
+
+LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span<const InkMark> marks) {
+  LineMeasures m;
+  const std::size_t n = signs.size();
+  if (n == 0) return m;
+  std::vector<double> tops, bottoms, strokes(n, 0), heights(n);
+  double tallest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const SpecimenSign& s = signs[i];
+    m.widths.push_back(double(s.x1) - double(s.x0));
+    m.gaps.push_back(i + 1 < n ? std::max(0.0, double(signs[i + 1].x0) - double(s.x1)) : 0.0);
+    m.v_extents.emplace_back(s.y0, s.y1);
+    m.h_extents.emplace_back(s.x0, s.x1);
+    tops.push_back(s.y0);
+    bottoms.push_back(s.y1);
+    for (std::uint64_t k : s.marks) strokes[i] = std::max(strokes[i], mark_stroke_width(marks[k]));
+    heights[i] = double(s.y1) - double(s.y0);
+    tallest = std::max(tallest, heights[i]);
+  }
+  const double top = upper_median(tops), bottom = upper_median(bottoms), xh = std::max(bottom - top, 1.0);
+  for (std::size_t i = 0; i < n; ++i)
+    m.extremes.emplace_back(double(signs[i].y0) < top - 0.3 * xh, double(signs[i].y1) > bottom + 0.25 * xh);
+  std::vector<double> big_strokes;
+  for (std::size_t i = 0; i < n; ++i)
+    if (heights[i] >= 0.5 * tallest) big_strokes.push_back(strokes[i]);
+  const double r = upper_median(big_strokes);
+  std::vector<bool> thin_stroke(n);
+  for (std::size_t i = 0; i < n; ++i)
+    thin_stroke[i] = strokes[i] < 0.55 * r && strokes[i] < 0.3 * std::max(heights[i], 1.0);
+  std::vector<double> sorted = heights;
+  std::sort(sorted.begin(), sorted.end());
+  const double p90 = sorted[(9 * n - 9) / 10];
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool neighbour = (i > 0 && thin_stroke[i - 1]) || (i + 1 < n && thin_stroke[i + 1]);
+    std::uint8_t t = 0;
+    if (thin_stroke[i] && neighbour) t = 1;
+    else if (heights[i] >= 1.05 * p90 && heights[i] > 10 * m.widths[i]) t = 1;
+    m.thin.push_back(t);
+  }
+  return m;
+}
+
+std::optional<AlphabetFit> fit_alphabet_widths(const std::vector<double>& widths, const std::vector<double>& gaps,
+                                               const std::array<double, 26>& table) {
+  const std::size_t n = widths.size();
+  if (n == 0) return std::nullopt;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < std::min<std::size_t>(n, 26); ++i) ratios.push_back(widths[i] / table[i]);
+  const double m = upper_median(ratios);
+  const double t = upper_median(gaps);
+  auto gap = [&](std::size_t i) { return i < gaps.size() ? gaps[i] : 0.0; };
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr std::size_t cols = 27;
+  std::vector<double> d((n + 1) * cols, inf);
+  std::vector<std::int8_t> step((n + 1) * cols, -1);
+  d[0] = 0;
+  auto relax = [&](std::size_t i, std::size_t j, double cost, std::int8_t s) {
+    if (cost < d[i * cols + j]) d[i * cols + j] = cost, step[i * cols + j] = s;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < 26; ++j) {
+      const double p = d[i * cols + j];
+      if (!std::isfinite(p)) continue;
+      const double a = std::log(widths[i] / (m * table[j]));
+      relax(i + 1, j + 1, p + a * a, 0);
+      if (j <= 24) {
+        const double b = std::log(widths[i] / (m * (table[j] + table[j + 1]) + t));
+        relax(i + 1, j + 2, p + b * b + 0.35, 1);
+      }
+      if (i + 1 < n) {
+        const double c = std::log((widths[i] + widths[i + 1] + gap(i)) / (m * table[j]));
+        relax(i + 2, j + 1, p + c * c + 0.35, 2);
+      }
+    }
+  if (!std::isfinite(d[n * cols + 26])) return std::nullopt;
+  AlphabetFit fit;
+  fit.table = &table;
+  std::size_t i = n, j = 26;
+  while (i > 0 || j > 0) {
+    const std::int8_t s = step[i * cols + j];
+    if (s < 0) return std::nullopt;
+    fit.steps.push_back(std::uint8_t(s));
+    if (s == 0) i -= 1, j -= 1;
+    else if (s == 1) i -= 1, j -= 2;
+    else i -= 2, j -= 1;
+  }
+  std::reverse(fit.steps.begin(), fit.steps.end());
+  return fit;
+}
+
+}  // namespace quillora

@@ -1,0 +1,44 @@
+#pragma once
+// The few measures per sign on which the text matching works, and the fit of
+// a line's sign widths to the 26 letters of an alphabet.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "scan/ink_mark.h"
+#include "scan/sign.h"
+
+namespace quillora {
+
+struct LineMeasures {
+  std::vector<double> widths;                     // x1 − x0 of each sign
+  std::vector<double> gaps;                       // blank to the next sign, 0 for the last
+  std::vector<std::pair<bool, bool>> extremes;    // (rises above the line's top, drops below its bottom)
+  std::vector<std::uint8_t> thin;                 // thin sign beside a thin sign, or a tall hairline
+  std::vector<std::pair<double, double>> v_extents;  // (y0, y1)
+  std::vector<std::pair<double, double>> h_extents;  // (x0, x1)
+};
+
+// Relative widths of the letters a–z and A–Z, in alphabetical order.
+extern const std::array<double, 26> kLowerLetterWidths;
+extern const std::array<double, 26> kUpperLetterWidths;
+
+LineMeasures measure_sign_line(const std::vector<SpecimenSign>& signs, std::span<const InkMark> marks);
+
+// Steps of an alphabet fit, left to right: 0 one sign is one letter, 1 one
+// sign holds two letters, 2 two signs make one letter.
+struct AlphabetFit {
+  std::vector<std::uint8_t> steps;
+  const std::array<double, 26>* table = nullptr;
+};
+
+// How the signs (widths, and gaps[i] between sign i and i + 1) read as the 26
+// letters of the table in order; nothing when no pairing covers all signs and
+// all letters. At least one width must be given.
+std::optional<AlphabetFit> fit_alphabet_widths(const std::vector<double>& widths, const std::vector<double>& gaps,
+                                               const std::array<double, 26>& table);
+
+}  // namespace quillora

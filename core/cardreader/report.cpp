@@ -1,0 +1,81 @@
+#include "cardreader/report.h"
+
+#include <cmath>
+#include <set>
+
+namespace quillora {
+
+namespace {
+
+JsonValue number_or_null(double v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(); }
+
+JsonValue count(std::uint64_t v) { return JsonValue(v); }
+
+}  // namespace
+
+std::string specimen_status(const VectorisedCard& card) {
+  std::set<std::string> names;
+  for (const auto& g : card.glyphs) names.insert(g.first.name);
+  auto complete = [&](char first) {
+    for (char c = first; c < first + 26; ++c)
+      if (!names.count(std::string(1, c))) return false;
+    return true;
+  };
+  const bool lower = complete('a'), upper = complete('A');
+  if (lower && upper) return "complet";
+  if (upper) return "capitales seules";
+  if (card.glyphs.empty()) return "rien de nomm\u00E9";
+  return "partiel";
+}
+
+JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedCard& card) {
+  JsonValue::Object top;
+  JsonValue::Array alignments, lines, kinds, glyphs, unplaced, untranscribed, scales;
+  for (const SpecimenLine& line : reading.lines) {
+    lines.push_back(count(line.signs.size()));
+    kinds.push_back(JsonValue(line.kind));
+    if (!line.alignment) continue;
+    const LineAlignment& a = *line.alignment;
+    JsonValue::Array missing;
+    for (const std::string& m : a.missing) missing.push_back(JsonValue(m));
+    alignments.push_back(JsonValue::Object{{"cost", number_or_null(a.cost)},
+                                           {"flagged", JsonValue(a.flagged)},
+                                           {"missing", JsonValue(std::move(missing))},
+                                           {"text", JsonValue(a.text)},
+                                           {"text_line", count(a.text_line)},
+                                           {"unnamed", count(a.unnamed)}});
+  }
+  for (const auto& g : card.glyphs) glyphs.push_back(JsonValue(g.first.name));
+  for (const auto& [index, text] : reading.lignes_du_texte_non_placees)
+    unplaced.push_back(JsonValue::Object{{"ligne", count(index + 1)}, {"texte", JsonValue(text)}});
+  for (const UntranscribedLine& u : reading.lignes_non_transcrites)
+    untranscribed.push_back(JsonValue::Object{{"signs", count(u.signs)}, {"tall", count(u.tall)}, {"x0", count(u.x0)},
+                                              {"x1", count(u.x1)}, {"y0", count(u.y0)}, {"y1", count(u.y1)}});
+  for (double s : card.size_scales) scales.push_back(number_or_null(s));
+  top["alignement"] = JsonValue(std::move(alignments));
+  top["coupes"] = count(reading.coupes);
+  top["echelle_unites_par_px"] = number_or_null(card.scale);
+  top["echelles_par_corps"] = JsonValue(std::move(scales));
+  top["glyphes"] = JsonValue(std::move(glyphs));
+  top["lignes"] = JsonValue(std::move(lines));
+  top["lignes_du_texte_non_placees"] = JsonValue(std::move(unplaced));
+  top["lignes_non_transcrites"] = JsonValue(std::move(untranscribed));
+  top["metriques"] = JsonValue::Object{{"ascender", number_or_null(card.ascender)},
+                                       {"cap_height", number_or_null(card.cap_height)},
+                                       {"descender", number_or_null(card.descender)},
+                                       {"line_gap", number_or_null(card.line_gap)},
+                                       {"x_height", number_or_null(card.x_height)}};
+  top["nb_glyphes"] = count(card.glyphs.size());
+  top["restes"] = count(card.leftovers.size());
+  top["sortes"] = JsonValue(std::move(kinds));
+  top["statut"] = JsonValue(specimen_status(card));
+  return JsonValue(std::move(top));
+}
+
+std::string specimen_report_text(const JsonValue& report) {
+  JsonWriter w(JsonStyle::Indented);
+  write_json(w, report);
+  return w.take() + "\n";
+}
+
+}  // namespace quillora

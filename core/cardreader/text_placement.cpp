@@ -1,0 +1,375 @@
+#include "cardreader/text_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "cardreader/alphabet_lines.h"
+#include "cardreader/card_text.h"
+#include "cardreader/character_band.h"
+#include "cardreader/line_match.h"
+#include "cardreader/line_measures.h"
+#include "scan/ink_segment.h"
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+namespace {
+
+struct KeptLine {
+  LineMeasures measures;
+  std::uint32_t line = 0;
+  std::uint32_t top = 0;
+  std::uint64_t tall = 0;
+  std::uint64_t signs = 0;
+  std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// The placement of one text line on one line of signs.
+struct PlacedLine {
+  std::vector<std::optional<std::string>> names;  // one per sign
+  LineAlignment alignment;
+};
+
+std::vector<std::uint64_t> marks_of_line(const std::vector<InkMark>& marks, std::uint32_t line) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (marks[i].line == line) out.push_back(i);
+  return out;
+}
+
+std::size_t line_count_of(const std::vector<InkMark>& marks) {
+  std::size_t n = 0;
+  for (const InkMark& m : marks) n = std::max<std::size_t>(n, std::size_t(m.line) + 1);
+  return n;
+}
+
+// Folds the marks of small lines (accents, dots, punctuation the line grouping
+// cut off) into the band of the large line they sit in.
+void fold_small_lines(std::vector<InkMark>& marks) {
+  const std::size_t lines = line_count_of(marks);
+  std::vector<std::size_t> counts(lines, 0);
+  for (const InkMark& m : marks) ++counts[m.line];
+  struct Band {
+    std::uint32_t line;
+    double top, bottom;
+  };
+  std::vector<Band> bands;
+  for (std::uint32_t l = 0; l < lines; ++l) {
+    if (counts[l] < 15) continue;
+    std::vector<double> y0s, y1s;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const InkMark& m : marks)
+      if (m.line == l) y0s.push_back(m.y0), y1s.push_back(m.y1), smallest = std::min(smallest, double(m.y0));
+    const double t = upper_median(y0s), b = upper_median(y1s);
+    bands.push_back({l, std::min(t - 0.6 * (b - t), smallest), b + 0.45 * (b - t)});
+  }
+  for (InkMark& m : marks) {
+    if (counts[m.line] >= 15) continue;
+    const double centre = (double(m.y0) + double(m.y1)) / 2;
+    for (const Band& band : bands)
+      if (band.top <= centre && centre <= band.bottom) {
+        m.line = band.line;
+        break;
+      }
+  }
+}
+
+double reference_height(const std::vector<InkMark>& marks, std::optional<double> hint) {
+  if (hint && *hint > 0) return *hint;
+  double big = 0, small = 0;
+  for (std::uint32_t l = 0; l < line_count_of(marks); ++l) {
+    const std::vector<SpecimenSign> signs = group_line_signs(marks, marks_of_line(marks, l));
+    const double med = median_sign_height(signs);
+    if (signs.size() >= 15) big = std::max(big, med);
+    if (signs.size() >= 4) small = std::max(small, med);
+  }
+  return big > 0 ? big : small;
+}
+
+std::vector<KeptLine> kept_lines(const std::vector<InkMark>& marks, double h) {
+  std::vector<KeptLine> kept;
+  for (std::uint32_t l = 0; l < line_count_of(marks); ++l) {
+    const std::vector<SpecimenSign> signs = group_line_signs(marks, marks_of_line(marks, l));
+    if (signs.size() < 4) continue;
+    KeptLine k;
+    k.line = l;
+    k.signs = signs.size();
+    k.x0 = signs[0].x0, k.x1 = signs[0].x1, k.y0 = signs[0].y0, k.y1 = signs[0].y1;
+    for (const SpecimenSign& s : signs) {
+      const double height = double(s.y1) - double(s.y0);
+      k.tall += height >= 0.6 * h && height <= 1.6 * h;
+      k.x0 = std::min(k.x0, s.x0), k.x1 = std::max(k.x1, s.x1), k.y0 = std::min(k.y0, s.y0), k.y1 = std::max(k.y1, s.y1);
+    }
+    if (!(k.tall >= 3 || median_sign_height(signs) >= 0.45 * h)) continue;
+    k.top = k.y0;
+    k.measures = measure_sign_line(signs, marks);
+    kept.push_back(std::move(k));
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const KeptLine& a, const KeptLine& b) { return a.top < b.top; });
+  return kept;
+}
+
+std::string cost_text(double c) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", c);
+  return buf;
+}
+
+// Places the text lines on the kept lines, keeping their order: a map from
+// line index to text line index.
+std::map<std::uint32_t, std::size_t> place_text_lines(const std::vector<KeptLine>& kept,
+                                                      const std::vector<std::vector<std::string>>& units, bool debug) {
+  const std::size_t t_count = units.size(), l_count = kept.size();
+  std::vector<std::vector<double>> c(t_count, std::vector<double>(l_count, 0));
+  for (std::size_t t = 0; t < t_count; ++t)
+    for (std::size_t k = 0; k < l_count; ++k) {
+      const double cost = match_sign_line(kept[k].measures, units[t]).cost;
+      std::size_t z = 0;
+      for (std::uint8_t thin : kept[k].measures.thin) z += thin == 0;
+      c[t][k] = cost + std::fabs(std::log(double(std::max<std::size_t>(z, 1)) /
+                                          double(std::max<std::size_t>(units[t].size(), 1))));
+    }
+  enum Step : std::uint8_t { None, Place, SkipText, SkipLine };
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::size_t cols = l_count + 1;
+  std::vector<double> d((t_count + 1) * cols, inf);
+  std::vector<Step> step((t_count + 1) * cols, None);
+  d[0] = 0;
+  auto relax = [&](std::size_t t, std::size_t k, double v, Step s) {
+    if (v < d[t * cols + k]) d[t * cols + k] = v, step[t * cols + k] = s;
+  };
+  for (std::size_t t = 0; t <= t_count; ++t)
+    for (std::size_t k = 0; k <= l_count; ++k) {
+      const double p = d[t * cols + k];
+      if (p == inf) continue;
+      if (t < t_count && k < l_count) relax(t + 1, k + 1, p + c[t][k], Place);
+      if (t < t_count) relax(t + 1, k, p + 1.2, SkipText);
+      if (k < l_count) relax(t, k + 1, p + 0.05, SkipLine);
+    }
+  std::map<std::uint32_t, std::size_t> placed;
+  for (std::size_t t = t_count, k = l_count; t > 0 || k > 0;) {
+    const Step s = step[t * cols + k];
+    if (s == Place) {
+      if (c[t - 1][k - 1] < 1.2) placed[kept[k - 1].line] = t - 1;
+      t -= 1, k -= 1;
+    } else if (s == SkipText) {
+      t -= 1;
+    } else {
+      k -= 1;
+    }
+  }
+  if (debug)
+    for (std::size_t t = 0; t < t_count; ++t) {
+      std::string line = "appariement texte " + std::to_string(t) + " :";
+      for (std::size_t k = 0; k < l_count; ++k)
+        line += " " + std::to_string(k) + "(" + std::to_string(kept[k].signs) + " signes):" + cost_text(c[t][k]);
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  return placed;
+}
+
+void trace_line_match(std::size_t t, const std::vector<SpecimenSign>& signs, const LineMeasures& measures,
+                      const LineMatch& match) {
+  std::string thin = "texte " + std::to_string(t) + " : signes fins";
+  for (std::size_t i = 0; i < signs.size(); ++i)
+    if (measures.thin[i])
+      thin += " " + std::to_string(i) + "(x " + std::to_string(signs[i].x0) + ", y " + std::to_string(signs[i].y0) +
+              ", l " + std::to_string(signs[i].x1 - signs[i].x0) + ", h " + std::to_string(signs[i].y1 - signs[i].y0) +
+              ")";
+  std::string rest = "  signes";
+  for (std::size_t i = 20; i < signs.size(); ++i)
+    rest += " " + std::to_string(i) + "(x " + std::to_string(signs[i].x0) + ", l " +
+            std::to_string(signs[i].x1 - signs[i].x0) + ", y " + std::to_string(signs[i].y0) + "-" +
+            std::to_string(signs[i].y1) + ", " + std::to_string(signs[i].marks.size()) + " marques)";
+  std::fprintf(stderr, "%s\n  pas %s\n%s\n", thin.c_str(), match_steps_text(match.steps).c_str(), rest.c_str());
+}
+
+SpecimenSign merged_run(const std::vector<SpecimenSign>& signs, std::size_t first, std::size_t count) {
+  SpecimenSign s = signs[first];
+  for (std::size_t i = first + 1; i < first + count; ++i) {
+    const SpecimenSign& o = signs[i];
+    s.marks.insert(s.marks.end(), o.marks.begin(), o.marks.end());
+    s.x0 = std::min(s.x0, o.x0), s.y0 = std::min(s.y0, o.y0), s.x1 = std::max(s.x1, o.x1), s.y1 = std::max(s.y1, o.y1);
+  }
+  return s;
+}
+
+UntranscribedLine untranscribed(const std::vector<SpecimenSign>& signs, std::uint64_t tall) {
+  UntranscribedLine u;
+  u.signs = signs.size();
+  u.tall = tall;
+  if (signs.empty()) return u;
+  u.x0 = signs[0].x0, u.y0 = signs[0].y0, u.x1 = signs[0].x1, u.y1 = signs[0].y1;
+  for (const SpecimenSign& s : signs)
+    u.x0 = std::min<std::uint64_t>(u.x0, s.x0), u.y0 = std::min<std::uint64_t>(u.y0, s.y0),
+    u.x1 = std::max<std::uint64_t>(u.x1, s.x1), u.y1 = std::max<std::uint64_t>(u.y1, s.y1);
+  return u;
+}
+
+}  // namespace
+
+bool specimen_debug_enabled() {
+  const char* v = std::getenv("FICHE_DEBUG");
+  return v && unicode::is_valid_utf8(v);
+}
+
+SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view text,
+                                    std::optional<double> height_hint) {
+  const bool debug = specimen_debug_enabled();
+  const std::vector<std::string> text_lines = card_text_lines(text);
+  SpecimenReading reading;
+  reading.has_text = !text_lines.empty();
+
+  // Stage 1: lines, with small stray lines folded into the large ones.
+  assign_mark_lines(marks);
+  fold_small_lines(marks);
+  // Stage 2: the reference height.
+  const double h = reference_height(marks, height_hint);
+  reading.char_height = h;
+  // Stage 3: the lines that look like lines of large characters.
+  const std::vector<KeptLine> kept = kept_lines(marks, h);
+
+  // Stage 4: costs and the order-keeping placement.
+  std::vector<std::vector<std::string>> units;
+  for (const std::string& line : text_lines) units.push_back(card_line_units(line));
+  std::map<std::uint32_t, std::size_t> placed;
+  if (!text_lines.empty() && !kept.empty()) {
+    placed = place_text_lines(kept, units, debug);
+    std::vector<bool> used(text_lines.size(), false);
+    for (const auto& [line, t] : placed) used[t] = true;
+    for (std::size_t t = 0; t < text_lines.size(); ++t)
+      if (!used[t]) reading.lignes_du_texte_non_placees.emplace_back(t, text_lines[t]);
+  }
+
+  // Stage 5: large lines below the first placed one that received no text.
+  if (!placed.empty()) {
+    std::uint32_t top_min = std::numeric_limits<std::uint32_t>::max();
+    for (const KeptLine& k : kept)
+      if (placed.count(k.line)) top_min = std::min(top_min, k.top);
+    for (const KeptLine& k : kept)
+      if (!placed.count(k.line) && k.top > top_min && k.tall >= 4)
+        reading.lignes_non_transcrites.push_back({k.signs, k.tall, k.x0, k.y0, k.x1, k.y1});
+  }
+
+  // Stage 6: the signs of every line, named from the steps of the matcher.
+  std::vector<std::vector<SpecimenSign>> groups;
+  std::map<std::size_t, PlacedLine> results;
+  const std::size_t line_total = line_count_of(marks);
+  for (std::uint32_t l = 0; l < line_total; ++l) {
+    std::vector<SpecimenSign> signs = group_line_signs(marks, marks_of_line(marks, l));
+    const auto carried = placed.find(l);
+    if (carried == placed.end()) {
+      if (text_lines.empty()) repair_alphabet_word(marks, signs, reading.coupes);
+      groups.push_back(std::move(signs));
+      continue;
+    }
+    const std::size_t t = carried->second;
+    const std::vector<std::string>& line_units = units[t];
+    const LineMeasures measures = measure_sign_line(signs, marks);
+    const LineMatch match = match_sign_line(measures, line_units);
+    if (debug) trace_line_match(t, signs, measures, match);
+    std::size_t extra = 0, named = 0;
+    for (const MatchStep& s : match.steps) {
+      extra += s.code == MatchCode::SkipSign;
+      named += s.code == MatchCode::One || s.code == MatchCode::Broken ? 1 : s.code == MatchCode::Fused ? 2 : 0;
+    }
+    if (match.cost > 0.4 && extra > named) {
+      std::uint64_t tall = 0;
+      for (const SpecimenSign& s : signs) tall += double(s.y1) - double(s.y0) >= 0.6 * h;
+      reading.lignes_non_transcrites.push_back(untranscribed(signs, tall));
+      reading.lignes_du_texte_non_placees.emplace_back(t, text_lines[t]);
+      groups.push_back(std::move(signs));
+      continue;
+    }
+    PlacedLine result;
+    std::vector<SpecimenSign> rebuilt;
+    std::size_t a = 0, u = 0;
+    for (const MatchStep& s : match.steps) {
+      switch (s.code) {
+        case MatchCode::One:
+          rebuilt.push_back(signs[a]);
+          result.names.push_back(line_units[u]);
+          a += 1, u += 1;
+          break;
+        case MatchCode::Broken:
+          rebuilt.push_back(merged_run(signs, a, s.count));
+          result.names.push_back(line_units[u]);
+          a += s.count, u += 1;
+          break;
+        case MatchCode::Fused: {
+          const double left = text_width_em(line_units[u]), right = text_width_em(line_units[u + 1]);
+          if (auto halves = split_sign(marks, signs[a].marks, left / (left + right))) {
+            rebuilt.push_back(std::move(halves->first));
+            rebuilt.push_back(std::move(halves->second));
+            result.names.push_back(line_units[u]);
+            result.names.push_back(line_units[u + 1]);
+            ++reading.coupes;
+          } else {
+            // The sign stays whole and unnamed; both of its units count as missing
+            // so that the line is flagged for a look.
+            rebuilt.push_back(signs[a]);
+            result.names.push_back(std::nullopt);
+            result.alignment.missing.push_back(line_units[u]);
+            result.alignment.missing.push_back(line_units[u + 1]);
+          }
+          a += 1, u += 2;
+          break;
+        }
+        case MatchCode::SkipSign:
+          rebuilt.push_back(signs[a]);
+          result.names.push_back(std::nullopt);
+          a += 1;
+          break;
+        case MatchCode::SkipChar:
+          result.alignment.missing.push_back(line_units[u]);
+          u += 1;
+          break;
+      }
+    }
+    for (const auto& n : result.names) result.alignment.unnamed += !n;
+    result.alignment.text_line = t;
+    result.alignment.text = text_lines[t];
+    result.alignment.cost = match.cost;
+    result.alignment.flagged = match.cost > 0.25 || !result.alignment.missing.empty();
+    results[groups.size()] = std::move(result);
+    groups.push_back(std::move(rebuilt));
+  }
+
+  // Stage 7: assembly, top to bottom.
+  std::vector<std::size_t> chosen;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (reading.has_text ? results.count(g) > 0
+                         : groups[g].size() >= 15 && median_sign_height(groups[g]) >= 0.45 * h)
+      chosen.push_back(g);
+  }
+  auto top_of = [&](std::size_t g) {
+    std::uint32_t top = groups[g].empty() ? 0 : groups[g][0].y0;
+    for (const SpecimenSign& s : groups[g]) top = std::min(top, s.y0);
+    return top;
+  };
+  std::stable_sort(chosen.begin(), chosen.end(), [&](std::size_t a, std::size_t b) { return top_of(a) < top_of(b); });
+  AlphabetFlags flags;
+  for (std::size_t g : chosen) {
+    SpecimenLine line;
+    line.signs = std::move(groups[g]);
+    const auto r = results.find(g);
+    if (r != results.end()) {
+      for (std::size_t i = 0; i < r->second.names.size(); ++i)
+        if (r->second.names[i]) line.named.push_back(sign_name_for_text(*r->second.names[i], i));
+      line.alignment = std::move(r->second.alignment);
+      line.kind = "transcrit";
+    } else {
+      name_fixed_line(line, flags);
+    }
+    reading.lines.push_back(std::move(line));
+  }
+  reading.marks = std::move(marks);
+  return reading;
+}
+
+}  // namespace quillora

@@ -1,0 +1,303 @@
+#include "cardreader/vectorise_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "cardreader/card_text.h"
+#include "cardreader/text_placement.h"
+#include "outline/overlap.h"
+#include "scan/mark_split.h"
+#include "scan/small_marks.h"
+#include "scan/vectorise.h"
+
+namespace quillora {
+
+namespace {
+
+double round_away(double v) { return std::round(v); }
+
+bool is_baseline_glyph(const std::string& name) {
+  static const std::string letters = "abcdefhiklmnrtuvwxzABCDEFGHIKLMNPRTUVWXYZ120";
+  if (name.size() == 1 && letters.find(name[0]) != std::string::npos) return true;
+  return name == "zero" || name == "one" || name == "two";
+}
+
+struct LineFit {
+  double a = 0, b = 0;  // baseline y = a + b·x
+  double tall = 1;
+  double weight = 0.5;
+  double at(double x) const { return a + b * x; }
+};
+
+LineFit fit_line(const SpecimenLine& line, std::span<const InkMark> marks) {
+  LineFit f;
+  std::vector<Point> points;
+  for (const SignName& n : line.named)
+    if (is_baseline_glyph(n.glyph) && n.sign < line.signs.size()) {
+      const SpecimenSign& s = line.signs[n.sign];
+      points.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1)});
+    }
+  if (points.size() <= 2) {
+    points.clear();
+    for (const SpecimenSign& s : line.signs) points.push_back({(double(s.x0) + double(s.x1)) / 2, double(s.y1)});
+  }
+  std::tie(f.a, f.b) = fit_line_robust(points);
+  std::vector<double> above;
+  double tallest = 0;
+  for (const SpecimenSign& s : line.signs) {
+    above.push_back(f.at((double(s.x0) + double(s.x1)) / 2) - double(s.y0));
+    tallest = std::max(tallest, double(s.y1) - double(s.y0));
+  }
+  if (!above.empty()) {
+    std::sort(above.begin(), above.end());
+    f.tall = std::max(above[9 * (above.size() - 1) / 10], 1.0);
+  }
+  std::vector<double> strokes;
+  for (const SpecimenSign& s : line.signs) {
+    if (double(s.y1) - double(s.y0) < 0.5 * tallest) continue;
+    double w = 0;
+    for (std::uint64_t k : s.marks) w = std::max(w, mark_stroke_width(marks[k]));
+    strokes.push_back(w);
+  }
+  f.weight = std::max(upper_median(strokes), 0.5);
+  return f;
+}
+
+struct SizeMeasures {
+  std::optional<double> ascender, descender, cap_height, x_height;
+};
+
+const std::vector<std::string> kAscenderNames = {"b", "d", "h", "k", "l"};
+const std::vector<std::string> kDescenderNames = {"p", "q"};
+const std::vector<std::string> kCapNames = {"E", "F", "H", "I", "L", "T"};
+const std::vector<std::string> kXNames = {"x", "z", "v", "w", "u", "n"};
+
+std::optional<double> scale_from(const SizeMeasures& m) {
+  if (m.ascender && m.descender && *m.ascender + *m.descender > 0) return 1000 / (*m.ascender + *m.descender);
+  if (m.cap_height && *m.cap_height > 0) return 720 / *m.cap_height;
+  return std::nullopt;
+}
+
+std::string debug_line(std::size_t l, const SpecimenLine& line, const LineFit& f, std::uint32_t size) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "ligne %zu : %zu signes, %zu nommés, grands %.0f px, graisse %.1f, corps %u\n", l,
+                line.signs.size(), line.named.size(), f.tall, f.weight, size);
+  return buf;
+}
+
+}  // namespace
+
+std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& reading, const GreyScan* scan,
+                                                       const VecParams& params, std::optional<std::uint64_t> limit,
+                                                       const SpecimenProgress& progress) {
+  const std::vector<SpecimenLine>& lines = reading.lines;
+  const std::span<const InkMark> marks(reading.marks);
+  VectorisedCard card;
+  std::vector<LineFit> fits;
+  for (const SpecimenLine& line : lines) fits.push_back(fit_line(line, marks));
+
+  // Type sizes: a line joins the first size whose opening line it is not
+  // clearly larger or smaller than on both the tall and the weight measure.
+  std::vector<std::pair<double, double>> sizes;
+  for (const LineFit& f : fits) {
+    std::uint32_t chosen = std::uint32_t(sizes.size());
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+      const double rt = f.tall / sizes[s].first, rw = f.weight / sizes[s].second;
+      if (!(rt >= 2.5 && rw >= 2.5) && !(rt <= 0.4 && rw <= 0.4)) {
+        chosen = std::uint32_t(s);
+        break;
+      }
+    }
+    if (chosen == sizes.size()) sizes.emplace_back(f.tall, f.weight);
+    card.line_sizes.push_back(chosen);
+  }
+  const std::size_t size_count = std::max<std::size_t>(sizes.size(), 1);
+  if (specimen_debug_enabled())
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      std::fputs(debug_line(l, lines[l], fits[l], card.line_sizes[l]).c_str(), stderr);
+
+  // Measures of every type size from the first sign of each reference name.
+  std::vector<SizeMeasures> measures(size_count);
+  auto measure = [&](std::size_t s, const std::vector<std::string>& names, auto&& value) {
+    std::vector<double> found;
+    for (const std::string& name : names) {
+      bool got = false;
+      for (std::size_t l = 0; l < lines.size() && !got; ++l) {
+        if (card.line_sizes[l] != s) continue;
+        for (const SignName& n : lines[l].named) {
+          if (n.glyph != name || n.sign >= lines[l].signs.size()) continue;
+          const SpecimenSign& sign = lines[l].signs[n.sign];
+          found.push_back(value(sign, fits[l].at((double(sign.x0) + double(sign.x1)) / 2)));
+          got = true;
+          break;
+        }
+      }
+    }
+    return found.empty() ? std::optional<double>() : std::optional<double>(upper_median(found));
+  };
+  auto rise = [](const SpecimenSign& s, double base) { return base - double(s.y0); };
+  auto fall = [](const SpecimenSign& s, double base) { return double(s.y1) - base; };
+  for (std::size_t s = 0; s < size_count; ++s) {
+    measures[s].ascender = measure(s, kAscenderNames, rise);
+    measures[s].descender = measure(s, kDescenderNames, fall);
+    measures[s].cap_height = measure(s, kCapNames, rise);
+    measures[s].x_height = measure(s, kXNames, rise);
+  }
+  std::vector<std::uint64_t> named_per_size(size_count, 0);
+  for (std::size_t l = 0; l < lines.size(); ++l) named_per_size[card.line_sizes[l]] += lines[l].named.size();
+  std::size_t main_size = 0;
+  for (std::size_t s = 1; s < size_count; ++s)
+    if (named_per_size[s] > named_per_size[main_size]) main_size = s;
+  double main_scale = 0;
+  if (auto sc = scale_from(measures[main_size])) main_scale = *sc;
+  else {
+    std::vector<double> heights;
+    for (const SpecimenLine& line : lines)
+      for (const SpecimenSign& s : line.signs) heights.push_back(double(s.y1) - double(s.y0));
+    main_scale = 700 / std::max(upper_median(heights), 1.0);
+  }
+  card.scale = main_scale;
+  for (std::size_t s = 0; s < size_count; ++s) {
+    if (s == main_size) card.size_scales.push_back(main_scale);
+    else if (auto sc = scale_from(measures[s])) card.size_scales.push_back(*sc);
+    else card.size_scales.push_back(main_scale * sizes[main_size].first / sizes[s].first);
+  }
+
+  std::uint64_t total = 0, done = 0;
+  for (const SpecimenLine& line : lines) total += line.signs.size();
+  std::set<std::string> used_names;
+  double depth = 0, height = 0;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const SpecimenLine& line = lines[l];
+    if (line.signs.empty()) continue;
+    const double k = card.size_scales[card.line_sizes[l]];
+    const LineFit& fit = fits[l];
+    std::vector<double> heights;
+    for (const SpecimenSign& s : line.signs) heights.push_back(double(s.y1) - double(s.y0));
+    const double h = upper_median(heights);
+    std::vector<std::pair<double, double>> extents;
+    for (const SpecimenSign& s : line.signs) extents.emplace_back(double(s.x0), double(s.x1));
+    const auto words = word_ranges(extents, 0.6 * h);
+    std::vector<std::size_t> word_of(line.signs.size());
+    for (std::size_t w = 0; w < words.size(); ++w)
+      for (std::size_t i = words[w].first; i < words[w].second; ++i) word_of[i] = w;
+    std::vector<double> gaps;
+    for (std::size_t j = 1; j < line.signs.size(); ++j) {
+      const double g = double(line.signs[j].x0) - double(line.signs[j - 1].x1);
+      if (g > 0 && g < 0.6 * h) gaps.push_back(g);
+    }
+    const double g = upper_median(gaps);
+    for (std::size_t i = 0; i < line.signs.size(); ++i) {
+      ++done;
+      if (progress && !progress(done, total)) return std::nullopt;
+      const SpecimenSign& sign = line.signs[i];
+      const SignName* name = nullptr;
+      for (const SignName& n : line.named)
+        if (n.sign == i) {
+          name = &n;
+          break;
+        }
+      if (name && used_names.count(name->glyph)) name = nullptr;
+      if (limit) {
+        if (card.glyphs.size() >= *limit) {
+          done += line.signs.size() - i - 1;
+          break;
+        }
+        if (!name) continue;
+      }
+      const bool joined_left = i > 0 && word_of[i - 1] == word_of[i];
+      const bool joined_right = i + 1 < line.signs.size() && word_of[i + 1] == word_of[i];
+      const double left =
+          joined_left ? 0.5 * std::max(0.0, double(sign.x0) - double(line.signs[i - 1].x1)) : 0.5 * g;
+      const double right = joined_right ? std::max(0.0, double(line.signs[i + 1].x0) - double(sign.x1)) : g;
+      const double lsb = std::max(round_away(left * k), 5.0);
+      const double cx = (double(sign.x0) + double(sign.x1)) / 2;
+      const double base = fit.at(cx);
+      Layer layer;
+      for (std::uint64_t mi : sign.marks) {
+        const InkMark& mark = marks[mi];
+        const MarkPlacement place = [&](Point p) {
+          return Point{(double(mark.x0) + p.x - double(sign.x0)) * k + lsb, (base - (double(mark.y0) + p.y)) * k};
+        };
+        std::vector<Contour> contours = vectorise_marks(mark, params, place, k);
+        layer.contours.insert(layer.contours.end(), std::make_move_iterator(contours.begin()),
+                              std::make_move_iterator(contours.end()));
+      }
+      if (layer.contours.empty()) continue;
+      const double rsb = round_away(k * right * 0.5);
+      layer.width = round_away(std::max(rsb, 5.0) + (double(sign.x1) - double(sign.x0)) * k + lsb);
+      correct_contour_direction(layer);
+      for (Contour& c : layer.contours)
+        for (Node& n : c.nodes) n.x = round_away(n.x), n.y = round_away(n.y);
+      layer.width = round_away(layer.width);
+      if (name) {
+        used_names.insert(name->glyph);
+        depth = std::max(depth, k * (double(sign.y1) - base));
+        height = std::max(height, k * (base - double(sign.y0)));
+        ScanGlyph glyph{name->glyph, std::move(layer), std::nullopt};
+        if (scan) {
+          const std::uint32_t sh = sign.y1 - sign.y0;
+          const std::uint32_t margin = sh / 8 < 5 ? 4 : sh / 8;
+          const std::uint32_t cx0 = sign.x0 >= margin ? sign.x0 - margin : 0;
+          const std::uint32_t cy0 = sign.y0 >= margin ? sign.y0 - margin : 0;
+          const std::uint32_t cx1 = std::min<std::uint64_t>(std::uint64_t(sign.x1) + margin, scan->width);
+          const std::uint32_t cy1 = std::min<std::uint64_t>(std::uint64_t(sign.y1) + margin, scan->height);
+          if (cx1 > cx0 && cy1 > cy0) {
+            GreyImage piece{cx1 - cx0, cy1 - cy0, {}};
+            piece.pixels.reserve(std::size_t(piece.width) * piece.height);
+            for (std::uint32_t y = cy0; y < cy1; ++y)
+              for (std::uint32_t x = cx0; x < cx1; ++x) {
+                const std::uint8_t v = scan->pixels[std::size_t(y) * scan->width + x];
+                piece.pixels.push_back(scan->light_ink ? std::uint8_t(255 - v) : v);
+              }
+            if (auto png = encode_grey_png(piece); png.ok()) {
+              ScanImage image;
+              image.w = piece.width;
+              image.h = piece.height;
+              image.png = std::move(png.value());
+              image.scale = k;
+              image.x = lsb - k * (double(sign.x0) - double(cx0));
+              image.y = k * (base - double(cy0));
+              glyph.image = std::move(image);
+            }
+          }
+        }
+        std::optional<char32_t> ch;
+        if (name->single) ch = name->ch;
+        card.glyphs.emplace_back(std::move(glyph), ch);
+      } else if (!limit) {
+        for (Contour& c : layer.contours)
+          for (Node& n : c.nodes) n.x += k * double(sign.x0) - lsb, n.y -= k * base;
+        Drawing drawing;
+        drawing.name = "ligne " + std::to_string(l + 1) + " \u00B7 signe " + std::to_string(i + 1);
+        drawing.layer = std::move(layer);
+        card.leftovers.emplace_back(std::move(drawing));
+      }
+    }
+  }
+
+  const SizeMeasures& m = measures[main_size];
+  const double s = main_scale;
+  const double hm = card.glyphs.empty() ? 10 : std::ceil(height) + 10;
+  const double dm = card.glyphs.empty() ? 10 : std::ceil(depth) + 10;
+  const double cap = m.cap_height ? round_away(*m.cap_height * s) : 720;
+  const double xh = m.x_height ? round_away(*m.x_height * s) : round_away(0.66 * cap);
+  double asc = round_away(std::max(m.ascender ? *m.ascender * s : cap, hm));
+  double desc = round_away(std::max({m.descender ? *m.descender * s : 200.0, dm, 150.0}));
+  if (asc + desc < 1250) {
+    const double d = 1300 - (asc + desc);
+    asc = round_away(asc + 0.6 * d);
+    desc = round_away(desc + 0.4 * d);
+  }
+  card.ascender = asc;
+  card.descender = -desc;
+  card.line_gap = 0;
+  card.cap_height = cap;
+  card.x_height = xh;
+  return card;
+}
+
+}  // namespace quillora

@@ -1,0 +1,125 @@
+// The band of large-character lines of a page, and signs grouped from the
+// marks of one line, on pages of painted bars and on marks set by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cardreader/character_band.h"
+
+namespace quillora {
+namespace {
+
+struct Bar {
+  std::uint32_t x, y, w, h;
+};
+
+GreyScan page_of(std::uint32_t width, std::uint32_t height, const std::vector<Bar>& bars) {
+  GreyScan s{std::vector<std::uint8_t>(std::size_t(width) * height, 255), width, height, false};
+  for (const Bar& b : bars)
+    for (std::uint32_t y = b.y; y < b.y + b.h && y < height; ++y)
+      for (std::uint32_t x = b.x; x < b.x + b.w && x < width; ++x) s.pixels[std::size_t(y) * width + x] = 0;
+  return s;
+}
+
+// `count` bars `h` high and 20 wide from (40, y), 48 apart.
+std::vector<Bar> row_of(std::uint32_t count, std::uint32_t y, std::uint32_t h) {
+  std::vector<Bar> bars;
+  for (std::uint32_t i = 0; i < count; ++i) bars.push_back({40 + 48 * i, y, 20, h});
+  return bars;
+}
+
+std::vector<Bar> joined(std::vector<Bar> a, const std::vector<Bar>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(CharacterBand, NoBandWithoutALongLine) {
+  EXPECT_FALSE(find_character_band(page_of(15, 400, {})));
+  EXPECT_FALSE(find_character_band(page_of(400, 15, {})));
+  EXPECT_FALSE(find_character_band(page_of(800, 600, row_of(14, 200, 80))));
+  EXPECT_FALSE(find_character_band(page_of(800, 600, {})));
+  const auto band = find_character_band(page_of(800, 600, row_of(15, 200, 80)));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->char_height, 80);  // 4 × the quarter-scale height 20
+  EXPECT_EQ(band->line_count, 1u);
+  EXPECT_EQ(band->marks.size(), 15u);
+  // Margin 0.8 U = 16 quarter rows (64 rows) above and below.
+  EXPECT_EQ(band->top, 200u - 64u);
+  EXPECT_EQ(band->bottom, 280u + 64u);
+  EXPECT_EQ(band->marks[0].y0, 200u);  // rows of the whole scan
+}
+
+TEST(CharacterBand, LinesKeptByTheirHeights) {
+  // U = 20 quarter rows. A line of 4 bars is kept when its median lies in
+  // [0.45 U, 1.6 U] = [9, 32] quarter rows (36 to 128 rows of the scan).
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {{36, 2}, {32, 1}, {128, 2}, {132, 1}};
+  for (const auto& [h, lines] : cases) {
+    const auto band = find_character_band(page_of(800, 800, joined(row_of(15, 100, 80), row_of(4, 400, h))));
+    ASSERT_TRUE(band) << h;
+    EXPECT_EQ(band->line_count, lines) << h;
+  }
+  // Three bars pass only when all three lie in [0.6 U, 1.6 U] = [48, 128] rows.
+  for (const auto& [h, lines] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{48, 2}, {44, 1}}) {
+    const auto band = find_character_band(page_of(800, 800, joined(row_of(15, 100, 80), row_of(3, 400, h))));
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->line_count, lines) << h;
+  }
+}
+
+TEST(CharacterBand, BandAtThePageBottom) {
+  const auto band = find_character_band(page_of(800, 340, row_of(15, 240, 80)));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->bottom, 340u);
+}
+
+InkMark drawn(const std::vector<std::string>& rows, std::uint32_t x, std::uint32_t y) {
+  InkMark m;
+  m.x0 = x, m.y0 = y, m.x1 = x + std::uint32_t(rows[0].size()), m.y1 = y + std::uint32_t(rows.size());
+  for (const std::string& r : rows)
+    for (char c : r) m.mask.push_back(c == '#'), m.area += c == '#';
+  return m;
+}
+
+InkMark block(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+  return drawn(std::vector<std::string>(h, std::string(w, '#')), x, y);
+}
+
+std::vector<std::uint64_t> all_of(const std::vector<InkMark>& marks) {
+  std::vector<std::uint64_t> v;
+  for (std::uint64_t i = 0; i < marks.size(); ++i) v.push_back(i);
+  return v;
+}
+
+TEST(SignGrouping, DotsAccentsStopsAndCounters) {
+  EXPECT_TRUE(group_line_signs({}, {}).empty());
+  // An o (ring 20 × 24) with a speck inside, an i stem with its dot above,
+  // a full stop beside the stem on the baseline, and a letter n.
+  std::vector<std::string> ring(24, std::string(20, '.'));
+  for (std::size_t r = 0; r < 24; ++r)
+    for (std::size_t c = 0; c < 20; ++c)
+      if (r < 4 || r >= 20 || c < 4 || c >= 16) ring[r][c] = '#';
+  const std::vector<InkMark> marks = {
+      drawn(ring, 0, 10),     // 0 the o
+      block(8, 18, 4, 8),     // 1 a speck in its counter, tall but enclosed
+      block(30, 10, 5, 24),   // 2 the stem of the i
+      block(30, 2, 5, 5),     // 3 its dot
+      block(40, 29, 5, 5),    // 4 a full stop beside it
+      block(52, 10, 18, 24),  // 5 an n
+  };
+  const std::vector<SpecimenSign> signs = group_line_signs(marks, all_of(marks));
+  ASSERT_EQ(signs.size(), 4u);
+  EXPECT_EQ(signs[0].marks, (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(signs[1].marks, (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(signs[1].y0, 2u);
+  EXPECT_EQ(signs[2].marks, (std::vector<std::uint64_t>{4}));
+  EXPECT_EQ(signs[3].marks, (std::vector<std::uint64_t>{5}));
+  // Two tall marks with the same left edge keep their order.
+  const std::vector<InkMark> twins = {block(10, 10, 6, 24), block(10, 12, 8, 24)};
+  const auto pair = group_line_signs(twins, {1, 0});
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_EQ(pair[0].marks, (std::vector<std::uint64_t>{1}));
+}
+
+}  // namespace
+}  // namespace quillora

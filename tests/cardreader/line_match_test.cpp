@@ -1,0 +1,203 @@
+// Sign-line measures, the alphabet width fit and the line matcher, on small
+// lines of signs whose measures are set by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cardreader/line_match.h"
+#include "cardreader/line_measures.h"
+
+namespace quillora {
+namespace {
+
+struct Box {
+  double x0, y0, x1, y1;
+  std::uint8_t thin = 0;
+};
+
+// Measures of signs given by their boxes (in order), none rising or dropping.
+LineMeasures measures_of(const std::vector<Box>& boxes) {
+  LineMeasures m;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Box& b = boxes[i];
+    m.widths.push_back(b.x1 - b.x0);
+    m.gaps.push_back(i + 1 < boxes.size() ? std::max(0.0, boxes[i + 1].x0 - b.x1) : 0.0);
+    m.extremes.emplace_back(false, false);
+    m.thin.push_back(b.thin);
+    m.v_extents.emplace_back(b.y0, b.y1);
+    m.h_extents.emplace_back(b.x0, b.x1);
+  }
+  return m;
+}
+
+using Steps = std::vector<MatchStep>;
+constexpr MatchStep kOne{MatchCode::One, 0}, kFused{MatchCode::Fused, 0}, kSkipSign{MatchCode::SkipSign, 0},
+    kSkipChar{MatchCode::SkipChar, 0};
+MatchStep broken(std::uint8_t n) { return {MatchCode::Broken, n}; }
+
+TEST(LineMatcher, Cases) {
+  struct Case {
+    const char* what;
+    std::vector<Box> signs;
+    std::vector<std::string> units;
+    Steps steps;
+    double cost;
+  };
+  const std::vector<Case> cases = {
+      {"no unit", {{0, 0, 10, 10}, {12, 0, 20, 10}}, {}, {kSkipSign, kSkipSign}, 0},
+      {"no sign", {}, {"a", "b", "c"}, {kSkipChar, kSkipChar, kSkipChar}, 1.5},
+      // The dot of an i above its stem: stacked, merge penalty 0.02.
+      {"i dot", {{10, 20, 14, 50}, {11.8, 12, 12.2, 16}}, {"i"}, {broken(2)}, 0.02},
+      // An ellipsis in three dots and in two, the scale set by the a before it.
+      {"ellipsis in three",
+       {{0, 0, 24.31, 30}, {30, 26, 34, 30}, {38, 26, 42, 30}, {46, 26, 50, 30}},
+       {"a", "\u2026"},
+       {kOne, broken(3)},
+       0.8 / 2},
+      {"ellipsis in two", {{0, 0, 14.57, 30}, {30, 26, 34, 30}, {38, 26, 42, 30}}, {"a", "\u2026"}, {kOne, broken(2)}, 0},
+      // r and n printed touching, as wide as both letters and the usual gap.
+      {"fused rn", {{0, 0, 19, 20}, {23, 0, 58, 20}, {62, 0, 81, 20}}, {"o", "r", "n", "o"}, {kOne, kFused, kOne},
+       0.7 / 4},
+      {"speck", {{0, 0, 19, 20}, {60, 10, 62, 12}, {110, 0, 129, 20}}, {"o", "o"}, {kOne, kSkipSign, kOne}, 1.2 / 2},
+      {"thin speck", {{0, 0, 19, 20}, {60, 10, 62, 12, 1}, {110, 0, 129, 20}}, {"o", "o"}, {kOne, kSkipSign, kOne},
+       0.03 / 2},
+  };
+  for (const Case& c : cases) {
+    const LineMatch m = match_sign_line(measures_of(c.signs), c.units);
+    EXPECT_EQ(match_steps_text(m.steps), match_steps_text(c.steps)) << c.what;
+    EXPECT_NEAR(m.cost, c.cost, 1e-3) << c.what;
+  }
+}
+
+TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
+  // Two rings and a slash: no accent group; only the width term costs.
+  const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});
+  EXPECT_EQ(m.steps, (Steps{broken(3)}));
+  const double e = std::log(40.0 / 10.0) - 0.2;
+  EXPECT_NEAR(m.cost, e * e, 1e-9);
+}
+
+TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
+  const LineMeasures m = measures_of({{0, 0, 5, 40}, {9, 0, 60, 40}, {62, 30, 63, 31}, {70, 0, 90, 40}});
+  for (const std::vector<std::string>& units : {std::vector<std::string>{"W"}, {"a", "b", "c", "d", "e", "f"},
+                                                {"\u00C4", "[", "%", "1"}}) {
+    std::size_t signs = 0, used = 0;
+    for (const MatchStep& s : match_sign_line(m, units).steps) {
+      signs += s.code == MatchCode::Broken ? s.count : s.code == MatchCode::SkipChar ? 0 : 1;
+      used += s.code == MatchCode::Fused ? 2 : s.code == MatchCode::SkipSign ? 0 : 1;
+    }
+    EXPECT_EQ(signs, 4u);
+    EXPECT_EQ(used, units.size());
+  }
+}
+
+TEST(LineMatcher, TraceFormOfSteps) {
+  EXPECT_EQ(match_steps_text({kOne, broken(2), kFused, kSkipSign, kSkipChar}), "[One, Broken(2), Fused, SkipSign, SkipChar]");
+  EXPECT_EQ(match_steps_text({}), "[]");
+}
+
+TEST(LineMatcher, AccentGroups) {
+  // An e with an acute above it, centred; the same mark beside the letter is no accent.
+  const std::vector<std::pair<double, double>> v = {{10, 40}, {0, 6}, {0, 6}};
+  const std::vector<std::pair<double, double>> h = {{0, 20}, {8, 12}, {30, 34}};
+  EXPECT_TRUE(accent_group({{0, 6}, {10, 40}}, {{8, 12}, {0, 20}}, 0, 2));
+  EXPECT_FALSE(accent_group(v, h, 1, 2));
+  // An umlaut: two dots above the letter.
+  EXPECT_TRUE(accent_group({{0, 4}, {10, 40}, {0, 4}}, {{2, 6}, {0, 20}, {14, 18}}, 0, 3));
+}
+
+// Solid w × h rectangle marks (stroke w·h/(w+h)) and one-pixel rings (stroke 1).
+InkMark solid_mark(std::uint32_t x0, std::uint32_t w, std::uint32_t h) {
+  InkMark m;
+  m.x0 = x0, m.x1 = x0 + w, m.y0 = 0, m.y1 = h;
+  m.mask.assign(std::size_t(w) * h, 1);
+  m.area = w * h;
+  return m;
+}
+InkMark ring_mark(std::uint32_t x0, std::uint32_t side) {
+  InkMark m = solid_mark(x0, side, side);
+  m.area = 0;
+  for (std::uint32_t y = 0; y < side; ++y)
+    for (std::uint32_t x = 0; x < side; ++x) {
+      const bool edge = x == 0 || y == 0 || x + 1 == side || y + 1 == side;
+      m.mask[std::size_t(y) * side + x] = edge;
+      m.area += edge;
+    }
+  return m;
+}
+
+TEST(SignLineMeasures, ThinSignsAndHairlines) {
+  EXPECT_TRUE(measure_sign_line({}, {}).widths.empty());
+  // solid, ring, ring, solid, ring, solid, hairline 2 × 40
+  std::vector<InkMark> marks = {solid_mark(0, 20, 20),   ring_mark(30, 20),       ring_mark(60, 20),
+                                solid_mark(90, 20, 20),  ring_mark(120, 20),      solid_mark(150, 20, 20),
+                                solid_mark(180, 2, 40)};
+  std::vector<SpecimenSign> signs;
+  for (std::uint64_t i = 0; i < marks.size(); ++i)
+    signs.push_back({{i}, marks[i].x0, marks[i].x1, marks[i].y0, marks[i].y1});
+  const LineMeasures m = measure_sign_line(signs, marks);
+  EXPECT_EQ(m.thin, (std::vector<std::uint8_t>{0, 1, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(m.gaps, (std::vector<double>{10, 10, 10, 10, 10, 10, 0}));
+  // Top and bottom are the medians 0 and 20: the hairline drops.
+  EXPECT_EQ(m.extremes.back(), (std::pair<bool, bool>{false, true}));
+}
+
+TEST(SignLineMeasures, HairlineAgainstTheNinetiethPercentile) {
+  // Ten signs: p90 is the ninth smallest height (index 8), here 30. A rule of
+  // 31.5 (1.05 × 30) over 3 wide is a hairline; 31 is not.
+  for (const auto& [height, thin] : std::vector<std::pair<std::uint32_t, std::uint8_t>>{{32, 1}, {31, 0}}) {
+    std::vector<InkMark> marks;
+    for (std::uint32_t i = 0; i < 9; ++i) marks.push_back(solid_mark(30 * i, 20, i == 8 ? 30 : 20 + i));
+    marks.push_back(solid_mark(300, 3, height));
+    std::vector<SpecimenSign> signs;
+    for (std::uint64_t i = 0; i < marks.size(); ++i)
+      signs.push_back({{i}, marks[i].x0, marks[i].x1, marks[i].y0, marks[i].y1});
+    EXPECT_EQ(measure_sign_line(signs, marks).thin.back(), thin) << height;
+  }
+}
+
+TEST(AlphabetFit, Cases) {
+  const auto& lower = kLowerLetterWidths;
+  const double scale = 30, gap = 6;
+  auto widths_of = [&](std::size_t n) {
+    std::vector<double> w;
+    for (std::size_t i = 0; i < n; ++i) w.push_back(lower[i % 26] * scale);
+    return w;
+  };
+  std::vector<double> exact = widths_of(26);
+  auto fit = fit_alphabet_widths(exact, std::vector<double>(25, gap), lower);
+  ASSERT_TRUE(fit);
+  EXPECT_EQ(fit->steps, std::vector<std::uint8_t>(26, 0));
+  EXPECT_EQ(fit->table, &lower);
+
+  // m and n touching: one sign as wide as both and the usual gap.
+  std::vector<double> touching = exact;
+  touching[12] = scale * (1.45 + 1.0) + gap;
+  touching.erase(touching.begin() + 13);
+  fit = fit_alphabet_widths(touching, std::vector<double>(24, gap), lower);
+  ASSERT_TRUE(fit);
+  std::vector<std::uint8_t> expected(25, 0);
+  expected[12] = 1;
+  EXPECT_EQ(fit->steps, expected);
+
+  // A w broken into two halves side by side.
+  std::vector<double> broken_w = exact;
+  broken_w[22] = (scale * 1.35 - 2) / 2;
+  broken_w.insert(broken_w.begin() + 23, broken_w[22]);
+  std::vector<double> gaps(26, gap);
+  gaps[22] = 2;
+  fit = fit_alphabet_widths(broken_w, gaps, lower);
+  ASSERT_TRUE(fit);
+  expected.assign(26, 0);
+  expected[22] = 2;
+  EXPECT_EQ(fit->steps, expected);
+
+  EXPECT_FALSE(fit_alphabet_widths(widths_of(12), std::vector<double>(11, gap), lower));
+  EXPECT_FALSE(fit_alphabet_widths(widths_of(53), std::vector<double>(52, gap), lower));
+  EXPECT_FALSE(fit_alphabet_widths({}, {}, lower));
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,306 @@
+// Reading records from named marks, the report, and the fonts made from a
+// vectorised specimen, with the card text file found beside an image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cardreader/reading.h"
+#include "cardreader/report.h"
+#include "cardreader/specimen_font.h"
+#include "cardreader/vectorise_lines.h"
+#include "glyphdata/glyph_names.h"
+#include "model/glyph_set.h"
+
+namespace quillora {
+namespace {
+
+InkMark box_mark(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t line) {
+  InkMark m;
+  m.x0 = x0, m.y0 = y0, m.x1 = x1, m.y1 = y1, m.line = line;
+  m.mask.assign(std::size_t(x1 - x0) * (y1 - y0), 1);
+  m.area = (x1 - x0) * (y1 - y0);
+  return m;
+}
+
+TEST(SpecimenRecords, LinesFromNamedMarks) {
+  EXPECT_TRUE(specimen_lines_from_marks({}, {}).lines.empty());
+  // Line 0: marks 0, 1, 2; line 1: marks 3, 4; line 2: mark 5, wholly taken
+  // by a group that starts on line 0.
+  const std::vector<InkMark> marks = {box_mark(10, 0, 20, 10, 0),  box_mark(30, 0, 40, 10, 0),
+                                      box_mark(30, 0, 35, 10, 0),  box_mark(0, 20, 10, 30, 1),
+                                      box_mark(20, 20, 30, 30, 1), box_mark(50, 40, 60, 50, 2)};
+  const SpecimenReading r = specimen_lines_from_marks(
+      marks, {{"fi", {1, 5}}, {"\u00E9", {3}}, {"x", {3}}, {"none", {}}});
+  ASSERT_EQ(r.lines.size(), 2u);  // line 2 has no sign left
+  const SpecimenLine& first = r.lines[0];
+  ASSERT_EQ(first.signs.size(), 3u);
+  // Mark 0 alone, then the group fi (x0 30) before the single mark 2 of equal x0.
+  EXPECT_EQ(first.signs[0].marks, (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(first.signs[1].marks, (std::vector<std::uint64_t>{1, 5}));
+  EXPECT_EQ(first.signs[1].y1, 50u);
+  EXPECT_EQ(first.signs[2].marks, (std::vector<std::uint64_t>{2}));
+  ASSERT_EQ(first.named.size(), 1u);
+  EXPECT_EQ(first.named[0].glyph, "f_i");
+  EXPECT_FALSE(first.named[0].single);
+  EXPECT_EQ(first.named[0].sign, 1u);
+  EXPECT_EQ(first.kind, "transcrit");
+  EXPECT_FALSE(first.alignment);
+  // Mark 3 named twice is in both signs; mark 4 is a sign of its own.
+  const SpecimenLine& second = r.lines[1];
+  ASSERT_EQ(second.signs.size(), 3u);
+  ASSERT_EQ(second.named.size(), 2u);
+  EXPECT_EQ(second.named[0].glyph, glyph_name_for_char(0xE9));
+  EXPECT_TRUE(second.named[0].single);
+  EXPECT_EQ(second.named[0].ch, U'\u00E9');
+  EXPECT_EQ(second.named[1].text, "x");
+  EXPECT_TRUE(r.has_text);
+  EXPECT_EQ(r.coupes, 0u);
+  EXPECT_EQ(r.char_height, 0.0);
+  EXPECT_THROW(specimen_lines_from_marks(marks, {{"a", {9}}}), std::out_of_range);
+}
+
+VectorisedCard card_named(const std::vector<std::string>& names) {
+  VectorisedCard card;
+  for (const std::string& n : names) {
+    ScanGlyph g;
+    g.name = n;
+    g.layer.width = 400;
+    card.glyphs.emplace_back(g, n.size() == 1 ? std::optional<char32_t>(char32_t(n[0])) : std::nullopt);
+  }
+  card.size_scales = {20};
+  card.scale = 20;
+  return card;
+}
+
+std::vector<std::string> letters(char first) {
+  std::vector<std::string> out;
+  for (char c = first; c < first + 26; ++c) out.emplace_back(1, c);
+  return out;
+}
+
+TEST(SpecimenReport, Statuses) {
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<std::string> lower_alt = letters('a');
+  lower_alt[0] = "a.alt";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "rien de nomm\u00E9"},
+      {letters('A'), "capitales seules"},
+      {letters('a'), "partiel"},
+      {with(letters('A'), letters('a')), "complet"},
+      {with(with(letters('a'), letters('A')), {"one", "zero"}), "complet"},
+      {with(letters('A'), lower_alt), "capitales seules"},
+      {{"b"}, "partiel"},
+  };
+  for (const auto& [names, status] : cases) EXPECT_EQ(specimen_status(card_named(names)), status);
+}
+
+TEST(SpecimenReport, WrittenForm) {
+  SpecimenReading reading;
+  SpecimenLine placed;
+  placed.signs.resize(2);
+  placed.alignment = LineAlignment{0, "ab \"c\"", 0.5, {"c"}, 1, true};
+  SpecimenLine other;
+  other.signs.resize(3);
+  other.kind = "autre";
+  reading.lines = {placed, other};
+  reading.lignes_du_texte_non_placees = {{0, "xyz"}};
+  reading.lignes_non_transcrites = {{5, 4, 1, 2, 3, 4}};
+  reading.coupes = 2;
+  VectorisedCard card = card_named({"a"});
+  card.scale = std::numeric_limits<double>::infinity();
+  card.size_scales = {1.0, std::nan("")};
+  card.ascender = 948, card.descender = -352, card.cap_height = 720, card.x_height = 475;
+  const std::string text = specimen_report_text(specimen_report_json(reading, card));
+  const std::string expected = R"({
+  "alignement": [
+    {
+      "cost": 0.5,
+      "flagged": true,
+      "missing": [
+        "c"
+      ],
+      "text": "ab \"c\"",
+      "text_line": 0,
+      "unnamed": 1
+    }
+  ],
+  "coupes": 2,
+  "echelle_unites_par_px": null,
+  "echelles_par_corps": [
+    1.0,
+    null
+  ],
+  "glyphes": [
+    "a"
+  ],
+  "lignes": [
+    2,
+    3
+  ],
+  "lignes_du_texte_non_placees": [
+    {
+      "ligne": 1,
+      "texte": "xyz"
+    }
+  ],
+  "lignes_non_transcrites": [
+    {
+      "signs": 5,
+      "tall": 4,
+      "x0": 1,
+      "x1": 3,
+      "y0": 2,
+      "y1": 4
+    }
+  ],
+  "metriques": {
+    "ascender": 948.0,
+    "cap_height": 720.0,
+    "descender": -352.0,
+    "line_gap": 0.0,
+    "x_height": 475.0
+  },
+  "nb_glyphes": 1,
+  "restes": 0,
+  "sortes": [
+    "transcrit",
+    "autre"
+  ],
+  "statut": "partiel"
+}
+)";
+  EXPECT_EQ(text, expected);
+}
+
+Contour square(double x, double y, double side) {
+  Contour c;
+  c.closed = true;
+  for (auto [dx, dy] : {std::pair{0.0, 0.0}, {side, 0.0}, {side, side}, {0.0, side}})
+    c.nodes.push_back(Node{x + dx, y + dy, NodeKind::Line});
+  return c;
+}
+
+TEST(SpecimenFont, NewFontFromACard) {
+  const Font empty = font_from_specimen(VectorisedCard{}, CardMetadata{"", "Moi", "Carte", "", ""});
+  ASSERT_EQ(empty.glyphs.size(), 2u);
+  EXPECT_EQ(empty.glyphs[0]->name, ".notdef");
+  EXPECT_EQ(empty.glyphs[0]->layers.begin()->second.width, 500);
+  EXPECT_EQ(empty.glyphs[1]->name, "space");
+  EXPECT_EQ(empty.glyphs[1]->unicodes, (std::vector<std::uint32_t>{0x20}));
+  EXPECT_EQ(empty.glyphs[1]->layers.begin()->second.width, 250);
+  EXPECT_EQ(empty.masters.size(), 1u);
+  EXPECT_TRUE(empty.boards.empty());
+  EXPECT_TRUE(empty.auto_features);
+  EXPECT_EQ(empty.info.family, "");  // replaced, even by an empty text
+  EXPECT_EQ(empty.info.designer, "Moi");
+  EXPECT_EQ(empty.info.copyright, new_font().info.copyright);
+
+  VectorisedCard card = card_named({"A", "f_i"});
+  card.glyphs[0].first.layer.contours = {square(10, 0, 300)};
+  card.leftovers.push_back(Drawing{"ligne 1 \u00B7 signe 3", {}, false});
+  card.ascender = 900, card.descender = -300, card.cap_height = 700, card.x_height = 480, card.line_gap = 0;
+  const Font font = font_from_specimen(card, CardMetadata{"Carte", "", "", "(c) moi", "OFL"});
+  ASSERT_EQ(font.glyphs.size(), 4u);
+  EXPECT_EQ(font.glyphs[2]->unicodes, (std::vector<std::uint32_t>{'A'}));
+  EXPECT_TRUE(font.glyphs[3]->unicodes.empty());
+  EXPECT_EQ(font.glyphs[2]->layers.at(font.masters[0].id).contours.size(), 1u);
+  EXPECT_EQ(font.masters[0].ascender, 900);
+  EXPECT_EQ(font.masters[0].descender, -300);
+  EXPECT_EQ(font.masters[0].x_height, 480);
+  EXPECT_EQ(font.info.copyright, "(c) moi");
+  EXPECT_EQ(font.info.license, "OFL");
+  ASSERT_EQ(font.boards.size(), 1u);
+  EXPECT_EQ(font.boards[0].name, kLeftoversBoardName);
+  EXPECT_EQ(font.boards[0].items.size(), 1u);
+}
+
+TEST(SpecimenFont, InstallingIntoTheOpenFont) {
+  Font font = new_font();
+  const std::string key = font.masters[0].id;
+  Glyph a = new_glyph("A.ss01", 'A');
+  Layer kept;
+  kept.anchors.push_back(Anchor{"top", 1, 2});
+  a.layers[key] = kept;
+  insert_glyph(font, a);
+  insert_glyph(font, new_glyph("space"));  // no code point
+  reindex_glyphs(font);
+  VectorisedCard card = card_named({"A", "b"});
+  card.glyphs[0].first.layer.contours = {square(0, 0, 100)};
+  card.leftovers.push_back(Drawing{});
+  card.ascender = 1000;
+  EXPECT_EQ(install_specimen_glyphs(font, key, card, false), 2u);
+  ASSERT_EQ(font.glyphs.size(), 3u);  // A.ss01 updated, b added, no second space
+  const Layer& updated = font.glyphs[0]->layers.at(key);
+  EXPECT_EQ(updated.contours.size(), 1u);
+  EXPECT_EQ(updated.width, 400);
+  EXPECT_EQ(updated.anchors.size(), 1u);
+  EXPECT_EQ(font.glyphs[2]->name, "b");
+  EXPECT_EQ(font.masters[0].ascender, new_font().masters[0].ascender);
+  // Twice: one leftovers board; a key that is no master changes no metrics.
+  EXPECT_EQ(install_specimen_glyphs(font, "no-master", card, true), 2u);
+  EXPECT_EQ(font.boards.size(), 1u);
+  EXPECT_EQ(font.masters[0].ascender, new_font().masters[0].ascender);
+  install_specimen_glyphs(font, key, card_named({}), true);
+  EXPECT_TRUE(font.boards.empty());
+  EXPECT_EQ(font.masters[0].ascender, 0);
+
+  Font bare = new_font();
+  install_specimen_glyphs(bare, bare.masters[0].id, card_named({}), false);
+  ASSERT_EQ(bare.glyphs.size(), 1u);
+  EXPECT_EQ(bare.glyphs[0]->name, "space");
+  EXPECT_EQ(bare.glyphs[0]->layers.at(bare.masters[0].id).width, 250);
+}
+
+TEST(CardTextFile, CandidatesInOrder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("cardreader-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "scans");
+  auto write = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
+  const fs::path image = root / "scans" / "card07.png";
+  EXPECT_FALSE(find_card_text(image));
+  write(root / "transcription.txt", "above\r\n");
+  EXPECT_EQ(find_card_text(image)->first, root / "transcription.txt");
+  EXPECT_EQ(find_card_text(image)->second, "above\r\n");
+  write(root / "scans" / "transcription.txt", "folder");
+  EXPECT_EQ(find_card_text(image)->second, "folder");
+  write(root / "scans" / "card07.txt", "beside");
+  EXPECT_EQ(find_card_text(image)->second, "beside");
+  // Latin-1 accents are no UTF-8: skipped, like a file over 256 KiB.
+  write(root / "scans" / "card07.txt", "caf\xE9");
+  EXPECT_EQ(find_card_text(image)->second, "folder");
+  write(root / "scans" / "transcription.txt", std::string(kCardTextMaxBytes + 1, 'a'));
+  EXPECT_EQ(find_card_text(image)->second, "above\r\n");
+  write(root / "scans" / "transcription.txt", std::string(kCardTextMaxBytes, 'a'));
+  EXPECT_EQ(find_card_text(image)->second.size(), kCardTextMaxBytes);
+  // Without an extension ".txt" is added.
+  write(root / "scans" / "bare.txt", "bare");
+  EXPECT_EQ(find_card_text(root / "scans" / "bare")->second, "bare");
+  fs::remove_all(root);
+}
+
+TEST(SpecimenVectorise, EmptyReading) {
+  const auto card = vectorise_specimen_lines(SpecimenReading{}, nullptr, VecParams{}, std::nullopt, {});
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->glyphs.empty());
+  EXPECT_TRUE(card->leftovers.empty());
+  EXPECT_TRUE(card->line_sizes.empty());
+  EXPECT_EQ(card->size_scales, std::vector<double>{700});
+  EXPECT_EQ(card->scale, 700);
+  EXPECT_EQ(card->ascender, 948);
+  EXPECT_EQ(card->descender, -352);
+  EXPECT_EQ(card->line_gap, 0);
+  EXPECT_EQ(card->cap_height, 720);
+  EXPECT_EQ(card->x_height, 475);
+}
+
+}  // namespace
+}  // namespace quillora

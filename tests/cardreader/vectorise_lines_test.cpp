@@ -1,0 +1,165 @@
+// Vectorising the lines of a reading made by hand from solid blocks: scales,
+// type sizes, names used once, side bearings, scan pieces and the limit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cardreader/vectorise_lines.h"
+#include "scan/scan_image.h"
+
+namespace quillora {
+namespace {
+
+struct Piece {
+  std::uint32_t x, y, w, h;
+  std::string name;  // empty: unnamed
+};
+
+// One line per list of pieces, each piece a sign of one solid mark.
+SpecimenReading reading_of(const std::vector<std::vector<Piece>>& lines) {
+  SpecimenReading r;
+  for (const auto& pieces : lines) {
+    SpecimenLine line;
+    for (const Piece& p : pieces) {
+      InkMark m;
+      m.x0 = p.x, m.y0 = p.y, m.x1 = p.x + p.w, m.y1 = p.y + p.h;
+      m.mask.assign(std::size_t(p.w) * p.h, 1);
+      m.area = p.w * p.h;
+      if (!p.name.empty()) line.named.push_back(sign_name_for_text(p.name, line.signs.size()));
+      line.signs.push_back({{r.marks.size()}, m.x0, m.x1, m.y0, m.y1});
+      r.marks.push_back(std::move(m));
+    }
+    r.lines.push_back(std::move(line));
+  }
+  return r;
+}
+
+VectorisedCard vectorised(const SpecimenReading& r, const GreyScan* scan = nullptr,
+                          std::optional<std::uint64_t> limit = std::nullopt, const SpecimenProgress& progress = {}) {
+  auto card = vectorise_specimen_lines(r, scan, VecParams{}, limit, progress);
+  EXPECT_TRUE(card);
+  return card ? *card : VectorisedCard{};
+}
+
+TEST(SpecimenVectorise, ScaleFromTheMeasures) {
+  // Baseline at 100: b rises 40 above it, p drops 10 below it: 1000 / 50.
+  const VectorisedCard both = vectorised(reading_of({{{0, 80, 10, 20, "a"}, {20, 60, 10, 40, "b"},
+                                                       {40, 80, 10, 20, "c"}, {60, 80, 10, 30, "p"},
+                                                       {80, 80, 10, 20, "e"}}}));
+  EXPECT_DOUBLE_EQ(both.scale, 20);
+  // Only a cap height of 36: 720 / 36.
+  const VectorisedCard caps = vectorised(reading_of({{{0, 64, 10, 36, "A"}, {20, 64, 10, 36, "E"},
+                                                       {40, 64, 10, 36, "B"}, {60, 64, 10, 36, "C"}}}));
+  EXPECT_DOUBLE_EQ(caps.scale, 20);
+  EXPECT_EQ(caps.cap_height, 720);
+  EXPECT_EQ(caps.size_scales, std::vector<double>{20});
+}
+
+TEST(SpecimenVectorise, TypeSizes) {
+  // Tall measures 30 and 90 with strokes 5 and 5.6: one size. Strokes 5 and
+  // 22.5 as well (both ratios at least 2.5): two sizes.
+  auto line = [](std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+    std::vector<Piece> p;
+    for (std::uint32_t i = 0; i < 4; ++i) p.push_back({i * 40, y, w, h, ""});
+    return p;
+  };
+  EXPECT_EQ(vectorised(reading_of({line(0, 6, 30), line(200, 6, 90)})).line_sizes, (std::vector<std::uint32_t>{0, 0}));
+  const VectorisedCard two = vectorised(reading_of({line(0, 6, 30), line(200, 30, 90)}));
+  EXPECT_EQ(two.line_sizes, (std::vector<std::uint32_t>{0, 1}));
+  ASSERT_EQ(two.size_scales.size(), 2u);
+  // Neither size is measured: the second scale follows the tall measures.
+  EXPECT_NEAR(two.size_scales[1], two.size_scales[0] * 30 / 90, 1e-9);
+}
+
+TEST(SpecimenVectorise, NamesSideBearingsAndLeftovers) {
+  // Word gaps over 0.6 × 30: a a . a, letter gaps 4 and 6, median 6.
+  const SpecimenReading r = reading_of({{{0, 70, 20, 30, "a"}, {24, 70, 20, 30, "a"}, {50, 70, 20, 30, ""},
+                                         {100, 70, 20, 30, "n"}}});
+  const VectorisedCard card = vectorised(r);
+  ASSERT_EQ(card.glyphs.size(), 2u);
+  EXPECT_EQ(card.glyphs[0].first.name, "a");
+  EXPECT_EQ(card.glyphs[1].first.name, "n");
+  EXPECT_EQ(card.glyphs[0].second, std::optional<char32_t>(U'a'));
+  ASSERT_EQ(card.leftovers.size(), 2u);  // the second a and the unnamed sign
+  EXPECT_EQ(std::get<Drawing>(card.leftovers[0]).name, "ligne 1 \u00B7 signe 2");
+  const double k = card.scale;
+  // First sign: left half the median gap, right the gap to its neighbour.
+  const Layer& a = card.glyphs[0].first.layer;
+  const double lsb = std::max(std::round(0.5 * 6 * k), 5.0);
+  EXPECT_EQ(a.width, std::round(std::max(std::round(k * 4 * 0.5), 5.0) + 20 * k + lsb));
+  // With a limit the second a is skipped and no leftover is made.
+  const VectorisedCard limited = vectorised(r, nullptr, 10);
+  EXPECT_EQ(limited.glyphs.size(), 2u);
+  EXPECT_TRUE(limited.leftovers.empty());
+}
+
+TEST(SpecimenVectorise, ScanPieces) {
+  GreyScan scan{std::vector<std::uint8_t>(300 * 200, 200), 300, 200, false};
+  // 30 high: margin 4; 80 high: margin 10; at the left edge: clipped.
+  const SpecimenReading r = reading_of({{{0, 100, 20, 30, "a"}, {50, 50, 20, 80, "b"}, {100, 100, 20, 30, "c"}}});
+  VectorisedCard card = vectorised(r, &scan);
+  ASSERT_EQ(card.glyphs.size(), 3u);
+  const ScanImage& a = *card.glyphs[0].first.image;
+  EXPECT_EQ(a.w, 24u);
+  EXPECT_EQ(a.h, 38u);
+  const ScanImage& b = *card.glyphs[1].first.image;
+  EXPECT_EQ(b.w, 40u);
+  EXPECT_EQ(b.h, 100u);
+  const ScanImage& c = *card.glyphs[2].first.image;
+  EXPECT_EQ(c.w, 28u);
+  EXPECT_EQ(c.scale, card.scale);
+  EXPECT_FALSE(c.xform);
+  auto pixels = decode_scan_image(c);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->pixels[0], 200);
+  // Light ink on a dark ground comes out inverted.
+  scan.light_ink = true;
+  card = vectorised(r, &scan);
+  pixels = decode_scan_image(*card.glyphs[2].first.image);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->pixels[0], 55);
+  // Without a scan there is no piece.
+  EXPECT_FALSE(vectorised(r).glyphs[0].first.image);
+}
+
+TEST(SpecimenVectorise, LimitAndProgress) {
+  std::vector<std::vector<Piece>> lines;
+  const std::string names = "abcdefghijklmnopqrstuvwx";
+  for (std::uint32_t l = 0; l < 3; ++l) {
+    std::vector<Piece> line;
+    for (std::uint32_t i = 0; i < 8; ++i) line.push_back({i * 30, 100 * l, 20, 30, std::string(1, names[l * 8 + i])});
+    lines.push_back(line);
+  }
+  std::vector<std::uint64_t> calls;
+  const VectorisedCard card =
+      vectorised(reading_of(lines), nullptr, 10, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, 24u);
+        calls.push_back(done);
+        return true;
+      });
+  EXPECT_EQ(card.glyphs.size(), 10u);
+  // Eight signs of line 1, three of line 2 (the last finds the limit), and the
+  // first sign of line 3.
+  EXPECT_EQ(calls, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17}));
+  EXPECT_FALSE(vectorise_specimen_lines(reading_of(lines), nullptr, VecParams{}, std::nullopt,
+                                        [](std::uint64_t done, std::uint64_t) { return done < 5; }));
+}
+
+TEST(SpecimenVectorise, BaselineThroughAllSignsWhenFewBaselineLetters) {
+  // Two baseline letters on a line sloping by 0.1: the fit goes through all
+  // bottoms, so the glyphs of the sloping line sit on it (their bottoms at 0).
+  std::vector<Piece> line;
+  for (std::uint32_t i = 0; i < 6; ++i) line.push_back({i * 30, 100 + 3 * i, 20, 30, i < 2 ? std::string(1, 'a' + i) : ""});
+  const VectorisedCard card = vectorised(reading_of({line}));
+  ASSERT_EQ(card.glyphs.size(), 2u);
+  for (const auto& g : card.glyphs) {
+    double bottom = 1e9;
+    for (const Contour& c : g.first.layer.contours)
+      for (const Node& n : c.nodes) bottom = std::min(bottom, n.y);
+    EXPECT_NEAR(bottom, 0, card.scale);
+  }
+}
+
+}  // namespace
+}  // namespace quillora
