@@ -228,7 +228,9 @@ void apply_script_outcome(AppState& s, std::string_view name, lua::ScriptOutcome
     sc.script_output_is_error = true;
     word = run_pick(s, "résultat écarté", "result discarded");
   } else if (outcome.changed && outcome.font) {
-    record_font_undo(s);
+    // The step carries the script's name: the result comes in a later frame
+    // than the action that started it.
+    record_font_undo_labelled(s, std::string(name));
     *s.font = std::move(*outcome.font);
     reindex_glyphs(*s.font);
     if (!master_by_id(*s.font, s.current_master))

@@ -20,6 +20,7 @@
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
 #include "app/ui/windows/export_window.h"
+#include "app/ui/scripts/scripts_window.h"
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
@@ -520,6 +521,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::export_window(s);
   ui::paste_svg_window(s);
   ui::automations_dialog(s);
+  ui::console_window(s);
+  ui::scripts_window(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);
@@ -714,6 +717,7 @@ std::string state_report(const AppState& s) {
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
+    for (const auto& line : ui::scripts_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
