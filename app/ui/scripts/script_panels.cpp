@@ -67,7 +67,8 @@ bool script_code_section(std::string& source, const std::string& output, bool ou
 }
 
 void script_output_label(const std::string& output, bool is_error, Rgba text_colour, Rgba error_colour) {
-  coloured_label(monospace(11), is_error ? error_colour : text_colour, output);
+  // An empty output paints nothing (an empty label would be a nameless text).
+  if (!output.empty()) coloured_label(monospace(11), is_error ? error_colour : text_colour, output);
 }
 
 void script_stop_button(const Palette& p, Lang lang, bool& stop_request) {
