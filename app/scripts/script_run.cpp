@@ -160,6 +160,11 @@ lua::UiAnswer prepared_answer(const lua::UiRequest& request, const std::string& 
   return lua::UiOk{};
 }
 
+lua::UiAnswer dialog_escape_answer(const lua::UiRequest& request) {
+  if (std::holds_alternative<lua::UiMessage>(request)) return lua::UiOk{};
+  return lua::UiCancel{};
+}
+
 void script_run_step(AppState& s) {
   ScriptsState& sc = s.scripts;
   if (!sc.script_run) return;

@@ -42,6 +42,10 @@ lua::UiAnswer script_ui_callback(Sender<ScriptMessage>& run_channel, lua::UiRequ
 // is acknowledged.
 lua::UiAnswer prepared_answer(const lua::UiRequest& request, const std::string& text);
 
+// What Escape answers in a script's dialog: Ok to a message, Cancel to the
+// other kinds.
+lua::UiAnswer dialog_escape_answer(const lua::UiRequest& request);
+
 // The part of the per-frame step that owns the run: repaint in 40 ms, the
 // automatic opening of the window after one second, the messages of the
 // channel taken without waiting (prepared answers given at once, a dialog made

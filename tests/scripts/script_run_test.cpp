@@ -115,6 +115,12 @@ TEST(PreparedAnswer, TakesTheTextTheNumberOrTheOptionOfEachKind) {
   }
 }
 
+TEST(DialogEscape, AcknowledgesAMessageAndCancelsTheOtherKinds) {
+  EXPECT_TRUE(std::holds_alternative<lua::UiOk>(dialog_escape_answer(lua::UiMessage{"Fini"})));
+  EXPECT_TRUE(std::holds_alternative<lua::UiCancel>(dialog_escape_answer(lua::UiAsk{"Nom ?", std::nullopt})));
+  EXPECT_TRUE(std::holds_alternative<lua::UiCancel>(dialog_escape_answer(lua::UiChoose{"Forme", {"a"}})));
+}
+
 TEST_F(ScriptRunTest, ARunGetsTheSelectionTheMasterTheFoldersAndTheLanguage) {
   fake_runner();
   const fs::path doc = dir.path() / "projets" / "essai.quillora";

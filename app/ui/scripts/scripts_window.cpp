@@ -53,6 +53,8 @@ DialogReport script_dialog(AppState& s, ScriptRun& run) {
   ImGui::SetNextWindowContentSize(ImVec2(360, 0));
   if (begin_placed_window(title + "###script-dialog", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.width = 380})) {
+    // Kept in front of the scripts window and the console while it waits.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     if (ask) {
       note_paragraph(p, ask->prompt);
@@ -96,7 +98,7 @@ DialogReport script_dialog(AppState& s, ScriptRun& run) {
                                       2 * ImGui::GetStyle().FramePadding.x));
     script_stop_button(p, s.lang, report.stop);
     if (focused && !report.answer && key_pressed(ImGuiKey_Escape))
-      report.answer = std::holds_alternative<lua::UiMessage>(request) ? lua::UiAnswer{lua::UiOk{}} : lua::UiAnswer{lua::UiCancel{}};
+      report.answer = dialog_escape_answer(request);
   }
   ImGui::End();
   return report;
@@ -172,42 +174,42 @@ void folder_column(AppState& s, ScriptWindowRequests& requests) {
 
 void scripts_window(AppState& s) {
   ScriptsState& sc = s.scripts;
-  // 1. The run, whatever started it.
+  // The run, whatever started it.
   script_run_step(s);
-  // 2. Its pending question, also while the window is closed.
+  // The window; its list of the folder is read again once it reopens.
+  ScriptWindowRequests requests;
+  if (!sc.scripts_window_open) {
+    sc.script_list_loaded = false;
+  } else {
+    if (!sc.script_list_loaded) refresh_script_list(s);
+    if (begin_placed_window("Scripts###scripts-window", &sc.scripts_window_open, ImGuiWindowFlags_NoCollapse,
+                            {.width = 720, .height = 520, .min_width = 420, .min_height = 300})) {
+      top_row(s, requests);
+      if (sc.pending_replacement) replacement_row(s);
+      ImGui::Separator();
+      ImGui::BeginChild("##scripts-folder", ImVec2(170, 0), false);
+      folder_column(s, requests);
+      ImGui::EndChild();
+      ImGui::SameLine();
+      ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+      ImGui::SameLine();
+      ImGui::BeginChild("##scripts-code", ImVec2(0, 0), false);
+      bool run = false;
+      if (script_code_section(sc.script_editor_text, sc.script_output, sc.script_output_is_error, sc.script_run.has_value(),
+                              run, s.lang, s.palette))
+        sc.script_editor_dirty = true;
+      requests.run = requests.run || run;
+      ImGui::EndChild();
+    }
+    ImGui::End();
+  }
+  // The pending question of the script, also while the window is closed;
+  // drawn last so that it stays in front of the window it may have opened.
   if (sc.script_run && sc.script_run->pending) {
     const DialogReport report = script_dialog(s, *sc.script_run);
     if (report.stop) stop_script(s);
     else if (report.answer) answer_script_dialog(s, *report.answer);
   }
-  // 3.-4. The list of the folder is read again once the window reopens.
-  if (!sc.scripts_window_open) {
-    sc.script_list_loaded = false;
-    return;
-  }
-  if (!sc.script_list_loaded) refresh_script_list(s);
-  // 5. The window, then what was asked in it.
-  ScriptWindowRequests requests;
-  if (begin_placed_window("Scripts###scripts-window", &sc.scripts_window_open, ImGuiWindowFlags_NoCollapse,
-                          {.width = 720, .height = 520, .min_width = 420, .min_height = 300})) {
-    top_row(s, requests);
-    if (sc.pending_replacement) replacement_row(s);
-    ImGui::Separator();
-    ImGui::BeginChild("##scripts-folder", ImVec2(170, 0), false);
-    folder_column(s, requests);
-    ImGui::EndChild();
-    ImGui::SameLine();
-    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-    ImGui::SameLine();
-    ImGui::BeginChild("##scripts-code", ImVec2(0, 0), false);
-    bool run = false;
-    if (script_code_section(sc.script_editor_text, sc.script_output, sc.script_output_is_error, sc.script_run.has_value(), run,
-                            s.lang, s.palette))
-      sc.script_editor_dirty = true;
-    requests.run = requests.run || run;
-    ImGui::EndChild();
-  }
-  ImGui::End();
   carry_out_script_requests(s, requests);
 }
 
@@ -217,7 +219,7 @@ void console_window(AppState& s) {
   std::optional<std::string> command;
   const std::string title = std::string(window_text(s, "Console de commandes", "Command console")) + "###command-console";
   if (begin_placed_window(title, &sc.console_open, ImGuiWindowFlags_NoCollapse,
-                          {.width = 640, .height = 360, .min_width = 360, .min_height = 200}))
+                          {.y_fraction = 0.97f, .pivot = {0.5f, 1.0f}, .width = 640, .height = 360, .min_width = 360, .min_height = 200}))
     console_help_label(s.palette, s.lang, sc.console_log, sc.console_input, command, sc.console_focus);
   ImGui::End();
   if (command) run_console_command(s, *command);
