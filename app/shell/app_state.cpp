@@ -21,6 +21,7 @@
 #include "app/ui/welcome_screen.h"
 #include "app/ui/windows/export_window.h"
 #include "app/ui/scripts/scripts_window.h"
+#include "app/scripts/script_run.h"
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
@@ -455,6 +456,8 @@ void exit_hook(AppState& s) {
   // A window closed before the film's end still gets its film and journal.
   if (s.recorder) finish_recording(*s.recorder, std::cerr);
   stop_bridge_watcher();
+  // A script still running (or waiting in its dialog) stops at once.
+  stop_script(s);
   delete_own_rescue_copies(s);
   save_settings(s.settings);
 }
