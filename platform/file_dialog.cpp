@@ -66,6 +66,15 @@ Result<std::optional<std::filesystem::path>> open_file_dialog(const std::string&
   return run_dialog(file_dialog_arguments(title, filters, std::nullopt));
 }
 
+Result<std::optional<std::filesystem::path>> open_file_dialog_in(const std::string& title,
+                                                                 const std::vector<FileFilter>& filters,
+                                                                 const std::filesystem::path& folder) {
+  auto args = file_dialog_arguments(title, filters, std::nullopt);
+  // zenity opens in the folder of the name it is given; the trailing slash names the folder itself.
+  args.push_back("--filename=" + (folder / "").string());
+  return run_dialog(args);
+}
+
 Result<std::optional<std::filesystem::path>> save_file_dialog(const std::string& title,
                                                               const std::vector<FileFilter>& filters,
                                                               const std::string& default_name) {

@@ -21,6 +21,10 @@ struct FileFilter {
 // itself could not run.
 Result<std::optional<std::filesystem::path>> open_file_dialog(const std::string& title,
                                                               const std::vector<FileFilter>& filters);
+// The same, opening in the folder.
+Result<std::optional<std::filesystem::path>> open_file_dialog_in(const std::string& title,
+                                                                 const std::vector<FileFilter>& filters,
+                                                                 const std::filesystem::path& folder);
 Result<std::optional<std::filesystem::path>> save_file_dialog(const std::string& title,
                                                               const std::vector<FileFilter>& filters,
                                                               const std::string& default_name);

@@ -68,17 +68,19 @@ ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOut
   }
 }
 
-bool start_script_worker(ScriptJob job, Sender<ScriptJobResult> sender) {
+Result<void> start_script_worker(ScriptJob job, Sender<ScriptMessage> sender) {
   auto shared = std::make_shared<ScriptJob>(std::move(job));
-  auto out = std::make_shared<Sender<ScriptJobResult>>(std::move(sender));
+  auto out = std::make_shared<Sender<ScriptMessage>>(std::move(sender));
   auto thread = Thread::spawn("script-lua", kFontThreadStack, [shared, out]() mutable {
     ScriptJobResult result = run_script_job(std::move(*shared));
     shared.reset();
-    out->send(std::move(result));
+    out->send(ScriptFinished{std::move(result)});
+    out.reset();
+    request_repaint_from_any_thread();
   });
-  if (!thread) return false;
+  if (!thread) return fail(thread.error().description);
   thread->detach();
-  return true;
+  return {};
 }
 
 HintOptions screen_hint_options() {

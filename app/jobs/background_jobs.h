@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "binary/byte_io.h"
@@ -81,10 +82,23 @@ using ScriptJobResult = Result<lua::ScriptOutcome>;
 // ("internal error during the script" when the language is exactly "en").
 ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOutcome(const ScriptJob&)>& run = {});
 
+// What travels from a script run to the interface thread over the run's one
+// channel: the end of the run, or a question of the script's `ui` table with
+// the sender of its one-answer reply channel.
+struct ScriptFinished {
+  ScriptJobResult result;
+};
+struct ScriptDialog {
+  lua::UiRequest request;
+  Sender<lua::UiAnswer> reply;
+};
+using ScriptMessage = std::variant<ScriptFinished, ScriptDialog>;
+
 // The script worker: thread "script-lua" with a 64 MiB stack, sending the
-// result once; the window polls the channel each frame. False when the
-// thread cannot start.
-bool start_script_worker(ScriptJob job, Sender<ScriptJobResult> sender);
+// result once as `ScriptFinished` and asking for a repaint; the interface
+// polls the channel each frame. The system's description when the thread
+// cannot start.
+Result<void> start_script_worker(ScriptJob job, Sender<ScriptMessage> sender);
 
 // The hinting of the copy the screen-rendering view shows: sizes 8 to 50,
 // no strong stems, x-height snapping on.

@@ -23,6 +23,8 @@
 #include "app/ui/recovery_dialog.h"
 #include "app/ui/welcome_screen.h"
 #include "app/ui/windows/export_window.h"
+#include "app/ui/scripts/scripts_window.h"
+#include "app/scripts/script_run.h"
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
@@ -451,6 +453,8 @@ void exit_hook(AppState& s) {
   // A window closed before the film's end still gets its film and journal.
   if (s.recorder) finish_recording(*s.recorder, std::cerr);
   stop_bridge_watcher();
+  // A script still running (or waiting in its dialog) stops at once.
+  stop_script(s);
   delete_own_rescue_copies(s);
   save_settings(s.settings);
 }
@@ -517,6 +521,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::export_window(s);
   ui::paste_svg_window(s);
   ui::automations_dialog(s);
+  ui::console_window(s);
+  ui::scripts_window(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);
@@ -714,6 +720,7 @@ std::string state_report(const AppState& s) {
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
     for (const auto& line : collision_report_lines(s)) r += line + '\n';
     for (const auto& line : cross_report_lines(s)) r += line + '\n';
+    for (const auto& line : ui::scripts_report_lines(s)) r += line + '\n';
   }
   if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)

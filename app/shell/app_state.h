@@ -28,6 +28,7 @@
 #include "app/liquid/liquid_view_state.h"
 #include "app/shell/opening.h"
 #include "app/services/rescue.h"
+#include "app/scripts/script_state.h"
 #include "app/services/review_bridge.h"
 #include "app/shell/recorder.h"
 #include "app/shell/scenario.h"
@@ -125,6 +126,8 @@ struct AppState {
   ExportState export_state;
   // The writing grid: its window, the imported sheet and what was read of it.
   GridState grid;
+  // Script runs, the scripts window and the command console.
+  ScriptsState scripts;
   // The window's services (message boxes, repaints); none in headless tests.
   GuiContext* gui = nullptr;
 

@@ -13,6 +13,8 @@
 
 #include "app/shell/app_state.h"
 #include "app/services/grid_actions.h"
+#include "app/scripts/console.h"
+#include "app/scripts/script_run.h"
 #include "app/services/svg_import.h"
 #include "app/fontview/actions.h"
 #include "app/services/crash_reports.h"
@@ -308,6 +310,8 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "svg") svg_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "auto") begin_automation(s, automation_kind_from_word(w.size() > 1 ? w[1] : std::string()));
   else if (word == "poster") poster_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "script") script_scenario_command(s, line);
+  else if (word == "cmd") console_scenario_command(s, rest(w));
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 

@@ -39,8 +39,6 @@ bool testable(const AppState& s, std::size_t n, const std::vector<uint8_t>& take
   return true;
 }
 
-void unavailable(AppState& s, TextPair label) { set_status(s, ui::unavailable_message(label.pick(english(s)), english(s))); }
-
 void toggle_setting(AppState& s, bool Settings::*value) {
   s.settings.*value = !(s.settings.*value);
   save_settings(s.settings);
@@ -53,7 +51,9 @@ void run_one(AppState& s, uint8_t n) {
     case 3: return ui::repair_edited_layers(s, ui::LayerRepair::Overlap);
     case 4: return set_backgrounds(s, 0);
     case 5: return apply_metric_keys_command(s, true);
-    case 6: return unavailable(s, {"Console de commandes…", "Command console…"});
+    case 6:
+      s.scripts.console_open = !s.scripts.console_open;
+      return;
     case 7: return send_to_review_tool(s);
     case 8: return ui::repair_edited_layers(s, ui::LayerRepair::Smooth);
     case 9: return join_selected_ends(s);

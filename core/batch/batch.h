@@ -13,19 +13,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "batch/batch_state.h"
 #include "common/text.h"
 #include "model/font.h"
 
 namespace quillora {
-
-// What a caller keeps from line to line of one run.
-struct BatchState {
-  // Glyph names in the order given, stored as typed; empty means every glyph.
-  std::vector<std::string> selection;
-  // The current master; absent (or naming no master) means the first master.
-  std::optional<std::string> master;
-  bool operator==(const BatchState&) const = default;
-};
 
 // Raised by the caller to stop a long line between glyphs (a script run that is
 // stopped); null when nothing can stop the run.

@@ -127,17 +127,25 @@ TEST(ScriptWorker, AThrowingRunGivesTheInternalErrorInTheInterfaceLanguage) {
 }
 
 TEST(ScriptWorker, SendsTheOutcomeOfARealRunOnce) {
-  auto [sender, receiver] = make_channel<ScriptJobResult>();
+  auto [sender, receiver] = make_channel<ScriptMessage>();
   ScriptJob job{.font = new_font(), .script = "print(6 * 7)", .language = "en"};
   ASSERT_TRUE(start_script_worker(std::move(job), std::move(sender)));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::optional<ScriptJobResult> result;
-  while (!result && std::chrono::steady_clock::now() < until) {
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() < until) {
     auto r = receiver.try_receive();
-    if (r.status == ReceiveStatus::Value) result = std::move(*r.value);
-    else if (r.status == ReceiveStatus::Closed) break;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (r.status == ReceiveStatus::Value) {
+      ASSERT_FALSE(result) << "a second message";
+      ASSERT_TRUE(std::holds_alternative<ScriptFinished>(*r.value));
+      result = std::move(std::get<ScriptFinished>(*r.value).result);
+    } else if (r.status == ReceiveStatus::Closed) {
+      closed = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
+  EXPECT_TRUE(closed);
   ASSERT_TRUE(result && *result);
   EXPECT_TRUE((*result)->ok()) << (*result)->message;
   EXPECT_EQ((*result)->output, "42\n");

@@ -7,6 +7,7 @@
 #include "app/ui/menu_bodies.h"
 #include "app/ui/menus/scripts_menu.h"
 #include "commands/command_fixture.h"
+#include "app/shell/app_state.h"
 
 namespace quillora {
 namespace {
@@ -21,6 +22,7 @@ class ScriptsMenu : public CommandTest {
     for (const ui::MenuEntry& e : collect_entries(s(), ui::scripts_menu)) out.push_back(ui::menu_action_text(e.path, e.label));
     return out;
   }
+  TempDir dir;
   static void write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -63,10 +65,35 @@ TEST_F(ScriptsMenu, PluginsAreReadFromTheirDescription) {
   EXPECT_NE(std::find(entries.begin(), entries.end(), "Brut › outil"), entries.end());
 }
 
-TEST_F(ScriptsMenu, ChoosingAScriptSaysTheRunIsNotAvailableYet) {
+TEST_F(ScriptsMenu, EntriesWhoseFileLiesOutsideThePluginsFolderAreDropped) {
+  const fs::path plugins = ui::plugins_dir();
+  const fs::path outside = dir.path() / "ailleurs.lua";
+  write(outside, "");
+  write(plugins / "Fuite" / "plugin.txt",
+        "script = ../../ailleurs.lua\nscript = " + outside.string() + "\nscript = lien.lua\nscript = sous/ici.lua\n");
+  fs::create_symlink(outside, plugins / "Fuite" / "lien.lua");
+  write(plugins / "Fuite" / "sous" / "ici.lua", "");
+  write(plugins / "Vide" / "plugin.txt", "script = " + outside.string() + "\n");
+  const auto found = ui::list_plugins(plugins);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found[0].entries.size(), 1u);
+  EXPECT_EQ(found[0].entries[0].label, "sous/ici");
+}
+
+TEST_F(ScriptsMenu, ChoosingAScriptRunsIt) {
+  std::vector<ScriptJob> jobs;
+  s().scripts.starter = [&](ScriptJob job, Sender<ScriptMessage>) -> Result<void> {
+    jobs.push_back(std::move(job));
+    return {};
+  };
   write(ui::scripts_dir() / "essai.lua", "print(1)");
   EXPECT_TRUE(invoke_entry(s(), ui::scripts_menu, "essai"));
-  EXPECT_EQ(s().status_text, ui::unavailable_message("essai", false));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].script, "print(1)");
+  ASSERT_TRUE(s().scripts.script_run);
+  EXPECT_EQ(s().scripts.script_run->name, "essai.lua");
+  EXPECT_TRUE(invoke_entry(s(), ui::scripts_menu, "Fenêtre Scripts…"));
+  EXPECT_TRUE(s().scripts.scripts_window_open);
   EXPECT_TRUE(invoke_entry(s(), ui::scripts_menu, "Ouvrir le dossier des greffons"));
 }
 

@@ -64,7 +64,7 @@ void automations_menu(AppState& s, MenuCtx& ctx) {
   for (size_t i = 0; i < std::size(kGlyphAutomations); ++i) automation(kGlyphAutomations[i], 3 + i);
   menu_separator(ctx);
   for (size_t i = 0; i < std::size(kSpacingAutomations); ++i) automation(kSpacingAutomations[i], 6 + i);
-  unavailable_item(s, ctx, en ? "Command console…" : "Console de commandes…", "Ctrl+Shift+K");
+  if (menu_item(ctx, en ? "Command console…" : "Console de commandes…", "Ctrl+Shift+K")) s.scripts.console_open = true;
   if (menu_item(ctx, en ? "Place connection anchors (entry, exit)" : "Poser les ancres de liaison (entry, exit)"))
     add_connection_anchors(s);
   if (menu_item(ctx, en ? "Recompute connection anchors from the drawing"

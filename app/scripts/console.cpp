@@ -1,0 +1,61 @@
+#include "app/scripts/console.h"
+
+#include "app/edit/editor_state.h"
+#include "app/shell/app_state.h"
+#include "app/shell/undo.h"
+#include "batch/batch.h"
+
+namespace quillora {
+namespace {
+
+// Above this many lines after a command, the oldest hundred go.
+constexpr std::size_t kConsoleLogLimit = 400;
+
+constexpr const char* kConsoleHelp[] = {
+    "select all | upper | lower | digits | noms…   master id|nom",
+    "offset dx dy [expand|contract|stroke] [round] [keep]   round r   fit pct   simplify tol",
+    "smooth   tidy   skeletonize [hauteur px]   weightaxis [light] [bold]   extremes   overlap   correct   transform "
+    "rotate|scale|slant valeur",
+    "metrics-update   kern-clean [seuil]   autospace [blanc] [profondeur]",
+    "weight nom wght dx dy   italic nom deg   width nom pct",
+    "smallcaps [compensate]   tabular   smallforms [sups] [subs] [frac]   anchors [hauteur]   forms   autofeatures on|off",
+};
+
+std::string_view console_trimmed(std::string_view t) {
+  const auto a = t.find_first_not_of(" \t\r\n\f\v");
+  if (a == std::string_view::npos) return {};
+  return t.substr(a, t.find_last_not_of(" \t\r\n\f\v") - a + 1);
+}
+
+}  // namespace
+
+void run_console_command(AppState& s, std::string_view line) {
+  const std::string command(console_trimmed(line));
+  if (command.empty()) return;
+  auto& log = s.scripts.console_log;
+  log.push_back({false, "> " + command});
+  if (command == "?" || command == "help" || command == "aide") {
+    for (const char* help : kConsoleHelp) log.push_back({false, help});
+    return;
+  }
+  // The step is kept only when the font changed: a failing command (which the
+  // batch language takes back whole) or one that changes nothing (`select`)
+  // leaves the undo and redo histories as they were.
+  PendingStep step = begin_font_step(s, command);
+  auto report = run_batch_line(active_font(s), s.scripts.console_batch, command, s.lang == Lang::En ? "en" : "fr");
+  if (report) {
+    log.push_back({false, std::move(*report)});
+    clear_node_selection(s.editor);
+  } else {
+    log.push_back({true, "! " + report.error()});
+  }
+  end_step(s, std::move(step));
+  if (log.size() > kConsoleLogLimit) log.erase(log.begin(), log.begin() + 100);
+}
+
+void console_scenario_command(AppState& s, std::string_view text) {
+  s.scripts.console_open = true;
+  run_console_command(s, text);
+}
+
+}  // namespace quillora
