@@ -21,6 +21,10 @@
 #include "app/ui/welcome_screen.h"
 #include "app/ui/windows/export_window.h"
 #include "app/ui/windows/automations_dialog.h"
+#include "app/ui/filters_dialog.h"
+#include "app/ui/fontbrush_window.h"
+#include "app/filters/filters_dialog.h"
+#include "app/fontbrush/font_brush.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
 #include "app/ui/preview/preview_view.h"
@@ -520,6 +524,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::export_window(s);
   ui::paste_svg_window(s);
   ui::automations_dialog(s);
+  ui::font_brush_window(s);
+  ui::filters_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);
@@ -648,6 +654,8 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
         s.preview.axis_values.emplace_back(rest.substr(0, colon), v);
       }
     }
+    if (begins_with(a, "--filter="))
+      if (auto kind = filter_kind_from_name(a.substr(9))) open_filter_dialog(s, *kind);
     if (begins_with(a, "--ghost-font=")) load_reference_font(s, std::filesystem::path(a.substr(13)));
     if (begins_with(a, "--sample=")) {
       s.settings.sample = with_line_breaks(a.substr(9));
@@ -714,7 +722,10 @@ std::string state_report(const AppState& s) {
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
+    r += font_brush_report_line(s) + '\n';
+    r += filters_report_line(s) + '\n';
   }
+  r += fmt::format("statut {}\n", s.status_text);
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
   return r;
