@@ -94,8 +94,8 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
       r.caption(r.t("Moteur", "Engine"));
       ImGui::SameLine();
       const Response precise = choice_button(r.p, r.t("Précis", "Precise"), q.v_engine == VectorizeEngine::Precise);
-      if (describe_response(precise, q.v_engine == VectorizeEngine::Precise,
-                            r.t("Polygone optimal, sommets au sous-pixel, puis courbes ou angles vifs : des courbes "
+      if (with_hover_text(precise,
+                          r.t("Polygone optimal, sommets au sous-pixel, puis courbes ou angles vifs : des courbes "
                                 "fidèles, sans crans.",
                                 "Optimal polygon, subpixel vertices, then curves or sharp corners: faithful curves, "
                                 "no jaggies."))
@@ -103,8 +103,8 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
         q.v_engine = VectorizeEngine::Precise;
       ImGui::SameLine();
       const Response classic = choice_button(r.p, r.t("Classique", "Classic"), q.v_engine == VectorizeEngine::Classic);
-      if (describe_response(classic, q.v_engine == VectorizeEngine::Classic,
-                            r.t("L'ancien moteur, plus anguleux.", "The former engine, more angular."))
+      if (with_hover_text(classic,
+                          r.t("L'ancien moteur, plus anguleux.", "The former engine, more angular."))
               .clicked)
         q.v_engine = VectorizeEngine::Classic;
       r.slider("flt-threshold", "Seuil d'encre (0 : automatique)", "Ink threshold (0: automatic)", q.threshold, 0,

@@ -64,9 +64,12 @@ void sample_box(AppState& s, const Brush& p) {
   refresh_sample(s, layers, p);
   CanvasPainter paint(painter.list, painter.clip);
   if (layers.empty()) {
-    paint.text({(box.rect.min.x + box.rect.max.x) / 2, (box.rect.min.y + box.rect.max.y) / 2},
-               TextAnchor::CentreCentre, proportional(11.5f), pal.text_faint,
-               brush_tr(en, "Aucun glyphe dessiné dans le texte d'essai", "No drawn glyph in the sample text"));
+    const char* text = brush_tr(en, "Aucun glyphe dessiné dans le texte d'essai", "No drawn glyph in the sample text");
+    const FontId font = proportional(11.5f);
+    const Point2 size = text_size(font, text);
+    paint_text(painter.list, font,
+               {(box.rect.min.x + box.rect.max.x - size.x) / 2, (box.rect.min.y + box.rect.max.y - size.y) / 2},
+               pal.text_faint, text, size);
     return;
   }
   if (!fb.picture) return;  // the first picture is on its way
