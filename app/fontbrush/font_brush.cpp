@@ -62,6 +62,17 @@ void rewrite_master(AppState& s) {
   }
 }
 
+// The font brush's session holds on another document than the active one: it
+// ends there without touching this one (its opening step stays in the other
+// document's history).
+bool left_behind(AppState& s) {
+  FontBrushState& fb = s.font_brush;
+  if (fb.document == s.id) return false;
+  fb.open = false;
+  fb.opening_step.reset();
+  return true;
+}
+
 bool is_opening_step(const AppState& s) {
   const auto step = s.font_brush.opening_step.lock();
   if (!step || s.undo.empty()) return false;
@@ -107,7 +118,7 @@ Brush proposed_brush(const std::vector<InkedLayer>& inked) {
 bool open_font_brush(AppState& s) {
   FontBrushState& fb = s.font_brush;
   if (!s.font) return false;
-  if (fb.open) return true;  // the session under way goes on
+  if (fb.open && fb.document == s.id) return true;  // the session under way goes on
   const std::string key = edited_layer_key(s);
   std::vector<InkedLayer> inked;
   for (const auto& glyph : s.font->glyphs) {
@@ -125,6 +136,7 @@ bool open_font_brush(AppState& s) {
     return false;
   }
   record_font_undo(s);
+  fb.document = s.id;
   fb.opening_step = std::get<WholeFontChange>(s.undo.back().change).font;
   fb.brush = proposed_brush(inked);
   fb.scale = 1;
@@ -144,6 +156,7 @@ void restyle_font_brush(AppState& s) {
 
 bool follow_font_brush_draft(AppState& s) {
   FontBrushState& fb = s.font_brush;
+  if (left_behind(s)) return false;
   if (fb.applied && *fb.applied == fb.brush && fb.applied_scale == fb.scale &&
       fb.applied_keep == fb.keep_stroke_brushes)
     return false;
@@ -156,6 +169,7 @@ bool follow_font_brush_draft(AppState& s) {
 
 void commit_font_brush(AppState& s) {
   FontBrushState& fb = s.font_brush;
+  if (left_behind(s)) return;
   rewrite_master(s);
   const Brush target = scaled_brush(fb.brush, fb.scale);
   if (fb.all_masters) {
@@ -186,6 +200,7 @@ void commit_font_brush(AppState& s) {
 
 void cancel_font_brush(AppState& s) {
   FontBrushState& fb = s.font_brush;
+  if (left_behind(s)) return;
   if (is_opening_step(s)) {
     // Nothing was recorded since the opening: its step goes, redo included.
     if (undo(s)) {

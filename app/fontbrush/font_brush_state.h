@@ -43,6 +43,8 @@ struct FontBrushState {
   bool open = false;
   bool all_masters = true;
   bool keep_stroke_brushes = true;
+  // The document the font brush opened on: another one active closes it untouched.
+  uint64_t document = 0;
   // The whole-font step recorded at opening, known by its copy of the font.
   std::weak_ptr<Font> opening_step;
   // The sample line: the request last handed to the worker and the newest

@@ -223,6 +223,18 @@ TEST_F(FontBrush, CancelUndoesNoOtherEditAndSkipsGlyphsThatAreGone) {
   EXPECT_EQ(s().undo.size(), 3u);  // opening, the edit, the restoration
 }
 
+TEST_F(FontBrush, AnotherDocumentMadeActiveEndsTheSessionUntouched) {
+  inked_font({widths(8, 40, "A")});
+  ASSERT_TRUE(open_font_brush(s()));
+  inked_font({widths(8, 40, "Autre")});  // a new active document
+  fb().brush = widths(30, 90, "Neuf");
+  EXPECT_FALSE(follow_font_brush_draft(s()));
+  EXPECT_FALSE(fb().open);
+  cancel_font_brush(s());
+  EXPECT_EQ(layer("a").ink->name, "Autre");
+  EXPECT_TRUE(s().undo.empty());
+}
+
 TEST_F(FontBrush, TheConsoleCommand) {
   inked_font({widths(8, 40), widths(8, 40)});
   font_brush_command(s(), {"plume", "biseautée", "1.2", "apply"});
