@@ -26,6 +26,10 @@
 #include "app/ui/scripts/scripts_window.h"
 #include "app/scripts/script_run.h"
 #include "app/ui/windows/automations_dialog.h"
+#include "app/ui/filters_dialog.h"
+#include "app/ui/fontbrush_window.h"
+#include "app/filters/filters_dialog.h"
+#include "app/fontbrush/font_brush.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
 #include "app/ui/preview/preview_view.h"
@@ -523,6 +527,8 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::automations_dialog(s);
   ui::console_window(s);
   ui::scripts_window(s);
+  ui::font_brush_window(s);
+  ui::filters_dialog(s);
   // The windows of caught errors, and the copies an earlier run left.
   ui::internal_error_dialog(s, ctx);
   ui::crash_reports_window(s, ctx);
@@ -651,6 +657,8 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
         s.preview.axis_values.emplace_back(rest.substr(0, colon), v);
       }
     }
+    if (begins_with(a, "--filter="))
+      if (auto kind = filter_kind_from_name(a.substr(9))) open_filter_dialog(s, *kind);
     if (begins_with(a, "--ghost-font=")) load_reference_font(s, std::filesystem::path(a.substr(13)));
     if (begins_with(a, "--sample=")) {
       s.settings.sample = with_line_breaks(a.substr(9));
@@ -721,6 +729,8 @@ std::string state_report(const AppState& s) {
     for (const auto& line : collision_report_lines(s)) r += line + '\n';
     for (const auto& line : cross_report_lines(s)) r += line + '\n';
     for (const auto& line : ui::scripts_report_lines(s)) r += line + '\n';
+    r += font_brush_report_line(s) + '\n';
+    r += filters_report_line(s) + '\n';
   }
   if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)

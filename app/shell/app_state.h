@@ -14,6 +14,8 @@
 #include "app/board/board_state.h"
 #include "app/dock/dock_state.h"
 #include "app/shell/documents.h"
+#include "app/filters/filters_dialog_state.h"
+#include "app/fontbrush/font_brush_state.h"
 #include "app/edit/canvas_frame.h"
 #include "app/shell/editor_state.h"
 #include "app/services/automations.h"
@@ -102,6 +104,9 @@ struct AppState {
   // The layer under a filter's live preview, put back before any save,
   // rescue copy, export or document switch.
   std::optional<FilterPreviewSnapshot> filter_preview;
+  // The Filters dialog and the font brush, kept for the whole run.
+  FiltersDialogState filters;
+  FontBrushState font_brush;
   std::optional<ui::Rect> canvas_area;
 
   // Background work: the opening of a file and the files waiting for it, and

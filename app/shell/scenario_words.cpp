@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/filters/filters_dialog.h"
+#include "app/fontbrush/font_brush.h"
 #include "app/services/grid_actions.h"
 #include "app/scripts/console.h"
 #include "app/scripts/script_run.h"
@@ -308,6 +310,8 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "classic" && w.size() > 1) classic_command(s, rest(w));
   else if (word == "ghostfont" && w.size() > 1) load_reference_font(s, std::filesystem::path(rest(w)));
   else if (word == "svg") svg_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "fontbrush") font_brush_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "filter") filter_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "auto") begin_automation(s, automation_kind_from_word(w.size() > 1 ? w[1] : std::string()));
   else if (word == "poster") poster_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "script") script_scenario_command(s, line);

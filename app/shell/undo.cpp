@@ -36,6 +36,15 @@ std::optional<std::uint64_t> board_of(const Font& font, const std::string& name)
   return board;
 }
 
+// A step recorded while a filter's live preview is shown is taken on the
+// drawing itself: the preview goes back first, so that the edit lands on the
+// real outline, and the dialog previews it afresh on its next frame.
+void settle_filter_preview(AppState& s) {
+  if (!s.filter_preview) return;
+  revert_filter_preview(s);
+  s.filters.preview_key.clear();
+}
+
 }  // namespace
 
 Font& active_font(AppState& s) { return *s.font; }
@@ -60,6 +69,7 @@ void push_undo(AppState& s, std::string label, HistoryChange change) {
 }
 
 void push_layer_undo(AppState& s, std::size_t glyph_index, const std::string& key, const std::string& label) {
+  settle_filter_preview(s);
   if (!s.font || glyph_index >= s.font->glyphs.size()) return;
   const Glyph& g = *s.font->glyphs[glyph_index];
   const auto it = g.layers.find(key);
@@ -81,6 +91,7 @@ std::string font_undo_label(const AppState& s) {
 void record_font_undo(AppState& s) { record_font_undo_labelled(s, font_undo_label(s)); }
 
 void record_font_undo_labelled(AppState& s, std::string label) {
+  settle_filter_preview(s);
   push_undo(s, std::move(label), WholeFontChange{std::make_shared<Font>(*s.font)});
 }
 
@@ -111,8 +122,14 @@ std::optional<HistoryChange> apply_change(AppState& s, HistoryChange change) {
   return change;
 }
 
-bool undo(AppState& s) { return move_step(s, s.undo, s.redo); }
-bool redo(AppState& s) { return move_step(s, s.redo, s.undo); }
+bool undo(AppState& s) {
+  settle_filter_preview(s);
+  return move_step(s, s.undo, s.redo);
+}
+bool redo(AppState& s) {
+  settle_filter_preview(s);
+  return move_step(s, s.redo, s.undo);
+}
 
 void undo_command(AppState& s) {
   if (undo(s)) after_history_move(s);
@@ -141,6 +158,7 @@ std::vector<std::string> history_lines(const AppState& s) {
 }
 
 PendingStep begin_font_step(AppState& s, std::optional<std::string> label) {
+  settle_filter_preview(s);
   PendingStep step;
   step.label_ = label ? std::move(*label) : font_undo_label(s);
   step.font_ = std::make_shared<Font>(*s.font);
@@ -149,6 +167,7 @@ PendingStep begin_font_step(AppState& s, std::optional<std::string> label) {
 }
 
 std::optional<PendingStep> begin_glyph_step(AppState& s, std::size_t glyph_index, std::optional<std::string> label) {
+  settle_filter_preview(s);
   if (!s.font || glyph_index >= s.font->glyphs.size()) return std::nullopt;
   const Glyph& g = *s.font->glyphs[glyph_index];
   const std::string key = edited_layer_key(s);

@@ -71,6 +71,7 @@ std::vector<Stop> tour_stops(const Language& l, bool whole, const fs::path& cros
        "Automations › Automatic spacing…"},
       {"compare", "edit", "comparer", "Affichage › Comparer avec…", "compare", "View › Compare with…"},
       {"writing-grid", "font", "grille d", "Fichier › Grille d’écriture…", "writing grid", "File › Writing grid…"},
+      {"filters", "edit", "décaler", "Filtres › Décaler le contour…", "offset curve", "Filters › Offset curve…"},
   };
   for (const Entry& e : entries) {
     if (!whole && std::string(e.name) != "compare" && std::string(e.name) != "font-info") continue;

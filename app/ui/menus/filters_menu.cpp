@@ -4,6 +4,8 @@
 #include "app/services/automations.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/filters/filters_dialog.h"
+#include "app/fontbrush/font_brush.h"
 #include "app/ui/menu_bodies.h"
 #include "outline/handles.h"
 
@@ -42,7 +44,8 @@ constexpr TextPair kSpacingAutomations[] = {
 
 void filters_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  for (const TextPair& f : kFilters) unavailable_item(s, ctx, f.pick(en));
+  for (std::size_t i = 0; i < std::size(kFilters); ++i)
+    if (menu_item(ctx, kFilters[i].pick(en))) open_filter_dialog(s, FilterKind(i));
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Add 45° tangent nodes" : "Ajouter les nœuds tangents à 45°"))
     apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& l, const NodeSelection&) {
@@ -53,7 +56,7 @@ void filters_menu(AppState& s, MenuCtx& ctx) {
 
 void automations_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  unavailable_item(s, ctx, en ? "Font brush…" : "Pinceau de la fonte…");
+  if (menu_item(ctx, en ? "Font brush…" : "Pinceau de la fonte…")) open_font_brush(s);
   if (menu_item(ctx, en ? "Weight axis from the brush" : "Axe de graisse depuis le pinceau")) create_weight_axis(s);
   // The automation dialogs, in the order of their kinds.
   auto automation = [&](const TextPair& a, size_t kind) {

@@ -1,0 +1,175 @@
+#include "app/ui/fontbrush_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/fontbrush/font_brush.h"
+#include "app/shell/app_state.h"
+#include "app/ui/brush_panel.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/glyph_mesh.h"
+#include "app/ui/placement.h"
+#include "app/ui/widgets.h"
+#include "model/font.h"
+#include "model/outline.h"
+
+namespace quillora::ui {
+namespace {
+
+constexpr float kSampleHeight = 120;
+
+const char* brush_tr(bool en, const char* fr, const char* english) { return en ? english : fr; }
+
+// The text that changes with whatever the sample line is made from.
+std::string sample_request_key(const AppState& s, const Brush& p) {
+  const FontBrushState& fb = s.font_brush;
+  return fmt::format("{}|{}|{}|{} {} {} {} {} {} {} {} {}|{}", s.edit_generation, fb.layer_key, fb.sample, p.name,
+                     int(p.nib), p.min, p.max, p.gamma, p.taper, p.angle, p.edge, p.melt, p.soft_pressure);
+}
+
+// Hands the worker the sample line when what it is made from changed; takes
+// the newest picture that came back.
+void refresh_sample(AppState& s, const std::vector<Layer>& layers, const Brush& p) {
+  FontBrushState& fb = s.font_brush;
+  const std::string key = sample_request_key(s, p);
+  if (key != fb.sample_key) {
+    fb.sample_key = key;
+    const auto [ascender, descender] = sample_metrics(*s.font, s.current_master);
+    fb.sample_job.submit([layers, ascender, descender] {
+      FontBrushPicture picture;
+      picture.ascender = ascender;
+      picture.descender = descender;
+      for (const Layer& layer : layers) {
+        const Layer inked = ink_sample_layer(layer);
+        picture.fills.push_back(std::make_shared<Tessellation>(tessellate_outline(layer_outline_path(inked), 0.5)));
+        picture.advances.push_back(layer.width);
+      }
+      return picture;
+    });
+  }
+  if (auto answer = fb.sample_job.take()) fb.picture = std::move(answer->value);
+}
+
+void sample_box(AppState& s, const Brush& p) {
+  const Palette& pal = s.palette;
+  const bool en = s.lang == Lang::En;
+  FontBrushState& fb = s.font_brush;
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 400.0f);
+  const auto [box, painter] = framed_box(pal, width, kSampleHeight);
+  const std::vector<Layer> layers = sample_layers(*s.font, fb.layer_key, fb.sample, p);
+  refresh_sample(s, layers, p);
+  CanvasPainter paint(painter.list, painter.clip);
+  if (layers.empty()) {
+    const char* text = brush_tr(en, "Aucun glyphe dessiné dans le texte d'essai", "No drawn glyph in the sample text");
+    const FontId font = proportional(11.5f);
+    const Point2 size = text_size(font, text);
+    paint_text(painter.list, font,
+               {(box.rect.min.x + box.rect.max.x - size.x) / 2, (box.rect.min.y + box.rect.max.y - size.y) / 2},
+               pal.text_faint, text, size);
+    return;
+  }
+  if (!fb.picture) return;  // the first picture is on its way
+  const FontBrushPicture& picture = *fb.picture;
+  double advances = 0;
+  for (double a : picture.advances) advances += a;
+  const SampleFit fit = fit_sample_line(box.rect.min.x, box.rect.min.y, box.rect.width(), box.rect.height(),
+                                        advances, picture.ascender, picture.descender);
+  double pen = fit.x;
+  for (std::size_t i = 0; i < picture.fills.size(); ++i) {
+    paint.mesh(*picture.fills[i], float(pen), float(fit.baseline), float(fit.scale), pal.text_strong);
+    pen += picture.advances[i] * fit.scale;
+  }
+}
+
+struct PanelOutcome {
+  bool apply = false, cancel = false;
+};
+
+PanelOutcome font_brush_panel(AppState& s) {
+  const Palette& p = s.palette;
+  const bool en = s.lang == Lang::En;
+  FontBrushState& fb = s.font_brush;
+  PanelOutcome out;
+  muted_label(p, fmt::format("{} {} {}", fb.inked.size(),
+                             brush_tr(en, "calque(s) encré(s) dans le master", "inked layer(s) in master"),
+                             fb.layer_key));
+  // Style: the preset chooser, then the profile editor on a copy of the draft.
+  muted_label(p, "Style");
+  ImGui::SameLine();
+  const std::string shown =
+      fmt::format("{} {}", brush_tr(en, "Pinceau d\u2019essai\u00a0:", "Trial brush:"), fb.brush.name);
+  ImGui::SetNextItemWidth(150);
+  if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
+    for (const Brush& preset : brush_presets())
+      if (selectable_button(preset.name == fb.brush.name, preset.name).clicked) fb.brush = preset;
+    ImGui::EndCombo();
+  }
+  RecordedWidget chooser;
+  chooser.role = WidgetRole::Button;
+  chooser.label = shown;
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  chooser.rect = {{a.x, a.y}, {b.x, b.y}};
+  chooser.id = ImGui::GetItemID();
+  record_widget(std::move(chooser));
+  ImGui::SameLine();
+  Brush copy = fb.brush;
+  if (brush_settings_panel(p, en, copy, false).changed) fb.brush = copy;
+  // Size.
+  muted_label(p, brush_tr(en, "Taille", "Size"));
+  ImGui::SameLine();
+  float scale = float(fb.scale);
+  const Response size = with_hover_text(
+      slider_field("fontbrush-size", brush_tr(en, "Taille", "Size"), scale, 0.3f, 3.0f, 200),
+      brush_tr(en, "Multiplie les largeurs fine et épaisse : plus gras ou plus fin partout.",
+               "Multiplies the thin and thick widths: heavier or lighter everywhere."));
+  if (size.changed) fb.scale = std::clamp(double(scale), 0.3, 3.0);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(fmt::format("{:.2f} \u00d7", fb.scale).c_str());
+  ImGui::SameLine();
+  const Brush scaled = scaled_brush(fb.brush, fb.scale);
+  muted_label(p, fmt::format("{}\u2013{} {}", std::llround(scaled.min), std::llround(scaled.max),
+                             brush_tr(en, "unités", "units")));
+  check_box(p,
+            brush_tr(en, "Tous les masters, en proportion de leur pinceau (l'axe de graisse tient)",
+                     "All masters, in proportion to their brush (the weight axis holds)"),
+            fb.all_masters);
+  check_box(p,
+            brush_tr(en, "Conserver les écarts des traits qui ont leur propre pinceau",
+                     "Keep the differences of strokes that carry their own brush"),
+            fb.keep_stroke_brushes);
+  muted_label(p, brush_tr(en, "Essai", "Sample"));
+  ImGui::SameLine();
+  text_field(p, "fontbrush-sample", brush_tr(en, "Essai", "Sample"), fb.sample, "", proportional(kBodyTextSize), 260);
+  sample_box(s, scaled);
+  ImGui::Dummy(ImVec2(0, 6));
+  out.apply = accent_button(p, brush_tr(en, "Appliquer", "Apply")).clicked;
+  ImGui::SameLine();
+  out.cancel = text_button(p, brush_tr(en, "Annuler", "Cancel")).clicked;
+  ImGui::SameLine();
+  muted_label(p, brush_tr(en, "Le glyphe actif de la vue Édition suit le réglage en direct.",
+                          "The active glyph in the Edit view follows the setting live."));
+  return out;
+}
+
+}  // namespace
+
+void font_brush_window(AppState& s) {
+  FontBrushState& fb = s.font_brush;
+  if (!fb.open || !s.font) return;
+  const bool en = s.lang == Lang::En;
+  bool still_open = true;
+  PanelOutcome outcome;
+  const std::string title = std::string(brush_tr(en, "Pinceau de la fonte", "Font brush")) + "###fontbrush";
+  if (begin_placed_window(title, &still_open, ImGuiWindowFlags_NoCollapse, {.width = 560, .min_width = 420}))
+    outcome = font_brush_panel(s);
+  ImGui::End();
+  if (fb.open) follow_font_brush_draft(s);
+  if (outcome.apply) commit_font_brush(s);
+  else if (outcome.cancel || !still_open) cancel_font_brush(s);
+}
+
+}  // namespace quillora::ui

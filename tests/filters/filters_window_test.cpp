@@ -1,0 +1,96 @@
+// The Filters dialog and the font brush window drawn headless: each filter's
+// captions and help in the interface language and none of the other one; the
+// font brush window follows its draft in the frame that draws it.
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.h"
+#include "app/filters/filters_dialog.h"
+#include "app/fontbrush/font_brush.h"
+#include "app/ui/filters_dialog.h"
+#include "app/ui/fontbrush_window.h"
+
+namespace quillora {
+namespace {
+
+class FilterWindows : public AppFixture {
+ protected:
+  std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (const auto& w : ui::widget_record()) out.push_back(w.label);
+    return out;
+  }
+  bool shows(const std::string& text) {
+    const auto all = labels();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+};
+
+TEST_F(FilterWindows, EachKindShowsItsCaptionsAndHelpInTheInterfaceLanguage) {
+  make_active_document(s(), drawn_font(1), std::nullopt);
+  s().filters.job.runner = synchronous_runner();
+  struct Caption {
+    FilterKind kind;
+    const char *fr, *en;
+  };
+  const Caption captions[] = {
+      {FilterKind::RoundCorners, "Rayon (unités)", "Radius (units)"},
+      {FilterKind::Offset, "Décalage vertical", "Vertical offset"},
+      {FilterKind::Offset, "Amincir", "Contract"},
+      {FilterKind::FitCurve, "Longueur des poignées (%)", "Handle length (%)"},
+      {FilterKind::Simplify, "Garder les courbes", "Keep curves"},
+      {FilterKind::Redraw, "Écart toléré à l'encre (unités pour 1000)", "Tolerance to the ink (units per 1000)"},
+      {FilterKind::Transform, "Inclinaison (°)", "Slant (°)"},
+      {FilterKind::Interpolate, "Position (%)", "Position (%)"},
+      {FilterKind::BgVectorize, "Bouchage des fentes (px)", "Gap closing (px)"},
+      {FilterKind::BgVectorize, "Classique", "Classic"},
+      {FilterKind::Warp, "Drapeau", "Flag"},
+      {FilterKind::Envelope, "Haut droite x", "Top right x"},
+      {FilterKind::Envelope, "Remettre à zéro", "Reset"},
+  };
+  for (const Lang lang : {Lang::Fr, Lang::En}) {
+    s().lang = lang;
+    const bool en = lang == Lang::En;
+    for (const Caption& c : captions) {
+      SCOPED_TRACE(std::string(filter_kind_name(c.kind)) + (en ? " en" : " fr"));
+      open_filter_dialog(s(), c.kind);
+      frame([&] { ui::filters_dialog(s()); });
+      EXPECT_TRUE(shows(en ? c.en : c.fr));
+      if (std::string(c.fr) != c.en) EXPECT_FALSE(shows(en ? c.fr : c.en));
+      EXPECT_TRUE(shows(filter_help(c.kind, en)));
+      EXPECT_TRUE(shows(en ? "Preview on the edited glyph" : "Aperçu sur le glyphe édité"));
+      EXPECT_FALSE(shows(en ? "Annuler" : "Cancel"));
+    }
+  }
+  cancel_filter_dialog(s());
+  frame([&] { ui::filters_dialog(s()); });
+  EXPECT_FALSE(shows("Apply"));  // closed: nothing drawn
+}
+
+TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) {
+  auto font = drawn_font(2);
+  for (std::size_t i = 0; i < font->glyphs.size(); ++i) {
+    Layer& layer = edit_glyph(*font, i).layers.begin()->second;
+    layer.ink = default_brush();
+    layer.contours[0].closed = false;
+  }
+  make_active_document(s(), font, std::nullopt);
+  s().font_brush.sample_job.runner = synchronous_runner();
+  s().font_brush.sample = "ab";
+  ASSERT_TRUE(open_font_brush(s()));
+  s().font_brush.scale = 0.3;
+  frame([&] { ui::font_brush_window(s()); }, ImVec2(1360, 860));
+  EXPECT_TRUE(s().font_brush.applied);
+  EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second.ink->max, 39);
+  EXPECT_TRUE(shows("Pinceau d\u2019essai\u00a0: Pinceau"));
+  EXPECT_TRUE(shows("2\u201339 unités"));
+  EXPECT_TRUE(shows("2 calque(s) encré(s) dans le master m01"));
+  ASSERT_TRUE(s().font_brush.picture);
+  EXPECT_EQ(s().font_brush.picture->fills.size(), 2u);
+  EXPECT_EQ(s().undo.size(), 1u);
+  s().font_brush.sample = "xyz";
+  frame([&] { ui::font_brush_window(s()); }, ImVec2(1360, 860));
+  EXPECT_TRUE(shows("Aucun glyphe dessiné dans le texte d'essai"));
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,115 @@
+// The font brush and the Filters dialog in the running program, on MutatorSans
+// with A to G skeletonised in both masters: the console words rewrite the
+// masters and turn a glyph, checked by Python on the saved file; both windows
+// open from their menus with every control named.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+#include "python_oracle.h"
+
+namespace quillora {
+namespace {
+
+class FontBrushFiltersRun : public GuiRun {
+ protected:
+  // A to G skeletonised in both masters, saved as fixture.quillora.
+  void make_fixture() {
+    std::ofstream(dir.path() / "make.txt") << "select A B C D E F G\nskeletonize\nmaster BoldCondensed\nskeletonize\n"
+                                              "save fixture.quillora\n";
+    GuiRunOptions headless;
+    headless.under_xvfb = false;
+    const auto made = run({"--batch",
+                           std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace",
+                           (dir.path() / "make.txt").string(), dir.path().string()},
+                          headless);
+    ASSERT_EQ(made.exit_code, 0) << made.err << made.out;
+  }
+};
+
+// Reads fixture.quillora and out.quillora: the edited master's inked layers
+// are Feutre 28–36, the other master's carried in proportion from its own
+// brush, and H turned a quarter about its box centre.
+constexpr const char* kCheck = R"(
+import json, math, sys
+before = {g['name']: g for g in json.load(open(sys.argv[1]))['glyphs']}
+after = {g['name']: g for g in json.load(open(sys.argv[2]))['glyphs']}
+def r(v): return math.floor(v + 0.5)
+bad = []
+for name in 'ABCDEFG':
+    light, bold = after[name]['layers']['m01'], after[name]['layers']['m02']
+    if (light['ink']['name'], light['ink']['min'], light['ink']['max']) != ('Feutre', 28, 36):
+        bad.append(name + ' light ' + str(light['ink']))
+    ref, own = before[name]['layers']['m01']['ink'], before[name]['layers']['m02']['ink']
+    want = r(max(own['min'] / max(ref['min'], 1) * 28, 1))
+    want_max = r(max(own['max'] / max(ref['max'], 1) * 36, want + 1))
+    if (bold['ink']['min'], bold['ink']['max']) != (want, want_max):
+        bad.append(name + ' bold ' + str(bold['ink']) + ' want ' + str((want, want_max)))
+h0, h1 = before['H']['layers']['m01'], after['H']['layers']['m01']
+xs = [n['x'] for c in h0['contours'] for n in c['nodes']]
+ys = [n['y'] for c in h0['contours'] for n in c['nodes']]
+cx, cy = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+for c0, c1 in zip(h0['contours'], h1['contours']):
+    for n0, n1 in zip(c0['nodes'], c1['nodes']):
+        want = (r(cx - (n0['y'] - cy)), r(cy + (n0['x'] - cx)))
+        if (n1['x'], n1['y']) != want:
+            bad.append('H node ' + str((n1['x'], n1['y'])) + ' want ' + str(want))
+if before['H']['layers']['m02'] != after['H']['layers']['m02']:
+    bad.append('H bold changed')
+print('\n'.join(bad) if bad else 'ok')
+)";
+
+TEST_F(FontBrushFiltersRun, TheConsoleWordsRewriteTheMastersAndTurnAGlyph) {
+  NEEDS_XVFB();
+  make_fixture();
+  const auto python = python_with("json");
+  if (!python) GTEST_SKIP() << "no python3";
+  const auto r = run({"fixture.quillora", "--text=H", "--view=edit",
+                      script("wait 5\naction fontbrush Feutre 0.5 apply\nwait 3\n"
+                             "action filter Transform\naction filter set angle 90\nwait 5\n"
+                             "action filter apply\nwait 3\naction history\naction savefont out.quillora\nwait 2\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("savefont out.quillora : ok"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("historique 2 (courant)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("historique 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("pinceau de la fonte fermé Feutre 28\u201336 échelle 0.5 calques 7\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("filtre aucun aperçu aucun\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ligne d'état : Enregistré\u00a0: out.quillora\n"), std::string::npos) << r.out;
+  std::ofstream(dir.path() / "check.py") << kCheck;
+  auto checked = run_process({.program = *python,
+                              .args = {(dir.path() / "check.py").string(), (dir.path() / "fixture.quillora").string(),
+                                       (dir.path() / "out.quillora").string()},
+                              .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->out, "ok\n") << checked->err;
+}
+
+TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
+  NEEDS_XVFB();
+  make_fixture();
+  // The sample field takes the skeletonised capitals; the Round corners
+  // preview shows on H.
+  const auto r = run({"fixture.quillora", "--text=H", "--view=edit",
+                      script("wait 5\nclick \"Automatisations\"\nwait 2\nclick \"Pinceau de la fonte…\"\nwait 5\n"
+                             "click 570 445\nwait 2\nkey A cmd\ntype ABCDEFG\nkey Return\nwait 3\n"
+                             "click \"Filtres\"\nwait 2\nclick \"Arrondir les coins…\"\nwait 5\n"
+                             "action filter set radius 40\nwait 10\naction history\naction a11y\nwait 2\n"),
+                      "--screenshot=both.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Pinceau d’essai\u00a0: Squelette »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Aperçu sur le glyphe édité »"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("pinceau de la fonte ouvert Squelette 30\u201343 échelle 1 calques 7\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("filtre RoundCorners aperçu H\n"), std::string::npos) << r.out;
+  // The opening of the font brush is the one step; the preview records none.
+  EXPECT_NE(r.err.find("historique 1 (courant)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace quillora
