@@ -3,6 +3,7 @@
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
 #include "app/shell/shortcuts.h"
+#include "app/lab/lab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "app/ui/windows/writing_grid.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/board/board_view.h"
+#include "app/ui/lab/lab_view.h"
 #include "app/board/board_drawing.h"
 #include "app/board/board_report.h"
 #include "project/board_canvas.h"
@@ -123,7 +125,10 @@ void draw_main_panels(AppState& s) {
   const ui::Palette& p = s.palette;
   panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { ui::main_frame(s); });
   if (layout.strip)
-    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] { ui::view_options_bar(s); });
+    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] {
+      if (s.view == View::Lab) ui::lab_apply_panel(s);
+      else ui::view_options_bar(s);
+    });
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
@@ -141,6 +146,7 @@ void draw_main_panels(AppState& s) {
     if (s.view == View::Preview) ui::preview_view(s, layout.central);
     if (s.view == View::Poster) ui::poster_view(s, layout.central);
     if (s.view == View::Board) ui::board_view(s, layout.central);
+    if (s.view == View::Lab && !welcome) ui::lab_view(s, layout.central);
   });
 }
 
@@ -172,6 +178,7 @@ void close_without_questions(AppState& s, GuiContext& ctx) {
 bool ready_for_screenshot(const AppState& s) {
   const PreviewState& p = s.preview;
   if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
+  if (s.view == View::Lab && lab_jobs_busy(s)) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
@@ -714,6 +721,8 @@ std::string state_report(const AppState& s) {
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
+    if (s.view == View::Lab)
+      for (const auto& line : lab_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

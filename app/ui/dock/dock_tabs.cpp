@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/ui/dock/dock_panels.h"
+#include "app/ui/lab/lab_view.h"
 #include "app/ui/poster/poster_panels.h"
 
 namespace quillora::ui {
@@ -58,8 +59,8 @@ constexpr std::array<DockTab, 2> kCollisionsBottom = {{
     {{"Journal", "Log"}, kPending, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kLabTop = {{
-    {{"Résultat", "Result"}, kPending, DockFrame::Standard},
-    {{"Glyphes", "Glyphs"}, kPending, DockFrame::Standard},
+    {{"Résultat", "Result"}, lab_before_after_forward, DockFrame::Standard},
+    {{"Glyphes", "Glyphs"}, lab_glyph_list_forward, DockFrame::Standard},
 }};
 constexpr std::array<DockTab, 2> kPosterTop = {{
     {{"Élément", "Element"}, poster_element_body, DockFrame::None},
