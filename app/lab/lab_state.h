@@ -111,6 +111,9 @@ struct LabState {
   bool apply_when_done = false;
   std::uint64_t apply_fingerprint = 0;
   std::optional<ApplyJobState> apply_job;
+  // The frame whose preview job was last driven: the Lab bar and the view
+  // drive it once per frame, whichever comes first.
+  int driven_frame = -1;
   // Counters the benchmark and the tests read.
   std::uint64_t results_received = 0;
   std::uint64_t restarts = 0;

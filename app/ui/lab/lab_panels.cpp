@@ -355,7 +355,7 @@ void lab_glyph_list(AppState& s) {
 
 void lab_apply_panel(AppState& s) {
   if (!s.font) return;
-  ensure_lab_glyph(s);
+  lab_frame_start(s);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float right = origin.x + ImGui::GetContentRegionAvail().x;
   const float y = origin.y + 5;

@@ -342,7 +342,8 @@ void effects_panel(AppState& s) {
   muted_label(p, effect_display_name(s.gen_params.kind).pick(en));
   ImGui::SameLine();
   if (text_button(p, tr("par défaut", "defaults")).clicked) reset_effect(s);
-  const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 64, 60.0f) - 108;
+  // The sliders take the row's width after the 108-point label, less 64.
+  const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 108 - 64, 60.0f);
   for (const EffectSlider& slider : effect_sliders(s.gen_params.kind)) {
     const std::string label(slider.label.pick(en));
     form_row(p, label, 108);
@@ -436,9 +437,20 @@ void preview_grid(AppState& s, Rect area, const std::vector<std::size_t>& drawn)
 
 }  // namespace
 
-void lab_view(AppState& s, Rect area) {
+void lab_frame_start(AppState& s) {
+  const int frame = ImGui::GetFrameCount();
+  if (s.lab.driven_frame == frame) return;
+  s.lab.driven_frame = frame;
   ensure_lab_glyph(s);
   drive_apply_job(s);
+  if (s.lab.mode != LabMode::Generative) return;
+  const std::vector<std::size_t> drawn = drawn_glyphs(s);
+  follow_drawn_glyphs(s, drawn);
+  drive_preview_job(s, drawn);
+}
+
+void lab_view(AppState& s, Rect area) {
+  lab_frame_start(s);
   const Rect rest{{area.min.x + kLabColumn, area.min.y}, area.max};
   if (s.lab.mode == LabMode::Modules) {
     sync_style_controls(s);
@@ -447,8 +459,6 @@ void lab_view(AppState& s, Rect area) {
     return;
   }
   const std::vector<std::size_t> drawn = drawn_glyphs(s);
-  follow_drawn_glyphs(s, drawn);
-  drive_preview_job(s, drawn);
   lab_left_column(s, "lab-effects-panel", area, [&] { effects_panel(s); });
   preview_grid(s, rest, drawn);
 }

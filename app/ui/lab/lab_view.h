@@ -11,6 +11,11 @@ namespace quillora::ui {
 
 struct Palette;
 
+// The start of a Lab frame, once per frame whichever of the bar and the view
+// comes first: the Lab glyph repaired, the apply job and (Generative mode)
+// the preview job driven. The drawn glyphs of the current master.
+void lab_frame_start(AppState& state);
+
 // The whole central area of the Lab for this frame.
 void lab_view(AppState& state, Rect area);
 // The Lab bar: mode, master, the mode's controls and the apply buttons.
