@@ -57,23 +57,23 @@ bool lab_ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 // Within the panels' ranges, truncated: a huge grid would hang the canvas.
-std::uint64_t grid_count(double v, double lo, double hi) { return std::uint64_t(std::clamp(std::trunc(v), lo, hi)); }
+std::uint64_t lab_grid_count(double v, double lo, double hi) { return std::uint64_t(std::clamp(std::trunc(v), lo, hi)); }
 
-void word_grid(AppState& s, const std::vector<std::string>& w) {
+void lab_word_grid(AppState& s, const std::vector<std::string>& w) {
   recorded_font_edit(s, [&](Font& f) {
     ModuleGrid& grid = writable_module_grid(f);
-    if (const auto v = lab_word_number(w, 1)) grid.cols = grid_count(*v, 1, 64);
-    if (const auto v = lab_word_number(w, 2)) grid.rows = grid_count(*v, 1, 64);
-    if (const auto v = lab_word_number(w, 3)) grid.below = grid_count(*v, 0, 32);
+    if (const auto v = lab_word_number(w, 1)) grid.cols = lab_grid_count(*v, 1, 64);
+    if (const auto v = lab_word_number(w, 2)) grid.rows = lab_grid_count(*v, 1, 64);
+    if (const auto v = lab_word_number(w, 3)) grid.below = lab_grid_count(*v, 0, 32);
   });
 }
 
 template <class Change>
-void grid_edit(AppState& s, Change&& change) {
+void lab_grid_edit(AppState& s, Change&& change) {
   recorded_font_edit(s, [&](Font& f) { change(writable_module_grid(f)); });
 }
 
-void word_cells(AppState& s, const std::vector<std::string>& w) {
+void lab_word_cells(AppState& s, const std::vector<std::string>& w) {
   if (!s.lab_glyph) return;
   std::vector<std::string> rows;
   const std::string text = w.size() > 1 ? w[1] : std::string();
@@ -91,7 +91,7 @@ void word_cells(AppState& s, const std::vector<std::string>& w) {
   });
 }
 
-void word_toggle(AppState& s, const std::vector<std::string>& w) {
+void lab_word_toggle(AppState& s, const std::vector<std::string>& w) {
   const auto c = lab_word_number(w, 1), r = lab_word_number(w, 2);
   if (!s.lab_glyph || !c || !r) return;
   const ModuleCell cell{std::uint8_t(std::clamp(std::trunc(*c), 0.0, 255.0)),
@@ -104,7 +104,7 @@ void word_toggle(AppState& s, const std::vector<std::string>& w) {
   });
 }
 
-void word_gen(AppState& s, const std::vector<std::string>& w) {
+void lab_word_gen(AppState& s, const std::vector<std::string>& w) {
   if (w.size() < 2) return;
   const std::string& sub = w[1];
   EffectParams& p = s.gen_params;
@@ -154,14 +154,14 @@ void lab_console_command(AppState& s, const std::vector<std::string>& w) {
   const std::string& c = w[0];
   ModuleStyleControls& controls = s.lab.style_controls;
   if (c == "grid") {
-    word_grid(s, w);
+    lab_word_grid(s, w);
   } else if (c == "diagonals") {
     const bool on = !(w.size() > 1 && w[1] == "off");
-    grid_edit(s, [&](ModuleGrid& g) { g.diagonals = on; });
+    lab_grid_edit(s, [&](ModuleGrid& g) { g.diagonals = on; });
   } else if (c == "bridge") {
-    if (const auto v = lab_word_number(w, 1)) grid_edit(s, [&](ModuleGrid& g) { g.bridge = std::clamp(*v, 0.0, 1.0); });
+    if (const auto v = lab_word_number(w, 1)) lab_grid_edit(s, [&](ModuleGrid& g) { g.bridge = std::clamp(*v, 0.0, 1.0); });
   } else if (c == "fillet") {
-    if (const auto v = lab_word_number(w, 1)) grid_edit(s, [&](ModuleGrid& g) { g.fillet = std::clamp(*v, 0.0, 0.5); });
+    if (const auto v = lab_word_number(w, 1)) lab_grid_edit(s, [&](ModuleGrid& g) { g.fillet = std::clamp(*v, 0.0, 0.5); });
   } else if (c == "shape") {
     if (const auto from = lab_word_number(w, 1)) {
       controls.shape_from = *from;
@@ -195,15 +195,15 @@ void lab_console_command(AppState& s, const std::vector<std::string>& w) {
           break;
         }
   } else if (c == "cells") {
-    word_cells(s, w);
+    lab_word_cells(s, w);
   } else if (c == "toggle") {
-    word_toggle(s, w);
+    lab_word_toggle(s, w);
   } else if (c == "apply") {
     if (s.lab_glyph) apply_modules_to_glyph(s, *s.lab_glyph);
   } else if (c == "applyall") {
     apply_modules_to_all(s);
   } else if (c == "gen") {
-    word_gen(s, w);
+    lab_word_gen(s, w);
   }
 }
 

@@ -95,19 +95,19 @@ double lab_cell_units(const AppState& s) {
 
 namespace {
 
-bool nearly(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool lab_nearly(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
 }  // namespace
 
 ShapeGradient derive_gradient(const ModuleStyle& style) {
   const auto& s = style.shape;
-  if (nearly(s[0], s[1])) {
-    if (nearly(s[0], s[2]) && nearly(s[0], s[3])) return ShapeGradient::None;
-    if (nearly(s[2], s[3])) return ShapeGradient::Vertical;
-    if (nearly(s[0], s[2]) && nearly(s[1], s[3])) return ShapeGradient::Horizontal;
+  if (lab_nearly(s[0], s[1])) {
+    if (lab_nearly(s[0], s[2]) && lab_nearly(s[0], s[3])) return ShapeGradient::None;
+    if (lab_nearly(s[2], s[3])) return ShapeGradient::Vertical;
+    if (lab_nearly(s[0], s[2]) && lab_nearly(s[1], s[3])) return ShapeGradient::Horizontal;
     return ShapeGradient::Diagonal;
   }
-  if (nearly(s[0], s[2]) && nearly(s[1], s[3])) return ShapeGradient::Horizontal;
+  if (lab_nearly(s[0], s[2]) && lab_nearly(s[1], s[3])) return ShapeGradient::Horizontal;
   return ShapeGradient::Diagonal;
 }
 
@@ -309,7 +309,7 @@ bool lab_cell_lit(const Glyph& g, ModuleCell cell) {
 
 // One change of the Lab glyph's cells inside the open stroke: touch follows
 // each change so that the outline and the previews follow the pointer.
-void paint_cell(AppState& s, ModuleCell cell, bool light) {
+void lab_paint_cell(AppState& s, ModuleCell cell, bool light) {
   if (!s.lab_glyph || *s.lab_glyph >= s.font->glyphs.size()) return;
   const bool lit = lab_cell_lit(*s.font->glyphs[*s.lab_glyph], cell);
   if (lit == light) return;
@@ -327,13 +327,13 @@ void paint_press(AppState& s, ModuleCell cell, bool alt) {
   if (s.lab.paint_step) paint_end(s);
   s.lab.paint_step.emplace(begin_font_step(s));
   const bool clear = alt || lab_cell_lit(*s.font->glyphs[*s.lab_glyph], cell);
-  paint_cell(s, cell, !clear);
+  lab_paint_cell(s, cell, !clear);
   s.lab.cell_paint = clear ? CellPaint::Off : CellPaint::On;
 }
 
 void paint_drag(AppState& s, ModuleCell cell) {
   if (s.lab.cell_paint == CellPaint::Idle) return;
-  paint_cell(s, cell, s.lab.cell_paint == CellPaint::On);
+  lab_paint_cell(s, cell, s.lab.cell_paint == CellPaint::On);
 }
 
 void paint_end(AppState& s) {

@@ -147,7 +147,12 @@ std::chrono::steady_clock::time_point lab_now(const AppState& s) {
   return s.lab.clock ? s.lab.clock() : std::chrono::steady_clock::now();
 }
 
-bool lab_jobs_busy(const AppState& s) { return s.lab.job || s.lab.debounce_start || s.lab.apply_job; }
+// The preview job is driven only in the Generative mode: in the other it
+// waits, and counts for nothing.
+bool lab_jobs_busy(const AppState& s) {
+  const bool previews = s.lab.mode == LabMode::Generative && (s.lab.job || s.lab.debounce_start);
+  return previews || s.lab.apply_job.has_value();
+}
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "lab_fixture.h"
 #include "modules/modules.h"
+#include "platform/thread.h"
+
+#include <thread>
 
 namespace quillora {
 namespace {
@@ -222,6 +225,19 @@ TEST_F(LabGenerative, AllMastersRunsAsAJobAndWritesOneStepWithANoBreakSpace) {
   cancel_apply(s());
   EXPECT_TRUE(started.back()->progress.cancelled());
   EXPECT_FALSE(lab_jobs_busy(s()));
+}
+
+TEST(LabEffects, WorkerThreadsRunAtNicenessTen) {
+  int niceness = -100;
+  bool lowered = false;
+  std::thread worker([&] {
+    lowered = lower_thread_priority(10);
+    niceness = current_thread_niceness();
+  });
+  worker.join();
+  if (!lowered) GTEST_SKIP() << "the system refused a niceness of 10";
+  EXPECT_EQ(niceness, 10);
+  EXPECT_NE(current_thread_niceness(), 10);  // the calling thread keeps its own
 }
 
 TEST(LabEffects, SlidersStepsAndSuffixes) {

@@ -79,7 +79,7 @@ void lab_master_choice(AppState& s) {
   record_widget(std::move(w));
 }
 
-void generative_controls(AppState& s) {
+void lab_generative_controls(AppState& s) {
   const Palette& p = s.palette;
   muted_label(p, lab_tr(s, "Graine", "Seed"));
   ImGui::SameLine();
@@ -131,7 +131,7 @@ void generative_controls(AppState& s) {
   }
 }
 
-void module_controls(AppState& s) {
+void lab_module_controls(AppState& s) {
   const Palette& p = s.palette;
   const ModuleGrid grid = shown_module_grid(*s.font);
   if (const auto v = module_stepper(s, lab_tr(s, "Colonnes", "Columns"), grid.cols, 1, 64))
@@ -161,7 +161,7 @@ void module_controls(AppState& s) {
     toggle_thin_bridges(s);
 }
 
-void apply_group(AppState& s, float right, float y) {
+void lab_apply_group(AppState& s, float right, float y) {
   const Palette& p = s.palette;
   const bool gen = s.lab.mode == LabMode::Generative;
   const std::string glyph_text = lab_tr(s, "Appliquer au glyphe", "Apply to glyph");
@@ -372,9 +372,9 @@ void lab_apply_panel(AppState& s) {
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (s.lab.mode == LabMode::Generative) generative_controls(s);
-  else module_controls(s);
-  apply_group(s, right, y);
+  if (s.lab.mode == LabMode::Generative) lab_generative_controls(s);
+  else lab_module_controls(s);
+  lab_apply_group(s, right, y);
 }
 
 void lab_before_after_forward(AppState& s, const Palette&) { before_after_view(s); }

@@ -293,7 +293,7 @@ void module_style_panel(AppState& s) {
 
 // A preview in its box: the cached result (with a spinner when stale), else
 // the faded original with a spinner.
-void paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std::size_t glyph, Rect box, Rect frame,
+void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std::size_t glyph, Rect box, Rect frame,
                    Rgba colour) {
   const Palette& p = s.palette;
   const LabGlyphFit fit = lab_glyph_fit(s, glyph, box, 0);
@@ -331,7 +331,7 @@ void effects_panel(AppState& s) {
                  {1, current ? p.accent : r.hovered ? p.dim_line : p.border}, 4);
     if (s.lab_glyph) {
       const Rect box{{r.rect.min.x + 8, r.rect.min.y + 6}, {r.rect.max.x - 8, r.rect.max.y - 22}};
-      paint_preview(s, painter, PreviewKey::vignette(kind), *s.lab_glyph, box, r.rect, current ? p.text_strong : p.text);
+      lab_paint_preview(s, painter, PreviewKey::vignette(kind), *s.lab_glyph, box, r.rect, current ? p.text_strong : p.text);
     }
     painter.text({r.rect.centre().x, r.rect.max.y - 11}, TextAnchor::CentreCentre, proportional(11),
                  current ? p.text_strong : p.text_muted, name);
@@ -423,7 +423,7 @@ void preview_grid(AppState& s, Rect area, const std::vector<std::size_t>& drawn)
       painter.rect({{frame.min.x + 0.5f, frame.min.y + 0.5f}, {frame.max.x - 0.5f, frame.max.y - 0.5f}},
                    {1, current ? p.accent : p.border}, 4);
     const Rect box{{frame.min.x + 10, frame.min.y + 12}, {frame.max.x - 10, frame.max.y - 18}};
-    paint_preview(s, painter, PreviewKey::glyph(g), g, box, frame, p.text_strong);
+    lab_paint_preview(s, painter, PreviewKey::glyph(g), g, box, frame, p.text_strong);
     painter.text({frame.centre().x, frame.max.y - 10}, TextAnchor::CentreCentre, proportional(10), p.text_muted, name);
     if (r.clicked) picked = g;
   }
