@@ -161,7 +161,8 @@ void lab_module_controls(AppState& s) {
     toggle_thin_bridges(s);
 }
 
-void lab_apply_group(AppState& s, float right, float y) {
+// The apply group's width, laid out from the bar's right edge.
+float lab_apply_group(AppState& s, float right, float y, bool draw) {
   const Palette& p = s.palette;
   const bool gen = s.lab.mode == LabMode::Generative;
   const std::string glyph_text = lab_tr(s, "Appliquer au glyphe", "Apply to glyph");
@@ -179,6 +180,7 @@ void lab_apply_group(AppState& s, float right, float y) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float width = lab_button_width(glyph_text) + spacing + lab_button_width(all_text) +
                       (masters ? spacing + lab_check_width(check_text) : 0);
+  if (!draw) return width;
   ImGui::SetCursorScreenPos({right - width, y});
   if (masters) {
     with_hover_text(check_box(p, check_text, s.lab.gen_all_masters),
@@ -206,7 +208,7 @@ void lab_apply_group(AppState& s, float right, float y) {
             .clicked &&
         s.lab_glyph)
       apply_effect_to_glyph(s, *s.lab_glyph);
-    return;
+    return width;
   }
   if (text_button_if(p, all_text, all_enabled).clicked) apply_modules_to_all(s);
   ImGui::SameLine();
@@ -217,6 +219,7 @@ void lab_apply_group(AppState& s, float right, float y) {
           .clicked &&
       can)
     apply_modules_to_glyph(s, *s.lab_glyph);
+  return width;
 }
 
 // ---- dock tabs ----
@@ -359,6 +362,12 @@ void lab_apply_panel(AppState& s) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float right = origin.x + ImGui::GetContentRegionAvail().x;
   const float y = origin.y + 5;
+  // The settings group keeps to the width the apply group leaves, less 16.
+  const float apply_width = lab_apply_group(s, right, y, false);
+  const float settings_width = std::max(right - origin.x - apply_width - 16, 1.0f);
+  ImGui::SetCursorScreenPos({origin.x, origin.y});
+  ImGui::BeginChild("lab-settings", ImVec2(settings_width, 32), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::SetCursorScreenPos({origin.x, y});
   const Palette& p = s.palette;
   if (accent_choice_button(p, "Modules", s.lab.mode == LabMode::Modules).clicked) s.lab.mode = LabMode::Modules;
@@ -374,7 +383,8 @@ void lab_apply_panel(AppState& s) {
   ImGui::SameLine();
   if (s.lab.mode == LabMode::Generative) lab_generative_controls(s);
   else lab_module_controls(s);
-  lab_apply_group(s, right, y);
+  ImGui::EndChild();
+  lab_apply_group(s, right, y, true);
 }
 
 void lab_before_after_forward(AppState& s, const Palette&) { before_after_view(s); }
