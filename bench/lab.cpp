@@ -117,6 +117,7 @@ constexpr int kLabWarmUp = 10;
 struct LabMeasure {
   double cpu_ms = 0;
   double wall_p95_ms = 0, wall_max_ms = 0, drive_max_ms = 0;
+  double drive_cpu_max_ms = 0;  // the same on the interface thread's CPU clock: what is not waiting
   double results = 0, restarts = 0;
   bool done = false;
 };
@@ -145,9 +146,13 @@ class LabFrameBench final : public Application {
     const auto t0 = std::chrono::steady_clock::now();
     if (lab_) {
       // The job's frame work, timed alone; the view then finds it done.
+      const double c0 = bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID);
       ui::lab_frame_start(*state_);
       const double drive = bench::ms_since(t0);
-      if (frame_ >= kLabWarmUp) drive_max_ = std::max(drive_max_, drive);
+      if (frame_ >= kLabWarmUp) {
+        drive_max_ = std::max(drive_max_, drive);
+        drive_cpu_max_ = std::max(drive_cpu_max_, bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID) - c0);
+      }
       quillora::frame_update(*state_, c);
     } else {
       bench::demo_window_body();
@@ -159,6 +164,7 @@ class LabFrameBench final : public Application {
       out_.wall_p95_ms = walls_[std::min(walls_.size() - 1, std::size_t(double(walls_.size()) * 0.95))];
       out_.wall_max_ms = walls_.back();
       out_.drive_max_ms = drive_max_;
+      out_.drive_cpu_max_ms = drive_cpu_max_;
       out_.cpu_ms = (bench::process_cpu_ms() - start_cpu_) / frames;
       out_.results = double(state_->lab.results_received - start_results_);
       out_.restarts = double(state_->lab.restarts - start_restarts_);
@@ -175,7 +181,7 @@ class LabFrameBench final : public Application {
   LabMeasure& out_;
   std::unique_ptr<AppState> state_;
   int frame_ = 0;
-  double start_cpu_ = 0, drive_max_ = 0;
+  double start_cpu_ = 0, drive_max_ = 0, drive_cpu_max_ = 0;
   std::uint64_t start_results_ = 0, start_restarts_ = 0;
   std::vector<double> walls_;
 };
@@ -192,6 +198,7 @@ void run_lab_session(benchmark::State& state, bool lab) {
         state.counters["wall_max_ms"] = m.wall_max_ms;
         if (!lab) return;
         state.counters["drive_max_ms"] = m.drive_max_ms;
+        state.counters["drive_cpu_max_ms"] = m.drive_cpu_max_ms;
         state.counters["results"] = m.results;
         state.counters["restarts"] = m.restarts;
       });
