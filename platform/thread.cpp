@@ -1,6 +1,9 @@
 #include "platform/thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <exception>
@@ -94,5 +97,16 @@ Thread& Thread::operator=(Thread&& other) noexcept {
 Thread::Thread(Thread&&) noexcept = default;
 
 Thread::~Thread() { join(); }
+
+bool lower_thread_priority(int nice) {
+  // On Linux a thread's niceness is its own: PRIO_PROCESS with the thread id.
+  const id_t tid = id_t(::syscall(SYS_gettid));
+  return ::setpriority(PRIO_PROCESS, tid, nice) == 0;
+}
+
+int current_thread_niceness() {
+  const id_t tid = id_t(::syscall(SYS_gettid));
+  return ::getpriority(PRIO_PROCESS, tid);
+}
 
 }  // namespace quillora

@@ -46,4 +46,11 @@ std::string thread_name_for_system(const std::string& name);
 // The calling thread's system name.
 std::string current_thread_name();
 
+// Lowers the calling thread's scheduling priority to the niceness `nice`
+// (10 for background previews), so the interface and the renderer keep their
+// share of the processors; false when the system refused.
+bool lower_thread_priority(int nice = 10);
+// The calling thread's niceness.
+int current_thread_niceness();
+
 }  // namespace quillora

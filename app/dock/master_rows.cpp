@@ -1,4 +1,5 @@
 #include "app/dock/master_rows.h"
+#include "modules/modules.h"
 
 #include <array>
 #include <cmath>
@@ -12,17 +13,6 @@ namespace {
 
 constexpr std::string_view kDot = " \xC2\xB7 ";
 
-struct ShapeName {
-  double exponent;
-  TextPair name;
-};
-constexpr std::array<ShapeName, 5> kShapeNames = {{
-    {1, {"Losange", "Diamond"}},
-    {1.5, {"Entre-deux", "In between"}},
-    {2, {"Rond", "Round"}},
-    {4, {"Arrondi", "Rounded"}},
-    {12, {"Carré", "Square"}},
-}};
 
 }  // namespace
 
@@ -71,12 +61,6 @@ std::string masters_compatibility_line(std::size_t problems, bool english) {
 std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english) {
   return english ? fmt::format("{} glyphs · {} swapped · {} without counterpart", glyphs, swapped, unmatched)
                  : fmt::format("{} glyphes · {} échangés · {} sans équivalent", glyphs, swapped, unmatched);
-}
-
-std::string module_shape_name(bool english, double exponent) {
-  for (const ShapeName& s : kShapeNames)
-    if (std::fabs(s.exponent - exponent) <= 1e-6) return std::string(s.name.pick(english));
-  return fmt::format("{:.1f}", exponent);
 }
 
 std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style) {

@@ -32,9 +32,6 @@ std::string masters_compatibility_line(std::size_t problems, bool english);
 
 // "12 glyphes · 3 échangés · 0 sans équivalent": the words do not follow the numbers.
 std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english);
-// The name of a module shape by its exponent (within 0.000001), or the
-// exponent with one decimal.
-std::string module_shape_name(bool english, double exponent);
 // "Losange → Carré · 38 % · commun": the caption under the Lab's style row.
 std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style);
 

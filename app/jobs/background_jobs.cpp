@@ -24,8 +24,9 @@ void effect_worker(EffectJob& job) {
     const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
     if (i >= job.glyphs.size()) return;
     const EffectGlyphJob& g = job.glyphs[i];
-    EffectGlyphResult result{.key = g.key};
-    result.source = glyph_filled_contours(*job.font, g.glyph, job.master, job.from_background);
+    EffectGlyphResult result{.key = g.key, .hash = g.hash, .glyph = g.glyph, .master = g.master};
+    const std::string& master = g.master.empty() ? job.master : g.master;
+    result.source = glyph_filled_contours(*job.font, g.glyph, master, job.from_background);
     result.contours = generate_effect(result.source, g.params).contours;
     for (const Contour& c : result.contours) append_contour_path(c, result.path);
     if (!job.sender || !job.sender->send(std::move(result))) return;
@@ -41,7 +42,10 @@ void run_generative_workers(std::size_t count, EffectJob& job) {
     std::vector<std::jthread> workers;
     workers.reserve(count);
     for (std::size_t w = 0; w < std::max<std::size_t>(count, 1); ++w)
-      workers.emplace_back([&job] { effect_worker(job); });
+      workers.emplace_back([&job] {
+        lower_thread_priority(10);
+        effect_worker(job);
+      });
   }
   job.sender.reset();
 }

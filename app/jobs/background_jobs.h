@@ -4,7 +4,9 @@
 // order of its calls, what it sends. The panels that start them own the
 // launch and the handling of the results.
 #include <atomic>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,16 +25,34 @@
 
 namespace quillora {
 
-// One glyph of an effect run: a key handed back with its result, the glyph,
-// and the glyph's own parameters (its variation included).
+// What a generative preview shows: one glyph with the current effect, or
+// the Lab glyph with one effect (the vignette on that effect's button).
+enum class PreviewKind : std::uint8_t { Glyph, Vignette };
+struct PreviewKey {
+  PreviewKind kind = PreviewKind::Glyph;
+  std::size_t value = 0;  // the glyph index, or the EffectKind of a vignette
+
+  static PreviewKey glyph(std::size_t index) { return {PreviewKind::Glyph, index}; }
+  static PreviewKey vignette(EffectKind kind) { return {PreviewKind::Vignette, std::size_t(kind)}; }
+  auto operator<=>(const PreviewKey&) const = default;
+};
+
+// One glyph of an effect run: the key and freshness hash handed back with
+// its result, the glyph, the glyph's own parameters (its variation included),
+// and the master when it is not the job's.
 struct EffectGlyphJob {
-  std::string key;
+  PreviewKey key;
+  std::uint64_t hash = 0;
   std::size_t glyph = 0;
   EffectParams params;
+  std::string master;  // empty: the job's master
 };
 
 struct EffectGlyphResult {
-  std::string key;
+  PreviewKey key;
+  std::uint64_t hash = 0;
+  std::size_t glyph = 0;
+  std::string master;             // as in the job item
   std::vector<Contour> contours;  // the generated outline
   Path path;                      // the same, as one path for drawing
   std::vector<Contour> source;    // the filled contours the effect started from
@@ -53,7 +73,7 @@ struct EffectJob {
 // Processors minus one, between 1 and 8; 3 when the count is unknown (0).
 std::size_t effect_worker_count(std::size_t processors);
 
-// Runs `count` workers on threads of their own and waits for all of them.
+// Runs `count` workers on threads of their own, each at niceness 10, and waits for all of them.
 // Each takes the next glyph until none is left, the cancel flag is raised or
 // the view stops listening (a failed send), so closing the view stops every
 // worker after its current glyph. The sender is dropped at the end, which

@@ -6,6 +6,7 @@
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
 #include "app/shell/shortcuts.h"
+#include "app/lab/lab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@
 #include "app/ui/windows/writing_grid.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/board/board_view.h"
+#include "app/ui/lab/lab_view.h"
 #include "app/board/board_drawing.h"
 #include "app/board/board_report.h"
 #include "project/board_canvas.h"
@@ -133,7 +135,10 @@ void draw_main_panels(AppState& s) {
   const ui::Palette& p = s.palette;
   panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { ui::main_frame(s); });
   if (layout.strip)
-    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] { ui::view_options_bar(s); });
+    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] {
+      if (s.view == View::Lab) ui::lab_apply_panel(s);
+      else ui::view_options_bar(s);
+    });
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
@@ -175,6 +180,7 @@ void close_without_questions(AppState& s, GuiContext& ctx) {
 bool ready_for_screenshot(const AppState& s) {
   const PreviewState& p = s.preview;
   if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
+  if (s.view == View::Lab && lab_jobs_busy(s)) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
@@ -731,6 +737,8 @@ std::string state_report(const AppState& s) {
     for (const auto& line : ui::scripts_report_lines(s)) r += line + '\n';
     r += font_brush_report_line(s) + '\n';
     r += filters_report_line(s) + '\n';
+    if (s.view == View::Lab)
+      for (const auto& line : lab_report_lines(s)) r += line + '\n';
   }
   if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)

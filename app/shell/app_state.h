@@ -28,6 +28,7 @@
 #include "app/cross/cross_state.h"
 #include "app/jobs/pair_scan.h"
 #include "app/liquid/liquid_view_state.h"
+#include "app/lab/lab_state.h"
 #include "app/shell/opening.h"
 #include "app/services/rescue.h"
 #include "app/scripts/script_state.h"
@@ -92,11 +93,11 @@ struct AppState {
   size_t active = 0;
   InkedCache inked_cache;
   TouchScope touch_scope;
-  std::optional<size_t> lab_selection;  // the glyph chosen in the Lab
   LiquidViewState liquid;               // the Liquid view of the Edit view
-  // The effect the Lab previews and applies; its inflating settings are set
-  // by the scenario words "inflate set KEY VALUE" and "inflate preset NAME".
-  EffectParams lab_effect = effect_defaults(EffectKind::Inflate);
+  std::optional<size_t> lab_glyph;  // the glyph the Lab edits and previews
+  // The effect the Lab previews and applies.
+  EffectParams gen_params = effect_defaults(EffectKind::Inflate);
+  LabState lab;  // the rest of the Lab's state
   // The glyph canvas: the fills of glyphs shown around the edited one, the
   // SVG waiting in the paste window, the drawing area of the last frame.
   GlyphMeshCache glyph_meshes;

@@ -19,6 +19,7 @@
 #include "app/scripts/script_run.h"
 #include "app/services/svg_import.h"
 #include "app/fontview/actions.h"
+#include "app/lab/lab.h"
 #include "app/services/crash_reports.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
@@ -30,7 +31,6 @@
 #include "app/shell/undo.h"
 #include "glyphdata/glyph_names.h"
 #include "inflate/inflate_settings.h"
-#include "app/liquid/liquid_console.h"
 #include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/brush.h"
@@ -226,19 +226,12 @@ void word_brace(AppState& s, const std::vector<std::string>& w) {
   s.selected_layer = key;
 }
 
-// "inflate set KEY VALUE": one of the Lab's inflating settings by its field
-// name; "inflate preset NAME": a model's preset by its name in any letter
-// case. An unknown key or name, or a value that is not a number, changes nothing.
+// "inflate set KEY VALUE" and "inflate preset NAME": the words of
+// "lab gen inflate", kept under their older name.
 void word_inflate(AppState& s, const std::vector<std::string>& w) {
-  if (w.size() < 3) return;
-  InflateSettings& settings = s.lab_effect.inflate;
-  if (w[1] == "set" && w.size() > 3) {
-    const InflateSettingInfo* row = inflate_setting_by_key(w[2]);
-    const std::optional<double> value = parse_real(w[3]);
-    if (row && value) settings.*row->field = *value;
-  } else if (w[1] == "preset") {
-    if (const auto model = inflate_model_by_name(w[2])) settings = inflate_preset(*model);
-  }
+  std::vector<std::string> words = {"gen", "inflate"};
+  words.insert(words.end(), w.begin() + 1, w.end());
+  lab_console_command(s, words);
 }
 
 // "dock n" chooses the current view's upper tab, "dock bottom n" its lower
@@ -274,6 +267,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
     std::cerr << fmt::format("savefont {} : {}\n", rest(w), ok ? "ok" : "échec");
   } else if (word == "view") word_view(s, w.size() > 1 ? w[1] : std::string());
   else if (word == "dock") word_dock(s, w);
+  else if (word == "lab") lab_console_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "show") word_show(s, w);
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {
@@ -296,7 +290,6 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "metrickey") word_metrickey(s, w);
   else if (word == "brace") word_brace(s, w);
   else if (word == "inflate") word_inflate(s, w);
-  else if (word == "lab" && w.size() > 1 && w[1] == "liquid") liquid_console_command(s, std::vector<std::string>(w.begin() + 2, w.end()));
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "fontinfo") {
     // "fontinfo", "fontinfo kerning", "fontinfo close"

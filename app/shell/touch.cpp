@@ -127,7 +127,7 @@ std::vector<std::size_t> target_glyphs(const AppState& s) {
         if (g < n) out.push_back(g);
       break;
     case View::Lab:
-      if (s.lab_selection && *s.lab_selection < n) out.push_back(*s.lab_selection);
+      if (s.lab_glyph && *s.lab_glyph < n) out.push_back(*s.lab_glyph);
       break;
     case View::Poster: break;
     case View::Board:

@@ -6,6 +6,7 @@
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
 #include "app/ui/fontview/font_grid.h"
+#include "app/ui/lab/lab_view.h"
 #include "app/ui/poster/poster_view.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/welcome_screen.h"
@@ -24,7 +25,7 @@ void central_view(bool welcome, AppState& s, Rect area) {
     case View::Preview: preview_view(s, area); return;
     case View::Cross: cross_view(s, area); return;
     case View::Collisions: collisions_view(s, area); return;
-    case View::Lab: return;
+    case View::Lab: lab_view(s, area); return;
     case View::Poster: poster_view(s, area); return;
     case View::Board: board_view(s, area); return;
   }

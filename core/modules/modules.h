@@ -46,6 +46,29 @@ struct ModuleCellShape {
 ModuleCellShape module_cell_shape(const ModuleGrid& grid, const ModuleStyle& style, double cell,
                                   std::size_t mincol, std::size_t maxcol, ModuleCell at);
 
+// ---- lookups the Lab's panels share ----
+
+// The name of a preset exponent within 1e-6 (1 "Losange"/"Diamond", 1.5
+// "Entre-deux"/"In between", 2 "Rond"/"Round", 4 "Arrondi"/"Rounded", 12
+// "Carré"/"Square"); any other exponent with one decimal ("3.0").
+std::string module_shape_name(bool english, double exponent);
+
+// Removes every occurrence of the cell, keeping the order of the others.
+void remove_cell(std::vector<ModuleCell>& cells, ModuleCell cell);
+
+// SipHash-1-3 (keys zero) over the eight numbers, shape then size, as bit
+// patterns; a change detector only.
+std::uint64_t module_style_hash(const ModuleStyle& style);
+
+// The cell size in font units: the grid's cell when above 0, else the
+// master's cap height over max(rows, 1), at least 1; a master that is not
+// found counts with a cap height of 700.
+double cell_size_units(const ModuleGrid& grid, const std::vector<Master>& masters, std::string_view master_id);
+
+// The style a master builds with: its own entry, else the shared style.
+ModuleStyle& module_style_for_master(ModuleGrid& grid, std::string_view master_id);
+const ModuleStyle& module_style_for_master(const ModuleGrid& grid, std::string_view master_id);
+
 // ---- outlines ----
 
 struct ModuleLayer {

@@ -46,7 +46,7 @@ std::shared_ptr<EffectJob> square_job(std::size_t n) {
   job->font = font;
   job->master = master;
   for (std::size_t i = 0; i < n; ++i)
-    job->glyphs.push_back({.key = "k" + std::to_string(i), .glyph = i, .params = effect_defaults(EffectKind::Stripes)});
+    job->glyphs.push_back({.key = PreviewKey::glyph(i), .hash = 100 + i, .glyph = i, .params = effect_defaults(EffectKind::Stripes)});
   return job;
 }
 
@@ -55,14 +55,15 @@ TEST(EffectWorkers, EveryGlyphComesBackOnceThenTheChannelCloses) {
   auto [sender, receiver] = make_channel<EffectGlyphResult>();
   job->sender.emplace(std::move(sender));
   run_generative_workers(3, *job);
-  std::set<std::string> keys;
+  std::set<std::size_t> keys;
   for (;;) {
     auto got = receiver.try_receive();
     if (got.status != ReceiveStatus::Value) {
       EXPECT_EQ(got.status, ReceiveStatus::Closed);
       break;
     }
-    EXPECT_TRUE(keys.insert(got.value->key).second) << got.value->key;
+    EXPECT_TRUE(keys.insert(got.value->key.value).second) << got.value->key.value;
+    EXPECT_EQ(got.value->hash, 100 + got.value->key.value);  // the item's freshness hash comes back with it
     EXPECT_FALSE(got.value->contours.empty());
     EXPECT_FALSE(got.value->source.empty());
     EXPECT_FALSE(got.value->path.empty());

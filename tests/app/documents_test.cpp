@@ -517,7 +517,7 @@ TEST_F(History, BraceAddsAnInterpolatedIntermediateLayerAsOneStep) {
 }
 
 TEST_F(History, InflateWordsSetTheLabSettings) {
-  InflateSettings& lab = s().lab_effect.inflate;
+  InflateSettings& lab = s().gen_params.inflate;
   run_scenario_command(s(), "inflate set fusion 12.5");
   run_scenario_command(s(), "inflate set calm 0.4");
   EXPECT_EQ(lab.fusion, 12.5);
@@ -525,10 +525,13 @@ TEST_F(History, InflateWordsSetTheLabSettings) {
   // A preset overwrites all twelve settings, the ones no preset sets included.
   run_scenario_command(s(), "inflate preset FLOP");
   EXPECT_EQ(lab, inflate_preset(InflateModel::Flop));
-  // Unknown keys, names and values change nothing.
-  for (const char* line : {"inflate set Amount 3", "inflate set amount x", "inflate preset Balloon", "inflate set"})
+  // Unknown keys and names change nothing.
+  for (const char* line : {"inflate set Amount 3", "inflate preset Balloon", "inflate set", "inflate set amount inf"})
     run_scenario_command(s(), line);
   EXPECT_EQ(lab, inflate_preset(InflateModel::Flop));
+  // The words are those of "lab gen inflate": a value that is not a number is 0.
+  run_scenario_command(s(), "inflate set amount x");
+  EXPECT_EQ(lab.amount, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/ui/cross/cross_view.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/liquid/liquid_panels.h"
+#include "app/ui/lab/lab_view.h"
 #include "app/ui/poster/poster_panels.h"
 
 namespace quillora::ui {
@@ -61,8 +62,8 @@ constexpr std::array<DockTab, 2> kCollisionsBottom = {{
     {{"Journal", "Log"}, log_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kLabTop = {{
-    {{"Résultat", "Result"}, kPending, DockFrame::Standard},
-    {{"Glyphes", "Glyphs"}, kPending, DockFrame::Standard},
+    {{"Résultat", "Result"}, lab_before_after_forward, DockFrame::Standard},
+    {{"Glyphes", "Glyphs"}, lab_glyph_list_forward, DockFrame::Standard},
 }};
 constexpr std::array<DockTab, 2> kPosterTop = {{
     {{"Élément", "Element"}, poster_element_body, DockFrame::None},

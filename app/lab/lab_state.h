@@ -1,0 +1,126 @@
+#pragma once
+// What the Lab keeps between frames beside the Lab glyph and the current
+// effect (both in AppState): the mode, the painting of a drag on the module
+// grid, the working values of the module style panel, the module outline
+// cache, and the generative previews with their background job.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/jobs/background_jobs.h"
+#include "app/shell/undo.h"
+#include "model/path.h"
+
+namespace quillora {
+
+enum class LabMode : std::uint8_t { Modules, Generative };
+// What a drag across the module grid does to the cells it passes over.
+enum class CellPaint : std::uint8_t { Off = 0, On = 1, Idle = 2 };
+enum class ShapeGradient : std::uint8_t { None = 0, Vertical = 1, Horizontal = 2, Diagonal = 3 };
+
+// The module style panel's working values and the style they came from.
+struct ModuleStyleControls {
+  ShapeGradient gradient = ShapeGradient::None;
+  double shape_from = 0, shape_to = 0;
+  double size_from = 0, size_to = 0;
+  std::optional<std::string> synced_master;
+  std::uint64_t synced_hash = 0;
+};
+
+// The display outline of one glyph's modules for the current master.
+struct ModuleOutlinePreview {
+  Path path;
+  double advance = 0;
+  std::size_t contour_count = 0;
+  std::size_t point_count = 0;  // on-curve nodes
+};
+
+struct ModuleOutlineEntry {
+  std::uint64_t fingerprint = 0;
+  ModuleOutlinePreview preview;
+};
+
+// One generative preview: what to draw, what Apply writes, and the freshness
+// hash it was computed for.
+struct PreviewEntry {
+  Path path;
+  std::vector<Contour> result;
+  std::vector<Contour> source;
+  std::uint64_t hash = 0;
+};
+
+struct FilledOutlineEntry {
+  std::uint64_t base_key = 0;
+  Path path;
+};
+
+// The running preview job: the driver thread holds the shared job too and
+// keeps it until its workers stop; the interface only sets its cancel flag.
+struct PreviewJobState {
+  std::shared_ptr<EffectJob> job;
+  std::optional<Receiver<EffectGlyphResult>> receiver;
+  std::size_t items = 0;
+  std::uint64_t key = 0;
+  bool finished() const;
+  std::size_t done() const;
+};
+
+// Apply to all over the other masters, on the preview workers: the items
+// come back into `results`; written in one whole-font step when all are in,
+// unless the font changed meanwhile.
+struct ApplyJobState {
+  std::shared_ptr<EffectJob> job;
+  std::optional<Receiver<EffectGlyphResult>> receiver;
+  std::size_t items = 0;
+  std::uint64_t generation = 0;  // the edit generation it was started at
+  std::string master;            // the current master at the start
+  EffectParams params;
+  bool from_background = false;
+  std::size_t written_here = 0;  // glyphs written in the current master
+  std::size_t other_masters = 0;
+  std::vector<EffectGlyphResult> results;
+};
+
+struct LabState {
+  LabMode mode = LabMode::Modules;
+  CellPaint cell_paint = CellPaint::Idle;
+  ModuleStyleControls style_controls;
+  std::map<std::size_t, ModuleOutlineEntry> module_outline_cache;
+  std::uint64_t module_outline_builds = 0;  // outlines built so far
+  // The undo step of the stroke under way on the module grid: opened at the
+  // press, pushed (when the stroke changed anything) at its end.
+  std::optional<PendingStep> paint_step;
+  // The undo step of a slider drag of the style panel, opened when it starts.
+  std::optional<PendingStep> gesture_step;
+
+  // Generative mode.
+  bool from_background = false;
+  bool gen_all_masters = true;
+  std::map<PreviewKey, PreviewEntry> preview_cache;
+  std::map<std::size_t, FilledOutlineEntry> contour_cache;
+  std::optional<PreviewJobState> job;
+  std::optional<std::chrono::steady_clock::time_point> debounce_start;
+  std::uint64_t debounce_key = 0;
+  bool apply_when_done = false;
+  std::uint64_t apply_fingerprint = 0;
+  std::optional<ApplyJobState> apply_job;
+  // The frame whose preview job was last driven: the Lab bar and the view
+  // drive it once per frame, whichever comes first.
+  int driven_frame = -1;
+  // Counters the benchmark and the tests read.
+  std::uint64_t results_received = 0;
+  std::uint64_t restarts = 0;
+  // The clock of the debounce (tests put their own in), and the job starter
+  // (the detached driver thread unless a test runs the workers itself).
+  std::function<std::chrono::steady_clock::time_point()> clock;
+  std::function<bool(std::shared_ptr<EffectJob>)> start_job;
+};
+
+}  // namespace quillora

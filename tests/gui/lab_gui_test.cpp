@@ -1,0 +1,108 @@
+// The Lab played by the real program on a two-master family: a modular H
+// built from the console and written into its layer and into the project
+// file, then the Generative mode applying Stripes to A from its preview.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "gui_harness.h"
+#include "python_oracle.h"
+
+using namespace quillora;
+
+namespace {
+
+const std::string kWeightOnly =
+    std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace";
+
+std::string lab_survey(const std::string& err) {
+  const std::size_t at = err.find("relevé a11y (lab)");
+  return at == std::string::npos ? std::string() : err.substr(at);
+}
+
+}  // namespace
+
+TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
+  NEEDS_XVFB();
+  const auto project = dir.path() / "modules.quillora";
+  const auto r = run({kWeightOnly,
+                      script("wait 3\n"
+                             "action view lab\n"
+                             "action lab glyph H\n"
+                             "action lab grid 5 8 2\n"
+                             "action lab cells #...#|#...#|#...#|#####|#...#|#...#|#...#|#...#\n"
+                             "action lab apply\n"
+                             "action save " + project.string() + "\n"
+                             "wait 3\n"
+                             "action a11y\n"
+                             "wait 2\n"),
+                      "--screenshot=modules.png", "--dump"},
+                     {.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("labo modules glyphe H effet Inflate graine 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("labo grille 5×8+2 cellule 87.5 pont 1 diagonales oui congé 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("labo calque H cellules 19 contours 1 arrière-plan 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("statut H : module outline written to the layer\n"), std::string::npos) << r.out;
+  const std::string survey = lab_survey(r.err);
+  EXPECT_NE(survey.find(", 0 sans nom"), std::string::npos) << survey;
+  EXPECT_NE(survey.find("« Module grid »"), std::string::npos) << survey;
+  EXPECT_NE(survey.find("« Columns −1 »"), std::string::npos) << survey;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "modules.png"));
+
+  const auto python = python_with("json");
+  if (!python) GTEST_SKIP() << "python3 is not installed";
+  const auto check = dir.path() / "check.py";
+  std::ofstream(check) << "import json, sys\n"
+                          "font = json.load(open(sys.argv[1]))\n"
+                          "grid = font['modules']\n"
+                          "print(list(grid.keys()))\n"
+                          "print(grid['cols'], grid['rows'], grid['below'], grid['diagonals'])\n"
+                          "h = [g for g in font['glyphs'] if g['name'] == 'H'][0]\n"
+                          "print(len(h['modules']), h['modules'][:5])\n";
+  auto out = run_process({.program = *python, .args = {check.string(), project.string()},
+                          .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(out && out->succeeded()) << (out ? out->err : std::string());
+  EXPECT_EQ(out->out,
+            "['cols', 'rows', 'below', 'cell', 'bridge', 'diagonals', 'fillet', 'style', 'per_master']\n"
+            "5 8 2 True\n"
+            "19 [[0, 0], [4, 0], [0, 1], [4, 1], [0, 2]]\n");
+}
+
+TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
+  NEEDS_XVFB();
+  const auto r = run({kWeightOnly,
+                      script("wait 3\n"
+                             "action view lab\n"
+                             "action lab mode gen\n"
+                             "action lab glyph A\n"
+                             "action lab gen model Stripes\n"
+                             "wait 5\n"
+                             "action lab gen apply\n"
+                             "wait 5\n"
+                             "action a11y\n"
+                             "wait 2\n"),
+                      "--screenshot=generative.png", "--dump"},
+                     {.lang = "en_US.UTF-8"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("labo génératif glyphe A effet Stripes graine 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("statut A : Stripes applied, the original is in the background\n"), std::string::npos) << r.out;
+  // A's original went to its background; the screenshot waited for every preview.
+  const std::size_t layer = r.out.find("labo calque A cellules 0 contours ");
+  ASSERT_NE(layer, std::string::npos) << r.out;
+  const std::size_t back = r.out.find("arrière-plan ", layer);
+  ASSERT_NE(back, std::string::npos) << r.out;
+  EXPECT_GT(std::stoi(r.out.substr(back + std::string("arrière-plan ").size())), 0) << r.out;
+  const std::size_t previews = r.out.find("labo aperçus ");
+  ASSERT_NE(previews, std::string::npos) << r.out;
+  const std::string line = r.out.substr(previews, r.out.find('\n', previews) - previews);
+  const std::string counts = line.substr(13, line.find(' ', 13) - 13);
+  const std::size_t slash = counts.find('/');
+  EXPECT_EQ(counts.substr(0, slash), counts.substr(slash + 1)) << line;
+  EXPECT_NE(line.find("travail aucun"), std::string::npos) << line;
+  const std::string survey = lab_survey(r.err);
+  EXPECT_NE(survey.find(", 0 sans nom"), std::string::npos) << survey;
+  for (const char* name : {"Inflate", "Stripes", "Cross-hatch", "Halftone", "Echoes", "Neon", "Wire", "Slices", "Shards",
+                           "Voronoi", "Extrude", "Shadow", "Stencil", "Rough", "Teeth", "Truchet", "Mosaic"})
+    EXPECT_NE(survey.find(std::string("button « ") + name + " »"), std::string::npos) << name << "\n" << survey;
+  EXPECT_NE(survey.find("button « Stripes » [sélectionné]"), std::string::npos) << survey;
+}
