@@ -15,6 +15,7 @@
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/lab/lab_ghost.h"
 #include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
@@ -171,6 +172,8 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   p.text({float(fit.sx(advance) + 4), float(fit.by + 4)}, TextAnchor::LeftTop, label_font, pal.text_faint,
          std::string(ltr(lang, "chasse", "width")) + " " + no_decimals(advance));
   paint_liquid_pictures(s, p, g, fit);
+  lab_ghost_drawing(s, p, g, float(fit.ox), float(fit.by), float(fit.s), R.min.x + 20,
+                    R.min.y + (strokes.empty() ? 50 : 68));
   const Path drawing = glyph_drawing(s, g);
   if (!drawing.empty()) {
     p.fill_path(drawing, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
