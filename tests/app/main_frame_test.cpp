@@ -234,7 +234,10 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
   EXPECT_EQ(state->view, View::Preview);
   EXPECT_TRUE(state->dump_requested);
   const std::string dock = "dock 2 haut 0 « Texte » · bas 0 « Compilation »\n"
-                           "grille fenêtre fermée, 0 cases lues, seuil 128, squelettes oui, pose directe\n";
+                           "grille fenêtre fermée, 0 cases lues, seuil 128, squelettes oui, pose directe\n"
+                           "pinceau de la fonte fermé Pinceau 8\u2013130 échelle 1 calques 0\n"
+                           "filtre aucun aperçu aucun\n"
+                           "statut \n";
   EXPECT_EQ(state_report(*state), "vue preview\n" + dock);
   state->slowest_command_ms = 31.6;
   EXPECT_EQ(state_report(*state), "vue preview\n" + dock + "image la plus lente pendant le scénario : 32 ms\n");
