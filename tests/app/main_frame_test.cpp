@@ -238,7 +238,9 @@ TEST_F(MainFrameTest, StatusLineAndStartupOptions) {
                            "collisions : 0 paires balayées · 0 collisions · 0 réglées · filtre toutes · sélection aucune · "
                            "balayages 0\n"
                            "menu scripts : Fenêtre Scripts… | Exécuter un script Lua… | Ouvrir le dossier des greffons\n"
-                           "scripts : fenêtre fermée · aucun script\n";
+                           "scripts : fenêtre fermée · aucun script\n"
+                           "pinceau de la fonte fermé Pinceau 8\u2013130 échelle 1 calques 0\n"
+                           "filtre aucun aperçu aucun\n";
   EXPECT_EQ(state_report(*state), "vue preview\n" + dock);
   state->slowest_command_ms = 31.6;
   EXPECT_EQ(state_report(*state), "vue preview\n" + dock + "image la plus lente pendant le scénario : 32 ms\n");
