@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cross/cross_state.h"
+#include "app/shell/settings.h"
 #include "common/task_progress.h"
 
 namespace quillora {
