@@ -68,6 +68,18 @@ struct BoardViewState {
   std::optional<double> board_scale_prev;
   // The canvas rectangle of the last frame, in window points (x0, y0, x1, y1).
   std::optional<Rect> board_canvas_rect;
+
+  // The board windows: send to glyph, place a glyph, rename (open while the
+  // text is present), delete and export.
+  bool board_send_open = false;
+  bool board_send_replace = true;
+  bool board_send_on_staff = true;
+  std::string board_send_name;
+  bool board_place_open = false;
+  std::string board_place_name;
+  std::optional<std::string> board_rename_text;
+  bool board_delete_open = false;
+  bool board_export_open = false;
 };
 
 }  // namespace quillora

@@ -59,12 +59,6 @@ Layer inked_send_layer(const Layer& layer) {
   return ink_layer(layer, false);
 }
 
-const Master* send_master(const Font& font, std::string_view id) {
-  for (const auto& m : font.masters)
-    if (m.id == id) return &m;
-  return nullptr;
-}
-
 bool has_open_contour(const std::vector<Contour>& contours) {
   for (const auto& c : contours)
     if (!c.closed) return true;
@@ -156,7 +150,7 @@ std::vector<Guide> staff_guides_to_font_units(const Staff& staff, const std::vec
 
 std::size_t add_board_guides(Font& font, const Staff& staff, const std::vector<Guide>& guides,
                              std::string_view master_id, const std::optional<std::string>& glyph) {
-  const Master* master = send_master(font, master_id);
+  const Master* master = master_by_id(font, master_id);
   if (!master) return 0;
   const std::vector<Guide> converted = staff_guides_to_font_units(staff, guides, *master);
   std::vector<Guide>* target = nullptr;
@@ -205,7 +199,7 @@ Layer board_items_to_layer(const Font& font, const Board& board, const std::vect
 SendResult send_items_to_glyph(Font& font, std::size_t board_index, const std::vector<std::size_t>& items,
                                std::string_view glyph_text, std::string_view master_id,
                                const std::optional<Staff>& staff, bool replace) {
-  const Master* master = send_master(font, master_id);
+  const Master* master = master_by_id(font, master_id);
   if (!master || board_index >= font.boards.size()) return {};
   Layer merged = board_items_to_layer(font, font.boards[board_index], items, staff, *master);
   // An empty merge would erase the target in replace mode and add nothing
