@@ -351,3 +351,73 @@ TEST_F(BoardActions, SelectionHelpersAndDuplication) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+class BoardDeletion : public BoardTest {};
+
+TEST_F(BoardDeletion, NodesFirstThenItemsAndContours) {
+  Contour six = board_square(0, 0, 10, 10);
+  six.nodes.push_back(Node{-5, 5});
+  six.nodes.push_back(Node{-5, 2});
+  const std::size_t d = add(board_drawing(six));
+  s.board.board_selection = {d};
+  s.board.board_node_selection = {{0, 0}, {0, 1}};
+  board_delete_selection(s);
+  ASSERT_EQ(std::get<Drawing>(board().items[d]).layer.contours.size(), 1u);
+  EXPECT_EQ(std::get<Drawing>(board().items[d]).layer.contours[0].nodes.size(), 4u);
+  EXPECT_EQ(s.undo.back().label, "Supprimer des nœuds");
+  EXPECT_EQ(s.board.board_selection.size(), 1u);
+  board_delete_selection(s);  // no node selected now: the drawing goes
+  EXPECT_TRUE(board().items.empty());
+
+  // A glyph copy with a node selected becomes a drawing named after the glyph first.
+  add(GlyphCopy{"a", s.current_master});
+  s.board.board_selection = {0};
+  s.board.board_node_selection = {{0, 0}};
+  board_delete_selection(s);
+  const auto& converted = std::get<Drawing>(board().items[0]);
+  EXPECT_EQ(converted.name, "a");
+  EXPECT_EQ(s.undo.back().label, "Supprimer des nœuds");
+
+  board().items.clear();
+  for (int i = 0; i < 4; ++i) add(Guide{double(i), 0, 0, false});
+  board().canvas.contours = {board_square(0, 0, 1, 1), board_square(5, 5, 6, 6)};
+  s.board.board_selection = {1, 3};
+  s.board.board_canvas_selection = {0};
+  s.board.board_picture_cache[2] = {};
+  const std::size_t steps = s.undo.size();
+  board_delete_selection(s);
+  EXPECT_EQ(s.undo.size(), steps + 1);
+  ASSERT_EQ(board().items.size(), 2u);
+  EXPECT_EQ(std::get<Guide>(board().items[1]).x, 2);
+  EXPECT_EQ(board().canvas.contours.size(), 1u);
+  EXPECT_TRUE(s.board.board_selection.empty() && s.board.board_canvas_selection.empty());
+  EXPECT_TRUE(s.board.board_picture_cache.empty());
+  board_delete_selection(s);  // nothing selected: nothing recorded
+  EXPECT_EQ(s.undo.size(), steps + 1);
+}
+
+TEST_F(BoardDeletion, OpeningADrawingMovesItIntoTheFreeDrawing) {
+  add(Guide{});
+  add(Guide{});
+  Drawing d;
+  d.layer.ink = default_brush();
+  for (int i = 0; i < 3; ++i) d.layer.contours.push_back(board_square(i, 0, i + 1, 1));
+  d.layer.contours[2].closed = false;
+  add(d);
+  add(Staff{});
+  EXPECT_FALSE(open_drawing_in_free_drawing(s, 0));
+  ASSERT_TRUE(open_drawing_in_free_drawing(s, 2));
+  EXPECT_EQ(board().items.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<Staff>(board().items[2]));
+  ASSERT_EQ(board().canvas.contours.size(), 3u);
+  EXPECT_TRUE(board().canvas.ink);
+  EXPECT_TRUE(board().canvas.contours[2].ink);  // the open one keeps the drawing's stroke
+  EXPECT_EQ(s.board.board_drawing_editor.node_selection.size(), 12u);
+  EXPECT_EQ(s.board.board_draw_tool, Tool::Select);
+}
+
+}  // namespace
+}  // namespace quillora
