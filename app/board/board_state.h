@@ -80,6 +80,9 @@ struct BoardViewState {
   std::optional<std::string> board_rename_text;
   bool board_delete_open = false;
   bool board_export_open = false;
+  // The dock row held since its first change, whose undo step stands for the
+  // whole interaction.
+  std::optional<std::uint32_t> board_row_gesture;
 };
 
 }  // namespace quillora

@@ -13,6 +13,7 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/canvas/canvas_textures.h"
 #include "app/ui/canvas/edit_canvas.h"
+#include "app/ui/board/board_windows.h"
 #include "app/ui/icons.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
@@ -229,6 +230,7 @@ void board_view(AppState& s, Rect view) {
   } else if (canvas.width() > 1 && canvas.height() > 1) {
     board_canvas(s, canvas);
   }
+  board_windows(s);
   move_board_status(s);
 }
 

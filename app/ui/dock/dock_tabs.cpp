@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/ui/board/board_object_panel.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/poster/poster_panels.h"
 
@@ -70,7 +71,7 @@ constexpr std::array<DockTab, 2> kPosterBottom = {{
     {{"Export", "Export"}, kPending, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kBoardTop = {{
-    {{"Objet", "Object"}, kPending, DockFrame::Board},
+    {{"Objet", "Object"}, board_object_panel, DockFrame::Board},
     {{"Planche", "Board"}, kPending, DockFrame::Board},
 }};
 constexpr std::array<DockTab, 2> kBoardBottom = {{
