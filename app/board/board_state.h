@@ -83,6 +83,8 @@ struct BoardViewState {
   // The dock row held since its first change, whose undo step stands for the
   // whole interaction.
   std::optional<std::uint32_t> board_row_gesture;
+  // The grid step changed in the options bar and waits to be saved.
+  bool board_grid_step_unsaved = false;
 };
 
 }  // namespace quillora

@@ -94,6 +94,22 @@ TEST(CanvasGlyph, OpenThenFoldIsTheIdentityAndStrayGlyphsFold) {
   EXPECT_EQ(font.boards[2], before.boards[2]);
 }
 
+TEST(CanvasGlyph, OneReadFromAFileIsRenamedNotFolded) {
+  Font font = send_font();
+  font.boards[0].canvas.contours.push_back(board_square(0, 0, 5, 5));
+  const Board before = font.boards[0];
+  font.glyphs.push_back(new_glyph("planche-0"));
+  Glyph stray = new_glyph(canvas_glyph_name(0));
+  stray.layers["m01"].contours.push_back(board_square(0, 0, 50, 50));
+  font.glyphs.push_back(std::move(stray));
+  reindex_glyphs(font);
+  EXPECT_EQ(rename_stray_canvas_glyphs(font), (std::vector<std::string>{"planche-0.1"}));
+  EXPECT_FALSE(sync_board_canvas_glyphs(font));
+  EXPECT_EQ(font.boards[0], before);
+  ASSERT_TRUE(glyph_index(font, "planche-0.1"));
+  EXPECT_EQ(font.glyphs[*glyph_index(font, "planche-0.1")]->layers.at("m01").contours.size(), 1u);
+}
+
 TEST(BoardGuides, StaffRelativeAndNotAddedTwice) {
   Font font = send_font();
   Staff staff;

@@ -9,6 +9,7 @@
 
 #include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
+#include "app/ui/board/board_options.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/icons.h"
 #include "app/ui/placement.h"
@@ -284,6 +285,7 @@ std::optional<std::string> poster_export_panel(AppState& s) {
 
 void view_options_bar(AppState& s) {
   if (s.view == View::Poster) poster_options(s);
+  else if (s.view == View::Board && !s.editor.board_drawing) board_options(s);
 }
 
 void poster_options(AppState& s) {
