@@ -187,15 +187,14 @@ void object_actions(AppState& s, const Palette& p) {
                proportional(kBodyTextSize), 60);
     if (text_button(p, otr(lang, "Appliquer les repères au glyphe", "Apply guides to the glyph")).clicked)
       apply_board_guides(s, *staff, guides, s.board.board_send_name);
-    if (describe_response(text_button(p, otr(lang, "\xE2\x80\xA6 à tous les glyphes du master",
-                                             "\xE2\x80\xA6 to every glyph of the master")),
-                          std::nullopt,
-                          otr(lang, "Repères globaux du master courant", "Global guides of the current master"))
+    if (with_hover_text(text_button(p, otr(lang, "\xE2\x80\xA6 à tous les glyphes du master",
+                                           "\xE2\x80\xA6 to every glyph of the master")),
+                        otr(lang, "Repères globaux du master courant", "Global guides of the current master"))
             .clicked)
       apply_board_guides(s, *staff, guides, std::nullopt);
   }
   ImGui::Dummy(ImVec2(0, 4));
-  if (describe_response(text_button(p, otr(lang, "Dupliquer", "Duplicate")), std::nullopt, "Ctrl+D").clicked)
+  if (with_hover_text(text_button(p, otr(lang, "Dupliquer", "Duplicate")), "Ctrl+D").clicked)
     board_duplicate_selection(s);
   ImGui::SameLine();
   if (text_button(p, otr(lang, "Supprimer", "Delete")).clicked) board_delete_selection(s);

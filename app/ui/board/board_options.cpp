@@ -56,8 +56,8 @@ void tool_settings(AppState& s, const Palette& p) {
     number_field("board-staff-width", btr(lang, "Largeur", "Width"), v.board_staff_width, 70,
                  {5, 100.0, 20000.0, "%.0f"});
     ImGui::SameLine();
-    if (describe_response(text_button(p, btr(lang, "Portée depuis le master", "Staff from master")), std::nullopt,
-                          btr(lang, "Pose une portée aux métriques du master courant, en (0, 0)",
+    if (with_hover_text(text_button(p, btr(lang, "Portée depuis le master", "Staff from master")),
+                        btr(lang, "Pose une portée aux métriques du master courant, en (0, 0)",
                               "Places a staff at the current master's metrics, at (0, 0)"))
             .clicked)
       add_staff(s, 0, 0);
@@ -83,9 +83,8 @@ void tool_settings(AppState& s, const Palette& p) {
   } else if (v.board_draw_tool == Tool::Brush) {
     muted_label(p, btr(lang, "Pinceau de l'Édition", "The Edit view's brush"));
     ImGui::SameLine();
-    if (describe_response(choice_button(p, btr(lang, "Squelette", "Skeleton"), s.settings.brush_skeleton),
-                          s.settings.brush_skeleton,
-                          btr(lang, "Le trait reste un squelette encré, réglable ; sinon il est développé en contour",
+    if (with_hover_text(choice_button(p, btr(lang, "Squelette", "Skeleton"), s.settings.brush_skeleton),
+                        btr(lang, "Le trait reste un squelette encré, réglable ; sinon il est développé en contour",
                               "The stroke stays an inked, editable skeleton; otherwise it becomes an outline"))
             .clicked) {
       s.settings.brush_skeleton = !s.settings.brush_skeleton;
@@ -114,8 +113,8 @@ void grid_and_snap(AppState& s, const Palette& p) {
     s.board.board_grid_step_unsaved = false;
   }
   ImGui::SameLine();
-  if (describe_response(accent_choice_button(p, btr(lang, "Aimant", "Snap"), s.settings.snap), s.settings.snap,
-                        btr(lang, "Portées, repères et grille · Ctrl tenu : non",
+  if (with_hover_text(accent_choice_button(p, btr(lang, "Aimant", "Snap"), s.settings.snap),
+                      btr(lang, "Portées, repères et grille · Ctrl tenu : non",
                             "Staves, guides and grid · hold Ctrl: no"))
           .clicked) {
     s.settings.snap = !s.settings.snap;
