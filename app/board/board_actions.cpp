@@ -93,8 +93,13 @@ bool board_place_picture(AppState& s, const std::filesystem::path& path, double 
     return false;
   }
   const std::string& data = bytes.value();
-  auto decoded =
-      import_picture(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), en);
+  return board_place_picture_bytes(
+      s, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), x, y);
+}
+
+bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes, double x, double y) {
+  if (!current_board(s)) return false;
+  auto decoded = import_picture(bytes, english_ui(s));
   if (!decoded) {
     s.board.board_status = decoded.error();
     return false;

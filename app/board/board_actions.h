@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ bool board_place_glyph(AppState& state, std::string_view text, double x, double 
 // The picture of a file standing on (x, y), 1000 units high, under every other
 // item; false with a message when it cannot be read or decoded.
 bool board_place_picture(AppState& state, const std::filesystem::path& path, double x, double y);
+// The same for the bytes of a picture file.
+bool board_place_picture_bytes(AppState& state, std::span<const std::uint8_t> bytes, double x, double y);
 // A drawing named "Rectangle" of the one contour, appended.
 void add_rectangle_drawing(AppState& state, std::string_view french, std::string_view english, Contour contour);
 
