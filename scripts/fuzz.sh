@@ -39,7 +39,7 @@ declare -A MAX_LEN=(
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
   [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=4096
   [variable_compile]=8192 [scan_marks]=65537 [transcription]=1024 [poster_document]=4096 [clipboard]=8192
-  [update_manifest]=2048 [bridge_link]=2048 [rescue_meta]=2048 [reference_listing]=4096
+  [update_manifest]=2048 [bridge_link]=2048 [rescue_meta]=2048 [reference_listing]=4096 [board_picture]=16384
 )
 # Per target: further libFuzzer options. The whole-font import covers some
 # 12 000 edges per input, and the entropic schedule's bookkeeping of every

@@ -140,6 +140,8 @@ void board_delete_selection(AppState& s) {
     if (*it < contours.size()) contours.erase(contours.begin() + long(*it));
   touch(s);
   clear_board_selections(s);
+  // Item indexes changed: the textures are rebuilt.
+  v.board_picture_cache.clear();
 }
 
 void board_duplicate_selection(AppState& s) {

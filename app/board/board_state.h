@@ -68,6 +68,23 @@ struct BoardViewState {
   std::optional<double> board_scale_prev;
   // The canvas rectangle of the last frame, in window points (x0, y0, x1, y1).
   std::optional<Rect> board_canvas_rect;
+
+  // The board windows: send to glyph, place a glyph, rename (open while the
+  // text is present), delete and export.
+  bool board_send_open = false;
+  bool board_send_replace = true;
+  bool board_send_on_staff = true;
+  std::string board_send_name;
+  bool board_place_open = false;
+  std::string board_place_name;
+  std::optional<std::string> board_rename_text;
+  bool board_delete_open = false;
+  bool board_export_open = false;
+  // The dock row held since its first change, whose undo step stands for the
+  // whole interaction.
+  std::optional<std::uint32_t> board_row_gesture;
+  // The grid step changed in the options bar and waits to be saved.
+  bool board_grid_step_unsaved = false;
 };
 
 }  // namespace quillora

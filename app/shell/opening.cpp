@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "platform/file_dialog.h"
+#include "project/board_canvas.h"
 #include "project/project_file.h"
 #include "unicode/unicode.h"
 
@@ -121,6 +122,9 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   const std::string sep = name_separator(s.lang) + " ";
   const std::uint64_t repaired = font->repaired_count;
   const std::vector<std::string> broken = font->broken_cycles;
+  // A glyph of the file bearing a board drawing's hidden name would replace
+  // that drawing at the next frame: it is renamed instead.
+  const std::vector<std::string> renamed_canvas = rename_stray_canvas_glyphs(*font);
   const size_t glyphs = font->glyphs.size();
   const std::shared_ptr<const ImportReport> report = font->import_report;
   install_document(s, std::move(font), project ? std::optional(path) : std::nullopt);
@@ -147,6 +151,13 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
                                 en ? "non-finite value(s) repaired on opening: check the drawing and save again."
                                    : "valeur(s) non finie(s) réparée(s) à l’ouverture\xC2\xA0: vérifiez le dessin "
                                      "et réenregistrez.");
+  if (!renamed_canvas.empty()) {
+    std::string names;
+    for (const auto& n : renamed_canvas) names += (names.empty() ? "" : " \xC2\xB7 ") + n;
+    s.status_text = std::string(en ? "Glyphs renamed on opening (their names are kept for boards): "
+                                   : "Glyphes renommés à l’ouverture (leur nom est réservé aux planches)\xC2\xA0: ") +
+                    names;
+  }
   if (!broken.empty()) {
     std::string names;
     for (const auto& b : broken) names += (names.empty() ? "" : " \xC2\xB7 ") + b;

@@ -3,6 +3,7 @@
 #include "formats/load_font_file.h"
 #include "common/text.h"
 #include "app/poster/poster_ops.h"
+#include "app/board/board_command.h"
 #include "app/ui/info/font_info.h"
 
 #include <charconv>
@@ -309,6 +310,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "poster") poster_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "script") script_scenario_command(s, line);
   else if (word == "cmd") console_scenario_command(s, rest(w));
+  else if (word == "board") run_board_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
   else if (word == "language") language_scenario_command(s, std::vector<std::string>(w.begin() + 1, w.end()), std::cerr);
 }
 

@@ -59,14 +59,14 @@ struct Candidate {
 
 // The name-to-code-point map and the candidate names, built from the table
 // maps (whose guard is taken inside this one, never the other way round).
-struct NameIndex {
+struct GlyphNameTable {
   NameToCodePoint code_point_by_name;
   std::vector<Candidate> suggestions;
 };
 
-const NameIndex& name_index() {
-  static const NameIndex index = [] {
-    NameIndex x;
+const GlyphNameTable& name_index() {
+  static const GlyphNameTable index = [] {
+    GlyphNameTable x;
     const auto& candidates = name_candidates();
     x.code_point_by_name.reserve(candidates.size());
     for (uint32_t cp : candidates) {

@@ -14,6 +14,8 @@
 namespace quillora {
 namespace {
 
+using point_ops::distance;
+
 // Opposite orientation costs this much, so such candidates never pair.
 constexpr double kRefusedCost = 10;
 

@@ -101,3 +101,21 @@ bool sync_board_canvas_glyphs(Font& font) {
 }
 
 }  // namespace quillora
+
+namespace quillora {
+
+std::vector<std::string> rename_stray_canvas_glyphs(Font& font) {
+  std::vector<std::string> renamed;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const std::string name = font.glyphs[i]->name;
+    if (!canvas_glyph_board_index(name)) continue;
+    // "planche-N" without the invisible separator, then ".1", ".2"… until free.
+    const std::string base = name.substr(3);
+    std::string fresh = base;
+    for (std::uint64_t k = 1; glyph_index(font, fresh); ++k) fresh = base + "." + std::to_string(k);
+    if (rename_glyph_and_refs(font, name, fresh)) renamed.push_back(fresh);
+  }
+  return renamed;
+}
+
+}  // namespace quillora

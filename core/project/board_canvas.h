@@ -34,6 +34,10 @@ std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t boa
 // index names a board becomes that board's canvas. True when a glyph was
 // removed (the name index is then rebuilt).
 bool sync_board_canvas_glyphs(Font& font);
+// Renames every glyph of a file that carries a canvas glyph's name (the
+// invisible separator dropped, made unique), so that opening never lets it
+// replace a board's drawing; gives their new names.
+std::vector<std::string> rename_stray_canvas_glyphs(Font& font);
 
 // Replaces or removes the board's non-finite values; returns how many.
 std::uint64_t repair_board(Board& board);

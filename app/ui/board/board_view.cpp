@@ -13,21 +13,12 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/canvas/canvas_textures.h"
 #include "app/ui/canvas/edit_canvas.h"
+#include "app/ui/board/board_windows.h"
 #include "app/ui/icons.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
-
-const BoardRailRow kBoardRailRows[6] = {
-    {"V V", "Objets (V deux fois depuis un outil de tracé)", "Objects (V twice from a drawing tool)",
-     BoardTool::Objects},
-    {"T", "Texte", "Text", BoardTool::Text},
-    {"M", "Portée", "Staff", BoardTool::Staff},
-    {"G", "Repère (Alt\xC2\xA0: vertical)", "Guide (Alt: vertical)", BoardTool::Guide},
-    {"H", "Main", "Hand", BoardTool::Hand},
-    {"Z", "Zoom (Alt\xC2\xA0: réduire)", "Zoom (Alt: out)", BoardTool::Zoom},
-};
 
 namespace {
 
@@ -239,6 +230,7 @@ void board_view(AppState& s, Rect view) {
   } else if (canvas.width() > 1 && canvas.height() > 1) {
     board_canvas(s, canvas);
   }
+  board_windows(s);
   move_board_status(s);
 }
 

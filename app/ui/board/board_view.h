@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/board/board_rail.h"
 #include "app/board/board_state.h"
 #include "app/edit/editor_state.h"
 #include "app/shell/geometry.h"
@@ -14,15 +15,6 @@ struct AppState;
 }
 
 namespace quillora::ui {
-
-// One board tool row of the rail.
-struct BoardRailRow {
-  const char* key;
-  const char* fr;
-  const char* en;
-  BoardTool tool;
-};
-extern const BoardRailRow kBoardRailRows[6];
 
 // The edit rail's rows without Liquid, Text, Hand and Zoom, in their order.
 std::vector<ToolRailRow> rail_drawing_tools();

@@ -7,6 +7,7 @@
 #include "app/shell/app_state.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
+#include "app/ui/board/board_object_panel.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/lab/lab_view.h"
@@ -74,7 +75,7 @@ constexpr std::array<DockTab, 2> kPosterBottom = {{
     {{"Export", "Export"}, kPending, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kBoardTop = {{
-    {{"Objet", "Object"}, kPending, DockFrame::Board},
+    {{"Objet", "Object"}, board_object_panel, DockFrame::Board},
     {{"Planche", "Board"}, kPending, DockFrame::Board},
 }};
 constexpr std::array<DockTab, 2> kBoardBottom = {{

@@ -9,6 +9,7 @@
 
 #include <imgui.h>
 
+#include "app/board/board_items.h"
 #include "app/shell/app_state.h"
 #include "app/services/reference_fonts.h"
 #include "app/commands/frame.h"
@@ -87,10 +88,27 @@ void side_by_side_changed(AppState& s) {
 
 void board_submenu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  unavailable_item(s, ctx, en ? "Send to glyph…" : "Envoyer vers le glyphe…");
-  unavailable_item(s, ctx, en ? "Place a glyph on the board…" : "Poser un glyphe sur la planche…");
-  unavailable_item(s, ctx, en ? "Staff from master" : "Portée depuis le master");
-  unavailable_item(s, ctx, en ? "Export…" : "Exporter…");
+  // The board windows are drawn by the Board view, which the entries show.
+  const auto on_board = [&] {
+    s.view = View::Board;
+    ensure_board(s);
+  };
+  if (menu_item(ctx, en ? "Send to glyph…" : "Envoyer vers le glyphe…")) {
+    on_board();
+    s.board.board_send_open = true;
+  }
+  if (menu_item(ctx, en ? "Place a glyph on the board…" : "Poser un glyphe sur la planche…")) {
+    on_board();
+    s.board.board_place_open = true;
+  }
+  if (menu_item(ctx, en ? "Staff from master" : "Portée depuis le master")) {
+    on_board();
+    add_staff(s, 0, 0);
+  }
+  if (menu_item(ctx, en ? "Export…" : "Exporter…")) {
+    on_board();
+    s.board.board_export_open = true;
+  }
 }
 
 void interface_size_submenu(AppState& s, MenuCtx& ctx) {

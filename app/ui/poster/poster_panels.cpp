@@ -12,6 +12,7 @@
 #include "app/shell/app_state.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
+#include "app/ui/board/board_options.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/icons.h"
 #include "app/ui/placement.h"
@@ -289,6 +290,7 @@ void view_options_bar(AppState& s) {
   if (s.view == View::Poster) poster_options(s);
   if (s.view == View::Collisions) collisions_dock_panel(s);
   if (s.view == View::Cross) cross_options(s);
+  if (s.view == View::Board && !s.editor.board_drawing) board_options(s);
 }
 
 void poster_options(AppState& s) {

@@ -12,7 +12,7 @@
 namespace quillora {
 namespace {
 
-std::string lower_ascii(std::string_view s) {
+std::string fontinfo_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -97,14 +97,14 @@ StyleMapNames style_map_names(std::string_view family, std::string_view style) {
   bool bold = false, italic = false;
   std::vector<std::string> kept;
   for (size_t k = 0; k < words.size(); ++k) {
-    std::string w = lower_ascii(words[k]);
+    std::string w = fontinfo_lower(words[k]);
     if (w == "regular") continue;
     if (w == "italic") {
       italic = true;
       continue;
     }
     if (w == "bold") {
-      std::string before = k > 0 ? lower_ascii(words[k - 1]) : "";
+      std::string before = k > 0 ? fontinfo_lower(words[k - 1]) : "";
       if (before == "semi" || before == "demi" || before == "extra" || before == "ultra") kept.push_back(words[k]);
       else bold = true;
       continue;
@@ -136,7 +136,7 @@ std::uint32_t ufo_weight_class(const Master& master) {
       {"ultralight", 200}, {"semibold", 600},  {"semi bold", 600},  {"demibold", 600},
       {"extrabold", 800}, {"extra bold", 800}, {"ultrabold", 800},  {"light", 300},
       {"medium", 500},    {"bold", 700},       {"black", 900},      {"heavy", 900}};
-  std::string name = lower_ascii(master.name);
+  std::string name = fontinfo_lower(master.name);
   for (const auto& [sub, cls] : kTable)
     if (name.find(sub) != std::string::npos) return cls;
   return 400;

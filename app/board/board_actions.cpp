@@ -1,0 +1,314 @@
+#include "app/board/board_actions.h"
+
+#include <cmath>
+#include <span>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "app/board/board_hits.h"
+#include "app/board/board_items.h"
+#include "app/commands/commands.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "board/glyph_send.h"
+#include "board/item_geometry.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+#include "platform/files.h"
+#include "stroke/exact.h"
+#include "stroke/ink_layer.h"
+
+namespace quillora {
+namespace {
+
+bool english_ui(const AppState& s) { return s.lang == Lang::En; }
+
+std::string pick_text(const AppState& s, std::string_view fr, std::string_view en) {
+  return std::string(english_ui(s) ? en : fr);
+}
+
+// "Glyphe introuvable : name" / "Glyph not found: name".
+std::string glyph_not_found_text(const AppState& s, std::string_view name) {
+  return (english_ui(s) ? std::string("Glyph not found: ") : std::string("Glyphe introuvable\xC2\xA0: ")) +
+         std::string(name);
+}
+
+// The item at the index of the current board when it is of kind T.
+template <class T>
+T* board_item_as(AppState& s, std::size_t index) {
+  Board* b = current_board(s);
+  if (!b || index >= b->items.size()) return nullptr;
+  return std::get_if<T>(&b->items[index]);
+}
+
+// Records the step, applies the edit to the item when it has the kind, touches.
+template <class T, class F>
+void edit_board_item(AppState& s, std::string_view fr, std::string_view en, std::size_t index, F&& change) {
+  if (!current_board(s)) return;
+  record_font_undo_bilingual(s, fr, en);
+  if (T* item = board_item_as<T>(s, index)) change(*item);
+  touch(s);
+}
+
+double at_least(double value, double floor) { return std::isnan(value) ? floor : std::max(value, floor); }
+
+void show_board_message(AppState& s, std::string text) {
+  s.status_text = text;
+  s.board.board_status = std::move(text);
+}
+
+}  // namespace
+
+bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
+  if (!current_board(s)) return false;
+  auto copy = glyph_copy_for_spec(*s.font, text, s.current_master, x, y);
+  if (!copy) {
+    s.board.board_status = glyph_not_found_text(s, glyph_name_from_input(text).name);
+    return false;
+  }
+  record_font_undo_bilingual(s, "Poser un glyphe", "Place glyph");
+  Board& b = *current_board(s);
+  b.items.push_back(std::move(*copy));
+  touch(s);
+  s.board.board_selection = {b.items.size() - 1};
+  s.board.board_node_selection.clear();
+  return true;
+}
+
+bool board_place_picture(AppState& s, const std::filesystem::path& path, double x, double y) {
+  if (!current_board(s)) return false;
+  const bool en = english_ui(s);
+  // A picture past the limit is refused before a byte of it is read.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kBoardPictureLimit) {
+    s.board.board_status = en ? "Picture too large (over 512 MiB)" : "Image trop grande (plus de 512\xC2\xA0Mio)";
+    return false;
+  }
+  auto bytes = read_file(path);
+  if (ec || !bytes) {
+    s.board.board_status = en ? "Unreadable image" : "Image illisible";
+    return false;
+  }
+  const std::string& data = bytes.value();
+  return board_place_picture_bytes(
+      s, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), x, y);
+}
+
+bool board_place_picture_bytes(AppState& s, std::span<const std::uint8_t> bytes, double x, double y) {
+  if (!current_board(s)) return false;
+  auto decoded = import_picture(bytes, english_ui(s));
+  if (!decoded) {
+    s.board.board_status = decoded.error();
+    return false;
+  }
+  Picture picture;
+  picture.image = std::move(decoded.value());
+  const double h = picture.image.h == 0 ? 1.0 : double(picture.image.h);
+  picture.image.scale = 1000 / h;
+  picture.image.x = x;
+  picture.image.y = y + h * picture.image.scale;
+  picture.image.xform.reset();
+  picture.opacity = 0.6;
+  picture.locked = false;
+  record_font_undo_labelled(s, "Image");
+  Board& b = *current_board(s);
+  b.items.insert(b.items.begin(), std::move(picture));
+  touch(s);
+  s.board.board_picture_cache.clear();
+  s.board.board_selection = {0};
+  s.board.board_node_selection.clear();
+  return true;
+}
+
+void add_rectangle_drawing(AppState& s, std::string_view fr, std::string_view en, Contour contour) {
+  if (!current_board(s)) return;
+  record_font_undo_bilingual(s, fr, en);
+  Drawing d;
+  d.name = "Rectangle";
+  d.layer.contours.push_back(std::move(contour));
+  current_board(s)->items.push_back(std::move(d));
+  touch(s);
+}
+
+void rename_drawing(AppState& s, std::string_view fr, std::string_view en, std::size_t index, std::string name) {
+  edit_board_item<Drawing>(s, fr, en, index, [&](Drawing& d) { d.name = std::move(name); });
+}
+
+void edit_text_line(AppState& s, std::string_view fr, std::string_view en, std::size_t index, std::string text,
+                    std::string master, double size) {
+  edit_board_item<TextLine>(s, fr, en, index, [&](TextLine& t) {
+    t.text = std::move(text);
+    t.master = std::move(master);
+    t.size = at_least(size, 1);
+  });
+}
+
+void set_picture_opacity(AppState& s, std::string_view fr, std::string_view en, std::size_t index, double opacity) {
+  edit_board_item<Picture>(s, fr, en, index, [&](Picture& p) { p.opacity = opacity; });
+}
+
+void set_picture_scale(AppState& s, std::string_view fr, std::string_view en, std::size_t index, double scale) {
+  edit_board_item<Picture>(s, fr, en, index, [&](Picture& p) { p.image.scale = at_least(scale, 0.001); });
+}
+
+void set_glyph_copy_scale(AppState& s, std::string_view fr, std::string_view en, std::size_t index, double scale) {
+  edit_board_item<GlyphCopy>(s, fr, en, index, [&](GlyphCopy& g) { g.scale = at_least(scale, 0.001); });
+}
+
+void bake_drawing_ink(AppState& s, std::string_view fr, std::string_view en, std::size_t index) {
+  edit_board_item<Drawing>(s, fr, en, index, [&](Drawing& d) {
+    if (auto exact = ink_layer_exact(d.layer)) d.layer = std::move(*exact);
+    else d.layer = ink_layer(d.layer, true);
+  });
+}
+
+void replace_with_drawing(AppState& s, std::string_view fr, std::string_view en, std::size_t index, Layer layer,
+                          std::string name) {
+  if (!current_board(s)) return;
+  record_font_undo_bilingual(s, fr, en);
+  Board& b = *current_board(s);
+  if (index < b.items.size()) b.items[index] = Drawing{std::move(name), std::move(layer), false};
+  touch(s);
+}
+
+std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vector<Guide>& guides,
+                               const std::optional<std::string>& glyph_text) {
+  if (!s.font) return 0;
+  const bool en = english_ui(s);
+  std::optional<std::string> glyph;
+  if (glyph_text) {
+    const auto index = find_glyph_from_input(*s.font, *glyph_text);
+    if (!index) {
+      s.board.board_status = glyph_not_found_text(s, glyph_name_from_input(*glyph_text).name);
+      return 0;
+    }
+    glyph = s.font->glyphs[*index]->name;
+  }
+  record_font_undo_bilingual(s, "Appliquer les repères", "Apply guides");
+  const std::size_t n = add_board_guides(*s.font, staff, guides, s.current_master, glyph);
+  if (n == 0) {
+    s.undo.pop_back();
+    s.board.board_status = en ? "No guide placed: they are already there, or no guide is selected."
+                              : "Aucun repère posé : ils y sont déjà, ou aucun repère n'est sélectionné.";
+    return 0;
+  }
+  touch(s);
+  const bool one = n == 1;
+  std::string m = std::to_string(n) + "\xC2\xA0";
+  if (!glyph)
+    m += en ? (one ? "global guide placed" : "global guides placed")
+            : (one ? "repère global posé" : "repères globaux posés");
+  else
+    m += std::string(en ? (one ? "guide placed" : "guides placed") : (one ? "repère posé" : "repères posés")) +
+         " \xE2\x86\x92 " + *glyph;
+  s.board.board_status = std::move(m);
+  return n;
+}
+
+bool import_svg_file_to_board(AppState& s, const std::filesystem::path& path) {
+  const std::string sep = name_separator(s.lang) + " ";
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kBoardSvgLimit) {
+    show_error(s, path.string() + sep +
+                      (english_ui(s) ? "file too large (over 64 MiB)" : "fichier trop grand (plus de 64\xC2\xA0Mio)"));
+    return false;
+  }
+  auto text = read_file(path);
+  if (!text) {
+    show_error(s, path.string() + sep + text.error().description);
+    return false;
+  }
+  const std::u8string file = path.filename().u8string();
+  std::string source(file.begin(), file.end());
+  return import_svg_to_board(s, text.value(), source);
+}
+
+void add_board(AppState& s) {
+  if (!s.font) return;
+  Board board;
+  board.name = pick_text(s, "Planche", "Board") + " " + std::to_string(s.font->boards.size() + 1);
+  record_font_undo_bilingual(s, "Nouvelle planche", "New board");
+  s.font->boards.push_back(std::move(board));
+  touch(s);
+  const std::size_t index = s.font->boards.size() - 1;
+  if (s.board.board_index != index) {
+    s.board.board_index = index;
+    clear_board_selections(s);
+    s.board.board_fit_request = true;
+    s.board.board_picture_cache.clear();
+  }
+}
+
+std::vector<std::size_t> board_selected_items(const AppState& s) {
+  return {s.board.board_selection.begin(), s.board.board_selection.end()};
+}
+
+std::vector<Guide> selected_guides(const AppState& s) {
+  std::vector<Guide> out;
+  const Board* b = current_board(s);
+  if (!b) return out;
+  for (std::size_t i : s.board.board_selection)
+    if (i < b->items.size())
+      if (const auto* g = std::get_if<Guide>(&b->items[i])) out.push_back(*g);
+  return out;
+}
+
+std::optional<Staff> first_selected_staff(const AppState& s) {
+  const Board* b = current_board(s);
+  if (!b) return std::nullopt;
+  for (std::size_t i : s.board.board_selection)
+    if (i < b->items.size())
+      if (const auto* staff = std::get_if<Staff>(&b->items[i])) return *staff;
+  return std::nullopt;
+}
+
+void open_send_to_glyph_window(AppState& s) {
+  BoardViewState& v = s.board;
+  v.board_send_open = true;
+  v.board_send_on_staff = staff_under_selection(s).has_value();
+  const Board* b = current_board(s);
+  if (!v.board_send_name.empty() || !b || v.board_selection.empty()) return;
+  const std::size_t first = *v.board_selection.begin();
+  if (first >= b->items.size()) return;
+  if (const auto* copy = std::get_if<GlyphCopy>(&b->items[first])) {
+    v.board_send_name = copy->glyph;
+  } else if (const auto* d = std::get_if<Drawing>(&b->items[first])) {
+    if (glyph_index(*s.font, d->name)) v.board_send_name = d->name;
+  }
+}
+
+std::string invalid_glyph_name_text(bool english) {
+  return english ? "Invalid glyph name: an ASCII letter or _ first, then letters, digits, period, hyphen, underscore."
+                 : "Nom de glyphe invalide : une lettre ASCII ou _ en tête, puis lettres, chiffres, point, tiret, "
+                   "soulignement.";
+}
+
+void send_board_selection_to_glyph(AppState& s, const std::vector<std::size_t>& items,
+                                   const std::optional<Staff>& staff) {
+  if (!s.font) return;
+  BoardViewState& v = s.board;
+  const bool en = english_ui(s);
+  const std::optional<Staff> used = v.board_send_on_staff ? staff : std::nullopt;
+  if (!find_glyph_from_input(*s.font, v.board_send_name) &&
+      !is_valid_glyph_name(glyph_name_from_input(v.board_send_name).name)) {
+    v.board_status = invalid_glyph_name_text(en);
+    return;
+  }
+  record_font_undo_bilingual(s, "Envoyer vers le glyphe", "Send to glyph");
+  const SendResult r =
+      send_items_to_glyph(*s.font, v.board_index, items, v.board_send_name, s.current_master, used, v.board_send_replace);
+  if (!r.ok) {
+    s.undo.pop_back();
+    v.board_status = en ? "Nothing to send" : "Rien à envoyer";
+    return;
+  }
+  touch(s);
+  v.board_status = (en ? "Sent \xE2\x86\x92 " : "Envoyé \xE2\x86\x92 ") + s.font->glyphs[r.glyph]->name;
+  v.board_send_open = false;
+}
+
+}  // namespace quillora

@@ -1,0 +1,286 @@
+#include "app/ui/board/board_windows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/board/board_actions.h"
+#include "app/board/board_export.h"
+#include "app/board/board_hits.h"
+#include "app/board/board_items.h"
+#include "app/board/board_panel_ops.h"
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/placement.h"
+#include "app/ui/widgets.h"
+#include "board/glyph_send.h"
+#include "common/text.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
+#include "model/path.h"
+#include "platform/file_dialog.h"
+
+namespace quillora::ui {
+namespace {
+
+const char* wtr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
+
+// The windows open at the screen area's top-left corner moved by (300, 120).
+WindowPlace board_window_place(float width = 0) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  WindowPlace w;
+  w.at = Point2{vp->Pos.x + 300, vp->Pos.y + 120};
+  w.pivot = {0, 0};
+  w.width = width;
+  return w;
+}
+
+constexpr int kBoardWindowFlags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
+
+// The bodies space their rows 8 points apart.
+struct RowSpacing8 {
+  RowSpacing8() { ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8)); }
+  ~RowSpacing8() { ImGui::PopStyleVar(); }
+};
+
+void rename_window(AppState& s) {
+  if (!s.board.board_rename_text) return;
+  const Lang lang = s.lang;
+  const Palette& p = s.palette;
+  bool open = true;
+  bool confirmed = false;
+  std::string copy = *s.board.board_rename_text;
+  const std::string title = std::string(wtr(lang, "Renommer la planche", "Rename board")) + "###board-rename";
+  if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
+    const Response field =
+        text_field(p, "board-rename", wtr(lang, "Nom de la planche", "Board name"), copy,
+                   wtr(lang, "Nom de la planche", "Board name"), proportional(kBodyTextSize), 240);
+    if (field.lost_focus && ImGui::IsKeyPressed(ImGuiKey_Enter)) confirmed = true;
+    if (accent_button(p, "OK").clicked) confirmed = true;
+    ImGui::SameLine();
+    if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
+  }
+  ImGui::End();
+  if (confirmed) confirm_board_rename(s, copy);
+  else if (open) s.board.board_rename_text = copy;
+  else s.board.board_rename_text.reset();
+}
+
+void delete_window(AppState& s) {
+  if (!s.board.board_delete_open) return;
+  const Lang lang = s.lang;
+  const Palette& p = s.palette;
+  const bool en = lang == Lang::En;
+  bool open = true;
+  const std::string title = std::string(wtr(lang, "Supprimer la planche", "Delete board")) + "###board-delete";
+  if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
+    if (const Board* b = current_board(s)) {
+      const std::string count = counted(b->items.size(), {"objet", "object"}, {"objets", "objects"}, en);
+      muted_label(p, en ? fmt::format("Delete \xE2\x80\x9C{}\xE2\x80\x9D ({})?", b->name, count)
+                        : fmt::format("Supprimer \xC2\xAB\xC2\xA0{}\xC2\xA0\xC2\xBB ({})\xC2\xA0?", b->name, count));
+      const Rgba fill = p.accent;
+      const Rgba hover{std::uint8_t(std::lround(fill.r * 0.85)), std::uint8_t(std::lround(fill.g * 0.85)),
+                       std::uint8_t(std::lround(fill.b * 0.85)), std::uint8_t(std::lround(fill.a * 0.85))};
+      if (styled_button({wtr(lang, "Supprimer", "Delete"), p.on_accent}, fill, fill, hover).clicked)
+        delete_current_board(s);
+      ImGui::SameLine();
+      if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
+    }
+  }
+  ImGui::End();
+  if (!open) s.board.board_delete_open = false;
+}
+
+// The merged drawing the send would write, over the master's metric lines.
+void send_preview(const Palette& p, Lang lang, const Layer& layer, const Master& master) {
+  const Path path = layer_outline_path(layer);
+  const auto b = path_bounds(path);
+  auto [box, painter] = framed_box(p, 300, 150);
+  const auto pick = [](double v, double other) { return std::isnan(v) ? other : v; };
+  const double x0 = b ? std::min(pick(b->x_min, 0), 0.0) : 0.0;
+  const double x1 = b ? std::max(pick(b->x_max, 0), 0.6 * master.cap_height) : 0.6 * master.cap_height;
+  const double y0 = b ? std::min(pick(b->y_min, master.descender), master.descender) : master.descender;
+  const double y1 = b ? std::max(pick(b->y_max, master.ascender), master.ascender) : master.ascender;
+  const Rect r = box.rect;
+  const double scale =
+      std::min((r.width() - 16) / std::max(x1 - x0, 1.0), (r.height() - 16) / std::max(y1 - y0, 1.0));
+  const float ox = float((r.min.x + r.max.x) / 2 - (x0 + x1) / 2 * scale);
+  const float oy = float((r.min.y + r.max.y) / 2 + (y0 + y1) / 2 * scale);
+  CanvasPainter canvas(painter.list, painter.clip);
+  const Stroke rule{1, palette_colour(p, 7)};
+  for (double y : {0.0, master.x_height, master.cap_height, master.ascender, master.descender}) {
+    const float sy = float(oy - y * scale);
+    canvas.line({r.min.x, sy}, {r.max.x, sy}, rule);
+  }
+  canvas.line({ox, r.min.y}, {ox, r.max.y}, rule);
+  if (!path.elements.empty()) canvas.fill_path(path, ox, oy, float(scale), palette_colour(p, 10));
+  const bool en = lang == Lang::En;
+  std::string caption = master.name + " \xC2\xB7 " +
+                        counted(layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en);
+  if (layer.ink) caption += en ? " \xC2\xB7 brush kept" : " \xC2\xB7 pinceau gardé";
+  muted_label(p, caption);
+}
+
+void send_window(AppState& s) {
+  BoardViewState& v = s.board;
+  if (!v.board_send_open) return;
+  const std::optional<Staff> staff = staff_under_selection(s);
+  const std::vector<std::size_t> items = board_selected_items(s);
+  bool open = true;
+  bool send = false;
+  const std::string title =
+      std::string(wtr(s.lang, "Envoyer vers le glyphe", "Send to glyph")) + "###board-send";
+  if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place(320)))
+    send_window_body(s.palette, s.lang, s, staff, items, send);
+  ImGui::End();
+  if (!open) v.board_send_open = false;
+  if (send) send_board_selection_to_glyph(s, items, staff);
+}
+
+void place_window(AppState& s) {
+  BoardViewState& v = s.board;
+  if (!v.board_place_open) return;
+  bool open = true;
+  bool place = false;
+  const std::string title =
+      std::string(wtr(s.lang, "Poser un glyphe sur la planche", "Place a glyph on the board")) + "###board-place";
+  if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place()))
+    place_glyph_window_body(s.palette, s.lang, *s.font, v.board_place_name, v.board_place_open, place);
+  ImGui::End();
+  if (!open) v.board_place_open = false;
+  if (place) place_glyph_from_window(s);
+}
+
+void export_board_as(AppState& s, const std::string& format) {
+  std::string upper = format;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const Board* b = current_board(s);
+  const std::string name = b ? b->name : std::string("planche");
+  auto path = save_file_dialog(wtr(s.lang, "Exporter la planche", "Export board"), {{upper, {format}}},
+                               name + "." + format);
+  if (!path) {
+    s.status_text = path.error();
+    return;
+  }
+  if (!*path) return;
+  if (export_board_page(s, format, **path, false))
+    s.status_text = fmt::format("{} {} \xC2\xB7 {}", upper, wtr(s.lang, "écrit", "written"), (*path)->string());
+  else
+    s.status_text = s.board.board_status.empty() ? std::string(wtr(s.lang, "Échec de l'export", "Export failed"))
+                                                 : s.board.board_status;
+}
+
+void export_window(AppState& s) {
+  if (!s.board.board_export_open) return;
+  const Lang lang = s.lang;
+  const Palette& p = s.palette;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  bool open = true;
+  std::optional<std::string> chosen;
+  const std::string title = std::string(wtr(lang, "Exporter la planche", "Export board")) + "###board-export";
+  if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
+                          {.at = Point2{vp->Pos.x + vp->Size.x - 380, vp->Pos.y + 72}, .pivot = {0, 0}, .width = 340})) {
+    const RowSpacing8 spacing;
+    if (const Board* b = current_board(s)) strong_label(p, b->name);
+    note_paragraph(p, wtr(lang,
+                          "1 000 unités = 100 mm, 10 mm de marge ; tracés ouverts et repères en filets, images avec "
+                          "leur opacité.",
+                          "1,000 units = 100 mm, 10 mm margin; open paths and guides as rules, images with their "
+                          "opacity."));
+    if (accent_button(p, "PDF").clicked) chosen = "pdf";
+    ImGui::SameLine();
+    if (text_button(p, "SVG").clicked) chosen = "svg";
+    ImGui::SameLine();
+    if (text_button(p, "PNG").clicked) chosen = "png";
+  }
+  ImGui::End();
+  if (!open) s.board.board_export_open = false;
+  if (chosen) export_board_as(s, *chosen);
+}
+
+}  // namespace
+
+void glyph_text_field(const Palette& p, std::string_view label, std::string& text, std::string_view hint) {
+  const int label_record = form_row(p, label, 56);
+  const Response r = text_field(p, std::string("glyph-text-") + std::string(label), label, text, hint,
+                                proportional(kBodyTextSize), 200);
+  if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_record;
+}
+
+void send_layer_mode_choice(const Palette& p, Lang lang, bool& replace) {
+  if (choice_button(p, wtr(lang, "Remplacer le calque", "Replace the layer"), replace).clicked) replace = true;
+  ImGui::SameLine();
+  if (choice_button(p, wtr(lang, "Ajouter au calque", "Add to the layer"), !replace).clicked) replace = false;
+}
+
+void send_scale_choice(const Palette& p, Lang lang, bool& on_staff, const std::optional<Staff>& staff) {
+  muted_label(p, wtr(lang, "Échelle", "Scale"));
+  ImGui::SameLine();
+  const Response on = with_hover_text(
+      choice_button(p, wtr(lang, "Sur la portée", "On the staff"), on_staff && staff.has_value()),
+      wtr(lang, "La ligne de base de la portée sous la sélection devient y = 0, sa hauteur de capitale celle du master",
+          "The baseline of the staff under the selection becomes y = 0, its cap height the master's"));
+  if (on.clicked && staff) on_staff = true;
+  ImGui::SameLine();
+  if (choice_button(p, wtr(lang, "Unités telles quelles", "Units as they are"), !on_staff || !staff).clicked)
+    on_staff = false;
+}
+
+void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std::string& name, bool& open,
+                             bool& place) {
+  const RowSpacing8 spacing;
+  const int label_record = form_row(p, wtr(lang, "Glyphe", "Glyph"), 56);
+  const Response field = text_field(p, "board-place-name", wtr(lang, "Glyphe", "Glyph"), name, "a, eacute, U+00E9",
+                                    proportional(kBodyTextSize), 200);
+  if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
+  const bool en = lang == Lang::En;
+  const std::string line = place_glyph_line(font, name, en);
+  if (!line.empty()) muted_label(p, line);
+  const bool found = place_glyph_found(font, name);
+  if (accent_button(p, wtr(lang, "Poser", "Place")).clicked && found) place = true;
+  if (field.lost_focus && ImGui::IsKeyPressed(ImGuiKey_Enter) && found) place = true;
+  ImGui::SameLine();
+  if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
+}
+
+void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optional<Staff>& staff,
+                      const std::vector<std::size_t>& items, bool& send) {
+  BoardViewState& v = s.board;
+  const bool en = lang == Lang::En;
+  const RowSpacing8 spacing;
+  const int label_record = form_row(p, wtr(lang, "Glyphe", "Glyph"), 56);
+  const Response field =
+      text_field(p, "board-send-name", wtr(lang, "Glyphe", "Glyph"), v.board_send_name,
+                 wtr(lang, "nom ou caractère : a, eacute, U+00E9", "name or character: a, eacute, U+00E9"),
+                 proportional(kBodyTextSize), 200);
+  if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
+  const SendTarget target = send_target(*s.font, v.board_send_name, en);
+  if (!target.line.empty()) muted_label(p, target.line);
+  send_scale_choice(p, lang, v.board_send_on_staff, staff);
+  if (!staff) muted_label(p, wtr(lang, "Aucune portée sous la sélection.", "No staff under the selection."));
+  send_layer_mode_choice(p, lang, v.board_send_replace);
+  if (const Master* master = master_by_id(*s.font, s.current_master)) {
+    const Board* b = current_board(s);
+    if (b) {
+      const std::optional<Staff> used = v.board_send_on_staff && staff ? staff : std::nullopt;
+      send_preview(p, lang, board_items_to_layer(*s.font, *b, items, used, *master), *master);
+    }
+  }
+  if (accent_button(p, wtr(lang, "Envoyer", "Send")).clicked && !target.empty && target.acceptable) send = true;
+  ImGui::SameLine();
+  if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) v.board_send_open = false;
+}
+
+void board_windows(AppState& s) {
+  if (!s.font) return;
+  rename_window(s);
+  delete_window(s);
+  send_window(s);
+  place_window(s);
+  export_window(s);
+}
+
+}  // namespace quillora::ui
