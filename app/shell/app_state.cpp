@@ -1,4 +1,5 @@
 #include "app/shell/app_state.h"
+#include "app/proofs/proof_report.h"
 #include "app/poster/poster_ops.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
@@ -714,6 +715,7 @@ std::string state_report(const AppState& s) {
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
+    for (const auto& line : proof_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
