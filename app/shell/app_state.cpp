@@ -716,6 +716,7 @@ std::string state_report(const AppState& s) {
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
     for (const auto& line : proof_report_lines(s)) r += line + '\n';
+    if (auto line = export_report_line(s)) r += *line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));
