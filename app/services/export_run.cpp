@@ -1,5 +1,6 @@
 #include "app/services/export_run.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <iostream>
@@ -210,6 +211,13 @@ std::vector<std::string> export_file_names(const ExportState& x, const Font& fon
     if (!f.skipped) names.push_back(std::move(f.name));
   if (x.sources) names.push_back(ascii_file_stem(font.info.family) + "-sources/");
   return names;
+}
+
+std::string shown_export_files(const std::vector<std::string>& names) {
+  std::string line;
+  for (size_t i = 0; i < std::min<size_t>(names.size(), 8); ++i) line += (i ? "  " : "") + names[i];
+  if (names.size() > 8) line += fmt::format(" \xE2\x80\xA6 +{}", names.size() - 8);
+  return line;
 }
 
 std::optional<std::string> export_report_line(const AppState& s) {

@@ -135,6 +135,9 @@ const ExportReports& export_reports(ExportState& state, const Font& font, uint64
 const std::optional<std::filesystem::path>& export_autohinter(ExportState& state);
 // The names of the files produced, in order, as the window lists them.
 std::vector<std::string> export_file_names(const ExportState& state, const Font& font);
+// The list as the window shows it: the first eight names joined by two
+// spaces, then " … +n" for the others.
+std::string shown_export_files(const std::vector<std::string>& names);
 // "export fichiers : …" for the state report while the window is open.
 std::optional<std::string> export_report_line(const AppState& state);
 // How the window shows a folder or a program: the profile folder as "~",

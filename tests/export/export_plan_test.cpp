@@ -139,6 +139,14 @@ TEST_F(ExportPlan, AFolderDeletedSinceTheLastOpeningIsLookedForAgain) {
   EXPECT_EQ(s().export_state.folder, home.path());
 }
 
+TEST(ExportFileList, EightNamesThenTheCountOfTheOthers) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("f" + std::to_string(i));
+  EXPECT_EQ(shown_export_files(names), "f0  f1  f2  f3  f4  f5  f6  f7 \xE2\x80\xA6 +4");
+  names.resize(8);
+  EXPECT_EQ(shown_export_files(names), "f0  f1  f2  f3  f4  f5  f6  f7");
+}
+
 TEST(ExportDisplayPath, ProfileAsTildeAndLongPathsCutInTheMiddle) {
   const std::filesystem::path profile = "/home/ann";
   struct Case {

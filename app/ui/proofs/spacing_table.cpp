@@ -82,11 +82,17 @@ void editable_cell(TableContext& t, std::size_t column, MetricRow row, long long
   const ImGuiID id = spacing_cell_id(name, row);
   const bool focused_at_start = ImGui::GetActiveID() == id;
   CellDraft d;
-  if (slot.id == id && slot.draft.value == value && focused_at_start) d = slot.draft;
-  else d = CellDraft{std::to_string(value), value, false};
+  Reload reload;
+  if (slot.id == id && slot.draft.value == value && focused_at_start) {
+    d = slot.draft;
+  } else {
+    d = CellDraft{std::to_string(value), value, false};
+    // The value changed elsewhere (an undo) while the cell is typed into:
+    // the field shows the layer's value again.
+    if (focused_at_start && slot.id == id) reload.text = &d.text;
+  }
   // Arrow steps and Enter, taken before the field while it has the focus.
   int step = 0, enters = 0;
-  Reload reload;
   if (focused_at_start) {
     const int big = ImGui::GetIO().KeyShift ? 10 : 1;
     step = big * (key_presses(ImGuiKey_UpArrow) - key_presses(ImGuiKey_DownArrow));

@@ -60,12 +60,14 @@ float proof_panels(AppState& s, Rect area) {
   float chosen = proof_rows_height(memory->GetFloat(key, s.settings.witness_h), unlimited);
   const float height = std::min(chosen, std::max(room, 0.0f));
   const Rect rows{area.min, {area.max.x, area.min.y + height}};
-  strip(p, "proof-rows", rows, [&](Rect inner) { witness_rows(s, inner); });
-  // The grip along the foot resizes the strip.
-  ImGui::SetCursorScreenPos(ImVec2(area.min.x, rows.max.y - kGrip));
-  ImGui::InvisibleButton("proof-rows-grip", ImVec2(std::max(area.width(), 1.0f), kGrip));
-  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-  if (ImGui::IsItemActive()) chosen = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
+  strip(p, "proof-rows", rows, [&](Rect inner) {
+    witness_rows(s, inner);
+    // The grip along the foot resizes the strip.
+    ImGui::SetCursorScreenPos(ImVec2(inner.min.x, inner.max.y - kGrip));
+    ImGui::InvisibleButton("proof-rows-grip", ImVec2(std::max(inner.width(), 1.0f), kGrip));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    if (ImGui::IsItemActive()) chosen = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
+  });
   memory->SetFloat(key, chosen);
   if (keep_proof_rows_height(s.settings, chosen)) save_settings(s.settings);
   float used = height;

@@ -165,9 +165,7 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
   if (files.empty()) {
     warning_text(p, tr(l, "Rien n'est coché : cochez au moins un format.", "Nothing is ticked: tick at least one format."));
   } else {
-    std::string line;
-    for (size_t i = 0; i < std::min<size_t>(files.size(), 8); ++i) line += (i ? "  " : "") + files[i];
-    if (files.size() > 8) line += fmt::format(" \xE2\x80\xA6 +{}", files.size() - 8);
+    const std::string line = shown_export_files(files);
     ImGui::PushTextWrapPos(ImGui::GetWindowContentRegionMin().x + 440);
     coloured_label(monospace(10.5f), p.text, line);
     ImGui::PopTextWrapPos();
