@@ -1,5 +1,6 @@
 #include "app/services/export_run.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <iostream>
@@ -11,16 +12,20 @@
 #include "app/shell/gui_context.h"
 #include "app/shell/saving.h"
 #include "app/services/service_helpers.h"
+#include "binary/woff.h"
+#include "binary/woff2.h"
 #include "build/otf_build.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
 #include "formats/ufo/ascii_fold.h"
+#include "glyphdata/cursive.h"
 #include "formats/ufo/ufo_sources.h"
 #include "model/font.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "stroke/inking.h"
+#include "unicode/unicode.h"
 
 namespace quillora {
 namespace {
@@ -53,13 +58,43 @@ Result<BuiltFont> compile_planned(const Font& font, const ExportFile& file, cons
       const Font reduced = font_for_master(font, font.masters[file.index].id);
       return file.otf ? compile_otf(reduced, build) : compile_with_color(reduced, build);
     }
+    case ExportFile::Source::Web: break;
   }
   return Failure<std::string>{std::string("?")};
 }
 
-// One compiled file: counted, hinted when asked, written whole, logged.
-void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, const ExportFile& file,
+// The web copies planned for the file at `source`, each packed from the
+// bytes just written, written whole and logged on its own line.
+void write_web_copies(const ExportJob& job, Sender<ExportMessage>& sender, size_t source, const Bytes& bytes) {
+  for (const ExportFile& web : job.files) {
+    if (web.source != ExportFile::Source::Web || web.index != source) continue;
+    if (job.progress->cancelled()) return;
+    if (web.skipped) {
+      send_line(sender, *web.skipped);
+      continue;
+    }
+    job.progress->step();
+    const ByteView sfnt(bytes.data(), bytes.size());
+    auto packed = web.woff2 ? write_woff2(sfnt) : write_woff(sfnt);
+    if (!packed) {
+      send_line(sender, fmt::format("! {} : {}", web.name, packed.error()));
+      continue;
+    }
+    const auto written = write_file_safely(
+        job.folder / web.name, std::string_view(reinterpret_cast<const char*>(packed->data()), packed->size()));
+    if (!written) {
+      send_line(sender, fmt::format("! {} : {}", web.name, io_error_text(written.error())));
+      continue;
+    }
+    send_line(sender, written_file_line(web.name, packed->size(), job.choices.english));
+  }
+}
+
+// One compiled file: counted, hinted when asked, written whole, logged, then
+// its web copies.
+void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, size_t index,
                           Result<BuiltFont> compiled) {
+  const ExportFile& file = job.files[index];
   job.progress->step();
   // Glyphs whose brush inking fell back to the offset outline while this file
   // was compiled on this thread: they are in the file, overlaps unmerged.
@@ -89,6 +124,7 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, c
     return;
   }
   send_line(sender, written_file_line(file.name, bytes.size(), job.choices.english));
+  write_web_copies(job, sender, index, bytes);
 }
 
 }  // namespace
@@ -125,6 +161,16 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
       if (ttf) files.push_back({ExportFile::Source::Master, m, false, stem + "-" + style + ".ttf", std::nullopt});
       if (otf) files.push_back({ExportFile::Source::Master, m, true, stem + "-" + style + ".otf", std::nullopt});
     }
+  const size_t fonts = files.size();
+  for (bool woff2 : {false, true}) {
+    if (!(woff2 ? c.woff2 : c.woff)) continue;
+    for (size_t i = 0; i < fonts; ++i) {
+      const std::string& name = files[i].name;
+      if (c.outlines == OutlineKind::Both && !ends_with(name, ".ttf")) continue;
+      files.push_back({ExportFile::Source::Web, i, false, name.substr(0, name.rfind('.')) + (woff2 ? ".woff2" : ".woff"),
+                       std::nullopt, woff2});
+    }
+  }
   std::set<std::string> taken;
   for (ExportFile& f : files)
     if (!taken.insert(f.name).second)
@@ -133,6 +179,73 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
                                    "name already taken by another file of this export, file not written"));
   return files;
 }
+
+ExportChoices export_choices(const ExportState& x, const Font& font, bool en) {
+  const bool possible = export_variable_possible(font);
+  ExportChoices c{x.variable && possible, x.static_instances, x.static_masters,
+                  x.static_instances && possible && !font.instances.empty(), x.outlines, en};
+  c.woff = x.woff;
+  c.woff2 = x.woff2;
+  return c;
+}
+
+const ExportReports& export_reports(ExportState& x, const Font& font, uint64_t generation) {
+  ExportReports& r = x.reports;
+  if (r.filled && r.font == &font && r.generation == generation) return r;
+  r = ExportReports{&font, generation, true};
+  r.open_contours = open_contour_glyphs(font);
+  if (font.masters.size() >= 2)
+    for (auto& problem : interpolation_problems(font)) r.non_interpolable.push_back(std::move(problem.first));
+  r.stale_anchors = stale_connection_anchors(font);
+  return r;
+}
+
+const std::optional<std::filesystem::path>& export_autohinter(ExportState& x) {
+  if (!x.autohinter) x.autohinter = find_ttfautohint();
+  return *x.autohinter;
+}
+
+std::vector<std::string> export_file_names(const ExportState& x, const Font& font) {
+  std::vector<std::string> names;
+  for (ExportFile& f : plan_export_files(font, export_choices(x, font, false)))
+    if (!f.skipped) names.push_back(std::move(f.name));
+  if (x.sources) names.push_back(ascii_file_stem(font.info.family) + "-sources/");
+  return names;
+}
+
+std::string shown_export_files(const std::vector<std::string>& names) {
+  std::string line;
+  for (size_t i = 0; i < std::min<size_t>(names.size(), 8); ++i) line += (i ? "  " : "") + names[i];
+  if (names.size() > 8) line += fmt::format(" \xE2\x80\xA6 +{}", names.size() - 8);
+  return line;
+}
+
+std::optional<std::string> export_report_line(const AppState& s) {
+  if (!s.export_state.open || !s.font) return std::nullopt;
+  return fmt::format("export fichiers : {}", fmt::join(export_file_names(s.export_state, *s.font), " "));
+}
+
+std::string display_path(const std::filesystem::path& path, const std::filesystem::path& profile) {
+  std::string text = path.string();
+  if (!profile.empty()) {
+    auto p = path.begin(), q = profile.begin();
+    while (q != profile.end() && !q->empty() && p != path.end() && *p == *q) ++p, ++q;
+    // A trailing separator of the profile leaves an empty last part.
+    if (q != profile.end() && q->empty()) ++q;
+    if (q == profile.end()) {
+      std::filesystem::path rest;
+      for (; p != path.end(); ++p)
+        if (!p->empty()) rest /= *p;
+      text = rest.empty() ? std::string("~") : "~/" + rest.string();
+    }
+  }
+  const std::u32string chars = unicode::utf8_to_utf32(text);
+  if (chars.size() <= 56) return text;
+  return unicode::utf32_to_utf8(chars.substr(0, 24)) + "\xE2\x80\xA6" +
+         unicode::utf32_to_utf8(chars.substr(chars.size() - 30));
+}
+
+std::string display_path(const std::filesystem::path& path) { return display_path(path, user_profile_dir()); }
 
 std::string written_file_line(const std::string& name, size_t bytes, bool en) {
   const float kb = float(bytes) * (1.0f / 1024.0f);
@@ -144,13 +257,15 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
   MessageLanguageScope language(job.choices.english);
   const bool en = job.choices.english;
   take_ink_fallbacks();  // each file reports only its own glyphs
-  for (const ExportFile& file : job.files) {
+  for (size_t i = 0; i < job.files.size(); ++i) {
+    const ExportFile& file = job.files[i];
     if (job.progress->cancelled()) break;
+    if (file.source == ExportFile::Source::Web) continue;  // written with the file it packs
     if (file.skipped) {
       send_line(sender, *file.skipped);
       continue;
     }
-    finish_exported_file(job, sender, file, compile_planned(*job.font, file, job.build));
+    finish_exported_file(job, sender, i, compile_planned(*job.font, file, job.build));
   }
   if (job.sources && !job.progress->cancelled()) {
     job.progress->step();
@@ -185,9 +300,7 @@ void start_export(AppState& s) {
   job.font = std::make_shared<const Font>(*s.font);
   job.folder = *x.folder;
   if (s.path) job.build.project_folder = s.path->parent_path();
-  const bool possible = export_variable_possible(*job.font);
-  job.choices = {x.variable && possible, x.static_instances, x.static_masters,
-                 x.static_instances && possible && !job.font->instances.empty(), x.outlines, en};
+  job.choices = export_choices(x, *job.font, en);
   job.files = plan_export_files(*job.font, job.choices);
   job.sources = x.sources;
   job.hinting = x.autohint && find_ttfautohint().has_value();
@@ -286,6 +399,7 @@ void export_frame_step(AppState& s) {
     return;
   }
   if (!x.initialised && s.font) {
+    x.autohinter.reset();
     const bool possible = export_variable_possible(*s.font);
     x.variable = possible;
     x.static_instances = possible && !s.font->instances.empty();
@@ -327,6 +441,7 @@ void reset_export_state(AppState& s) {
   s.export_state.log.clear();
   s.export_state.initialised = false;
   s.export_state.folder.reset();
+  s.export_state.reports = ExportReports{};
 }
 
 }  // namespace quillora

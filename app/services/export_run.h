@@ -53,6 +53,17 @@ struct ExportWorker {
   }
 };
 
+// What the Export window warns about, worked out once per edit generation
+// of the font rather than every frame.
+struct ExportReports {
+  const Font* font = nullptr;
+  uint64_t generation = 0;
+  bool filled = false;
+  std::vector<std::pair<std::string, std::size_t>> open_contours;  // glyph, open contours without ink
+  std::vector<std::string> non_interpolable;                       // glyph names
+  std::vector<std::string> stale_anchors;                          // glyph names
+};
+
 struct ExportState {
   bool open = false;
   bool initialised = false;  // the defaults were applied since the window opened
@@ -61,6 +72,8 @@ struct ExportState {
   bool static_masters = false;
   bool sources = false;
   bool autohint = false;
+  bool woff = false;   // a WOFF copy of each eligible file
+  bool woff2 = false;  // a WOFF2 copy of each eligible file
   OutlineKind outlines = OutlineKind::TrueType;
   HintOptions hint;
   bool echo = false;  // worker lines also go to standard error
@@ -71,20 +84,24 @@ struct ExportState {
   std::chrono::steady_clock::time_point started;
   std::optional<ExportRequest> pending_request;
   std::unique_ptr<ExportWorker> worker;
+  ExportReports reports;
+  // The autohinter, looked up once per opening of the window.
+  std::optional<std::optional<std::filesystem::path>> autohinter;
 
   bool running() const { return receiver.has_value(); }
 };
 
 // One file a run will produce, in the order of the run.
 struct ExportFile {
-  enum class Source : uint8_t { Variable, Instance, Master };
+  enum class Source : uint8_t { Variable, Instance, Master, Web };
   Source source = Source::Variable;
-  size_t index = 0;  // the instance or master
+  size_t index = 0;  // the instance or master; for a web copy, the planned file it packs
   bool otf = false;
   std::string name;
   // Set when the name is already taken by an earlier file of the run: the
   // file is not written and this "!" line is logged in its place.
   std::optional<std::string> skipped;
+  bool woff2 = false;  // a web copy: WOFF2, else WOFF
 };
 
 struct ExportChoices {
@@ -94,6 +111,8 @@ struct ExportChoices {
   bool instances_exported = false;  // decides the "-Master" suffix
   OutlineKind outlines = OutlineKind::TrueType;
   bool english = false;
+  bool woff = false;
+  bool woff2 = false;
 };
 
 // The font has at least one axis and at least two masters.
@@ -102,8 +121,29 @@ bool export_variable_possible(const Font& font);
 std::string master_file_stem(const Font& font, const std::string& master_name, bool instances_exported);
 // Every output file of a run, names worked out and clashes settled: a master
 // named like an instance file takes "-Master" whenever instance files are
-// written; any name still taken is skipped with a "!" line.
+// written; any name still taken is skipped with a "!" line. The web copies
+// come last, the WOFF names then the WOFF2 names, one for each font file
+// (with both outline kinds, of the TrueType files only). The Export window
+// lists these names: they are what the run writes.
 std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices& choices);
+// The choices a run from the export state would make for the font.
+ExportChoices export_choices(const ExportState& state, const Font& font, bool english);
+// The warnings of the font, recomputed only when the font or its edit
+// generation changed since the last call.
+const ExportReports& export_reports(ExportState& state, const Font& font, uint64_t generation);
+// The autohinter program, looked up on the first call since the window opened.
+const std::optional<std::filesystem::path>& export_autohinter(ExportState& state);
+// The names of the files produced, in order, as the window lists them.
+std::vector<std::string> export_file_names(const ExportState& state, const Font& font);
+// The list as the window shows it: the first eight names joined by two
+// spaces, then " … +n" for the others.
+std::string shown_export_files(const std::vector<std::string>& names);
+// "export fichiers : …" for the state report while the window is open.
+std::optional<std::string> export_report_line(const AppState& state);
+// How the window shows a folder or a program: the profile folder as "~",
+// longer than 56 characters cut in the middle to 24 + "…" + 30.
+std::string display_path(const std::filesystem::path& path, const std::filesystem::path& profile);
+std::string display_path(const std::filesystem::path& path);
 // "{name}  ({n} ko)": the size in kilobytes, halves to the even number, a
 // no-break space before the unit.
 std::string written_file_line(const std::string& name, size_t bytes, bool english);

@@ -2,6 +2,7 @@
 #include "app/collide/collision_table.h"
 #include "app/cross/cross_list.h"
 #include "app/ui/central_area.h"
+#include "app/proofs/proof_report.h"
 #include "app/poster/poster_ops.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
@@ -739,6 +740,8 @@ std::string state_report(const AppState& s) {
     r += filters_report_line(s) + '\n';
     if (s.view == View::Lab)
       for (const auto& line : lab_report_lines(s)) r += line + '\n';
+    for (const auto& line : proof_report_lines(s)) r += line + '\n';
+    if (auto line = export_report_line(s)) r += *line + '\n';
   }
   if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
-#include "app/ui/dock/lent_rows.h"
-#include "app/ui/side_panel/sections.h"
+#include "app/ui/proofs/proof_band.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 
@@ -31,20 +31,19 @@ namespace {
 
 constexpr float kGrip = 6;
 
-// A strip of the central area with the panel fill and a line at its foot.
-// The content's area leaves out the `foot` points above the line.
-void strip(const Palette& p, const char* id, Rect r, float foot, const std::function<void()>& content) {
+// A strip of the central area with the panel fill; the content draws into a
+// child window that covers it and gets its rectangle.
+void strip(const Palette& p, const char* id, Rect r, const std::function<void(Rect)>& content) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), packed(p.panel_alt));
-  dl->AddRectFilled(ImVec2(r.min.x, r.max.y - 1), ImVec2(r.max.x, r.max.y), packed(p.border));
   ImGui::SetCursorScreenPos(ImVec2(r.min.x, r.min.y));
-  ImGui::BeginChild(id, ImVec2(std::max(r.width(), 1.0f), std::max(r.height() - 1 - foot, 1.0f)), false,
-                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
-  ImGui::SetCursorPos(ImVec2(16, 6));
-  ImGui::BeginGroup();
-  content();
-  ImGui::EndGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild(id, ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  content(Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}});
   ImGui::EndChild();
+  ImGui::PopStyleVar();
 }
 
 }  // namespace
@@ -52,37 +51,29 @@ void strip(const Palette& p, const char* id, Rect r, float foot, const std::func
 float proof_panels(AppState& s, Rect area) {
   if (s.view != View::Edit || !s.settings.show_witness) return 0;
   const Palette& p = s.palette;
-  const Lang l = s.lang;
-  // The toolkit keeps the height being dragged under the panel's identifier.
+  // The toolkit keeps the height the user chose under the panel's
+  // identifier; a small window shows less of it without changing it.
   ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID("proof-rows-height");
   const float room = std::max(area.height() - 100, kProofRowsMin);
-  float height = proof_rows_height(memory->GetFloat(key, s.settings.witness_h), room);
+  const float unlimited = std::numeric_limits<float>::max();
+  float chosen = proof_rows_height(memory->GetFloat(key, s.settings.witness_h), unlimited);
+  const float height = std::min(chosen, std::max(room, 0.0f));
   const Rect rows{area.min, {area.max.x, area.min.y + height}};
-  bool repaint = false;
-  const bool was_shown = s.settings.show_witness, had_table = s.settings.witness_table;
-  strip(p, "proof-rows", rows, kGrip, [&] {
-    proof_band_header(p, l, s.settings.show_witness, s.settings.witness_table, repaint);
-    note_paragraph(p, tr(l, "Les lignes de témoins autour du glyphe en cours ne sont pas encore disponibles.",
-                         "The proof rows around the current glyph are not available yet."));
+  strip(p, "proof-rows", rows, [&](Rect inner) {
+    witness_rows(s, inner);
+    // The grip along the foot resizes the strip.
+    ImGui::SetCursorScreenPos(ImVec2(inner.min.x, inner.max.y - kGrip));
+    ImGui::InvisibleButton("proof-rows-grip", ImVec2(std::max(inner.width(), 1.0f), kGrip));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    if (ImGui::IsItemActive()) chosen = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
   });
-  // The grip along the foot resizes the strip.
-  ImGui::SetCursorScreenPos(ImVec2(area.min.x, rows.max.y - kGrip));
-  ImGui::InvisibleButton("proof-rows-grip", ImVec2(std::max(area.width(), 1.0f), kGrip));
-  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-  if (ImGui::IsItemActive()) height = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
-  memory->SetFloat(key, height);
-  const bool switched = s.settings.show_witness != was_shown || s.settings.witness_table != had_table;
-  if (keep_proof_rows_height(s.settings, height) || switched) save_settings(s.settings);
-  if (repaint && s.gui) s.gui->request_repaint();
+  memory->SetFloat(key, chosen);
+  if (keep_proof_rows_height(s.settings, chosen)) save_settings(s.settings);
   float used = height;
-  if (s.settings.witness_table) {
+  if (s.settings.show_witness && s.settings.witness_table) {
     const Rect table{{area.min.x, area.min.y + used}, {area.max.x, area.min.y + used + kProofTableHeight}};
-    strip(p, "proof-table", table, 0, [&] {
-      muted_label(p, tr(l, "Approches et chasses", "Sidebearings and widths"));
-      note_paragraph(p, tr(l, "Le tableau des lettres des témoins n\xE2\x80\x99" "est pas encore disponible.",
-                           "The table of the proof letters is not available yet."));
-    });
+    strip(p, "proof-table", table, [&](Rect inner) { witness_spacing_table(s, inner); });
     used += kProofTableHeight;
   }
   return used;

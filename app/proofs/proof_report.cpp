@@ -1,0 +1,47 @@
+#include "app/proofs/proof_report.h"
+
+#include <fmt/format.h>
+
+#include "app/proofs/spacing_cells.h"
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "model/font.h"
+
+namespace quillora {
+
+std::vector<std::string> proof_report_lines(const AppState& s) {
+  std::vector<std::string> out;
+  if (!s.font || s.view != View::Edit || !s.settings.show_witness) return out;
+  const auto edited = edited_glyph(s);
+  if (!edited) return out;
+  const Font& f = *s.font;
+  const auto reference = reference_code_point(f, *edited);
+  const ProofClass klass = proof_class(reference);
+  static const char* const kClassWords[] = {"capitales", "minuscules", "chiffres", "autres signes"};
+  std::vector<ProofRow> rows = proof_rows(f, proof_texts(s.settings, klass), *edited);
+  out.push_back(fmt::format("témoins {} : {} ligne{}", kClassWords[size_t(klass)], rows.size(),
+                            rows.size() > 1 ? "s" : ""));
+  const std::vector<std::size_t> glyphs = spacing_glyph_list(f, rows, *edited);
+  if (proof_is_right_to_left(reference)) reverse_proof_rows(rows);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string line = fmt::format("témoins ligne {} :", i + 1);
+    for (const ProofItem& item : rows[i])
+      line += item.gap ? std::string(" \xC2\xB7") : " " + std::string(item.edited ? "*" : "") + f.glyphs[item.glyph]->name;
+    out.push_back(line);
+  }
+  if (!s.settings.witness_table) return out;
+  const std::string edited_key = edited_layer_key(s);
+  for (std::size_t g : glyphs) {
+    const std::string& key = g == *edited ? edited_key : s.current_master;
+    const Layer* layer = spacing_layer(f, g, key);
+    auto value = [&](MetricRow row) {
+      const auto v = layer ? metric_value(f, *layer, key, row) : std::nullopt;
+      return v ? std::to_string(shown_metric(*v)) : std::string("-");
+    };
+    out.push_back(fmt::format("approches {} gauche {} droite {} chasse {}", f.glyphs[g]->name,
+                              value(MetricRow::LeftSide), value(MetricRow::RightSide), value(MetricRow::AdvanceWidth)));
+  }
+  return out;
+}
+
+}  // namespace quillora

@@ -1,0 +1,145 @@
+#include "app/ui/proofs/proof_band.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/touch.h"
+#include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/glyph_mesh.h"
+#include "app/ui/widgets.h"
+#include "model/font.h"
+
+namespace quillora::ui {
+namespace {
+
+const char* proof_texts_tooltip(bool en) {
+  return en ? "/? is the current glyph, /name a glyph by its name. Empty: the built-in proofs."
+            : "/? désigne le glyphe en cours, /nom un glyphe par son nom. Vide : les témoins d\xE2\x80\x99office.";
+}
+
+// The header row; raises `changed` when a text field lost the focus or a
+// button was clicked.
+void proof_header_row(const Palette& p, Lang lang, const std::string& title, ProofClass klass, Settings& settings,
+                      bool& changed) {
+  const bool en = lang == Lang::En;
+  const float row_right = ImGui::GetContentRegionMax().x + ImGui::GetWindowPos().x;
+  ImGui::Dummy(ImVec2(16 - ImGui::GetStyle().ItemSpacing.x, 1));
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  muted_label(p, title);
+  ImGui::SameLine();
+  const float room = ImGui::GetContentRegionAvail().x;
+  const float width = std::clamp((room - 320) * 0.6f, 160.0f, 420.0f);
+  std::string& text = settings.witness[size_t(klass)];
+  Response r = text_field(p, "proof-class-text", title, text, builtin_proof_texts[size_t(klass)],
+                          proportional(kBodyTextSize), width);
+  with_hover_text(r, proof_texts_tooltip(en));
+  changed = changed || r.lost_focus;
+  ImGui::SameLine();
+  const char* word = en ? "Word" : "Mot";
+  muted_label(p, word);
+  ImGui::SameLine();
+  r = text_field(p, "proof-word-text", word, settings.witness_word, "Hamburg/?", proportional(kBodyTextSize), 160);
+  with_hover_text(r, proof_texts_tooltip(en));
+  changed = changed || r.lost_focus;
+  // From the right edge leftwards: 12 px, the close button, the toggle.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const char* spacing = en ? "Spacing" : "Approches";
+  const float close_w = text_size(proportional(kButtonTextSize), "\xC3\x97").x + 2 * style.FramePadding.x;
+  const float toggle_w = text_size(proportional(kButtonTextSize), spacing).x + 2 * style.FramePadding.x;
+  const float toggle_x = row_right - 12 - close_w - style.ItemSpacing.x - toggle_w;
+  ImGui::SameLine();
+  const float here = ImGui::GetCursorScreenPos().x;
+  if (toggle_x > here) ImGui::SetCursorScreenPos(ImVec2(toggle_x, ImGui::GetCursorScreenPos().y));
+  const Response toggle = choice_button(p, spacing, settings.witness_table);
+  with_hover_text(toggle, en ? "Table of sidebearings and widths of the letters in the band"
+                             : "Tableau des approches et des chasses des lettres de la bande");
+  if (toggle.clicked) {
+    settings.witness_table = !settings.witness_table;
+    changed = true;
+  }
+  ImGui::SameLine();
+  if (describe_response(text_button(p, "\xC3\x97"), std::nullopt, en ? "Close the proofs" : "Fermer les témoins")
+          .clicked) {
+    settings.show_witness = false;
+    changed = true;
+  }
+}
+
+// The glyph of an item at its origin, in its colour layers when it has them.
+void paint_proof_glyph(AppState& s, CanvasPainter& painter, const ProofItem& item, const std::string& key, float ox,
+                       float oy, float scale) {
+  const Palette& p = s.palette;
+  if (!s.font->glyphs[item.glyph]->color_layers.empty())
+    if (auto pieces = cached_colour_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, item.glyph, key)) {
+      for (const ColourPiece& piece : *pieces)
+        if (piece.fill && !piece.fill->indices.empty())
+          painter.mesh(*piece.fill, ox, oy, scale,
+                       piece.colour ? Rgba{piece.colour->r, piece.colour->g, piece.colour->b, piece.colour->a}
+                                    : p.text_strong);
+      return;
+    }
+  if (auto fill = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, item.glyph, key))
+    painter.mesh(*fill, ox, oy, scale, p.text_strong);
+}
+
+}  // namespace
+
+const char* proof_title(ProofClass klass, Lang lang) {
+  const bool en = lang == Lang::En;
+  switch (klass) {
+    case ProofClass::Capitals: return en ? "Capital proofs" : "Témoins des capitales";
+    case ProofClass::Lowercase: return en ? "Lowercase proofs" : "Témoins des minuscules";
+    case ProofClass::Figures: return en ? "Figure proofs" : "Témoins des chiffres";
+    case ProofClass::Other: break;
+  }
+  return en ? "Proofs for other signs" : "Témoins des autres signes";
+}
+
+void witness_rows(AppState& s, Rect area) {
+  const Palette& p = s.palette;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
+  const std::optional<std::size_t> edited = s.font ? edited_glyph(s) : std::nullopt;
+  const std::optional<char32_t> reference = edited ? reference_code_point(*s.font, *edited) : std::nullopt;
+  const ProofClass klass = edited ? proof_class(reference) : ProofClass::Other;
+  ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y + 6));
+  bool changed = false;
+  proof_header_row(p, s.lang, proof_title(klass, s.lang), klass, s.settings, changed);
+  if (changed) save_settings(s.settings);
+  // The rest of the strip shows the rows; it reacts to hovering only.
+  const float top = ImGui::GetItemRectMax().y + 4;
+  const Rect rows_area{{area.min.x, std::min(top, area.max.y)}, area.max};
+  ImGui::SetCursorScreenPos(ImVec2(rows_area.min.x, rows_area.min.y));
+  ImGui::Dummy(ImVec2(std::max(rows_area.width(), 1.0f), std::max(rows_area.height(), 1.0f)));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (edited) {
+    const bool rtl = proof_is_right_to_left(reference);
+    std::vector<ProofRow> rows = proof_rows(*s.font, proof_texts(s.settings, klass), *edited);
+    if (rtl) reverse_proof_rows(rows);
+    const std::string key = edited_layer_key(s);
+    std::vector<RowAdvances> advances;
+    for (const ProofRow& row : rows) advances.push_back(proof_row_advances(*s.font, row, s.current_master, key));
+    const ProofPlacement place = place_proof_rows(advances, proof_extent(*s.font, s.current_master), rtl,
+                                                  rows_area.min.x, rows_area.min.y, rows_area.max.x, rows_area.max.y);
+    if (place.drawn) {
+      CanvasPainter painter(dl, rows_area);
+      for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = 0; j < rows[i].size(); ++j) {
+          const ProofItem& item = rows[i][j];
+          if (item.gap) continue;
+          const std::string& layer = proof_item_layer_key(*s.font, item, s.current_master, key);
+          paint_proof_glyph(s, painter, item, layer, float(place.starts[i] + advances[i].positions[j] * place.scale),
+                            float(place.baselines[i]), float(place.scale));
+        }
+    }
+  }
+  dl->AddLine(ImVec2(area.min.x, area.max.y - 0.5f), ImVec2(area.max.x, area.max.y - 0.5f), packed(p.border), 1);
+  ImGui::PopStyleVar();
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,32 @@
+// The Export window in the real window: WOFF and WOFF2 ticked by clicks, a
+// scripted export, and the folder holds exactly the files the window listed.
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+TEST_F(GuiRun, ExportWritesExactlyTheListedFiles) {
+  NEEDS_XVFB();
+  const auto folder = dir.path() / "out";
+  std::filesystem::create_directories(folder);
+  const auto r = run({"--demo",
+                      script("wait 3\nkey E cmd\nwait 3\nclick \"WOFF\"\nwait 1\nclick \"WOFF2\"\nwait 2\n"
+                             "action a11y\nwait 1\naction export " + folder.string() + "\nwait 2\n"),
+                      "--screenshot=export.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string tag = "export fichiers : ";
+  const auto at = r.out.find(tag);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::istringstream listed(r.out.substr(at + tag.size(), r.out.find('\n', at) - at - tag.size()));
+  std::set<std::string> names, written;
+  for (std::string name; listed >> name;) names.insert(name);
+  for (const auto& e : std::filesystem::directory_iterator(folder)) written.insert(e.path().filename().string());
+  EXPECT_EQ(written, names);
+  EXPECT_TRUE(names.count("QuilloraDemo-Variable.woff2")) << r.out;
+  EXPECT_NE(r.err.find(" contrôles, 0 sans nom"), std::string::npos) << r.err;
+}
