@@ -23,6 +23,7 @@
 #include "app/ui/windows/automations_dialog.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
+#include "app/ui/preview/preview_painters.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/board/board_view.h"
 #include "app/board/board_drawing.h"
@@ -714,6 +715,7 @@ std::string state_report(const AppState& s) {
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
+    for (const auto& line : preview_report_lines(s)) r += line + '\n';
   }
   if (s.slowest_command_ms > 0)
     r += fmt::format("image la plus lente pendant le scénario : {} ms\n", std::llround(s.slowest_command_ms));

@@ -264,11 +264,11 @@ const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const Siz
   std::vector<bool> right;
   for (const PreviewLine& line : size.lines) {
     lines.push_back(shape_paragraph(*s.preview.preview_font, line.text, features, location, std::nullopt,
-                                    line.rtl() ? 2 : shaping_direction(st.direction))
+                                    line.rtl() ? 2 : shaping_direction(s.preview_options.direction))
                         .glyphs);
     right.push_back(line.rtl());
   }
-  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, st.tracking, hinted);
+  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, s.preview_options.tracking, hinted);
   if (!raster) {
     s.status_text = raster.error();
   } else {
@@ -336,13 +336,13 @@ void screen_rendering_panel(AppState& s, Rect area) {
   in.font = &*p.preview_font;
   in.generation = p.preview_generation;
   in.text = s.preview_text_override ? *s.preview_text_override : s.settings.sample;
-  in.sizes_text = st.raster_sizes;
+  in.sizes_text = s.preview_options.raster_sizes;
   in.available = area.width();
   in.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
   for (const auto& f : p.features) in.features.push_back({f.first, f.second});
   for (const auto& a : p.axis_values) in.location.push_back({a.first, a.second});
-  in.tracking = st.tracking;
-  in.direction = st.direction;
+  in.tracking = s.preview_options.tracking;
+  in.direction = s.preview_options.direction;
   GuiContext* gui = s.gui;
   const ScreenLayout& layout = screen_layout_step(st, in, [gui](uint64_t t) {
     if (gui) gui->release_texture(t);

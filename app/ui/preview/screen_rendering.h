@@ -113,13 +113,10 @@ struct RasterEntry {
 
 inline constexpr std::size_t kRasterCacheBound = 64;
 
-// The panel's state, kept as long as the application: the switch and sizes
-// of the options, the hint job, and what is kept from frame to frame.
+// The panel's state, kept as long as the application: the hint job, and what
+// is kept from frame to frame. Its switch, sizes, tracking and direction are
+// the Preview's options.
 struct ScreenRenderingState {
-  bool on = false;
-  std::string raster_sizes = "9 11 13 16";
-  float tracking = 0;
-  TextDirection direction = TextDirection::Auto;
   HintJob job;
   AutohinterLookup lookup;
   // Text widths for the font, features, location, tracking and direction of
