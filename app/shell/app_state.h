@@ -44,7 +44,7 @@
 #include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
 #include "app/ui/poster/poster_mesh_state.h"
-#include "app/ui/preview/preview_options.h"
+#include "app/ui/preview/preview_options_state.h"
 #include "app/ui/preview/preview_paint_state.h"
 #include "app/ui/preview/screen_rendering.h"
 

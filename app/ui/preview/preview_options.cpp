@@ -7,13 +7,6 @@
 
 namespace quillora {
 
-void reset_preview_options_for_document(PreviewOptions& o) {
-  o.tracking = 0;
-  o.bar_squeeze = 0;
-  o.specimen_sheet = false;
-  o.paper_off = false;
-}
-
 float bar_slider_width(float squeeze) { return std::max(120 - squeeze / 2, 50.0f); }
 float direction_list_width(float squeeze) { return std::max(120 - std::max(squeeze - 140, 0.0f), 76.0f); }
 float sizes_field_width(float squeeze) { return std::max(80 - std::max(squeeze - 184, 0.0f), 60.0f); }

@@ -1,6 +1,5 @@
 #pragma once
-// The Preview's options, kept in the application state, and the arithmetic
-// of its options bar that needs no window: the widths its squeeze gives,
+// The arithmetic of the Preview's options bar that needs no window: the widths its squeeze gives,
 // the squeeze's own step, the matching of named instances, and the build
 // summary.
 #include <cstdint>
@@ -10,26 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "bidi/bidi.h"
+#include "app/ui/preview/preview_options_state.h"
 #include "model/records.h"
 
 namespace quillora {
-
-struct PreviewOptions {
-  float tracking = 0;  // font units after every advance, in the preview only
-  TextDirection direction = TextDirection::Auto;
-  bool waterfall = false;
-  bool specimen_sheet = false;
-  bool paper_off = false;  // the sheet in the interface colours
-  bool screen_rendering = false;
-  std::string raster_sizes;  // pixels per em, separated by spaces
-  float bar_squeeze = 0;     // 0 … 260 px
-  float screen_panel_width = 0;  // the screen-rendering panel dragged by its edge; 0: the default
-};
-
-// A document became the active one: tracking, squeeze, sheet and paper
-// return to their defaults; the rest carries over.
-void reset_preview_options_for_document(PreviewOptions& options);
 
 inline constexpr float kBarSqueezeMax = 260;
 inline constexpr const char* kDefaultRasterSizes = "9 11 13 16";
