@@ -40,6 +40,15 @@ std::string waterfall_label(float value) {
 float text_mode_wrap_width(float available) { return std::max(available - 80, 80.0f); }
 float waterfall_wrap_width(float available) { return std::max(available - 110, 80.0f); }
 
+float preview_line_start(float left, float visible_width, float left_margin, float right_margin, float width, bool rtl) {
+  if (!rtl) return left + left_margin;
+  return std::max(left + left_margin, left + visible_width - right_margin - width);
+}
+
+std::pair<float, float> text_mode_content_size(float widest_line, size_t lines, float size) {
+  return {widest_line + 80, float(lines) * 1.3f * size + 80};
+}
+
 std::string printed_location(const std::vector<AxisSetting>& location) {
   std::string out;
   for (const AxisSetting& a : location) out += fmt::format("{}{}={}", out.empty() ? "" : ",", a.tag, a.value);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bidi/bidi.h"
@@ -30,6 +31,14 @@ std::string waterfall_label(float value);
 // the waterfall (available less 110, at least 80).
 float text_mode_wrap_width(float available);
 float waterfall_wrap_width(float available);
+
+// Where a line of `width` starts: at the left margin, or for a right-to-left
+// line so that it ends `right_margin` before the visible width's right edge,
+// never left of the left margin.
+float preview_line_start(float left, float visible_width, float left_margin, float right_margin, float width, bool rtl);
+// The text mode's content: the widest line plus 80 (80 without lines), and
+// the lines at 1.3 × size each plus 80.
+std::pair<float, float> text_mode_content_size(float widest_line, size_t lines, float size);
 
 // "wght=400,wdth=100"; "+liga,-kern".
 std::string printed_location(const std::vector<AxisSetting>& location);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/menu_bodies.h"
+#include "app/shell/settings.h"
 #include "app/ui/preview/preview_options.h"
+#include "app/ui/preview/preview_paint_state.h"
+#include "model/font.h"
+#include "preview/script_sample.h"
 
 using namespace quillora;
 
@@ -83,11 +87,38 @@ TEST(PreviewOptionsBar, ANewDocumentResetsSomeOptionsAndCarriesTheRest) {
   EXPECT_EQ(o.raster_sizes, "12");
 }
 
+TEST(PreviewShapes, ANewFontOrLocationDropsEveryShape) {
+  PreviewShapeCache c;
+  refresh_shape_cache(c, 1, "wght=400");
+  auto fill = std::make_shared<const Tessellation>();
+  c.text[3] = c.waterfall[{3, 0}] = c.sheet[{3, 42}] = fill;
+  refresh_shape_cache(c, 1, "wght=400");
+  EXPECT_EQ(c.text.size() + c.waterfall.size() + c.sheet.size(), 3u);
+  // An edit rebuilds the font at the same location: its glyphs are drawn afresh.
+  refresh_shape_cache(c, 2, "wght=400");
+  EXPECT_TRUE(c.text.empty() && c.waterfall.empty() && c.sheet.empty());
+  c.text[3] = fill;
+  refresh_shape_cache(c, 2, "wght=700");
+  EXPECT_TRUE(c.text.empty());
+}
+
 TEST(PreviewSample, SentencesAreAddedOnALineOfTheirOwn) {
   const std::string row9(ui::kTestSentences[8].sentence.en);
   EXPECT_EQ(sample_with_sentence("abc  ", row9), "abc\n" + row9);
   EXPECT_EQ(sample_with_sentence("", row9), row9);
   EXPECT_EQ(sample_with_sentence("   ", row9), row9);
+  // A Greek-only font cannot show the pangram: its Greek sample stands in.
+  Font greek;
+  for (uint32_t c = 0x391; c <= 0x3A9; ++c)
+    if (c != 0x3A2) {
+      Glyph g;
+      g.name = "g" + std::to_string(c);
+      g.unicodes = {c};
+      greek.glyphs.push_back(std::move(g));
+    }
+  const auto replaced = script_sample_fallback(default_sample(Lang::Fr), greek);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->rfind("Ξεσκεπάζω", 0), 0u);
   const std::string all = ui::all_test_sentences(false);
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 25);
   EXPECT_NE(all.back(), '\n');

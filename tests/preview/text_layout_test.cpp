@@ -77,6 +77,17 @@ TEST(PreviewWaterfall, SevenStepsFromMinimumToMaximum) {
   for (const auto& step : waterfall_locations(other, "wght", 100, 900)) EXPECT_EQ(step, other);
 }
 
+TEST(PreviewTextMode, EmptyTextAndRightToLeftLinesKeepTheirMargins) {
+  // The empty text lays out as one empty line: 80 wide, one line height and 80 high.
+  const auto lines = layout_text_lines("", 420, 5, A, [](std::string_view) { return 1.0f; });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(text_mode_content_size(0, lines.size(), 72), std::make_pair(80.0f, 1.3f * 72 + 80));
+  EXPECT_EQ(preview_line_start(100, 600, 40, 40, 200, false), 140);
+  EXPECT_EQ(preview_line_start(100, 600, 40, 40, 200, true), 100 + 600 - 40 - 200);
+  EXPECT_EQ(preview_line_start(100, 600, 40, 40, 900, true), 140);  // wider than the view: at the left margin
+  EXPECT_EQ(preview_line_start(0, 600, 70, 40, 560, true), 70);
+}
+
 TEST(PreviewTextMode, WrapWidthFloorsAndKeysFollowEveryInput) {
   EXPECT_EQ(text_mode_wrap_width(100), 80);
   EXPECT_EQ(text_mode_wrap_width(500), 420);

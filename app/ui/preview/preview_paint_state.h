@@ -29,6 +29,17 @@ struct PreviewShapeCache {
   uint64_t tessellated = 0;  // fills made so far
 };
 
+// Empties the cache when the font (its epoch) or the location is another
+// than the one its shapes were made for.
+inline void refresh_shape_cache(PreviewShapeCache& c, uint64_t epoch, const std::string& location) {
+  if (c.epoch == epoch && c.location == location) return;
+  c.text.clear();
+  c.waterfall.clear();
+  c.sheet.clear();
+  c.epoch = epoch;
+  c.location = location;
+}
+
 struct PreviewPaintState {
   // The text mode: lines laid out and shaped for `layout_key`.
   std::string layout_key;

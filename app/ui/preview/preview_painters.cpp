@@ -48,14 +48,7 @@ float shaped_width(const std::vector<ShapedGlyph>& glyphs, float tracking, float
 // The shapes belong to one font and one location: a change of either starts afresh.
 PreviewShapeCache& current_shapes(AppState& s, const std::vector<AxisSetting>& location) {
   PreviewShapeCache& c = s.preview_paint.shapes;
-  const std::string where = printed_location(location);
-  if (c.epoch != s.preview.cache_epoch || c.location != where) {
-    c.text.clear();
-    c.waterfall.clear();
-    c.sheet.clear();
-    c.epoch = s.preview.cache_epoch;
-    c.location = where;
-  }
+  refresh_shape_cache(c, s.preview.cache_epoch, printed_location(location));
   return c;
 }
 
@@ -127,7 +120,7 @@ void paint_text_mode(AppState& s, Rect area) {
     }
     ps.layout_key = key;
   }
-  const float content_w = ps.content_width + 80, content_h = float(ps.layout_lines.size()) * h + 80;
+  const auto [content_w, content_h] = text_mode_content_size(ps.content_width, ps.layout_lines.size(), size);
   const ScrollRegion r = begin_scroll_area("preview-text", area, content_w, content_h, true);
   PreviewShapeCache& shapes = current_shapes(s, location);
   CanvasPainter painter(ImGui::GetWindowDrawList(), r.visible);
@@ -136,8 +129,7 @@ void paint_text_mode(AppState& s, Rect area) {
     if (!line_visible(r.visible, baseline, size)) continue;
     const ShapedParagraph& line = ps.shaped_lines[i];
     const float width = shaped_width(line.glyphs, t, k);
-    float x = r.origin.x + 40;
-    if (ps.layout_lines[i].rtl()) x = std::max(r.origin.x + 40, r.origin.x + r.available_width - 40 - width);
+    float x = preview_line_start(r.origin.x, r.available_width, 40, 40, width, ps.layout_lines[i].rtl());
     for (const ShapedGlyph& g : line.glyphs) {
       const float gx = x + float(g.x_offset) * k;
       if (gx < r.visible.max.x + size && gx > r.visible.min.x - 2 * size) {
@@ -193,8 +185,7 @@ void paint_waterfall(AppState& s, Rect area) {
                label, label_size);
     const ShapedParagraph& line = ps.waterfall_shaped[size_t(n)];
     const float width = shaped_width(line.glyphs, t, k);
-    float x = r.origin.x + 70;
-    if (line.rtl) x = std::max(r.origin.x + 70, r.origin.x + r.available_width - 40 - width);
+    float x = preview_line_start(r.origin.x, r.available_width, 70, 40, width, line.rtl);
     for (const ShapedGlyph& g : line.glyphs) {
       const float gx = x + float(g.x_offset) * k;
       if (gx < r.visible.max.x + size && gx > r.visible.min.x - 2 * size) {
