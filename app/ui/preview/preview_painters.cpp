@@ -34,7 +34,6 @@ const std::string& preview_text(const AppState& s) {
 
 bool usable_units_per_em(double upm) { return std::isfinite(upm) && upm > 0; }
 
-namespace ui {
 namespace {
 
 int direction_code(TextDirection d) { return d == TextDirection::Ltr ? 1 : d == TextDirection::Rtl ? 2 : 0; }
@@ -44,6 +43,32 @@ float shaped_width(const std::vector<ShapedGlyph>& glyphs, float tracking, float
   for (const ShapedGlyph& g : glyphs) w += (float(g.x_advance) + tracking) * scale;
   return w;
 }
+
+}  // namespace
+
+TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float W, float size, float t,
+                                const std::vector<FeatureSetting>& features, const std::vector<AxisSetting>& location,
+                                TextDirection setting) {
+  const float k = float(size / font.units_per_em);
+  std::map<std::string, float, std::less<>> memo;
+  const MeasureWord measure = [&](std::string_view word) {
+    if (const auto it = memo.find(word); it != memo.end()) return it->second;
+    const float w =
+        shaped_width(shape_paragraph(font, word, features, location, std::nullopt, direction_code(setting)).glyphs, t, k);
+    memo.emplace(std::string(word), w);
+    return w;
+  };
+  TextModeLayout out;
+  out.lines = layout_text_lines(text, W, measure(" "), setting, measure);
+  for (const PreviewLine& line : out.lines) {
+    out.shaped.push_back(shape_paragraph(font, line.text, features, location, std::nullopt, line.rtl() ? 2 : 1));
+    out.widest = std::max(out.widest, shaped_width(out.shaped.back().glyphs, t, k));
+  }
+  return out;
+}
+
+namespace ui {
+namespace {
 
 // The shapes belong to one font and one location: a change of either starts afresh.
 PreviewShapeCache& current_shapes(AppState& s, const std::vector<AxisSetting>& location) {
@@ -102,22 +127,11 @@ void paint_text_mode(AppState& s, Rect area) {
   const float W = text_mode_wrap_width(area.width() - ImGui::GetStyle().ScrollbarSize);
   const std::string key = preview_layout_key(s.preview.preview_generation, W, size, t, features, location, setting, text);
   if (key != ps.layout_key) {
-    std::map<std::string, float, std::less<>> memo;
-    const MeasureWord measure = [&](std::string_view word) {
-      if (const auto it = memo.find(word); it != memo.end()) return it->second;
-      const float w =
-          shaped_width(shape_paragraph(font, word, features, location, std::nullopt, direction_code(setting)).glyphs, t, k);
-      memo.emplace(std::string(word), w);
-      return w;
-    };
-    ps.layout_lines = layout_text_lines(text, W, measure(" "), setting, measure);
     // Lines are shaped once per layout: the key holds every input of the shaping.
-    ps.shaped_lines.clear();
-    ps.content_width = 0;
-    for (const PreviewLine& line : ps.layout_lines) {
-      ps.shaped_lines.push_back(shape_paragraph(font, line.text, features, location, std::nullopt, line.rtl() ? 2 : 1));
-      ps.content_width = std::max(ps.content_width, shaped_width(ps.shaped_lines.back().glyphs, t, k));
-    }
+    TextModeLayout layout = layout_text_mode(font, text, W, size, t, features, location, setting);
+    ps.layout_lines = std::move(layout.lines);
+    ps.shaped_lines = std::move(layout.shaped);
+    ps.content_width = layout.widest;
     ps.layout_key = key;
   }
   const auto [content_w, content_h] = text_mode_content_size(ps.content_width, ps.layout_lines.size(), size);

@@ -4,10 +4,12 @@
 // and set in the compiled font), the waterfall (its first line along the
 // first axis) and the specimen sheet.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/geometry.h"
 #include "binary/shaping.h"
+#include "preview/text_layout.h"
 
 namespace quillora {
 
@@ -20,6 +22,17 @@ std::vector<AxisSetting> preview_axis_settings(const AppState& state);
 const std::string& preview_text(const AppState& state);
 // A compiled font's units per em usable as a scale: finite and positive.
 bool usable_units_per_em(double units_per_em);
+
+// The text mode's lines at a wrap width W in points: laid out with word
+// widths shaped once each, then shaped line by line in their direction.
+struct TextModeLayout {
+  std::vector<PreviewLine> lines;
+  std::vector<ShapedParagraph> shaped;
+  float widest = 0;  // points, tracking included
+};
+TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float wrap_width, float size,
+                                float tracking, const std::vector<FeatureSetting>& features,
+                                const std::vector<AxisSetting>& location, TextDirection direction);
 
 namespace ui {
 
