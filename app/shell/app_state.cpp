@@ -34,6 +34,7 @@
 #include "app/fontbrush/font_brush.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
+#include "app/ui/preview/preview_painters.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/board/board_view.h"
 #include "app/ui/lab/lab_view.h"
@@ -742,6 +743,7 @@ std::string state_report(const AppState& s) {
       for (const auto& line : lab_report_lines(s)) r += line + '\n';
     for (const auto& line : proof_report_lines(s)) r += line + '\n';
     if (auto line = export_report_line(s)) r += *line + '\n';
+    for (const auto& line : preview_report_lines(s)) r += line + '\n';
   }
   if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)

@@ -50,6 +50,8 @@
 #include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
 #include "app/ui/poster/poster_mesh_state.h"
+#include "app/ui/preview/preview_options_state.h"
+#include "app/ui/preview/preview_paint_state.h"
 #include "app/ui/preview/screen_rendering.h"
 
 namespace quillora {
@@ -124,8 +126,12 @@ struct AppState {
   std::optional<std::vector<std::string>> pending_startup_options;
   // The Preview's screen-rendering panel: its switch, sizes, hint job and caches.
   ScreenRenderingState screen_rendering;
-  // The preview's text set by `--text=`, in place of the sample.
+  // The preview's text in place of the sample: set by `--text=`, the
+  // Pangram button, or the script sample of a font that draws no letter of it.
   std::optional<std::string> preview_text_override;
+  // The Preview's options and what its displays keep from frame to frame.
+  PreviewOptions preview_options;
+  PreviewPaintState preview_paint;
   // The Automations dialog's settings, kept for the whole run.
   AutomationSettings automation;
   // The Export window and the run it started.

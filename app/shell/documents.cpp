@@ -15,6 +15,7 @@
 #include "glyphdata/font_repertoire.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
+#include "preview/script_sample.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -111,6 +112,7 @@ void activate_parked_document(AppState& s, Document d) {
   s.editor = std::move(d.editor);
   s.board = std::move(d.board);
   s.preview = std::move(d.preview);
+  s.preview_paint = {};
   s.poster = std::move(d.poster);
   s.edit_generation += 1;
   s.inked_cache = {};
@@ -134,6 +136,9 @@ void make_active_document(AppState& s, std::shared_ptr<Font> font, std::optional
   s.editor = {};
   s.board = {};
   s.preview = fresh_preview_state(std::move(s.preview));
+  s.preview_paint = {};
+  reset_preview_options_for_document(s.preview_options);
+  s.preview_text_override = script_sample_fallback(s.settings.sample, *s.font);
   s.poster = fresh_poster_state(s.poster);
   s.inked_cache = {};
   s.touch_scope = {};

@@ -119,7 +119,7 @@ void word_show(AppState& s, const std::vector<std::string>& w) {
       {"metrics", &t.show_metrics}, {"fill", &t.show_fill},           {"coords", &t.show_coords},
       {"ghost", &t.show_ghost},     {"rulers", &t.show_rulers},       {"witness", &t.show_witness},
       {"spacing", &t.witness_table}, {"background", &t.show_background}, {"guides", &t.show_guides},
-      {"solid", &s.editor.solid_preview},      {"screen", &s.screen_rendering.on},
+      {"solid", &s.editor.solid_preview},      {"screen", &s.preview_options.screen_rendering},
   };
   for (const auto& [name, flag] : switches)
     if (w[1] == name) *flag = on;

@@ -114,7 +114,7 @@ TEST_F(Dock, EveryViewStartsOnItsFirstTabsAndRecordsThemAsTabs) {
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Top)[0].label.fr)), true);
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Bottom)[0].label.fr)), true);
   }
-  s().view = View::Preview;
+  s().view = View::Collisions;
   dock();
   EXPECT_TRUE(widget_drawn("Cet onglet n'est pas encore disponible."));
 }

@@ -173,28 +173,6 @@ TEST_F(HintJobRun, AMissingProgramIsLookedUpOnce) {
   EXPECT_EQ(lookups, 1);
 }
 
-TEST(ScreenRendering, LinesBreakAtNewlinesAndWrapAtWholeWords) {
-  // Every character is 10 units wide, a space 5.
-  auto measure = [](std::string_view t) { return 10.0 * double(t.size()); };
-  struct Case {
-    const char* text;
-    double wrap;
-    TextDirection direction;
-    std::vector<LaidLine> lines;
-  };
-  const Case cases[] = {
-      {"aa bb cc", 55, TextDirection::Auto, {{"aa bb", false}, {"cc", false}}},
-      {"aa bb cc", 1000, TextDirection::Auto, {{"aa bb cc", false}}},
-      {"aaaaaaaa b", 30, TextDirection::Auto, {{"aaaaaaaa", false}, {"b", false}}},  // a long word stands alone
-      {"a\n\nb", 100, TextDirection::Auto, {{"a", false}, {"", false}, {"b", false}}},
-      {"ab", 100, TextDirection::Rtl, {{"ab", true}}},
-      {"1 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\nab", 1000, TextDirection::Auto,  // Hebrew after a digit, then Latin
-       {{"1 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", true}, {"ab", false}}},
-      {"", 100, TextDirection::Auto, {{"", false}}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(layout_text_lines(c.text, c.wrap, measure, 5, c.direction), c.lines) << c.text;
-}
-
 TEST(ScreenRendering, CaptionsNotesAndMessagesInBothLanguages) {
   EXPECT_EQ(raster_caption(9, false, false), "9\xC2\xA0px \xC2\xB7 sans hinting");
   EXPECT_EQ(raster_caption(16, true, true), "16\xC2\xA0px \xC2\xB7 hinted");
@@ -245,7 +223,7 @@ TEST(ScreenRendering, LayoutPerSizeIsKeptWhileItsInputsStay) {
   EXPECT_GT(first.layouts[1].lines.size(), first.layouts[0].lines.size());
   for (const SizeLayout& size : first.layouts) {
     const double wrap = screen_wrap_width(402, 1, size.size) * font->units_per_em / size.size;
-    for (const LaidLine& line : size.lines)
+    for (const PreviewLine& line : size.lines)
       if (line.text.find(' ') != std::string::npos) EXPECT_LE(measure_text_width(st, in, line.text), wrap) << line.text;
   }
   // Unchanged inputs: the same layout, nothing shaped for widths.

@@ -12,6 +12,7 @@
 #include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/lab/lab_view.h"
 #include "app/ui/poster/poster_panels.h"
+#include "app/ui/preview/preview_tabs.h"
 
 namespace quillora::ui {
 namespace {
@@ -42,11 +43,11 @@ constexpr std::array<DockTab, 2> kEditBottom = {{
     {{"Historique", "History"}, dock_history_body, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kPreviewTop = {{
-    {{"Texte", "Text"}, kPending, DockFrame::None},
-    {{"Axes et features", "Axes and features"}, kPending, DockFrame::None},
+    {{"Texte", "Text"}, preview_text_tab, DockFrame::None},
+    {{"Axes et features", "Axes and features"}, preview_axes_features_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 1> kPreviewBottom = {{
-    {{"Compilation", "Build"}, kPending, DockFrame::None},
+    {{"Compilation", "Build"}, preview_build_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 1> kCrossTop = {{
     {{"Croisement", "Crossing"}, crossing_tab, DockFrame::Crossing},

@@ -1,80 +1,82 @@
 #include "app/ui/preview/preview_view.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/shell/app_state.h"
 #include "app/services/preview_build.h"
+#include "app/shell/app_state.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/canvas/tool_options.h"
+#include "app/ui/preview/preview_bar.h"
+#include "app/ui/preview/preview_painters.h"
 #include "app/ui/preview/screen_rendering.h"
-#include "binary/shaping.h"
+#include "app/ui/widgets.h"
 
 namespace quillora::ui {
 namespace {
 
-std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size() && lines.size() < 40) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
+// The screen-rendering panel on the right, dragged wider or narrower by its left edge.
+Rect screen_rendering_side(AppState& s, Rect whole) {
+  float& width = s.preview_options.screen_panel_width;
+  const float preferred = width > 0 ? width : std::max(whole.width() * 0.55f, 160.0f);
+  const float panel = std::clamp(preferred, std::min(160.0f, whole.width()), std::max(whole.width() - 120, 160.0f));
+  const float edge = whole.max.x - std::min(panel, whole.width());
+  ImGui::SetCursorScreenPos(ImVec2(edge - 3, whole.min.y));
+  ImGui::InvisibleButton("##screen-rendering-edge", ImVec2(6, std::max(whole.height(), 1.0f)));
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (ImGui::IsItemActive()) width = std::max(whole.max.x - ImGui::GetIO().MousePos.x, 160.0f);
+  const Rect right{{edge, whole.min.y}, whole.max};
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(edge, whole.min.y), ImVec2(edge + 1, whole.max.y),
+                                            packed(s.palette.border));
+  return right;
+}
+
+void preview_message(AppState& s, Rect area, const std::string& text, Rgba colour) {
+  CanvasPainter painter(ImGui::GetWindowDrawList(), area);
+  painter.text({area.min.x + 24, area.min.y + 18}, TextAnchor::LeftTop, proportional(kSmallTextSize), colour, text);
 }
 
 }  // namespace
 
 void preview_view(AppState& s, Rect whole) {
-  refresh_preview_font(s);
+  ImGui::SetCursorScreenPos(ImVec2(whole.min.x, whole.min.y));
+  ImGui::BeginChild("preview-options", ImVec2(std::max(whole.width(), 1.0f), kToolBarHeight), false,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+  ImGui::SetCursorPos(ImVec2(10, 5));
+  preview_options_bar(s);
+  ImGui::EndChild();
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(whole.min.x, whole.min.y + kToolBarHeight - 1),
+                                            ImVec2(whole.max.x, whole.min.y + kToolBarHeight), packed(s.palette.border));
   Rect area = whole;
-  if (s.screen_rendering.on) {
-    // The screen rendering takes the right part, with a line at its edge.
-    const float panel = std::min(std::max(whole.width() * 0.55f, 160.0f), whole.width());
-    area.max.x = whole.max.x - panel;
-    const Rect right{{area.max.x, whole.min.y}, whole.max};
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(right.min.x, right.min.y), ImVec2(right.min.x + 1, right.max.y),
-                                              packed(s.palette.border));
+  area.min.y = std::min(whole.max.y, whole.min.y + kToolBarHeight);
+  if (area.empty()) return;
+  if (s.preview_options.screen_rendering) {
+    const Rect right = screen_rendering_side(s, area);
+    area.max.x = right.min.x;
     screen_rendering_panel(s, right);
   }
   const PreviewState& p = s.preview;
   const bool en = s.lang == Lang::En;
-  CanvasPainter painter(ImGui::GetWindowDrawList(), area);
-  const Point2 origin{area.min.x + 24, area.min.y + 18};
-  std::string state_line;
-  if (p.building()) state_line = en ? "Building the preview…" : "Compilation de l’aperçu…";
-  else if (p.build_error) state_line = (en ? "The preview cannot be built: " : "L’aperçu ne peut pas être compilé : ") + *p.build_error;
-  else if (p.preview_font) state_line = fmt::format("{} {} ms", en ? "Built in" : "Compilé en", p.build_millis);
-  painter.text(origin, TextAnchor::LeftTop, proportional(kSmallTextSize), p.build_error ? s.palette.warning : s.palette.text_muted,
-               state_line);
-  if (!p.preview_font) return;
-  const LoadedFont& font = *p.preview_font;
-  std::vector<FeatureSetting> features;
-  for (const auto& f : p.features) features.push_back({f.first, f.second});
-  std::vector<AxisSetting> location;
-  for (const auto& a : p.axis_values) location.push_back({a.first, a.second});
-  const float size = std::clamp(s.settings.preview_size, 8.0f, 400.0f);
-  const float scale = float(size / font.units_per_em);
-  const auto [ascender, descender] = loaded_font_extents(font);
-  const float line_height = float((ascender - descender) * scale * 1.2);
-  float baseline = origin.y + 30 + float(ascender * scale);
-  const std::string text = s.preview_text_override ? *s.preview_text_override : s.settings.sample;
-  painter.push_clip(area);
-  for (const std::string& line : text_lines(text)) {
-    if (baseline - float(ascender * scale) > area.max.y) break;
-    float x = origin.x;
-    for (const ShapedGlyph& g : shape_run(font, line, features, location)) {
-      const Path path = compiled_glyph_path(font, g.glyph_id, location);
-      painter.fill_path(path, x + float(g.x_offset * scale), baseline - float(g.y_offset * scale), scale, s.palette.text);
-      x += float(g.x_advance * scale);
-      if (x > area.max.x) break;
-    }
-    baseline += line_height;
+  if (!p.preview_font) {
+    if (p.building()) preview_message(s, area, en ? "Building the preview…" : "Compilation de l’aperçu…", s.palette.text_muted);
+    else if (p.build_error)
+      preview_message(s, area, (en ? "The preview cannot be built: " : "L’aperçu ne peut pas être compilé\u00a0: ") + *p.build_error,
+                      s.palette.warning);
+    return;
   }
-  painter.pop_clip();
+  if (!usable_units_per_em(p.preview_font->units_per_em)) {
+    // No scale comes from such a font: nothing is drawn.
+    preview_message(s, area,
+                    en ? "The compiled font has no usable units per em: nothing can be drawn."
+                       : "La fonte compilée n’a pas d’unités par em utilisables\u00a0: rien ne peut être dessiné.",
+                    s.palette.warning);
+    return;
+  }
+  if (s.preview_options.specimen_sheet) paint_specimen_sheet(s, area);
+  else if (s.preview_options.waterfall && !p.preview_font->axis_ranges.empty()) paint_waterfall(s, area);
+  else paint_text_mode(s, area);
 }
 
 }  // namespace quillora::ui

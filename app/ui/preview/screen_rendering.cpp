@@ -11,7 +11,7 @@
 #include "app/jobs/background_jobs.h"
 #include "app/ui/widgets.h"
 #include "binary/glyph_raster.h"
-#include "unicode/unicode.h"
+#include "preview/waterfall.h"
 
 namespace quillora {
 
@@ -54,20 +54,6 @@ std::vector<uint32_t> screen_sizes(std::string_view text) {
   if (out.empty()) out = {9, 11, 13, 16};
   return out;
 }
-
-namespace {
-
-// The direction of a paragraph under Auto: that of its first strong character.
-bool first_strong_is_rtl(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const BidiClass c = bidi_class(uint32_t(unicode::next_utf8_char(text, i)));
-    if (c == BidiClass::L) return false;
-    if (c == BidiClass::R || c == BidiClass::AL) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 float screen_column_width(float available) { return std::max(available - 32 - 150 - 16, 60.0f); }
 
@@ -127,52 +113,6 @@ void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteVie
   job.running_generation = generation;
 }
 
-std::vector<LaidLine> layout_text_lines(std::string_view text, double wrap,
-                                        const std::function<double(std::string_view)>& measure, double space,
-                                        TextDirection direction) {
-  std::vector<LaidLine> out;
-  size_t start = 0;
-  while (true) {
-    const size_t eol = text.find('\n', start);
-    const std::string_view para = text.substr(start, eol == std::string_view::npos ? std::string_view::npos : eol - start);
-    const bool rtl = direction == TextDirection::Rtl || (direction == TextDirection::Auto && first_strong_is_rtl(para));
-    LaidLine line{{}, rtl};
-    double width = 0;
-    bool any = false;
-    size_t i = 0;
-    while (i <= para.size()) {
-      size_t j = para.find(' ', i);
-      if (j == std::string_view::npos) j = para.size();
-      const std::string_view word = para.substr(i, j - i);
-      const double w = word.empty() ? 0 : measure(word);
-      if (any && width + space + w > wrap) {
-        out.push_back(std::move(line));
-        line = LaidLine{{}, rtl};
-        width = 0;
-        any = false;
-      }
-      if (any) {
-        line.text += ' ';
-        width += space;
-      }
-      line.text += word;
-      width += w;
-      any = true;
-      i = j + 1;
-    }
-    out.push_back(std::move(line));
-    if (eol == std::string_view::npos) break;
-    start = eol + 1;
-  }
-  return out;
-}
-
-std::string location_text(const std::vector<AxisSetting>& location) {
-  std::string out;
-  for (const AxisSetting& a : location) out += fmt::format("{}{}={}", out.empty() ? "" : ",", a.tag, a.value);
-  return out;
-}
-
 namespace {
 
 std::vector<std::string> enabled_tags(const std::vector<FeatureSetting>& features) {
@@ -183,12 +123,6 @@ std::vector<std::string> enabled_tags(const std::vector<FeatureSetting>& feature
 }
 
 int shaping_direction(TextDirection d) { return d == TextDirection::Ltr ? 1 : d == TextDirection::Rtl ? 2 : 0; }
-
-std::string features_text(const std::vector<FeatureSetting>& features) {
-  std::string out;
-  for (const FeatureSetting& f : features) out += fmt::format("{}{}{}", out.empty() ? "" : ",", f.enabled ? '+' : '-', f.tag);
-  return out;
-}
 
 bool has_outline(const LoadedFont& font, const std::vector<ShapedParagraph>& shaped,
                  const std::vector<AxisSetting>& location) {
@@ -202,8 +136,8 @@ bool has_outline(const LoadedFont& font, const std::vector<ShapedParagraph>& sha
 
 double measure_text_width(ScreenRenderingState& st, const ScreenInputs& in, std::string_view text) {
   if (!in.font) return 0;
-  const std::string key = fmt::format("{}|{}|{}|{}|{}", in.generation, location_text(in.location),
-                                      features_text(in.features), in.tracking, int(in.direction));
+  const std::string key = fmt::format("{}|{}|{}|{}|{}", in.generation, printed_location(in.location),
+                                      printed_features(in.features), in.tracking, int(in.direction));
   if (key != st.widths_key) {
     st.widths.clear();
     st.widths_key = key;
@@ -228,26 +162,26 @@ const ScreenLayout& screen_layout_step(ScreenRenderingState& st, const ScreenInp
   const std::string text = screen_text(in.text);
   const std::vector<uint32_t> sizes = screen_sizes(in.sizes_text);
   const float column = screen_column_width(in.available);
-  const std::string key = screen_cache_key(in.generation, location_text(in.location), enabled_tags(in.features),
+  const std::string key = screen_cache_key(in.generation, printed_location(in.location), enabled_tags(in.features),
                                            in.tracking, in.direction, column, text);
   // The disabled features shape too, so they take part in what the layout is made from.
-  std::string inputs = fmt::format("{}|{}|{}|{}", key, features_text(in.features), in.pixels_per_point, in.font != nullptr);
+  std::string inputs = fmt::format("{}|{}|{}|{}", key, printed_features(in.features), in.pixels_per_point, in.font != nullptr);
   for (uint32_t size : sizes) inputs += fmt::format("|{}", size);
   if (inputs == st.layout_inputs) return st.layout;
   ScreenLayout out;
   out.key = key;
   out.column_width = column;
   if (in.font) {
-    auto measure = [&st, &in](std::string_view t) { return measure_text_width(st, in, t); };
-    const double space = measure(" ");
+    auto measure = [&st, &in](std::string_view t) { return float(measure_text_width(st, in, t)); };
+    const float space = measure(" ");
     const double upm = in.font->units_per_em;
     for (uint32_t size : sizes) {
       const double wrap = screen_wrap_width(column, in.pixels_per_point, size) * upm / size;
-      out.layouts.push_back({size, layout_text_lines(text, wrap, measure, space, in.direction)});
+      out.layouts.push_back({size, layout_text_lines(text, float(wrap), space, in.direction, measure)});
     }
-    for (const LaidLine& line : out.layouts.front().lines)
+    for (const PreviewLine& line : out.layouts.front().lines)
       out.shaped.push_back(shape_paragraph(*in.font, line.text, in.features, in.location, std::nullopt,
-                                           line.rtl ? 2 : shaping_direction(in.direction)));
+                                           line.rtl() ? 2 : shaping_direction(in.direction)));
     out.drawable = has_outline(*in.font, out.shaped, in.location);
   }
   st.layout = std::move(out);
@@ -328,13 +262,13 @@ const RasterEntry& raster_for(AppState& s, const ScreenLayout& layout, const Siz
   RasterEntry entry;
   std::vector<std::vector<ShapedGlyph>> lines;
   std::vector<bool> right;
-  for (const LaidLine& line : size.lines) {
+  for (const PreviewLine& line : size.lines) {
     lines.push_back(shape_paragraph(*s.preview.preview_font, line.text, features, location, std::nullopt,
-                                    line.rtl ? 2 : shaping_direction(st.direction))
+                                    line.rtl() ? 2 : shaping_direction(s.preview_options.direction))
                         .glyphs);
-    right.push_back(line.rtl);
+    right.push_back(line.rtl());
   }
-  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, st.tracking, hinted);
+  auto raster = render_glyph_raster(bytes, lines, right, float(size.size), location, s.preview_options.tracking, hinted);
   if (!raster) {
     s.status_text = raster.error();
   } else {
@@ -402,13 +336,13 @@ void screen_rendering_panel(AppState& s, Rect area) {
   in.font = &*p.preview_font;
   in.generation = p.preview_generation;
   in.text = s.preview_text_override ? *s.preview_text_override : s.settings.sample;
-  in.sizes_text = st.raster_sizes;
+  in.sizes_text = s.preview_options.raster_sizes;
   in.available = area.width();
   in.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1;
   for (const auto& f : p.features) in.features.push_back({f.first, f.second});
   for (const auto& a : p.axis_values) in.location.push_back({a.first, a.second});
-  in.tracking = st.tracking;
-  in.direction = st.direction;
+  in.tracking = s.preview_options.tracking;
+  in.direction = s.preview_options.direction;
   GuiContext* gui = s.gui;
   const ScreenLayout& layout = screen_layout_step(st, in, [gui](uint64_t t) {
     if (gui) gui->release_texture(t);

@@ -23,6 +23,7 @@
 #include "app/jobs/background_jobs.h"
 #include "app/shell/geometry.h"
 #include "platform/channel.h"
+#include "preview/text_layout.h"
 
 namespace quillora {
 
@@ -75,21 +76,6 @@ struct HintJob {
 void hint_job_step(HintJob& job, AutohinterLookup& lookup, std::optional<ByteView> font, uint64_t generation,
                    std::chrono::milliseconds limit = kAutohintTimeLimit);
 
-// One line of the text as the rasters set it.
-struct LaidLine {
-  std::string text;
-  bool rtl = false;
-  bool operator==(const LaidLine&) const = default;
-};
-
-// Breaks the text at "\n" and wraps each paragraph at `wrap` font units,
-// filling each line with as many space-separated words as fit (a word wider
-// than the line stands alone). A paragraph is right to left when the
-// direction says so, or, under Auto, when its first strong character is.
-std::vector<LaidLine> layout_text_lines(std::string_view text, double wrap,
-                                        const std::function<double(std::string_view)>& measure, double space_width,
-                                        TextDirection direction);
-
 // What the panel reads each frame.
 struct ScreenInputs {
   const LoadedFont* font = nullptr;  // the compiled preview font
@@ -106,7 +92,7 @@ struct ScreenInputs {
 
 struct SizeLayout {
   uint32_t size = 0;
-  std::vector<LaidLine> lines;
+  std::vector<PreviewLine> lines;
 };
 
 // What the drawing of the rasters receives from one frame.
@@ -127,13 +113,10 @@ struct RasterEntry {
 
 inline constexpr std::size_t kRasterCacheBound = 64;
 
-// The panel's state, kept as long as the application: the switch and sizes
-// of the options, the hint job, and what is kept from frame to frame.
+// The panel's state, kept as long as the application: the hint job, and what
+// is kept from frame to frame. Its switch, sizes, tracking and direction are
+// the Preview's options.
 struct ScreenRenderingState {
-  bool on = false;
-  std::string raster_sizes = "9 11 13 16";
-  float tracking = 0;
-  TextDirection direction = TextDirection::Auto;
   HintJob job;
   AutohinterLookup lookup;
   // Text widths for the font, features, location, tracking and direction of
@@ -147,8 +130,6 @@ struct ScreenRenderingState {
   std::map<std::string, RasterEntry> rasters;
 };
 
-// "wght=400,wdth=100": the location as the key writes it.
-std::string location_text(const std::vector<AxisSetting>& location);
 // The width of a text: the advances of the glyphs shaping gives, each plus
 // the tracking; memoised in the state.
 double measure_text_width(ScreenRenderingState& state, const ScreenInputs& in, std::string_view text);

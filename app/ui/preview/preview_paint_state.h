@@ -1,0 +1,59 @@
+#pragma once
+// What the Preview's text mode, waterfall and specimen sheet keep from frame
+// to frame: their layouts with the key they were made for, the glyph shapes
+// of the compiled preview font.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ui/glyph_mesh.h"
+#include "binary/shaping.h"
+#include "preview/specimen_sheet.h"
+#include "preview/text_layout.h"
+
+namespace quillora {
+
+// Glyph fills in font units, per glyph; per (glyph, waterfall step); per
+// (glyph, whole px) for the sheet. All belong to one compiled font (its
+// cache epoch) at one location: any change of either empties them, so an
+// edited glyph is never drawn with its old shape.
+struct PreviewShapeCache {
+  uint64_t epoch = 0;
+  std::string location;
+  std::map<uint32_t, SharedTessellation> text;
+  std::map<std::pair<uint32_t, int>, SharedTessellation> waterfall;
+  std::map<std::pair<uint32_t, uint32_t>, SharedTessellation> sheet;
+  uint64_t tessellated = 0;  // fills made so far
+};
+
+// Empties the cache when the font (its epoch) or the location is another
+// than the one its shapes were made for.
+inline void refresh_shape_cache(PreviewShapeCache& c, uint64_t epoch, const std::string& location) {
+  if (c.epoch == epoch && c.location == location) return;
+  c.text.clear();
+  c.waterfall.clear();
+  c.sheet.clear();
+  c.epoch = epoch;
+  c.location = location;
+}
+
+struct PreviewPaintState {
+  // The text mode: lines laid out and shaped for `layout_key`.
+  std::string layout_key;
+  std::vector<PreviewLine> layout_lines;
+  std::vector<ShapedParagraph> shaped_lines;
+  float content_width = 0;
+  // The waterfall: its line for `waterfall_key`, shaped at each step.
+  std::string waterfall_key;
+  PreviewLine waterfall_line;
+  std::vector<ShapedParagraph> waterfall_shaped;
+  // The specimen sheet for `sheet_key`.
+  std::string sheet_key;
+  SpecimenSheet sheet;
+  PreviewShapeCache shapes;
+};
+
+}  // namespace quillora

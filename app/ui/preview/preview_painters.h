@@ -1,0 +1,50 @@
+#pragma once
+// The three displays of the Preview's central area, each in a scroll area
+// that paints only what is visible: the text mode (the preview text wrapped
+// and set in the compiled font), the waterfall (its first line along the
+// first axis) and the specimen sheet.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/geometry.h"
+#include "binary/shaping.h"
+#include "preview/text_layout.h"
+
+namespace quillora {
+
+struct AppState;
+
+// The features and location the preview shapes with.
+std::vector<FeatureSetting> preview_feature_settings(const AppState& state);
+std::vector<AxisSetting> preview_axis_settings(const AppState& state);
+// The preview text: the override when there is one, else the sample.
+const std::string& preview_text(const AppState& state);
+// A compiled font's units per em usable as a scale: finite and positive.
+bool usable_units_per_em(double units_per_em);
+
+// The text mode's lines at a wrap width W in points: laid out with word
+// widths shaped once each, then shaped line by line in their direction.
+struct TextModeLayout {
+  std::vector<PreviewLine> lines;
+  std::vector<ShapedParagraph> shaped;
+  float widest = 0;  // points, tracking included
+};
+TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, float wrap_width, float size,
+                                float tracking, const std::vector<FeatureSetting>& features,
+                                const std::vector<AxisSetting>& location, TextDirection direction);
+
+namespace ui {
+
+void paint_text_mode(AppState& state, Rect area);
+void paint_waterfall(AppState& state, Rect area);
+void paint_specimen_sheet(AppState& state, Rect area);
+
+}  // namespace ui
+
+// The Preview's lines of the state report: the mode, size, tracking and
+// direction, the position, the lines of the mode as glyph names, the
+// waterfall's steps or the sheet's sample and size.
+std::vector<std::string> preview_report_lines(const AppState& state);
+
+}  // namespace quillora

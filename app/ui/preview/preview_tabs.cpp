@@ -1,0 +1,172 @@
+#include "app/ui/preview/preview_tabs.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "app/services/export_run.h"
+#include "app/shell/app_state.h"
+#include "app/ui/menu_bodies.h"
+#include "app/ui/preview/preview_bar.h"
+#include "app/ui/widget_record.h"
+#include "app/ui/widgets.h"
+#include "preview/script_sample.h"
+
+namespace quillora::ui {
+namespace {
+
+const char* tab_tr(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
+
+// The standard panel frame: 10 px inside left and right, 8 px top and bottom.
+void panel_frame(const char* id, const std::function<void()>& body) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 8));
+  ImGui::BeginChild(id, ImGui::GetContentRegionAvail(), false,
+                    ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  body();
+  ImGui::EndChild();
+}
+
+void record_item(WidgetRole role, std::string label) {
+  RecordedWidget w;
+  w.role = role;
+  w.label = std::move(label);
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  w.rect = {{a.x, a.y}, {b.x, b.y}};
+  w.id = ImGui::GetItemID();
+  w.hovered = ImGui::IsItemHovered();
+  record_widget(std::move(w));
+}
+
+void test_sentences_editor(AppState& s) {
+  const bool en = s.lang == Lang::En;
+  const bool editing_sample = !s.preview_text_override;
+  std::string& text = editing_sample ? s.settings.sample : *s.preview_text_override;
+  // The toolkit's multi-line field scrolls long lines instead of wrapping them.
+  const float height = 7 * 17.5f + 2 * ImGui::GetStyle().FramePadding.y;
+  if (ImGui::InputTextMultiline("##preview-sample", &text, ImVec2(-FLT_MIN, height)) && editing_sample)
+    save_settings(s.settings);
+  record_item(WidgetRole::TextField, tab_tr(s, "Texte de l’aperçu", "Preview text"));
+  ImGui::Dummy(ImVec2(0, 4));
+  note_paragraph(s.palette, tab_tr(s, "Phrases d’essai\u00a0: l’histoire de la typographie",
+                                   "Test sentences: the history of typography"));
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  const char* closed = tab_tr(s, "ajouter une phrase…", "add a sentence…");
+  if (ImGui::BeginCombo("##preview-add-sentence", closed)) {
+    for (const TestSentence& row : kTestSentences) {
+      const std::string title(row.label.pick(en));
+      if (ImGui::Selectable(title.c_str(), false)) {
+        s.preview_text_override.reset();
+        s.settings.sample = sample_with_sentence(s.settings.sample, row.sentence.pick(en));
+        save_settings(s.settings);
+      }
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(row.sentence.pick(en)).c_str());
+    }
+    ImGui::EndCombo();
+  }
+  record_item(WidgetRole::Button, closed);
+  if (text_button(s.palette, tab_tr(s, "Toutes les phrases", "All sentences")).clicked) {
+    s.preview_text_override.reset();
+    s.settings.sample = all_test_sentences(en);
+    save_settings(s.settings);
+  }
+  ImGui::SameLine();
+  if (text_button(s.palette, tab_tr(s, "Pangramme", "Pangram")).clicked) {
+    const std::string pangram = default_sample(s.lang);
+    std::optional<std::string> replacement;
+    if (s.font) replacement = script_sample_fallback(pangram, *s.font);
+    if (replacement) {
+      s.preview_text_override = std::move(*replacement);
+    } else {
+      s.preview_text_override.reset();
+      s.settings.sample = pangram;
+      save_settings(s.settings);
+    }
+  }
+}
+
+// Buttons in rows that wrap at the panel's width.
+void wrapped_choice(AppState& s, const std::string& text, bool selected, bool first, const std::function<void()>& on_click) {
+  const float w = text_size(proportional(kButtonTextSize), text).x + 2 * ImGui::GetStyle().FramePadding.x + 12;
+  if (!first) {
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < w) ImGui::NewLine();
+  }
+  if (choice_button(s.palette, text, selected).clicked) on_click();
+}
+
+}  // namespace
+
+void preview_text_tab(AppState& s, const Palette&) { panel_frame("preview-text-tab", [&] { test_sentences_editor(s); }); }
+
+void preview_axes_features_tab(AppState& s, const Palette& p) {
+  panel_frame("preview-axes-tab", [&] {
+    if (!s.preview.preview_font) {
+      muted_label(p, tab_tr(s, "Disponible après la compilation.", "Available after the build."));
+      return;
+    }
+    // Copies: the sliders below must not hold on to the build result.
+    const std::vector<AxisRange> axes = s.preview.preview_font->axis_ranges;
+    const std::vector<std::string> tags = s.preview.preview_font->feature_tags;
+    if (!axes.empty()) {
+      section_heading(p, tab_tr(s, "Axes de variation", "Variation axes"));
+      for (const AxisRange& axis : axes) {
+        auto entry = std::find_if(s.preview.axis_values.begin(), s.preview.axis_values.end(),
+                                  [&](const auto& e) { return e.first == axis.tag; });
+        if (entry == s.preview.axis_values.end()) continue;
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::Dummy(ImVec2(40, 22));
+        const Point2 ts = text_size(monospace(11), axis.tag);
+        paint_text(ImGui::GetWindowDrawList(), monospace(11), {at.x, at.y + (22 - ts.y) / 2}, p.text_muted, axis.tag, ts);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        ImGui::SliderFloat(("##axis-" + axis.tag).c_str(), &entry->second, axis.minimum, axis.maximum);
+        record_item(WidgetRole::TextField, axis.tag);
+      }
+    } else {
+      note_paragraph(p, tab_tr(s, "Fonte statique\u00a0: aucun axe de variation. Les axes se créent dans Infos de fonte.",
+                               "Static font: no variation axis. Axes are created in Font info."));
+    }
+    if (!tags.empty()) {
+      section_heading(p, tab_tr(s, "Fonctionnalités OpenType", "OpenType features"));
+      auto& features = s.preview.features;
+      for (size_t i = 0; i < tags.size(); ++i) {
+        const std::string& tag = tags[i];
+        auto it = std::find_if(features.begin(), features.end(), [&](const auto& f) { return f.first == tag; });
+        const bool on = it == features.end() || it->second;
+        wrapped_choice(s, tag, on, i == 0, [&] {
+          if (it == features.end()) features.emplace_back(tag, !on);
+          else it->second = !on;
+        });
+      }
+    }
+  });
+}
+
+void preview_build_tab(AppState& s, const Palette& p) {
+  panel_frame("preview-build-tab", [&] {
+    const PreviewState& b = s.preview;
+    if (b.building()) {
+      busy_spinner(s);
+      ImGui::SameLine();
+      muted_label(p, tab_tr(s, "Compilation en cours…", "Compiling…"));
+    } else if (b.build_error) {
+      coloured_label(proportional(kBodyTextSize), p.error, tab_tr(s, "Échec de la compilation\u00a0:", "Build failed:"));
+      coloured_label(proportional(11.5f), p.error, *b.build_error);
+    } else if (b.preview_font) {
+      muted_label(p, preview_build_summary(s));
+    }
+    ImGui::Dummy(ImVec2(0, 4));
+    note_paragraph(p, tab_tr(s,
+                             "Le crénage (kern) et le placement des signes (mark, mkmk) sont générés à la compilation à "
+                             "partir des paires de crénage et des ancres. La fonte est recompilée à chaque modification.",
+                             "Kerning (kern) and mark positioning (mark, mkmk) are generated at build time from the "
+                             "kerning pairs and the anchors. The font is rebuilt after every change."));
+    ImGui::Dummy(ImVec2(0, 4));
+    if (with_hover_text(text_button(p, tab_tr(s, "Exporter…", "Export…")), "Ctrl+E").clicked) open_export_window(s);
+  });
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,95 @@
+#include "preview/text_layout.h"
+
+#include "unicode/unicode.h"
+
+namespace quillora {
+
+const char* direction_name(TextDirection direction) {
+  switch (direction) {
+    case TextDirection::Ltr: return "ltr";
+    case TextDirection::Rtl: return "rtl";
+    case TextDirection::Auto: break;
+  }
+  return "auto";
+}
+
+std::vector<BidiClass> bidi_classes(std::string_view text) {
+  std::vector<BidiClass> out;
+  for (size_t i = 0; i < text.size();) out.push_back(bidi_class(uint32_t(unicode::next_utf8_char(text, i))));
+  return out;
+}
+
+TextDirection text_direction(std::string_view text, TextDirection setting) {
+  if (setting != TextDirection::Auto) return setting;
+  for (size_t i = 0; i < text.size();) {
+    const BidiClass c = bidi_class(uint32_t(unicode::next_utf8_char(text, i)));
+    if (c == BidiClass::L) return TextDirection::Ltr;
+    if (c == BidiClass::R || c == BidiClass::AL) return TextDirection::Rtl;
+  }
+  return TextDirection::Ltr;
+}
+
+std::vector<std::string> wrap_line(std::string_view line, float max_width, float space_width,
+                                   const MeasureWord& measure) {
+  std::vector<std::string> out;
+  std::string current;
+  float width = 0;
+  size_t i = 0;
+  while (i <= line.size()) {
+    size_t j = line.find(' ', i);
+    if (j == std::string_view::npos) j = line.size();
+    const std::string_view word = line.substr(i, j - i);
+    i = j + 1;
+    if (word.empty()) continue;
+    const float m = measure(word);
+    if (current.empty()) {
+      current = word;
+      width = m;
+    } else if (max_width >= width + space_width + m) {
+      current += ' ';
+      current += word;
+      width += space_width + m;
+    } else {
+      out.push_back(std::move(current));
+      current = word;
+      width = m;
+    }
+  }
+  if (!current.empty() || out.empty()) out.push_back(std::move(current));
+  return out;
+}
+
+std::vector<std::string_view> text_paragraphs(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t eol = text.find('\n', start);
+    const bool last = eol == std::string_view::npos;
+    std::string_view piece = text.substr(start, last ? std::string_view::npos : eol - start);
+    if (!last && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    out.push_back(piece);
+    if (last) break;
+    start = eol + 1;
+  }
+  return out;
+}
+
+std::string_view first_text_line(std::string_view text) {
+  const std::vector<std::string_view> pieces = text_paragraphs(text);
+  return pieces.empty() ? std::string_view() : pieces.front();
+}
+
+std::vector<PreviewLine> layout_text_lines(std::string_view text, float max_width, float space_width,
+                                           TextDirection setting, const MeasureWord& measure) {
+  std::vector<PreviewLine> out;
+  for (const std::string_view piece : text_paragraphs(text)) {
+    const TextDirection direction = text_direction(piece, setting);
+    for (std::string& line : wrap_line(piece, max_width, space_width, measure))
+      out.push_back({std::move(line), direction});
+  }
+  if (out.empty())
+    out.push_back({{}, setting == TextDirection::Rtl ? TextDirection::Rtl : TextDirection::Ltr});
+  return out;
+}
+
+}  // namespace quillora

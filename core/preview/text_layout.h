@@ -1,0 +1,57 @@
+#pragma once
+// Free text made ready for shaping in the preview: the text broken at line
+// feeds, each paragraph given its writing direction and wrapped greedily at
+// spaces with word widths the caller measures. The caller's widths, the
+// maximum width and the space width share one unit (points or font units).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bidi/bidi.h"
+
+namespace quillora {
+
+// One laid-out line: its text (no line break) and the direction it is set
+// in, never Auto.
+struct PreviewLine {
+  std::string text;
+  TextDirection direction = TextDirection::Ltr;
+
+  bool rtl() const { return direction == TextDirection::Rtl; }
+  bool operator==(const PreviewLine&) const = default;
+};
+
+// The width of a word (no space in it) or of the single space " ".
+using MeasureWord = std::function<float(std::string_view)>;
+
+// "auto", "ltr" or "rtl".
+const char* direction_name(TextDirection direction);
+
+// The bidirectional class of every character of the text, in order.
+std::vector<BidiClass> bidi_classes(std::string_view text);
+
+// A setting other than Auto as it is; under Auto the direction of the first
+// strong character (L, or R and AL), left to right when there is none.
+TextDirection text_direction(std::string_view text, TextDirection setting);
+
+// Greedy wrapping at U+0020: the words (empty ones dropped) joined by one
+// space as long as the line fits `max_width` (equality fits); a word wider
+// than the line stands alone. Never empty.
+std::vector<std::string> wrap_line(std::string_view line, float max_width, float space_width,
+                                   const MeasureWord& measure);
+
+// The paragraphs (split at "\n", a "\r" before it dropped, no empty line after
+// a final "\n"), each resolved and wrapped. Never empty: the empty text gives
+// one empty line in the setting's direction, left to right under Auto.
+std::vector<PreviewLine> layout_text_lines(std::string_view text, float max_width, float space_width,
+                                           TextDirection setting, const MeasureWord& measure);
+
+// The paragraphs of the text as layout_text_lines splits them.
+std::vector<std::string_view> text_paragraphs(std::string_view text);
+
+// The text up to its first line feed, a "\r" before it dropped.
+std::string_view first_text_line(std::string_view text);
+
+}  // namespace quillora
