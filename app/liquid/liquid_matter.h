@@ -9,6 +9,7 @@
 
 #include "app/liquid/liquid_view_state.h"
 #include "app/shell/settings.h"
+#include "model/glyph.h"
 #include "model/records.h"
 
 namespace quillora {

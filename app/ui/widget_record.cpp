@@ -1,5 +1,7 @@
 #include "app/ui/widget_record.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include <imgui.h>
@@ -50,9 +52,21 @@ int record_widget(RecordedWidget widget) {
   Records& r = records();
   if (widget.focused && widget.id != 0) r.focused_now = widget.id;
   // A control of a panel scrolled away is in the record but not on screen.
-  if (ImGui::GetCurrentContext() && ImGui::GetCurrentWindowRead() && !widget.rect.empty())
+  if (ImGui::GetCurrentContext() && ImGui::GetCurrentWindowRead() && !widget.rect.empty()) {
     widget.clipped = !ImGui::IsRectVisible(ImVec2(widget.rect.min.x, widget.rect.min.y),
                                            ImVec2(widget.rect.max.x, widget.rect.max.y));
+    // A row half scrolled out of a scroll area shows only its visible part,
+    // and that part is where a pointer reaches it. Windows keep their whole
+    // rectangle, so that one placed beyond the screen is seen as such.
+    const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+    if (!widget.clipped && (window->Flags & ImGuiWindowFlags_ChildWindow)) {
+      const ImRect clip = window->ClipRect;
+      widget.rect.min.x = std::max(widget.rect.min.x, clip.Min.x);
+      widget.rect.min.y = std::max(widget.rect.min.y, clip.Min.y);
+      widget.rect.max.x = std::min(widget.rect.max.x, clip.Max.x);
+      widget.rect.max.y = std::min(widget.rect.max.y, clip.Max.y);
+    }
+  }
   r.current.push_back(std::move(widget));
   return int(r.current.size()) - 1;
 }

@@ -52,7 +52,7 @@ std::string pieces_message(std::string_view fr_head, std::string_view fr_tail,
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double parametric_dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 Point unit_or_x(Point v, double eps) {
   const double len = std::hypot(v.x, v.y);
   return len < eps ? Point{1, 0} : (v * (1 / len));
@@ -172,13 +172,13 @@ ShapePiece reverse_piece(const ShapePiece& p) {
 }
 
 void append_pieces_joined(std::vector<ShapePiece>& dst, const std::vector<ShapePiece>& src) {
-  if (!dst.empty() && !src.empty() && dist(dst.back().p3, src.front().p0) > 0.005)
+  if (!dst.empty() && !src.empty() && parametric_dist(dst.back().p3, src.front().p0) > 0.005)
     dst.push_back(line_piece(dst.back().p3, src.front().p0));
   dst.insert(dst.end(), src.begin(), src.end());
 }
 
 void close_pieces(std::vector<ShapePiece>& pieces) {
-  if (!pieces.empty() && dist(pieces.back().p3, pieces.front().p0) > 0.005)
+  if (!pieces.empty() && parametric_dist(pieces.back().p3, pieces.front().p0) > 0.005)
     pieces.push_back(line_piece(pieces.back().p3, pieces.front().p0));
 }
 
@@ -403,7 +403,7 @@ Result<std::vector<ShapePiece>> offset_skeleton_side(const std::vector<SkeletonP
       pen.reset();
       continue;
     }
-    if (pen && dist(*pen, cubics.front().p0) > 0.005)
+    if (pen && parametric_dist(*pen, cubics.front().p0) > 0.005)
       out.push_back(line_piece(*pen, cubics.front().p0));
     out.insert(out.end(), cubics.begin(), cubics.end());
     pen = cubics.back().p3;
@@ -448,7 +448,7 @@ Result<Contour> build_stroke_shape(const std::vector<SkeletonPiece>& pieces, dou
           std::abs(p.a1 - p.a0) <= kMaxSkeletonArcSpan))
       return fail(message(kSkeletonArcTooLong));
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-    if (!(dist(piece_end(pieces[i], k), piece_start(pieces[i + 1], k)) <= 0.5))
+    if (!(parametric_dist(piece_end(pieces[i], k), piece_start(pieces[i + 1], k)) <= 0.5))
       return fail(pieces_message("squelette : les morceaux ", " ne se touchent pas",
                                  "skeleton: pieces ", " do not touch", i + 1, i + 2));
     const Point e = skeleton_piece_tangents(pieces[i], k)[1];

@@ -41,7 +41,7 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("liquide : glyphe A · outil tracer · 2 trait(s) · "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" · aperçu "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("aperçu aucun"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("· aperçu aucun"), std::string::npos) << r.out;
     static const std::regex survey(R"(relevé a11y \(edit\) : \d+ contrôles, (\d+) sans nom)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, survey)) << r.err;

@@ -44,7 +44,9 @@ TEST_F(GuiRun, EditViewLayersTabAndProofStrips) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("« Montrer Repères »"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("L’œil masque ou montre chaque couche du canevas"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Le tableau des lettres des témoins n’est pas encore disponible."), std::string::npos) << r.err;
+  // The proof strips show their band with its spacing switch and close button.
+  EXPECT_NE(r.err.find("checkbox « Approches »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Fermer les témoins »"), std::string::npos) << r.err;
 }
 
 TEST_F(GuiRun, FontViewListOffersItsColumnsMenu) {
