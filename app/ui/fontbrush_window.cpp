@@ -38,7 +38,9 @@ void refresh_sample(AppState& s, const std::vector<Layer>& layers, const Brush& 
   const std::string key = sample_request_key(s, p);
   if (key != fb.sample_key) {
     fb.sample_key = key;
-    const auto [ascender, descender] = sample_metrics(*s.font, s.current_master);
+    const auto metrics = sample_metrics(*s.font, s.current_master);
+    const auto ascender = metrics.first;
+    const auto descender = metrics.second;
     fb.sample_job.submit([layers, ascender, descender] {
       FontBrushPicture picture;
       picture.ascender = ascender;

@@ -29,7 +29,9 @@ std::string bar_trace_line(float used, float right, float squeeze) {
 }
 
 bool instance_matches(const Location& instance, const PreviewLocation& location) {
-  for (const auto& [tag, value] : instance) {
+  for (const auto& entry : instance) {
+    const auto& tag = entry.first;
+    const double value = entry.second;
     const bool found = std::any_of(location.begin(), location.end(), [&](const auto& e) {
       return e.first == tag && std::abs(double(e.second) - value) < 0.5;
     });
