@@ -15,7 +15,7 @@ class BoardPanel : public BoardTest {};
 
 TEST_F(BoardPanel, RenameTrimsAndSkipsNoChange) {
   const std::string before = board().name;
-  for (const char* same : {"   ", ("  " + before + " ").c_str()}) {
+  for (const std::string& same : {std::string("   "), "  " + before + " "}) {
     s.board.board_rename_text = same;
     confirm_board_rename(s, same);
     EXPECT_EQ(board().name, before);
