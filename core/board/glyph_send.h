@@ -26,11 +26,11 @@ struct GlyphNameInput {
   std::optional<std::uint32_t> code_point;
   bool operator==(const GlyphNameInput&) const = default;
 };
-// The trimmed text's glyph name: a character spec gives its standard name and
+// The trimmed text's glyph name: a character notation (U+…) gives its standard name and
 // itself; other text is the name, with the character its name implies unless
 // it holds a ".".
 GlyphNameInput glyph_name_from_input(std::string_view text);
-// The glyph of that name, else the first carrying the spec's character.
+// The glyph of that name, else the first carrying the notation's character.
 std::optional<std::size_t> find_glyph_from_input(const Font& font, std::string_view text);
 // ".notdef", or 1 to 63 bytes: an ASCII letter or "_" first, then ASCII
 // letters, digits, ".", "-" and "_".

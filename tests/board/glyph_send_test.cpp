@@ -34,13 +34,13 @@ Contour open_stroke(double x0, double y0, double x1, double y1) {
 TEST(GlyphSpec, CharacterSpecsAndNames) {
   struct Case {
     const char* text;
-    std::optional<char32_t> spec;
+    std::optional<char32_t> code;
   };
   for (const Case& c : {Case{"U+41", U'A'}, Case{"u+1F600", char32_t(0x1F600)}, Case{"U+D800", std::nullopt},
                         Case{"U+1", std::nullopt}, Case{"U++1", char32_t(1)}, Case{"\xC3\xA9", U'\u00E9'},
                         Case{"U+110000", std::nullopt}, Case{"U+12345678", std::nullopt}, Case{"U+4G", std::nullopt},
                         Case{" a ", std::nullopt}, Case{"", std::nullopt}})
-    EXPECT_EQ(parse_char_spec(c.text), c.spec) << c.text;
+    EXPECT_EQ(parse_char_spec(c.text), c.code) << c.text;
 
   EXPECT_EQ(glyph_name_from_input(" a "), (GlyphNameInput{"a", 'a'}));
   EXPECT_EQ(glyph_name_from_input("\xC3\xA9"), (GlyphNameInput{"eacute", 0xE9}));
@@ -62,7 +62,7 @@ TEST(GlyphSpec, FindsByNameThenByCodePoint) {
   EXPECT_EQ(find_glyph_from_input(font, " a "), 0u);
   EXPECT_EQ(find_glyph_from_input(font, "\xC3\xA9"), 1u);  // no "eacute": the glyph carrying U+00E9
   EXPECT_EQ(find_glyph_from_input(font, "U+E9"), 1u);
-  EXPECT_EQ(find_glyph_from_input(font, "eacute"), std::nullopt);  // a name, not a spec
+  EXPECT_EQ(find_glyph_from_input(font, "eacute"), std::nullopt);  // a name, not a character notation
   const auto copy = glyph_copy_for_spec(font, "U+0061", "m01", 5, 6);
   ASSERT_TRUE(copy);
   EXPECT_EQ(*copy, (GlyphCopy{"a", "m01", 5, 6, 1, false}));

@@ -15,10 +15,7 @@
 #include "unicode/unicode.h"
 
 namespace quillora::ui {
-namespace {
 
-// The window layer's key codes (USB HID usages, as SDL's scancodes) of the
-// keys the canvas reads.
 int key_code_of(CanvasKey k) {
   const int i = int(k);
   if (i <= int(CanvasKey::Z)) return 4 + i;
@@ -39,6 +36,8 @@ int key_code_of(CanvasKey k) {
     default: return -1;
   }
 }
+
+namespace {
 
 bool key_down(int code) {
   const ImGuiIO& io = ImGui::GetIO();

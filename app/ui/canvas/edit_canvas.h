@@ -40,4 +40,8 @@ TextureCache& canvas_texture_cache();
 // Runs and paints the canvas in `area` (window points), inside the current window.
 void edit_canvas(AppState& state, Rect area);
 
+// The window layer's key code (USB HID usage, as SDL's scancode) of a key the
+// canvases read; -1 for one they do not.
+int key_code_of(CanvasKey key);
+
 }  // namespace quillora::ui

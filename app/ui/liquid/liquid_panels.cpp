@@ -425,9 +425,9 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
     const std::vector<GlyphSpec> specs = parse_glyph_list(s.liquid.add_text);
     if (!specs.empty()) {
       add_glyphs_to_font(s, specs);
-      for (const GlyphSpec& spec : specs) {
-        std::optional<std::size_t> found = glyph_index(*s.font, spec.name);
-        if (!found && spec.code_point) found = glyph_index_by_unicode(*s.font, *spec.code_point);
+      for (const GlyphSpec& wanted : specs) {
+        std::optional<std::size_t> found = glyph_index(*s.font, wanted.name);
+        if (!found && wanted.code_point) found = glyph_index_by_unicode(*s.font, *wanted.code_point);
         if (found) {
           s.liquid.glyph = found;
           s.liquid.primary.reset();

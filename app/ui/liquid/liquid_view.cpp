@@ -40,21 +40,6 @@ CanvasGesture& canvas_gesture() {
   return g;
 }
 
-// The window layer's key codes (USB HID usages) of the keys the view reads.
-int liquid_key_code(CanvasKey k) {
-  const int i = int(k);
-  if (i <= int(CanvasKey::Z)) return 4 + i;
-  switch (k) {
-    case CanvasKey::Backspace: return 42;
-    case CanvasKey::Delete: return 76;
-    case CanvasKey::Right: return 79;
-    case CanvasKey::Left: return 80;
-    case CanvasKey::Down: return 81;
-    case CanvasKey::Up: return 82;
-    default: return -1;
-  }
-}
-
 LiquidInput liquid_input_snapshot(const AppState& s, bool hovered, bool active) {
   const ImGuiIO& io = ImGui::GetIO();
   CanvasGesture& g = canvas_gesture();
@@ -70,7 +55,7 @@ LiquidInput liquid_input_snapshot(const AppState& s, bool hovered, bool active) 
   for (CanvasKey k : {CanvasKey::Delete, CanvasKey::Backspace, CanvasKey::A, CanvasKey::Left, CanvasKey::Right,
                       CanvasKey::Up, CanvasKey::Down, CanvasKey::J, CanvasKey::K, CanvasKey::I, CanvasKey::S,
                       CanvasKey::D, CanvasKey::V}) {
-    const int code = liquid_key_code(k);
+    const int code = key_code_of(k);
     if (code >= 0 && ImGui::IsKeyPressed(code, true)) in.keys.push_back(k);
   }
   for (const CanvasEvent& e : s.frame_touches)
