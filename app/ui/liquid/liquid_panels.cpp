@@ -422,10 +422,10 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
   ImGui::SameLine();
   if (text_button(p, ptr(lang, "Ajouter", "Add")).clicked) submit = true;
   if (submit) {
-    const std::vector<GlyphSpec> specs = parse_glyph_list(s.liquid.add_text);
-    if (!specs.empty()) {
-      add_glyphs_to_font(s, specs);
-      for (const GlyphSpec& wanted : specs) {
+    const std::vector<GlyphSpec> typed = parse_glyph_list(s.liquid.add_text);
+    if (!typed.empty()) {
+      add_glyphs_to_font(s, typed);
+      for (const GlyphSpec& wanted : typed) {
         std::optional<std::size_t> found = glyph_index(*s.font, wanted.name);
         if (!found && wanted.code_point) found = glyph_index_by_unicode(*s.font, *wanted.code_point);
         if (found) {
