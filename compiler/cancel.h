@@ -3,6 +3,9 @@
 // the build reads it between glyphs and between lookups.
 #include <atomic>
 #include <exception>
+#include <tuple>
+
+#include "platform/thread_pool.h"
 
 namespace quillora::compiler {
 
@@ -21,5 +24,24 @@ inline bool cancel_requested(const CancelFlag* cancel) {
 inline void stop_if_cancelled(const CancelFlag* cancel) {
   if (cancel_requested(cancel)) throw BuildCancelled();
 }
+
+// Held by a build beside its largest working data: when the build ends with
+// its flag raised, the data is handed to release_later so that freeing it
+// does not delay the stopped build's return. Declared after what it names.
+template <class... T>
+class ReleasedIfCancelled {
+ public:
+  explicit ReleasedIfCancelled(const CancelFlag* cancel, T&... held) : cancel_(cancel), held_(held...) {}
+  ReleasedIfCancelled(const ReleasedIfCancelled&) = delete;
+  ReleasedIfCancelled& operator=(const ReleasedIfCancelled&) = delete;
+  ~ReleasedIfCancelled() {
+    if (!cancel_requested(cancel_)) return;
+    std::apply([](auto&... h) { (release_value_later(std::move(h)), ...); }, held_);
+  }
+
+ private:
+  const CancelFlag* cancel_;
+  std::tuple<T&...> held_;
+};
 
 }  // namespace quillora::compiler

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -148,7 +149,60 @@ class Pool {
   size_t starting_ = 0;  // helpers being started by grow_to
 };
 
+// The thread behind release_later, started on first need; never destroyed,
+// as the helpers are not.
+class Releaser {
+ public:
+  static Releaser* instance() {
+    static Releaser* releaser = [] {
+      auto* r = new Releaser;
+      auto th = Thread::spawn("releaser", 0, [r] { r->serve(); });
+      if (!th) {
+        delete r;
+        return static_cast<Releaser*>(nullptr);
+      }
+      th->detach();
+      return r;
+    }();
+    return releaser;
+  }
+
+  void hand(std::function<void()> drop) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(drop));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return !queue_.empty(); });
+      std::function<void()> drop = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      run_catching(drop);
+      drop = nullptr;
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+};
+
 }  // namespace
+
+void release_later(std::function<void()> drop) {
+  if (Releaser* releaser = Releaser::instance()) {
+    releaser->hand(std::move(drop));
+    return;
+  }
+  run_catching(drop);
+}
 
 void start_helper_threads(size_t count) {
   if (count == 0) return;

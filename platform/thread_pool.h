@@ -35,6 +35,20 @@ void start_helper_threads(size_t count);
 // Work running on a kept helper thread beside the caller's, as one long task
 // (say the layout tables, built while the outlines are converted). Helper
 // threads have the stack of font threads.
+// Runs `drop` on one kept thread of its own, after the drops handed before it,
+// and returns at once: a stopped build hands it the sources and outlines it was
+// working on, so that freeing them does not delay its return. The thread is
+// never stopped; `drop` must only free what it holds. Where no thread can be
+// started, runs `drop` here.
+void release_later(std::function<void()> drop);
+
+// Frees `value` through release_later.
+template <class T>
+void release_value_later(T&& value) {
+  auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+  release_later([held]() mutable { held.reset(); });
+}
+
 class BackgroundWork {
  public:
   // Starts `body` on a kept helper; when none can be had, runs it here before

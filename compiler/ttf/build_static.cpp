@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "compiler/cancel.h"
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/tt_glyph.h"
 #include "platform/thread.h"
@@ -37,6 +38,7 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
     layout_failure = run_catching([&] { extra.emplace(options.extra_tables(order)); });
   };
   auto prepared = prepare_tt_glyphs(input, options, build_layout);
+  const ReleasedIfCancelled released_glyphs(options.cancel, prepared);
   if (!prepared) return fail(prepared.error());
   if (layout_failure) return fail(*layout_failure);
   const std::vector<TtGlyph>& glyphs = *prepared;

@@ -328,7 +328,10 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
   // The outlines, then the boxes of all glyphs, which need the outlines of their components.
   auto outlines_and_boxes = [&] {
     for_each_index(out.size(), 64, convert_outline);
-    for (size_t i = 0; i < out.size(); ++i) resolve(resolve, i, 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (i % 256 == 0) stop_if_cancelled(options.cancel);
+      resolve(resolve, i, 0);
+    }
   };
   if (on_order) {
     std::vector<std::string> order;

@@ -342,6 +342,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     if (m == def) continue;
     glyphs[m].resize(glyph_count);
   }
+  const ReleasedIfCancelled released_sources(options.cancel, base, present, glyphs);
   try {
   for_each_index(glyph_count, 64, [&](size_t g) {
     stop_if_cancelled(options.cancel);
@@ -380,8 +381,10 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   // decompositions and directions, so their points correspond.
   std::vector<std::vector<TtGlyph>> prepared(masters);
   std::vector<StaticFontInput> inputs(masters);
+  const ReleasedIfCancelled released_prepared(options.cancel, prepared, inputs);
   for (size_t m = 0; m < masters; ++m) {
     if (m == def) continue;
+    stop_if_cancelled(options.cancel);
     StaticFontInput in = space.sources[m].full ? static_values_from_ufo(*space.sources[m].font) : static_values_from_ufo(*space.sources[def].font);
     in.skip_export = base.skip_export;
     in.production_names = base.production_names;
@@ -397,6 +400,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   inputs[def] = base;
   base.glyphs = std::move(base_glyphs);
 
+  stop_if_cancelled(options.cancel);
   std::vector<std::string> instance_notes = instance_warnings(space);
   if (warnings) *warnings = instance_notes;
 
@@ -416,6 +420,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     std::vector<GlyphVariations> gv(n);
     std::vector<std::vector<Region>> adv_regions(n);
     std::vector<std::vector<double>> adv_deltas(n), height_deltas(n);
+    const ReleasedIfCancelled released_variations(options.cancel, gv, adv_regions, adv_deltas, height_deltas);
     const bool vertical = base.has_vertical_metrics();
     Models models(locations);
     std::optional<std::string> mismatch;

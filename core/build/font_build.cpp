@@ -20,6 +20,7 @@
 #include "model/color.h"
 #include "model/glyph_set.h"
 #include "model/location.h"
+#include "platform/thread_pool.h"
 
 namespace quillora {
 namespace {
@@ -195,7 +196,11 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
   // gives a designspace with its masters, compiled as one variable font.
   if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   auto records = build_ufo_sources(font, /*for_build=*/true, context.cancel);
-  if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
+  // A stopped build returns at once: the sources it made are freed off its path.
+  if (build_cancel_requested(context)) {
+    release_value_later(std::move(records));
+    return fail(std::string(kBuildCancelled));
+  }
   if (!records) return fail(records.error());
   try {
     auto open_input = [&]() {
@@ -211,6 +216,11 @@ Result<BuiltFont> compile_sources(const Font& font, const BuildContext& context)
     compiler::CompileOptions options = compiler::CompileOptions::from_word(kCompilerOptionWord);
     options.cancel = context.cancel;
     auto compiled = compiler::compile_font(*input, options);
+    if (build_cancel_requested(context)) {
+      release_value_later(std::move(input));
+      release_value_later(std::move(records));
+      return fail(std::string(kBuildCancelled));
+    }
     if (!compiled) return fail(translate_compile_error(compiled.error(), font, context));
     BuiltFont out;
     out.bytes = std::move(compiled->bytes);

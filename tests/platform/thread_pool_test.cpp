@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -150,6 +151,37 @@ TEST(BackgroundWork, RunsBesideTheCallerAndTellsItsFailure) {
     });
   }
   EXPECT_EQ(done.load(), 1);
+}
+
+// What a stopped build hands over is freed on another thread, in the order
+// handed, and the caller does not wait for it; a drop that throws does not
+// stop the ones after it.
+TEST(ReleaseLater, FreesOffTheCallersThreadInOrder) {
+  std::mutex mutex;
+  std::vector<int> order;
+  std::set<std::thread::id> threads;
+  std::atomic<bool> go{false};
+  release_later([&] {
+    while (!go) std::this_thread::yield();  // holds the queue until the caller went on
+  });
+  for (int i = 0; i < 3; ++i)
+    release_later([&, i] {
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+      threads.insert(std::this_thread::get_id());
+    });
+  release_later([] { throw std::runtime_error("drop failed"); });
+  auto value = std::make_shared<int>(7);
+  std::weak_ptr<int> watch = value;
+  release_value_later(std::move(value));
+  EXPECT_FALSE(watch.expired());  // still queued behind the held drop
+  go = true;
+  for (int spin = 0; spin < 2000 && !watch.expired(); ++spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(watch.expired());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  ASSERT_EQ(threads.size(), 1u);
+  EXPECT_NE(*threads.begin(), std::this_thread::get_id());
 }
 
 }  // namespace
