@@ -225,6 +225,32 @@ TEST(PlacementByHand, FlaggedAboveACostOfAQuarterOrWithAMissingUnit) {
   }
 }
 
+TEST(PlacementByHand, ALineOfMostlySpecksIsRejected) {
+  // Three o blocks, then hairline specks in pairs (thin, each skipped at
+  // 0.03). Two specks cost 0.06 / 3. Four specks set the line's baseline
+  // (the upper median of the bottoms), so the o blocks reach below it and
+  // each One costs 0.6 for the drop: (1.8 + 0.12) / 3, above 0.4, with more
+  // skipped signs than named units, and the placement is dropped.
+  for (const std::uint32_t specks : {2u, 4u}) {
+    std::vector<InkMark> marks;
+    for (std::uint32_t i = 0; i < 3; ++i) marks.push_back(hand_block(50 * i, 121, 30, 40));
+    for (std::uint32_t k = 0; k < specks; ++k) marks.push_back(hand_block(150 + 10 * k, 125, 2, 15));
+    const SpecimenReading r = match_specimen_text(marks, "ooo", 40.0);
+    if (specks == 2) {
+      ASSERT_EQ(r.lines.size(), 1u);
+      EXPECT_NEAR(r.lines[0].alignment->cost, 0.06 / 3, 1e-9);
+      EXPECT_EQ(names_of(r.lines[0]), "ooo");
+      EXPECT_TRUE(r.lignes_du_texte_non_placees.empty());
+      EXPECT_TRUE(r.lignes_non_transcrites.empty());
+      continue;
+    }
+    EXPECT_TRUE(r.lines.empty());
+    ASSERT_EQ(r.lignes_du_texte_non_placees.size(), 1u);
+    EXPECT_EQ(r.lignes_du_texte_non_placees[0], (std::pair<std::uint64_t, std::string>{0, "ooo"}));
+    EXPECT_EQ(r.lignes_non_transcrites, (std::vector<UntranscribedLine>{{7, 3, 0, 121, 182, 161}}));
+  }
+}
+
 TEST(PlacementByHand, SmallLinesFoldIntoTheLargeLine) {
   // 15 bars and, above four of them, accents that the line grouping puts on a
   // line of their own.
