@@ -1,7 +1,8 @@
 // The fast ways of the scan reader against plain ones on random blobs: the
 // run-length labelling of ink against a flood fill, the corner-table tracing
-// of pixel boundaries against a sorted edge list. Both must give the same
-// marks, the same loops, the same starting points and the same order.
+// of pixel boundaries against a sorted edge list, the passes over grey rows
+// 16 bytes at a time against byte-by-byte loops. Each must give the same
+// marks, loops (starting points and order included) and figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "literal_marks.h"
+#include "scan/grey_rows.h"
 #include "scan/ink_segment.h"
 #include "scan/mark_trace.h"
 
@@ -128,6 +130,39 @@ TEST(FastPaths, RunLabellingBoxesComeInRasterOrder) {
       if (rows[y][x] == '#') s.pixels[std::size_t(y) * w + x] = 0;
   using Box = std::array<std::uint32_t, 4>;
   EXPECT_EQ(ink_component_boxes(s, 128), (std::vector<Box>{{0, 0, 5, 4}, {7, 0, 9, 3}, {6, 4, 7, 5}}));
+}
+
+TEST(FastPaths, GreyRowPassesGiveTheByteByByteFigures) {
+  std::mt19937 rng(28);
+  for (int k = 0; k < 200; ++k) {
+    // Widths around the 16- and 64-byte steps, greys that cluster near the threshold.
+    const std::size_t w = 4 * (1 + rng() % 40) + rng() % 4, h = 4;
+    const std::uint8_t t = std::uint8_t(rng() % 256);
+    std::vector<std::uint8_t> rows(w * h);
+    for (std::uint8_t& v : rows) v = std::uint8_t(rng() % 3 == 0 ? int(t) - 1 + int(rng() % 3) : int(rng() % 256));
+
+    std::uint64_t sum = 0, counts[256] = {}, plain_counts[256] = {};
+    for (std::uint8_t v : rows) sum += v, ++plain_counts[v];
+    EXPECT_EQ(grey_sum(rows.data(), rows.size()), sum);
+    add_grey_histogram(rows.data(), rows.size(), counts);
+    EXPECT_TRUE(std::equal(counts, counts + 256, plain_counts));
+
+    const std::size_t blocks = w / 4;
+    std::vector<std::uint8_t> darkest(blocks), plain(blocks, 255);
+    darkest_of_blocks(rows.data(), w, blocks, darkest.data());
+    for (std::size_t x = 0; x < blocks; ++x)
+      for (std::size_t y = 0; y < 4; ++y)
+        for (std::size_t i = 4 * x; i < 4 * x + 4; ++i) plain[x] = std::min(plain[x], rows[y * w + i]);
+    EXPECT_EQ(darkest, plain);
+
+    for (const bool light : {false, true})
+      for (const bool ink : {false, true}) {
+        const std::size_t from = rng() % (w + 1);
+        std::size_t expected = from;
+        while (expected < w && ((rows[expected] <= t) != light) != ink) ++expected;
+        EXPECT_EQ(next_grey_class(rows.data(), from, w, t, light, ink), expected);
+      }
+  }
 }
 
 TEST(FastPaths, CornerTableTracingGivesTheSortedEdgeLoops) {
