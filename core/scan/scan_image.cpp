@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include "base/message_language.h"
 #include "scan/grey_rows.h"
 #include "scan/image_codecs.h"
 
@@ -132,7 +133,7 @@ Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes) {
   if (looks_like_tiff(bytes)) return decode_tiff(bytes);
   if (looks_like_bmp(bytes)) return decode_bmp(bytes);
   if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
-    return fail("Unsupported image format");
+    return fail(std::string(core_text({"format d'image non pris en charge", "Unsupported image format"})));
   PngRead state;
   state.bytes = bytes;
   if (!read_png_rows(state)) return fail(state.message);
@@ -195,7 +196,7 @@ GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t w
 Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes) {
   auto decoded = decode_image(bytes);
   if (!decoded) return fail(decoded.error());
-  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) return fail("image trop petite");
+  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) return fail(std::string(core_text({"image trop petite", "image too small"})));
   return grey_scan_from_pixels(std::move(decoded->pixels), decoded->width, decoded->height);
 }
 
