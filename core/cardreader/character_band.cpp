@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cardreader/card_text.h"
+#include "scan/grey_rows.h"
 #include "scan/ink_segment.h"
 
 namespace quillora {
@@ -118,22 +119,11 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   quarter.width = scan.width / 4;
   quarter.height = scan.height / 4;
   quarter.pixels.assign(std::size_t(quarter.width) * quarter.height, 255);
-  std::uint64_t sum = 0;
-  // Each quarter pixel is the darkest of its 4 × 4 block: the four rows are
-  // folded into one row of minima, then each run of four of them.
-  std::vector<std::uint8_t> rows(scan.width);
-  for (std::uint32_t y = 0; y < quarter.height; ++y) {
-    const std::uint8_t* r0 = scan.pixels.data() + std::size_t(4 * y) * scan.width;
-    for (std::uint32_t x = 0; x < 4 * quarter.width; ++x)
-      rows[x] = std::min(std::min(r0[x], r0[x + scan.width]), std::min(r0[x + 2 * std::size_t(scan.width)],
-                                                                        r0[x + 3 * std::size_t(scan.width)]));
-    std::uint8_t* out = quarter.pixels.data() + std::size_t(y) * quarter.width;
-    for (std::uint32_t x = 0; x < quarter.width; ++x) {
-      const std::uint8_t* q = rows.data() + 4 * x;
-      out[x] = std::min(std::min(q[0], q[1]), std::min(q[2], q[3]));
-      sum += out[x];
-    }
-  }
+  // Each quarter pixel is the darkest of its 4 × 4 block.
+  for (std::uint32_t y = 0; y < quarter.height; ++y)
+    darkest_of_blocks(scan.pixels.data() + std::size_t(4 * y) * scan.width, scan.width, quarter.width,
+                      quarter.pixels.data() + std::size_t(y) * quarter.width);
+  const std::uint64_t sum = grey_sum(quarter.pixels.data(), quarter.pixels.size());
   quarter.light_ink = sum / quarter.pixels.size() < 110;
   std::vector<InkMark> small = segment_marks(quarter, otsu_threshold(quarter));
   std::erase_if(small, [](const InkMark& m) { return m.area < 7; });
@@ -181,8 +171,7 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   strip.height = band.bottom - band.top;
   strip.pixels.assign(scan.pixels.begin() + std::ptrdiff_t(std::size_t(band.top) * scan.width),
                       scan.pixels.begin() + std::ptrdiff_t(std::size_t(band.bottom) * scan.width));
-  std::uint64_t strip_sum = 0;
-  for (std::uint8_t v : strip.pixels) strip_sum += v;
+  const std::uint64_t strip_sum = grey_sum(strip.pixels.data(), strip.pixels.size());
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
   band.threshold = otsu_threshold(strip);
   band.marks = segment_marks(strip, band.threshold);

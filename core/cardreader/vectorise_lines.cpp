@@ -247,12 +247,15 @@ std::optional<VectorisedCard> vectorise_specimen_lines(const SpecimenReading& re
           const std::uint32_t cy1 = std::min<std::uint64_t>(std::uint64_t(sign.y1) + margin, scan->height);
           if (cx1 > cx0 && cy1 > cy0) {
             GreyImage piece{cx1 - cx0, cy1 - cy0, {}};
-            piece.pixels.reserve(std::size_t(piece.width) * piece.height);
-            for (std::uint32_t y = cy0; y < cy1; ++y)
-              for (std::uint32_t x = cx0; x < cx1; ++x) {
-                const std::uint8_t v = scan->pixels[std::size_t(y) * scan->width + x];
-                piece.pixels.push_back(scan->light_ink ? std::uint8_t(255 - v) : v);
-              }
+            piece.pixels.resize(std::size_t(piece.width) * piece.height);
+            std::uint8_t* out = piece.pixels.data();
+            for (std::uint32_t y = cy0; y < cy1; ++y, out += piece.width) {
+              const std::uint8_t* row = scan->pixels.data() + std::size_t(y) * scan->width + cx0;
+              if (scan->light_ink)
+                std::transform(row, row + piece.width, out, [](std::uint8_t v) { return std::uint8_t(255 - v); });
+              else
+                std::copy(row, row + piece.width, out);
+            }
             if (auto png = encode_grey_png(piece); png.ok()) {
               ScanImage image;
               image.w = piece.width;

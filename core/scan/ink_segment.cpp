@@ -4,58 +4,105 @@
 #include <array>
 #include <utility>
 
+#include "scan/grey_rows.h"
 #include "scan/mark_lines.h"
 
 namespace quillora {
 
 namespace {
 
-// A connected group of ink pixels with its box (x1, y1 exclusive).
+// A horizontal run of ink pixels [x0, x1) on row y; `next` links the runs of
+// one piece (kNoRun ends the list).
+struct InkRun {
+  std::uint32_t y, x0, x1, next;
+};
+constexpr std::uint32_t kNoRun = 0xFFFFFFFFu;
+
+// A connected group of ink pixels with its box (x1, y1 exclusive); its pixels
+// are the runs linked from `head` in the shared run list.
 struct InkPiece {
   std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pixels;
+  std::uint32_t head = kNoRun, tail = kNoRun;
+  std::uint64_t area = 0;
   std::int64_t width() const { return std::int64_t(x1) - x0; }
   std::int64_t height() const { return std::int64_t(y1) - y0; }
 };
 
-bool is_ink(std::uint8_t value, std::uint8_t threshold, bool light_ink) {
-  return light_ink ? value > threshold : value <= threshold;
+struct InkPieces {
+  std::vector<InkRun> runs;
+  std::vector<InkPiece> pieces;  // in the raster order of their first pixel
+};
+
+// Appends the ink runs of one row to `runs`.
+void row_runs(const std::uint8_t* row, std::uint32_t w, std::uint32_t y, std::uint8_t threshold, bool light_ink,
+              std::vector<InkRun>& runs) {
+  std::size_t x = next_grey_class(row, 0, w, threshold, light_ink, true);
+  while (x < w) {
+    const std::size_t end = next_grey_class(row, x + 1, w, threshold, light_ink, false);
+    runs.push_back({y, std::uint32_t(x), std::uint32_t(end), kNoRun});
+    x = end < w ? next_grey_class(row, end + 1, w, threshold, light_ink, true) : w;
+  }
 }
 
-// Raster scan with a breadth-first flood fill over the 8 neighbours.
-std::vector<InkPiece> find_components(const GreyScan& scan, std::uint8_t threshold) {
+// The root of run `r`, halving the path on the way; roots are the smallest
+// run index of their set.
+std::uint32_t run_root(std::vector<std::uint32_t>& parent, std::uint32_t r) {
+  while (parent[r] != r) {
+    parent[r] = parent[parent[r]];
+    r = parent[r];
+  }
+  return r;
+}
+
+void join_runs(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
+  a = run_root(parent, a);
+  b = run_root(parent, b);
+  if (a < b) parent[b] = a;
+  else if (b < a) parent[a] = b;
+}
+
+// One raster pass cutting each row into ink runs, each run joined to the runs
+// of the row above that touch it, sides or corners (8-connectivity). A set's
+// root is its first run, so pieces come in the raster order of their first pixel.
+InkPieces find_components(const GreyScan& scan, std::uint8_t threshold) {
   const std::uint32_t w = scan.width, h = scan.height;
-  std::vector<InkPiece> out;
+  InkPieces out;
   if (scan.pixels.size() < std::size_t(w) * h) return out;
-  std::vector<std::uint32_t> label(std::size_t(w) * h, 0);
-  std::vector<std::size_t> queue;
-  std::uint32_t next = 0;
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const std::size_t start = std::size_t(y) * w + x;
-      if (label[start] || !is_ink(scan.pixels[start], threshold, scan.light_ink)) continue;
-      label[start] = ++next;
-      queue.assign(1, start);
-      InkPiece c{x, y, x + 1, y + 1, {}};
-      for (std::size_t head = 0; head < queue.size(); ++head) {
-        const std::uint32_t px = std::uint32_t(queue[head] % w), py = std::uint32_t(queue[head] / w);
-        c.pixels.emplace_back(px, py);
-        c.x0 = std::min(c.x0, px);
-        c.y0 = std::min(c.y0, py);
-        c.x1 = std::max(c.x1, px + 1);
-        c.y1 = std::max(c.y1, py + 1);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const std::int64_t nx = std::int64_t(px) + dx, ny = std::int64_t(py) + dy;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-            const std::size_t n = std::size_t(ny) * w + std::size_t(nx);
-            if (label[n] || !is_ink(scan.pixels[n], threshold, scan.light_ink)) continue;
-            label[n] = next;
-            queue.push_back(n);
-          }
-      }
-      out.push_back(std::move(c));
+  std::vector<InkRun>& runs = out.runs;
+  std::vector<std::uint32_t> parent;
+  std::size_t above = 0, above_end = 0;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = scan.pixels.data() + std::size_t(y) * w;
+    const std::size_t here = runs.size();
+    row_runs(row, w, y, threshold, scan.light_ink, runs);
+    for (std::size_t r = here; r < runs.size(); ++r) {
+      parent.push_back(std::uint32_t(r));
+      // Runs above end left to right; one ending before x0 touches neither
+      // this run nor any later one of the row.
+      while (above < above_end && runs[above].x1 < runs[r].x0) ++above;
+      for (std::size_t a = above; a < above_end && runs[a].x0 <= runs[r].x1; ++a)
+        join_runs(parent, std::uint32_t(a), std::uint32_t(r));
     }
+    above = here;
+    above_end = runs.size();
+  }
+  std::vector<std::uint32_t> piece_of(runs.size());
+  for (std::uint32_t r = 0; r < runs.size(); ++r) {
+    const std::uint32_t root = run_root(parent, r);
+    const InkRun& run = runs[r];
+    if (root == r) {
+      piece_of[r] = std::uint32_t(out.pieces.size());
+      out.pieces.push_back({run.x0, run.y, run.x1, run.y + 1, r, r, run.x1 - run.x0});
+      continue;
+    }
+    InkPiece& c = out.pieces[piece_of[r] = piece_of[root]];
+    c.x0 = std::min(c.x0, run.x0);
+    c.x1 = std::max(c.x1, run.x1);
+    c.y1 = run.y + 1;
+    c.area += run.x1 - run.x0;
+    runs[c.tail].next = r;
+    c.tail = r;
+  }
   return out;
 }
 
@@ -118,7 +165,8 @@ class BoxGrid {
 // horizontally and lies within max(0.35 m, 0.8 h) of it vertically, so only
 // kept boxes of the grid within that reach are tested, in the order they
 // were kept (the earliest wins equal gaps).
-std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, std::int64_t m) {
+std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, std::vector<InkRun>& runs,
+                                          std::int64_t m) {
   std::stable_sort(components.begin(), components.end(), [](const InkPiece& a, const InkPiece& b) {
     return a.width() * a.height() > b.width() * b.height();
   });
@@ -154,26 +202,32 @@ std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, st
       kept.push_back(std::move(c));
       continue;
     }
-    const InkPiece before{best->x0, best->y0, best->x1, best->y1, {}};
+    const InkPiece before{best->x0, best->y0, best->x1, best->y1};
     best->x0 = std::min(best->x0, c.x0);
     best->y0 = std::min(best->y0, c.y0);
     best->x1 = std::max(best->x1, c.x1);
     best->y1 = std::max(best->y1, c.y1);
-    best->pixels.insert(best->pixels.end(), c.pixels.begin(), c.pixels.end());
+    runs[best->tail].next = c.head;
+    best->tail = c.tail;
+    best->area += c.area;
     grid.grow(std::uint32_t(best - kept.data()), before, *best);
   }
   return kept;
 }
 
-InkMark component_to_mark(const InkPiece& c) {
+InkMark component_to_mark(const InkPiece& c, const std::vector<InkRun>& runs) {
   InkMark m;
   m.x0 = c.x0;
   m.y0 = c.y0;
   m.x1 = c.x1;
   m.y1 = c.y1;
   m.mask.assign(std::size_t(m.width()) * m.height(), 0);
-  for (const auto& [x, y] : c.pixels) m.mask[std::size_t(y - c.y0) * m.width() + (x - c.x0)] = 1;
-  m.area = std::uint32_t(c.pixels.size());
+  for (std::uint32_t r = c.head; r != kNoRun; r = runs[r].next) {
+    const InkRun& run = runs[r];
+    std::uint8_t* row = m.mask.data() + std::size_t(run.y - c.y0) * m.width();
+    std::fill(row + (run.x0 - c.x0), row + (run.x1 - c.x0), std::uint8_t(1));
+  }
+  m.area = std::uint32_t(c.area);
   return m;
 }
 
@@ -309,7 +363,7 @@ void assign_mark_lines(std::vector<InkMark>& marks) {
 
 std::vector<std::array<std::uint32_t, 4>> ink_component_boxes(const GreyScan& scan, std::uint8_t threshold) {
   std::vector<std::array<std::uint32_t, 4>> boxes;
-  for (const InkPiece& c : find_components(scan, threshold)) boxes.push_back({c.x0, c.y0, c.x1, c.y1});
+  for (const InkPiece& c : find_components(scan, threshold).pieces) boxes.push_back({c.x0, c.y0, c.x1, c.y1});
   return boxes;
 }
 
@@ -326,7 +380,8 @@ std::vector<bool> marks_in_rect(std::span<const InkMark> marks, Point a, Point b
 }
 
 std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold) {
-  std::vector<InkPiece> components = find_components(scan, threshold);
+  InkPieces found = find_components(scan, threshold);
+  std::vector<InkPiece>& components = found.pieces;
   if (components.empty()) return {};
   std::vector<std::int64_t> heights;
   for (const InkPiece& c : components) heights.push_back(c.height());
@@ -334,9 +389,10 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
   const std::int64_t median = std::max<std::int64_t>(heights[heights.size() / 2], 1);
   drop_specks(components, median);
 
+  const std::vector<InkPiece> kept = join_small_components(std::move(components), found.runs, median);
   std::vector<InkMark> marks;
-  for (const InkPiece& c : join_small_components(std::move(components), median))
-    marks.push_back(component_to_mark(c));
+  marks.reserve(kept.size());
+  for (const InkPiece& c : kept) marks.push_back(component_to_mark(c, found.runs));
   assign_mark_lines(marks);
 
   std::vector<InkMark> joined;
@@ -354,7 +410,7 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
 
 std::uint8_t otsu_threshold(const GreyScan& scan) {
   std::uint64_t histogram[256] = {};
-  for (std::uint8_t v : scan.pixels) ++histogram[v];
+  add_grey_histogram(scan.pixels.data(), scan.pixels.size(), histogram);
   const double n = double(scan.pixels.size());
   double total = 0;
   for (int v = 0; v < 256; ++v) total += double(v) * double(histogram[v]);

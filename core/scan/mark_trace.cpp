@@ -142,78 +142,59 @@ PreparedMark prepare_mark_bitmap(const InkMark& mark, const VecParams& params) {
 }
 
 std::vector<TracedPolygon> trace_outlines(const PreparedMark& mark) {
-  // Corners are keyed x · (H + 1) + y, so sorting the keys orders the start
-  // corners by x, then y. Every corner of a pixel boundary starts at most two
-  // edges; the edges of one corner stay in the order they were recorded.
+  // Every pixel corner starts at most two boundary edges (two when ink
+  // pixels touch only diagonally there). Each corner keeps the directions of
+  // its edges in the order the raster walk records them; corners are keyed
+  // x · (H + 1) + y, so loops start at the corners in the order of x, then y.
+  // Directions: 0 +x, 1 +y, 2 −x, 3 −y (y down); the right turn of d is d + 1.
   const std::uint64_t w = mark.width, h = mark.height, rows = h + 1;
-  struct Edge {
-    std::uint64_t from, to;
+  std::vector<TracedPolygon> loops;
+  if (w == 0 || h == 0 || mark.bytes.size() < w * h) return loops;
+  const std::uint64_t corner_count = (w + 1) * rows;
+  std::vector<std::uint8_t> count(corner_count, 0);
+  std::vector<std::uint8_t> dirs(2 * corner_count, 0);
+  auto add = [&](std::uint64_t x, std::uint64_t y, std::uint8_t dir) {
+    const std::uint64_t k = x * rows + y;
+    dirs[2 * k + count[k]++] = dir;
   };
-  std::vector<Edge> edges;
-  auto ink = [&](std::uint64_t x, std::uint64_t y) { return mark.bytes[y * w + x] != 0; };
-  auto key = [&](std::uint64_t x, std::uint64_t y) { return x * rows + y; };
-  for (std::uint64_t j = 0; j < h; ++j)
+  for (std::uint64_t j = 0; j < h; ++j) {
+    const std::uint8_t* row = mark.bytes.data() + j * w;
+    const std::uint8_t* up = j > 0 ? row - w : nullptr;
+    const std::uint8_t* down = j + 1 < h ? row + w : nullptr;
     for (std::uint64_t i = 0; i < w; ++i) {
-      if (!ink(i, j)) continue;
-      if (j == 0 || !ink(i, j - 1)) edges.push_back({key(i, j), key(i + 1, j)});
-      if (i + 1 == w || !ink(i + 1, j)) edges.push_back({key(i + 1, j), key(i + 1, j + 1)});
-      if (j + 1 == h || !ink(i, j + 1)) edges.push_back({key(i + 1, j + 1), key(i, j + 1)});
-      if (i == 0 || !ink(i - 1, j)) edges.push_back({key(i, j + 1), key(i, j)});
+      if (!row[i]) continue;
+      if (!up || !up[i]) add(i, j, 0);
+      if (i + 1 == w || !row[i + 1]) add(i + 1, j, 1);
+      if (!down || !down[i]) add(i + 1, j + 1, 2);
+      if (i == 0 || !row[i - 1]) add(i, j + 1, 3);
     }
-  std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.from < b.from; });
-  // Per start corner: its first edge in `edges` and how many of its edges are left.
-  std::vector<std::uint64_t> corners;
-  std::vector<std::size_t> first, left;
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    if (corners.empty() || corners.back() != edges[e].from) {
-      corners.push_back(edges[e].from);
-      first.push_back(e);
-      left.push_back(0);
-    }
-    ++left.back();
   }
-  auto corner_of = [&](std::uint64_t k) {
-    return std::size_t(std::lower_bound(corners.begin(), corners.end(), k) - corners.begin());
-  };
-  auto take = [&](std::size_t c, std::size_t slot) {
-    const std::uint64_t to = edges[first[c] + slot].to;
-    edges[first[c] + slot] = edges[first[c] + left[c] - 1];
-    --left[c];
-    return to;
+  const std::int64_t step[4] = {std::int64_t(rows), 1, -std::int64_t(rows), -1};
+  // Takes the edge in `slot` of corner k: the corner's last edge moves into its place.
+  auto take = [&](std::uint64_t k, std::uint8_t slot) {
+    const std::uint8_t dir = dirs[2 * k + slot];
+    dirs[2 * k + slot] = dirs[2 * k + count[k] - 1];
+    --count[k];
+    return dir;
   };
   auto point_of = [&](std::uint64_t k) { return Point{double(k / rows), double(k % rows)}; };
-
-  std::vector<TracedPolygon> loops;
-  for (std::size_t s = 0; s < corners.size(); ++s) {
-    while (left[s] > 0) {
+  for (std::uint64_t start = 0; start < corner_count; ++start) {
+    while (count[start] > 0) {
       TracedPolygon loop;
-      const std::uint64_t start = corners[s];
       loop.push_back(point_of(start));
-      std::uint64_t prev = start;
-      std::uint64_t at = take(s, 0);
+      std::uint8_t dir = take(start, 0);
+      std::uint64_t at = std::uint64_t(std::int64_t(start) + step[dir]);
       bool closed = true;
       while (at != start) {
         loop.push_back(point_of(at));
-        const std::size_t c = corner_of(at);
-        if (c == corners.size() || corners[c] != at || left[c] == 0) {
+        if (count[at] == 0) {
           closed = false;  // cannot happen on a pixel boundary
           break;
         }
-        std::size_t slot = 0;
-        if (left[c] > 1) {
-          const Point a = point_of(prev), b = point_of(at);
-          const double dx = b.x - a.x, dy = b.y - a.y;
-          const double rx = b.x - dy, ry = b.y + dx;
-          for (std::size_t k = 0; k < left[c]; ++k) {
-            const Point t = point_of(edges[first[c] + k].to);
-            if (t.x == rx && t.y == ry) {
-              slot = k;
-              break;
-            }
-          }
-        }
-        prev = at;
-        at = take(c, slot);
+        std::uint8_t slot = 0;
+        if (count[at] > 1 && dirs[2 * at + 1] == std::uint8_t((dir + 1) % 4)) slot = 1;
+        dir = take(at, slot);
+        at = std::uint64_t(std::int64_t(at) + step[dir]);
       }
       if (closed && loop.size() > 3) loops.push_back(std::move(loop));
     }

@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include "base/message_language.h"
+#include "scan/grey_rows.h"
 #include "scan/image_codecs.h"
 
 namespace quillora {
@@ -26,7 +28,8 @@ struct PngRead {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   int channels = 0;  // after expansion to 8 bits: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
-  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> rows;  // the decoded rows when they are not grey already
+  GreyImage image;
 };
 
 void on_png_error(png_structp png, png_const_charp text) {
@@ -44,7 +47,19 @@ void on_png_read(png_structp png, png_bytep out, png_size_t length) {
   state->offset += length;
 }
 
-// Reads the whole file into 8-bit rows. Holds no object with a destructor, since
+// One decoded row of 2, 3 or 4 channels as grey.
+void grey_from_row(const std::uint8_t* p, int channels, std::uint32_t width, std::uint8_t* out) {
+  for (std::uint32_t i = 0; i < width; ++i, p += channels) {
+    if (channels == 3) {
+      out[i] = grey_of_rgb(p[0], p[1], p[2]);
+    } else {
+      const double l = channels == 2 ? p[0] : 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+      out[i] = grey_over_white(l, p[channels - 1]);
+    }
+  }
+}
+
+// Reads the whole file into grey. Holds no object with a destructor, since
 // libpng reports errors by a long jump back to this frame.
 bool read_png_rows(PngRead& state) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
@@ -80,33 +95,35 @@ bool read_png_rows(PngRead& state) {
   if (channels < 1 || channels > 4 || row_bytes != std::uint64_t(width) * std::uint64_t(channels))
     png_error(png, "Unsupported PNG pixel layout");
   if (row_bytes * height > kImageMemoryLimit) png_error(png, "Image exceeds the memory limit");
-  state.rows.resize(std::size_t(row_bytes * height));
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, state.rows.data() + y * row_bytes, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
   state.width = width;
   state.height = height;
   state.channels = channels;
-  return true;
-}
-
-GreyImage grey_from_rows(const PngRead& state) {
-  GreyImage out{state.width, state.height, {}};
-  const std::size_t count = std::size_t(state.width) * state.height;
-  out.pixels.resize(count);
-  const std::uint8_t* p = state.rows.data();
-  for (std::size_t i = 0; i < count; ++i, p += state.channels) {
-    switch (state.channels) {
-      case 1: out.pixels[i] = p[0]; break;
-      case 3: out.pixels[i] = grey_of_rgb(p[0], p[1], p[2]); break;
-      default: {
-        const double l = state.channels == 2 ? p[0] : 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-        out.pixels[i] = grey_over_white(l, p[state.channels - 1]);
-      }
+  state.image.width = width;
+  state.image.height = height;
+  state.image.pixels.resize(std::size_t(width) * height);
+  std::uint8_t* grey = state.image.pixels.data();
+  if (channels == 1) {
+    // Grey rows are decoded straight into the picture.
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, grey + std::size_t(y) * width, nullptr);
+  } else if (passes == 1) {
+    // One row of colour at a time, turned into grey as it comes.
+    state.rows.resize(std::size_t(row_bytes));
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, state.rows.data(), nullptr);
+      grey_from_row(state.rows.data(), channels, width, grey + std::size_t(y) * width);
     }
+  } else {
+    // Interlaced colour: every pass refines the whole picture first.
+    state.rows.resize(std::size_t(row_bytes * height));
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, state.rows.data() + y * row_bytes, nullptr);
+    for (png_uint_32 y = 0; y < height; ++y)
+      grey_from_row(state.rows.data() + y * row_bytes, channels, width, grey + std::size_t(y) * width);
   }
-  return out;
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -116,11 +133,11 @@ Result<GreyImage> decode_image(std::span<const std::uint8_t> bytes) {
   if (looks_like_tiff(bytes)) return decode_tiff(bytes);
   if (looks_like_bmp(bytes)) return decode_bmp(bytes);
   if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
-    return fail("Unsupported image format");
+    return fail(std::string(core_text({"format d'image non pris en charge", "Unsupported image format"})));
   PngRead state;
   state.bytes = bytes;
   if (!read_png_rows(state)) return fail(state.message);
-  return grey_from_rows(state);
+  return std::move(state.image);
 }
 
 namespace {
@@ -134,10 +151,22 @@ Result<std::vector<std::uint8_t>> encode_png_format(std::uint32_t width, std::ui
   out.width = width;
   out.height = height;
   out.format = format;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&out, nullptr, &size, 0, pixels.data(), 0, nullptr)) return fail(out.message);
+  // Compressed once into a buffer of libpng's bound for the picture; only
+  // should the bound be short is the file written a second time, into the
+  // size libpng then asks for.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(out);
   std::vector<std::uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) return fail(out.message);
+  if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) {
+    if (out.warning_or_error & PNG_IMAGE_ERROR || size <= bytes.size()) return fail(out.message);
+    png_image retry{};
+    retry.version = PNG_IMAGE_VERSION;
+    retry.width = width;
+    retry.height = height;
+    retry.format = format;
+    bytes.assign(size, 0);
+    if (!png_image_write_to_memory(&retry, bytes.data(), &size, 0, pixels.data(), 0, nullptr))
+      return fail(retry.message);
+  }
   bytes.resize(size);
   return bytes;
 }
@@ -159,8 +188,7 @@ Result<std::vector<std::uint8_t>> encode_rgba_png(std::uint32_t width, std::uint
 }
 
 GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height) {
-  std::uint64_t sum = 0;
-  for (std::uint8_t v : pixels) sum += v;
+  const std::uint64_t sum = grey_sum(pixels.data(), pixels.size());
   const std::uint64_t mean = sum / std::max<std::uint64_t>(pixels.size(), 1);
   return GreyScan{std::move(pixels), width, height, mean < kLightInkMean};
 }
@@ -168,7 +196,7 @@ GreyScan grey_scan_from_pixels(std::vector<std::uint8_t> pixels, std::uint32_t w
 Result<GreyScan> load_scan_image(std::span<const std::uint8_t> bytes) {
   auto decoded = decode_image(bytes);
   if (!decoded) return fail(decoded.error());
-  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) return fail("image trop petite");
+  if (decoded->width < kMinScanSide || decoded->height < kMinScanSide) return fail(std::string(core_text({"image trop petite", "image too small"})));
   return grey_scan_from_pixels(std::move(decoded->pixels), decoded->width, decoded->height);
 }
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cardreader/alphabet_lines.h"
+#include "cardreader/line_measures.h"
 #include "cardreader/text_placement.h"
 #include "scan/ink_segment.h"
 #include "support/rendered_page.h"
@@ -123,6 +127,128 @@ TEST(PlacementByHand, AFailedCutListsBothUnitsAsMissing) {
   EXPECT_EQ(a.missing, (std::vector<std::string>{"l", "l"}));
   EXPECT_EQ(a.unnamed, 1u);
   EXPECT_TRUE(a.flagged);
+}
+
+// A lowercase alphabet of solid blocks 30 high, 24 pixels per unit of the
+// lowercase width table and 6 pixels apart; from the letters in `fused` on,
+// two letters print as one block, and the letters in `broken` print as two
+// halves 2 pixels apart.
+std::vector<SpecimenSign> alphabet_blocks(std::vector<InkMark>& marks, const std::set<int>& fused,
+                                          const std::set<int>& broken) {
+  std::vector<SpecimenSign> signs;
+  std::uint32_t x = 10;
+  auto add = [&](std::uint32_t w) {
+    signs.push_back({{marks.size()}, x, x + w, 100, 130});
+    marks.push_back(hand_block(x, 100, w, 30));
+    x += w;
+  };
+  for (int j = 0; j < 26; ++j) {
+    const auto w = std::uint32_t(std::lround(24 * kLowerLetterWidths[std::size_t(j)]));
+    if (fused.count(j)) {
+      add(std::uint32_t(std::lround(24 * (kLowerLetterWidths[std::size_t(j)] + kLowerLetterWidths[std::size_t(j) + 1]) + 6)));
+      ++j;
+    } else if (broken.count(j)) {
+      add(w / 2 - 1);
+      x += 2;
+      add(w - w / 2 - 1);
+    } else {
+      add(w);
+    }
+    x += 6;
+  }
+  return signs;
+}
+
+TEST(AlphabetWord, RefittedFrom22To30SignsButNot26) {
+  struct Case {
+    std::set<int> fused, broken;
+    std::size_t signs, after, cuts;
+  };
+  // Pairs q r, s t, u v, w x, y z fused; letters v w x y z broken.
+  const std::vector<Case> cases = {
+      {{16, 18, 20, 22, 24}, {}, 21, 21, 0},  // never refitted, though its widths fit
+      {{16, 18, 20, 22}, {}, 22, 26, 4},      // each fused pair cut
+      {{}, {}, 26, 26, 0},
+      {{}, {21, 22, 23, 24}, 30, 26, 0},      // the halves merged
+      {{}, {21, 22, 23, 24, 25}, 31, 31, 0},  // never refitted
+  };
+  for (const Case& c : cases) {
+    std::vector<InkMark> marks;
+    std::vector<SpecimenSign> signs = alphabet_blocks(marks, c.fused, c.broken);
+    ASSERT_EQ(signs.size(), c.signs);
+    const std::vector<SpecimenSign> before = signs;
+    std::uint64_t cuts = 0;
+    repair_alphabet_word(marks, signs, cuts);
+    EXPECT_EQ(signs.size(), c.after) << c.signs << " signs";
+    EXPECT_EQ(cuts, c.cuts) << c.signs << " signs";
+    if (c.after == c.signs && c.cuts == 0) {
+      EXPECT_EQ(signs, before) << c.signs << " signs";
+    }
+    if (c.signs == 21 || c.signs == 31) {
+      // The width fit itself would take these words.
+      std::vector<double> widths, gaps;
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        widths.push_back(double(before[i].x1) - double(before[i].x0));
+        gaps.push_back(i + 1 < before.size() ? double(before[i + 1].x0) - double(before[i].x1) : 0.0);
+      }
+      EXPECT_TRUE(fit_alphabet_widths(widths, gaps, kLowerLetterWidths)) << c.signs << " signs";
+    }
+  }
+}
+
+TEST(PlacementByHand, FlaggedAboveACostOfAQuarterOrWithAMissingUnit) {
+  // Ten o blocks 120 apart, with 6 × 6 specks in the middle of some of the
+  // gaps between them (too far from either block to join it: each is skipped
+  // at 1.2), and the text as long as the line or one o longer.
+  struct Case {
+    int specks;
+    const char* text;
+    double cost;
+    bool missing, flagged;
+  };
+  const std::vector<Case> cases = {
+      {2, "oooooooooo", 2 * 1.2 / 10, false, false},
+      {3, "oooooooooo", 3 * 1.2 / 10, false, true},
+      {0, "ooooooooooo", 1.5 / 11, true, true},
+      {0, "oooooooooo", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<InkMark> marks;
+    for (std::uint32_t i = 0; i < 10; ++i) marks.push_back(hand_block(150 * i, 100, 30, 60));
+    for (int k = 0; k < c.specks; ++k) marks.push_back(hand_block(150 * std::uint32_t(2 * k + 1) + 87, 127, 6, 6));
+    const SpecimenReading r = match_specimen_text(marks, c.text, std::nullopt);
+    ASSERT_EQ(r.lines.size(), 1u) << c.text << " with " << c.specks << " specks";
+    const LineAlignment& a = *r.lines[0].alignment;
+    EXPECT_NEAR(a.cost, c.cost, 1e-9) << c.specks << " specks";
+    EXPECT_EQ(!a.missing.empty(), c.missing) << c.specks << " specks";
+    EXPECT_EQ(a.flagged, c.flagged) << c.specks << " specks";
+  }
+}
+
+TEST(PlacementByHand, ALineOfMostlySpecksIsRejected) {
+  // Three o blocks, then hairline specks in pairs (thin, each skipped at
+  // 0.03). Two specks cost 0.06 / 3. Four specks set the line's baseline
+  // (the upper median of the bottoms), so the o blocks reach below it and
+  // each One costs 0.6 for the drop: (1.8 + 0.12) / 3, above 0.4, with more
+  // skipped signs than named units, and the placement is dropped.
+  for (const std::uint32_t specks : {2u, 4u}) {
+    std::vector<InkMark> marks;
+    for (std::uint32_t i = 0; i < 3; ++i) marks.push_back(hand_block(50 * i, 121, 30, 40));
+    for (std::uint32_t k = 0; k < specks; ++k) marks.push_back(hand_block(150 + 10 * k, 125, 2, 15));
+    const SpecimenReading r = match_specimen_text(marks, "ooo", 40.0);
+    if (specks == 2) {
+      ASSERT_EQ(r.lines.size(), 1u);
+      EXPECT_NEAR(r.lines[0].alignment->cost, 0.06 / 3, 1e-9);
+      EXPECT_EQ(names_of(r.lines[0]), "ooo");
+      EXPECT_TRUE(r.lignes_du_texte_non_placees.empty());
+      EXPECT_TRUE(r.lignes_non_transcrites.empty());
+      continue;
+    }
+    EXPECT_TRUE(r.lines.empty());
+    ASSERT_EQ(r.lignes_du_texte_non_placees.size(), 1u);
+    EXPECT_EQ(r.lignes_du_texte_non_placees[0], (std::pair<std::uint64_t, std::string>{0, "ooo"}));
+    EXPECT_EQ(r.lignes_non_transcrites, (std::vector<UntranscribedLine>{{7, 3, 0, 121, 182, 161}}));
+  }
 }
 
 TEST(PlacementByHand, SmallLinesFoldIntoTheLargeLine) {

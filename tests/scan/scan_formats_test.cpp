@@ -15,6 +15,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "base/message_language.h"
 #include "scan/scan_image.h"
 #include "test_support.h"
 
@@ -212,6 +213,9 @@ TEST(ScanFormats, LoadingForInk) {
     ASSERT_EQ(scan.ok(), c.loads);
     if (!c.loads) {
       EXPECT_EQ(scan.error(), "image trop petite");
+      // An English window gets the refusal in its own language.
+      MessageLanguageScope english(true);
+      EXPECT_EQ(load_scan_image(c.bytes).error(), "image too small");
       continue;
     }
     EXPECT_EQ(scan->light_ink, c.light_ink);
