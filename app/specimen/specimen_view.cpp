@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,17 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
     return out;
   }
   const SpecimenReading& r = std::get<SpecimenReading>(naming);
+  // The alignment works on its own copy of the marks, ordered again and with
+  // the pieces of cut signs added: its marks are found among the signs by box.
+  std::map<std::array<std::uint32_t, 4>, std::size_t> by_box;
+  for (std::size_t k = signs.size(); k-- > 0;) by_box[{signs[k].x0, signs[k].y0, signs[k].x1, signs[k].y1}] = k;
+  auto sign_of = [&](std::uint64_t mark) -> std::optional<std::size_t> {
+    if (mark >= r.marks.size()) return std::nullopt;
+    const InkMark& m = r.marks[mark];
+    auto it = by_box.find({m.x0, m.y0, m.x1, m.y1});
+    if (it == by_box.end()) return std::nullopt;
+    return it->second;
+  };
   std::vector<bool> grouped(signs.size(), false);
   for (const SpecimenLine& line : r.lines) {
     const bool flagged = line.alignment && line.alignment->flagged;
@@ -45,11 +57,12 @@ SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult&
       const std::vector<std::uint64_t>& members = line.signs[j].marks;
       for (std::size_t i = 0; i < members.size(); ++i) {
         // Pieces cut off a fused sign have no box of their own among the signs.
-        if (members[i] >= signs.size() || grouped[members[i]]) continue;
-        grouped[members[i]] = true;
+        const auto k = sign_of(members[i]);
+        if (!k || grouped[*k]) continue;
+        grouped[*k] = true;
         std::optional<std::string> label;
         if (name) label = i == 0 ? *name : std::string("+");
-        out.boxes.push_back(box_of(members[i], label, !name || flagged ? 1 : 0));
+        out.boxes.push_back(box_of(*k, label, !name || flagged ? 1 : 0));
       }
     }
   }
