@@ -196,7 +196,7 @@ TEST_F(SpecimenJobs, FailuresLateMessagesAndAWorkerThatCannotStart) {
 }
 
 TEST_F(SpecimenJobs, GhostsGlyphsAndANewFont) {
-  auto font = drawn_font(1);
+  auto font = drawn_font(0);
   // The glyph of U+0061 is named a.ss01, and the master has no cap height.
   Glyph a = new_glyph("a.ss01", 0x61);
   font->glyphs.push_back(std::move(a));

@@ -59,7 +59,7 @@ void specimen_image_view(AppState& s, const SignBoxes& boxes) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const Response region = clickable_area("specimen-image", w, h);
   with_hover_text(region, sw(en,
-                             "Taches de l'image : clic pour retenir ou l'écarter une tache, cadre pour retenir ce "
+                             "Taches de l'image : clic pour retenir ou écarter une tache, cadre pour retenir ce "
                              "qu'il contient",
                              "Marks on the image: click to keep or discard a mark, drag a frame to keep what it "
                              "contains"));
@@ -380,21 +380,21 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   VecParams& v = sp.vector_settings;
   muted_label(p, sw(en, "Moteur", "Engine"));
   ImGui::SameLine(0, 8);
-  with_hover_text(choice_button(p, sw(en, "Précis", "Precise"), v.engine == VectorizeEngine::Precise),
+  const Response precise = with_hover_text(choice_button(p, sw(en, "Précis", "Precise"), v.engine == VectorizeEngine::Precise),
                   sw(en,
                      "Polygone optimal sur le contour en pixels, sommets ajustés au sous-pixel, puis courbes ou angles "
                      "vifs : des courbes fidèles, sans crans.",
                      "Optimal polygon on the pixel outline, vertices adjusted to the subpixel, then curves or sharp "
                      "corners: faithful curves, no jaggies."));
-  if (ImGui::IsItemClicked()) v.engine = VectorizeEngine::Precise;
+  if (precise.clicked) v.engine = VectorizeEngine::Precise;
   ImGui::SameLine(0, 6);
-  with_hover_text(choice_button(p, sw(en, "Classique", "Classic"), v.engine == VectorizeEngine::Classic),
+  const Response classic = with_hover_text(choice_button(p, sw(en, "Classique", "Classic"), v.engine == VectorizeEngine::Classic),
                   sw(en,
                      "L'ancien moteur : contour éclairci puis ajusté ; plus anguleux, gardé pour retrouver les tracés "
                      "d'avant.",
                      "The former engine: thinned outline, then fitted; more angular, kept to reproduce earlier "
                      "tracings."));
-  if (ImGui::IsItemClicked()) v.engine = VectorizeEngine::Classic;
+  if (classic.clicked) v.engine = VectorizeEngine::Classic;
   // 11. Settings and presets.
   vector_setting_row(p, sw(en, "Lissage", "Smoothing"), v.smooth, 0.3f, 4, " px",
                      sw(en,
