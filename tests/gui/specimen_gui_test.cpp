@@ -18,13 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The runs open the Mutator Sans master; the specimens are drawn in DejaVu Sans.
-class SpecimenRun : public GuiRun {
+class ScannedSpecimenRun : public GuiRun {
  protected:
   const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
   bool drawable() const { return testing_pages::font_present(testing_pages::kDejaVuSans); }
 };
 
-TEST_F(SpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
+TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
   NEEDS_XVFB();
   if (!drawable()) GTEST_SKIP() << "DejaVu Sans missing";
   const GreyScan scan = specimen_test::capitals_scan();
@@ -63,7 +63,7 @@ TEST_F(SpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
   }
 }
 
-TEST_F(SpecimenRun, BatchOfTwoCardsAndABrokenFile) {
+TEST_F(ScannedSpecimenRun, BatchOfTwoCardsAndABrokenFile) {
   NEEDS_XVFB();
   if (!drawable()) GTEST_SKIP() << "DejaVu Sans missing";
   const fs::path folder = dir.path() / "fiches";

@@ -58,7 +58,7 @@ void specimen_image_view(AppState& s, const SignBoxes& boxes) {
   const float w = tw * z, h = th * z;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const Response region = clickable_area("specimen-image", w, h);
-  with_hover_text(region, sw(en,
+  describe_response(region, std::nullopt, sw(en,
                              "Taches de l'image : clic pour retenir ou écarter une tache, cadre pour retenir ce "
                              "qu'il contient",
                              "Marks on the image: click to keep or discard a mark, drag a frame to keep what it "
