@@ -10,6 +10,7 @@
 
 #include "app/app_fixture.h"
 #include "app/services/grid_actions.h"
+#include "app/services/reference_fonts.h"
 #include "app/specimen/specimen_jobs.h"
 #include "model/glyph_set.h"
 #include "scan/ink_segment.h"
@@ -129,6 +130,22 @@ TEST_F(SpecimenJobs, AReadingIsTakenInAndANewOneKeepsTheSettings) {
   // A path whose metadata cannot be read changes nothing.
   EXPECT_TRUE(specimen_worker(s(), dir.path() / "missing.png"));
   EXPECT_EQ(sp.file_name, "second.png");
+}
+
+TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  make_active_document(s(), drawn_font(0), std::nullopt);
+  load_reference_font(s(), std::nullopt);
+  ASSERT_TRUE(s().reference_profile);
+  s().specimen.text.clear();
+  apply_startup_options(s(), {"quillora", "--specimen=" + capitals_png().string(), "--recognize"});
+  EXPECT_EQ(s().specimen.signs.size(), 6u);
+  EXPECT_EQ(s().specimen.text.size(), 6u) << s().specimen.text;  // one letter per mark, one line
+  s().specimen.text = "HAMBUR";
+  apply_startup_options(s(), {"quillora", "--specimen-apply"});
+  EXPECT_FALSE(s().specimen.window_open);
+  EXPECT_EQ(s().font->scans.size(), 6u);
+  EXPECT_EQ(s().status_text, "6 fantôme(s) tiré(s) de HAMBUR.png");
 }
 
 TEST_F(SpecimenJobs, ProgressLabelOfJobsAndBatches) {
