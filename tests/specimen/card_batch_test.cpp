@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -136,6 +137,27 @@ class SpecimenWords : public AppFixture {
  protected:
   TempDir dir;
 };
+
+TEST_F(SpecimenWords, ABatchThreadEndsWithItsSummaryInTheStatusLine) {
+  start_card_batch(s(), dir.path());
+  EXPECT_EQ(s().status_text, "Aucune image dans ce dossier");
+  EXPECT_FALSE(s().specimen.batch_job);
+  put(dir.path() / "cassée.png", "pas une image");
+  start_card_batch(s(), dir.path());
+  ASSERT_TRUE(s().specimen.batch_job);
+  const auto shown = specimen_progress(s());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->label, "Fiches en lot");
+  // The window is closed: the summary still arrives.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (s().specimen.batch_job && std::chrono::steady_clock::now() < until) {
+    poll_specimen_jobs(s());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(s().specimen.batch_job);
+  EXPECT_EQ(s().status_text, "0 / 1 fontes écrites dans " + (dir.path() / "fontes").string() +
+                                 " · 1 sans texte · 0 à relire (lot.json)");
+}
 
 TEST_F(SpecimenWords, ArgumentsFallBackToDefaults) {
   if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
