@@ -34,6 +34,8 @@
 #include "app/fontbrush/font_brush.h"
 #include "app/ui/windows/paste_svg_window.h"
 #include "app/ui/windows/writing_grid.h"
+#include "app/ui/windows/specimen_window.h"
+#include "app/specimen/specimen_jobs.h"
 #include "app/ui/preview/preview_painters.h"
 #include "app/ui/preview/preview_view.h"
 #include "app/ui/board/board_view.h"
@@ -529,6 +531,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
   ui::new_handwritten_font_dialog(s);
   ui::add_glyphs_dialog(s);
   ui::writing_grid_window(s);
+  ui::specimen_panel(s);
   ui::compare_window(s);
   ui::export_window(s);
   ui::paste_svg_window(s);
@@ -668,6 +671,15 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     if (begins_with(a, "--filter="))
       if (auto kind = filter_kind_from_name(a.substr(9))) open_filter_dialog(s, *kind);
     if (begins_with(a, "--ghost-font=")) load_reference_font(s, std::filesystem::path(a.substr(13)));
+    if (begins_with(a, "--specimen=")) {
+      const std::string path = a.substr(11);
+      if (auto error = specimen_worker(s, path)) show_error(s, path + " : " + *error);
+    }
+    if (a == "--recognize") recognise_specimen_now(s);
+    if (a == "--specimen-apply") {
+      apply_specimen_now(s);
+      s.specimen.window_open = false;
+    }
     if (begins_with(a, "--sample=")) {
       s.settings.sample = with_line_breaks(a.substr(9));
       s.preview_text_override.reset();
@@ -733,6 +745,7 @@ std::string state_report(const AppState& s) {
       for (const auto& line : board_report_lines(s)) r += line + '\n';
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
+    r += specimen_report_line(s) + '\n';
     for (const auto& line : poster_report_lines(s)) r += line + '\n';
     for (const auto& line : collision_report_lines(s)) r += line + '\n';
     for (const auto& line : cross_report_lines(s)) r += line + '\n';

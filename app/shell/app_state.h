@@ -38,6 +38,7 @@
 #include "app/shell/scenario_words.h"
 #include "app/shell/tasks.h"
 #include "app/shell/touch.h"
+#include "app/specimen/specimen_state.h"
 #include "app/shell/undo.h"
 #include "effects/effect_params.h"
 #include "app/shell/settings.h"
@@ -138,6 +139,8 @@ struct AppState {
   ExportState export_state;
   // The writing grid: its window, the imported sheet and what was read of it.
   GridState grid;
+  // The scanned-specimen reading, its window, jobs and card batches.
+  SpecimenState specimen = new_scanned_specimen_state();
   // Script runs, the scripts window and the command console.
   ScriptsState scripts;
   // The window's services (message boxes, repaints); none in headless tests.

@@ -27,6 +27,7 @@
 #include "app/shell/saving.h"
 #include "app/services/review_bridge.h"
 #include "app/services/specimen_cards.h"
+#include "app/specimen/specimen_console.h"
 #include "app/shell/touch.h"
 #include "app/services/update_check.h"
 #include "app/shell/undo.h"
@@ -300,6 +301,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
     if (auto v = parse_real(w[2])) set_preview_axis_value(s.preview, w[1], float(*v));
   } else if (word == "export") export_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "grid") grid_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
+  else if (word == "specimen") specimen_console(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "card") card_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "classic" && w.size() > 1) classic_command(s, rest(w));
   else if (word == "ghostfont" && w.size() > 1) load_reference_font(s, std::filesystem::path(rest(w)));

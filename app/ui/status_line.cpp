@@ -8,12 +8,38 @@
 
 #include "app/shell/app_state.h"
 #include "app/ui/progress.h"
+#include "app/specimen/specimen_jobs.h"
+#include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
 #include "common/text.h"
 #include "app/services/font_facts.h"
 
 namespace quillora::ui {
+namespace {
+
+// The specimen job's or card batch's line: label, bar, counts and Cancel.
+void specimen_progress_line(const Palette& p, AppState& s, const SpecimenProgressText& line) {
+  small_coloured_label(line.label, p.text);
+  ImGui::SameLine();
+  const float base = ImGui::GetCursorPosY();
+  ImGui::SetCursorPosY(base + 8);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(120, 6));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(at, ImVec2(at.x + 120, at.y + 6), packed(p.raised), 3);
+  dl->AddRectFilled(at, ImVec2(at.x + 120 * line.fraction, at.y + 6), packed(p.accent), 3);
+  ImGui::SameLine();
+  ImGui::SetCursorPosY(base);
+  small_coloured_label(line.text, p.text_muted);
+  ImGui::SameLine();
+  const std::string cancel = s.lang == Lang::En ? "Cancel" : "Annuler";
+  Response b = text_button(p, cancel);
+  if (RecordedWidget* w = recorded_widget(b.record)) w->label = cancel + " " + line.label;
+  if (b.clicked) cancel_specimen_work(s);
+}
+
+}  // namespace
 namespace {
 
 constexpr float kStatusTextSize = 11;
@@ -111,6 +137,9 @@ void glyph_status_line(AppState& s) {
     const Task<Result<Font>>& t = s.opening->task;
     if (progress_with_cancel(p, s.lang, t.name, t.progress->done, t.progress->total, t.started))
       t.progress->cancel = true;
+  } else if (const auto specimen = specimen_progress(s)) {
+    next_progress();
+    specimen_progress_line(p, s, *specimen);
   } else if (!s.status_text.empty()) {
     const float w = std::max(ImGui::GetContentRegionAvail().x - 300, 80.0f);
     const size_t max_chars = std::max<size_t>(12, size_t(std::floor(w / 6.82f)));

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "app/shell/app_state.h"
+#include "app/specimen/specimen_jobs.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
 #include "app/shell/opening.h"
@@ -117,11 +118,6 @@ void record_button(std::string label, bool hovered, bool focused) {
   w.hovered = hovered;
   w.focused = focused;
   record_widget(std::move(w));
-}
-
-void not_built_yet(AppState& s, const char* fr, const char* en) {
-  s.status_text = std::string(s.lang == Lang::En ? en : fr) +
-                  (s.lang == Lang::En ? ": not available in this version yet." : "\xC2\xA0: pas encore disponible dans cette version.");
 }
 
 }  // namespace
@@ -246,7 +242,7 @@ void welcome_screen(AppState& s, Rect area) {
       else open_path_in_background(s, recent_chosen);
       break;
     case Action::Demo: install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt); break;
-    case Action::Specimen: not_built_yet(s, "Import de spécimen", "Specimen import"); break;
+    case Action::Specimen: import_specimen_image(s); break;
     case Action::Grid: s.grid.window_open = true; break;
     case Action::Lab: s.view = View::Lab; break;
     default: break;

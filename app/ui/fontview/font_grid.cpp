@@ -1,3 +1,4 @@
+#include "app/specimen/specimen_jobs.h"
 #include "app/ui/fontview/font_grid.h"
 #include "app/ui/placement.h"
 
@@ -968,8 +969,7 @@ void font_view_action_strip(AppState& s) {
   if (rail_button(p, IconKind::Picture, false, english ? "Import a scanned specimen…" : "Importer un spécimen scanné…",
                   30)
           .clicked)
-    s.status_text = english ? "Importing a scanned specimen is not available yet."
-                            : "L’import d’un spécimen scanné n’est pas encore disponible.";
+    import_specimen_image(s);
 }
 
 void add_glyphs_dialog(AppState& s) {
@@ -1022,6 +1022,10 @@ void add_glyphs_dialog(AppState& s) {
         const float next = text_size(proportional(kButtonTextSize), english ? sets[i + 1].english : sets[i + 1].fr).x + 20;
         if (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 6 + next < right) ImGui::SameLine(0, 6);
       }
+    }
+    if (text_button(p, english ? "Import a scanned specimen…" : "Importer un spécimen scanné…").clicked) {
+      v.add_glyphs_open = false;
+      import_specimen_image(s);
     }
     section_heading(p, english ? "Characters, ranges or names" : "Caractères, plages ou noms");
     ImGui::SetNextItemWidth(-1);

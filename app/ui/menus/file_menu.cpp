@@ -10,6 +10,8 @@
 #include "app/shell/opening.h"
 #include "app/services/review_bridge.h"
 #include "app/shell/saving.h"
+#include "app/specimen/card_batch.h"
+#include "app/specimen/specimen_jobs.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/menu_bodies.h"
 #include "formats/glyphs/glyphs_file.h"
@@ -92,8 +94,9 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Open UFO folder…" : "Ouvrir un dossier UFO…")) open_ufo_folder(s);
   submenu(ctx, en ? "Recent files" : "Fichiers récents", [&](MenuCtx& c) { open_recent_menu(c, s); });
   if (menu_item(ctx, en ? "Cross with another font…" : "Croiser avec une autre fonte…")) cross_with_another_font(s);
-  unavailable_item(s, ctx, en ? "Import a scanned specimen…" : "Importer un spécimen scanné…");
-  unavailable_item(s, ctx, en ? "Import a folder of cards…" : "Importer un dossier de fiches…", {}, kCardsTip.pick(en));
+  if (menu_item(ctx, en ? "Import a scanned specimen…" : "Importer un spécimen scanné…")) import_specimen_image(s);
+  if (menu_item(ctx, en ? "Import a folder of cards…" : "Importer un dossier de fiches…", {}, kCardsTip.pick(en)))
+    card_batch_folder_dialog(s);
   if (menu_item(ctx, en ? "Writing grid…" : "Grille d’écriture…")) s.grid.window_open = true;
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);

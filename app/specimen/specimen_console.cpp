@@ -1,0 +1,200 @@
+#include "app/specimen/specimen_console.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/saving.h"
+#include "app/specimen/card_batch.h"
+#include "app/specimen/specimen_jobs.h"
+#include "cardreader/character_band.h"
+#include "cardreader/report.h"
+#include "model/font.h"
+#include "platform/files.h"
+#include "scan/ink_segment.h"
+
+namespace quillora {
+namespace {
+
+std::string specimen_joined_words(const std::vector<std::string>& w, std::size_t first) {
+  std::string out;
+  for (std::size_t i = first; i < w.size(); ++i) out += (i > first ? " " : "") + w[i];
+  return out;
+}
+
+std::optional<double> specimen_number(std::string_view t) {
+  double v = 0;
+  const char* end = t.data() + t.size();
+  auto [p, ec] = std::from_chars(t.data(), end, v);
+  if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string specimen_text_breaks(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string specimen_quoted_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += fmt::format("{}\"{}\"", i ? ", " : "", items[i]);
+  return out + "]";
+}
+
+void write_specimen_report(AppState& s, const std::string& path, std::ostream& err) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.image) return;
+  const Naming naming = current_naming(sp);
+  const SpecimenReading lines = naming_lines(sp.signs, *naming);
+  auto card = vectorise_specimen_lines(lines, sp.image.get(), sp.vector_settings, std::nullopt, {});
+  if (!card) return;
+  if (auto written = write_file_safely(path, specimen_report_text(specimen_report_json(lines, *card))); !written)
+    err << fmt::format("spécimen : rapport non écrit, {} : {}\n", path, written.error().description);
+}
+
+void specimen_console_band(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.image) return;
+  auto band = find_character_band(*sp.image);
+  if (!band) {
+    s.status_text = "aucune ligne de grands caractères";
+    return;
+  }
+  handle_job_message(s,
+                     SpecimenJobMessage{SpecimenJobMessage::BandFound{band->char_height, band->threshold,
+                                                                      std::move(band->marks), band->line_count}},
+                     0);
+}
+
+}  // namespace
+
+std::string specimen_dump_text(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  const Naming naming = current_naming(sp);
+  std::string out;
+  if (std::holds_alternative<TranscriptionAlignment>(*naming)) {
+    const TranscriptionAlignment a = align_transcription(sp.text, sp.signs);
+    out += fmt::format("spécimen : {} taches retenues sur {} ; {} unités associées ; {} lignes\n", sp.signs.size(),
+                       sp.marks.size(), a.names.size(), a.segments.size());
+    for (const AlignmentSegment& seg : a.segments)
+      out += fmt::format("  ligne {} : {} caractères pour {} taches{}\n", seg.line + 1, seg.characters, seg.marks,
+                         seg.characters != seg.marks ? "  <- écart" : "");
+    std::size_t marks = 0;
+    std::string glyphs;
+    for (const NamedMarks& n : a.names) {
+      marks += n.marks.size();
+      glyphs += (glyphs.empty() ? "" : " ") + (s.font ? sign_glyph_name(*s.font, n.name) : n.name);
+    }
+    out += fmt::format("  {} taches associées\n", marks);
+    out += fmt::format("  glyphes : {}\n", glyphs);
+    return out;
+  }
+  const SpecimenReading& r = std::get<SpecimenReading>(*naming);
+  std::size_t named = 0;
+  for (const SpecimenLine& line : r.lines) named += line.named.size();
+  out += fmt::format("spécimen : {} taches retenues sur {} ; alignement tolérant : {} signes nommés, {} lignes, {} coupes\n",
+                     sp.signs.size(), sp.marks.size(), named, r.lines.size(), r.coupes);
+  std::string glyphs;
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    const SpecimenLine& line = r.lines[i];
+    if (!line.alignment) {
+      out += fmt::format("  ligne {} ({}) : {} signes, {} nommés\n", i + 1, line.kind, line.signs.size(),
+                         line.named.size());
+    } else {
+      const LineAlignment& al = *line.alignment;
+      out += fmt::format("  ligne {} : {} signes, {} nommés, coût {:.3f}{}{}\n", i + 1, line.signs.size(),
+                         line.named.size(), al.cost,
+                         al.missing.empty() ? std::string() : ", introuvables " + specimen_quoted_list(al.missing),
+                         al.flagged ? "  <- à relire" : "");
+    }
+    for (const SignName& n : line.named) glyphs += (glyphs.empty() ? "" : " ") + n.glyph;
+  }
+  for (const auto& [index, text] : r.lignes_du_texte_non_placees)
+    out += fmt::format("  ligne {} du texte sans ligne de taches : {}\n", index + 1, text);
+  for (const UntranscribedLine& u : r.lignes_non_transcrites)
+    out += fmt::format("  grande ligne non transcrite : {} signes (y {}–{})\n", u.signs, u.y0, u.y1);
+  out += fmt::format("  glyphes : {}\n", glyphs);
+  return out;
+}
+
+void specimen_console(AppState& s, const std::vector<std::string>& w) { specimen_console(s, w, std::cerr); }
+
+void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostream& err) {
+  static const char* kWords[] = {"small",     "apply",    "recognize", "batch", "select", "output", "metrics",
+                                 "report",    "textfile", "threshold", "rect",  "text",   "band",   "dump"};
+  const std::string word = w.empty() ? std::string() : w[0];
+  bool known = false;
+  for (const char* k : kWords) known = known || word == k;
+  SpecimenState& sp = s.specimen;
+  if (!known) {
+    const std::string path = specimen_joined_words(w, 0);
+    if (auto error = specimen_worker(s, path)) show_error(s, fmt::format("{} : {}", path, *error));
+    return;
+  }
+  if (word == "batch") {
+    const std::string folder = specimen_joined_words(w, 1);
+    err << fmt::format("spécimen : lot de {} : {}\n", folder, run_specimen_batch_now(s, folder));
+    return;
+  }
+  wait_for_reading_step(s);
+  const std::string arg = w.size() > 1 ? w[1] : std::string();
+  if (word == "small") {
+    set_small_percent(sp, specimen_number(arg).value_or(0));
+  } else if (word == "apply") {
+    start_ghost_creation(s);
+  } else if (word == "recognize") {
+    start_recognition(s);
+  } else if (word == "select") {
+    if (arg == "all") select_all(sp);
+    else if (arg == "none") select_none(sp);
+    else if (arg == "invert") invert_selection(sp);
+    else rebuild_signs(sp);
+  } else if (word == "output") {
+    sp.specimen_output = arg == "font" ? OutputMode::NewFont : arg == "glyphs" ? OutputMode::Glyphs : OutputMode::Ghosts;
+  } else if (word == "metrics") {
+    sp.apply_metrics = arg != "off";
+  } else if (word == "report") {
+    write_specimen_report(s, specimen_joined_words(w, 1), err);
+  } else if (word == "textfile") {
+    auto text = read_file(specimen_joined_words(w, 1));
+    sp.text = text ? *text : std::string();
+  } else if (word == "threshold") {
+    unsigned v = 0;
+    auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+    if (ec == std::errc() && p == arg.data() + arg.size() && !arg.empty() && v <= 255 && sp.image) {
+      sp.slider_threshold = std::uint8_t(v);
+      store_marks(sp, std::uint8_t(v), segment_marks(*sp.image, std::uint8_t(v)));
+    }
+  } else if (word == "rect") {
+    std::vector<double> numbers;
+    for (std::size_t i = 1; i < w.size(); ++i)
+      if (auto v = specimen_number(w[i])) numbers.push_back(*v);
+    if (numbers.size() == 4) {
+      const std::string mode = w.size() > 5 ? w[5] : std::string();
+      select_marks_in_frame(sp, numbers[0], numbers[1], numbers[2], numbers[3],
+                            mode == "remove" ? FrameSelectMode::Remove
+                            : mode == "add"  ? FrameSelectMode::Add
+                                             : FrameSelectMode::Replace);
+    }
+  } else if (word == "text") {
+    sp.text = specimen_text_breaks(specimen_joined_words(w, 1));
+  } else if (word == "band") {
+    specimen_console_band(s);
+  } else if (word == "dump") {
+    err << specimen_dump_text(s);
+  }
+}
+
+}  // namespace quillora

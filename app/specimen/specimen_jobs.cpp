@@ -1,0 +1,512 @@
+#include "app/specimen/specimen_jobs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <span>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/saving.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "base/message_language.h"
+#include "cardreader/character_band.h"
+#include "cardreader/specimen_font.h"
+#include "glyphdata/proposals.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+#include "scan/ink_segment.h"
+#include "scan/recognise.h"
+#include "scan/scan_glyphs.h"
+
+namespace quillora {
+namespace {
+
+const char* sp_pick(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
+
+double specimen_seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+RecognitionOptions specimen_recognition_options() {
+  RecognitionOptions o;
+  o.grid = 32;
+  o.weights = {300, 500, 700, 900};
+  o.profile_weight = 0.15;
+  o.class_penalty = 0.25;
+  o.aspect_weight = 0.3;
+  o.blur = true;
+  return o;
+}
+
+using SpecimenMessageValue = decltype(SpecimenJobMessage::value);
+
+SpecimenJobMessage specimen_message(SpecimenMessageValue value) { return SpecimenJobMessage{std::move(value)}; }
+
+struct ReadingJob {
+  std::filesystem::path path;
+  bool english = false;
+  SpecimenJobMessage operator()(TaskProgress&) const {
+    const MessageLanguageScope language(english);
+    auto bytes = read_file(path);
+    if (!bytes) return specimen_message(SpecimenJobMessage::Failed{bytes.error().description});
+    const std::string& data = *bytes;
+    auto image = load_scan_image(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    if (!image) return specimen_message(SpecimenJobMessage::Failed{image.error()});
+    auto shared = std::make_shared<const GreyScan>(std::move(*image));
+    const std::uint8_t threshold = otsu_threshold(*shared);
+    return specimen_message(SpecimenJobMessage::ImageRead{shared, threshold, segment_marks(*shared, threshold)});
+  }
+};
+
+struct ResegmentJob {
+  std::shared_ptr<const GreyScan> image;
+  std::uint8_t threshold = 128;
+  SpecimenJobMessage operator()(TaskProgress&) const {
+    return specimen_message(SpecimenJobMessage::MarksFound{threshold, segment_marks(*image, threshold)});
+  }
+};
+
+SpecimenJobMessage specimen_band_message(const GreyScan& image) {
+  auto band = find_character_band(image);
+  if (!band) return specimen_message(SpecimenJobMessage::Failed{});
+  return specimen_message(
+      SpecimenJobMessage::BandFound{band->char_height, band->threshold, std::move(band->marks), band->line_count});
+}
+
+struct BandJob {
+  std::shared_ptr<const GreyScan> image;
+  SpecimenJobMessage operator()(TaskProgress&) const { return specimen_band_message(*image); }
+};
+
+struct RecognitionJob {
+  std::vector<SpecimenMark> signs;
+  std::shared_ptr<const ReferenceProfile> reference;
+  SpecimenJobMessage operator()(TaskProgress& progress) const {
+    auto text = recognise_marks(signs, reference->font, specimen_recognition_options(), [&](std::size_t done) {
+      progress.done.store(done, std::memory_order_relaxed);
+      return !progress.cancelled();
+    });
+    if (!text || progress.cancelled()) return specimen_message(SpecimenJobMessage::Cancelled{});
+    progress.done.store(signs.size(), std::memory_order_relaxed);
+    return specimen_message(SpecimenJobMessage::Recognised{std::move(*text)});
+  }
+};
+
+struct GhostJob {
+  SpecimenReading lines;
+  std::shared_ptr<const GreyScan> image;
+  VecParams settings;
+  SpecimenJobMessage operator()(TaskProgress& progress) const {
+    auto result = vectorise_specimen_lines(lines, image.get(), settings, std::nullopt,
+                                           [&](std::uint64_t visited, std::uint64_t) {
+                                             progress.done.store(visited, std::memory_order_relaxed);
+                                             return !progress.cancelled();
+                                           });
+    if (!result) return specimen_message(SpecimenJobMessage::Cancelled{});
+    return specimen_message(SpecimenJobMessage::GhostsReady{std::move(*result)});
+  }
+};
+
+struct PreviewWork {
+  SpecimenReading lines;
+  std::shared_ptr<const GreyScan> image;
+  VecParams settings;
+  std::vector<PreviewGlyph> operator()(TaskProgress&) const {
+    std::vector<PreviewGlyph> out;
+    auto result = vectorise_specimen_lines(lines, image.get(), settings, std::uint64_t(10), {});
+    if (!result) return out;
+    for (auto& [glyph, code] : result->glyphs) out.push_back({glyph.name, glyph.layer, glyph.layer.width});
+    return out;
+  }
+};
+
+// The job start shared by every specimen job: a running job is dropped
+// first (its answer goes nowhere).
+template <class Job>
+void start_specimen_job(AppState& s, SpecimenStage stage, std::uint64_t total, Job job) {
+  s.specimen.job.reset();
+  SpecimenJob started{spawn_task<SpecimenJobMessage>(s.edit_generation, s.active, "specimen", std::move(job)), total,
+                      stage};
+  started.task.progress->total = total;
+  s.specimen.job = std::move(started);
+  if (s.gui) s.gui->request_repaint_after(0.1);
+}
+
+void free_specimen_texture(AppState& s) {
+  if (s.specimen.texture && s.gui) s.gui->release_texture(*s.specimen.texture);
+  s.specimen.texture.reset();
+}
+
+void cancel_and_drop_job(SpecimenState& sp) {
+  if (sp.job) sp.job->task.progress->cancel = true;
+  sp.job.reset();
+}
+
+// The lines of the naming in force, and whether it names any sign.
+std::optional<SpecimenReading> lines_to_vectorise(AppState& s) {
+  const Naming naming = current_naming(s.specimen);
+  if (named_count(*naming) == 0) return std::nullopt;
+  return naming_lines(s.specimen.signs, *naming);
+}
+
+void take_batch_summary(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.batch_job) return;
+  auto got = sp.batch_job->task.receiver.try_receive();
+  if (got.status == ReceiveStatus::Empty) {
+    if (s.gui) s.gui->request_repaint_after(0.2);
+    return;
+  }
+  sp.batch_job.reset();
+  if (got.status == ReceiveStatus::Closed) return;
+  if (auto* failure = std::get_if<TaskFailure>(&*got.value)) {
+    s.status_text = fmt::format("{} : {}", sp_pick(s, "Fiches en lot", "Cards in batch"),
+                                failure->text.value_or(kInternalErrorText));
+    return;
+  }
+  const std::string summary = std::get<0>(*got.value);
+  std::cerr << "spécimen : lot : " << summary << "\n";
+  s.status_text = summary;
+}
+
+void take_specimen_preview(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.preview_job) return;
+  auto outcome = take_task_outcome(sp.preview_job->task);
+  if (outcome.kind == OutcomeKind::Pending) {
+    if (s.gui) s.gui->request_repaint_after(0.1);
+    return;
+  }
+  const std::string key = std::move(sp.preview_job->key);
+  sp.preview_job.reset();
+  if (outcome.kind == OutcomeKind::Done && key == sp.preview_key) sp.preview_glyphs = std::move(*outcome.value);
+}
+
+}  // namespace
+
+std::optional<std::string> specimen_worker(AppState& s, const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return ec.message();
+  if (status.type() == std::filesystem::file_type::not_found)
+    return std::make_error_code(std::errc::no_such_file_or_directory).message();
+  SpecimenState& old = s.specimen;
+  cancel_and_drop_job(old);
+  free_specimen_texture(s);
+  SpecimenState fresh = new_scanned_specimen_state();
+  fresh.text = std::move(old.text);
+  fresh.vector_settings = old.vector_settings;
+  fresh.ghost_reference = old.ghost_reference;
+  fresh.apply_metrics = old.apply_metrics;
+  fresh.specimen_output = old.specimen_output;
+  fresh.batch_job = std::move(old.batch_job);
+  fresh.window_open = true;
+  fresh.file_name = lossy_text(path.filename().string());
+  // The old reading goes here, its preview job with it.
+  s.specimen = std::move(fresh);
+  start_specimen_job(s, SpecimenStage::ReadingImage, 0, ReadingJob{path, s.lang == Lang::En});
+  return std::nullopt;
+}
+
+void start_band_search(AppState& s) {
+  if (!s.specimen.image) return;
+  start_specimen_job(s, SpecimenStage::FindingLines, 0, BandJob{s.specimen.image});
+}
+
+void start_resegmentation(AppState& s, std::uint8_t threshold) {
+  if (!s.specimen.image) return;
+  start_specimen_job(s, SpecimenStage::FindingMarks, 0, ResegmentJob{s.specimen.image, threshold});
+}
+
+void import_specimen_image(AppState& s) {
+  if (reports_on_stderr(s)) return;  // scripted runs open no dialog
+  auto chosen = open_file_dialog(
+      sp_pick(s, "Image d'un spécimen, d'une planche ou d'un tampon", "Image of a specimen, a sheet or a stamp"),
+      {FileFilter{"Image", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
+  if (!chosen) return show_error(s, chosen.error());
+  if (!*chosen) return;
+  const std::filesystem::path path = **chosen;
+  if (auto error = specimen_worker(s, path)) show_error(s, fmt::format("{} : {}", path.string(), *error));
+}
+
+SpecimenProgressText specimen_progress_counts(std::string label, std::uint64_t done, std::uint64_t total) {
+  done = std::min(done, total);
+  const float fraction = float(done) / float(total == 0 ? 1 : total);
+  return {std::move(label), fraction, fmt::format("{:.0f}\u00A0% · {} / {}", fraction * 100.0f, done, total)};
+}
+
+std::optional<SpecimenProgressText> specimen_progress(const AppState& s) {
+  const SpecimenState& sp = s.specimen;
+  if (sp.batch_job)
+    return specimen_progress_counts(sp_pick(s, "Fiches en lot", "Cards in batch"), sp.batch_job->task.progress->done,
+                                    sp.batch_job->total);
+  if (sp.job && sp.job->total > 0 &&
+      (sp.job->stage == SpecimenStage::Recognising || sp.job->stage == SpecimenStage::CreatingGhosts))
+    return specimen_progress_counts(sp.job->stage == SpecimenStage::Recognising
+                                        ? sp_pick(s, "Reconnaissance des taches", "Recognising the marks")
+                                        : sp_pick(s, "Création des fantômes", "Creating the ghosts"),
+                                    sp.job->task.progress->done, sp.job->total);
+  return std::nullopt;
+}
+
+void cancel_specimen_work(AppState& s) {
+  if (s.specimen.job) s.specimen.job->task.progress->cancel = true;
+  if (s.specimen.batch_job) s.specimen.batch_job->task.progress->cancel = true;
+}
+
+void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds) {
+  SpecimenState& sp = s.specimen;
+  std::visit(
+      [&](auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, SpecimenJobMessage::ImageRead>) {
+          sp.image = std::move(m.image);
+          free_specimen_texture(s);
+          sp.slider_threshold = m.threshold;
+          store_marks(sp, m.threshold, std::move(m.marks));
+        } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Failed>) {
+          if (m.text.empty()) {
+            s.status_text = sp_pick(s, "Aucune ligne de grands caractères sur cette image",
+                                    "No line of large characters on this image");
+          } else {
+            sp.window_open = false;
+            show_error(s, fmt::format("{} : {}", sp.file_name, m.text));
+          }
+        } else if constexpr (std::is_same_v<M, SpecimenJobMessage::MarksFound>) {
+          store_marks(sp, m.threshold, std::move(m.marks));
+        } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Recognised>) {
+          sp.text = std::move(m.text);
+          s.status_text = fmt::format("{} {} ({:.1f} s)", sp.signs.size(),
+                                      sp_pick(s, "taches reconnues", "marks recognised"), seconds);
+        } else if constexpr (std::is_same_v<M, SpecimenJobMessage::BandFound>) {
+          sp.marks.clear();
+          sp.kept.clear();
+          sp.band = m.band;
+          sp.slider_threshold = m.threshold;
+          store_marks(sp, m.threshold, std::move(m.marks));
+          s.status_text = fmt::format("{} {}", m.lines,
+                                      sp_pick(s, "ligne(s) de grands caractères repérée(s)",
+                                              "line(s) of large characters found"));
+        } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
+          const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
+          std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, seconds);
+          sp.window_open = false;
+        } else {
+          s.status_text = sp_pick(s, "Calcul annulé", "Computation cancelled");
+        }
+      },
+      message.value);
+}
+
+void poll_specimen_jobs(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  take_batch_summary(s);
+  if (!sp.window_open) {
+    cancel_and_drop_job(sp);
+    return;
+  }
+  if (sp.job) {
+    auto outcome = take_task_outcome(sp.job->task);
+    if (outcome.kind == OutcomeKind::Pending) {
+      if (s.gui) s.gui->request_repaint_after(0.1);
+    } else {
+      const double seconds = specimen_seconds_since(sp.job->task.started);
+      sp.job.reset();
+      if (outcome.kind == OutcomeKind::Done) handle_job_message(s, std::move(*outcome.value), seconds);
+      else if (outcome.kind == OutcomeKind::Cancelled)
+        handle_job_message(s, specimen_message(SpecimenJobMessage::Cancelled{}), seconds);
+      // A worker that could not start or broke down: told, the window stays.
+      else show_error(s, fmt::format("{} : {}", sp.file_name, outcome.text));
+    }
+  }
+  take_specimen_preview(s);
+}
+
+void wait_for_reading_step(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.job || sp.job->stage > SpecimenStage::FindingLines) return;
+  auto got = sp.job->task.receiver.receive();
+  const double seconds = specimen_seconds_since(sp.job->task.started);
+  sp.job.reset();
+  if (!got) return;
+  if (auto* failure = std::get_if<TaskFailure>(&*got)) {
+    show_error(s, fmt::format("{} : {}", sp.file_name, failure->text.value_or(kInternalErrorText)));
+    return;
+  }
+  SpecimenJobMessage& m = std::get<0>(*got);
+  if (std::holds_alternative<SpecimenJobMessage::ImageRead>(m.value) ||
+      std::holds_alternative<SpecimenJobMessage::Failed>(m.value) ||
+      std::holds_alternative<SpecimenJobMessage::MarksFound>(m.value) ||
+      std::holds_alternative<SpecimenJobMessage::BandFound>(m.value))
+    handle_job_message(s, std::move(m), seconds);
+}
+
+std::size_t start_recognition(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!s.reference_profile || sp.signs.empty() || sp.job) return 0;
+  start_specimen_job(s, SpecimenStage::Recognising, sp.signs.size(), RecognitionJob{sp.signs, s.reference_profile});
+  return sp.signs.size();
+}
+
+void start_ghost_creation(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  if (!sp.image || sp.job) return;
+  auto lines = lines_to_vectorise(s);
+  if (!lines) return;
+  std::uint64_t total = 0;
+  for (const SpecimenLine& line : lines->lines) total += line.signs.size();
+  start_specimen_job(s, SpecimenStage::CreatingGhosts, total, GhostJob{std::move(*lines), sp.image, sp.vector_settings});
+}
+
+void recognise_specimen_now(AppState& s) {
+  wait_for_reading_step(s);
+  SpecimenState& sp = s.specimen;
+  if (!s.reference_profile || sp.signs.empty()) return;
+  auto text = recognise_marks(sp.signs, s.reference_profile->font, specimen_recognition_options(),
+                              [](std::size_t) { return true; });
+  if (text) sp.text = std::move(*text);
+}
+
+void apply_specimen_now(AppState& s) {
+  wait_for_reading_step(s);
+  if (!s.specimen.image) return;
+  auto lines = lines_to_vectorise(s);
+  if (!lines) return;
+  const auto started = std::chrono::steady_clock::now();
+  auto result = vectorise_specimen_lines(*lines, s.specimen.image.get(), s.specimen.vector_settings, std::nullopt, {});
+  if (!result) return;
+  const std::size_t n = apply_specimen_result(s, std::move(*result));
+  std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, specimen_seconds_since(started));
+}
+
+double ghost_scale_factor(const Font& font, std::string_view master, const VectorisedCard& r, bool x_height) {
+  const Master* m = master_by_id(font, master);
+  if (!m) return 1;
+  const double wanted = x_height ? m->x_height : m->cap_height;
+  const double measured = x_height ? r.x_height : r.cap_height;
+  if (!(wanted > 0) || !(measured > 0)) return 1;
+  return wanted / measured;
+}
+
+std::vector<ScanGlyph> scale_ghost_glyphs(const VectorisedCard& r, const Font& font, double k) {
+  auto round_away = [](double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); };
+  std::vector<ScanGlyph> out;
+  for (const auto& [glyph, code] : r.glyphs) {
+    ScanGlyph g = glyph;
+    if (code)
+      if (auto i = glyph_index_by_unicode(font, *code)) g.name = font.glyphs[*i]->name;
+    for (Contour& c : g.layer.contours)
+      for (Node& n : c.nodes) {
+        n.x = round_away(n.x * k);
+        n.y = round_away(n.y * k);
+      }
+    g.layer.width = round_away(g.layer.width * k);
+    if (g.image) {
+      g.image->x *= k;
+      g.image->y *= k;
+      g.image->scale *= k;
+    }
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+std::string specimen_file_stem(std::string_view name) {
+  if (name == "..") return std::string(name);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
+  SpecimenState& sp = s.specimen;
+  if (!s.font) return 0;
+  switch (sp.specimen_output) {
+    case OutputMode::Ghosts: {
+      const double k = ghost_scale_factor(*s.font, s.current_master, result, sp.ghost_reference);
+      std::vector<ScanGlyph> ghosts = scale_ghost_glyphs(result, *s.font, k);
+      record_font_undo(s);
+      const std::size_t n = write_scan_glyphs(*s.font, std::move(ghosts));
+      touch(s);
+      s.status_text = fmt::format("{} {} {}", n, sp_pick(s, "fantôme(s) tiré(s) de", "ghost(s) taken from"), sp.file_name);
+      return n;
+    }
+    case OutputMode::Glyphs: {
+      record_font_undo(s);
+      const std::size_t n = install_specimen_glyphs(*s.font, s.current_master, result, sp.apply_metrics);
+      touch(s);
+      s.status_text = fmt::format("{} {} {}", n, sp_pick(s, "glyphe(s) tiré(s) de", "glyph(s) taken from"), sp.file_name);
+      return n;
+    }
+    case OutputMode::NewFont: {
+      const std::size_t n = result.glyphs.size();
+      CardMetadata info;
+      info.family = specimen_file_stem(sp.file_name);
+      const std::string status =
+          fmt::format("{} {} {}", n, sp_pick(s, "glyphe(s) tiré(s) de", "glyph(s) taken from"), sp.file_name);
+      install_document(s, std::make_shared<Font>(font_from_specimen(result, info)), std::nullopt);
+      s.status_text = status;
+      return n;
+    }
+  }
+  return 0;
+}
+
+std::string ghost_preview_key(const AppState& s) {
+  const SpecimenState& sp = s.specimen;
+  std::string marks;
+  for (std::size_t m : sp.sign_mark) marks += fmt::format("{},", m);
+  const VecParams& v = sp.vector_settings;
+  return fmt::format("{}|{}|{}|{} {} {} {} {} {} {}|{}|{}|{}", sp.threshold, marks, sp.text, int(v.engine), v.close, v.ink,
+                     v.speckle, v.smooth, v.corner, v.straighten, sp.ghost_reference,
+                     static_cast<const void*>(s.reference_profile.get()), sp.generation);
+}
+
+void request_ghost_preview(AppState& s) {
+  SpecimenState& sp = s.specimen;
+  std::string key = ghost_preview_key(s);
+  if (key == sp.preview_key || sp.preview_job) return;
+  sp.preview_key = key;
+  if (!sp.image) return;
+  auto lines = lines_to_vectorise(s);
+  if (!lines) {
+    sp.preview_glyphs.clear();
+    return;
+  }
+  sp.preview_job = PreviewJob{spawn_task<std::vector<PreviewGlyph>>(s.edit_generation, s.active, "specimen-apercu",
+                                                                    PreviewWork{std::move(*lines), sp.image,
+                                                                                sp.vector_settings}),
+                              std::move(key)};
+  if (s.gui) s.gui->request_repaint_after(0.1);
+}
+
+std::string specimen_report_line(const AppState& s) {
+  const SpecimenState& sp = s.specimen;
+  const auto kept = std::count(sp.kept.begin(), sp.kept.end(), true);
+  const char* output = sp.specimen_output == OutputMode::Ghosts   ? "fantômes"
+                       : sp.specimen_output == OutputMode::Glyphs ? "glyphes"
+                                                                  : "fonte";
+  return fmt::format("spécimen fenêtre {}, {} taches, {} retenues, {} signes, seuil {}, sortie {}",
+                     sp.window_open ? "ouverte" : "fermée", sp.marks.size(), kept, sp.signs.size(), sp.threshold,
+                     output);
+}
+
+const char* specimen_stage_text(SpecimenStage stage, bool en) {
+  switch (stage) {
+    case SpecimenStage::ReadingImage: return en ? "Reading the image…" : "Lecture de l'image…";
+    case SpecimenStage::FindingMarks: return en ? "Finding the marks…" : "Calcul des taches…";
+    case SpecimenStage::FindingLines: return en ? "Finding the lines of characters…" : "Repérage des lignes de caractères…";
+    case SpecimenStage::Recognising: return en ? "Recognising the marks…" : "Reconnaissance des taches…";
+    case SpecimenStage::CreatingGhosts: return en ? "Creating the ghosts…" : "Création des fantômes…";
+  }
+  return "";
+}
+
+}  // namespace quillora

@@ -1,0 +1,143 @@
+#include "app/specimen/specimen_state.h"
+
+#include <algorithm>
+#include <span>
+
+#include "cardreader/text_placement.h"
+#include "scan/mark_lines.h"
+#include "scan/small_marks.h"
+
+namespace quillora {
+
+SpecimenState new_scanned_specimen_state() { return SpecimenState{}; }
+
+void store_marks(SpecimenState& s, std::uint8_t threshold, std::vector<SpecimenMark> marks) {
+  if (!s.marks.empty()) s.kept = carry_retained_flags(s.marks, s.kept, marks);
+  else s.kept.assign(marks.size(), true);
+  s.threshold = threshold;
+  s.marks = std::move(marks);
+  rebuild_signs(s);
+}
+
+void rebuild_signs(SpecimenState& s) {
+  if (s.kept.size() < s.marks.size()) s.kept.resize(s.marks.size(), true);
+  s.excluded = small_mark_flags(s.marks, s.kept, s.small_percent);
+  s.excluded.resize(s.marks.size(), false);
+  std::vector<std::size_t> chosen;
+  std::vector<SpecimenMark> working;
+  for (std::size_t i = 0; i < s.marks.size(); ++i)
+    if (s.kept[i] && !s.excluded[i]) {
+      chosen.push_back(i);
+      working.push_back(s.marks[i]);
+    }
+  std::vector<SpecimenMark> signs;
+  std::vector<std::size_t> sign_mark;
+  const std::vector<MarkLine> lines = lines_of_marks(working);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    for (std::uint32_t k : lines[l]) {
+      SpecimenMark sign = working[k];
+      sign.line = std::uint32_t(l);
+      signs.push_back(std::move(sign));
+      sign_mark.push_back(chosen[k]);
+    }
+  std::vector<std::optional<std::size_t>> mark_sign(s.marks.size());
+  for (std::size_t k = 0; k < sign_mark.size(); ++k) mark_sign[sign_mark[k]] = k;
+  s.signs = std::move(signs);
+  s.sign_mark = std::move(sign_mark);
+  s.mark_sign = std::move(mark_sign);
+  ++s.generation;
+}
+
+void select_marks_in_frame(SpecimenState& s, double ax, double ay, double bx, double by, FrameSelectMode mode) {
+  const double x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+  const std::size_t n = std::min(s.marks.size(), s.kept.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const SpecimenMark& m = s.marks[i];
+    const double cx = (double(m.x0) + double(m.x1)) * 0.5, cy = (double(m.y0) + double(m.y1)) * 0.5;
+    const bool inside = cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1;
+    switch (mode) {
+      case FrameSelectMode::Replace: s.kept[i] = inside; break;
+      case FrameSelectMode::Add: s.kept[i] = s.kept[i] || inside; break;
+      case FrameSelectMode::Remove: s.kept[i] = s.kept[i] && !inside; break;
+    }
+  }
+  rebuild_signs(s);
+}
+
+void toggle_mark_at(SpecimenState& s, float x, float y) {
+  std::optional<std::size_t> best;
+  std::uint64_t best_area = 0;
+  for (std::size_t i = 0; i < s.marks.size(); ++i) {
+    const SpecimenMark& m = s.marks[i];
+    if (!(float(m.x0) <= x && x <= float(m.x1) && float(m.y0) <= y && y <= float(m.y1))) continue;
+    const std::uint64_t area = std::uint64_t(m.x1 - m.x0) * (m.y1 - m.y0);
+    if (!best || area < best_area) {
+      best = i;
+      best_area = area;
+    }
+  }
+  if (!best) return;
+  if (s.kept.size() < s.marks.size()) s.kept.resize(s.marks.size(), true);
+  s.kept[*best] = !s.kept[*best];
+  rebuild_signs(s);
+}
+
+void select_all(SpecimenState& s) {
+  s.kept.assign(s.marks.size(), true);
+  rebuild_signs(s);
+}
+
+void select_none(SpecimenState& s) {
+  s.kept.assign(s.marks.size(), false);
+  rebuild_signs(s);
+}
+
+void invert_selection(SpecimenState& s) {
+  for (std::size_t i = 0; i < s.kept.size(); ++i) s.kept[i] = !s.kept[i];
+  rebuild_signs(s);
+}
+
+void set_small_percent(SpecimenState& s, double value) {
+  // Not-a-number counts as off.
+  s.small_percent = value >= 0 ? std::min(value, 90.0) : 0.0;
+  rebuild_signs(s);
+}
+
+std::size_t named_count(const NamingResult& naming) {
+  if (const auto* a = std::get_if<TranscriptionAlignment>(&naming)) return a->names.size();
+  std::size_t n = 0;
+  for (const SpecimenLine& line : std::get<SpecimenReading>(naming).lines) n += line.named.size();
+  return n;
+}
+
+Naming current_naming(SpecimenState& s) {
+  if (s.naming_cache && s.naming_cache->generation == s.generation && s.naming_cache->text == s.text)
+    return s.naming_cache->naming;
+  TranscriptionAlignment by_lines = align_transcription(s.text, s.signs);
+  SpecimenReading tolerant = match_specimen_text(s.signs, s.text, s.band);
+  std::size_t tolerant_named = 0;
+  for (const SpecimenLine& line : tolerant.lines) tolerant_named += line.named.size();
+  Naming chosen = tolerant_named > 0 && tolerant_named >= by_lines.names.size()
+                      ? std::make_shared<const NamingResult>(std::move(tolerant))
+                      : std::make_shared<const NamingResult>(std::move(by_lines));
+  s.naming_cache = NamingCache{s.generation, s.text, chosen};
+  return chosen;
+}
+
+SpecimenReading lines_from_association(const std::vector<SpecimenMark>& signs, const TranscriptionAlignment& naming) {
+  std::vector<NamedMarkGroup> groups;
+  for (const NamedMarks& n : naming.names) {
+    NamedMarkGroup g{n.name, {}};
+    for (std::uint32_t k : n.marks)
+      if (k < signs.size()) g.marks.push_back(k);
+    if (!g.marks.empty()) groups.push_back(std::move(g));
+  }
+  return specimen_lines_from_marks(signs, groups);
+}
+
+SpecimenReading naming_lines(const std::vector<SpecimenMark>& signs, const NamingResult& naming) {
+  if (const auto* a = std::get_if<TranscriptionAlignment>(&naming)) return lines_from_association(signs, *a);
+  return std::get<SpecimenReading>(naming);
+}
+
+}  // namespace quillora

@@ -1,0 +1,166 @@
+#pragma once
+// The scanned-specimen reading inside the application: the image, its ink
+// marks and which of them the user keeps, the signs grouped from the kept
+// marks, how they are named from the transcription, the settings that outlive
+// a reading, and the slots of the jobs that run beside the interface. Free of
+// the toolkit: the window shows this state and calls the operations below.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/shell/tasks.h"
+#include "cardreader/reading.h"
+#include "cardreader/vectorise_lines.h"
+#include "model/layer.h"
+#include "scan/ink_mark.h"
+#include "scan/mark_trace.h"
+#include "scan/scan_image.h"
+#include "scan/transcription.h"
+
+namespace quillora {
+
+// An ink mark of the specimen: its mask, its box (x1, y1 exclusive), its ink
+// area and its line, as segmentation gives them.
+using SpecimenMark = InkMark;
+
+enum class SpecimenStage : std::uint8_t { ReadingImage = 0, FindingMarks = 1, FindingLines = 2, Recognising = 3, CreatingGhosts = 4 };
+
+enum class OutputMode : std::uint8_t { Ghosts = 0, Glyphs = 1, NewFont = 2 };
+
+enum class FrameSelectMode : std::uint8_t { Replace = 0, Add = 1, Remove = 2 };
+
+// The one message a specimen job sends back.
+struct SpecimenJobMessage {
+  struct ImageRead {
+    std::shared_ptr<const GreyScan> image;
+    std::uint8_t threshold = 128;
+    std::vector<SpecimenMark> marks;
+  };
+  struct Failed {
+    std::string text;  // empty: no line of large characters was found
+  };
+  struct MarksFound {
+    std::uint8_t threshold = 128;
+    std::vector<SpecimenMark> marks;
+  };
+  struct Recognised {
+    std::string text;
+  };
+  struct BandFound {
+    double band = 0;  // the band's character height in pixels
+    std::uint8_t threshold = 128;
+    std::vector<SpecimenMark> marks;
+    std::uint32_t lines = 0;
+  };
+  struct GhostsReady {
+    VectorisedCard glyphs;
+  };
+  struct Cancelled {};
+  std::variant<Failed, ImageRead, MarksFound, Recognised, BandFound, GhostsReady, Cancelled> value;
+};
+
+// A running specimen job: its task (the progress counter is `done`, the
+// cancel flag `cancel`), the total of its work units (0: not counted) and its stage.
+struct SpecimenJob {
+  Task<SpecimenJobMessage> task;
+  std::uint64_t total = 0;
+  SpecimenStage stage = SpecimenStage::ReadingImage;
+};
+
+// One glyph of the card section's preview.
+struct PreviewGlyph {
+  std::string name;
+  Layer layer;
+  double advance = 0;
+};
+
+struct PreviewJob {
+  Task<std::vector<PreviewGlyph>> task;
+  std::string key;
+};
+
+// A running card batch: its one message is the summary text; the task's
+// progress counts the finished cards and its cancel flag stops the workers.
+struct CardBatchJob {
+  Task<std::string> task;
+  std::uint64_t total = 0;
+};
+
+// How the signs are named: the per-line association of the typed text, or
+// the tolerant alignment of the text with the lines of signs.
+using NamingResult = std::variant<TranscriptionAlignment, SpecimenReading>;
+using Naming = std::shared_ptr<const NamingResult>;
+
+struct NamingCache {
+  std::uint64_t generation = 0;
+  std::string text;
+  Naming naming;
+};
+
+struct FrameDrag {
+  bool active = false;
+  float x = 0, y = 0;  // start, image pixels
+};
+
+struct SpecimenState {
+  std::string file_name;
+  std::shared_ptr<const GreyScan> image;
+  std::optional<std::uint64_t> texture;
+  std::uint32_t reduction = 1;
+  std::optional<double> band;
+  std::vector<SpecimenMark> marks;
+  std::vector<bool> kept;
+  std::vector<bool> excluded;
+  // Copies of the chosen marks with `line` set to their line of signs.
+  std::vector<SpecimenMark> signs;
+  std::vector<std::size_t> sign_mark;
+  std::vector<std::optional<std::size_t>> mark_sign;
+  std::uint64_t generation = 0;
+  std::optional<NamingCache> naming_cache;
+  std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::uint8_t threshold = 128;
+  std::uint8_t slider_threshold = 128;
+  double small_percent = 0;
+  FrameDrag drag;
+  std::optional<SpecimenJob> job;
+  std::optional<PreviewJob> preview_job;
+  std::string preview_key;
+  std::vector<PreviewGlyph> preview_glyphs;
+  std::optional<CardBatchJob> batch_job;
+  VecParams vector_settings{VectorizeEngine::Precise, 0, 0, 0, 1.1, 33, 0};
+  bool ghost_reference = false;
+  bool apply_metrics = true;
+  OutputMode specimen_output = OutputMode::Ghosts;
+  bool window_open = false;
+};
+
+// The start values of the record (a fresh state at start-up).
+SpecimenState new_scanned_specimen_state();
+
+// Installs the marks of a (re)segmentation, carrying the kept choice over.
+void store_marks(SpecimenState& state, std::uint8_t threshold, std::vector<SpecimenMark> marks);
+// The sign list again from the kept marks; raises `generation`.
+void rebuild_signs(SpecimenState& state);
+void select_marks_in_frame(SpecimenState& state, double ax, double ay, double bx, double by, FrameSelectMode mode);
+void toggle_mark_at(SpecimenState& state, float x, float y);
+void select_all(SpecimenState& state);
+void select_none(SpecimenState& state);
+void invert_selection(SpecimenState& state);
+void set_small_percent(SpecimenState& state, double value);
+// The naming of the current signs for the current text, computed again only
+// when either changed since the last call.
+Naming current_naming(SpecimenState& state);
+
+// The number of signs the naming names: the associated units of a per-line
+// association, the named signs of a tolerant alignment.
+std::size_t named_count(const NamingResult& naming);
+// The association's named groups as the reading of the lines of signs.
+SpecimenReading lines_from_association(const std::vector<SpecimenMark>& signs, const TranscriptionAlignment& naming);
+// The reading that ghosts, glyphs and reports vectorise: the tolerant
+// alignment as it stands, the association through its named groups.
+SpecimenReading naming_lines(const std::vector<SpecimenMark>& signs, const NamingResult& naming);
+
+}  // namespace quillora

@@ -1,0 +1,65 @@
+#pragma once
+// What the scanned-specimen window shows, computed without the toolkit: the
+// labelled boxes of the signs, the counts of the transcription, the labels
+// of mismatched lines, the vectorisation presets and the scales of the image
+// and of the preview box.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/specimen/specimen_state.h"
+
+namespace quillora {
+
+// A sign's box on the image: its label, its box in image pixels and its
+// status: 0 named and sure, 1 doubtful, 2 not used by the naming.
+struct SignBox {
+  std::optional<std::string> label;
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int status = 0;
+};
+
+struct SignBoxes {
+  std::vector<SignBox> boxes;
+  std::vector<std::array<std::uint64_t, 4>> untranscribed;  // x0, y0, x1, y1
+};
+
+SignBoxes sign_boxes(const std::vector<SpecimenMark>& signs, const NamingResult& naming);
+
+// "3 caractères pour 2 taches", with the line ("ligne 2 : …") when asked; a
+// no-break space between each number and its word.
+std::string line_counts_label(bool english, const AlignmentSegment& line, bool with_line_number);
+// "1 caractère", "2 characters": the number, a no-break space and the word.
+std::string count_with_word(bool english, std::size_t n, const char* fr_one, const char* fr_many, const char* en_one,
+                            const char* en_many);
+// The units of every line of the transcription, added up.
+std::size_t transcription_char_count(std::string_view text);
+
+// The labels of the lines whose character count differs from their mark
+// count, at most 8, and how many more there are.
+struct MismatchedLines {
+  std::vector<std::string> labels;
+  std::size_t more = 0;
+};
+MismatchedLines mismatched_lines(bool english, const TranscriptionAlignment& naming);
+
+struct VecPreset {
+  const char* fr;
+  const char* en;
+  double close, ink, speckle, smooth, corner, straighten;
+};
+extern const std::array<VecPreset, 3> kVecPresets;
+bool preset_selected(const VecParams& params, const VecPreset& preset);
+void apply_preset(VecParams& params, const VecPreset& preset);
+
+// The image's zoom in the window: fits the room left of the 340 px column,
+// at most 1, at least 0.05.
+float specimen_image_zoom(float available_width, float available_height, float texture_width, float texture_height);
+// The preview box's scale: the glyphs' advances across, ascender to descender
+// down (at least one unit, so never mirrored nor infinite).
+float specimen_preview_scale(float box_width, float box_height, double advances, double ascender, double descender);
+
+}  // namespace quillora

@@ -1,0 +1,96 @@
+// The scanned-specimen window as a user meets it, through the `specimen`
+// scenario words: a line of capitals read, its transcription typed, marks
+// framed, glyphs created; and a folder of cards read as a batch.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "../specimen/specimen_fixtures.h"
+#include "cardreader/card_page.h"
+#include "gui_harness.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "scan/ink_segment.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The runs open the Mutator Sans master; the specimens are drawn in DejaVu Sans.
+class ScannedSpecimenRun : public GuiRun {
+ protected:
+  const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+  bool drawable() const { return testing_pages::font_present(testing_pages::kDejaVuSans); }
+};
+
+TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
+  NEEDS_XVFB();
+  if (!drawable()) GTEST_SKIP() << "DejaVu Sans missing";
+  const GreyScan scan = specimen_test::capitals_scan();
+  const fs::path image = dir.path() / "capitales.png";
+  ASSERT_TRUE(specimen_test::write_scan_png(scan, image));
+  // A frame around the first two marks.
+  const std::vector<InkMark> marks = segment_marks(scan, otsu_threshold(scan));
+  ASSERT_EQ(marks.size(), 6u);
+  const std::string two = fmt::format("{} {} {} {}", marks[0].x0, marks[0].y0, marks[1].x1, marks[1].y1);
+  fs::create_directories(fs::current_path() / "specimen");
+  for (const char* lang : {"fr_FR.UTF-8", "en_US.UTF-8"}) {
+    const fs::path shot = fs::current_path() / "specimen" / (std::string(lang).substr(0, 2) + "-window.png");
+    fs::remove(shot);
+    const auto r = run({font,
+                        script("wait 5\naction specimen " + image.string() +
+                               "\nwait 10\naction specimen text HAMBUR\naction specimen dump\naction specimen rect " +
+                               two + "\naction specimen dump\nwait 4\naction a11y\nwait 2\naction shot " + shot.string() +
+                               "\nwait 4\naction specimen rect 0 0 900 220 add\naction specimen dump\n"
+                               "action specimen output glyphs\naction specimen apply\nwait 60\n"),
+                        "--screenshot=end.png", "--dump"},
+                       GuiRunOptions{.lang = lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::size_t first = r.err.find("spécimen : 6 taches retenues sur 6 ; ");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    // The frame keeps two marks; adding the whole line brings back the six.
+    const std::size_t framed = r.err.find("spécimen : 2 taches retenues sur 6 ; ", first);
+    ASSERT_NE(framed, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("spécimen : 6 taches retenues sur 6 ; ", framed), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("spécimen : 6 glyphes créés en "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    // Created: the window closed, the glyphs written in the current master.
+    EXPECT_NE(r.out.find("spécimen fenêtre fermée, 6 taches, 6 retenues, 6 signes, seuil "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sortie glyphes"), std::string::npos) << r.out;
+    EXPECT_EQ(fake_calls().find("zenity"), std::string::npos);
+  }
+}
+
+TEST_F(ScannedSpecimenRun, BatchOfTwoCardsAndABrokenFile) {
+  NEEDS_XVFB();
+  if (!drawable()) GTEST_SKIP() << "DejaVu Sans missing";
+  const fs::path folder = dir.path() / "fiches";
+  fs::create_directories(folder);
+  const testing_pages::DrawnCard card = testing_pages::draw_card({});
+  const auto png = testing_pages::card_png(card.page.scan);
+  for (const char* name : {"une.png", "deux.png"})
+    ASSERT_TRUE(write_file_safely(folder / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+  ASSERT_TRUE(write_file_safely(folder / "transcription.txt", card.text));
+  ASSERT_TRUE(write_file_safely(folder / "cassée.png", "pas une image"));
+  const auto r = run({font, script("wait 5\naction specimen batch " + folder.string() + "\nwait 2\n"),
+                      "--screenshot=end.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path out = folder / "fontes";
+  EXPECT_NE(r.err.find(fmt::format("spécimen : lot de {} : 2 / 3 fontes écrites dans {} · 0 sans texte · ",
+                                   folder.string(), out.string())),
+            std::string::npos)
+      << r.err;
+  for (const char* name : {"une", "deux"}) {
+    auto font = open_project(out / (std::string(name) + ".quillora"));
+    ASSERT_TRUE(font) << name;
+    EXPECT_EQ(font->info.family, name);
+    EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json")));
+  }
+  EXPECT_TRUE(fs::exists(out / "lot.json"));
+  EXPECT_NE(r.out.find("ligne d'état : 2 / 3 fontes écrites dans "), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,231 @@
+// Card batches: the listing of card images, output names that never clash,
+// worker counts, meta.json, the cards read with their reports and lot.json,
+// the summary, a cancelled batch; and the `specimen` scenario words.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "../cardreader/card_page.h"
+#include "app/app_fixture.h"
+#include "app/specimen/card_batch.h"
+#include "app/specimen/specimen_console.h"
+#include "app/specimen/specimen_jobs.h"
+#include "common/task_progress.h"
+#include "json/reader.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "specimen_fixtures.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(write_file_safely(p, bytes)); }
+
+std::string names_of(const std::vector<CardEntry>& cards) {
+  std::string out;
+  for (const CardEntry& c : cards) out += c.image.filename().string() + "=" + c.name + " ";
+  return out;
+}
+
+TEST(CardBatchListing, ImagesOrderNamesAndWorkers) {
+  TempDir dir;
+  for (const char* name : {"notes.txt", "README", "alpha.png", "Beta.PNG", ".png", "c.tiff", "d.JpEg", "e.gif"})
+    put(dir.path() / name, "x");
+  fs::create_directories(dir.path() / "sub.png");
+  std::string listed;
+  for (const fs::path& p : list_card_images(dir.path())) listed += p.filename().string() + " ";
+  EXPECT_EQ(listed, "Beta.PNG alpha.png c.tiff d.JpEg ");
+  TempDir none;
+  put(none.path() / "notes.txt", "x");
+  put(none.path() / "README", "x");
+  EXPECT_TRUE(list_card_images(none.path()).empty());
+  EXPECT_TRUE(list_card_images(none.path() / "missing").empty());
+
+  // Clashing stems keep their whole file name, the others their stem.
+  const std::vector<fs::path> images = {"/c/a.PNG", "/c/a.jpg", "/c/a.png", "/c/b.png", "/c/a.png.jpg"};
+  EXPECT_EQ(names_of(card_entries(images)),
+            "a.PNG=a.PNG a.jpg=a.jpg a.png=a.png b.png=b a.png.jpg=a.png.2 ");
+
+  for (auto [cpus, workers] : {std::pair{16u, 4u}, {2u, 1u}, {0u, 2u}, {1u, 1u}, {8u, 4u}, {6u, 3u}})
+    EXPECT_EQ(card_batch_worker_count(cpus), workers) << cpus;
+
+  EXPECT_EQ(read_card_meta(R"({"nom": "Antiqua", "designer": "Anne"})").family, std::optional<std::string>("Antiqua"));
+  EXPECT_EQ(read_card_meta(R"({"nom": 12, "designer": "Anne"})").family, std::nullopt);
+  EXPECT_EQ(read_card_meta(R"({"nom": 12, "designer": "Anne"})").designer, std::optional<std::string>("Anne"));
+  EXPECT_EQ(read_card_meta("[1, 2]").family, std::nullopt);
+  EXPECT_EQ(read_card_meta("{\"nom\": \"x\"").family, std::nullopt);
+}
+
+TEST(CardBatchSummary, CountsTextAndLotFile) {
+  TempDir dir;
+  auto report = [](std::string_view json) {
+    JsonReader r(json);
+    JsonValue v;
+    EXPECT_TRUE(read_json(r, v)) << json;
+    return CardOutcome{v, std::nullopt};
+  };
+  const std::vector<CardOutcome> cards = {
+      report(R"({"image":"a.png","texte":"a.txt","fonte":"a.quillora","alignement":[{"flagged":false}],"lignes_non_transcrites":[]})"),
+      report(R"({"image":"b.png","texte":null,"fonte":"b.quillora","alignement":[{"flagged":true}]})"),
+      report(R"({"image":"c.png","erreur":"aucune ligne de caractères","texte":null})"),
+      report(R"({"image":"d.png","texte":"d.txt","fonte":"d.quillora","lignes_non_transcrites":[{"signes":3}]})"),
+  };
+  EXPECT_EQ(write_card_batch_summary(Lang::Fr, dir.path(), cards),
+            "3 / 4 fontes écrites dans " + dir.path().string() + " · 2 sans texte · 2 à relire (lot.json)");
+  EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), {}),
+            "0 / 0 fonts written to " + dir.path().string() + " · 0 without text · 0 to check (lot.json)");
+  write_card_batch_summary(Lang::Fr, dir.path(), {cards[2]});
+  auto lot = read_file(dir.path() / "lot.json");
+  ASSERT_TRUE(lot);
+  EXPECT_EQ(*lot, "[\n  {\n    \"erreur\": \"aucune ligne de caractères\",\n    \"image\": \"c.png\",\n    \"texte\": null\n  }\n]\n");
+  // A lot.json that cannot be written is named in the summary.
+  const std::string failed = write_card_batch_summary(Lang::Fr, dir.path() / "missing", {cards[0]});
+  EXPECT_NE(failed.find(" · ! lot.json : "), std::string::npos) << failed;
+}
+
+TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  TempDir dir;
+  const testing_pages::DrawnCard card = testing_pages::draw_card({});
+  const auto png = testing_pages::card_png(card.page.scan);
+  const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+  put(dir.path() / "a.png", bytes);
+  put(dir.path() / "a.jpg", bytes);  // the same stem as a.png
+  put(dir.path() / "a.txt", card.text);
+  put(dir.path() / "meta.json", R"({"nom": 7, "designer": "Brigitte"})");
+  put(dir.path() / "broken.png", "not an image");
+  const fs::path out = dir.path() / "fontes";
+  fs::create_directories(out);
+  const std::vector<CardEntry> cards = card_entries(list_card_images(dir.path()));
+  TaskProgress progress;
+  const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 2, progress);
+  EXPECT_EQ(progress.done, 3u);
+  EXPECT_EQ(summary, "2 / 3 fontes écrites dans " + out.string() + " · 1 sans texte · 0 à relire (lot.json)");
+  // Both cards of stem "a" have files of their own, and the fonts reopen.
+  for (const char* name : {"a.png", "a.jpg"}) {
+    EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json"))) << name;
+    auto font = open_project(out / (std::string(name) + ".quillora"));
+    ASSERT_TRUE(font) << name;
+    // The number in "nom" keeps the stem; the text designer is taken.
+    EXPECT_EQ(font->info.family, "a");
+    EXPECT_EQ(font->info.designer, "Brigitte");
+    EXPECT_GT(font->glyphs.size(), 20u);
+  }
+  EXPECT_FALSE(fs::exists(out / "broken.rapport.json"));
+  auto lot = read_file(out / "lot.json");
+  ASSERT_TRUE(lot);
+  // The reports in folder order: a.jpg, a.png, broken.png.
+  const auto first = lot->find("a.jpg\""), second = lot->find("a.png\""), third = lot->find("broken.png");
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(third, std::string::npos);
+
+  // Cancelled before any card: the summary covers the finished cards only.
+  TaskProgress cancelled;
+  cancelled.cancel = true;
+  EXPECT_EQ(run_card_batch(cards, out, VecParams{}, Lang::En, 4, cancelled),
+            "0 / 0 fonts written to " + out.string() + " · 0 without text · 0 to check (lot.json)");
+}
+
+class SpecimenWords : public AppFixture {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(SpecimenWords, ABatchThreadEndsWithItsSummaryInTheStatusLine) {
+  start_card_batch(s(), dir.path());
+  EXPECT_EQ(s().status_text, "Aucune image dans ce dossier");
+  EXPECT_FALSE(s().specimen.batch_job);
+  put(dir.path() / "cassée.png", "pas une image");
+  start_card_batch(s(), dir.path());
+  ASSERT_TRUE(s().specimen.batch_job);
+  const auto shown = specimen_progress(s());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->label, "Fiches en lot");
+  // The window is closed: the summary still arrives.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (s().specimen.batch_job && std::chrono::steady_clock::now() < until) {
+    poll_specimen_jobs(s());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(s().specimen.batch_job);
+  EXPECT_EQ(s().status_text, "0 / 1 fontes écrites dans " + (dir.path() / "fontes").string() +
+                                 " · 1 sans texte · 0 à relire (lot.json)");
+}
+
+TEST_F(SpecimenWords, ArgumentsFallBackToDefaults) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  const fs::path image = dir.path() / "a line of capitals.png";
+  ASSERT_TRUE(specimen_test::write_scan_png(specimen_test::capitals_scan(), image));
+  SpecimenState& sp = s().specimen;
+  std::ostringstream err;
+  auto say = [&](const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    specimen_console(s(), words, err);
+  };
+  say(image.string());  // a path of several words
+  say("dump");
+  EXPECT_EQ(sp.file_name, "a line of capitals.png");
+  EXPECT_EQ(sp.marks.size(), 6u);
+  EXPECT_EQ(err.str().rfind("spécimen : 6 taches retenues sur 6 ; ", 0), 0u) << err.str();
+
+  say("select none");
+  const SpecimenMark& third = sp.marks[2];
+  const std::string frame = fmt::format("{} {} {} {}", third.x0, third.y0, third.x1, third.y1);
+  say("rect " + frame.substr(0, frame.rfind(' ')) + " add");  // three numbers: nothing
+  EXPECT_EQ(sp.signs.size(), 0u);
+  say("rect " + frame + " add");
+  EXPECT_EQ(sp.signs.size(), 1u);
+  say("select");  // rebuilds only
+  EXPECT_EQ(sp.signs.size(), 1u);
+  say("select all");
+  say("small 120");
+  EXPECT_EQ(sp.small_percent, 90);
+  say("small");
+  EXPECT_EQ(sp.small_percent, 0);
+  const std::uint8_t threshold = sp.threshold;
+  say("threshold 300");
+  EXPECT_EQ(sp.threshold, threshold);
+  say("threshold 200");
+  EXPECT_EQ(sp.threshold, 200);
+  EXPECT_EQ(sp.slider_threshold, 200);
+  say("text HAM\\nBUR");
+  EXPECT_EQ(sp.text, "HAM\nBUR");
+  say("metrics off");
+  EXPECT_FALSE(sp.apply_metrics);
+  say("metrics on");
+  EXPECT_TRUE(sp.apply_metrics);
+  say("output glyphs");
+  EXPECT_EQ(sp.specimen_output, OutputMode::Glyphs);
+  say("output ghosts");
+  EXPECT_EQ(sp.specimen_output, OutputMode::Ghosts);
+  say("output font");
+  EXPECT_EQ(sp.specimen_output, OutputMode::NewFont);
+  // The report, and one line when it cannot be written.
+  say("text HAMBUR");
+  say("report " + (dir.path() / "rapport.json").string());
+  auto report = read_file(dir.path() / "rapport.json");
+  ASSERT_TRUE(report);
+  EXPECT_NE(report->find("\"statut\""), std::string::npos);
+  err.str("");
+  say("report " + (dir.path() / "missing" / "rapport.json").string());
+  EXPECT_EQ(err.str().rfind("spécimen : rapport non écrit, ", 0), 0u) << err.str();
+  // A batch of a folder without images.
+  TempDir empty;
+  err.str("");
+  say("batch " + empty.path().string());
+  EXPECT_EQ(err.str(), fmt::format("spécimen : lot de {} : 0 / 0 fontes écrites dans {} · 0 sans texte · 0 à relire "
+                                   "(lot.json)\n",
+                                   empty.path().string(), (empty.path() / "fontes").string()));
+}
+
+}  // namespace
+}  // namespace quillora
