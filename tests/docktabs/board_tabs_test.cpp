@@ -9,6 +9,7 @@
 #include "board/board_page.h"
 #include "docktabs_fixture.h"
 #include "platform/clipboard_image.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 
 namespace quillora {
@@ -268,6 +269,35 @@ TEST_F(BoardExports, CopiesSayWhatHappenedAndAMissingToolIsNoSuccess) {
   EnvVar no_path("PATH", "");
   EXPECT_FALSE(copy_board_selection(s(), "png", nullptr));
   EXPECT_EQ(s().board.board_export_message, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard");
+}
+
+TEST_F(BoardExports, TheWholeBoardsButtonsAnswerBesideTheSelectionsOfTheSameName) {
+  board().items.push_back(named_square("A"));
+  s().board.board_selection = {0};
+  const auto block = [&] { ui::board_export_menu(s()); };
+  draw(block);
+  // The last "PDF" is the whole board's; the dialog answers a file of the test's folder.
+  std::vector<std::string> asked;
+  set_file_dialog_responder([&](const std::vector<std::string>& args) -> std::optional<std::filesystem::path> {
+    for (const std::string& a : args) asked.push_back(a);
+    return dir.path() / "whole.pdf";
+  });
+  ImVec2 last{-1, -1};
+  for (const auto& w : ui::widget_record())
+    if (w.label == "PDF") last = ImVec2(w.rect.centre().x, w.rect.centre().y);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = last;
+  draw(block);
+  io.MouseDown[0] = true;
+  draw(block);
+  io.MouseDown[0] = false;
+  draw(block);
+  set_file_dialog_responder({});
+  EXPECT_EQ(s().board.board_export_message, "PDF written · 1 KB");
+  EXPECT_EQ(read("whole.pdf").rfind("%PDF", 0), 0u);
+  bool proposed = false;
+  for (const std::string& a : asked) proposed |= a.find("Board 1.pdf") != std::string::npos;
+  EXPECT_TRUE(proposed);
 }
 
 TEST_F(BoardExports, ReportLinesNameTheBoardItsItemsAndTheLastMessage) {

@@ -63,8 +63,10 @@ TEST_F(DockTabsRun, StaffFromMasterThenTheWholeBoardAsPdf) {
   NEEDS_XVFB();
   const auto r = english("board",
                          "wait 5\n"
-                         "click \"Board\"#1\nwait 3\n"
+                         "click \"Board\"\nwait 3\n"
                          "click \"Staff from master\"\nwait 3\n"
+                         // The lower Export tab shows the whole board's buttons below the selection's.
+                         "click \"Export\"\nwait 3\n"
                          "click \"PDF\"\nwait 3\n"
                          "action a11y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -75,7 +77,12 @@ TEST_F(DockTabsRun, StaffFromMasterThenTheWholeBoardAsPdf) {
   const std::string pdf = file_text(saved() / "Board 1.pdf");
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
   // 1,000 units of staff are 100 mm, with 10 mm on either side.
-  EXPECT_NE(pdf.find("340.16"), std::string::npos);
+  const std::size_t box = pdf.find("/MediaBox");
+  ASSERT_NE(box, std::string::npos);
+  std::smatch width;
+  const std::string media = pdf.substr(box, 60);
+  ASSERT_TRUE(std::regex_search(media, width, std::regex(R"(\[0 0 ([0-9.]+) )"))) << media;
+  EXPECT_NEAR(std::stod(width[1]), 340.16, 0.005) << media;
   if (auto qpdf = find_program("qpdf")) {
     ProcessRequest check;
     check.program = qpdf->string();
@@ -96,7 +103,7 @@ TEST_F(DockTabsRun, ASelectionCopiedAsPngReachesTheClipboard) {
                          "wait 5\n"
                          "action board rect 0 0 300 200\n"
                          "action board select 0\nwait 2\n"
-                         "click \"Board\"#1\nwait 3\n"
+                         "click \"Board\"\nwait 3\n"
                          "click \"Copy as PNG\"\nwait 5\n",
                          {"/bin/sh", (dir.path() / "read-clipboard.sh").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;

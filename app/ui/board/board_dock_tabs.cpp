@@ -146,6 +146,7 @@ std::optional<std::string> selection_copy_buttons(const Palette& p, Lang lang) {
 }
 
 void board_export_formats(const Palette& p, Lang lang, std::optional<std::string>& slot) {
+  ImGui::AlignTextToFramePadding();
   muted_label(p, dtr(lang, "Exporter\u00A0:", "Export:"));
   ImGui::SameLine();
   if (text_button(p, "SVG").clicked) slot = "svg";
@@ -164,6 +165,7 @@ void board_export_menu_items(const Palette& p, std::optional<std::string>& slot)
 }
 
 void png_export_options(const Palette& p, Lang lang, double& dpi) {
+  ImGui::AlignTextToFramePadding();
   muted_label(p, dtr(lang, "PNG :", "PNG:"));
   for (double v : {150.0, 300.0, 600.0}) {
     ImGui::SameLine();
@@ -178,9 +180,12 @@ void board_export_menu(AppState& s) {
   const std::size_t n = board_selection_count(s);
   if (n > 0) {
     strong_label(p, board_selection_heading(n, lang));
+    // The selection's buttons and the whole board's share labels: each set has its own identity.
+    ImGui::PushID("selection");
     const std::optional<std::string> copy = selection_copy_buttons(p, lang);
     std::optional<std::string> chosen;
     board_export_formats(p, lang, chosen);
+    ImGui::PopID();
     if (copy) copy_board_selection(s, *copy, set_text_clipboard);
     if (chosen) save_board_export(s, *chosen, true);
     ImGui::Dummy(ImVec2(0, 6));
@@ -192,7 +197,9 @@ void board_export_menu(AppState& s) {
   }
   png_export_options(p, lang, s.board.board_png_dpi);
   std::optional<std::string> whole;
+  ImGui::PushID("whole");
   board_export_menu_items(p, whole);
+  ImGui::PopID();
   if (!s.board.board_export_message.empty()) caption_label(p, s.board.board_export_message);
   if (whole) save_board_export(s, *whole, false);
 }
