@@ -72,7 +72,6 @@ void delete_window(AppState& s) {
   if (!s.board.board_delete_open) return;
   const Lang lang = s.lang;
   const Palette& p = s.palette;
-  const bool en = lang == Lang::En;
   bool open = true;
   const std::string title = std::string(wtr(lang, "Supprimer la planche", "Delete board")) + "###board-delete";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {

@@ -1,6 +1,7 @@
 #include "app/ui/poster/poster_panels.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -352,6 +353,7 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   if (describe_response(text_button(p, "+"), std::nullopt, panel_tr(lang, "Nouvelle affiche", "New poster")).clicked)
     ImGui::OpenPopup("new-poster");
+  ImGui::SetNextWindowSizeConstraints(ImVec2(220, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (ImGui::BeginPopup("new-poster")) {
     std::optional<SpecimenRequest> request;
     const char* card_hover = panel_tr(lang,
@@ -454,7 +456,7 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (text_button(p, panel_tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
+  if (accent_button(p, panel_tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
   ImGui::SameLine();
   if (text_button(p, "+").clicked) v.zoom = std::min(v.zoom * 1.25f, 40.0f);
   ImGui::SameLine();
