@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-jetbrains-mono
   # external programs
   curl ttfautohint ffmpeg
+  # the image clipboard under X11
+  xclip
   # test oracles and speed peers (never linked)
   python3-fonttools fontmake python3-glyphslib python3-booleanoperations python3-scipy
   opentype-sanitizer woff2 libharfbuzz-bin librsvg2-bin libxml2-utils lua5.4 python3-skimage potrace

@@ -180,7 +180,8 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
     v.board_selection = std::move(chosen);
     v.board_node_selection.clear();
   } else if (cmd == "export" && w.size() > 2) {
-    export_board_page(s, w[1], joined_from(w, 2), false);
+    // A script names one of the three formats; another word writes nothing.
+    if (w[1] == "pdf" || w[1] == "svg" || w[1] == "png") export_whole_board(s, w[1], joined_from(w, 2));
   } else if (cmd == "delete") {
     board_delete_selection(s);
   } else if (cmd == "sendwin") {
@@ -191,7 +192,8 @@ void run_board_scenario_command(AppState& s, const std::vector<std::string>& w, 
   } else if (cmd == "duplicate") {
     board_duplicate_selection(s);
   } else if (cmd == "exportsel" && w.size() > 2) {
-    const bool ok = export_board_page(s, w[1], joined_from(w, 2), true);
+    const bool known = w[1] == "pdf" || w[1] == "svg" || w[1] == "png";
+    const bool ok = known && export_board_selection(s, w[1], joined_from(w, 2));
     out << "export de la sélection " << w[1] << " " << w[2] << " : " << (ok ? "ok" : "échec") << "\n";
   }
 }

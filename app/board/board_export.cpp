@@ -1,51 +1,204 @@
 #include "app/board/board_export.h"
 
-#include <string_view>
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
 
 #include "app/board/board_items.h"
+#include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
-#include "app/shell/documents.h"
 #include "board/board_page.h"
+#include "board/item_geometry.h"
+#include "platform/clipboard_image.h"
 #include "platform/files.h"
 #include "poster/pdf_writer.h"
 #include "poster/png_output.h"
 #include "poster/svg_writer.h"
 #include "poster/text_frame_layout.h"
+#include "scan/scan_image.h"
 
 namespace quillora {
+namespace {
 
-bool export_board_page(AppState& s, const std::string& format, const std::filesystem::path& path,
-                       bool selection_only) {
-  const Board* board = current_board(s);
-  if (!board || (format != "pdf" && format != "svg" && format != "png")) return false;
-  Board page_board = *board;
-  if (selection_only) {
-    if (s.board.board_selection.empty() && s.board.board_canvas_selection.empty()) return false;
-    page_board = board_subset(*board, s.board.board_selection, s.board.board_canvas_selection);
-  }
-  const Poster page = board_to_poster(*s.font, page_board);
+const char* xtr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
+
+std::string upper_word(std::string_view word) {
+  std::string up(word);
+  for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return up;
+}
+
+void tell_export(AppState& s, std::string message) {
+  s.status_text = message;
+  s.board.board_export_message = std::move(message);
+}
+
+// The page's bytes in the format; a failure carries the writer's message.
+Result<std::string> page_bytes(const Poster& page, const std::string& format, bool whole, double dpi) {
   const ShapingFont face = glyphless_font();
   const PosterExportOptions options;
-  std::string bytes;
-  if (format == "svg") {
-    bytes = poster_to_svg(page, face, options);
-  } else if (format == "pdf") {
+  if (format == "pdf") {
     const auto pdf = posters_to_pdf({page}, face, options);
-    bytes.assign(pdf.begin(), pdf.end());
-  } else {
-    auto png = export_poster_png(page, face, kBoardPngDpi, options);
-    if (!png) {
-      s.board.board_status = png.error();
-      return false;
-    }
-    bytes.assign(png.value().begin(), png.value().end());
+    return std::string(pdf.begin(), pdf.end());
   }
-  auto written = write_file_safely(path, bytes);
-  if (!written) {
-    s.board.board_status = path.string() + name_separator(s.lang) + " " + written.error().description;
+  if (format == "svg") return whole ? poster_to_svg(page, face, options) : poster_svg_without_background(page, face, options);
+  auto png = whole ? export_poster_png(page, face, dpi, options) : poster_png(page, face, dpi);
+  if (!png) return fail(png.error());
+  return std::string(png.value().begin(), png.value().end());
+}
+
+bool write_page(AppState& s, const Poster& page, const std::string& format, const std::filesystem::path& path,
+                bool whole, double dpi) {
+  const Lang lang = s.lang;
+  const std::string up = upper_word(format == "pdf" || format == "svg" ? format : "png");
+  auto bytes = page_bytes(page, format, whole, dpi);
+  if (!bytes) {
+    tell_export(s, fmt::format("{}{} {}", xtr(lang, "Échec de l'export : ", "Export failed: "), up, bytes.error()));
     return false;
   }
+  auto written = write_file_safely(path, bytes.value());
+  if (!written) {
+    tell_export(s, fmt::format("{}{} ({})", xtr(lang, "Échec d'écriture\u00A0: ", "Write failed: "), path.string(),
+                               written.error().description));
+    return false;
+  }
+  const std::string k = kibibyte_size(bytes.value().size(), lang);
+  if (whole)
+    tell_export(s, lang == Lang::En ? fmt::format("{} written · {}", up, k) : fmt::format("{} écrit · {}", up, k));
+  else
+    tell_export(s, lang == Lang::En ? fmt::format("{} of the selection written · {}", up, k)
+                                    : fmt::format("{} de la sélection écrit · {}", up, k));
   return true;
+}
+
+}  // namespace
+
+std::size_t board_selection_count(const AppState& s) {
+  return s.board.board_selection.size() + s.board.board_canvas_selection.size();
+}
+
+std::string board_file_stem(std::string_view name) {
+  std::string stem(name);
+  for (char& c : stem)
+    if (c == '/' || c == '\\' || c == ':') c = '-';
+  return stem;
+}
+
+std::string whole_board_file_name(std::string_view board_name, std::string_view format) {
+  return board_file_stem(board_name) + "." + std::string(format);
+}
+
+std::string board_selection_file_name(std::string_view board_name, std::string_view format) {
+  return board_file_stem(board_name) + "-selection." + std::string(format);
+}
+
+std::optional<Poster> board_selection_poster(const AppState& s) {
+  const Board* board = current_board(s);
+  if (!board || !s.font || board_selection_count(s) == 0) return std::nullopt;
+  Poster page =
+      board_to_poster(*s.font, board_subset(*board, s.board.board_selection, s.board.board_canvas_selection));
+  page.name += xtr(s.lang, " · sélection", " · selection");
+  return page;
+}
+
+double selection_png_dpi(const Poster& page, double dpi) {
+  const double longer = std::max({page.width, page.height, 1.0});
+  return std::min(std::max(dpi, 40640 / longer), 2400.0);
+}
+
+bool export_board_selection(AppState& s, const std::string& format, const std::filesystem::path& path) {
+  const std::optional<Poster> page = board_selection_poster(s);
+  if (!page) return false;
+  return write_page(s, *page, format, path, false, selection_png_dpi(*page, s.board.board_png_dpi));
+}
+
+bool export_whole_board(AppState& s, const std::string& format, const std::filesystem::path& path) {
+  if (!s.font) return false;
+  ensure_board(s);
+  const Board* board = current_board(s);
+  if (!board) return false;
+  const Poster page = board_to_poster(*s.font, *board);
+  return write_page(s, page, format, path, true, std::max(s.board.board_png_dpi, 36.0));
+}
+
+bool copy_board_selection(AppState& s, const std::string& format, const TextClipboard& text_clipboard) {
+  const std::optional<Poster> page = board_selection_poster(s);
+  if (!page) return false;
+  const Lang lang = s.lang;
+  const ShapingFont face = glyphless_font();
+  if (format == "svg") {
+    const std::string svg = poster_svg_without_background(*page, face, PosterExportOptions{});
+    if (!text_clipboard || !text_clipboard(svg)) {
+      tell_export(s, xtr(lang, "Copie du SVG impossible\u00A0: le presse-papiers a refusé le texte.",
+                         "Cannot copy the SVG: the clipboard refused the text."));
+      return false;
+    }
+    tell_export(s, xtr(lang, "SVG de la sélection copié\u00A0: collez-le dans un éditeur ou une page.",
+                       "SVG of the selection copied: paste it into an editor or a page."));
+    return true;
+  }
+  const double dpi = selection_png_dpi(*page, s.board.board_png_dpi);
+  auto image = render_poster_image(*page, face, dpi);
+  auto png = image ? encode_rgba_png(image->width, image->height, image->rgba)
+                   : Result<std::vector<std::uint8_t>>(fail(image.error()));
+  if (!png) {
+    tell_export(s, fmt::format("{}{}", xtr(lang, "Copie d'image impossible\u00A0: ", "Cannot copy the image: "), png.error()));
+    return false;
+  }
+  const auto& bytes = png.value();
+  auto copied = copy_png_to_clipboard(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!copied) {
+    if (copied.error().fault == ImageCopyFault::NoTool)
+      tell_export(s, xtr(lang, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard",
+                         "Cannot copy the image: install xclip or wl-clipboard"));
+    else
+      tell_export(s, fmt::format("{}{}", xtr(lang, "Copie d'image impossible\u00A0: ", "Cannot copy the image: "),
+                                 copied.error().detail));
+    return false;
+  }
+  const PosterImage& shown = image.value();
+  tell_export(s, lang == Lang::En
+                     ? fmt::format("Image of the selection copied, {} \u00D7 {} px on a transparent background: paste it "
+                                   "into a message or an app.",
+                                   shown.width, shown.height)
+                     : fmt::format("Image de la sélection copiée, {} \u00D7 {} px sur fond transparent\u00A0: collez-la "
+                                   "dans un message ou une app.",
+                                   shown.width, shown.height));
+  return true;
+}
+
+std::string board_selection_heading(std::size_t n, Lang lang) {
+  if (lang == Lang::En) return fmt::format("Selection · {}\u00A0{}", n, n == 1 ? "element" : "elements");
+  return fmt::format("Sélection · {}\u00A0{}", n, n == 1 ? "élément" : "éléments");
+}
+
+std::string board_object_count(std::size_t items, Lang lang) {
+  if (lang == Lang::En) return fmt::format("{}\u00A0{}", items, items == 1 ? "object" : "objects");
+  return fmt::format("{}\u00A0{}", items, items > 1 ? "objets" : "objet");
+}
+
+std::string board_counts_caption(std::size_t items, std::size_t boards, Lang lang) {
+  const std::string b = lang == Lang::En ? fmt::format("{}\u00A0{}", boards, boards == 1 ? "board" : "boards")
+                                         : fmt::format("{}\u00A0{}", boards, boards > 1 ? "planches" : "planche");
+  return board_object_count(items, lang) + " · " + b;
+}
+
+std::vector<std::string> board_export_report_lines(const AppState& s) {
+  std::vector<std::string> out;
+  const Board* b = current_board(s);
+  if (!b || !s.font) return out;
+  std::string selected;
+  for (std::size_t i : s.board.board_selection) selected += (selected.empty() ? "" : ",") + std::to_string(i);
+  out.push_back(fmt::format("planche {}/{} « {} » objets {} · sélection {}", s.board.board_index + 1,
+                            s.font->boards.size(), b->name, b->items.size(), selected.empty() ? "aucune" : selected));
+  const bool en = s.lang == Lang::En;
+  for (std::size_t i = 0; i < b->items.size(); ++i) {
+    const bool locked = std::visit([](const auto& it) { return it.locked; }, b->items[i]);
+    out.push_back(fmt::format("objet {} {}{}", i, board_item_label(b->items[i], *s.font, en), locked ? " verrouillé" : ""));
+  }
+  if (!s.board.board_export_message.empty()) out.push_back("export planche : " + s.board.board_export_message);
+  return out;
 }
 
 }  // namespace quillora

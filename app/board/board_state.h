@@ -80,6 +80,10 @@ struct BoardViewState {
   std::optional<std::string> board_rename_text;
   bool board_delete_open = false;
   bool board_export_open = false;
+  // The resolution of board PNG exports and copies, and the message of the
+  // last export or copy.
+  double board_png_dpi = 300;
+  std::string board_export_message;
   // The dock row held since its first change, whose undo step stands for the
   // whole interaction.
   std::optional<std::uint32_t> board_row_gesture;

@@ -41,6 +41,7 @@
 #include "app/ui/board/board_view.h"
 #include "app/ui/lab/lab_view.h"
 #include "app/board/board_drawing.h"
+#include "app/board/board_export.h"
 #include "app/board/board_report.h"
 #include "project/board_canvas.h"
 #include "app/services/update_check.h"
@@ -743,6 +744,8 @@ std::string state_report(const AppState& s) {
     if (s.view == View::Edit && s.editor.tool == Tool::Liquid && !s.editor.board_drawing) r += liquid_report_line(s) + '\n';
     if (s.view == View::Board)
       for (const auto& line : board_report_lines(s)) r += line + '\n';
+    if (s.view == View::Board)
+      for (const auto& line : board_export_report_lines(s)) r += line + '\n';
     r += ui::dock_report_line(s) + '\n';
     r += grid_report_line(s) + '\n';
     r += specimen_report_line(s) + '\n';

@@ -114,11 +114,12 @@ TEST_F(Dock, EveryViewStartsOnItsFirstTabsAndRecordsThemAsTabs) {
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Top)[0].label.fr)), true);
     EXPECT_EQ(tab_selected(std::string(ui::dock_tabs(s(), DockPanel::Bottom)[0].label.fr)), true);
   }
-  // The Poster view's Page tab is still to come.
+  // The Poster view's Page tab draws the page's rows.
   s().view = View::Poster;
   s().dock_top_tab[dock_slot(View::Poster)] = 1;
   dock();
-  EXPECT_TRUE(widget_drawn("Cet onglet n'est pas encore disponible."));
+  EXPECT_TRUE(widget_drawn("Canon classique"));
+  EXPECT_FALSE(widget_drawn("Cet onglet n'est pas encore disponible."));
 }
 
 TEST_F(Dock, AStoredIndexPastTheLastTabShowsTheLastOneAndStaysLowered) {

@@ -7,12 +7,12 @@
 #include <imgui.h>
 
 #include "app/board/board_actions.h"
-#include "app/board/board_export.h"
 #include "app/board/board_hits.h"
 #include "app/board/board_items.h"
 #include "app/board/board_panel_ops.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
@@ -55,9 +55,8 @@ void rename_window(AppState& s) {
   std::string copy = *s.board.board_rename_text;
   const std::string title = std::string(wtr(lang, "Renommer la planche", "Rename board")) + "###board-rename";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
-    const Response field =
-        text_field(p, "board-rename", wtr(lang, "Nom de la planche", "Board name"), copy,
-                   wtr(lang, "Nom de la planche", "Board name"), proportional(kBodyTextSize), 240);
+    bool focus = ImGui::IsWindowAppearing();
+    const Response field = board_name_field(p, lang, copy, focus);
     if (field.lost_focus && ImGui::IsKeyPressed(ImGuiKey_Enter)) confirmed = true;
     if (accent_button(p, "OK").clicked) confirmed = true;
     ImGui::SameLine();
@@ -73,21 +72,13 @@ void delete_window(AppState& s) {
   if (!s.board.board_delete_open) return;
   const Lang lang = s.lang;
   const Palette& p = s.palette;
-  const bool en = lang == Lang::En;
   bool open = true;
   const std::string title = std::string(wtr(lang, "Supprimer la planche", "Delete board")) + "###board-delete";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
     if (const Board* b = current_board(s)) {
-      const std::string count = counted(b->items.size(), {"objet", "object"}, {"objets", "objects"}, en);
-      muted_label(p, en ? fmt::format("Delete \xE2\x80\x9C{}\xE2\x80\x9D ({})?", b->name, count)
-                        : fmt::format("Supprimer \xC2\xAB\xC2\xA0{}\xC2\xA0\xC2\xBB ({})\xC2\xA0?", b->name, count));
-      const Rgba fill = p.accent;
-      const Rgba hover{std::uint8_t(std::lround(fill.r * 0.85)), std::uint8_t(std::lround(fill.g * 0.85)),
-                       std::uint8_t(std::lround(fill.b * 0.85)), std::uint8_t(std::lround(fill.a * 0.85))};
-      if (styled_button({wtr(lang, "Supprimer", "Delete"), p.on_accent}, fill, fill, hover).clicked)
-        delete_current_board(s);
-      ImGui::SameLine();
-      if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
+      muted_label(p, board_delete_question(b->name, b->items.size(), lang));
+      board_delete_buttons(s, p);
+      if (!s.board.board_delete_open) open = false;
     }
   }
   ImGui::End();
@@ -154,51 +145,21 @@ void place_window(AppState& s) {
   if (place) place_glyph_from_window(s);
 }
 
-void export_board_as(AppState& s, const std::string& format) {
-  std::string upper = format;
-  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-  const Board* b = current_board(s);
-  const std::string name = b ? b->name : std::string("planche");
-  auto path = save_file_dialog(wtr(s.lang, "Exporter la planche", "Export board"), {{upper, {format}}},
-                               name + "." + format);
-  if (!path) {
-    s.status_text = path.error();
-    return;
-  }
-  if (!*path) return;
-  if (export_board_page(s, format, **path, false))
-    s.status_text = fmt::format("{} {} \xC2\xB7 {}", upper, wtr(s.lang, "écrit", "written"), (*path)->string());
-  else
-    s.status_text = s.board.board_status.empty() ? std::string(wtr(s.lang, "Échec de l'export", "Export failed"))
-                                                 : s.board.board_status;
-}
-
 void export_window(AppState& s) {
   if (!s.board.board_export_open) return;
   const Lang lang = s.lang;
   const Palette& p = s.palette;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   bool open = true;
-  std::optional<std::string> chosen;
   const std::string title = std::string(wtr(lang, "Exporter la planche", "Export board")) + "###board-export";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.at = Point2{vp->Pos.x + vp->Size.x - 380, vp->Pos.y + 72}, .pivot = {0, 0}, .width = 340})) {
     const RowSpacing8 spacing;
     if (const Board* b = current_board(s)) strong_label(p, b->name);
-    note_paragraph(p, wtr(lang,
-                          "1 000 unités = 100 mm, 10 mm de marge ; tracés ouverts et repères en filets, images avec "
-                          "leur opacité.",
-                          "1,000 units = 100 mm, 10 mm margin; open paths and guides as rules, images with their "
-                          "opacity."));
-    if (accent_button(p, "PDF").clicked) chosen = "pdf";
-    ImGui::SameLine();
-    if (text_button(p, "SVG").clicked) chosen = "svg";
-    ImGui::SameLine();
-    if (text_button(p, "PNG").clicked) chosen = "png";
+    board_export_menu(s);
   }
   ImGui::End();
   if (!open) s.board.board_export_open = false;
-  if (chosen) export_board_as(s, *chosen);
 }
 
 }  // namespace

@@ -7,17 +7,17 @@
 #include "app/shell/app_state.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
+#include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/board/board_object_panel.h"
 #include "app/ui/dock/dock_panels.h"
 #include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/lab/lab_view.h"
+#include "app/ui/poster/poster_dock_tabs.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/preview/preview_tabs.h"
 
 namespace quillora::ui {
 namespace {
-
-constexpr DockBody kPending = dock_pending_body;
 
 // Upper and lower lists per view, labels French first, in tab order.
 constexpr std::array<DockTab, 2> kFontTop = {{
@@ -69,19 +69,19 @@ constexpr std::array<DockTab, 2> kLabTop = {{
 }};
 constexpr std::array<DockTab, 2> kPosterTop = {{
     {{"Élément", "Element"}, poster_element_body, DockFrame::None},
-    {{"Page", "Page"}, kPending, DockFrame::None},
+    {{"Page", "Page"}, poster_page_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kPosterBottom = {{
     {{"Calques", "Layers"}, poster_layers_body, DockFrame::None},
-    {{"Export", "Export"}, kPending, DockFrame::None},
+    {{"Export", "Export"}, poster_export_tab, DockFrame::None},
 }};
 constexpr std::array<DockTab, 2> kBoardTop = {{
     {{"Objet", "Object"}, board_object_panel, DockFrame::Board},
-    {{"Planche", "Board"}, kPending, DockFrame::Board},
+    {{"Planche", "Board"}, board_tab, DockFrame::Board},
 }};
 constexpr std::array<DockTab, 2> kBoardBottom = {{
-    {{"Objets", "Objects"}, kPending, DockFrame::None},
-    {{"Export", "Export"}, kPending, DockFrame::Board},
+    {{"Objets", "Objects"}, board_objects_list, DockFrame::None},
+    {{"Export", "Export"}, board_export_tab, DockFrame::Board},
 }};
 
 }  // namespace

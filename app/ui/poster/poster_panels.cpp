@@ -1,6 +1,7 @@
 #include "app/ui/poster/poster_panels.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -9,13 +10,16 @@
 #include <imgui_stdlib.h>
 
 #include "app/poster/poster_ops.h"
+#include "app/poster/poster_page_ops.h"
 #include "app/shell/app_state.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
+#include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/board/board_options.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/icons.h"
 #include "app/ui/placement.h"
+#include "app/ui/poster/poster_dock_tabs.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
@@ -34,8 +38,22 @@ void follow_gesture(AppState& s, const Response& r) {
   if (r.started || r.changed) begin_poster_gesture(s);
 }
 
-// An opaque colour button editing red, green and blue. Whether it changed.
-bool colour_button(AppState& s, const char* id, std::string_view label, Rgb& colour) {
+const PosterItem* selected_item(AppState& s, std::size_t index) {
+  const Poster* p = current_poster(s);
+  return p && index < p->items.size() ? &p->items[index] : nullptr;
+}
+
+struct AlignChoice {
+  Align align;
+  const char* fr;
+  const char* en;
+};
+
+}  // namespace
+
+// ---- Element rows ----
+
+bool poster_colour_button(AppState& s, const char* id, std::string_view label, Rgb& colour) {
   float rgb[3] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f};
   const bool changed = ImGui::ColorEdit3(id, rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel);
   RecordedWidget w;
@@ -53,20 +71,6 @@ bool colour_button(AppState& s, const char* id, std::string_view label, Rgb& col
   return changed;
 }
 
-const PosterItem* selected_item(AppState& s, std::size_t index) {
-  const Poster* p = current_poster(s);
-  return p && index < p->items.size() ? &p->items[index] : nullptr;
-}
-
-struct AlignChoice {
-  Align align;
-  const char* fr;
-  const char* en;
-};
-
-}  // namespace
-
-// ---- Element rows ----
 
 void shape_fill_row(AppState& s, const Palette& p, std::size_t index) {
   const auto* shape = selected_item(s, index) ? std::get_if<ShapeItem>(selected_item(s, index)) : nullptr;
@@ -76,7 +80,7 @@ void shape_fill_row(AppState& s, const Palette& p, std::size_t index) {
   ImGui::Dummy(ImVec2(0, 10));
   const bool ticked = check_box(p, panel_tr(s.lang, "Remplissage", "Fill"), filled).changed;
   ImGui::SameLine();
-  const bool recoloured = colour_button(s, "##poster-fill", panel_tr(s.lang, "Couleur de remplissage", "Fill colour"), colour);
+  const bool recoloured = poster_colour_button(s, "##poster-fill", panel_tr(s.lang, "Couleur de remplissage", "Fill colour"), colour);
   if (ticked || recoloured) set_shape_fill(s, index, filled ? std::optional<Rgb>(colour) : std::nullopt);
 }
 
@@ -112,7 +116,7 @@ void text_colour_row(AppState& s, const Palette& p, std::size_t index) {
   const std::string_view label = panel_tr(s.lang, "Couleur", "Color");
   form_row(p, label, kElementLabelWidth);
   ImGui::SameLine();
-  if (colour_button(s, "##poster-text-colour", label, colour)) set_frame_colour(s, index, colour);
+  if (poster_colour_button(s, "##poster-text-colour", label, colour)) set_frame_colour(s, index, colour);
 }
 
 void text_frame_features_row(AppState& s, const Palette& p, std::size_t index) {
@@ -177,18 +181,21 @@ void poster_element_body(AppState& s, const Palette& p) {
   const auto selection = s.poster.selection;
   const Poster* poster = current_poster(s);
   if (!poster || !selection || *selection >= poster->items.size()) {
+    element_empty_state(p, s.lang);
     ImGui::Unindent(12);
     return;
   }
-  const bool is_frame = std::holds_alternative<TextFrame>(poster->items[*selection]);
-  strong_label(p, poster_item_label(poster->items[*selection]));
-  if (is_frame) {
-    std::string text = std::get<TextFrame>(poster->items[*selection]).text;
+  const PosterItem copy = poster->items[*selection];
+  const std::size_t index = *selection;
+  strong_label(p, std::holds_alternative<TextFrame>(copy) ? panel_tr(s.lang, "Cadre de texte", "Text frame")
+                                                          : poster_item_label(copy));
+  if (const auto* frame = std::get_if<TextFrame>(&copy)) {
+    std::string text = frame->text;
     if (s.poster.focus_frame_text) {
       ImGui::SetKeyboardFocusHere();
       s.poster.focus_frame_text = false;
     }
-    ImGui::InputTextMultiline("##poster-frame-text", &text, ImVec2(-12, 60));
+    ImGui::InputTextMultiline("##poster-frame-text", &text, ImVec2(-12, ImGui::GetTextLineHeight() * 4 + 8));
     RecordedWidget w;
     w.role = WidgetRole::TextField;
     w.label = panel_tr(s.lang, "Texte", "Text");
@@ -196,20 +203,24 @@ void poster_element_body(AppState& s, const Palette& p) {
     w.rect = {{a.x, a.y}, {b.x, b.y}};
     w.id = ImGui::GetItemID();
     record_widget(std::move(w));
-    if (ImGui::IsItemEdited()) {
-      const std::size_t i = *selection;
-      change_current_poster(s, [&](Poster& page) {
-        if (auto* f = std::get_if<TextFrame>(&page.items[i])) f->text = text;
-      });
-    }
-    text_frame_master_row(s, p, *selection);
-    text_frame_face_row(s, p, *selection);
-    text_alignment_rows(s, p, *selection);
-    text_frame_features_row(s, p, *selection);
-    text_colour_row(s, p, *selection);
+    // The typing in one stay of the focus is one undo step.
+    if (ImGui::IsItemActivated()) begin_poster_gesture(s);
+    if (ImGui::IsItemEdited()) set_frame_text(s, index, text);
+    text_frame_master_row(s, p, index);
+    text_frame_face_row(s, p, index);
+    font_size_row(s, p, *frame, index);
+    leading_row(s, p, *frame, index);
+    tracking_row(s, p, *frame, index);
+    text_alignment_rows(s, p, index);
+    text_frame_features_row(s, p, index);
+    text_colour_row(s, p, index);
   } else {
-    shape_fill_row(s, p, *selection);
+    shape_fill_row(s, p, index);
+    stroke_row(s, p, std::get<ShapeItem>(copy), index);
   }
+  position_row(s, p, copy, index);
+  item_size_row(s, p, copy, index);
+  item_actions(s, p, index);
   ImGui::Unindent(12);
 }
 
@@ -219,7 +230,8 @@ std::string layer_row_detail(const PosterItem& item, Lang lang) {
   const quillora::Rect r = poster_item_rect(item);
   const bool text = std::holds_alternative<TextFrame>(item);
   return fmt::format("{} · {} × {}", text ? panel_tr(lang, "texte", "text") : panel_tr(lang, "forme", "shape"),
-                     std::lround(r.x_max - r.x_min), std::lround(r.y_max - r.y_min));
+                     // halves go to the even neighbour
+                     std::llrint(r.x_max - r.x_min), std::llrint(r.y_max - r.y_min));
 }
 
 void poster_layer_row(const Palette& p, Lang lang, const PosterItem& item, bool selected, std::size_t index,
@@ -266,6 +278,8 @@ void poster_layers_body(AppState& s, const Palette& p) {
 std::optional<std::string> poster_export_panel(AppState& s) {
   const Palette& p = s.palette;
   PosterViewState& v = s.poster;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8));
+  if (const Poster* poster = current_poster(s)) strong_label(p, poster->name);
   bool bleed = v.export_options.bleed > 0;
   if (check_box(p, panel_tr(s.lang, "Fond perdu 3 mm et repères de coupe", "3 mm bleed and crop marks"), bleed).changed) {
     v.export_options.bleed = bleed ? 3 : 0;
@@ -273,14 +287,26 @@ std::optional<std::string> poster_export_panel(AppState& s) {
   }
   check_box(p, panel_tr(s.lang, "Imprimer marges et grille (épreuve)", "Print margins and grid (proof)"),
             v.export_options.proof_guides);
-  check_box(p, panel_tr(s.lang, "PDF : toutes les affiches", "PDF: every poster"), v.export_all_pdf);
+  if (s.font && s.font->posters.size() > 1) {
+    const std::size_t n = s.font->posters.size();
+    with_hover_text(check_box(p,
+                              s.lang == Lang::En ? fmt::format("PDF: every poster ({} pages)", n)
+                                                 : fmt::format("PDF\u00A0: toutes les affiches ({} pages)", n),
+                              v.export_all_pdf),
+                    panel_tr(s.lang,
+                             "Un seul PDF, une affiche par page, dans l'ordre du menu des affiches (une fiche : recto "
+                             "puis verso)",
+                             "One PDF, one poster per page, in the order of the poster menu (a type card: front then "
+                             "back)"));
+  }
+  png_export_options(p, s.lang, v.png_dpi);
   std::optional<std::string> chosen;
-  if (accent_button(p, "PDF").clicked) chosen = "pdf";
-  ImGui::SameLine();
-  if (text_button(p, "SVG").clicked) chosen = "svg";
-  ImGui::SameLine();
-  if (text_button(p, "PNG").clicked) chosen = "png";
-  if (!v.export_message.empty()) note_paragraph(p, v.export_message);
+  poster_export_format_buttons(p, chosen);
+  if (!poster_current_font(s))
+    muted_label(p, panel_tr(s.lang, "La fonte compile encore : l'export attendra qu'elle soit prête.",
+                            "The font is still building: export will wait for it."));
+  if (!v.export_message.empty()) caption_label(p, v.export_message);
+  ImGui::PopStyleVar();
   return chosen;
 }
 
@@ -327,6 +353,7 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   if (describe_response(text_button(p, "+"), std::nullopt, panel_tr(lang, "Nouvelle affiche", "New poster")).clicked)
     ImGui::OpenPopup("new-poster");
+  ImGui::SetNextWindowSizeConstraints(ImVec2(220, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (ImGui::BeginPopup("new-poster")) {
     std::optional<SpecimenRequest> request;
     const char* card_hover = panel_tr(lang,
@@ -429,7 +456,7 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (text_button(p, panel_tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
+  if (accent_button(p, panel_tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
   ImGui::SameLine();
   if (text_button(p, "+").clicked) v.zoom = std::min(v.zoom * 1.25f, 40.0f);
   ImGui::SameLine();

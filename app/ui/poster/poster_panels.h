@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ void poster_options(AppState& state);
 // The export window's body: the options, then the format buttons; the chosen
 // format ("pdf", "svg" or "png") when one was clicked.
 std::optional<std::string> poster_export_panel(AppState& state);
+
+// An opaque colour button on red, green and blue, recorded with its
+// accessible name; its gesture's undo step opens on activation. Whether it changed.
+bool poster_colour_button(AppState& state, const char* id, std::string_view label, Rgb& colour);
 
 // The Element tab: the rows of the selected frame or shape.
 void poster_element_body(AppState& state, const Palette& palette);

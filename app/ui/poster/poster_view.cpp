@@ -11,6 +11,7 @@
 #include "app/poster/poster_ops.h"
 #include "app/services/preview_build.h"
 #include "app/shell/app_state.h"
+#include "app/shell/export_dialog.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/icons.h"
 #include "app/ui/placement.h"
@@ -247,7 +248,7 @@ void poster_export_window(AppState& s) {
   const std::string extension = id == "pdf-all" ? "pdf" : id;
   std::string upper = extension;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-  auto path = save_file_dialog(title.substr(0, title.find("###")), {{upper, {extension}}}, name + "." + extension);
+  auto path = export_save_dialog(title.substr(0, title.find("###")), {{upper, {extension}}}, name + "." + extension);
   if (!path) {
     s.status_text = path.error();
     return;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "app/services/export_run.h"

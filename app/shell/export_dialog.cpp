@@ -1,0 +1,27 @@
+#include "app/shell/export_dialog.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/shell/documents.h"
+#include "app/shell/entry.h"
+
+namespace quillora {
+
+Result<std::optional<std::filesystem::path>> export_save_dialog(const std::string& title,
+                                                                const std::vector<FileFilter>& filters,
+                                                                const std::string& proposed_name) {
+  if (is_scripted_mode()) {
+    const char* folder = std::getenv("QUILLORA_SCRIPT_SAVE_DIR");
+    if (folder && *folder) {
+      const std::filesystem::path path = std::filesystem::path(folder) / std::filesystem::path(proposed_name).filename();
+      // (a name holding a folder separator stays inside the folder)
+      std::cerr << "mode scripté : enregistrer sous « " << proposed_name << " » → " << path.string() << "\n";
+      return std::optional<std::filesystem::path>(path);
+    }
+  }
+  if (!modal_dialog_allowed(title)) return std::optional<std::filesystem::path>();
+  return save_file_dialog(title, filters, proposed_name);
+}
+
+}  // namespace quillora

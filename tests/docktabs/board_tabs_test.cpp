@@ -1,0 +1,321 @@
+// The Board view's Objects list, Board tab, export block and the board
+// menu's prompts, drawn headless; the exports and copies behind them.
+#include <fstream>
+
+#include "app/board/board_export.h"
+#include "app/board/board_panel_ops.h"
+#include "app/ui/board/board_dock_tabs.h"
+#include "app/ui/board/board_options.h"
+#include "board/board_page.h"
+#include "docktabs_fixture.h"
+#include "platform/clipboard_image.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+
+namespace quillora {
+namespace {
+
+const std::string nb = "\xC2\xA0";
+
+Drawing named_square(std::string name, double side = 100) {
+  Drawing d;
+  d.name = std::move(name);
+  Contour c;
+  c.closed = true;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {side, 0.0}, {side, side}, {0.0, side}}) c.nodes.push_back(Node{x, y});
+  d.layer.contours.push_back(c);
+  return d;
+}
+
+class BoardTabs : public DockTabs {
+ protected:
+  void SetUp() override {
+    DockTabs::SetUp();
+    ensure_board(s());
+  }
+  void objects() { ui::board_objects_list(s(), s().palette); }
+  void fill_abc() {
+    for (const char* n : {"A", "B", "C"}) board().items.push_back(named_square(n));
+  }
+  std::vector<std::string> row_labels() {
+    std::vector<std::string> rows;
+    for (const std::string& b : button_labels())
+      if (b.size() <= 6) rows.push_back(b);
+    return rows;
+  }
+};
+
+TEST_F(BoardTabs, ObjectsListTheTopItemFirstAndShiftTogglesTheSelection) {
+  fill_abc();
+  draw([&] { objects(); });
+  EXPECT_EQ(row_labels(), (std::vector<std::string>{"C", "B", "A"}));
+  s().board.board_node_selection = {{0, 1}};
+  s().board.board_canvas_selection = {3};
+  click("A", [&] { objects(); });
+  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{0}));
+  EXPECT_TRUE(s().board.board_node_selection.empty());
+  EXPECT_EQ(s().board.board_canvas_selection, (std::set<std::size_t>{3}));
+  click("C", [&] { objects(); }, 0, true);
+  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{0, 2}));
+  click("A", [&] { objects(); }, 0, true);
+  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{2}));
+  click("B", [&] { objects(); });
+  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{1}));
+}
+
+TEST_F(BoardTabs, ARightClickLocksAndUnlocksWithoutTouchingTheSelection) {
+  fill_abc();
+  s().board.board_selection = {2};
+  const std::size_t steps = s().undo.size();
+  click("B", [&] { objects(); }, 1);
+  EXPECT_TRUE(std::get<Drawing>(board().items[1]).locked);
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(last_step(), "Lock");
+  EXPECT_EQ(s().board.board_selection, (std::set<std::size_t>{2}));
+  draw([&] { objects(); });
+  EXPECT_TRUE(widget_drawn("B \xF0\x9F\x94\x92"));
+  click("B \xF0\x9F\x94\x92", [&] { objects(); }, 1);
+  EXPECT_FALSE(std::get<Drawing>(board().items[1]).locked);
+  EXPECT_EQ(last_step(), "Unlock");
+}
+
+TEST_F(BoardTabs, AnEmptyBoardSaysNoObjects) {
+  draw([&] { objects(); });
+  EXPECT_TRUE(widget_drawn("No objects."));
+  EXPECT_TRUE(row_labels().empty());
+  s().lang = Lang::Fr;
+  draw([&] { objects(); });
+  EXPECT_TRUE(widget_drawn("Aucun objet."));
+}
+
+TEST_F(BoardTabs, BoardTabCountsRenamesInOneStepAndPlacesAStaffAtTheOrigin) {
+  const auto tab = [&] { ui::board_tab(s(), s().palette); };
+  draw(tab);
+  EXPECT_TRUE(widget_drawn("0" + nb + "objects · 1" + nb + "board"));
+  EXPECT_EQ(board_counts_caption(1, 1, Lang::Fr), "1" + nb + "objet · 1" + nb + "planche");
+  EXPECT_EQ(board_counts_caption(2, 3, Lang::Fr), "2" + nb + "objets · 3" + nb + "planches");
+  // The pointer over the dock: the staff goes to x = 0.
+  s().board.board_hovered = false;
+  s().board.board_pointer = Point{250.6, 10};
+  click("Staff from master", tab);
+  ASSERT_EQ(board().items.size(), 1u);
+  EXPECT_EQ(std::get<Staff>(board().items[0]).x, 0);
+  // Typing a name letter by letter is one step, and undo brings the old name back.
+  const std::size_t steps = s().undo.size();
+  click("Name", tab);
+  ImGuiIO& io = ImGui::GetIO();
+  for (const char* c : {"X", "Y"}) {
+    io.AddInputCharactersUTF8(c);
+    draw(tab);
+  }
+  EXPECT_EQ(board().name, "Board 1XY");
+  EXPECT_EQ(s().undo.size(), steps + 1);
+  EXPECT_EQ(last_step(), "Rename board");
+  undo_command(s());
+  EXPECT_EQ(board().name, "Board 1");
+}
+
+TEST_F(BoardTabs, DeletingTheLastBoardLeavesAFreshOneAndCancelChangesNothing) {
+  board().items.push_back(named_square("A"));
+  s().board.board_delete_open = true;
+  const auto buttons = [&] { ui::board_delete_buttons(s(), s().palette); };
+  click("Cancel", buttons);
+  EXPECT_FALSE(s().board.board_delete_open);
+  EXPECT_EQ(board().items.size(), 1u);
+  s().board.board_delete_open = true;
+  click("Delete", buttons);
+  ASSERT_EQ(s().font->boards.size(), 1u);
+  EXPECT_EQ(board().name, "Board 1");
+  EXPECT_TRUE(board().items.empty());
+  EXPECT_EQ(last_step(), "Delete board");
+}
+
+TEST_F(BoardTabs, DeleteQuestionsAndTheSelectionRowHandBackTheirWords) {
+  EXPECT_EQ(ui::board_delete_question("Board 1", 1, Lang::En), "Delete \u201CBoard 1\u201D (1" + nb + "object)?");
+  EXPECT_EQ(ui::board_delete_question("Planche 1", 1, Lang::Fr),
+            "Supprimer \u00AB" + nb + "Planche 1" + nb + "\u00BB (1" + nb + "objet)" + nb + "?");
+  EXPECT_EQ(board_object_count(0, Lang::En), "0" + nb + "objects");
+  EXPECT_EQ(board_object_count(0, Lang::Fr), "0" + nb + "objet");
+  std::optional<std::string> slot;
+  const auto row = [&] { ui::board_export_formats(s().palette, Lang::En, slot); };
+  draw(row);
+  EXPECT_FALSE(slot);
+  click("Transparent PNG", row);
+  EXPECT_EQ(slot, std::optional<std::string>("png"));
+}
+
+TEST_F(BoardTabs, ZoomInStopsAt40AndZoomOutAt002) {
+  const auto bar = [&] { ui::board_options(s()); };
+  const auto wide = [&](const std::function<void()>& body) { frame(body, ImVec2(1360, 60)); };
+  wide(bar);
+  ImGuiIO& io = ImGui::GetIO();
+  const auto press = [&](const char* label) {
+    io.MousePos = control_centre(label);
+    wide(bar);
+    io.MouseDown[0] = true;
+    wide(bar);
+    io.MouseDown[0] = false;
+    wide(bar);
+  };
+  s().board.board_zoom = 32;
+  press("+");
+  EXPECT_FLOAT_EQ(s().board.board_zoom, 40);
+  s().board.board_zoom = 0.02f;
+  press("\xE2\x88\x92");
+  EXPECT_FLOAT_EQ(s().board.board_zoom, 0.02f);
+}
+
+TEST_F(BoardTabs, TheExportBlockShowsTheSelectionPartOnlyWithASelection) {
+  const auto block = [&] { ui::board_export_menu(s()); };
+  board().items.push_back(named_square("A"));
+  draw(block);
+  EXPECT_FALSE(widget_drawn("Copy as PNG"));
+  EXPECT_TRUE(widget_drawn("300 dpi"));
+  s().board.board_selection = {0};
+  draw(block);
+  EXPECT_TRUE(widget_drawn("Selection · 1" + nb + "element"));
+  EXPECT_TRUE(widget_drawn("Whole board"));
+  click("600 dpi", block);
+  EXPECT_EQ(s().board.board_png_dpi, 600);
+}
+
+TEST(BoardExportNames, SlashesBackslashesAndColonsBecomeDashes) {
+  EXPECT_EQ(whole_board_file_name("A/B:C", "pdf"), "A-B-C.pdf");
+  EXPECT_EQ(board_selection_file_name("A\\B:C", "pdf"), "A-B-C-selection.pdf");
+  EXPECT_EQ(board_selection_heading(2, Lang::Fr), "Sélection · 2\u00A0éléments");
+}
+
+TEST(BoardExportResolution, AtLeast1600PixelsOnTheLongSideAndAt2400DpiAtMost) {
+  Poster page;
+  page.width = 50, page.height = 20;
+  EXPECT_DOUBLE_EQ(selection_png_dpi(page, 300), 812.8);
+  EXPECT_DOUBLE_EQ(selection_png_dpi(page, 1000), 1000);
+  page.width = 5, page.height = 2;
+  EXPECT_DOUBLE_EQ(selection_png_dpi(page, 300), 2400);
+  page.width = 0, page.height = 0;
+  EXPECT_DOUBLE_EQ(selection_png_dpi(page, 300), 2400);
+}
+
+class BoardExports : public BoardTabs {
+ protected:
+  TempDir dir;
+  std::string read(const std::string& name) {
+    auto bytes = read_file(dir.path() / name);
+    return bytes ? bytes.value() : std::string();
+  }
+};
+
+TEST_F(BoardExports, WholeBoardSvgHasItsWhitePageAndTheSelectionNone) {
+  board().items.push_back(named_square("A"));
+  board().items.push_back(named_square("B", 300));
+  s().board.board_selection = {0};
+  ASSERT_TRUE(export_whole_board(s(), "svg", dir.path() / "whole.svg"));
+  EXPECT_EQ(s().board.board_export_message, "SVG written · 1 KB");
+  EXPECT_EQ(s().status_text, s().board.board_export_message);
+  ASSERT_TRUE(export_board_selection(s(), "svg", dir.path() / "part.svg"));
+  EXPECT_EQ(s().board.board_export_message, "SVG of the selection written · 1 KB");
+  EXPECT_NE(read("whole.svg").find("fill=\"#ffffff\""), std::string::npos) << read("whole.svg");
+  EXPECT_EQ(read("part.svg").find("#ffffff"), std::string::npos);
+  const auto page = board_selection_poster(s());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->name, "Board 1 · selection");
+  // The page of 100 units is 10 mm inside two 10 mm margins.
+  EXPECT_NEAR(page->width, 30, 1e-9);
+  s().board.board_selection.clear();
+  EXPECT_FALSE(board_selection_poster(s()));
+  EXPECT_FALSE(export_board_selection(s(), "pdf", dir.path() / "none.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.pdf"));
+}
+
+TEST_F(BoardExports, FailuresAreReportedWithTheSystemsReasonAndKeepTheOldFile) {
+  board().items.push_back(named_square("A"));
+  // A folder that does not exist.
+  const auto missing = dir.path() / "no-such-folder" / "b.pdf";
+  EXPECT_FALSE(export_whole_board(s(), "pdf", missing));
+  const std::string& m = s().board.board_export_message;
+  EXPECT_EQ(m.rfind("Write failed: " + missing.string() + " (", 0), 0u) << m;
+  EXPECT_GT(m.size(), ("Write failed: " + missing.string() + " ()").size());
+  // An oversized whole-board PNG is refused, not written.
+  std::ofstream(dir.path() / "big.png") << "old";
+  Staff wide;
+  wide.width = 3e6;
+  board().items.push_back(wide);
+  s().board.board_png_dpi = 600;
+  EXPECT_FALSE(export_whole_board(s(), "png", dir.path() / "big.png"));
+  EXPECT_NE(s().board.board_export_message.find("200 Mpx"), std::string::npos) << s().board.board_export_message;
+  EXPECT_EQ(read("big.png"), "old");
+}
+
+TEST_F(BoardExports, CopiesSayWhatHappenedAndAMissingToolIsNoSuccess) {
+  board().items.push_back(named_square("A", 300));
+  s().board.board_selection = {0};
+  std::string pasted;
+  ASSERT_TRUE(copy_board_selection(s(), "svg", [&](const std::string& t) {
+    pasted = t;
+    return true;
+  }));
+  EXPECT_EQ(s().board.board_export_message, "SVG of the selection copied: paste it into an editor or a page.");
+  EXPECT_NE(pasted.find("<svg"), std::string::npos);
+  EXPECT_EQ(pasted.find("#ffffff"), std::string::npos);
+  EXPECT_FALSE(copy_board_selection(s(), "svg", [](const std::string&) { return false; }));
+  {
+    EnvVar no_path("PATH", "");
+    EnvVar no_wayland("WAYLAND_DISPLAY", nullptr);
+    EXPECT_TRUE(image_copy_tool().program.empty());
+    EXPECT_FALSE(copy_board_selection(s(), "png", nullptr));
+    EXPECT_EQ(s().board.board_export_message, "Cannot copy the image: install xclip or wl-clipboard");
+  }
+  s().lang = Lang::Fr;
+  EnvVar no_path("PATH", "");
+  EXPECT_FALSE(copy_board_selection(s(), "png", nullptr));
+  EXPECT_EQ(s().board.board_export_message, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard");
+}
+
+TEST_F(BoardExports, TheWholeBoardsButtonsAnswerBesideTheSelectionsOfTheSameName) {
+  board().items.push_back(named_square("A"));
+  s().board.board_selection = {0};
+  const auto block = [&] { ui::board_export_menu(s()); };
+  draw(block);
+  // The last "PDF" is the whole board's; the dialog answers a file of the test's folder.
+  std::vector<std::string> asked;
+  set_file_dialog_responder([&](const std::vector<std::string>& args) -> std::optional<std::filesystem::path> {
+    for (const std::string& a : args) asked.push_back(a);
+    return dir.path() / "whole.pdf";
+  });
+  ImVec2 last{-1, -1};
+  for (const auto& w : ui::widget_record())
+    if (w.label == "PDF") last = ImVec2(w.rect.centre().x, w.rect.centre().y);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = last;
+  draw(block);
+  io.MouseDown[0] = true;
+  draw(block);
+  io.MouseDown[0] = false;
+  draw(block);
+  set_file_dialog_responder({});
+  EXPECT_EQ(s().board.board_export_message, "PDF written · 1 KB");
+  EXPECT_EQ(read("whole.pdf").rfind("%PDF", 0), 0u);
+  bool proposed = false;
+  for (const std::string& a : asked) proposed |= a.find("Board 1.pdf") != std::string::npos;
+  EXPECT_TRUE(proposed);
+}
+
+TEST_F(BoardExports, ReportLinesNameTheBoardItsItemsAndTheLastMessage) {
+  board().items.push_back(named_square("A"));
+  board().items.push_back(named_square("B"));
+  std::get<Drawing>(board().items[1]).locked = true;
+  s().board.board_selection = {0, 1};
+  s().board.board_export_message = "PDF written · 1 KB";
+  const std::vector<std::string> want = {
+      "planche 1/1 « Board 1 » objets 2 · sélection 0,1",
+      "objet 0 A",
+      "objet 1 B verrouillé",
+      "export planche : PDF written · 1 KB",
+  };
+  EXPECT_EQ(board_export_report_lines(s()), want);
+  s().board.board_selection.clear();
+  EXPECT_EQ(board_export_report_lines(s())[0], "planche 1/1 « Board 1 » objets 2 · sélection aucune");
+}
+
+}  // namespace
+}  // namespace quillora
