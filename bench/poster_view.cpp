@@ -8,8 +8,8 @@
 // BM_PosterFrame: an A4 poster of 50 text frames set in DejaVu Sans (the
 // caption face, regular and bold) and 20 shapes, the first frame selected and
 // moved 1 mm a frame with the arrow keys (right, then down, so that it never
-// comes back to a place it had). Every move is an edit of the font, so the
-// background builds of the preview font come in while it runs.
+// comes back to a place it had). Every move is an edit of the document that
+// changes posters only, so the build made before the moves stays current.
 // Counters: cpu_ms (per frame, every thread of the process: the builds and
 // Mesa's software rasteriser included), frame_routine_ms (the frame routine
 // alone on the interface thread), relayouts (text frames laid out per

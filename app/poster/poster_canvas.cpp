@@ -70,7 +70,7 @@ void place_selected(AppState& s, const Rect& r) {
   Poster* p = current_poster(s);
   if (!p || !s.poster.selection || *s.poster.selection >= p->items.size()) return;
   set_item_rect(p->items[*s.poster.selection], {r.x_min, r.y_min}, {r.x_max, r.y_max});
-  touch(s);
+  touch_poster(s);
 }
 
 void take_drag_undo(AppState& s) {
@@ -181,7 +181,7 @@ void release(AppState& s) {
       record_font_undo(s);
       Poster* p = current_poster(s);
       p->items.push_back(std::move(item));
-      touch(s);
+      touch_poster(s);
       v.selection = p->items.size() - 1;
       v.tool = PosterTool::Select;
     }

@@ -115,10 +115,29 @@ const char* tool_label_fr(PosterTool tool) {
 
 // ---- Undo steps ----
 
+void touch_poster(AppState& s) {
+  const uint64_t before = s.edit_generation;
+  touch(s);
+  auto& run = s.poster.poster_only_edits;
+  if (run && run->second == before) run->second = s.edit_generation;
+  else run = std::pair{before, s.edit_generation};
+}
+
+void adopt_build_for_poster_edits(AppState& s) {
+  auto& run = s.poster.poster_only_edits;
+  PreviewState& preview = s.preview;
+  if (!run || run->second != s.edit_generation || preview.building() || !preview.preview_font ||
+      preview.build_error)
+    return;
+  if (preview.preview_generation < run->first || preview.preview_generation >= run->second) return;
+  preview.preview_generation = s.edit_generation;
+  run->first = s.edit_generation;
+}
+
 void change_current_poster(AppState& s, const std::function<void(Poster&)>& change) {
   if (!s.poster.gesture_step) record_font_undo(s);
   if (Poster* p = current_poster(s)) change(*p);
-  touch(s);
+  touch_poster(s);
 }
 
 void begin_poster_gesture(AppState& s) {
@@ -138,6 +157,7 @@ const ShapingFont* poster_drawing_font(AppState& s) {
     v.shaping = std::make_shared<const ShapingFont>(
         text_layout_ops(std::make_shared<const LoadedFont>(*s.preview.preview_font)));
     v.shaping_source = s.preview.preview_font->bytes;
+    v.shaping_serial += 1;
   }
   return v.shaping.get();
 }
@@ -207,7 +227,7 @@ void add_specimen_posters(AppState& s, const SpecimenRequest& request) {
   s.poster.current_poster = n;
   s.poster.selection.reset();
   s.poster.fitted = false;
-  touch(s);
+  touch_poster(s);
 }
 
 void ensure_poster_state(AppState& s) {
@@ -389,7 +409,7 @@ void delete_poster_item(AppState& s, std::size_t index) {
   record_font_undo(s);
   p = current_poster(s);
   p->items.erase(p->items.begin() + std::ptrdiff_t(index));
-  touch(s);
+  touch_poster(s);
   s.poster.selection.reset();
 }
 
@@ -399,7 +419,7 @@ void swap_poster_items(AppState& s, std::size_t from, std::size_t to) {
   record_font_undo(s);
   p = current_poster(s);
   std::swap(p->items[from], p->items[to]);
-  touch(s);
+  touch_poster(s);
   s.poster.selection = to;
 }
 
@@ -544,11 +564,11 @@ const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
   const auto* frame = std::get_if<TextFrame>(&poster->items[index]);
   if (!frame) return nullptr;
   PosterViewState& v = s.poster;
-  if (v.layouts.size() < poster->items.size()) v.layouts.resize(poster->items.size());
+  if (v.layouts.size() != poster->items.size()) v.layouts.resize(poster->items.size());
   auto& slot = v.layouts[index];
   // A frame set in a caption face does not follow the build: its layout outlives it.
   const bool follows_build = &text_frame_face(*frame, *font) == font;
-  const uint64_t generation = follows_build ? s.preview.preview_generation : 0;
+  const uint64_t generation = follows_build ? v.shaping_serial : 0;
   const auto same_page = [&](const Poster& page) {
     return page.width == poster->width && page.height == poster->height && page.margins == poster->margins &&
            page.grid == poster->grid;
@@ -557,25 +577,37 @@ const TextLayout* poster_frame_layout(AppState& s, std::size_t index) {
     return c.generation == generation && c.frame == *frame && same_page(c.page);
   };
   if (slot && same_key(*slot)) return &slot->layout;
-  CachedFrameLayout entry;
-  entry.frame = *frame;
-  entry.page = *poster;
-  entry.page.items.clear();
-  entry.page.images.clear();
-  entry.generation = generation;
-  // A layout this build already made from the same frame and page (the frame
-  // moved to another index, the cache was emptied, another poster was shown
-  // in between) is work the cache should have kept.
+  // Layouts of builds gone by are of no use any more.
+  std::erase_if(v.layout_pool, [&](const auto& kept) {
+    return kept->generation != 0 && kept->generation != v.shaping_serial;
+  });
+  const auto kept = std::find_if(v.layout_pool.rbegin(), v.layout_pool.rend(),
+                                 [&](const auto& entry) { return same_key(*entry); });
+  if (kept != v.layout_pool.rend()) {
+    slot = *kept;
+    return &slot->layout;
+  }
+  auto entry = std::make_shared<CachedFrameLayout>();
+  entry->frame = *frame;
+  entry->page = *poster;
+  entry->page.items.clear();
+  entry->page.images.clear();
+  entry->generation = generation;
+  // A layout this build already made from the same frame and page, which the
+  // pool has let go, is work the cache should have kept.
   if (v.laid_out_generation != generation) {
     v.laid_out_keys.clear();
     v.laid_out_generation = generation;
   }
   if (std::any_of(v.laid_out_keys.begin(), v.laid_out_keys.end(), same_key)) v.relayouts_unchanged += 1;
-  constexpr std::size_t kKeptKeys = 256;
+  constexpr std::size_t kKeptKeys = 1024;
   if (v.laid_out_keys.size() >= kKeptKeys) v.laid_out_keys.erase(v.laid_out_keys.begin());
-  v.laid_out_keys.push_back(entry);
-  entry.layout = layout_text_frame(*frame, *poster, *font);
+  v.laid_out_keys.push_back(*entry);
+  entry->layout = layout_text_frame(*frame, *poster, *font);
   v.relayouts += 1;
+  constexpr std::size_t kPooledLayouts = 256;
+  if (v.layout_pool.size() >= kPooledLayouts) v.layout_pool.erase(v.layout_pool.begin());
+  v.layout_pool.push_back(entry);
   slot = std::move(entry);
   return &slot->layout;
 }

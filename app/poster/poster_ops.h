@@ -20,6 +20,14 @@ namespace quillora {
 struct AppState;
 
 // ---- Undo steps ----
+// `touch` after an edit that changed posters only: such edits in a row form a
+// run, and the compiled font made before the run serves its end (the compiled
+// font holds no poster).
+void touch_poster(AppState& state);
+// Takes a preview build made before or during the run of poster-only edits
+// that ends at the current edit as current, so that moving a frame does not
+// compile the font again. Does nothing while a build runs or after any other edit.
+void adopt_build_for_poster_edits(AppState& state);
 // One whole-font step, the change on the current poster, then `touch`; inside
 // a gesture (a drag on a field, a colour picker) the gesture's step covers it.
 void change_current_poster(AppState& state, const std::function<void(Poster&)>& change);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/geometry.h"
@@ -59,7 +60,7 @@ using SpecimenBuilder =
 struct CachedFrameLayout {
   TextFrame frame;
   Poster page;  // the poster without its items: the baseline grid the layout follows
-  uint64_t generation = 0;
+  uint64_t generation = 0;  // the build's shaping_serial; 0 for the caption faces
   TextLayout layout;
 };
 
@@ -95,9 +96,15 @@ struct PosterViewState {
   // The undo step of a gesture on a drag field or colour picker, open from
   // its activation to its release.
   std::shared_ptr<PendingStep> gesture_step;
-  // Text frames laid out with the compiled font, by item index; laid out
-  // again only when the frame, the page or the build changed.
-  std::vector<std::optional<CachedFrameLayout>> layouts;
+  // Text frames laid out with the compiled font. A layout belongs to what it
+  // was made from (frame, page, build), not to an item's place: `layouts`
+  // points by item index of the poster shown to the last layout used there,
+  // `layout_pool` keeps the recent ones of every poster, so that a frame
+  // moved to another index, another poster shown and back, or an undone move
+  // finds its layout again. Laid out again only when the frame, the page or
+  // the build changed.
+  std::vector<std::shared_ptr<const CachedFrameLayout>> layouts;
+  std::vector<std::shared_ptr<const CachedFrameLayout>> layout_pool;  // oldest first
   uint64_t relayouts = 0;            // frames laid out so far
   uint64_t relayouts_unchanged = 0;  // of which from the very same frame, page and build
   // What the frames were laid out from under the build `laid_out_generation`
@@ -105,9 +112,16 @@ struct PosterViewState {
   // the same frame and page is counted in relayouts_unchanged.
   std::vector<CachedFrameLayout> laid_out_keys;  // their layouts are left empty
   uint64_t laid_out_generation = 0;
+  // The edit generations before the first and after the last of the latest
+  // run of edits that changed posters only.
+  std::optional<std::pair<uint64_t, uint64_t>> poster_only_edits;
   // The shaping operations over the compiled font, for the build they came from.
   std::shared_ptr<const ShapingFont> shaping;
   std::shared_ptr<const Bytes> shaping_source;
+  // Raised each time `shaping` is made for another build: what layouts in
+  // the compiled font are keyed by (a build taken as current for poster-only
+  // edits keeps its number).
+  uint64_t shaping_serial = 0;
 };
 
 // The state a new document starts with: only the specimen builder carries over.

@@ -45,6 +45,7 @@
 #include "app/ui/side_panel/side_panel_state.h"
 #include "app/theme/palette.h"
 #include "app/shell/geometry.h"
+#include "app/ui/board/board_mesh_state.h"
 #include "app/ui/dialogs/handwritten_font.h"
 #include "app/ui/dock/dock_rows_state.h"
 #include "app/ui/glyph_mesh.h"
@@ -83,6 +84,7 @@ struct AppState {
   PreviewState preview;  // the compiled preview font of this document
   PosterViewState poster;  // the Poster view of this document
   PosterMeshCache poster_meshes;  // the glyphs the Poster canvas draws
+  BoardMeshCache board_meshes;    // the board canvas's drawing fills and small-zoom glyph fills
   FontViewState font_view;
   std::vector<HistoryEntry> undo, redo;
   std::optional<std::string> selected_layer;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/board/board_drawing.h"
 #include "app/board/board_keys.h"
 #include "app/board/board_report.h"
+#include "board/item_geometry.h"
 #include "app/shell/documents.h"
 #include "app/ui/board/board_paint.h"
 #include "app/ui/canvas/canvas_textures.h"
@@ -260,6 +263,66 @@ TEST_F(BoardPainting, GridOriginLabelsPlaceholderAndFrame) {
   board().canvas.contours = {board_square(100, 100, 200, 200)};
   s.board.board_canvas_selection = {0};
   EXPECT_EQ(frames(), 4u);
+}
+
+// A closed circle of radius 500 round (500, 500), in cubic curves.
+Contour board_circle() {
+  Contour c;
+  c.closed = true;
+  const double k = 276;
+  const std::tuple<double, double, NodeKind> nodes[] = {
+      {500, 0, NodeKind::Curve},        {500 + k, 0, NodeKind::Off},     {1000, 500 - k, NodeKind::Off},
+      {1000, 500, NodeKind::Curve},     {1000, 500 + k, NodeKind::Off},  {500 + k, 1000, NodeKind::Off},
+      {500, 1000, NodeKind::Curve},     {500 - k, 1000, NodeKind::Off},  {0, 500 + k, NodeKind::Off},
+      {0, 500, NodeKind::Curve},        {0, 500 - k, NodeKind::Off},     {500 - k, 0, NodeKind::Off}};
+  for (const auto& [x, y, kind] : nodes) c.nodes.push_back(Node{x, y, kind});
+  return c;
+}
+
+// At normal zooms text glyphs and drawings are painted from the very fills
+// they always had; at a small zoom from coarser ones, which follow an edit of
+// the glyph and a drawing put back by an undo.
+TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
+  const std::string master = s.font->masters[0].id;
+  const auto set_glyph = [&](Contour c) {
+    Glyph g = *s.font->glyphs[0];
+    g.layers[master].contours = {std::move(c)};
+    s.font->glyphs[0] = std::move(g);
+    s.edit_generation += 1;
+  };
+  set_glyph(board_circle());
+  TextLine t;
+  t.text = "a";
+  t.size = 1000;  // one unit a unit
+  add(t);
+  const std::size_t drawing = add(board_drawing(board_circle()));
+  // The triangles of the text's mesh, then of the drawing's.
+  const auto meshes = [&] {
+    std::vector<std::size_t> n;
+    for (const auto& prim : paint())
+      if (prim.kind == ui::PaintPrimitive::Kind::Mesh) n.push_back(prim.triangles);
+    return n;
+  };
+  const std::size_t glyph_fine = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, 0, master)->triangle_count();
+  const std::size_t drawing_fine =
+      tessellate_outline(drawing_outline_path(std::get<Drawing>(board().items[drawing]).layer).first, ui::fill_tolerance(1))
+          .triangle_count();
+  EXPECT_EQ(meshes(), (std::vector<std::size_t>{glyph_fine, drawing_fine}));
+  s.board.board_zoom = 0.01f;  // the circle 10 points wide
+  const auto small = meshes();
+  ASSERT_EQ(small.size(), 2u);
+  EXPECT_GT(small[0], 0u);
+  EXPECT_LT(small[0] * 4, glyph_fine);
+  EXPECT_GT(small[1], 0u);
+  EXPECT_EQ(meshes(), small);  // kept
+
+  set_glyph(board_square(0, 0, 1000, 1000));
+  board().items[drawing] = board_drawing(board_square(0, 0, 1000, 1000));
+  EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, 2}));
+  board().items[drawing] = board_drawing(board_circle());  // the undo
+  EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, small[1]}));
+  s.board.board_zoom = 1;
+  EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, drawing_fine}));
 }
 
 }  // namespace

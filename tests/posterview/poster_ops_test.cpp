@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "poster_fixture.h"
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
 #include "model/font.h"
 #include "test_support.h"
 
@@ -310,34 +312,86 @@ TEST_F(PosterOps, LayerAndElementOperations) {
   EXPECT_EQ(master_location(s(), "nobody"), std::vector<FrameVar>{});
 }
 
-// Steady frames and a moved frame are no unchanged relayouts; a frame laid
-// out again after the item before it was removed (it took that item's slot)
-// or after the cache was emptied is one.
-TEST_F(PosterOps, TheLayoutCacheCountsFramesLaidOutAgainUnchanged) {
+// A layout belongs to the frame, page and build it was made from, not to the
+// item's place: steady frames, a frame that moved to another index (deletion,
+// reordering), another poster shown and back and an undone move find theirs
+// again; a changed frame or another build lays out again, and the layout
+// shown is the changed frame's.
+TEST_F(PosterOps, FrameLayoutsFollowTheFrameNotItsPlace) {
   ensure_poster_state(s());
   add_text_frame(s(), "un", "", {}, 0, 0, 40, 20, 12);
   add_text_frame(s(), "deux", "", {}, 0, 30, 40, 20, 12);
+  add_text_frame(s(), "trois", "", {}, 0, 60, 40, 20, 12);
   built();
   const auto frame_layouts = [&] {
     for (std::size_t i = 0; i < poster().items.size(); ++i) ASSERT_TRUE(poster_frame_layout(s(), i));
   };
+  const auto glyphs_of = [&](std::size_t i) {
+    std::size_t n = 0;
+    for (const auto& line : poster_frame_layout(s(), i)->lines) n += line.glyphs.size();
+    return n;
+  };
   frame_layouts();
-  frame_layouts();
-  EXPECT_EQ(view().relayouts, 2u);
-  std::get<TextFrame>(poster().items[1]).x += 1;
   frame_layouts();
   EXPECT_EQ(view().relayouts, 3u);
-  EXPECT_EQ(view().relayouts_unchanged, 0u);
+  change_current_poster(s(), [](Poster& p) { std::get<TextFrame>(p.items[1]).x += 1; });
+  frame_layouts();
+  EXPECT_EQ(view().relayouts, 4u);
+  ASSERT_TRUE(undo(s()));  // back to the place it had: its layout is kept
+  frame_layouts();
+  swap_poster_items(s(), 1, 2);
+  frame_layouts();
   delete_poster_item(s(), 0);
   frame_layouts();
-  EXPECT_EQ(view().relayouts_unchanged, 1u);
-  view().layouts.clear();
+  s().font->posters.push_back(Poster{});
+  view().current_poster = 1;
+  add_text_frame(s(), "autre", "", {}, 0, 0, 40, 20, 12);
   frame_layouts();
-  EXPECT_EQ(view().relayouts_unchanged, 2u);
+  view().current_poster = 0;
+  frame_layouts();
+  EXPECT_EQ(view().relayouts, 5u);  // only the other poster's frame
+  EXPECT_EQ(view().relayouts_unchanged, 0u);
+  EXPECT_EQ(glyphs_of(0), 5u);  // "trois", now first
+  change_current_poster(s(), [](Poster& p) { std::get<TextFrame>(p.items[0]).text = "quatre"; });
+  EXPECT_EQ(glyphs_of(0), 6u);
   built();  // another build: laying out again is due
   frame_layouts();
-  EXPECT_EQ(view().relayouts_unchanged, 2u);
-  EXPECT_EQ(view().relayouts, 6u);
+  EXPECT_EQ(view().relayouts, 8u);
+  EXPECT_EQ(view().relayouts_unchanged, 0u);
+}
+
+// Edits of posters only do not make the compiled font stale: its build is
+// taken as current for them. Any other edit in between, a build under way or
+// an edit after the run keeps the build stale.
+TEST_F(PosterOps, APosterOnlyEditKeepsTheBuild) {
+  ensure_poster_state(s());
+  built();
+  add_rectangle(s(), 1, 2, 3, 4);
+  change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
+  EXPECT_NE(s().preview.preview_generation, s().edit_generation);
+  adopt_build_for_poster_edits(s());
+  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+  change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
+  adopt_build_for_poster_edits(s());
+  EXPECT_EQ(s().preview.preview_generation, s().edit_generation);
+
+  touch(s());  // an edit of the font itself
+  const uint64_t built_for = s().preview.preview_generation;
+  change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
+  adopt_build_for_poster_edits(s());
+  EXPECT_EQ(s().preview.preview_generation, built_for);
+
+  built();
+  change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
+  touch(s());  // after the run
+  adopt_build_for_poster_edits(s());
+  EXPECT_NE(s().preview.preview_generation, s().edit_generation);
+
+  built();
+  change_current_poster(s(), [](Poster& p) { std::get<ShapeItem>(p.items[0]).x += 1; });
+  s().preview.build_error = "échec";
+  adopt_build_for_poster_edits(s());
+  EXPECT_NE(s().preview.preview_generation, s().edit_generation);
 }
 
 TEST_F(PosterOps, TheReportDescribesPageViewAndItems) {

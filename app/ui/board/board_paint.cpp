@@ -21,6 +21,17 @@ namespace {
 
 constexpr Rgba kBoardGuideColour{74, 200, 222, 255};
 constexpr double kBoardPi = 3.14159265358979323846;
+// Where kBoardCoarsePixels on screen span at least kBoardCoarseFromUnits
+// units, a fill is flattened within that span (its largest power of two)
+// instead of its usual tolerance, and within kBoardFewPixels where an em
+// covers fewer than kBoardFewPixelsEm points: a glyph of a few pixels then
+// costs a few triangles. Zooms from 0.1 up keep their fills.
+constexpr double kBoardCoarsePixels = 0.4;
+constexpr double kBoardCoarseFromUnits = 4;
+constexpr double kBoardFewPixels = 1;
+constexpr double kBoardFewPixelsEm = 16;
+// The coarse fills kept before the dead ones are swept out.
+constexpr std::size_t kBoardCoarseSweep = 4096;
 
 const Rgba& colour(const AppState& s, int n) { return palette_colour(s.palette, n); }
 
@@ -52,6 +63,54 @@ std::optional<uint64_t> picture_texture(AppState& s, std::size_t index, const Pi
   return entry.texture;
 }
 
+// The power of two, in units, that a fill drawn at `scale` points per unit is
+// flattened within at a small zoom (an em of `em` units); none at the zooms
+// that keep their fills.
+std::optional<int> board_coarse_level(double scale, double em) {
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  const double pixels = scale * em < kBoardFewPixelsEm ? kBoardFewPixels : kBoardCoarsePixels;
+  const double tolerance = pixels / scale;
+  if (tolerance < kBoardCoarseFromUnits) return std::nullopt;
+  return int(std::floor(std::log2(std::min(tolerance, 1e6))));
+}
+
+double board_em(const AppState& s) { return s.font->info.upm > 0 ? double(s.font->info.upm) : 1000.0; }
+
+// The glyph's fill as drawn at `scale` points per unit: the cached fill, or at
+// a small zoom a coarser one made from the same outline.
+const Tessellation& board_glyph_fill(AppState& s, const SharedTessellation& fine, std::size_t glyph,
+                                     const std::string& master, double scale) {
+  const auto level = board_coarse_level(scale, board_em(s));
+  if (!level || fine->indices.empty() || glyph >= s.font->glyphs.size()) return *fine;
+  auto& coarse = s.board_meshes.coarse;
+  const auto key = std::make_pair(fine.get(), *level);
+  if (const auto it = coarse.find(key); it != coarse.end() && !it->second.fine.expired()) return *it->second.fill;
+  if (coarse.size() >= kBoardCoarseSweep)
+    std::erase_if(coarse, [](const auto& entry) { return entry.second.fine.expired(); });
+  const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, master);
+  auto fill = std::make_shared<const Tessellation>(tessellate_outline(outline, std::ldexp(1.0, *level)));
+  s.board_meshes.coarse_builds += 1;
+  auto& entry = coarse[key];
+  entry = BoardCoarseFill{fine, std::move(fill)};
+  return *entry.fill;
+}
+
+// A drawing's fill and open contours at the zoom, made again only when the
+// drawing or the tolerance changed.
+const BoardDrawingMesh& board_drawing_mesh(AppState& s, std::size_t slot, const Layer& layer, float zoom) {
+  const auto level = board_coarse_level(zoom, board_em(s));
+  const double tolerance = level ? std::max(fill_tolerance(zoom), std::ldexp(1.0, *level)) : fill_tolerance(zoom);
+  auto& mesh = s.board_meshes.drawings[slot];
+  if (mesh.fill && mesh.tolerance == tolerance && mesh.layer == layer) return mesh;
+  auto [closed, open] = drawing_outline_path(layer);
+  mesh.layer = layer;
+  mesh.tolerance = tolerance;
+  mesh.fill = std::make_shared<const Tessellation>(tessellate_outline(closed, tolerance));
+  mesh.open = std::move(open);
+  s.board_meshes.drawing_builds += 1;
+  return mesh;
+}
+
 void paint_grid(CanvasPainter& p, const AppState& s, Rect canvas, BoardScreen v) {
   const double step = s.settings.grid_step;
   if (s.settings.show_grid && step > 0) {
@@ -79,9 +138,9 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
   const float z = v.zoom;
   auto at = [&](double x, double y) { return Point2{v.origin.x + float(x) * z, v.origin.y - float(y) * z}; };
   if (const auto* d = std::get_if<Drawing>(&item)) {
-    const auto [closed, open] = drawing_outline_path(d->layer);
-    if (!is_edited || s.settings.show_fill) p.fill_path(closed, v.origin.x, v.origin.y, z, colour(s, is_edited ? 15 : 10));
-    if (!is_edited) p.stroke_path(open, v.origin.x, v.origin.y, z, {1, colour(s, 10)});
+    const BoardDrawingMesh& mesh = board_drawing_mesh(s, i, d->layer, z);
+    if (!is_edited || s.settings.show_fill) p.mesh(*mesh.fill, v.origin.x, v.origin.y, z, colour(s, is_edited ? 15 : 10));
+    if (!is_edited) p.stroke_path(mesh.open, v.origin.x, v.origin.y, z, {1, colour(s, 10)});
     if (is_edited || d->layer.ink)
       p.stroke_path(contours_path(d->layer), v.origin.x, v.origin.y, z, {1, colour(s, is_edited ? 11 : 12)});
     if (is_edited) paint_board_nodes(p, s.palette, d->layer.contours, v, s.board.board_node_selection);
@@ -97,7 +156,8 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
       const auto fill = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, g.glyph, master);
       if (!fill) continue;
       const Point2 q = at(g.x, g.y);
-      p.mesh(*fill, q.x, q.y, z * float(g.scale), colour(s, 10));
+      const float scale = z * float(g.scale);
+      p.mesh(board_glyph_fill(s, fill, g.glyph, master, scale), q.x, q.y, scale, colour(s, 10));
     }
   } else if (const auto* pic = std::get_if<Picture>(&item)) {
     const auto texture = picture_texture(s, i, *pic, up);
@@ -128,9 +188,11 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
     const auto index = glyph_index(font, copy->glyph);
     if (!index) return;
     const Point2 q = at(copy->x, copy->y);
-    if (const auto fill =
-            cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, *index, drawn_master(s, copy->master)))
-      p.mesh(*fill, q.x, q.y, z * float(copy->scale), colour(s, is_edited ? 15 : 10));
+    const std::string master = drawn_master(s, copy->master);
+    if (const auto fill = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, *index, master)) {
+      const float scale = z * float(copy->scale);
+      p.mesh(board_glyph_fill(s, fill, *index, master, scale), q.x, q.y, scale, colour(s, is_edited ? 15 : 10));
+    }
     if (is_edited) {
       const Layer outline = glyph_copy_outline(*copy, font);
       p.stroke_path(contours_path(outline), v.origin.x, v.origin.y, z, {1, colour(s, 11)});
@@ -199,14 +261,19 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
       if (it->second.texture != 0) up->release(it->second.texture);
       it = s.board.board_picture_cache.erase(it);
     }
+  // Drawing fills of indexes that hold no drawing any more are dropped.
+  std::erase_if(s.board_meshes.drawings, [&](const auto& entry) {
+    return entry.first != kBoardFreeDrawingSlot &&
+           (entry.first >= b->items.size() || !std::holds_alternative<Drawing>(b->items[entry.first]));
+  });
   const auto edited = sole_editable_item(s);
   for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up);
   // The free drawing above every item.
   b = current_board(s);
   if (!b->canvas.contours.empty()) {
-    const auto [closed, open] = drawing_outline_path(b->canvas);
-    p.fill_path(closed, v.origin.x, v.origin.y, v.zoom, colour(s, 10));
-    p.stroke_path(open, v.origin.x, v.origin.y, v.zoom, {1, colour(s, 10)});
+    const BoardDrawingMesh& mesh = board_drawing_mesh(s, kBoardFreeDrawingSlot, b->canvas, v.zoom);
+    p.mesh(*mesh.fill, v.origin.x, v.origin.y, v.zoom, colour(s, 10));
+    p.stroke_path(mesh.open, v.origin.x, v.origin.y, v.zoom, {1, colour(s, 10)});
     for (std::size_t c : s.board.board_canvas_selection)
       if (c < b->canvas.contours.size())
         p.stroke_path(contour_path(b->canvas.contours[c]), v.origin.x, v.origin.y, v.zoom, {1.5f, colour(s, 14)});

@@ -16,9 +16,8 @@ namespace quillora {
 struct PosterMeshCache {
   // (glyph id, face and variation key) → fill in font units.
   std::map<std::pair<uint32_t, std::string>, SharedTessellation> meshes;
-  // The build the meshes were made from: the compiled font's bytes and its edit generation.
+  // The build the meshes were made from: the compiled font's bytes.
   std::shared_ptr<const Bytes> source;
-  uint64_t generation = 0;
 };
 
 }  // namespace quillora

@@ -155,11 +155,29 @@ std::string mesh_key(const TextFrame& frame) {
   return key;
 }
 
+// Glyph meshes are flattened within 2 units; where a glyph is drawn so small
+// that kPosterCoarsePixels on screen span at least 8 units, within the largest
+// power of two under that span instead, so that a glyph of a few pixels costs
+// a few triangles. Larger zooms keep the fine meshes.
+constexpr double kPosterFineTolerance = 2;
+constexpr double kPosterCoarsePixels = 0.4;
+constexpr double kPosterCoarseFromUnits = 8;
+
+// The power of two of a coarse mesh's tolerance at `scale` pixels per unit; 0: the fine mesh.
+int poster_mesh_level(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return 0;
+  const double span = kPosterCoarsePixels / scale;
+  return span < kPosterCoarseFromUnits ? 0 : int(std::floor(std::log2(std::min(span, 1e6))));
+}
+
 const SharedTessellation& glyph_mesh(AppState& s, const ShapingFont& face, const TextFrame& frame, uint32_t glyph,
-                                     const std::string& key) {
-  auto& slot = s.poster_meshes.meshes[{glyph, key}];
-  if (!slot) slot = std::make_shared<const Tessellation>(
-                 tessellate_outline(face.glyph_path(glyph, text_frame_location(frame)), 2));
+                                     const std::string& key, int level) {
+  auto& slot = s.poster_meshes.meshes[{glyph, level == 0 ? key : key + " ~" + std::to_string(level)}];
+  if (!slot) {
+    const double tolerance = level == 0 ? kPosterFineTolerance : std::ldexp(1.0, level);
+    slot = std::make_shared<const Tessellation>(
+        tessellate_outline(face.glyph_path(glyph, text_frame_location(frame)), tolerance));
+  }
   return slot;
 }
 
@@ -200,10 +218,11 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
     const std::string key = mesh_key(frame);
     for (const LaidOutLine& line : layout->lines)
       for (const PlacedGlyph& g : line.glyphs) {
-        const SharedTessellation& mesh = glyph_mesh(s, face, frame, g.glyph, key);
+        const float scale = float(g.scale * v.zoom);
+        const SharedTessellation& mesh = glyph_mesh(s, face, frame, g.glyph, key, poster_mesh_level(scale));
         if (!mesh || mesh->indices.empty()) continue;
         const Point2 at = poster_screen_point(v, canvas, {g.x, g.y});
-        painter.mesh(*mesh, at.x, at.y, float(g.scale * v.zoom), opaque(frame.color));
+        painter.mesh(*mesh, at.x, at.y, scale, opaque(frame.color));
       }
     if (layout->overflow) {
       const Point2 corner = poster_screen_point(v, canvas, {frame.x + frame.w, frame.y + frame.h});
@@ -264,6 +283,7 @@ void poster_view(AppState& s, Rect area) {
   // 1. Housekeeping and the compiled font: the view draws with whatever build is there.
   ensure_poster_state(s);
   if (s.poster.gesture_step && !ImGui::IsAnyItemActive()) end_poster_gesture(s);
+  adopt_build_for_poster_edits(s);
   refresh_preview_font(s);
   ensure_poster_state(s);  // a build that just came in serves waiting work at once
   const Rect rail{area.min, {area.min.x + kPosterRailWidth, area.max.y}};
@@ -289,8 +309,7 @@ void poster_view(AppState& s, Rect area) {
   CanvasPainter painter(ImGui::GetWindowDrawList(), canvas);
   painter.filled_rect(canvas, p.panel);
   // 10. The meshes follow the build.
-  if (s.preview.preview_font &&
-      (s.poster_meshes.source != s.preview.preview_font->bytes || s.poster_meshes.generation != s.preview.preview_generation)) {
+  if (s.preview.preview_font && s.poster_meshes.source != s.preview.preview_font->bytes) {
     // The caption faces' meshes do not come from the build: they stay.
     const std::string font_face = std::to_string(int(Face::Font));
     std::erase_if(s.poster_meshes.meshes, [&](const auto& entry) {
@@ -298,7 +317,6 @@ void poster_view(AppState& s, Rect area) {
       return key.compare(0, font_face.size(), font_face) == 0 && (key.size() == font_face.size() || key[font_face.size()] == ' ');
     });
     s.poster_meshes.source = s.preview.preview_font->bytes;
-    s.poster_meshes.generation = s.preview.preview_generation;
   }
   const Poster* current = current_poster(s);
   if (current) {
