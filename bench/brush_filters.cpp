@@ -11,8 +11,8 @@
 // BM_DemoWindowFrame in the same run. Interface-thread counters wall_p95_ms
 // and wall_max_ms of the frame routine, previews (filter previews written,
 // or brush sample pictures received, during the measured frames),
-// undo_steps (the filter drag: recorded during the measured frames; the
-// brush: since the window opened, its opening step included).
+// undo_steps (the filter drag: recorded since the drag started; the brush:
+// since the window opened, its opening step included).
 // QUILLORA_BENCH_FRAMES sets the frames (240 by default). Targets:
 // wall_p95_ms ≤ 1.5× and wall_max_ms ≤ 3× the demo's, previews > 0,
 // undo_steps 0 for the filter drag and 1 for the brush.
@@ -118,6 +118,7 @@ class BrushBench final : public bench::MeasuredWindow {
  private:
   void input(GuiContext& c, RawInput& in) override {
     if (session_ == BrushSession::Demo) return;
+    if (frame() == 10) start_steps_ = state_->undo.size();  // the drag starts
     if (frame() >= 10) {
       if (!slider_) {
         slider_ = session_ == BrushSession::Filter
@@ -130,7 +131,6 @@ class BrushBench final : public bench::MeasuredWindow {
   }
   void start() override {
     start_previews_ = state_->filters.previews;
-    start_steps_ = state_->undo.size();
   }
   void body(GuiContext& c) override {
     if (session_ == BrushSession::Demo) {

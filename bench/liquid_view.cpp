@@ -12,8 +12,8 @@
 // Counters: cpu_ms (per frame, every thread), ratio (to the demo window's
 // cpu_ms, printed at the end), rebuilt_unchanged (previews built during the
 // measured frames whose inputs had not changed: builds beyond the previews
-// whose hash moved), undo_steps (recorded during the measured frames: one
-// gesture each). QUILLORA_BENCH_FRAMES sets the frames (240 by default).
+// whose hash moved), undo_steps (recorded since the gesture started, ten
+// frames before the measured ones: one gesture each). QUILLORA_BENCH_FRAMES sets the frames (240 by default).
 // Targets: ratio ≤ 1.5 for both, rebuilt_unchanged 0, one undo step per drag.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -80,6 +80,7 @@ class LiquidBench final : public bench::MeasuredWindow {
   bool warm_up() override { return frame() < 30; }
   void input(GuiContext& c, RawInput& in) override {
     if (session_ == LiquidSession::Demo) return;
+    if (frame() == 20) start_steps_ = state_->undo.size();  // the gesture starts
     if (frame() >= 20) {
       if (session_ == LiquidSession::Wheel) wheel_input(in);
       else drag_input(in);
@@ -102,7 +103,6 @@ class LiquidBench final : public bench::MeasuredWindow {
   }
   void start() override {
     start_builds_ = liquid_previews_built();
-    start_steps_ = state_ ? state_->undo.size() : 0;
   }
   void body(GuiContext& c) override {
     if (session_ == LiquidSession::Demo) {
