@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "scan/scan_image.h"
 
 namespace quillora::bench {
 
@@ -91,6 +92,19 @@ inline double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// A grey 2400 × 1600 picture with a pattern of its own per seed, so that
+// each stored PNG differs and its decoding costs what a scan's does.
+inline GreyImage patterned_grey_picture(int seed) {
+  GreyImage g;
+  g.width = 2400;
+  g.height = 1600;
+  g.pixels.resize(std::size_t(g.width) * g.height);
+  for (uint32_t row = 0; row < g.height; ++row)
+    for (uint32_t col = 0; col < g.width; ++col)
+      g.pixels[std::size_t(row) * g.width + col] = uint8_t((col * (3 + seed) + row * 5 + ((col ^ row) & 31)) & 0xFF);
+  return g;
 }
 
 }  // namespace quillora::bench

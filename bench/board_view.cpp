@@ -56,16 +56,9 @@ constexpr int kBoardFrames = 240;
 constexpr int kBoardGlyphs = 1000;
 constexpr uint32_t kBoardFirstCode = 0xE000;
 
-// A grey picture of 2400 × 1600 with a pattern of its own, so that each
-// stored PNG differs and its decoding costs what a scan's does.
+// A picture of 2400 × 1600 placed at (x, y).
 ScanImage board_picture(int seed, double x, double y) {
-  GreyImage g;
-  g.width = 2400;
-  g.height = 1600;
-  g.pixels.resize(std::size_t(g.width) * g.height);
-  for (uint32_t row = 0; row < g.height; ++row)
-    for (uint32_t col = 0; col < g.width; ++col)
-      g.pixels[std::size_t(row) * g.width + col] = uint8_t((col * (3 + seed) + row * 5 + ((col ^ row) & 31)) & 0xFF);
+  const GreyImage g = bench::patterned_grey_picture(seed);
   ScanImage im;
   im.w = g.width;
   im.h = g.height;

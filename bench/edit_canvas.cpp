@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "edit_scene.h"
 #include "window_bench.h"
 
 #include "app/shell/app_state.h"
@@ -47,27 +48,6 @@ using bench::cpu_ms;
 using bench::process_cpu_ms;
 
 using bench::rounded_box;
-
-std::shared_ptr<Font> synthetic_font() {
-  auto font = std::make_shared<Font>();
-  font->masters = {Master{}, Master{}, Master{}};
-  font->masters[1].id = "m02";
-  font->masters[2].id = "m03";
-  for (int i = 0; i < 3000; ++i) {
-    Glyph g = new_glyph("g" + std::to_string(i), 0xE000 + uint32_t(i));
-    for (const auto& m : font->masters) {
-      Layer l;
-      l.width = 560;
-      const double w = 40 + (i % 7) * 10;
-      l.contours = {rounded_box(40, 0, 520, 700, 120), rounded_box(40 + w, w, 520 - w, 700 - w, 80)};
-      std::reverse(l.contours[1].nodes.begin(), l.contours[1].nodes.end());
-      g.layers[m.id] = std::move(l);
-    }
-    font->glyphs.push_back(std::move(g));
-  }
-  reindex_glyphs(*font);
-  return font;
-}
 
 struct Measure {
   double cpu_ms = 0;
@@ -102,7 +82,7 @@ class FrameBench final : public Application {
         out_(out) {
     state_ = new_app_state({"--view=edit"}, ctx);
     if (edit_) {
-      make_active_document(*state_, synthetic_font(), std::nullopt);
+      make_active_document(*state_, bench::edit_bench_font(), std::nullopt);
       state_->view = View::Edit;
       state_->show_welcome = false;
       std::vector<std::string> line;
@@ -197,12 +177,7 @@ class FrameBench final : public Application {
       drag_input(in);
       quillora::input_hook(*state_, c, in);
     } else if (edit_ && !overlays_) {
-      InputEvent e;
-      e.kind = InputEvent::Kind::Key;
-      e.key = 79;  // Right
-      e.pressed = frame_ >= 2;
-      in.events.push_back(e);
-      in.modifiers = Modifiers{false, false, true, false, false};
+      bench::edit_keys_input(frame_, in);
       quillora::input_hook(*state_, c, in);
     }
   }

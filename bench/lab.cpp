@@ -106,12 +106,6 @@ void BM_PreviewJob(benchmark::State& state, EffectKind kind) {
   state.counters["items"] = double(items.size());
 }
 
-int lab_bench_frames() {
-  const char* v = std::getenv("QUILLORA_BENCH_FRAMES");
-  const int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 240;
-}
-
 constexpr int kLabWarmUp = 10;
 
 struct LabMeasure {
@@ -136,7 +130,7 @@ class LabFrameBench final : public Application {
   }
   void input_hook(GuiContext& c, RawInput& in) override { quillora::input_hook(*state_, c, in); }
   void frame_update(GuiContext& c) override {
-    const int frames = lab_bench_frames();
+    const int frames = bench::bench_frames(240);
     if (lab_ && frame_ % 15 == 0) state_->gen_params.variation = 0.01 * double((frame_ / 15) % 50 + 1);
     if (frame_ == kLabWarmUp) {
       start_cpu_ = bench::process_cpu_ms();

@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -139,9 +138,7 @@ class PosterFrameBench final : public Application {
     if (poster_) {
       quillora::frame_update(*state_, c);
     } else {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1360, 860));
-      ImGui::ShowDemoWindow();
+      bench::demo_window_body();
     }
     if (frame_ >= kPosterWarmUp) routine_ms_ += bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID) - t0;
     ++frame_;
@@ -187,30 +184,11 @@ void BM_DemoWindowFrame(benchmark::State& state) { run_poster_session(state, fal
 BENCHMARK(BM_PosterFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The console's table, and the cpu_ms of each benchmark kept for the ratio.
-class PosterRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const auto it = r.counters.find("cpu_ms");
-      if (r.run_type == Run::RT_Iteration && it != r.counters.end()) cpu[r.run_name.function_name] = it->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 }  // namespace quillora
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  quillora::PosterRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto demo = reporter.cpu.find("BM_DemoWindowFrame");
-  const auto poster = reporter.cpu.find("BM_PosterFrame");
-  if (demo != reporter.cpu.end() && poster != reporter.cpu.end() && demo->second > 0)
-    std::printf("BM_PosterFrame / BM_DemoWindowFrame cpu_ms: %.2f (target at most 1.00)\n", poster->second / demo->second);
-  benchmark::Shutdown();
-  return 0;
+  return quillora::bench::run_with_ratios(argc, argv, [](const quillora::bench::CounterKeeper& k) {
+    k.print_ratio("BM_PosterFrame", "cpu_ms", "BM_DemoWindowFrame", "cpu_ms", "at most 1.00");
+  });
 }

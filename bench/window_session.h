@@ -12,11 +12,12 @@ namespace quillora::bench {
 // application sets `measure.done`; the iteration's time is `measure.cpu_ms`,
 // and `report(measure)` sets the counters.
 template <class Measure, class MakeApp, class Report>
-void run_window_sessions(benchmark::State& state, MakeApp&& make_app, Report&& report) {
+void run_window_sessions(benchmark::State& state, MakeApp&& make_app, Report&& report,
+                         float window_width = WindowOptions{}.inner_w) {
   if (!prepare_window_benchmark(state)) return;
   for (auto _ : state) {
     Measure m;
-    if (!run_window_session(state, [&](GuiContext& ctx) { return make_app(ctx, m); }, m.done)) return;
+    if (!run_window_session(state, [&](GuiContext& ctx) { return make_app(ctx, m); }, m.done, window_width)) return;
     state.SetIterationTime(m.cpu_ms / 1e3);
     report(m);
   }

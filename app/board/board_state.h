@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/edit/editor_state.h"
 #include "model/geometry.h"
@@ -53,6 +54,8 @@ struct BoardViewState {
 
   BoardTool board_tool = BoardTool::Objects;
   std::optional<Tool> board_draw_tool;  // set: drawing mode
+  // The canvas glyph this frame's drawing mode opened: its name and position.
+  std::optional<std::pair<std::string, std::size_t>> open_canvas_glyph;
   // The glyph editor's state for the free drawing, kept while it is closed.
   EditorState board_drawing_editor = board_editor_state();
   float board_pan_x = 0, board_pan_y = 0;

@@ -43,6 +43,7 @@ struct CrossViewState {
   CrossFilter filter = CrossFilter::All;
   double swap_seen = -1;
   std::shared_ptr<CrossPreviewCache> previews;
+  uint64_t previews_built = 0;  // previews tessellated so far
 };
 
 }  // namespace quillora

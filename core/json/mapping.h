@@ -29,6 +29,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/shared_bytes.h"
+
 #include "base/result.h"
 #include "json/reader.h"
 #include "json/writer.h"
@@ -107,6 +109,8 @@ struct JsonBase64Out {
 };
 inline JsonBase64 as_base64(std::vector<uint8_t>& b) { return {b}; }
 inline JsonBase64Out as_base64(const std::vector<uint8_t>& b) { return {b}; }
+inline JsonBase64 as_base64(SharedBytes& b) { return {b.edit()}; }
+inline JsonBase64Out as_base64(const SharedBytes& b) { return {b.bytes()}; }
 bool read_json(JsonReader& r, JsonBase64 t);
 void write_json(JsonWriter& w, JsonBase64Out t);
 

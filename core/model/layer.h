@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shared_bytes.h"
 #include "model/brush.h"
 #include "model/geometry.h"
 
@@ -107,7 +108,7 @@ struct Seam {
 struct ScanImage {
   std::uint32_t w = 1;
   std::uint32_t h = 1;
-  std::vector<std::uint8_t> png;  // the bytes of a PNG file
+  SharedBytes png;  // the bytes of a PNG file, shared by copies until edited
   double x = 0;
   double y = 0;
   double scale = 1;

@@ -13,6 +13,7 @@
 #include "app/shell/documents.h"
 #include "app/ui/board/board_paint.h"
 #include "app/ui/canvas/canvas_textures.h"
+#include "project/board_canvas.h"
 #include "scan/scan_image.h"
 #include "app/imgui_fixture.h"
 #include "board_fixture.h"
@@ -209,6 +210,28 @@ TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
   close_board_drawing(s);
   EXPECT_EQ(s.board.board_draw_tool, std::nullopt);
   EXPECT_EQ(s.board.board_tool, BoardTool::Text);
+}
+
+// The fold takes back the glyph the frame opened and nothing else: a glyph
+// that took another board's canvas glyph name meanwhile stays a glyph and
+// leaves that board's drawing alone.
+TEST_F(BoardDrawingMode, OnlyTheOpenedCanvasGlyphGoesBack) {
+  board().canvas.contours = {board_square(0, 0, 10, 10)};
+  s.font->boards.push_back(Board{});
+  s.font->boards[1].canvas.contours = {board_square(0, 0, 5, 5), board_square(10, 10, 15, 15)};
+  s.view = View::Board;
+  choose_board_draw_tool(s, Tool::Pen);
+  ASSERT_TRUE(open_board_drawing(s));
+  Glyph stray = new_glyph(canvas_glyph_name(1));
+  stray.layers[s.current_master].contours = {board_square(0, 0, 1, 1)};
+  s.font->glyphs.insert(s.font->glyphs.begin(), std::move(stray));
+  reindex_glyphs(*s.font);
+  close_board_drawing(s);
+  EXPECT_EQ(board().canvas.contours.size(), 1u);
+  EXPECT_EQ(s.font->boards[1].canvas.contours.size(), 2u);
+  ASSERT_EQ(s.font->glyphs.size(), 2u);
+  EXPECT_TRUE(glyph_index(*s.font, canvas_glyph_name(1)).has_value());
+  EXPECT_FALSE(glyph_index(*s.font, canvas_glyph_name(0)).has_value());
 }
 
 }  // namespace

@@ -26,6 +26,32 @@ TEST(CopyOnWrite, CopiesShareGlyphsUntilOneIsEdited) {
   EXPECT_EQ(&copy.glyphs[0].get(), before);
 }
 
+// A picture's file bytes travel with every copy of its board (every undo
+// step): copies share them until one is written.
+TEST(CopyOnWrite, CopiesSharePictureBytesUntilOneIsEdited) {
+  Font font = font_with({new_glyph("a")});
+  Picture picture;
+  picture.image.png = std::vector<std::uint8_t>{1, 2, 3};
+  font.boards.push_back(Board{});
+  font.boards[0].items.push_back(picture);
+  Font copy = font;
+  auto& theirs = std::get<Picture>(font.boards[0].items[0]).image.png;
+  auto& ours = std::get<Picture>(copy.boards[0].items[0]).image.png;
+  EXPECT_TRUE(ours.shares_with(theirs));
+  EXPECT_EQ(copy.boards, font.boards);
+  ours.edit().push_back(4);
+  EXPECT_FALSE(ours.shares_with(theirs));
+  EXPECT_EQ(theirs, (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(ours, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  EXPECT_NE(copy.boards, font.boards);
+  // Bytes held once are edited in place; empty bytes compare equal however made.
+  const std::uint8_t* before = ours.data();
+  ours.edit()[0] = 9;
+  EXPECT_EQ(ours.data(), before);
+  EXPECT_EQ(SharedBytes{}, SharedBytes(std::vector<std::uint8_t>{}));
+  EXPECT_TRUE(SharedBytes{}.empty());
+}
+
 TEST(CopyOnWrite, OperationsLeaveTheOriginalAlone) {
   Font font = font_with({composite("Aacute", {"A"}), new_glyph("A"), new_glyph("Z")});
   font.masters[0].kerning["A"]["Z"] = -10;

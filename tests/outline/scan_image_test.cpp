@@ -72,7 +72,7 @@ TEST(ScanImage, AStoredPictureDecodesOnlyAtItsOwnSize) {
   image.w = 101;
   EXPECT_FALSE(decode_scan_image(image));
   image.w = 100;
-  image.png.resize(image.png.size() / 2);
+  image.png.edit().resize(image.png.size() / 2);
   EXPECT_FALSE(decode_scan_image(image));
 }
 

@@ -51,6 +51,7 @@ const CrossPreviewCache::Entry& cross_preview(CrossViewState& c, const CrossRow&
   const double t = cell * 0.25;
   const int pair = column == 0 ? 0 : swap_preview_pair(swap, t);
   const Layer layer = interpolate_plan_layers(row.plan->layers[2 * pair], row.plan->layers[2 * pair + 1], t);
+  ++c.previews_built;
   CrossPreviewCache::Entry entry{std::make_shared<const Tessellation>(tessellate_outline(layer_outline_path(layer), 0.6)),
                                  float(layer.width)};
   return c.previews->entries.emplace(key, std::move(entry)).first->second;

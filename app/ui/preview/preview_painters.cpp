@@ -231,8 +231,9 @@ FontId sheet_font(const SheetText& t) {
   return proportional(t.size);
 }
 
-// The sheet for this frame's inputs: laid out again only when one changes.
-const SpecimenSheet& current_sheet(AppState& s, float available) {
+}  // namespace
+
+const SpecimenSheet& current_specimen_sheet(AppState& s, float available) {
   PreviewPaintState& ps = s.preview_paint;
   const LoadedFont& font = *s.preview.preview_font;
   const auto features = preview_feature_settings(s);
@@ -259,12 +260,10 @@ const SpecimenSheet& current_sheet(AppState& s, float available) {
   return ps.sheet;
 }
 
-}  // namespace
-
 void paint_specimen_sheet(AppState& s, Rect area) {
   const LoadedFont& font = *s.preview.preview_font;
   const float available = std::max(area.width() - ImGui::GetStyle().ScrollbarSize, 1.0f);
-  const SpecimenSheet& sheet = current_sheet(s, available);
+  const SpecimenSheet& sheet = current_specimen_sheet(s, available);
   const auto location = preview_axis_settings(s);
   const SheetColours colours = sheet_colours(s);
   const ScrollRegion r = begin_scroll_area("preview-sheet", area, sheet.width, sheet.height, false);

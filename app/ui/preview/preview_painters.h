@@ -9,6 +9,7 @@
 
 #include "app/shell/geometry.h"
 #include "binary/shaping.h"
+#include "preview/specimen_sheet.h"
 #include "preview/text_layout.h"
 
 namespace quillora {
@@ -39,6 +40,9 @@ namespace ui {
 void paint_text_mode(AppState& state, Rect area);
 void paint_waterfall(AppState& state, Rect area);
 void paint_specimen_sheet(AppState& state, Rect area);
+// The specimen sheet for this frame's inputs and an available width in
+// points: laid out again only when one of them changed. Needs the preview font.
+const SpecimenSheet& current_specimen_sheet(AppState& state, float available);
 
 }  // namespace ui
 

@@ -1,0 +1,182 @@
+// Whole frames of the Collisions and Cross views in the real window, measured
+// by the process CPU clock, beside ImGui's demo window in the same run. Run it
+// under xvfb-run with Mesa's software renderer:
+//
+//   xvfb-run -a ./build/bench/bench_collisions_view
+//
+// BM_CollisionsScroll: Noto Sans (fonts-noto-core; else DejaVu Sans), its
+// default master scanned before the timed frames, the table scrolled a row a
+// frame, the Pair tab open. BM_CrossScroll: DejaVu Sans × DejaVu Serif cut to
+// the Latin letters, its rows scrolled likewise. BM_CollisionsScroll1000 is
+// the collisions session with the rows cut to the first 1 000.
+// Counters: cpu_ms (per frame, every thread), rows (in the table), growth
+// (cpu_ms with all rows ÷ with 1 000: BM_CollisionsScroll's is printed at the
+// end; the Cross list is shorter than 1 000 rows, so its growth is 1 by
+// construction), previews_built (glyph previews built in a second pass over
+// the same rows: 0 expected). QUILLORA_BENCH_FRAMES sets the frames (240 by
+// default). Targets: cpu_ms ≤ 1.0 × the demo window's for both, growth ≤ 1.3,
+// previews_built 0.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "window_session.h"
+
+#include "app/shell/app_state.h"
+#include "app/shell/entry.h"
+#include "interpolation/crossing.h"
+#include "../tests/installed_font.h"
+
+namespace quillora {
+namespace {
+
+enum class CollideSession : uint8_t { Demo, Collisions, Collisions1000, Cross };
+
+const Font* collisions_bench_font() {
+  static const std::optional<Font> font = [] {
+    auto f = test::installed_font(test::kNotoSansPath);
+    return f ? f : test::installed_font(test::kDejaVuSansPath);
+  }();
+  return font ? &*font : nullptr;
+}
+
+const Font* cross_bench_font() {
+  static const std::optional<Font> font = []() -> std::optional<Font> {
+    auto a = test::installed_font(test::kDejaVuSansPath);
+    auto b = test::installed_font(test::kDejaVuSerifPath);
+    if (!a || !b) return std::nullopt;
+    return cross_fonts(test::latin_letters(*a), test::latin_letters(*b)).font;
+  }();
+  return font ? &*font : nullptr;
+}
+
+// The scrolled child window of the table, found by the name ImGui gives it
+// ("<parent>/<id>_<hash>"), none before its first frame.
+ImGuiWindow* table_window(const char* id) {
+  const std::string part = std::string("/") + id + "_";
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (std::strstr(w->Name, part.c_str())) return w;
+  return nullptr;
+}
+
+struct CollideMeasure {
+  double cpu_ms = 0;
+  double rows = 0;
+  double previews_built = 0;
+  bool done = false;
+};
+
+// Warm-up until the scan (or the crossing's list) is in, then two passes of
+// `frames` frames over the same rows, a row further each frame: the first
+// timed, the second counting the previews it builds.
+class CollideBench final : public bench::MeasuredWindow {
+ public:
+  CollideBench(GuiContext& ctx, CollideSession session, CollideMeasure& out)
+      : MeasuredWindow(2 * bench::bench_frames(240)), session_(session), out_(out) {
+    state_ = new_app_state({"quillora"}, ctx);
+    if (session_ == CollideSession::Demo) return;
+    const Font* font = session_ == CollideSession::Cross ? cross_bench_font() : collisions_bench_font();
+    make_active_document(*state_, std::make_shared<Font>(*font), std::nullopt);
+    state_->view = session_ == CollideSession::Cross ? View::Cross : View::Collisions;
+    state_->show_welcome = false;
+  }
+
+ private:
+  bool cross() const { return session_ == CollideSession::Cross; }
+  std::size_t row_count() const {
+    return cross() ? state_->cross.rows.size() : state_->collisions.table.kept.size();
+  }
+  uint64_t previews() const { return cross() ? state_->cross.previews_built : state_->glyph_meshes.builds; }
+
+  bool warm_up() override {
+    if (session_ == CollideSession::Demo) return frame() < 20;
+    if (frame() < 20) return true;
+    if (cross()) return state_->cross.task.has_value() || state_->cross.rows.empty();
+    CollisionsState& c = state_->collisions;
+    if (c.task || !c.results || c.results->rows.empty()) return true;
+    if (session_ == CollideSession::Collisions1000 && c.results->rows.size() > 1000) {
+      auto cut = std::make_shared<ScanResults>(*c.results);
+      cut->rows.resize(1000);
+      c.results = cut;
+      ++c.revision;
+      return true;
+    }
+    return false;
+  }
+  void input(GuiContext& c, RawInput& in) override { quillora::input_hook(*state_, c, in); }
+  void body(GuiContext& c) override {
+    if (session_ == CollideSession::Demo) {
+      bench::demo_window_body();
+    } else {
+      if (measuring()) scroll_to(measured() % (frames() / 2));
+      quillora::frame_update(*state_, c);
+    }
+    if (measured() + 1 == frames() / 2) {
+      out_.cpu_ms = (bench::process_cpu_ms() - pass_cpu_) / (frames() / 2);
+      second_pass_previews_ = previews();
+    }
+  }
+  // The table's scroll at row k, the rows' pitch read from its content height.
+  void scroll_to(int k) {
+    ImGuiWindow* w = table_window(cross() ? "cross-rows" : "cl-table");
+    const std::size_t n = row_count();
+    if (!w || n == 0) return;
+    const float pitch = (w->ContentSize.y + ImGui::GetStyle().ItemSpacing.y) / float(n);
+    ImGui::SetScrollY(w, pitch * float(k % int(n)));
+  }
+  void start() override { pass_cpu_ = bench::process_cpu_ms(); }
+  void finish() override {
+    out_.rows = double(row_count());
+    out_.previews_built = double(previews() - second_pass_previews_);
+    out_.done = true;
+  }
+
+  CollideSession session_;
+  CollideMeasure& out_;
+  std::unique_ptr<AppState> state_;
+  double pass_cpu_ = 0;
+  uint64_t second_pass_previews_ = 0;
+};
+
+void run_collide_session(benchmark::State& state, CollideSession session) {
+  if ((session == CollideSession::Cross && !cross_bench_font()) ||
+      (session != CollideSession::Cross && session != CollideSession::Demo && !collisions_bench_font())) {
+    state.SkipWithError("DejaVu Sans and Serif are not installed (fonts-dejavu-core)");
+    return;
+  }
+  bench::run_window_sessions<CollideMeasure>(
+      state, [&](GuiContext& ctx, CollideMeasure& m) { return std::make_unique<CollideBench>(ctx, session, m); },
+      [&](const CollideMeasure& m) {
+        state.counters["cpu_ms"] = m.cpu_ms;
+        if (session == CollideSession::Demo) return;
+        state.counters["rows"] = m.rows;
+        state.counters["previews_built"] = m.previews_built;
+      });
+}
+
+void BM_CollisionsScroll(benchmark::State& state) { run_collide_session(state, CollideSession::Collisions); }
+void BM_CollisionsScroll1000(benchmark::State& state) { run_collide_session(state, CollideSession::Collisions1000); }
+void BM_CrossScroll(benchmark::State& state) { run_collide_session(state, CollideSession::Cross); }
+void BM_DemoWindowFrame(benchmark::State& state) { run_collide_session(state, CollideSession::Demo); }
+
+BENCHMARK(BM_CollisionsScroll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollisionsScroll1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossScroll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillora
+
+int main(int argc, char** argv) {
+  return quillora::bench::run_with_ratios(argc, argv, [](const quillora::bench::CounterKeeper& k) {
+    k.print_ratio("BM_CollisionsScroll", "cpu_ms", "BM_DemoWindowFrame", "cpu_ms", "at most 1.00");
+    k.print_ratio("BM_CrossScroll", "cpu_ms", "BM_DemoWindowFrame", "cpu_ms", "at most 1.00");
+    k.print_ratio("BM_CollisionsScroll", "cpu_ms", "BM_CollisionsScroll1000", "cpu_ms", "growth, at most 1.30");
+  });
+}
