@@ -9,8 +9,8 @@
 #     app/resources) includes no view: of a logic room or of app/ui only a view's
 #     state header (a file named *state.h), which AppState holds;
 #   - the services (app/services) include no view at all;
-#   - app/gui (SDL2, OpenGL, the ImGui back ends) is included only by itself
-#     and by the program's entry.
+#   - app/gui (SDL2, OpenGL, the ImGui back ends) is included only by itself:
+#     the program opens it as a module.
 # Prints file:line and the include for every include against the direction and
 # exits 1 if there is one.
 # A source file left loose at app/'s top (beside its CMakeLists.txt) fails too.
@@ -21,8 +21,6 @@ cd "$(dirname "$0")/.."
 # mend; each needs code to move between rooms. One "file -> included" pair a
 # line (shell patterns), a comment above each group saying why it remains.
 allowed=(
-  # The program's entry starts the SDL window layer.
-  "app/shell/main.cpp -> app/gui/*"
   # The shell's dispatchers reach every view by design: the frame paints the
   # main window and each window of the views, the program entry runs the
   # headless commands, the shortcut table and the scenario words fire the
@@ -112,7 +110,7 @@ while IFS= read -r hit; do
   is_allowed "$file" "$target" && continue
   why=""
   if [ "$to" = 5 ] && [ "$from" != 5 ]; then
-    why="only app/gui and the program's entry include app/gui"
+    why="only app/gui includes app/gui (the program opens it as a module)"
   elif [ "$from" = 1 ] && [ "$to" -ge 3 ]; then
     [[ $target == *state.h ]] || why="the shell includes no view, only a view's state header"
   elif [ "$from" = 1 ] && [ "$to" = 2 ]; then

@@ -7,59 +7,26 @@
 
 #include <memory>
 
-#include <2geom/bezier-curve.h>
-#include <2geom/bezier.h>
-#include <2geom/curve.h>
-#include <2geom/path.h>
-#include <2geom/pathvector.h>
-#include <2geom/elliptical-arc.h>
-#include <2geom/path-sink.h>
-#include <2geom/sbasis-to-bezier.h>
-#include <2geom/svg-path-parser.h>
 #include <fmt/format.h>
+
+#include "outline/lib2geom_calls.h"
 
 namespace quillora::geom {
 
-// lib2geom may throw objects of its own that are not std::exception, so every
-// call into it catches everything and turns it into a plain result.
-
-// Conversions to lib2geom, which serves the geometry it has; it stays inside this file.
-namespace geom_bridge {
 namespace {
 
-Geom::Point to_geom(Point p) { return {p.x, p.y}; }
-Point from_geom(const Geom::Point& p) { return {p[Geom::X], p[Geom::Y]}; }
-
-// The segment as a lib2geom curve.
-std::unique_ptr<Geom::Curve> to_curve(const PathSegment& s) {
-  switch (s.verb) {
-    case PathVerb::Quad:
-      return std::make_unique<Geom::QuadraticBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
-                                                     to_geom(s.p[2]));
-    case PathVerb::Cubic:
-      return std::make_unique<Geom::CubicBezier>(to_geom(s.p[0]), to_geom(s.p[1]),
-                                                 to_geom(s.p[2]), to_geom(s.p[3]));
-    default:
-      return std::make_unique<Geom::LineSegment>(to_geom(s.p[0]), to_geom(s.p[1]));
+// The curve as the lib2geom calls take it.
+CurvePoints lib2geom_points(const PathSegment& s) {
+  CurvePoints c;
+  c.count = s.verb == PathVerb::Cubic ? 4 : s.verb == PathVerb::Quad ? 3 : 2;
+  for (int i = 0; i < c.count; ++i) {
+    c.xy[2 * i] = s.p[i].x;
+    c.xy[2 * i + 1] = s.p[i].y;
   }
+  return c;
 }
 
-// lib2geom keeps a table of binomial coefficients that grows on first use
-// without a lock, so two threads that need a new row at once corrupt it.
-// Filling it once at start-up, far past the degrees outlines reach (a product
-// of two order-32 curves needs row 64), leaves every later use a plain read.
-[[maybe_unused]] const bool binomials_filled = [] {
-  try {
-    const Geom::Bezier wide(Geom::Bezier::Order(32));
-    const Geom::Bezier product = wide * wide;
-    return product.order() == 64;
-  } catch (...) {
-    return false;
-  }
-}();
-
 }  // namespace
-}  // namespace geom_bridge
 
 namespace {
 
@@ -329,11 +296,9 @@ std::vector<Polyline> flatten_path(const Path& path, double tolerance) {
 
 double segment_length(const PathSegment& s, double tolerance) {
   if (s.verb == PathVerb::Line) return std::hypot(s.p[1].x - s.p[0].x, s.p[1].y - s.p[0].y);
-  try {
-    return geom_bridge::to_curve(s)->length(std::max(tolerance, 1e-9));
-  } catch (...) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
+  const Lib2geomCalls* calls = lib2geom_calls();
+  if (!calls) return std::numeric_limits<double>::quiet_NaN();
+  return calls->curve_length(lib2geom_points(s), std::max(tolerance, 1e-9));
 }
 
 double segment_time_at_length(const PathSegment& s, double length, double tolerance) {
@@ -377,13 +342,8 @@ std::vector<SegmentCrossing> segment_line_crossings(const PathSegment& s, Point 
       break;
     }
     case PathVerb::Cubic: {
-      try {
-        const auto curve = geom_bridge::to_curve(s);
-        const Geom::LineSegment line(geom_bridge::to_geom(a), geom_bridge::to_geom(b));
-        for (const Geom::CurveIntersection& x : curve->intersect(line, 1e-9))
-          roots.push_back(x.first);
-      } catch (...) {
-      }
+      if (const Lib2geomCalls* calls = lib2geom_calls())
+        calls->line_crossing_times(lib2geom_points(s), a.x, a.y, b.x, b.y, &roots);
       break;
     }
     default:
@@ -561,11 +521,8 @@ std::optional<NearestPoint> nearest_point_on_segment(const PathSegment& s, Point
     t = len2 > 0 ? std::clamp(((p.x - s.p[0].x) * dx + (p.y - s.p[0].y) * dy) / len2, 0.0, 1.0)
                  : 0.0;
   } else {
-    try {
-      t = geom_bridge::to_curve(s)->nearestTime(geom_bridge::to_geom(p));
-    } catch (...) {
-      return std::nullopt;
-    }
+    const Lib2geomCalls* calls = lib2geom_calls();
+    if (!calls || !calls->nearest_time(lib2geom_points(s), p.x, p.y, &t)) return std::nullopt;
   }
   const Point q = segment_point(s, t);
   return NearestPoint{0, t, q, std::hypot(q.x - p.x, q.y - p.y)};
@@ -658,94 +615,40 @@ std::string path_to_svg(const Path& path) {
   return out;
 }
 
-namespace {
-
-// Receives the parsed SVG path and writes our elements; arcs become cubics.
-class PathRecordSink : public Geom::PathSink {
- public:
-  explicit PathRecordSink(Path& out) : out_(out) {}
-  void moveTo(Geom::Point const& p) override {
-    out_.move_to(geom_bridge::from_geom(p));
-    current_ = p;
-  }
-  void lineTo(Geom::Point const& p) override {
-    out_.line_to(geom_bridge::from_geom(p));
-    current_ = p;
-  }
-  void curveTo(Geom::Point const& c0, Geom::Point const& c1, Geom::Point const& p) override {
-    out_.cubic_to(geom_bridge::from_geom(c0), geom_bridge::from_geom(c1),
-            geom_bridge::from_geom(p));
-    current_ = p;
-  }
-  void quadTo(Geom::Point const& c, Geom::Point const& p) override {
-    out_.quad_to(geom_bridge::from_geom(c), geom_bridge::from_geom(p));
-    current_ = p;
-  }
-  void arcTo(Geom::Coord rx, Geom::Coord ry, Geom::Coord angle, bool large_arc, bool sweep,
-             Geom::Point const& p) override {
-    // A radius that vanishes beside the arc's size draws a line, as a zero
-    // radius does; the cubics' tolerance grows with the arc, so that neither a
-    // hairline ellipse nor a huge one splits into countless pieces.
-    const double size = std::max({std::abs(rx), std::abs(ry), Geom::distance(current_, p)});
-    if (!std::isfinite(size) || !(std::abs(rx) > 1e-9 * size) || !(std::abs(ry) > 1e-9 * size)) {
-      lineTo(p);
-      return;
-    }
-    // The arc geometry throws on some extreme values; the exception must not
-    // leave through the parser, which then loses the curve it holds, so it is
-    // kept here and reported once parsing is over.
-    Geom::Path cubics;
-    try {
-      const Geom::EllipticalArc arc(current_, rx, ry, angle, large_arc, sweep, p);
-      cubics = Geom::cubicbezierpath_from_sbasis(arc.toSBasis(), std::max(0.01, 1e-7 * size));
-    } catch (const std::exception& e) {
-      if (error_.empty()) error_ = e.what();
-      current_ = p;
-      return;
-    } catch (...) {
-      if (error_.empty()) error_ = "arc";
-      current_ = p;
-      return;
-    }
-    for (const Geom::Curve& c : cubics) {
-      if (const auto* b = dynamic_cast<const Geom::CubicBezier*>(&c))
-        out_.cubic_to(geom_bridge::from_geom((*b)[1]), geom_bridge::from_geom((*b)[2]),
-                geom_bridge::from_geom((*b)[3]));
-      else
-        out_.line_to(geom_bridge::from_geom(c.finalPoint()));
-    }
-    // The last piece ends exactly at the arc's end point.
-    if (!out_.elements.empty()) {
-      PathElement& last = out_.elements.back();
-      last.pt(verb_point_count(last.verb) - 1) = geom_bridge::from_geom(p);
-    }
-    current_ = p;
-  }
-  void closePath() override { out_.close(); }
-  void flush() override {}
-  const std::string& error() const { return error_; }
-
- private:
-  Path& out_;
-  Geom::Point current_;
-  std::string error_;
-};
-
-}  // namespace
-
 Result<Path> path_from_svg(std::string_view data) {
-  Path out;
-  PathRecordSink sink(out);
-  try {
-    Geom::parse_svg_path(std::string(data).c_str(), sink);
-  } catch (const std::exception& e) {
-    return fail(std::string("invalid SVG path data: ") + e.what());
-  } catch (...) {
-    return fail("invalid SVG path data");
+  const Lib2geomCalls* calls = lib2geom_calls();
+  if (!calls) return fail("invalid SVG path data: the geometry module is unavailable");
+  std::vector<SvgStep> steps;
+  std::string reason;
+  switch (calls->parse_svg_path(std::string(data).c_str(), &steps, &reason)) {
+    case SvgParseOutcome::Invalid:
+      return fail("invalid SVG path data: " + reason);
+    case SvgParseOutcome::InvalidWithoutReason:
+      return fail("invalid SVG path data");
+    case SvgParseOutcome::ArcFailed:
+      return fail("invalid SVG path data: " + reason);
+    case SvgParseOutcome::Parsed:
+      break;
   }
-  if (!sink.error().empty()) return fail("invalid SVG path data: " + sink.error());
+  Path out;
+  for (const SvgStep& step : steps) {
+    const Point p0{step.xy[0], step.xy[1]}, p1{step.xy[2], step.xy[3]}, p2{step.xy[4], step.xy[5]};
+    switch (step.verb) {
+      case 'M': out.move_to(p0); break;
+      case 'L': out.line_to(p0); break;
+      case 'Q': out.quad_to(p0, p1); break;
+      case 'C': out.cubic_to(p0, p1, p2); break;
+      case 'Z': out.close(); break;
+      default:
+        // An arc's last piece ends exactly at the arc's end point.
+        if (!out.elements.empty()) {
+          PathElement& last = out.elements.back();
+          last.pt(verb_point_count(last.verb) - 1) = p0;
+        }
+        break;
+    }
+  }
   return out;
 }
-
 
 }  // namespace quillora::geom

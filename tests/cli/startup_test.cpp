@@ -1,0 +1,84 @@
+// What a headless start maps: the program runs with a preloaded library that
+// copies its /proc/self/maps at the end, and the libraries found there are
+// counted and searched for the window's.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_quillora.h"
+#include "test_support.h"
+
+namespace quillora {
+namespace {
+
+// The shared libraries of a maps listing (file names), the preloaded one left out.
+std::set<std::string> mapped_libraries(const std::string& maps) {
+  std::set<std::string> names;
+  std::istringstream lines(maps);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const auto so = name.find(".so");
+    if (so == std::string::npos || (so + 3 != name.size() && name[so + 3] != '.')) continue;
+    if (path == QUILLORA_MAPS_AT_EXIT) continue;
+    names.insert(name);
+  }
+  return names;
+}
+
+// The libraries of the window layer and the display among `names`.
+std::set<std::string> window_libraries(const std::set<std::string>& names) {
+  static const char* const kWindowPrefixes[] = {"libSDL2", "libGL", "libOpenGL", "libEGL", "libGLU", "libX11",
+                                                "libxcb", "libXext", "libwayland", "libdrm", "libgbm", "libvulkan",
+                                                "libcairo", "quillora_window"};
+  std::set<std::string> found;
+  for (const std::string& name : names)
+    for (const char* prefix : kWindowPrefixes)
+      if (name.rfind(prefix, 0) == 0) found.insert(name);
+  return found;
+}
+
+std::string joined(const std::set<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+std::set<std::string> libraries_of_run(const std::vector<std::string>& args) {
+  TempDir dir;
+  const std::string listing = (dir.path() / "maps.txt").string();
+  EnvVar preload("LD_PRELOAD", QUILLORA_MAPS_AT_EXIT);
+  EnvVar target("QUILLORA_MAPS_OUT", listing.c_str());
+  const ProcessOutcome run = run_quillora(args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::ifstream in(listing);
+  std::stringstream maps;
+  maps << in.rdbuf();
+  EXPECT_FALSE(maps.str().empty()) << "no maps were copied";
+  return mapped_libraries(maps.str());
+}
+
+TEST(Startup, HeadlessStartsMapNoWindowLibraryAndVersionFewLibraries) {
+  const std::string ufo = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo";
+  struct Case {
+    std::vector<std::string> args;
+    size_t most;  // libraries at most, 0 for no bound
+  };
+  const Case cases[] = {{{"--version"}, 20}, {{"--help"}, 0}, {{"--inspect", ufo}, 0}};
+  for (const Case& c : cases) {
+    const std::set<std::string> names = libraries_of_run(c.args);
+    SCOPED_TRACE(c.args.front() + ": " + joined(names));
+    EXPECT_EQ(joined(window_libraries(names)), "") << "window libraries mapped";
+    if (c.most) EXPECT_LE(names.size(), c.most);
+  }
+}
+
+}  // namespace
+}  // namespace quillora
