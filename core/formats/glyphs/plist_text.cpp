@@ -43,8 +43,11 @@ namespace {
 
 class Parser {
  public:
-  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {})
-      : texts_(texts), t_(texts.source), deferred_key_(deferred_key) {}
+  // `deferred_key` names the list whose dictionaries are left unread in the
+  // dictionary at `key_depth`; with `shallow`, every list and dictionary among
+  // that dictionary's entries is left unread.
+  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false)
+      : texts_(texts), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth), shallow_(shallow) {}
 
   // The dictionary whose text `item.text` views, parsed where it stands in
   // the text, so a fault is placed as in the whole text.
@@ -246,7 +249,21 @@ class Parser {
       if (!key(k) || !expect('=')) return false;
       PlistValue v;
       skip_space();
-      const bool deferred = depth == 0 && !deferred_key_.empty() && k == deferred_key_ && pos_ < t_.size() && t_[pos_] == '(';
+      if (shallow_ && depth == key_depth_ && pos_ < t_.size() && (t_[pos_] == '{' || t_[pos_] == '(')) {
+        const size_t start = pos_;
+        if (skim_container()) {
+          v.kind = PlistValue::Kind::Deferred;
+          v.text = t_.substr(start, pos_ - start);
+        } else {
+          pos_ = start;
+          if (!value(v, depth + 1)) return false;
+        }
+        if (!expect(';')) return false;
+        v.key = k;
+        pending_.push_back(std::move(v));
+        continue;
+      }
+      const bool deferred = depth == key_depth_ && !deferred_key_.empty() && k == deferred_key_ && pos_ < t_.size() && t_[pos_] == '(';
       if (!(deferred ? array(v, depth + 1, true) : value(v, depth + 1)) || !expect(';')) return false;
       v.key = k;
       pending_.push_back(std::move(v));
@@ -414,7 +431,9 @@ class Parser {
   size_t pos_ = 0;
   bool ok_ = true;
   std::vector<PlistValue> pending_;  // the open containers' entries, innermost last
-  std::string_view deferred_key_;    // the top dictionary's array whose dictionaries wait
+  std::string_view deferred_key_;    // the array whose dictionaries wait, in the dictionary at key_depth_
+  int key_depth_ = 0;
+  bool shallow_ = false;
   std::string error_;
 };
 
@@ -508,14 +527,31 @@ Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferr
   return document;
 }
 
-Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
+namespace {
+
+Result<PlistValue> parse_deferred_with(const PlistDocument& document, const PlistValue& item,
+                                       std::string_view deferred_key, bool shallow) {
   if (item.kind != PlistValue::Kind::Deferred || !document.main) return item;
-  auto value = Parser(*document.main).deferred(item);
+  auto value = Parser(*document.main, deferred_key, kDeferredDepth, shallow).deferred(item);
   if (value) return value;
   // The first fault of the text in reading order, as a parse of it all gives.
   PlistTexts whole{document.main->source, {}};
   auto all = Parser(whole).document();
   return fail(all ? value.error() : all.error());
+}
+
+}  // namespace
+
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
+  return parse_deferred_with(document, item, {}, false);
+}
+
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, std::string_view deferred_key) {
+  return parse_deferred_with(document, item, deferred_key, false);
+}
+
+Result<PlistValue> parse_deferred_entries(const PlistDocument& document, const PlistValue& item) {
+  return parse_deferred_with(document, item, {}, true);
 }
 
 }  // namespace quillora::glyphs
