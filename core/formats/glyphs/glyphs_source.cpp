@@ -581,22 +581,22 @@ std::set<std::string, std::less<>> skimmed_layer_ids(const SourceFont& font, con
 Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistValue& entry,
                                      const std::set<std::string, std::less<>>& skimmed) {
   if (skimmed.empty()) return parse_deferred(document, entry);
-  auto glyph = parse_deferred(document, entry, "layers");
+  auto glyph = parse_deferred_glance(document, entry, "layers");
   if (!glyph) return glyph;
   for (PlistValue& list : glyph->items) {
     if (list.key != "layers" || !list.is_array()) continue;
     std::vector<PlistValue> kept;
     kept.reserve(list.items.size());
     for (PlistValue& layer : list.items) {
-      if (layer.kind != PlistValue::Kind::Deferred) {
+      if (!layer.is_dict() || layer.text.empty()) {
         kept.push_back(std::move(layer));
         continue;
       }
-      auto entries = parse_deferred_entries(document, layer);
-      if (!entries) return fail(entries.error());
-      if (!entries->get_text("associatedMasterId") && skimmed.count(entries->get_text("layerId").value_or("")))
-        continue;
-      auto read = parse_deferred(document, layer);
+      if (!layer.get_text("associatedMasterId") && skimmed.count(layer.get_text("layerId").value_or(""))) continue;
+      PlistValue unread;
+      unread.kind = PlistValue::Kind::Deferred;
+      unread.text = layer.text;
+      auto read = parse_deferred(document, unread);
       if (!read) return read;
       kept.push_back(std::move(read).value());
     }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -44,10 +45,13 @@ namespace {
 class Parser {
  public:
   // `deferred_key` names the list whose dictionaries are left unread in the
-  // dictionary at `key_depth`; with `shallow`, every list and dictionary among
-  // that dictionary's entries is left unread.
-  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false)
-      : texts_(texts), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth), shallow_(shallow) {}
+  // dictionary at `key_depth`. With `shallow`, every list and dictionary among
+  // that dictionary's entries is left unread; with `shallow_list`, the
+  // dictionaries of that list are read that way instead, each keeping its text.
+  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false,
+                  bool shallow_list = false)
+      : texts_(texts), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth),
+        shallow_at_(shallow ? key_depth : -1), shallow_list_(shallow_list) {}
 
   // The dictionary whose text `item.text` views, parsed where it stands in
   // the text, so a fault is placed as in the whole text.
@@ -208,9 +212,20 @@ class Parser {
       if (pos_ >= size) break;
       const char c = t_[pos_];
       if (c == '"') {
-        for (++pos_; pos_ < size && t_[pos_] != '"'; ++pos_)
-          if (t_[pos_] == '\\') ++pos_;
-        if (pos_ >= size) return false;
+        // The closing quote is the first one after an even run of backslashes.
+        const size_t opened = pos_ + 1;
+        for (size_t from = opened;;) {
+          const void* found = from < size ? std::memchr(t_.data() + from, '"', size - from) : nullptr;
+          if (!found) return false;
+          const size_t at = static_cast<size_t>(static_cast<const char*>(found) - t_.data());
+          size_t slashes = 0;
+          while (at - slashes > opened && t_[at - slashes - 1] == '\\') ++slashes;
+          if (slashes % 2 == 0) {
+            pos_ = at;
+            break;
+          }
+          from = at + 1;
+        }
       } else if (c == '/' && !bare_at(pos_)) {
         skip_space();
         continue;
@@ -249,7 +264,7 @@ class Parser {
       if (!key(k) || !expect('=')) return false;
       PlistValue v;
       skip_space();
-      if (shallow_ && depth == key_depth_ && pos_ < t_.size() && (t_[pos_] == '{' || t_[pos_] == '(')) {
+      if (depth == shallow_at_ && pos_ < t_.size() && (t_[pos_] == '{' || t_[pos_] == '(')) {
         const size_t start = pos_;
         if (skim_container()) {
           v.kind = PlistValue::Kind::Deferred;
@@ -284,7 +299,13 @@ class Parser {
     for (;;) {
       PlistValue v;
       const size_t start = pos_;
-      if (defer_dicts && pos_ < t_.size() && t_[pos_] == '{' && skim_container()) {
+      if (defer_dicts && shallow_list_ && pos_ < t_.size() && t_[pos_] == '{') {
+        shallow_at_ = depth + 1;
+        const bool read = dict(v, depth + 1);
+        shallow_at_ = -1;
+        if (!read) return false;
+        v.text = t_.substr(start, pos_ - start);
+      } else if (defer_dicts && pos_ < t_.size() && t_[pos_] == '{' && skim_container()) {
         v.kind = PlistValue::Kind::Deferred;
         v.text = t_.substr(start, pos_ - start);
       } else {
@@ -433,7 +454,8 @@ class Parser {
   std::vector<PlistValue> pending_;  // the open containers' entries, innermost last
   std::string_view deferred_key_;    // the array whose dictionaries wait, in the dictionary at key_depth_
   int key_depth_ = 0;
-  bool shallow_ = false;
+  int shallow_at_ = -1;  // the depth of the dictionary whose nested values are skimmed, if any
+  bool shallow_list_ = false;
   std::string error_;
 };
 
@@ -530,9 +552,9 @@ Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferr
 namespace {
 
 Result<PlistValue> parse_deferred_with(const PlistDocument& document, const PlistValue& item,
-                                       std::string_view deferred_key, bool shallow) {
+                                       std::string_view deferred_key, bool shallow, bool shallow_list) {
   if (item.kind != PlistValue::Kind::Deferred || !document.main) return item;
-  auto value = Parser(*document.main, deferred_key, kDeferredDepth, shallow).deferred(item);
+  auto value = Parser(*document.main, deferred_key, kDeferredDepth, shallow, shallow_list).deferred(item);
   if (value) return value;
   // The first fault of the text in reading order, as a parse of it all gives.
   PlistTexts whole{document.main->source, {}};
@@ -543,15 +565,11 @@ Result<PlistValue> parse_deferred_with(const PlistDocument& document, const Plis
 }  // namespace
 
 Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
-  return parse_deferred_with(document, item, {}, false);
+  return parse_deferred_with(document, item, {}, false, false);
 }
 
-Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item, std::string_view deferred_key) {
-  return parse_deferred_with(document, item, deferred_key, false);
-}
-
-Result<PlistValue> parse_deferred_entries(const PlistDocument& document, const PlistValue& item) {
-  return parse_deferred_with(document, item, {}, true);
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key) {
+  return parse_deferred_with(document, item, list_key, false, true);
 }
 
 }  // namespace quillora::glyphs
