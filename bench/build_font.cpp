@@ -36,13 +36,14 @@ fs::path g_self;
 // written the process ends without taking the model and the font apart piece
 // by piece, which the system does at once.
 int build(const fs::path& source, const fs::path& out) {
-  auto font = load_font_file(source);
+  const std::string ext = out.extension().string();
+  // An OTF is built from the default master alone, so only its layers are read.
+  auto font = load_font_file(source, {.default_master_only = ext == ".otf"});
   if (!font) {
     std::fprintf(stderr, "%s\n", font.error().c_str());
     return 1;
   }
   const BuildContext context{.project_folder = source.parent_path()};
-  const std::string ext = out.extension().string();
   Result<BuiltFont> built = ext == ".otf" ? compile_master_otf(*font, font->masters.front().id, context)
                                           : compile_ttf(*font, context);
   if (!built) {

@@ -43,13 +43,13 @@ Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind) {
   return import_binary_font(ByteView(decoded->data(), decoded->size()));
 }
 
-Result<Font> read_by_kind(const std::filesystem::path& path, Kind kind) {
+Result<Font> read_by_kind(const std::filesystem::path& path, Kind kind, const FontLoading& loading) {
   switch (kind) {
     case Kind::Ufo: return read_single_ufo(path);
     case Kind::Compiled:
     case Kind::Woff:
     case Kind::Woff2: return read_compiled_kind(path, kind);
-    case Kind::Glyphs: return read_glyphs_file(path);
+    case Kind::Glyphs: return read_glyphs_file(path, {.default_master_only = loading.default_master_only});
     case Kind::Project: return open_project(path);
     case Kind::Designspace: return read_ufo_or_designspace(path);
     case Kind::Unknown: break;
@@ -74,8 +74,10 @@ std::string font_file_extension(const std::filesystem::path& path) {
   return unicode::utf32_to_utf8(lowered);
 }
 
-Result<Font> load_font_file(const std::filesystem::path& path) {
-  auto font = read_by_kind(path, kind_of(font_file_extension(path)));
+Result<Font> load_font_file(const std::filesystem::path& path) { return load_font_file(path, FontLoading{}); }
+
+Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading& loading) {
+  auto font = read_by_kind(path, kind_of(font_file_extension(path)), loading);
   if (!font) return font;
   for (std::string& cycle : break_component_cycles(*font)) font->broken_cycles.push_back(std::move(cycle));
   return font;

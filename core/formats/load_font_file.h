@@ -19,6 +19,13 @@ std::string font_file_extension(const std::filesystem::path& path);
 // nothing is written. Readers' messages pass through unchanged; an unknown
 // extension fails with "format non reconnu" / "unrecognised format".
 Result<Font> load_font_file(const std::filesystem::path& path);
+// How a file is read. With `default_master_only`, for a build of the default
+// master alone, a Glyphs file is read with only that master's own layers: the
+// other masters stay, their layers empty.
+struct FontLoading {
+  bool default_master_only = false;
+};
+Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading& loading);
 
 // Writes the font in the format its extension names: a project file
 // (.quillora), one UFO package (.ufo, a font of one master) or a Glyphs file

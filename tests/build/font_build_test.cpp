@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 
 #include <fstream>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "build/otf_build.h"
 #include "build_fixtures.h"
 #include "common/text.h"
+#include "formats/load_font_file.h"
 #include "test_support.h"
 
 namespace quillora {
@@ -338,6 +340,43 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
     auto midway = build(context);
     raiser.join();
     EXPECT_TRUE(build_was_cancelled(midway)) << road << ": " << (midway ? "built" : midway.error());
+  }
+}
+
+// A default-master reading of a Glyphs file skims the other masters' layers:
+// the default master's build is the full reading's, byte for byte, and the
+// other masters come without outlines.
+TEST(FontBuild, DefaultMasterReadingBuildsAsTheFullReading) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const fs::path dir : {fs::path(QUILLORA_TEST_DATA) / "glyphs", fs::path(QUILLORA_THIRD_PARTY_DATA) / "glyphs"})
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".glyphs") files.push_back(e.path());
+  ASSERT_GE(files.size(), 5u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    auto full = load_font_file(file);
+    auto skimmed = load_font_file(file, {.default_master_only = true});
+    ASSERT_TRUE(full && skimmed);
+    ASSERT_EQ(full->masters.size(), skimmed->masters.size());
+    const std::string id = full->masters.front().id;
+    const Font a = font_for_master(*full, id), b = font_for_master(*skimmed, id);
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (std::size_t i = 0; i < a.glyphs.size(); ++i) EXPECT_TRUE(*a.glyphs[i] == *b.glyphs[i]) << a.glyphs[i]->name;
+    EXPECT_EQ(a.features, b.features);
+    EXPECT_EQ(a.groups, b.groups);
+    auto built_a = compile_master_otf(*full, id, {}), built_b = compile_master_otf(*skimmed, id, {});
+    ASSERT_EQ(bool(built_a), bool(built_b));
+    if (built_a) EXPECT_TRUE(built_a->bytes == built_b->bytes);
+    if (full->masters.size() < 2) continue;
+    const std::string other = full->masters.back().id;
+    std::size_t drawn_full = 0, drawn_skimmed = 0;
+    for (std::size_t i = 0; i < full->glyphs.size(); ++i) {
+      drawn_full += full->glyphs[i]->layers.at(other).contours.size();
+      drawn_skimmed += skimmed->glyphs[i]->layers.at(other).contours.size();
+    }
+    EXPECT_GT(drawn_full, 0u);
+    EXPECT_EQ(drawn_skimmed, 0u);
   }
 }
 

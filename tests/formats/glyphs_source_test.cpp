@@ -274,6 +274,7 @@ TEST(GlyphsSource, GlyphsReadOneAtATimeGiveTheWholeParse) {
   const std::string tricky =
       "{\n.formatVersion = 3;\nfontMaster = ({id = m01;});\nglyphs = (\n"
       "{glyphname = \"brace}\"; /* ) } */ note = \"a \\\" ) ( {\"; // } )\n"
+      "tail = \"ends in a backslash \\\\\"; other = \"\\\\\\\" } (\";\n"
       "layers = ({layerId = m01; width = 10; userData = {d = <7b 7d>;};\n"
       "shapes = ({closed = 1; nodes = ((1,2,l),(3.5,-4,o),(5,6,cs));});});},\n"
       "{glyphname = \"\\U00e9\"; layers = ({layerId = m01; shapes = ({ref = brace; pos = (7,8);});});},\n"

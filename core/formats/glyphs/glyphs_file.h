@@ -19,6 +19,13 @@ struct SourceLayer;
 
 // Opens a Glyphs file (format 2 or 3) or package folder as a font.
 Result<Font> read_glyphs_file(const std::filesystem::path& path);
+// With `default_master_only`, the other masters' own layers are skimmed, not
+// read: those masters stay in the font with empty layers, for a build of the
+// default master alone.
+struct GlyphsReading {
+  bool default_master_only = false;
+};
+Result<Font> read_glyphs_file(const std::filesystem::path& path, const GlyphsReading& reading);
 
 // Writes the font as one Glyphs 3 file. The font is not changed; on failure the
 // file keeps its previous contents.

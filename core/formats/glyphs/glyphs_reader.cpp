@@ -371,11 +371,14 @@ void propagate_component_anchors(Font& font) {
   }
 }
 
-Result<Font> read_glyphs_file(const fs::path& path) {
+Result<Font> read_glyphs_file(const fs::path& path) { return read_glyphs_file(path, GlyphsReading{}); }
+
+Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading) {
   // The parsed font says nothing of component alignment: the raw file does.
   ComponentAlignmentTable alignment;
-  auto parsed =
-      load_glyphs_source(path, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); });
+  auto parsed = load_glyphs_source(
+      path, [&alignment](const PlistValue& g) { collect_component_alignment(g, alignment); },
+      reading.default_master_only);
   if (!parsed) return fail(parsed.error());
   SourceFont& src = *parsed;
 

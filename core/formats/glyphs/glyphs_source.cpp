@@ -562,16 +562,58 @@ struct GlyphReading {
   std::string_view file_name;
   const GlyphEntryVisitor* on_glyph = nullptr;
   bool release = false;
+  bool default_master_only = false;
 };
+
+// The master ids whose own layers a default-master reading passes over: every
+// master's but the default one's (an id it shares with another stays read).
+std::set<std::string, std::less<>> skimmed_layer_ids(const SourceFont& font, const GlyphReading& reading) {
+  std::set<std::string, std::less<>> ids;
+  if (!reading.default_master_only || font.masters.size() < 2) return ids;
+  const size_t def = std::min(font.default_master_index, font.masters.size() - 1);
+  for (const auto& m : font.masters) ids.insert(m.id);
+  ids.erase(font.masters[def].id);
+  return ids;
+}
+
+// A glyph entry parsed with the layers of `skimmed` masters left out: each
+// layer's plain values are looked at first, and only the layers kept are read.
+Result<PlistValue> parse_glyph_entry(const PlistDocument& document, const PlistValue& entry,
+                                     const std::set<std::string, std::less<>>& skimmed) {
+  if (skimmed.empty()) return parse_deferred(document, entry);
+  auto glyph = parse_deferred_glance(document, entry, "layers");
+  if (!glyph) return glyph;
+  for (PlistValue& list : glyph->items) {
+    if (list.key != "layers" || !list.is_array()) continue;
+    std::vector<PlistValue> kept;
+    kept.reserve(list.items.size());
+    for (PlistValue& layer : list.items) {
+      if (!layer.is_dict() || layer.text.empty()) {
+        kept.push_back(std::move(layer));
+        continue;
+      }
+      if (!layer.get_text("associatedMasterId") && skimmed.count(layer.get_text("layerId").value_or(""))) continue;
+      PlistValue unread;
+      unread.kind = PlistValue::Kind::Deferred;
+      unread.text = layer.text;
+      auto read = parse_deferred(document, unread);
+      if (!read) return read;
+      kept.push_back(std::move(read).value());
+    }
+    list.items = std::move(kept);
+  }
+  return glyph;
+}
 
 std::optional<std::string> read_glyphs(const PlistValue& root, SourceFont& font, const GlyphReading& reading) {
   const PlistValue* glyphs = root.get_array("glyphs");
   if (!glyphs) return std::nullopt;
   std::vector<std::string> file_order;
+  const auto skimmed = skimmed_layer_ids(font, reading);
   for (const auto& entry : glyphs->array()) {
     PlistValue parsed;
     if (entry.kind == PlistValue::Kind::Deferred && reading.document) {
-      auto value = parse_deferred(*reading.document, entry);
+      auto value = parse_glyph_entry(*reading.document, entry, skimmed);
       if (!value) return fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), reading.file_name, value.error());
       parsed = std::move(value).value();
     }
@@ -730,12 +772,18 @@ Result<PlistDocument> load_glyphs_plist(const fs::path& path) {
 }
 
 Result<SourceFont> load_glyphs_source(const fs::path& path, const GlyphEntryVisitor& on_glyph) {
+  return load_glyphs_source(path, on_glyph, false);
+}
+
+Result<SourceFont> load_glyphs_source(const fs::path& path, const GlyphEntryVisitor& on_glyph,
+                                      bool default_master_only) {
   std::error_code ec;
   const bool package = fs::is_directory(path, ec);
   auto root = package ? assemble_package(path) : parse_file(path, "glyphs");
   if (!root) return fail(root.error());
   const std::string file_name = path.filename().string();
-  return read_source_font(*root, {.document = &*root, .file_name = file_name, .on_glyph = &on_glyph, .release = true});
+  return read_source_font(*root, {.document = &*root, .file_name = file_name, .on_glyph = &on_glyph, .release = true,
+                                   .default_master_only = default_master_only});
 }
 
 Result<SourceFont> load_glyphs_source(const fs::path& path) { return load_glyphs_source(path, {}); }

@@ -127,6 +127,11 @@ Result<SourceFont> load_glyphs_source(const std::filesystem::path& path);
 // of a large file is never held whole.
 using GlyphEntryVisitor = std::function<void(const PlistValue&)>;
 Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, const GlyphEntryVisitor& on_glyph);
+// With `default_master_only`, the layers of the masters other than the default
+// one (their own layers, not those associated with a master) are skimmed, not
+// read: their glyphs come without them, for a build of the default master.
+Result<SourceFont> load_glyphs_source(const std::filesystem::path& path, const GlyphEntryVisitor& on_glyph,
+                                      bool default_master_only);
 // The raw property list of a .glyphs file, or of a package put back together
 // as one (its glyph files under "glyphs", in the package's glyph order).
 Result<PlistDocument> load_glyphs_plist(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -43,8 +44,14 @@ namespace {
 
 class Parser {
  public:
-  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {})
-      : texts_(texts), t_(texts.source), deferred_key_(deferred_key) {}
+  // `deferred_key` names the list whose dictionaries are left unread in the
+  // dictionary at `key_depth`. With `shallow`, every list and dictionary among
+  // that dictionary's entries is left unread; with `shallow_list`, the
+  // dictionaries of that list are read that way instead, each keeping its text.
+  explicit Parser(PlistTexts& texts, std::string_view deferred_key = {}, int key_depth = 0, bool shallow = false,
+                  bool shallow_list = false)
+      : texts_(texts), t_(texts.source), deferred_key_(deferred_key), key_depth_(key_depth),
+        shallow_at_(shallow ? key_depth : -1), shallow_list_(shallow_list) {}
 
   // The dictionary whose text `item.text` views, parsed where it stands in
   // the text, so a fault is placed as in the whole text.
@@ -205,9 +212,20 @@ class Parser {
       if (pos_ >= size) break;
       const char c = t_[pos_];
       if (c == '"') {
-        for (++pos_; pos_ < size && t_[pos_] != '"'; ++pos_)
-          if (t_[pos_] == '\\') ++pos_;
-        if (pos_ >= size) return false;
+        // The closing quote is the first one after an even run of backslashes.
+        const size_t opened = pos_ + 1;
+        for (size_t from = opened;;) {
+          const void* found = from < size ? std::memchr(t_.data() + from, '"', size - from) : nullptr;
+          if (!found) return false;
+          const size_t at = static_cast<size_t>(static_cast<const char*>(found) - t_.data());
+          size_t slashes = 0;
+          while (at - slashes > opened && t_[at - slashes - 1] == '\\') ++slashes;
+          if (slashes % 2 == 0) {
+            pos_ = at;
+            break;
+          }
+          from = at + 1;
+        }
       } else if (c == '/' && !bare_at(pos_)) {
         skip_space();
         continue;
@@ -246,7 +264,21 @@ class Parser {
       if (!key(k) || !expect('=')) return false;
       PlistValue v;
       skip_space();
-      const bool deferred = depth == 0 && !deferred_key_.empty() && k == deferred_key_ && pos_ < t_.size() && t_[pos_] == '(';
+      if (depth == shallow_at_ && pos_ < t_.size() && (t_[pos_] == '{' || t_[pos_] == '(')) {
+        const size_t start = pos_;
+        if (skim_container()) {
+          v.kind = PlistValue::Kind::Deferred;
+          v.text = t_.substr(start, pos_ - start);
+        } else {
+          pos_ = start;
+          if (!value(v, depth + 1)) return false;
+        }
+        if (!expect(';')) return false;
+        v.key = k;
+        pending_.push_back(std::move(v));
+        continue;
+      }
+      const bool deferred = depth == key_depth_ && !deferred_key_.empty() && k == deferred_key_ && pos_ < t_.size() && t_[pos_] == '(';
       if (!(deferred ? array(v, depth + 1, true) : value(v, depth + 1)) || !expect(';')) return false;
       v.key = k;
       pending_.push_back(std::move(v));
@@ -267,7 +299,13 @@ class Parser {
     for (;;) {
       PlistValue v;
       const size_t start = pos_;
-      if (defer_dicts && pos_ < t_.size() && t_[pos_] == '{' && skim_container()) {
+      if (defer_dicts && shallow_list_ && pos_ < t_.size() && t_[pos_] == '{') {
+        shallow_at_ = depth + 1;
+        const bool read = dict(v, depth + 1);
+        shallow_at_ = -1;
+        if (!read) return false;
+        v.text = t_.substr(start, pos_ - start);
+      } else if (defer_dicts && pos_ < t_.size() && t_[pos_] == '{' && skim_container()) {
         v.kind = PlistValue::Kind::Deferred;
         v.text = t_.substr(start, pos_ - start);
       } else {
@@ -414,7 +452,10 @@ class Parser {
   size_t pos_ = 0;
   bool ok_ = true;
   std::vector<PlistValue> pending_;  // the open containers' entries, innermost last
-  std::string_view deferred_key_;    // the top dictionary's array whose dictionaries wait
+  std::string_view deferred_key_;    // the array whose dictionaries wait, in the dictionary at key_depth_
+  int key_depth_ = 0;
+  int shallow_at_ = -1;  // the depth of the dictionary whose nested values are skimmed, if any
+  bool shallow_list_ = false;
   std::string error_;
 };
 
@@ -508,14 +549,27 @@ Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferr
   return document;
 }
 
-Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
+namespace {
+
+Result<PlistValue> parse_deferred_with(const PlistDocument& document, const PlistValue& item,
+                                       std::string_view deferred_key, bool shallow, bool shallow_list) {
   if (item.kind != PlistValue::Kind::Deferred || !document.main) return item;
-  auto value = Parser(*document.main).deferred(item);
+  auto value = Parser(*document.main, deferred_key, kDeferredDepth, shallow, shallow_list).deferred(item);
   if (value) return value;
   // The first fault of the text in reading order, as a parse of it all gives.
   PlistTexts whole{document.main->source, {}};
   auto all = Parser(whole).document();
   return fail(all ? value.error() : all.error());
+}
+
+}  // namespace
+
+Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item) {
+  return parse_deferred_with(document, item, {}, false, false);
+}
+
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key) {
+  return parse_deferred_with(document, item, list_key, false, true);
 }
 
 }  // namespace quillora::glyphs

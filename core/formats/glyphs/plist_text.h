@@ -75,5 +75,11 @@ Result<PlistDocument> parse_plist_text(std::string text, std::string_view deferr
 // A deferred value parsed; any other value as it is. Escaped strings are
 // decoded into the document, so one document is read on one thread at a time.
 Result<PlistValue> parse_deferred(const PlistDocument& document, const PlistValue& item);
+// A deferred dictionary parsed with each dictionary of its list under
+// `list_key` read for its plain values only: the lists and dictionaries among
+// that dictionary's entries are left unread (Kind::Deferred), and its `text`
+// views its whole text, which a caller may parse after as a deferred value.
+// A quick look at those dictionaries, to read only the ones wanted.
+Result<PlistValue> parse_deferred_glance(const PlistDocument& document, const PlistValue& item, std::string_view list_key);
 
 }  // namespace quillora::glyphs
