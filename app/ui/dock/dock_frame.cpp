@@ -172,12 +172,4 @@ void dock_column(AppState& s) {
   ImGui::PopStyleVar();
 }
 
-void dock_pending_body(AppState& s, const Palette& p) {
-  vertical_space(10);
-  // Inset like a framed body, unless the tab's frame already is.
-  const bool framed = ImGui::GetCurrentWindow()->DC.Indent.x > 0;
-  InsetFrame frame(framed ? DockMargins{} : DockMargins{10, 10, 0, 0});
-  note_paragraph(p, s.lang == Lang::En ? "This tab is not available yet." : "Cet onglet n'est pas encore disponible.");
-}
-
 }  // namespace quillora::ui

@@ -59,7 +59,4 @@ void clamp_dock_tabs(AppState& state);
 // "dock 1 haut 2 « Masters » · bas 1 « Historique »": the state report's line.
 std::string dock_report_line(const AppState& state);
 
-// The body of a tab whose panel is not in the program yet: a note saying so.
-void dock_pending_body(AppState& state, const Palette& palette);
-
 }  // namespace quillora::ui

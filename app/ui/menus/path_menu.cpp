@@ -7,6 +7,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
+#include "app/filters/filters_dialog.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
 #include "model/outline.h"
@@ -231,8 +232,9 @@ void path_menu(AppState& s, MenuCtx& ctx) {
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Tidy up paths" : "Mettre au net", "Ctrl+Alt+Shift+T"))
     repair_edited_layers(s, LayerRepair::Tidy);
-  unavailable_item(s, ctx, en ? "Simplify path…" : "Simplifier le tracé…");
-  unavailable_item(s, ctx, en ? "Redraw scan…" : "Redessiner le scan…");
+  // The same two filters as the Filters menu's, in the Filters dialog.
+  if (menu_item(ctx, en ? "Simplify path…" : "Simplifier le tracé…")) open_filter_dialog(s, FilterKind::Simplify);
+  if (menu_item(ctx, en ? "Redraw scan…" : "Redessiner le scan…")) open_filter_dialog(s, FilterKind::Redraw);
   menu_separator(ctx);
   submenu(ctx, en ? "Skeletonise the drawing" : "Squelettiser le dessin", [&](MenuCtx& c) { skeleton_submenu(s, c); });
   if (menu_item(ctx, en ? "Ink open paths" : "Encrer les tracés ouverts")) ink_open_paths(s);
