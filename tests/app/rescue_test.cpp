@@ -119,9 +119,10 @@ TEST_F(RescueFiles, TheScanOffersCopiesWhoseWriterIsGone) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   leave_copy(2, alive, now - 5000);
   set_age(rescue_meta_path(2), 5000);
-  // Without a pid, age decides: 179 s is not enough, 180 s is.
-  leave_copy(3, 0, now - 179);
-  set_age(rescue_meta_path(3), 179);
+  // Without a pid, age decides: 170 s is not enough, 180 s is (the young one
+  // kept ten seconds short, so a slow run does not age it past the line).
+  leave_copy(3, 0, now - 170);
+  set_age(rescue_meta_path(3), 170);
   leave_copy(4, 0, now - 180);
   set_age(rescue_meta_path(4), 180);
   // A description whose copy is missing goes.
