@@ -3,6 +3,7 @@
 #include "app/cross/cross_list.h"
 #include "app/ui/central_area.h"
 #include "app/proofs/proof_report.h"
+#include "common/text.h"
 #include "app/poster/poster_ops.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
@@ -618,19 +619,6 @@ std::optional<View> view_from_name(std::string_view name) {
 }
 
 namespace {
-
-std::string with_line_breaks(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 }  // namespace
 

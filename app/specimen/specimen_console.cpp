@@ -11,6 +11,7 @@
 #include "app/shell/saving.h"
 #include "app/specimen/card_batch.h"
 #include "app/specimen/specimen_jobs.h"
+#include "common/text.h"
 #include "cardreader/character_band.h"
 #include "cardreader/report.h"
 #include "model/font.h"
@@ -32,19 +33,6 @@ std::optional<double> specimen_number(std::string_view t) {
   auto [p, ec] = std::from_chars(t.data(), end, v);
   if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
   return v;
-}
-
-std::string specimen_text_breaks(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 std::string specimen_quoted_list(const std::vector<std::string>& items) {
@@ -189,7 +177,7 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
                                              : FrameSelectMode::Replace);
     }
   } else if (word == "text") {
-    sp.text = specimen_text_breaks(specimen_joined_words(w, 1));
+    sp.text = with_line_breaks(specimen_joined_words(w, 1));
   } else if (word == "band") {
     specimen_console_band(s);
   } else if (word == "dump") {

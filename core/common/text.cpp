@@ -9,4 +9,17 @@ std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english
   return fmt::format("{}{}{}", n, kNoBreakSpace, word);
 }
 
+std::string with_line_breaks(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace quillora

@@ -15,6 +15,9 @@ inline bool count_is_singular(uint64_t n, bool english) { return english ? n == 
 // "n" + U+00A0 + the singular or plural word of the language, e.g. "3 glyphes".
 std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english);
 
+// The text with each two-character "\\n" of a typed command turned into a line break.
+std::string with_line_breaks(std::string_view text);
+
 // The no-break space that joins a number and its word, and stands before a
 // French colon.
 inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
