@@ -84,8 +84,9 @@ void square_extremes(P d, P& lower, P& upper) {
   if (cross_of(upper, c3) > 0) upper = c3;
 }
 
-// straight_reach from point k of the n points `p` (k < n); a constraint
-// counts as broken beyond `slack` (whole coordinates: beyond 0).
+// straight_reach from point k of the n points `p` (k < n), one point at a
+// time; a constraint counts as broken beyond `slack` (whole coordinates:
+// beyond 0).
 template <class P>
 std::size_t reach_walk(const P* p, std::size_t n, std::size_t k, double slack) {
   bool seen[4] = {false, false, false, false};
@@ -126,6 +127,171 @@ std::size_t reach_walk(const P* p, std::size_t n, std::size_t k, double slack) {
     }
     accepted = q;
     previous = here;
+  }
+  return accepted;
+}
+
+// The boundary on the grid, prepared for its reach walks: for each point the
+// flag of the step into it (0 right, 1 down, 2 left, 3 anything else) and
+// how many steps from it on repeat the step from it to the next point (at
+// most n).
+struct GridWalk {
+  std::vector<GridPoint> points;
+  std::vector<std::uint8_t> flag_into;
+  std::vector<std::uint32_t> same;
+};
+
+GridWalk grid_walk(std::vector<GridPoint> points) {
+  GridWalk w{std::move(points), {}, {}};
+  const std::size_t n = w.points.size();
+  auto step = [&](std::size_t i) {  // from point i to the next
+    const GridPoint& a = w.points[i];
+    const GridPoint& b = w.points[i + 1 == n ? 0 : i + 1];
+    return GridPoint{b.x - a.x, b.y - a.y};
+  };
+  w.flag_into.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const GridPoint s = step(i == 0 ? n - 1 : i - 1);
+    w.flag_into[i] = s.x == 1 && s.y == 0 ? 0 : s.x == 0 && s.y == 1 ? 1 : s.x == -1 && s.y == 0 ? 2 : 3;
+  }
+  w.same.assign(n, std::uint32_t(n));
+  auto equal = [](GridPoint a, GridPoint b) { return a.x == b.x && a.y == b.y; };
+  // A point whose step differs from the next one's ends a run; from there the
+  // counts go backwards round the walk.
+  std::size_t end = n;
+  for (std::size_t i = 0; i < n && end == n; ++i)
+    if (!equal(step(i), step(i + 1 == n ? 0 : i + 1))) end = i;
+  if (end == n) return w;
+  w.same[end] = 1;
+  for (std::size_t c = 1, i = end; c < n; ++c) {
+    const std::size_t before = i == 0 ? n - 1 : i - 1;
+    w.same[before] = equal(step(before), step(i)) ? w.same[i] + 1 : 1;
+    i = before;
+  }
+  return w;
+}
+
+// The cone of directions from the walk's start that every square so far
+// allows: from `lower` round to `upper`.
+struct GridCone {
+  std::int64_t lx = 0, ly = 0, ux = 0, uy = 0;
+
+  // The extreme corners of the square d ± (1, 1), as square_extremes gives them.
+  static void corners(std::int64_t dx, std::int64_t dy, GridPoint& lo, GridPoint& hi) {
+    if ((dx >= 2 || dx <= -2) && (dy >= 2 || dy <= -2)) {
+      // The corners square_extremes takes by quadrant, as sums.
+      const std::int64_t below = dy > 0 ? 1 : -1, right = dx > 0 ? 1 : -1;
+      lo = {dx + below, dy - right};
+      hi = {dx - below, dy + right};
+      return;
+    }
+    square_extremes(GridPoint{dx, dy}, lo, hi);
+  }
+  bool allows(std::int64_t dx, std::int64_t dy) const {
+    return !((lx * dy - ly * dx < 0) | (ux * dy - uy * dx > 0));
+  }
+  void start(const GridPoint& lo, const GridPoint& hi) { lx = lo.x, ly = lo.y, ux = hi.x, uy = hi.y; }
+  // Narrowed to the square's corners; whether anything is left.
+  bool narrow(const GridPoint& lo, const GridPoint& hi) {
+    const bool take_lo = lx * lo.y - ly * lo.x > 0, take_hi = ux * hi.y - uy * hi.x < 0;
+    lx = take_lo ? lo.x : lx;
+    ly = take_lo ? lo.y : ly;
+    ux = take_hi ? hi.x : ux;
+    uy = take_hi ? hi.y : uy;
+    return !(lx * uy - ly * ux < 0);
+  }
+};
+
+// Whether every point d + t·e, 1 ≤ t ≤ m, of an axis step e lies off the
+// square ±(1, 1).
+bool off_unit_square(std::int64_t dx, std::int64_t dy, GridPoint e, std::int64_t m) {
+  const bool along_x = e.y == 0;
+  const std::int64_t across = along_x ? dy : dx;
+  if (across > 1 || across < -1) return true;
+  const std::int64_t a = along_x ? dx : dy, s = along_x ? e.x : e.y;
+  const std::int64_t first = a + s, last = a + m * s;
+  return (first > 1 && last > 1) || (first < -1 && last < -1);
+}
+
+// straight_reach from point k (k < n) of a boundary on the grid, where every
+// product is exact: the same walk, taking runs of equal steps at once. Past
+// a point whose square narrowed the cone, the squares of the run's points lie
+// between that square and the point's own along the run's line, and a ray
+// through one point of the run that meets the first square meets every
+// square between. So each point of the run is tested against the cone as it
+// stood at the run's start, and the cone narrowed by the run's first t
+// squares is the cone narrowed by the t-th alone, shrinking as t grows: the
+// first point outside follows from two linear bounds and the first emptying
+// by bisection, and the walk returns what it would have point by point.
+std::size_t grid_reach_walk(const GridWalk& w, std::size_t k) {
+  constexpr std::size_t kShortestRun = 4;
+  const std::size_t n = w.points.size();
+  const GridPoint* p = w.points.data();
+  unsigned seen = 0;
+  bool bounded = false;
+  GridCone cone;
+  const std::int64_t ox = p[k].x, oy = p[k].y;
+  std::size_t accepted = 0;
+  std::size_t at = k;
+  for (std::size_t q = 1; q + 2 <= n; ++q) {
+    at = at + 1 == n ? 0 : at + 1;
+    seen |= 1u << w.flag_into[at];
+    if (seen == 15) return q - 1;
+    const std::int64_t dx = p[at].x - ox, dy = p[at].y - oy;
+    if (bounded && !cone.allows(dx, dy)) return q - 1;
+    if (std::max(std::abs(dx), std::abs(dy)) <= 1) {
+      accepted = q;
+      continue;
+    }
+    GridPoint lo, hi;
+    GridCone::corners(dx, dy, lo, hi);
+    if (!bounded) {
+      cone.start(lo, hi);
+      bounded = true;
+      if (!cone.narrow(lo, hi)) return q;
+    } else if (!cone.narrow(lo, hi)) {
+      return q;
+    }
+    accepted = q;
+    // The run of equal steps from here.
+    const std::size_t m = std::min<std::size_t>(w.same[at], n - 2 - q);
+    if (m < kShortestRun) continue;
+    const std::size_t next = at + 1 == n ? 0 : at + 1;
+    const GridPoint e{p[next].x - p[at].x, p[next].y - p[at].y};
+    const bool axis_step = w.flag_into[next] != 3 || (e.x == 0 && e.y == -1);
+    if (!axis_step || !(seen >> w.flag_into[next] & 1u) || !off_unit_square(dx, dy, e, std::int64_t(m))) continue;
+    // The last point of the run inside the cone: a + t·sa ≥ 0 and b + t·sb ≤ 0.
+    const std::int64_t a = cone.lx * dy - cone.ly * dx, sa = cone.lx * e.y - cone.ly * e.x;
+    const std::int64_t b = cone.ux * dy - cone.uy * dx, sb = cone.ux * e.y - cone.uy * e.x;
+    if (a < 0 || b > 0) continue;  // not reached: the point lies in the cone its square narrowed
+    std::int64_t inside = std::int64_t(m);
+    if (sa < 0) inside = std::min(inside, a / -sa);
+    if (sb > 0) inside = std::min(inside, -b / sb);
+    auto empties = [&](std::int64_t t) {
+      GridPoint tlo, thi;
+      GridCone::corners(dx + t * e.x, dy + t * e.y, tlo, thi);
+      GridCone c = cone;
+      return !c.narrow(tlo, thi);
+    };
+    if (inside >= 1 && empties(inside)) {
+      // The first of points 1 … inside whose square empties the cone.
+      std::int64_t lo_t = 1, hi_t = inside;
+      while (lo_t < hi_t) {
+        const std::int64_t mid = lo_t + (hi_t - lo_t) / 2;
+        if (empties(mid))
+          hi_t = mid;
+        else
+          lo_t = mid + 1;
+      }
+      return q + std::size_t(lo_t);
+    }
+    if (inside < std::int64_t(m)) return q + std::size_t(inside);
+    GridPoint mlo, mhi;
+    GridCone::corners(dx + std::int64_t(m) * e.x, dy + std::int64_t(m) * e.y, mlo, mhi);
+    cone.narrow(mlo, mhi);
+    q += m;
+    accepted = q;
+    at = k + q >= n ? k + q - n : k + q;
   }
   return accepted;
 }
@@ -208,8 +374,10 @@ PreciseBoundary prepare_precise_boundary(std::span<const Point> points) {
   grid.reserve(n);
   for (const Point& p : b.points)
     if (std::abs(p.x) <= kGridLimit && std::abs(p.y) <= kGridLimit) grid.push_back({std::int64_t(p.x), std::int64_t(p.y)});
-  if (grid.size() == n)
-    for (std::size_t k = 0; k < n; ++k) b.reach[k] = reach_walk(grid.data(), n, k, 0);
+  if (grid.size() == n) {
+    const GridWalk walk = grid_walk(std::move(grid));
+    for (std::size_t k = 0; k < n; ++k) b.reach[k] = grid_reach_walk(walk, k);
+  }
   else
     for (std::size_t k = 0; k < n; ++k) b.reach[k] = straight_reach(b, k);
   return b;
@@ -253,14 +421,23 @@ std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size
   // edges ending at j the one with the fewest edges before it, then the
   // smallest penalty, wins, and of equal ones the last handed on: the one
   // from the nearest start.
+  //
+  // Positions come in stretches of equal counts, each after those of fewer
+  // edges: when position i hands its edges on, every position with no more
+  // edges than i's lies up to `layer_end`, where no edge from i can win.
+  std::size_t layer = 0, layer_end = 0, next_end = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (count[i] == kUnreached) continue;
+    if (count[i] != layer) {
+      layer = count[i];
+      layer_end = next_end;
+    }
     const std::size_t k = once(s + i, n);
     const std::size_t c = count[i] + 1;
     // No edge runs from the start all the way round to it.
     const std::size_t last = std::min(i == 0 ? n - 1 : n, i + b.reach[k]);
-    for (std::size_t j = i + 1; j <= last; ++j) {
-      if (c > count[j]) continue;
+    next_end = std::max(next_end, last);
+    for (std::size_t j = std::max(i, layer_end) + 1; j <= last; ++j) {
       const double p = penalty[i] + (kept ? kept->at(b, k, j - i) : penalty_of(b, k, j - i));
       if (c < count[j] || p <= penalty[j]) {
         count[j] = c;
@@ -277,6 +454,29 @@ std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size
   }
   std::reverse(polygon.vertices.begin(), polygon.vertices.end());
   return polygon;
+}
+
+// The fewest edges of a polygon from start `s`, each within the straight
+// reach of its first point and none running from the start all the way round
+// to it; none when the walk cannot be closed. Positions reached with c edges
+// form one stretch after those reached with fewer, so the count comes from
+// widening that stretch, without penalties.
+std::optional<std::size_t> fewest_edges_from(const PreciseBoundary& b, std::size_t s) {
+  const std::size_t n = b.points.size();
+  if (n == 0 || s >= n) return std::nullopt;
+  std::size_t edges = 0, done = 0, reached = 0;  // positions up to `reached` take `edges` edges or fewer
+  while (reached < n) {
+    std::size_t further = reached;
+    for (std::size_t i = done; i <= reached; ++i) {
+      const std::size_t k = once(s + i, n);
+      further = std::max(further, std::min(i == 0 ? n - 1 : n, i + b.reach[k]));
+    }
+    if (further == reached) return std::nullopt;
+    done = reached + 1;
+    reached = further;
+    ++edges;
+  }
+  return edges;
 }
 
 }  // namespace
@@ -303,6 +503,9 @@ std::optional<PrecisePolygon> choose_precise_polygon(const PreciseBoundary& b) {
   for (std::size_t r = 0; r < std::min<std::size_t>(4, m); ++r) starts.push_back(v[ranked[r]] % b.points.size());
   for (std::size_t start : starts) {
     if (start == s0) continue;  // the same search again
+    // A start that needs more edges cannot win: its search is skipped.
+    const std::optional<std::size_t> fewest = fewest_edges_from(b, start);
+    if (!fewest || *fewest > best->vertices.size()) continue;
     auto other = polygon_search(b, start, &kept);
     if (!other) continue;
     if (other->vertices.size() < best->vertices.size() ||

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "outline/precise_fit.h"
@@ -127,6 +128,38 @@ TEST(PreciseFit, VertexPlacementStaysWithinHalfAPixel) {
   EXPECT_LE(std::max(std::abs(side.x), std::abs(side.y)), 0.5);
   EXPECT_NEAR(side.x, 0.5, 1e-6);
   EXPECT_NEAR(side.y, 0.5, 1e-6);
+}
+
+
+// Closed walks of runs of equal steps, of random lengths and ways (now and
+// then a diagonal or a longer step), returning to their start.
+std::vector<Point> random_run_walk(std::mt19937& rng) {
+  const Point ways[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {2, 0}};
+  std::vector<Point> pts{{0, 0}};
+  const int runs = 2 + int(rng() % 40);
+  for (int r = 0; r < runs; ++r) {
+    const Point w = ways[rng() % 10 < 9 ? rng() % 4 : 4 + rng() % 2];
+    const int length = 1 + int(rng() % (rng() % 3 == 0 ? 40 : 5));
+    for (int i = 0; i < length; ++i) pts.push_back({pts.back().x + w.x, pts.back().y + w.y});
+  }
+  // Back to the start along x, then along y.
+  while (pts.back().x != 0) pts.push_back({pts.back().x + (pts.back().x > 0 ? -1 : 1), pts.back().y});
+  while (pts.back().y != 0) pts.push_back({pts.back().x, pts.back().y + (pts.back().y > 0 ? -1 : 1)});
+  pts.pop_back();
+  return pts;
+}
+
+TEST(PreciseFit, RunsOfEqualStepsReachAsFarAsThePointByPointWalk) {
+  // prepare_precise_boundary walks whole-number boundaries a run of equal
+  // steps at a time; straight_reach walks the same boundary point by point.
+  std::mt19937 rng(29);
+  for (int k = 0; k < 600; ++k) {
+    std::vector<Point> pts = k % 3 == 0 ? block_boundary(1 + int(rng() % 60), 1 + int(rng() % 60), rng())
+                                        : random_run_walk(rng);
+    if (pts.size() < 3) continue;
+    const PreciseBoundary b = prepare_precise_boundary(pts);
+    for (std::size_t i = 0; i < pts.size(); ++i) ASSERT_EQ(b.reach[i], straight_reach(b, i)) << k << " at " << i;
+  }
 }
 
 }  // namespace
