@@ -185,7 +185,18 @@ struct GridCone {
       hi = {dx - below, dy + right};
       return;
     }
-    square_extremes(GridPoint{dx, dy}, lo, hi);
+    // Near an axis: the corners compared in turn, as square_extremes compares them.
+    lo = hi = GridPoint{dx - 1, dy - 1};
+    auto consider = [&](std::int64_t cx, std::int64_t cy) {
+      const bool more_clockwise = lo.x * cy - lo.y * cx < 0, more_counter = hi.x * cy - hi.y * cx > 0;
+      lo.x = more_clockwise ? cx : lo.x;
+      lo.y = more_clockwise ? cy : lo.y;
+      hi.x = more_counter ? cx : hi.x;
+      hi.y = more_counter ? cy : hi.y;
+    };
+    consider(dx + 1, dy - 1);
+    consider(dx + 1, dy + 1);
+    consider(dx - 1, dy + 1);
   }
   bool allows(std::int64_t dx, std::int64_t dy) const {
     return !((lx * dy - ly * dx < 0) | (ux * dy - uy * dx > 0));
@@ -308,12 +319,31 @@ double turning_angle(Point prev, Point v, Point next) {
   return std::abs(std::atan2(cross(a, b), a.x * b.x + a.y * b.y));
 }
 
+// std::hypot of a chord; for the short chords of whole coordinates that most
+// edges have, read from a table of its own values (it depends on the sizes of
+// the two components only).
+double chord_length(Point chord) {
+  constexpr int kSide = 128;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(std::size_t(kSide) * kSide);
+    for (int x = 0; x < kSide; ++x)
+      for (int y = 0; y < kSide; ++y) t[std::size_t(x) * kSide + std::size_t(y)] = std::hypot(double(x), double(y));
+    return t;
+  }();
+  const double ax = std::abs(chord.x), ay = std::abs(chord.y);
+  if (ax < kSide && ay < kSide) {
+    const int x = int(ax), y = int(ay);
+    if (x == ax && y == ay) return table[std::size_t(x) * kSide + std::size_t(y)];
+  }
+  return std::hypot(chord.x, chord.y);
+}
+
 // edge_penalty of the edge from point k (k < n) over `steps` positions (less than n).
 double penalty_of(const PreciseBoundary& b, std::size_t k, std::size_t steps) {
   const std::size_t n = b.points.size();
   const Point pi = b.points[k], pj = b.points[once(k + steps, n)];
   const Point chord = (pj - pi);
-  const double length = std::hypot(chord.x, chord.y);
+  const double length = chord_length(chord);
   if (length < 1e-9) return 0;
   const double ax = -chord.y / length, ay = chord.x / length;
   // The sums over positions k … k + steps of the doubled prefix sums.
@@ -346,11 +376,14 @@ struct EdgePenalties {
     for (std::size_t k = 0, at = 0; k < b.reach.size(); at += b.reach[k++]) start[k] = at;
     value.assign(edges, std::numeric_limits<double>::quiet_NaN());
   }
-  double at(const PreciseBoundary& b, std::size_t k, std::size_t steps) {
-    if (start.empty()) return penalty_of(b, k, steps);
-    double& v = value[start[k] + steps - 1];
-    if (std::isnan(v)) v = penalty_of(b, k, steps);
-    return v;
+  // The penalties of the edges from point k, entry l − 1 for l steps, worked
+  // out for `from` … `to` steps (within the reach); none without the table.
+  const double* edges_from(const PreciseBoundary& b, std::size_t k, std::size_t from, std::size_t to) {
+    if (start.empty()) return nullptr;
+    double* row = value.data() + start[k];
+    for (std::size_t l = from; l <= to; ++l)
+      if (std::isnan(row[l - 1])) row[l - 1] = penalty_of(b, k, l);
+    return row;
   }
 };
 
@@ -437,13 +470,15 @@ std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size
     // No edge runs from the start all the way round to it.
     const std::size_t last = std::min(i == 0 ? n - 1 : n, i + b.reach[k]);
     next_end = std::max(next_end, last);
-    for (std::size_t j = std::max(i, layer_end) + 1; j <= last; ++j) {
-      const double p = penalty[i] + (kept ? kept->at(b, k, j - i) : penalty_of(b, k, j - i));
-      if (c < count[j] || p <= penalty[j]) {
-        count[j] = c;
-        penalty[j] = p;
-        pred[j] = i;
-      }
+    const std::size_t first = std::max(i, layer_end) + 1;
+    if (first > last) continue;
+    const double* edges = kept ? kept->edges_from(b, k, first - i, last - i) : nullptr;
+    for (std::size_t j = first; j <= last; ++j) {
+      const double p = penalty[i] + (edges ? edges[j - i - 1] : penalty_of(b, k, j - i));
+      const bool wins = (c < count[j]) | (p <= penalty[j]);
+      count[j] = wins ? c : count[j];
+      penalty[j] = wins ? p : penalty[j];
+      pred[j] = wins ? i : pred[j];
     }
   }
   if (count[n] == kUnreached) return std::nullopt;
@@ -454,29 +489,6 @@ std::optional<PrecisePolygon> polygon_search(const PreciseBoundary& b, std::size
   }
   std::reverse(polygon.vertices.begin(), polygon.vertices.end());
   return polygon;
-}
-
-// The fewest edges of a polygon from start `s`, each within the straight
-// reach of its first point and none running from the start all the way round
-// to it; none when the walk cannot be closed. Positions reached with c edges
-// form one stretch after those reached with fewer, so the count comes from
-// widening that stretch, without penalties.
-std::optional<std::size_t> fewest_edges_from(const PreciseBoundary& b, std::size_t s) {
-  const std::size_t n = b.points.size();
-  if (n == 0 || s >= n) return std::nullopt;
-  std::size_t edges = 0, done = 0, reached = 0;  // positions up to `reached` take `edges` edges or fewer
-  while (reached < n) {
-    std::size_t further = reached;
-    for (std::size_t i = done; i <= reached; ++i) {
-      const std::size_t k = once(s + i, n);
-      further = std::max(further, std::min(i == 0 ? n - 1 : n, i + b.reach[k]));
-    }
-    if (further == reached) return std::nullopt;
-    done = reached + 1;
-    reached = further;
-    ++edges;
-  }
-  return edges;
 }
 
 }  // namespace
@@ -503,9 +515,6 @@ std::optional<PrecisePolygon> choose_precise_polygon(const PreciseBoundary& b) {
   for (std::size_t r = 0; r < std::min<std::size_t>(4, m); ++r) starts.push_back(v[ranked[r]] % b.points.size());
   for (std::size_t start : starts) {
     if (start == s0) continue;  // the same search again
-    // A start that needs more edges cannot win: its search is skipped.
-    const std::optional<std::size_t> fewest = fewest_edges_from(b, start);
-    if (!fewest || *fewest > best->vertices.size()) continue;
     auto other = polygon_search(b, start, &kept);
     if (!other) continue;
     if (other->vertices.size() < best->vertices.size() ||
