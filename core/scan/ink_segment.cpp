@@ -342,7 +342,7 @@ std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
       out.push_back(merge_marks(a, b));
       ++k;
     } else {
-      out.push_back(a);
+      out.push_back(std::move(line[k]));  // never read again: the next pair starts at k + 1
     }
   }
   if (k < line.size()) out.push_back(std::move(line[k]));
@@ -355,10 +355,18 @@ void assign_mark_lines(std::vector<InkMark>& marks) {
   const std::vector<MarkLine> lines = lines_of_marks(marks);
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
-  std::stable_sort(marks.begin(), marks.end(), [](const InkMark& a, const InkMark& b) {
-    if (a.line != b.line) return a.line < b.line;
-    return a.x0 < b.x0;
+  // By line, then x0, equal ones in their order: the order is found on
+  // indices and the marks are moved once.
+  std::vector<std::uint32_t> order(marks.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (marks[a].line != marks[b].line) return marks[a].line < marks[b].line;
+    return marks[a].x0 < marks[b].x0;
   });
+  std::vector<InkMark> sorted;
+  sorted.reserve(marks.size());
+  for (std::uint32_t i : order) sorted.push_back(std::move(marks[i]));
+  marks = std::move(sorted);
 }
 
 std::vector<std::array<std::uint32_t, 4>> ink_component_boxes(const GreyScan& scan, std::uint8_t threshold) {

@@ -94,6 +94,26 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
   return sorted;
 }
 
+// The intervals by their start, equal starts in their order. Starts are page
+// coordinates, mostly within a span not much wider than the count: there a
+// counting pass orders them in linear time, as the stable sort would.
+void sort_intervals_by_start(std::vector<Interval>& intervals) {
+  std::uint32_t lo = intervals.front().first, hi = lo;
+  for (const Interval& v : intervals) lo = std::min(lo, v.first), hi = std::max(hi, v.first);
+  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
+  if (span > 4 * std::uint64_t(intervals.size()) + 1024) {
+    std::stable_sort(intervals.begin(), intervals.end(),
+                     [](const Interval& a, const Interval& b) { return a.first < b.first; });
+    return;
+  }
+  std::vector<std::uint32_t> at(span + 1, 0);
+  for (const Interval& v : intervals) ++at[v.first - lo + 1];
+  for (std::size_t k = 1; k <= span; ++k) at[k] += at[k - 1];
+  std::vector<Interval> sorted(intervals.size());
+  for (const Interval& v : intervals) sorted[at[v.first - lo]++] = v;
+  intervals = std::move(sorted);
+}
+
 std::uint32_t longest(const std::vector<Gap>& gaps) {
   std::uint32_t best = 0;
   for (const Gap& g : gaps) best = std::max(best, g.second);
@@ -147,8 +167,7 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
 std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
   std::vector<Gap> gaps;
   if (intervals.size() < 2) return gaps;
-  std::stable_sort(intervals.begin(), intervals.end(),
-                   [](const Interval& a, const Interval& b) { return a.first < b.first; });
+  sort_intervals_by_start(intervals);
   std::uint32_t reach = intervals.front().second;
   for (std::size_t i = 1; i < intervals.size(); ++i) {
     const std::uint32_t s = intervals[i].first, e = intervals[i].second;

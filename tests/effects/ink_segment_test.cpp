@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,31 @@ TEST(MarkLines, Cases) {
   for (const Case& c : cases) EXPECT_EQ(lines_of_marks(c.marks), c.lines) << c.what;
   EXPECT_EQ(interval_gaps({{20, 30}, {0, 10}, {10, 12}, {5, 15}}),
             (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{15, 5}}));
+}
+
+TEST(InkSegment, IntervalGapsOverNarrowAndWideSpansOfStarts) {
+  // Starts within a span near the count are ordered by counting, wider ones
+  // by sorting: both give the gaps of a plain walk over the sorted intervals.
+  using Interval = std::pair<std::uint32_t, std::uint32_t>;
+  auto plain = [](std::vector<Interval> v) {
+    std::stable_sort(v.begin(), v.end(), [](const Interval& a, const Interval& b) { return a.first < b.first; });
+    std::vector<Interval> gaps;
+    std::uint32_t reach = v.front().second;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      if (reach < v[i].first) gaps.emplace_back(reach, v[i].first - reach);
+      reach = std::max(reach, v[i].second);
+    }
+    return gaps;
+  };
+  std::mt19937 rng(3);
+  for (std::uint32_t span : {50u, 3000u, 4000000000u}) {
+    std::vector<Interval> v;
+    for (int i = 0; i < 500; ++i) {
+      const std::uint32_t start = 100 + std::uint32_t(rng() % span);
+      v.emplace_back(start, start + std::uint32_t(rng() % 40));
+    }
+    EXPECT_EQ(interval_gaps(v), plain(v)) << span;
+  }
 }
 
 ScanImage picture_of(const GreyScan& s, double x, double y, double scale) {
