@@ -14,8 +14,30 @@ constexpr std::uint32_t kMaxCutDepth = 65;
 
 // The element at len/2 of the ascending values (the upper median).
 std::uint32_t upper_median(std::vector<std::uint32_t> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// `items` ordered by key(item), equal keys in their order. Keys are page
+// coordinates, mostly within a span not much wider than the count: there a
+// counting pass orders them in linear time, as a stable sort would.
+template <class T, class Key>
+void stable_order_by(std::vector<T>& items, Key key) {
+  if (items.size() < 2) return;
+  std::uint32_t lo = key(items.front()), hi = lo;
+  for (const T& v : items) lo = std::min(lo, key(v)), hi = std::max(hi, key(v));
+  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
+  if (span > 4 * std::uint64_t(items.size()) + 1024) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    return;
+  }
+  std::vector<std::uint32_t> at(span + 1, 0);
+  for (const T& v : items) ++at[key(v) - lo + 1];
+  for (std::size_t k = 1; k <= span; ++k) at[k] += at[k - 1];
+  std::vector<T> sorted(items.size());
+  for (const T& v : items) sorted[at[key(v) - lo]++] = v;
+  items = std::move(sorted);
 }
 
 // Twice the vertical centre of the median mark of the line.
@@ -36,10 +58,10 @@ struct LineUnderConstruction {
 // overlaps most (by at least half the smaller height, rounded up) among lines
 // of a comparable size, or starts a line of its own.
 std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vector<std::uint32_t> indices) {
-  std::stable_sort(indices.begin(), indices.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (marks[a].y0 != marks[b].y0) return marks[a].y0 < marks[b].y0;
-    return marks[a].x0 < marks[b].x0;
-  });
+  // By top, then left edge, equal ones in their order: ordered by the left
+  // edge first, then by the top keeping that order.
+  stable_order_by(indices, [&](std::uint32_t i) { return marks[i].x0; });
+  stable_order_by(indices, [&](std::uint32_t i) { return marks[i].y0; });
   std::vector<LineUnderConstruction> lines;
   // Marks come by ascending top, so every line's top is at or above the
   // current mark's: a line whose bottom is at or above that top overlaps no
@@ -92,26 +114,6 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
     sorted.push_back(std::move(line));
   }
   return sorted;
-}
-
-// The intervals by their start, equal starts in their order. Starts are page
-// coordinates, mostly within a span not much wider than the count: there a
-// counting pass orders them in linear time, as the stable sort would.
-void sort_intervals_by_start(std::vector<Interval>& intervals) {
-  std::uint32_t lo = intervals.front().first, hi = lo;
-  for (const Interval& v : intervals) lo = std::min(lo, v.first), hi = std::max(hi, v.first);
-  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
-  if (span > 4 * std::uint64_t(intervals.size()) + 1024) {
-    std::stable_sort(intervals.begin(), intervals.end(),
-                     [](const Interval& a, const Interval& b) { return a.first < b.first; });
-    return;
-  }
-  std::vector<std::uint32_t> at(span + 1, 0);
-  for (const Interval& v : intervals) ++at[v.first - lo + 1];
-  for (std::size_t k = 1; k <= span; ++k) at[k] += at[k - 1];
-  std::vector<Interval> sorted(intervals.size());
-  for (const Interval& v : intervals) sorted[at[v.first - lo]++] = v;
-  intervals = std::move(sorted);
 }
 
 std::uint32_t longest(const std::vector<Gap>& gaps) {
@@ -167,7 +169,7 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
 std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
   std::vector<Gap> gaps;
   if (intervals.size() < 2) return gaps;
-  sort_intervals_by_start(intervals);
+  stable_order_by(intervals, [](const Interval& v) { return v.first; });
   std::uint32_t reach = intervals.front().second;
   for (std::size_t i = 1; i < intervals.size(); ++i) {
     const std::uint32_t s = intervals[i].first, e = intervals[i].second;
