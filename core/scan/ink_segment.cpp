@@ -359,10 +359,8 @@ void assign_mark_lines(std::vector<InkMark>& marks) {
   // indices and the marks are moved once.
   std::vector<std::uint32_t> order(marks.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (marks[a].line != marks[b].line) return marks[a].line < marks[b].line;
-    return marks[a].x0 < marks[b].x0;
-  });
+  stable_order_by(order, [&](std::uint32_t i) { return marks[i].x0; });
+  stable_order_by(order, [&](std::uint32_t i) { return marks[i].line; });
   std::vector<InkMark> sorted;
   sorted.reserve(marks.size());
   for (std::uint32_t i : order) sorted.push_back(std::move(marks[i]));

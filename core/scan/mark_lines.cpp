@@ -19,27 +19,6 @@ std::uint32_t upper_median(std::vector<std::uint32_t> values) {
   return *middle;
 }
 
-// `items` ordered by key(item), equal keys in their order. Keys are page
-// coordinates, mostly within a span not much wider than the count: there a
-// counting pass orders them in linear time, as a stable sort would.
-template <class T, class Key>
-void stable_order_by(std::vector<T>& items, Key key) {
-  if (items.size() < 2) return;
-  std::uint32_t lo = key(items.front()), hi = lo;
-  for (const T& v : items) lo = std::min(lo, key(v)), hi = std::max(hi, key(v));
-  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
-  if (span > 4 * std::uint64_t(items.size()) + 1024) {
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
-    return;
-  }
-  std::vector<std::uint32_t> at(span + 1, 0);
-  for (const T& v : items) ++at[key(v) - lo + 1];
-  for (std::size_t k = 1; k <= span; ++k) at[k] += at[k - 1];
-  std::vector<T> sorted(items.size());
-  for (const T& v : items) sorted[at[key(v) - lo]++] = v;
-  items = std::move(sorted);
-}
-
 // Twice the vertical centre of the median mark of the line.
 std::uint32_t median_line_centre(std::span<const InkMark> marks, const MarkLine& members) {
   std::vector<std::uint32_t> centres;

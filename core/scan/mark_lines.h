@@ -2,6 +2,7 @@
 // Grouping the ink marks of a scan into lines of writing, in reading order:
 // blocks and lines from top to bottom, columns from left to right, the marks
 // of a line from left to right. Only the marks' boxes are read.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -30,5 +31,27 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
 // half-open intervals on one axis, ascending. Touching intervals leave none.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> interval_gaps(
     std::vector<std::pair<std::uint32_t, std::uint32_t>> intervals);
+
+// `items` ordered by key(item) (an unsigned 32-bit value), equal keys in
+// their order. Keys are page coordinates or line numbers, mostly within a
+// span not much wider than the count: there a counting pass orders them in
+// linear time, as a stable sort would.
+template <class T, class Key>
+inline void stable_order_by(std::vector<T>& items, Key key) {
+  if (items.size() < 2) return;
+  std::uint32_t lo = key(items.front()), hi = lo;
+  for (const T& v : items) lo = std::min(lo, key(v)), hi = std::max(hi, key(v));
+  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
+  if (span > 4 * std::uint64_t(items.size()) + 1024) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    return;
+  }
+  std::vector<std::uint32_t> at(span + 1, 0);
+  for (const T& v : items) ++at[key(v) - lo + 1];
+  for (std::size_t k = 1; k <= span; ++k) at[k] += at[k - 1];
+  std::vector<T> sorted(items.size());
+  for (const T& v : items) sorted[at[key(v) - lo]++] = v;
+  items = std::move(sorted);
+}
 
 }  // namespace quillora
