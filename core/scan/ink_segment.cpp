@@ -24,6 +24,7 @@ struct InkPiece {
   std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::uint32_t head = kNoRun, tail = kNoRun;
   std::uint64_t area = 0;
+  std::uint32_t id = 0;  // its index among the pieces found
   std::int64_t width() const { return std::int64_t(x1) - x0; }
   std::int64_t height() const { return std::int64_t(y1) - y0; }
 };
@@ -31,6 +32,7 @@ struct InkPiece {
 struct InkPieces {
   std::vector<InkRun> runs;
   std::vector<InkPiece> pieces;  // in the raster order of their first pixel
+  std::vector<std::uint32_t> piece_of;  // for each run, the index of its piece
 };
 
 // Appends the ink runs of one row to `runs`.
@@ -86,13 +88,14 @@ InkPieces find_components(const GreyScan& scan, std::uint8_t threshold) {
     above = here;
     above_end = runs.size();
   }
-  std::vector<std::uint32_t> piece_of(runs.size());
+  std::vector<std::uint32_t>& piece_of = out.piece_of;
+  piece_of.resize(runs.size());
   for (std::uint32_t r = 0; r < runs.size(); ++r) {
     const std::uint32_t root = run_root(parent, r);
     const InkRun& run = runs[r];
     if (root == r) {
       piece_of[r] = std::uint32_t(out.pieces.size());
-      out.pieces.push_back({run.x0, run.y, run.x1, run.y + 1, r, r, run.x1 - run.x0});
+      out.pieces.push_back({run.x0, run.y, run.x1, run.y + 1, r, r, run.x1 - run.x0, std::uint32_t(out.pieces.size())});
       continue;
     }
     InkPiece& c = out.pieces[piece_of[r] = piece_of[root]];
@@ -166,7 +169,7 @@ class BoxGrid {
 // kept boxes of the grid within that reach are tested, in the order they
 // were kept (the earliest wins equal gaps).
 std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, std::vector<InkRun>& runs,
-                                          std::int64_t m) {
+                                          std::int64_t m, std::vector<std::uint32_t>& kept_of) {
   std::stable_sort(components.begin(), components.end(), [](const InkPiece& a, const InkPiece& b) {
     return a.width() * a.height() > b.width() * b.height();
   });
@@ -199,9 +202,11 @@ std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, st
     }
     if (!best) {
       grid.add(std::uint32_t(kept.size()), c);
+      kept_of[c.id] = std::uint32_t(kept.size());
       kept.push_back(std::move(c));
       continue;
     }
+    kept_of[c.id] = std::uint32_t(best - kept.data());
     const InkPiece before{best->x0, best->y0, best->x1, best->y1};
     best->x0 = std::min(best->x0, c.x0);
     best->y0 = std::min(best->y0, c.y0);
@@ -215,20 +220,31 @@ std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, st
   return kept;
 }
 
-InkMark component_to_mark(const InkPiece& c, const std::vector<InkRun>& runs) {
-  InkMark m;
-  m.x0 = c.x0;
-  m.y0 = c.y0;
-  m.x1 = c.x1;
-  m.y1 = c.y1;
-  m.mask.assign(std::size_t(m.width()) * m.height(), 0);
-  for (std::uint32_t r = c.head; r != kNoRun; r = runs[r].next) {
-    const InkRun& run = runs[r];
-    std::uint8_t* row = m.mask.data() + std::size_t(run.y - c.y0) * m.width();
-    std::fill(row + (run.x0 - c.x0), row + (run.x1 - c.x0), std::uint8_t(1));
+// The marks of the kept components, their masks filled in one pass over the
+// runs in raster order (`kept_of` gives each piece's kept component) rather
+// than along each component's list of runs.
+std::vector<InkMark> marks_of_components(const std::vector<InkPiece>& kept, const InkPieces& found,
+                                         const std::vector<std::uint32_t>& kept_of) {
+  std::vector<InkMark> marks(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const InkPiece& c = kept[k];
+    InkMark& m = marks[k];
+    m.x0 = c.x0;
+    m.y0 = c.y0;
+    m.x1 = c.x1;
+    m.y1 = c.y1;
+    m.mask.assign(std::size_t(m.width()) * m.height(), 0);
+    m.area = std::uint32_t(c.area);
   }
-  m.area = std::uint32_t(c.area);
-  return m;
+  for (std::size_t r = 0; r < found.runs.size(); ++r) {
+    const std::uint32_t k = kept_of[found.piece_of[r]];
+    if (k == kNoRun) continue;
+    const InkRun& run = found.runs[r];
+    InkMark& m = marks[k];
+    std::uint8_t* row = m.mask.data() + std::size_t(run.y - m.y0) * m.width();
+    std::fill(row + (run.x0 - m.x0), row + (run.x1 - m.x0), std::uint8_t(1));
+  }
+  return marks;
 }
 
 InkMark merge_marks(const InkMark& a, const InkMark& b) {
@@ -393,12 +409,12 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
   for (const InkPiece& c : components) heights.push_back(c.height());
   std::sort(heights.begin(), heights.end());
   const std::int64_t median = std::max<std::int64_t>(heights[heights.size() / 2], 1);
+  // Which kept component each piece goes to (specks none).
+  std::vector<std::uint32_t> kept_of(components.size(), kNoRun);
   drop_specks(components, median);
 
-  const std::vector<InkPiece> kept = join_small_components(std::move(components), found.runs, median);
-  std::vector<InkMark> marks;
-  marks.reserve(kept.size());
-  for (const InkPiece& c : kept) marks.push_back(component_to_mark(c, found.runs));
+  const std::vector<InkPiece> kept = join_small_components(std::move(components), found.runs, median, kept_of);
+  std::vector<InkMark> marks = marks_of_components(kept, found, kept_of);
   assign_mark_lines(marks);
 
   std::vector<InkMark> joined;
