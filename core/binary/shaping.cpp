@@ -165,8 +165,9 @@ class LocatedShaper {
   std::shared_ptr<const Shaper> kept_;
 };
 
-// A glyph the engine gives a non-empty box has an outline; for an empty box
-// (a blank glyph, or one the engine cannot measure) the outline itself is
+// Whether compiled_glyph_path gives the glyph an outline, mostly without
+// drawing it: a glyph the engine gives a non-empty box has one; for an empty
+// box (a blank glyph, or one the engine cannot measure) the outline itself is
 // drawn and looked at.
 bool located_glyph_has_outline(LocatedShaper& located, uint32_t id, const std::vector<AxisSetting>& location) {
   if (const auto shaper = located.at(location)) {
@@ -204,9 +205,6 @@ TextLayoutOps text_layout_ops(std::shared_ptr<const LoadedFont> font) {
     if (unicode::is_white_space(c)) return true;
     return std::any_of(glyphs.begin(), glyphs.end(),
                        [&](const ShapedGlyph& g) { return located_glyph_has_outline(*located, g.glyph_id, location); });
-  };
-  ops.has_outline = [located](uint32_t id, const std::vector<AxisSetting>& location) {
-    return located_glyph_has_outline(*located, id, location);
   };
   return ops;
 }

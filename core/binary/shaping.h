@@ -74,13 +74,9 @@ struct TextLayoutOps {
   // glyphs none of which is .notdef, and it is white space or one of its
   // glyphs has an outline there.
   std::function<bool(char32_t, const std::vector<AxisSetting>&)> supports_char;
-  // Optional: whether glyph_path gives the glyph a non-empty outline at the
-  // location, answered without drawing it; where null, glyph_path is asked.
-  std::function<bool(uint32_t glyph_id, const std::vector<AxisSetting>&)> has_outline;
 };
 
-// The operations over a shared loaded font. Shaping at a location reuses the
-// engine font made for the location asked last.
+// The five operations over a shared loaded font.
 TextLayoutOps text_layout_ops(std::shared_ptr<const LoadedFont> font);
 
 }  // namespace quillora

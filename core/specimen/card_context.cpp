@@ -46,8 +46,7 @@ bool font_supports_char(const LayoutFont& font, char32_t c, const std::vector<Ax
     if (g.glyph_id == 0) return false;
   if (unicode::is_white_space(c)) return true;
   for (const ShapedGlyph& g : glyphs)
-    if (font.has_outline ? font.has_outline(g.glyph_id, location) : !font.glyph_path(g.glyph_id, location).empty())
-      return true;
+    if (!font.glyph_path(g.glyph_id, location).empty()) return true;
   return false;
 }
 

@@ -273,13 +273,12 @@ TEST(Shaping, LocationsAndLayoutTable) {
     EXPECT_EQ(ops.shape_run("AVA", {}, {{"wght", 1000}}), shape_run(*font, "AVA", {}, {{"wght", 1000}}));
     EXPECT_EQ(ops.shape_run("AVA", {}, {}), base);
   }
-  // Whether a glyph has an outline, as its drawn outline says, the blank space included.
-  for (const std::vector<AxisSetting>& location : {std::vector<AxisSetting>{}, wide})
-    for (const ShapedGlyph& g : shape_run(*font, "A V", {}, location))
-      EXPECT_EQ(ops.has_outline(g.glyph_id, location), !compiled_glyph_path(*font, g.glyph_id, location).empty())
-          << g.glyph_id;
-  EXPECT_FALSE(ops.has_outline(shape_run(*font, " ", {}, {}).at(0).glyph_id, {}));
-  EXPECT_FALSE(ops.has_outline(1'000'000, {}));
+  // Drawn characters, blank space and .notdef at a location as at none.
+  for (const std::vector<AxisSetting>& location : {std::vector<AxisSetting>{}, wide}) {
+    EXPECT_TRUE(ops.supports_char(U'A', location));
+    EXPECT_TRUE(ops.supports_char(U' ', location));
+    EXPECT_FALSE(ops.supports_char(U'\u05D0', location));
+  }
 }
 
 }  // namespace
