@@ -50,17 +50,18 @@ struct Recorded {
   LayoutFont font;
 };
 
-// The font whose shaping calls are counted and whose texts are kept.
-Recorded recording_font(const LayoutFont& base) {
+// The font whose shaping calls are counted and, for the peers, whose texts
+// are kept (outside the timed pages: keeping them is the bench's own work).
+Recorded recording_font(const LayoutFont& base, bool keep_texts) {
   Recorded out;
   out.font = base;
-  auto texts = out.texts;
+  auto texts = keep_texts ? out.texts : nullptr;
   auto calls = out.calls;
   auto shape = base.shape_run;
   out.font.shape_run = [texts, calls, shape](std::string_view text, const std::vector<FeatureSetting>& features,
                                              const std::vector<AxisSetting>& location) {
     ++*calls;
-    texts->emplace(text);
+    if (texts) texts->emplace(text);
     return shape(text, features, location);
   };
   out.font.supports_char = nullptr;  // the generic test, through the counted shaper
@@ -80,7 +81,7 @@ void build_counted(benchmark::State& state, void (*build)(const LayoutFont&)) {
     state.SkipWithError("fonts-dejavu-core is not installed");
     return;
   }
-  const Recorded counted = recording_font(text_layout_ops(loaded));
+  const Recorded counted = recording_font(text_layout_ops(loaded), false);
   for (auto _ : state) {
     *counted.calls = 0;
     build(counted.font);
@@ -108,7 +109,7 @@ void shape_recorded_texts(benchmark::State& state, void (*build)(const LayoutFon
     return;
   }
   const LayoutFont font = text_layout_ops(loaded);
-  const Recorded counted = recording_font(font);
+  const Recorded counted = recording_font(font, true);
   build(counted.font);
   for (auto _ : state)
     for (const std::string& text : *counted.texts) benchmark::DoNotOptimize(font.shape_run(text, {}, {}));

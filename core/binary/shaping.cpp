@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "bidi/bidi.h"
 #include "binary/harfbuzz_shaper.h"
@@ -134,28 +135,76 @@ std::vector<ShapedGlyph> shape_run(const LoadedFont& font, std::string_view text
   return shape_with_script(*shaper, text, 0, text.size(), features, language, 2, 2);
 }
 
+namespace {
+
+// The shaper of the location asked for last, kept between calls: making one
+// costs as much as shaping a few words, and a card or poster asks for one
+// location thousands of times.
+class LocatedShaper {
+ public:
+  explicit LocatedShaper(std::shared_ptr<const LoadedFont> font) : font_(std::move(font)) {}
+  LocatedShaper(const LocatedShaper&) = delete;
+  LocatedShaper& operator=(const LocatedShaper&) = delete;
+
+  const LoadedFont& font() const { return *font_; }
+
+  std::shared_ptr<const Shaper> at(const std::vector<AxisSetting>& location) {
+    if (location.empty()) return font_->shaper;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!kept_ || location != location_) {
+      kept_ = shaper_at(*font_, location);
+      location_ = location;
+    }
+    return kept_;
+  }
+
+ private:
+  std::shared_ptr<const LoadedFont> font_;
+  std::mutex mutex_;
+  std::vector<AxisSetting> location_;
+  std::shared_ptr<const Shaper> kept_;
+};
+
+// Whether compiled_glyph_path gives the glyph an outline, mostly without
+// drawing it: a glyph the engine gives a non-empty box has one; for an empty
+// box (a blank glyph, or one the engine cannot measure) the outline itself is
+// drawn and looked at.
+bool located_glyph_has_outline(LocatedShaper& located, uint32_t id, const std::vector<AxisSetting>& location) {
+  if (const auto shaper = located.at(location)) {
+    hb_glyph_extents_t box{};
+    if (hb_font_get_glyph_extents(shaper->font(), id, &box) && (box.width != 0 || box.height != 0)) return true;
+  }
+  return !compiled_glyph_path(located.font(), id, location).empty();
+}
+
+}  // namespace
+
 TextLayoutOps text_layout_ops(std::shared_ptr<const LoadedFont> font) {
+  const auto located = std::make_shared<LocatedShaper>(font);
   TextLayoutOps ops;
   ops.units_per_em = [font] { return font->units_per_em; };
   ops.extents = [font] { return loaded_font_extents(*font); };
-  ops.shape_run = [font](std::string_view text, const std::vector<FeatureSetting>& features,
-                         const std::vector<AxisSetting>& location) {
-    return shape_run(*font, text, features, location);
+  ops.shape_run = [located](std::string_view text, const std::vector<FeatureSetting>& features,
+                            const std::vector<AxisSetting>& location) {
+    const auto shaper = located->at(location);
+    if (!shaper) return std::vector<ShapedGlyph>{};
+    return shape_with_script(*shaper, text, 0, text.size(), features, std::nullopt, 2, 2);
   };
   ops.glyph_path = [font](uint32_t id, const std::vector<AxisSetting>& location) {
     return compiled_glyph_path(*font, id, location);
   };
-  ops.supports_char = [font](char32_t c, const std::vector<AxisSetting>& location) {
+  ops.supports_char = [located](char32_t c, const std::vector<AxisSetting>& location) {
     std::string text;
     unicode::append_utf8(text, c);
-    const std::vector<ShapedGlyph> glyphs = shape_run(*font, text, {}, location);
+    const auto shaper = located->at(location);
+    if (!shaper) return false;
+    const std::vector<ShapedGlyph> glyphs = shape_with_script(*shaper, text, 0, text.size(), {}, std::nullopt, 2, 2);
     if (glyphs.empty() ||
         std::any_of(glyphs.begin(), glyphs.end(), [](const ShapedGlyph& g) { return g.glyph_id == 0; }))
       return false;
     if (unicode::is_white_space(c)) return true;
-    return std::any_of(glyphs.begin(), glyphs.end(), [&](const ShapedGlyph& g) {
-      return !compiled_glyph_path(*font, g.glyph_id, location).empty();
-    });
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const ShapedGlyph& g) { return located_glyph_has_outline(*located, g.glyph_id, location); });
   };
   return ops;
 }

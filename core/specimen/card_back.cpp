@@ -158,44 +158,87 @@ struct BlockChoice {
   std::vector<std::size_t> sentences;
 };
 
+// The running text measured once for every block: the advances of each word
+// and, when first asked for, its capitals form with theirs.
+struct MeasuredRunning {
+  struct Capitals {
+    bool known = false;
+    std::optional<std::string> form;
+    double units = 0;
+  };
+  const RunningText& running;
+  std::vector<double> units;
+  std::vector<Capitals> capitals;
+  // Per start candidate: its first word, capitalised after a colon, and its advances.
+  std::vector<std::pair<std::string, double>> firsts;
+
+  MeasuredRunning(const CardContext& context, const RunningText& text, const std::vector<StartCandidate>& candidates)
+      : running(text), capitals(text.words.size()) {
+    units.reserve(text.words.size());
+    for (const std::string& word : text.words) units.push_back(text_advance_units(context, Face::Font, word));
+    for (const StartCandidate& candidate : candidates) {
+      const std::string& word = text.words[text.sentence_start[candidate.sentence] + candidate.offset];
+      std::string first = candidate.offset > 0 ? capitalised(context, word) : word;
+      const double first_units = text_advance_units(context, Face::Font, first);
+      firsts.emplace_back(std::move(first), first_units);
+    }
+  }
+
+  const Capitals& capitals_of(const CardContext& context, std::size_t word) {
+    Capitals& entry = capitals[word];
+    if (!entry.known) {
+      entry.known = true;
+      entry.form = fallback_text(context, running.words[word]);
+      if (entry.form) entry.units = text_advance_units(context, Face::Font, *entry.form);
+    }
+    return entry;
+  }
+};
+
 // The start candidate whose first lines fill the block best, with its
 // capitals line and the sentences it touches.
-BlockChoice choose_block(const CardContext& context, const RunningText& running,
+BlockChoice choose_block(const CardContext& context, MeasuredRunning& measured,
                          const std::vector<StartCandidate>& candidates, const std::vector<std::size_t>& used,
                          double size, std::size_t running_lines, double width) {
+  const RunningText& running = measured.running;
   std::optional<BlockChoice> best;
   double best_score = std::numeric_limits<double>::infinity();
   const std::size_t total = running.words.size();
-  for (const StartCandidate& candidate : candidates) {
+  const double space = text_width_mm(context, Face::Font, " ", size);
+  std::vector<double> widths;
+  widths.reserve(total);
+  for (double units : measured.units) widths.push_back(advance_width_mm(context, Face::Font, units, size));
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const StartCandidate& candidate = candidates[c];
     const std::size_t origin = running.sentence_start[candidate.sentence] + candidate.offset;
     const std::size_t count = total - candidate.offset;
-    const std::string first =
-        candidate.offset > 0 ? capitalised(context, running.words[origin]) : running.words[origin];
+    const std::string& first = measured.firsts[c].first;
+    const double first_width = advance_width_mm(context, Face::Font, measured.firsts[c].second, size);
     auto flat = [&](std::size_t k) { return (origin + k) % total; };
-    auto word_at = [&](std::size_t k) -> const std::string* {
-      if (k >= count) return nullptr;
-      return k == 0 ? &first : &running.words[flat(k)];
-    };
-    const BoundedWrap body = wrap_words_upto(context, word_at, size, width, running_lines);
+    auto word_at = [&](std::size_t k) -> const std::string* { return k == 0 ? &first : &running.words[flat(k)]; };
+    const BoundedWrap body = wrap_widths_upto(
+        [&](std::size_t k) -> std::optional<double> {
+          if (k >= count) return std::nullopt;
+          return k == 0 ? first_width : widths[flat(k)];
+        },
+        space, width, running_lines);
     if (!body.more) continue;
 
     // Capitals line: the following words in capitals, up to the first that
-    // has no capital form.
+    // has no capital form (the body holds at least the first word).
     const std::size_t rest = body.lines.back().end;
-    std::vector<std::string> capitals;
     bool stopped = false;
-    auto capital_at = [&](std::size_t k) -> const std::string* {
-      if (k < capitals.size()) return &capitals[k];
-      if (stopped || rest + k >= count) return nullptr;
-      std::optional<std::string> form = fallback_text(context, *word_at(rest + k));
-      if (!form) {
-        stopped = true;
-        return nullptr;
-      }
-      capitals.push_back(std::move(*form));
-      return &capitals.back();
-    };
-    const BoundedWrap caps = wrap_words_upto(context, capital_at, size, width, 1);
+    const BoundedWrap caps = wrap_widths_upto(
+        [&](std::size_t k) -> std::optional<double> {
+          if (stopped || rest + k >= count) return std::nullopt;
+          const MeasuredRunning::Capitals& form = measured.capitals_of(context, flat(rest + k));
+          if (!form.form) {
+            stopped = true;
+            return std::nullopt;
+          }
+          return advance_width_mm(context, Face::Font, form.units, size);
+        },
+        space, width, 1);
 
     double stretch = 0;
     for (const WrappedLine& line : body.lines) stretch = std::max(stretch, line_stretch(line, width, size));
@@ -222,7 +265,7 @@ BlockChoice choose_block(const CardContext& context, const RunningText& running,
     std::string text = join_words(words);
     if (caps_end > 0) {
       words.clear();
-      for (std::size_t k = 0; k < caps_end; ++k) words.push_back(&capitals[k]);
+      for (std::size_t k = 0; k < caps_end; ++k) words.push_back(&*measured.capitals_of(context, flat(rest + k)).form);
       text += "\n" + join_words(words);
     }
     best = BlockChoice{std::move(text), stretch, std::move(touched)};
@@ -309,10 +352,11 @@ Poster build_card_back(const CardContext& context, bool large) {
   const bool trace = std::getenv("QUILLORA_CARD_TRACE") != nullptr;
   std::vector<std::size_t> used_sentences;
   std::vector<TextBlock> blocks;
+  MeasuredRunning measured(context, running, candidates);
   for (const auto& [size, lines] : sizes.text) {
     const double leading = card_block_leading(size);
     const std::size_t running_lines = std::max<std::size_t>(lines, 2) - 1;
-    BlockChoice choice = choose_block(context, running, candidates, used_sentences, size, running_lines, block_width);
+    BlockChoice choice = choose_block(context, measured, candidates, used_sentences, size, running_lines, block_width);
     used_sentences.insert(used_sentences.end(), choice.sentences.begin(), choice.sentences.end());
     const Align align = choice.stretch <= 0.75 && !mono ? Align::JustifyAll : Align::Left;
     if (trace)

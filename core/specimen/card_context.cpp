@@ -50,12 +50,28 @@ bool font_supports_char(const LayoutFont& font, char32_t c, const std::vector<Ax
   return false;
 }
 
+namespace {
+
+constexpr char32_t kSupportTableEnd = 0x2200;
+
+}  // namespace
+
 bool card_supports(const CardContext& context, char32_t c) {
-  if (const auto hit = context.support_cache.find(c); hit != context.support_cache.end()) return hit->second;
+  signed char* known = nullptr;
+  if (c < kSupportTableEnd) {
+    if (context.support_table.empty()) context.support_table.assign(kSupportTableEnd, 0);
+    known = &context.support_table[c];
+    if (*known != 0) return *known == 2;
+  } else if (const auto hit = context.support_cache.find(c); hit != context.support_cache.end()) {
+    return hit->second;
+  }
   const LayoutFont& font = *context.font;
   const bool answer = font.supports_char ? font.supports_char(c, context.location)
                                          : font_supports_char(font, c, context.location);
-  context.support_cache.emplace(c, answer);
+  if (known)
+    *known = answer ? 2 : 1;
+  else
+    context.support_cache.emplace(c, answer);
   return answer;
 }
 
@@ -142,20 +158,27 @@ double effective_size(Face face, double size) { return face == Face::Font ? size
 
 }  // namespace
 
+double text_advance_units(const CardContext& context, Face face, std::string_view text) {
+  if (text.empty()) return 0;
+  auto& cache = context.advance_cache[static_cast<int>(face) % 3];
+  if (const auto hit = cache.find(text); hit != cache.end()) return hit->second;
+  const LayoutFont& font = card_face_font(*context.font, face);
+  const std::vector<AxisSetting> none;
+  double sum = 0;
+  for (const ShapedGlyph& g : font.shape_run(text, {}, face == Face::Font ? context.location : none))
+    sum += g.x_advance;
+  cache.emplace(std::string(text), sum);
+  return sum;
+}
+
+double advance_width_mm(const CardContext& context, Face face, double units, double size) {
+  const LayoutFont& font = card_face_font(*context.font, face);
+  return finite_or(effective_size(face, size) * units * kPointMm / units_per_em_of(font), 0);
+}
+
 double text_width_mm(const CardContext& context, Face face, std::string_view text, double size) {
   if (text.empty()) return 0;
-  const LayoutFont& font = card_face_font(*context.font, face);
-  auto& cache = context.advance_cache[static_cast<int>(face) % 3];
-  double sum = 0;
-  if (const auto hit = cache.find(std::string(text)); hit != cache.end()) {
-    sum = hit->second;
-  } else {
-    const std::vector<AxisSetting> none;
-    for (const ShapedGlyph& g : font.shape_run(text, {}, face == Face::Font ? context.location : none))
-      sum += g.x_advance;
-    cache.emplace(std::string(text), sum);
-  }
-  return finite_or(effective_size(face, size) * sum * kPointMm / units_per_em_of(font), 0);
+  return advance_width_mm(context, face, text_advance_units(context, face, text), size);
 }
 
 std::pair<double, double> face_extents_mm(const LayoutFont& font, Face face, double size) {
@@ -188,6 +211,24 @@ TextFrame card_text_frame(const CardContext& context, Face face, double x, doubl
 }
 
 std::size_t count_lines(const CardContext& context, Face face, std::string_view text, double width, double size) {
+  CardShapedText& last = context.last_counted;
+  if (last.face != face || last.text != text) {
+    last.face = face;
+    last.text = std::string(text);
+    last.paragraphs.clear();
+  }
+  // The face's font, its paragraphs shaped once for the text: the frame is
+  // laid out as a `Font` frame in it, which for a caption face (whose frames
+  // carry no location) sets the same lines.
+  LayoutFont font = card_face_font(*context.font, face);
+  const auto shape = font.shape_run;
+  font.shape_run = [&last, shape](std::string_view paragraph, const std::vector<FeatureSetting>& features,
+                                  const std::vector<AxisSetting>& location) {
+    for (const auto& [known, glyphs] : last.paragraphs)
+      if (known == paragraph) return glyphs;
+    last.paragraphs.emplace_back(std::string(paragraph), shape(paragraph, features, location));
+    return last.paragraphs.back().second;
+  };
   TextFrame frame;
   frame.x = 0;
   frame.y = 0;
@@ -199,8 +240,8 @@ std::size_t count_lines(const CardContext& context, Face face, std::string_view 
   frame.leading = 1.2 * frame.size;
   frame.align = Align::Left;
   frame.color = {0x11, 0x11, 0x11};
-  frame.face = face;
-  return layout_text_frame(frame, context.page, *context.font).lines.size();
+  frame.face = Face::Font;
+  return layout_text_frame(frame, context.page, font).lines.size();
 }
 
 TextFrame card_name_footer(const CardContext& context, double right) {
@@ -211,31 +252,40 @@ TextFrame card_name_footer(const CardContext& context, double right) {
                          Align::Right);
 }
 
-BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
-                            double size, double width, std::size_t max_lines) {
+BoundedWrap wrap_widths_upto(const std::function<std::optional<double>(std::size_t)>& word_width, double space,
+                             double width, std::size_t max_lines) {
   BoundedWrap out;
-  const double space = text_width_mm(context, Face::Font, " ", size);
   std::size_t start = 0;
   std::size_t j = 0;
   double current = 0;
-  for (const std::string* w_text = word(0); w_text != nullptr; w_text = word(++j)) {
-    const double w = text_width_mm(context, Face::Font, *w_text, size);
+  for (std::optional<double> w = word_width(0); w; w = word_width(++j)) {
     if (j == start) {
-      current += w;
-    } else if (current + space + w > width + 1e-6) {
+      current += *w;
+    } else if (current + space + *w > width + 1e-6) {
       out.lines.push_back({start, j, current});
       if (out.lines.size() >= max_lines) {
         out.more = true;
         return out;
       }
       start = j;
-      current = w;
+      current = *w;
     } else {
-      current += space + w;
+      current += space + *w;
     }
   }
   if (start < j) out.lines.push_back({start, j, current});
   return out;
+}
+
+BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
+                            double size, double width, std::size_t max_lines) {
+  return wrap_widths_upto(
+      [&](std::size_t j) -> std::optional<double> {
+        const std::string* text = word(j);
+        if (!text) return std::nullopt;
+        return text_width_mm(context, Face::Font, *text, size);
+      },
+      text_width_mm(context, Face::Font, " ", size), width, max_lines);
 }
 
 std::vector<WrappedLine> wrap_to_width(const CardContext& context, const std::vector<std::string>& words,

@@ -27,14 +27,31 @@ inline constexpr double kCaptionScale = 0.885;
 // The large card is A4 where the normal one is A5.
 inline constexpr double kLargeCardScale = 297.0 / 210.0;
 
+// Hashes strings and string views alike, so a lookup by view copies nothing.
+struct CardTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The paragraphs of the text a line count last set in a face, as shaped: the
+// same text counted again at other sizes is not shaped again.
+struct CardShapedText {
+  Face face = Face::Font;
+  std::string text;
+  std::vector<std::pair<std::string, std::vector<ShapedGlyph>>> paragraphs;
+};
+
 struct CardContext {
   std::vector<AxisSetting> location;
   const LayoutFont* font = nullptr;  // shared, not owned
-  // Filled while the rest is only read: each character is shaped once.
+  // Filled while the rest is only read: each character is shaped once. The
+  // answers below U+2200 sit in a table (0 unknown, 1 no, 2 yes).
+  mutable std::vector<signed char> support_table;
   mutable std::unordered_map<char32_t, bool> support_cache;
   // Sum of the advances in font units per face and text: each text is
   // shaped once, and every width derived from the same sum.
-  mutable std::unordered_map<std::string, double> advance_cache[3];
+  mutable std::unordered_map<std::string, double, CardTextHash, std::equal_to<>> advance_cache[3];
+  mutable CardShapedText last_counted;
   Poster page;  // the template that lines are counted against
   CardFacts facts;
   double scale = 1;
@@ -71,6 +88,11 @@ std::string format_measure(const CardContext& context, double value);
 const LayoutFont& card_face_font(const LayoutFont& font, Face face);
 // Advance width in mm; caption faces at 0.885 of the size.
 double text_width_mm(const CardContext& context, Face face, std::string_view text, double size);
+// The sum of the text's advances in the face's font units, from which
+// text_width_mm derives every width of the text.
+double text_advance_units(const CardContext& context, Face face, std::string_view text);
+// text_width_mm of a text whose advances sum to `units`.
+double advance_width_mm(const CardContext& context, Face face, double units, double size);
 // (ascent, descent) in mm.
 std::pair<double, double> face_extents_mm(const LayoutFont& font, Face face, double size);
 
@@ -104,6 +126,10 @@ struct BoundedWrap {
 };
 BoundedWrap wrap_words_upto(const CardContext& context, const std::function<const std::string*(std::size_t)>& word,
                             double size, double width, std::size_t max_lines);
+// The same breaking over words already measured: `word_width(j)` is the
+// width in mm of word j, none after the last; `space` that of a space.
+BoundedWrap wrap_widths_upto(const std::function<std::optional<double>(std::size_t)>& word_width, double space,
+                             double width, std::size_t max_lines);
 
 // The twelve columns of a card page: margin and gutter scaled with the card.
 struct CardColumns {

@@ -265,6 +265,20 @@ TEST(Shaping, LocationsAndLayoutTable) {
   EXPECT_EQ(ops.glyph_path(base[0].glyph_id, {}), compiled_glyph_path(*font, base[0].glyph_id, {}));
   EXPECT_TRUE(ops.supports_char(U'A', {}));
   EXPECT_FALSE(ops.supports_char(U'\u05D0', {}));
+
+  // The engine font kept for the last location gives way to the next one.
+  const std::vector<AxisSetting> wide = {{"wdth", 1000}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ops.shape_run("AVA", {}, wide), shape_run(*font, "AVA", {}, wide));
+    EXPECT_EQ(ops.shape_run("AVA", {}, {{"wght", 1000}}), shape_run(*font, "AVA", {}, {{"wght", 1000}}));
+    EXPECT_EQ(ops.shape_run("AVA", {}, {}), base);
+  }
+  // Drawn characters, blank space and .notdef at a location as at none.
+  for (const std::vector<AxisSetting>& location : {std::vector<AxisSetting>{}, wide}) {
+    EXPECT_TRUE(ops.supports_char(U'A', location));
+    EXPECT_TRUE(ops.supports_char(U' ', location));
+    EXPECT_FALSE(ops.supports_char(U'\u05D0', location));
+  }
 }
 
 }  // namespace
