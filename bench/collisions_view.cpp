@@ -13,13 +13,22 @@
 // (cpu_ms with all rows ÷ with 1 000: BM_CollisionsScroll's is printed at the
 // end; the Cross list is shorter than 1 000 rows, so its growth is 1 by
 // construction), previews_built (glyph previews built in a second pass over
-// the same rows: 0 expected). QUILLORA_BENCH_FRAMES sets the frames (240 by
-// default). Targets: cpu_ms ≤ 1.0 × the demo window's for both, growth ≤ 1.3,
+// the same rows: 0 expected), triangles (what ImGui hands the GL a frame),
+// covered_mpx (the millions of pixels those triangles paint, overdraw counted:
+// what Mesa's software renderer pays for) and routine_ms (the interface
+// thread's CPU in the frame routine). Beside the
+// demo window, BM_EmptyWindowFrame draws one empty ImGui window: the floor
+// that the window, the display and the software renderer cost by themselves.
+// QUILLORA_BENCH_FRAMES sets the frames (240 by default); QUILLORA_BENCH_CAPTURE
+// naming a folder, the last timed frame of each session is written there as a
+// PNG. Targets: cpu_ms ≤ 1.0 × the demo window's for both, growth ≤ 1.3,
 // previews_built 0.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,13 +39,17 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
+#include "app/shell/png_image.h"
+#include "platform/files.h"
 #include "interpolation/crossing.h"
 #include "../tests/installed_font.h"
 
 namespace quillora {
 namespace {
 
-enum class CollideSession : uint8_t { Demo, Collisions, Collisions1000, Cross };
+enum class CollideSession : uint8_t { Demo, Empty, Collisions, Collisions1000, Cross };
+
+bool plain_window(CollideSession s) { return s == CollideSession::Demo || s == CollideSession::Empty; }
 
 const Font* collisions_bench_font() {
   static const std::optional<Font> font = [] {
@@ -65,10 +78,42 @@ ImGuiWindow* table_window(const char* id) {
   return nullptr;
 }
 
+// The pixels the frame's triangles cover, overlaps counted as often as they
+// are painted (each triangle's area, cut by its clip rectangle in proportion to
+// its bounding box): the software renderer's cost follows it more closely than
+// the triangle count.
+double covered_pixels(const ImDrawData& d) {
+  double total = 0;
+  for (int l = 0; l < d.CmdListsCount; ++l) {
+    const ImDrawList& list = *d.CmdLists[l];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      const ImVec4 c = cmd.ClipRect;
+      for (unsigned k = 0; k + 2 < cmd.ElemCount; k += 3) {
+        const ImVec2 a = list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + k)])].pos;
+        const ImVec2 b = list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + k + 1)])].pos;
+        const ImVec2 e = list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + k + 2)])].pos;
+        const double area = std::abs(double(b.x - a.x) * (e.y - a.y) - double(e.x - a.x) * (b.y - a.y)) / 2;
+        const float x0 = std::min({a.x, b.x, e.x}), x1 = std::max({a.x, b.x, e.x});
+        const float y0 = std::min({a.y, b.y, e.y}), y1 = std::max({a.y, b.y, e.y});
+        const double box = double(x1 - x0) * (y1 - y0);
+        if (!(box > 0)) continue;
+        const double kept = double(std::max(0.0f, std::min(x1, c.z) - std::max(x0, c.x))) *
+                            std::max(0.0f, std::min(y1, c.w) - std::max(y0, c.y));
+        total += area * kept / box;
+      }
+    }
+  }
+  return total;
+}
+
 struct CollideMeasure {
   double cpu_ms = 0;
   double rows = 0;
   double previews_built = 0;
+  double triangles = 0;
+  double covered_mpx = 0;
+  double routine_ms = 0;
   bool done = false;
 };
 
@@ -80,7 +125,7 @@ class CollideBench final : public bench::MeasuredWindow {
   CollideBench(GuiContext& ctx, CollideSession session, CollideMeasure& out)
       : MeasuredWindow(2 * bench::bench_frames(240)), session_(session), out_(out) {
     state_ = new_app_state({"quillora"}, ctx);
-    if (session_ == CollideSession::Demo) return;
+    if (plain_window(session_)) return;
     const Font* font = session_ == CollideSession::Cross ? cross_bench_font() : collisions_bench_font();
     make_active_document(*state_, std::make_shared<Font>(*font), std::nullopt);
     state_->view = session_ == CollideSession::Cross ? View::Cross : View::Collisions;
@@ -95,7 +140,7 @@ class CollideBench final : public bench::MeasuredWindow {
   uint64_t previews() const { return cross() ? state_->cross.previews_built : state_->glyph_meshes.builds; }
 
   bool warm_up() override {
-    if (session_ == CollideSession::Demo) return frame() < 20;
+    if (plain_window(session_)) return frame() < 20;
     if (frame() < 20) return true;
     if (cross()) return state_->cross.task.has_value() || state_->cross.rows.empty();
     CollisionsState& c = state_->collisions;
@@ -109,17 +154,47 @@ class CollideBench final : public bench::MeasuredWindow {
     }
     return false;
   }
-  void input(GuiContext& c, RawInput& in) override { quillora::input_hook(*state_, c, in); }
+  void input(GuiContext& c, RawInput& in) override {
+    // The draw data still holds the frame before: counted over the timed pass.
+    if (measuring() && measured() > 0 && measured() <= frames() / 2)
+      if (const ImDrawData* d = ImGui::GetDrawData()) {
+        triangles_ += double(d->TotalIdxCount) / 3;
+        covered_ += covered_pixels(*d);
+      }
+    if (in.screenshot) {
+      if (const char* folder = std::getenv("QUILLORA_BENCH_CAPTURE"))
+        if (auto png = encode_png_rgba(*in.screenshot))
+          (void)write_file_safely(std::filesystem::path(folder) / capture_name(), *png);
+      in.screenshot.reset();
+    }
+    if (!plain_window(session_)) quillora::input_hook(*state_, c, in);
+  }
+  const char* capture_name() const {
+    switch (session_) {
+      case CollideSession::Demo: return "demo.png";
+      case CollideSession::Empty: return "empty.png";
+      case CollideSession::Collisions: return "collisions.png";
+      case CollideSession::Collisions1000: return "collisions1000.png";
+      case CollideSession::Cross: return "cross.png";
+    }
+    return "frame.png";
+  }
   void body(GuiContext& c) override {
+    const double routine0 = bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID);
     if (session_ == CollideSession::Demo) {
       bench::demo_window_body();
+    } else if (session_ == CollideSession::Empty) {
+      bench::empty_window_body();
     } else {
       if (measuring()) scroll_to(measured() % (frames() / 2));
       quillora::frame_update(*state_, c);
     }
+    if (measuring() && measured() < frames() / 2) routine_ms_ += bench::cpu_ms(CLOCK_THREAD_CPUTIME_ID) - routine0;
     if (measured() + 1 == frames() / 2) {
       out_.cpu_ms = (bench::process_cpu_ms() - pass_cpu_) / (frames() / 2);
+      out_.routine_ms = routine_ms_ / (frames() / 2);
       second_pass_previews_ = previews();
+      if (std::getenv("QUILLORA_BENCH_CAPTURE")) c.request_screenshot();
     }
   }
   // The table's scroll at row k, the rows' pitch read from its content height.
@@ -132,7 +207,9 @@ class CollideBench final : public bench::MeasuredWindow {
   }
   void start() override { pass_cpu_ = bench::process_cpu_ms(); }
   void finish() override {
-    out_.rows = double(row_count());
+    out_.triangles = triangles_ / (frames() / 2);
+    out_.covered_mpx = covered_ / (frames() / 2) / 1e6;
+    out_.rows = plain_window(session_) ? 0 : double(row_count());
     out_.previews_built = double(previews() - second_pass_previews_);
     out_.done = true;
   }
@@ -140,13 +217,13 @@ class CollideBench final : public bench::MeasuredWindow {
   CollideSession session_;
   CollideMeasure& out_;
   std::unique_ptr<AppState> state_;
-  double pass_cpu_ = 0;
+  double pass_cpu_ = 0, routine_ms_ = 0, triangles_ = 0, covered_ = 0;
   uint64_t second_pass_previews_ = 0;
 };
 
 void run_collide_session(benchmark::State& state, CollideSession session) {
   if ((session == CollideSession::Cross && !cross_bench_font()) ||
-      (session != CollideSession::Cross && session != CollideSession::Demo && !collisions_bench_font())) {
+      (session != CollideSession::Cross && !plain_window(session) && !collisions_bench_font())) {
     state.SkipWithError("DejaVu Sans and Serif are not installed (fonts-dejavu-core)");
     return;
   }
@@ -154,7 +231,10 @@ void run_collide_session(benchmark::State& state, CollideSession session) {
       state, [&](GuiContext& ctx, CollideMeasure& m) { return std::make_unique<CollideBench>(ctx, session, m); },
       [&](const CollideMeasure& m) {
         state.counters["cpu_ms"] = m.cpu_ms;
-        if (session == CollideSession::Demo) return;
+        state.counters["triangles"] = m.triangles;
+        state.counters["covered_mpx"] = m.covered_mpx;
+        state.counters["routine_ms"] = m.routine_ms;
+        if (plain_window(session)) return;
         state.counters["rows"] = m.rows;
         state.counters["previews_built"] = m.previews_built;
       });
@@ -164,11 +244,13 @@ void BM_CollisionsScroll(benchmark::State& state) { run_collide_session(state, C
 void BM_CollisionsScroll1000(benchmark::State& state) { run_collide_session(state, CollideSession::Collisions1000); }
 void BM_CrossScroll(benchmark::State& state) { run_collide_session(state, CollideSession::Cross); }
 void BM_DemoWindowFrame(benchmark::State& state) { run_collide_session(state, CollideSession::Demo); }
+void BM_EmptyWindowFrame(benchmark::State& state) { run_collide_session(state, CollideSession::Empty); }
 
 BENCHMARK(BM_CollisionsScroll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollisionsScroll1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossScroll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyWindowFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillora
@@ -178,5 +260,9 @@ int main(int argc, char** argv) {
     k.print_ratio("BM_CollisionsScroll", "cpu_ms", "BM_DemoWindowFrame", "cpu_ms", "at most 1.00");
     k.print_ratio("BM_CrossScroll", "cpu_ms", "BM_DemoWindowFrame", "cpu_ms", "at most 1.00");
     k.print_ratio("BM_CollisionsScroll", "cpu_ms", "BM_CollisionsScroll1000", "cpu_ms", "growth, at most 1.30");
+    const double empty = k.get("BM_EmptyWindowFrame", "cpu_ms"), demo = k.get("BM_DemoWindowFrame", "cpu_ms");
+    if (empty > 0 && demo > 0)
+      std::printf("BM_EmptyWindowFrame cpu_ms / BM_DemoWindowFrame cpu_ms: %.2f (the floor of every window figure)\n",
+                  empty / demo);
   });
 }

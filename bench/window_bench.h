@@ -55,6 +55,16 @@ inline void demo_window_body() {
   ImGui::ShowDemoWindow();
 }
 
+// The floor of the whole-frame figures: one empty ImGui window where the demo
+// window stands, so that what the window, the display and the renderer cost
+// with nothing to draw can be told from what a view adds.
+inline void empty_window_body() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(1360, 860));
+  ImGui::Begin("Empty window", nullptr, ImGuiWindowFlags_NoCollapse);
+  ImGui::End();
+}
+
 // Gives the program a private home, so that no preference of the user is
 // read or written, and the scripted mode; false (the state skipped) when no
 // temporary folder could be made.

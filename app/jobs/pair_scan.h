@@ -56,6 +56,12 @@ struct CollisionTableCache {
   uint64_t found_revision = ~uint64_t(0);
   std::pair<std::string, std::string> found_pair;
   std::optional<std::size_t> found_row;
+  // The second glyphs of the rows whose first glyph is `seconds_first` (the
+  // first few named, then "…") and how many rows that is, for the Pair tab.
+  uint64_t seconds_revision = ~uint64_t(0);
+  std::string seconds_first;
+  std::string seconds_listed;
+  std::size_t seconds_served = 0;
 };
 
 struct CollisionsState {

@@ -158,15 +158,23 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
                          tab_tr(lang, "les deux composants, un caret à la jonction. Ne vaut que pour cette paire.",
                                 "both components, a caret at the join. Serves this pair only.")),
              tab_colour(p, 11));
-  std::string seconds;
-  std::size_t served = 0;
-  if (s.collisions.results)
-    for (const Collision& row : s.collisions.results->rows)
-      if (row.first == pair.first) {
-        if (served < kListedNames) seconds += (served ? ", " : "") + row.second;
-        else if (served == kListedNames) seconds += ", …";
-        ++served;
-      }
+  // One pass over the rows for each pair and results, not one a frame.
+  CollisionTableCache& memo = s.collisions.table;
+  if (memo.seconds_revision != s.collisions.revision || memo.seconds_first != pair.first) {
+    memo.seconds_revision = s.collisions.revision;
+    memo.seconds_first = pair.first;
+    memo.seconds_listed.clear();
+    memo.seconds_served = 0;
+    if (s.collisions.results)
+      for (const Collision& row : s.collisions.results->rows)
+        if (row.first == pair.first) {
+          if (memo.seconds_served < kListedNames) memo.seconds_listed += (memo.seconds_served ? ", " : "") + row.second;
+          else if (memo.seconds_served == kListedNames) memo.seconds_listed += ", …";
+          ++memo.seconds_served;
+        }
+  }
+  const std::string& seconds = memo.seconds_listed;
+  const std::size_t served = memo.seconds_served;
   detail_row(p, tab_tr(lang, "Remplacement", "Alternate"),
              fmt::format("{} {} calt {} {} : {} {}", alternate, tab_tr(lang, "posé par", "placed by"),
                          tab_tr(lang, "devant", "before"), seconds, served,

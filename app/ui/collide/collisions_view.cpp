@@ -192,7 +192,10 @@ void collisions_view(AppState& s, Rect area) {
   RowActions actions;
   ImGui::SetCursorScreenPos(ImVec2(above.min.x, header.max.y));
   const ImVec2 body_size(width, std::max(above.max.y - header.max.y, 1.0f));
-  if (ImGui::BeginChild("cl-table", body_size, false)) {
+  // The scroll area lays the rows over the central panel's own fill: a fill of
+  // its own would paint every pixel of the table a second time, which the
+  // software renderers pay for in full each frame.
+  if (ImGui::BeginChild("cl-table", body_size, false, ImGuiWindowFlags_NoBackground)) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     const float pitch = kRowHeight + spacing;
     const std::size_t n = kept.size();

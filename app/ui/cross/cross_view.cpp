@@ -191,7 +191,9 @@ void cross_view(AppState& s, Rect area) {
   CrossRowActions actions;
   ImGui::SetCursorScreenPos(ImVec2(area.min.x, header.max.y));
   const ImVec2 body(std::max(width, 64.0f), std::max(area.max.y - header.max.y, 64.0f));
-  if (ImGui::BeginChild("cross-rows", body, false)) {
+  // The rows lie over the central panel's fill (a fill of the scroll area
+  // would paint the whole list a second time each frame).
+  if (ImGui::BeginChild("cross-rows", body, false, ImGuiWindowFlags_NoBackground)) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     const float pitch = kCrossRowHeight + spacing;
     const std::size_t n = kept.size();
