@@ -159,8 +159,8 @@ bool start_effect_driver(std::shared_ptr<EffectJob> job) {
 }
 
 void release_in_background(std::shared_ptr<void> item) {
-  if (!item) return;
-  if (!post_helper_task(nullptr, item)) item.reset();
+  // Handed over whole: a copy kept here could be the last one, freed here.
+  if (item) post_helper_task(nullptr, std::move(item));
 }
 
 ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOutcome(const ScriptJob&)>& run) {
