@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "app/filters/script_words.h"
+#include "app/jobs/background_jobs.h"
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "base/number_text.h"
@@ -140,7 +143,10 @@ void take_preview_answer(AppState& s) {
     return;
   const auto index = glyph_index(*s.font, r.glyph);
   if (!index) return;
-  edit_glyph(*s.font, *index).layers[r.layer_key] = std::move(r.layer);
+  // The layer replaced is most often the worker's previous answer: freed off
+  // this thread.
+  Layer& layer = edit_glyph(*s.font, *index).layers[r.layer_key];
+  release_in_background(std::make_shared<Layer>(std::exchange(layer, std::move(r.layer))));
   s.edit_generation += 1;
   d.previews += 1;
 }

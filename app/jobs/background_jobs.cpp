@@ -1,6 +1,7 @@
 #include "app/jobs/background_jobs.h"
 
 #include <algorithm>
+#include <semaphore>
 #include <thread>
 
 #include "app/shell/gui_context.h"
@@ -17,7 +18,19 @@ std::size_t effect_worker_count(std::size_t processors) {
   return std::clamp<std::size_t>(processors - 1, 1, 8);
 }
 
+void add_result_slots(EffectJob& job) { job.slots = std::make_unique<EffectResultSlot[]>(job.glyphs.size()); }
+
 namespace {
+
+bool deliver_effect_result(EffectJob& job, std::size_t item, EffectGlyphResult&& result) {
+  if (job.slots) {
+    EffectResultSlot& slot = job.slots[item];
+    slot.value = std::move(result);
+    slot.ready.store(true, std::memory_order_release);
+    return true;
+  }
+  return job.sender && job.sender->send(std::move(result));
+}
 
 void effect_worker(EffectJob& job) {
   while (!job.progress.cancelled()) {
@@ -29,7 +42,7 @@ void effect_worker(EffectJob& job) {
     result.source = glyph_filled_contours(*job.font, g.glyph, master, job.from_background);
     result.contours = generate_effect(result.source, g.params).contours;
     for (const Contour& c : result.contours) append_contour_path(c, result.path);
-    if (!job.sender || !job.sender->send(std::move(result))) return;
+    if (!deliver_effect_result(job, i, std::move(result))) return;
     job.progress.step();
     request_repaint_from_any_thread();
   }
@@ -48,18 +61,106 @@ void run_generative_workers(std::size_t count, EffectJob& job) {
       });
   }
   job.sender.reset();
+  job.ended.store(true, std::memory_order_release);
 }
 
-bool start_effect_driver(std::shared_ptr<EffectJob> job) {
+namespace {
+
+// The jobs' helper thread: it starts the effect drivers and frees what the
+// interface hands it, so that the interface thread neither maps nor unmaps
+// thread stacks (which waits for the address space's lock) nor frees the
+// workers' memory (which waits for their heap arena's lock). The interface
+// pushes onto a lock-free list and posts a semaphore: it never waits.
+struct HelperTask {
+  std::shared_ptr<EffectJob> launch;  // a job whose driver is to start
+  std::shared_ptr<void> release;      // something to free here
+  HelperTask* next = nullptr;
+};
+
+struct JobsHelper {
+  std::atomic<HelperTask*> head{nullptr};
+  std::counting_semaphore<> wake{0};
+};
+
+bool spawn_effect_driver(const std::shared_ptr<EffectJob>& job) {
   auto thread = Thread::spawn("", kFontThreadStack, [job] {
     run_generative_workers(effect_worker_count(usable_core_count()), *job);
   });
-  if (!thread) {
-    job->sender.reset();
-    return false;
-  }
+  if (!thread) return false;
   thread->detach();
   return true;
+}
+
+void run_helper_task(HelperTask& task) {
+  if (task.launch && !spawn_effect_driver(task.launch)) {
+    // No driver: the job ends without results, as a closed channel says.
+    task.launch->sender.reset();
+    task.launch->ended.store(true, std::memory_order_release);
+  }
+  task.launch.reset();
+  task.release.reset();
+}
+
+void jobs_helper_loop(JobsHelper& helper) {
+  for (;;) {
+    helper.wake.acquire();
+    HelperTask* taken = helper.head.exchange(nullptr, std::memory_order_acquire);
+    // The list is newest first: run the tasks in the order they came.
+    HelperTask* ordered = nullptr;
+    while (taken) {
+      HelperTask* next = taken->next;
+      taken->next = ordered;
+      ordered = taken;
+      taken = next;
+    }
+    while (ordered) {
+      HelperTask* next = ordered->next;
+      run_helper_task(*ordered);
+      delete ordered;
+      ordered = next;
+    }
+  }
+}
+
+// The helper, started at the first call; none when its thread cannot start.
+// It lives as long as the program: the thread waits on it to the end.
+JobsHelper* jobs_helper() {
+  static JobsHelper* const helper = []() -> JobsHelper* {
+    auto* h = new JobsHelper();
+    auto thread = Thread::spawn("jobs-helper", 0, [h] { jobs_helper_loop(*h); });
+    if (!thread) {
+      delete h;
+      return nullptr;
+    }
+    thread->detach();
+    return h;
+  }();
+  return helper;
+}
+
+bool post_helper_task(std::shared_ptr<EffectJob> launch, std::shared_ptr<void> release) {
+  JobsHelper* helper = jobs_helper();
+  if (!helper) return false;
+  auto* task = new HelperTask{std::move(launch), std::move(release), helper->head.load(std::memory_order_relaxed)};
+  while (!helper->head.compare_exchange_weak(task->next, task, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+  helper->wake.release();
+  return true;
+}
+
+}  // namespace
+
+bool start_effect_driver(std::shared_ptr<EffectJob> job) {
+  if (post_helper_task(job, nullptr)) return true;
+  if (spawn_effect_driver(job)) return true;
+  job->sender.reset();
+  job->ended.store(true, std::memory_order_release);
+  return false;
+}
+
+void release_in_background(std::shared_ptr<void> item) {
+  // Handed over whole: a copy kept here could be the last one, freed here.
+  if (item) post_helper_task(nullptr, std::move(item));
 }
 
 ScriptJobResult run_script_job(ScriptJob job, const std::function<lua::ScriptOutcome(const ScriptJob&)>& run) {

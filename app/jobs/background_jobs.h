@@ -58,8 +58,18 @@ struct EffectGlyphResult {
   std::vector<Contour> source;    // the filled contours the effect started from
 };
 
+// Where a worker leaves the result of one item when the job has slots: the
+// worker writes `value`, then raises `ready`; from then on the value is the
+// reader's, which takes it without a lock.
+struct EffectResultSlot {
+  std::atomic<bool> ready{false};
+  EffectGlyphResult value;
+};
+
 // Shared by the workers of one run: they read everything but the counter,
-// the progress and the sender, and only the counter coordinates them.
+// the progress, the slots and the sender, and only the counter coordinates
+// them. A job with slots (one per item) delivers there and never blocks its
+// reader; else it sends each result on the channel.
 struct EffectJob {
   std::vector<EffectGlyphJob> glyphs;
   std::atomic<std::size_t> next{0};
@@ -67,8 +77,14 @@ struct EffectJob {
   std::string master;
   bool from_background = false;
   TaskProgress progress;
+  std::unique_ptr<EffectResultSlot[]> slots;
   std::optional<Sender<EffectGlyphResult>> sender;
+  // Raised by the driver once every worker has stopped (the channel closed).
+  std::atomic<bool> ended{false};
 };
+
+// Gives the job one empty slot per item.
+void add_result_slots(EffectJob& job);
 
 // Processors minus one, between 1 and 8; 3 when the count is unknown (0).
 std::size_t effect_worker_count(std::size_t processors);
@@ -77,13 +93,22 @@ std::size_t effect_worker_count(std::size_t processors);
 // Each takes the next glyph until none is left, the cancel flag is raised or
 // the view stops listening (a failed send), so closing the view stops every
 // worker after its current glyph. The sender is dropped at the end, which
-// closes the channel: the view knows the run is over.
+// closes the channel, and `ended` is raised: the view knows the run is over.
 void run_generative_workers(std::size_t count, EffectJob& job);
 
 // The effect driver: an unnamed thread sized by the usable processors that
-// runs the workers. False when the thread cannot start (the channel then
-// closes at once).
+// runs the workers. The jobs' helper thread starts it, so the caller never
+// waits; `ended` is raised (and the channel closed) when it cannot start.
+// False when no thread can be had at all (the same then holds at once).
 bool start_effect_driver(std::shared_ptr<EffectJob> job);
+
+// Frees what the interface thread hands over on a thread of its own. The
+// workers' results live in the heap arenas of the threads that built them,
+// and freeing them on the interface thread waits for that arena's lock,
+// which a worker at low priority may hold while it waits for a processor.
+// Never waits (the hand-over is lock-free). Without a thread to be had, the
+// item is freed at once.
+void release_in_background(std::shared_ptr<void> item);
 
 // A script run as the scripts window hands it to its worker thread.
 struct ScriptJob {

@@ -2,7 +2,9 @@
 // the background job with its debounce, and the writes of the Generative
 // mode into the font.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -161,36 +163,72 @@ void lab_repaint_after(AppState& s, double seconds) {
 }
 
 // A job over the items on a copy of the font (its glyphs shared
-// copy-on-write); none when its thread cannot start.
-std::optional<std::pair<std::shared_ptr<EffectJob>, Receiver<EffectGlyphResult>>> start_lab_job(
-    AppState& s, std::vector<EffectGlyphJob> items, bool from_background) {
+// copy-on-write), not started yet.
+std::shared_ptr<EffectJob> new_lab_job(AppState& s, std::vector<EffectGlyphJob> items, bool from_background) {
   auto job = std::make_shared<EffectJob>();
   job->glyphs = std::move(items);
   job->font = std::make_shared<const Font>(*s.font);
   job->master = s.current_master;
   job->from_background = from_background;
   job->progress.total = job->glyphs.size();
-  auto [sender, receiver] = make_channel<EffectGlyphResult>();
-  job->sender.emplace(std::move(sender));
-  const bool started = s.lab.start_job ? s.lab.start_job(job) : start_effect_driver(job);
-  if (!started) return std::nullopt;
-  return std::make_pair(std::move(job), std::move(receiver));
+  return job;
 }
 
+bool launch_lab_job(AppState& s, const std::shared_ptr<EffectJob>& job) {
+  return s.lab.start_job ? s.lab.start_job(job) : start_effect_driver(job);
+}
+
+// Moves the results the workers have left in the job's slots into the cache.
+// What they replace was built by the workers: it is freed on the jobs'
+// helper thread, as is everything else the workers allocated.
 void receive_previews(AppState& s) {
-  if (!s.lab.job || !s.lab.job->receiver) return;
-  for (;;) {
-    auto got = s.lab.job->receiver->try_receive();
-    if (got.status != ReceiveStatus::Value) break;
-    EffectGlyphResult& r = *got.value;
-    s.lab.preview_cache[r.key] = PreviewEntry{std::move(r.path), std::move(r.contours), std::move(r.source), r.hash};
+  if (!s.lab.job || !s.lab.job->job || !s.lab.job->job->slots) return;
+  PreviewJobState& state = *s.lab.job;
+  EffectJob& job = *state.job;
+  std::shared_ptr<std::vector<PreviewEntry>> replaced;
+  for (std::size_t i = 0; i < state.items; ++i) {
+    if (state.taken[i] || !job.slots[i].ready.load(std::memory_order_acquire)) continue;
+    state.taken[i] = 1;
+    EffectGlyphResult& r = job.slots[i].value;
+    auto [it, inserted] = s.lab.preview_cache.try_emplace(r.key);
+    if (!inserted) {
+      if (!replaced) replaced = std::make_shared<std::vector<PreviewEntry>>();
+      replaced->push_back(std::move(it->second));
+    }
+    it->second = PreviewEntry{std::move(r.path), std::move(r.contours), std::move(r.source), r.hash};
     ++s.lab.results_received;
   }
+  if (replaced) release_in_background(std::move(replaced));
 }
 
+// Drops the preview job: its workers stop after their current glyph, unheard.
 void drop_preview_job(AppState& s) {
-  if (s.lab.job && s.lab.job->job) s.lab.job->job->progress.cancel = true;
-  s.lab.job.reset();  // the receiver goes: late results are heard by nobody
+  if (s.lab.job && s.lab.job->job) {
+    s.lab.job->job->progress.cancel = true;
+    s.lab.retired_jobs.push_back(std::move(s.lab.job->job));
+  }
+  s.lab.job.reset();
+}
+
+// Frees the dropped jobs whose driver has let go of them: the results nobody
+// took on the helper thread, the rest (the font copy, the items) here.
+void sweep_retired_jobs(AppState& s) {
+  auto& jobs = s.lab.retired_jobs;
+  for (auto it = jobs.begin(); it != jobs.end();) {
+    EffectJob& job = **it;
+    if (!job.ended.load(std::memory_order_acquire) || it->use_count() != 1) {
+      ++it;
+      continue;
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (job.slots) {
+      auto left = std::make_shared<std::vector<EffectGlyphResult>>();
+      for (std::size_t i = 0; i < job.glyphs.size(); ++i)
+        if (job.slots[i].ready.load(std::memory_order_acquire)) left->push_back(std::move(job.slots[i].value));
+      release_in_background(std::move(left));
+    }
+    it = jobs.erase(it);
+  }
 }
 
 }  // namespace
@@ -198,10 +236,26 @@ void drop_preview_job(AppState& s) {
 void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
   // Whether the job had finished is read before the channel is emptied, so
   // that every counted result is taken in this frame.
-  const bool finished = s.lab.job && s.lab.job->finished();
+  sweep_retired_jobs(s);
+  // A job whose driver could not start ends without its results: over too.
+  const bool finished =
+      s.lab.job && (s.lab.job->finished() || (s.lab.job->job && s.lab.job->job->ended.load(std::memory_order_acquire)));
   receive_previews(s);
   const std::uint64_t fingerprint = settings_fingerprint(s);
   const std::uint64_t key = lab_job_key(s);
+  // A job under way for these settings: nothing to decide until it ends.
+  if (s.lab.job && s.lab.job->key == key && !finished && !s.lab.apply_when_done) {
+    lab_repaint_after(s, 0.06);
+    return;
+  }
+  // Nothing was stale for these settings, these glyphs and this cache: it
+  // still holds, the previews changing only by a job.
+  SipHash13 settled;
+  settled.write_u64(key);
+  settled.write_u64(s.lab.preview_cache.size());
+  for (std::size_t g : drawn) settled.write_u64(g);
+  const std::uint64_t settled_key = settled.finish();
+  if (!s.lab.job && !s.lab.apply_when_done && s.lab.settled_key == settled_key) return;
   const std::vector<EffectGlyphJob> items = stale_preview_jobs(s, lab_work_list(s, drawn));
   if (s.lab.apply_when_done) {
     if (fingerprint != s.lab.apply_fingerprint) {
@@ -215,8 +269,9 @@ void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
     }
   }
   if (items.empty()) {
-    if (finished) s.lab.job.reset();
+    if (finished) drop_preview_job(s);
     s.lab.debounce_start.reset();
+    if (!s.lab.job) s.lab.settled_key = settled_key;
   } else if (!s.lab.job || s.lab.job->key != key || finished) {
     const auto now = lab_now(s);
     if (!s.lab.debounce_start || s.lab.debounce_key != key) {
@@ -229,8 +284,10 @@ void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
     } else {
       drop_preview_job(s);
       const std::size_t count = items.size();
-      if (auto started = start_lab_job(s, items, s.lab.from_background)) {
-        s.lab.job = PreviewJobState{std::move(started->first), std::move(started->second), count, key};
+      auto job = new_lab_job(s, items, s.lab.from_background);
+      add_result_slots(*job);
+      if (launch_lab_job(s, job)) {
+        s.lab.job = PreviewJobState{std::move(job), std::vector<char>(count, 0), count, key};
         ++s.lab.restarts;
       }
       s.lab.debounce_start.reset();
@@ -319,10 +376,12 @@ void apply_effect_to_drawn(AppState& s) {
   a.params = s.gen_params;
   a.from_background = s.lab.from_background;
   a.other_masters = others.size();
-  auto started = start_lab_job(s, std::move(items), s.lab.from_background);
-  if (!started) return;
-  a.job = std::move(started->first);
-  a.receiver.emplace(std::move(started->second));
+  auto job = new_lab_job(s, std::move(items), s.lab.from_background);
+  auto [sender, receiver] = make_channel<EffectGlyphResult>();
+  job->sender.emplace(std::move(sender));
+  if (!launch_lab_job(s, job)) return;
+  a.job = std::move(job);
+  a.receiver.emplace(std::move(receiver));
   s.lab.apply_job = std::move(a);
 }
 

@@ -63,9 +63,11 @@ struct FilledOutlineEntry {
 
 // The running preview job: the driver thread holds the shared job too and
 // keeps it until its workers stop; the interface only sets its cancel flag.
+// Its results come in the job's slots; `taken` marks those already moved
+// into the cache.
 struct PreviewJobState {
   std::shared_ptr<EffectJob> job;
-  std::optional<Receiver<EffectGlyphResult>> receiver;
+  std::vector<char> taken;
   std::size_t items = 0;
   std::uint64_t key = 0;
   bool finished() const;
@@ -106,8 +108,14 @@ struct LabState {
   std::map<PreviewKey, PreviewEntry> preview_cache;
   std::map<std::size_t, FilledOutlineEntry> contour_cache;
   std::optional<PreviewJobState> job;
+  // Jobs dropped or done, kept until their driver has let go of them, so
+  // that what the interface allocated for them is freed on its own thread
+  // and what their workers built, on the jobs' helper thread.
+  std::vector<std::shared_ptr<EffectJob>> retired_jobs;
   std::optional<std::chrono::steady_clock::time_point> debounce_start;
   std::uint64_t debounce_key = 0;
+  // What the last look found nothing stale for (settings, drawn glyphs, cache).
+  std::optional<std::uint64_t> settled_key;
   bool apply_when_done = false;
   std::uint64_t apply_fingerprint = 0;
   std::optional<ApplyJobState> apply_job;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "app/fontbrush/font_brush.h"
+#include "app/jobs/background_jobs.h"
 #include "app/shell/app_state.h"
 #include "app/ui/brush_panel.h"
 #include "app/ui/canvas/canvas_painter.h"
@@ -53,7 +55,11 @@ void refresh_sample(AppState& s, const std::vector<Layer>& layers, const Brush& 
       return picture;
     });
   }
-  if (auto answer = fb.sample_job.take()) fb.picture = std::move(answer->value);
+  if (auto answer = fb.sample_job.take()) {
+    // The worker built the picture it replaces: freed off this thread.
+    if (fb.picture) release_in_background(std::make_shared<FontBrushPicture>(std::move(*fb.picture)));
+    fb.picture = std::move(answer->value);
+  }
 }
 
 void sample_box(AppState& s, const Brush& p) {

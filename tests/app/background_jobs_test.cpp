@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -93,6 +95,45 @@ TEST(EffectWorkers, AClosedViewOrACancelStopsTheWorkers) {
     EXPECT_EQ(job->next.load(), 0u);
     EXPECT_EQ(channel.second.try_receive().status, ReceiveStatus::Closed);
   }
+}
+
+TEST(EffectWorkers, AJobWithSlotsLeavesEachResultInItsItemsSlotAndEnds) {
+  auto job = square_job(9);
+  add_result_slots(*job);
+  run_generative_workers(3, *job);
+  EXPECT_TRUE(job->ended.load());
+  EXPECT_EQ(job->progress.done.load(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    const EffectResultSlot& slot = job->slots[i];
+    ASSERT_TRUE(slot.ready.load()) << i;
+    EXPECT_EQ(slot.value.key, PreviewKey::glyph(i));
+    EXPECT_EQ(slot.value.hash, 100 + i);
+    EXPECT_FALSE(slot.value.contours.empty());
+    EXPECT_FALSE(slot.value.path.empty());
+  }
+  // Raised cancel flag: nothing is computed, the job still ends.
+  auto cancelled = square_job(9);
+  add_result_slots(*cancelled);
+  cancelled->progress.cancel = true;
+  run_generative_workers(3, *cancelled);
+  EXPECT_TRUE(cancelled->ended.load());
+  EXPECT_FALSE(cancelled->slots[0].ready.load());
+}
+
+TEST(BackgroundRelease, WhatIsHandedOverIsFreedOnAnotherThread) {
+  std::mutex mutex;
+  std::condition_variable freed;
+  std::vector<std::thread::id> where;
+  for (int i = 0; i < 3; ++i)
+    release_in_background(std::shared_ptr<void>(new int(i), [&](void* p) {
+      delete static_cast<int*>(p);
+      std::lock_guard lock(mutex);
+      where.push_back(std::this_thread::get_id());
+      freed.notify_all();
+    }));
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(freed.wait_for(lock, std::chrono::seconds(20), [&] { return where.size() == 3; }));
+  for (const std::thread::id& id : where) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 TEST(EffectWorkers, TheDriverRunsThemOnItsOwnThread) {

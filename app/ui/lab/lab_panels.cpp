@@ -240,7 +240,9 @@ void before_after_view(AppState& s) {
       auto [r, painter_box] = framed_box(p, width, 130);
       CanvasPainter painter(painter_box.list, r.rect);
       const LabGlyphFit f = lab_glyph_fit(s, g, r.rect, 12);
-      painter.fill_path(cached_filled_contours(s, g), f.ox, f.baseline, f.scale, p.text_strong);
+      painter.mesh(lab_cached_mesh(s, LabMeshPlace::Before, PreviewKey::glyph(g), current_base_key(s),
+                                   fill_tolerance(f.scale), [&] { return cached_filled_contours(s, g); }),
+                   f.ox, f.baseline, f.scale, p.text_strong);
     }
     ImGui::Dummy(ImVec2(1, 6));
     muted_label(p, en ? "After" : "Après");
@@ -250,8 +252,16 @@ void before_after_view(AppState& s) {
       auto [r, painter_box] = framed_box(p, width, 130);
       CanvasPainter painter(painter_box.list, r.rect);
       const LabGlyphFit f = lab_glyph_fit(s, g, r.rect, 12);
-      if (it != s.lab.preview_cache.end()) painter.fill_path(it->second.path, f.ox, f.baseline, f.scale, p.text_strong);
-      else painter.fill_path(cached_filled_contours(s, g), f.ox, f.baseline, f.scale, faded(p.text_faint, 0.5f));
+      if (it != s.lab.preview_cache.end()) {
+        const PreviewEntry& entry = it->second;
+        painter.mesh(lab_cached_mesh(s, LabMeshPlace::After, key, entry.hash, fill_tolerance(f.scale),
+                                     [&] { return entry.path; }),
+                     f.ox, f.baseline, f.scale, p.text_strong);
+      } else {
+        painter.mesh(lab_cached_mesh(s, LabMeshPlace::Before, key, current_base_key(s), fill_tolerance(f.scale),
+                                     [&] { return cached_filled_contours(s, g); }),
+                     f.ox, f.baseline, f.scale, faded(p.text_faint, 0.5f));
+      }
       if (it == s.lab.preview_cache.end() || !preview_fresh(s, key))
         lab_spinner(painter, {r.rect.max.x - 11, r.rect.min.y + 11}, 10, p.text_muted);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -14,6 +15,7 @@
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/glyph_mesh.h"
 #include "app/ui/lab/lab_ghost.h"
 #include "app/ui/lab/lab_widgets.h"
 #include "app/ui/widgets.h"
@@ -21,6 +23,9 @@
 
 namespace quillora::ui {
 namespace {
+
+// The preview fills are made in font units, finer than any box shows them.
+constexpr double kLabPreviewTolerance = 1.0;
 
 constexpr float kLabColumn = 300;
 
@@ -292,22 +297,6 @@ void module_style_panel(AppState& s) {
 
 // ---- the generative mode ----
 
-// The fill of a preview's result, tessellated once per result: the grid
-// draws every drawn glyph each frame. Keyed by document, key and freshness
-// hash (a result is replaced only with another hash).
-const Tessellation& lab_preview_mesh(const AppState& s, PreviewKey key, const PreviewEntry& entry) {
-  struct Slot {
-    std::uint64_t hash = 0;
-    SharedTessellation mesh;
-  };
-  static std::map<std::pair<std::uint64_t, PreviewKey>, Slot> meshes;
-  if (meshes.size() > 4096) meshes.clear();
-  Slot& slot = meshes[{s.id, key}];
-  if (!slot.mesh || slot.hash != entry.hash)
-    slot = {entry.hash, std::make_shared<const Tessellation>(tessellate_outline(entry.path, 1.0))};
-  return *slot.mesh;
-}
-
 // A preview in its box: the cached result (with a spinner when stale), else
 // the faded original with a spinner.
 void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std::size_t glyph, Rect box, Rect frame,
@@ -317,10 +306,15 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
   const auto it = s.lab.preview_cache.find(key);
   bool stale = true;
   if (it != s.lab.preview_cache.end()) {
-    painter.mesh(lab_preview_mesh(s, key, it->second), fit.ox, fit.baseline, fit.scale, colour);
+    const PreviewEntry& entry = it->second;
+    painter.mesh(lab_cached_mesh(s, LabMeshPlace::Preview, key, entry.hash, kLabPreviewTolerance,
+                                 [&] { return entry.path; }),
+                 fit.ox, fit.baseline, fit.scale, colour);
     stale = !preview_fresh(s, key);
   } else {
-    painter.fill_path(cached_filled_contours(s, glyph), fit.ox, fit.baseline, fit.scale, faded(p.text_faint, 0.5f));
+    painter.mesh(lab_cached_mesh(s, LabMeshPlace::Placeholder, PreviewKey::glyph(glyph), current_base_key(s),
+                                 fill_tolerance(fit.scale), [&] { return cached_filled_contours(s, glyph); }),
+                 fit.ox, fit.baseline, fit.scale, faded(p.text_faint, 0.5f));
   }
   if (stale) lab_spinner(painter, {frame.max.x - 11, frame.min.y + 11}, 10, p.text_muted);
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -13,6 +16,21 @@
 #include "app/ui/widget_record.h"
 
 namespace quillora::ui {
+
+const Tessellation& lab_cached_mesh(const AppState& s, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
+                                    double tolerance, const std::function<Path()>& outline) {
+  struct Slot {
+    std::uint64_t hash = 0;
+    double tolerance = 0;
+    SharedTessellation mesh;
+  };
+  static std::map<std::tuple<std::uint64_t, LabMeshPlace, PreviewKey>, Slot> meshes;
+  if (meshes.size() > 4096) meshes.clear();
+  Slot& slot = meshes[{s.id, place, key}];
+  if (!slot.mesh || slot.hash != hash || slot.tolerance != tolerance)
+    slot = {hash, tolerance, std::make_shared<const Tessellation>(tessellate_outline(outline(), tolerance))};
+  return *slot.mesh;
+}
 
 bool lab_slider(AppState& s, std::string_view id, std::string_view label, double& value, double lo, double hi,
                 double step, std::string_view suffix, float width, std::string_view hover) {

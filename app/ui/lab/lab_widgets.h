@@ -2,10 +2,15 @@
 // Small widgets of the Lab panels: a slider with its range, step and suffix,
 // and the spinner of a preview being computed.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
+#include "app/jobs/background_jobs.h"
 #include "app/theme/palette.h"
 #include "app/shell/geometry.h"
+#include "app/ui/glyph_mesh.h"
+#include "model/path.h"
 
 namespace quillora {
 struct AppState;
@@ -28,6 +33,16 @@ struct LabGlyphFit {
   float ox = 0, baseline = 0, scale = 1;
 };
 LabGlyphFit lab_glyph_fit(const AppState& state, std::size_t glyph, Rect box, float margin);
+
+// Where a Lab outline is filled: a preview's result (the grid, the effect
+// buttons), the grid's placeholder original, and the Result tab's two boxes.
+enum class LabMeshPlace : std::uint8_t { Preview, Placeholder, Before, After };
+// The fill of the outline drawn at `place` for `key`, tessellated at
+// `tolerance` once for each `hash` (the freshness the outline was made for)
+// and tolerance: the Lab draws every drawn glyph each frame. `outline` is
+// called only when the fill must be made.
+const Tessellation& lab_cached_mesh(const AppState& state, LabMeshPlace place, PreviewKey key, std::uint64_t hash,
+                                    double tolerance, const std::function<Path()>& outline);
 
 // A turning arc of the given size centred at `centre`.
 void lab_spinner(CanvasPainter& painter, Point2 centre, float size, Rgba colour);
