@@ -22,4 +22,13 @@ void font_view_touch(AppState& s) { touch(s); }
 
 void font_view_open_glyphs(AppState& s, const std::vector<size_t>& glyphs) { open_glyphs_in_editor(s, glyphs); }
 
+bool font_view_background_idle(const AppState& s) {
+  if (s.opening) return false;
+  if (!s.font) return true;
+  const FontViewState& v = s.font_view;
+  const SuggestionCache& c = v.suggestions;
+  const bool suggested = c.lists && c.generation == s.edit_generation && c.document == s.id && c.master == s.current_master;
+  return suggested && !v.measuring;
+}
+
 }  // namespace quillora
