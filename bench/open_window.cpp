@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <imgui.h>
 
 #include "bench_support.h"
+#include "window_bench.h"
 #include "app/fontview/shell_link.h"
 #include "app/gui/sdl_window.h"
 #include "app/shell/app_state.h"
@@ -140,6 +142,11 @@ class OpenWindowApp final : public Application {
       c.request_repaint();
   }
   void exit_hook() override { quillora::exit_hook(*state_); }
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    const ui::Rgba c = state_->palette.panel;
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+  }
 
  private:
   enum class Phase { Warm, Waiting, Shown, After, Demo, Done };
@@ -167,14 +174,7 @@ void open_in_window(benchmark::State& st, const fs::path& path) {
     st.SkipWithError("quillora is not built");
     return;
   }
-  static const auto home = make_private_temp_dir("quillora-bench-");
-  if (!home) {
-    st.SkipWithError("no temporary folder");
-    return;
-  }
-  setenv("HOME", home->c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
-  set_scripted_mode();
+  if (!bench::prepare_window_benchmark(st)) return;
   // The glyph count the Font view is to show: read by the headless command.
   const ProcessRequest inspect{.program = kOpenWindowProgram.string(), .args = {"--inspect", path.string()}};
   const std::string load_before = fmt::format("{:.2f}", bench::load_average());

@@ -26,9 +26,7 @@ bool font_view_background_idle(const AppState& s) {
   if (s.opening) return false;
   if (!s.font) return true;
   const FontViewState& v = s.font_view;
-  const SuggestionCache& c = v.suggestions;
-  const bool suggested = c.lists && c.generation == s.edit_generation && c.document == s.id && c.master == s.current_master;
-  return suggested && !v.measuring;
+  return suggestion_lists_current(v.suggestions, s.current_master, s.edit_generation, s.id) && !v.measuring;
 }
 
 }  // namespace quillora
