@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "formats/load_font_file.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
+#include "window_bench.h"
 
 namespace quillora {
 namespace {
@@ -122,6 +124,11 @@ class ScrollApp final : public Application {
     else c.request_repaint();
   }
   void exit_hook() override {}
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    const ui::Rgba c = state_->palette.panel;
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+  }
 
  private:
   std::unique_ptr<AppState> state_;
@@ -136,6 +143,9 @@ void BM_FontViewScroll(benchmark::State& st) {
     st.SkipWithError("no display: run under xvfb-run");
     return;
   }
+  // A private home: neither the user's preferences nor the rescue copies
+  // other runs left (whose recovery window would stand over the grid) are read.
+  if (!bench::prepare_window_benchmark(st)) return;
   Figures figures;
   for (auto _ : st) {
     WindowOptions options;

@@ -22,4 +22,11 @@ void font_view_touch(AppState& s) { touch(s); }
 
 void font_view_open_glyphs(AppState& s, const std::vector<size_t>& glyphs) { open_glyphs_in_editor(s, glyphs); }
 
+bool font_view_background_idle(const AppState& s) {
+  if (s.opening) return false;
+  if (!s.font) return true;
+  const FontViewState& v = s.font_view;
+  return suggestion_lists_current(v.suggestions, s.current_master, s.edit_generation, s.id) && !v.measuring;
+}
+
 }  // namespace quillora

@@ -23,5 +23,9 @@ void font_view_record_layer_step(AppState& state, size_t glyph, const std::strin
 void font_view_touch(AppState& state);
 // Replaces the Edit view's glyph tabs by these glyphs and shows the Edit view.
 void font_view_open_glyphs(AppState& state, const std::vector<size_t>& glyphs);
+// Whether the analyses the Font view runs after an import or an edit (the
+// suggestion lines, the sidebearing measures) have all answered for the
+// active document: nothing of the view is still computed in the background.
+bool font_view_background_idle(const AppState& state);
 
 }  // namespace quillora

@@ -1,11 +1,17 @@
 #include "app/fontview/suggestions.h"
 
+#include <atomic>
+#include <optional>
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "app/fontview/visible.h"
+#include "app/shell/gui_context.h"
 #include "glyphdata/composites.h"
 #include "glyphdata/font_repertoire.h"
 #include "glyphdata/ligatures.h"
+#include "platform/thread.h"
 
 namespace quillora {
 namespace {
@@ -33,14 +39,23 @@ SuggestionLine line(SuggestionCommand command, std::string title_text, std::stri
 
 }  // namespace
 
-SuggestionLists compute_suggestion_lists(const Font& font, std::string_view master) {
+namespace {
+
+// The lists in five slices, the cancel flag looked at between them: a job
+// whose key went stale stops at the next one. None when cancelled.
+std::optional<SuggestionLists> suggestion_lists_in_slices(const Font& font, std::string_view master,
+                                                          const std::atomic<bool>& cancel) {
   SuggestionLists l;
   l.composable = addable_accented_letters(font, master);
+  if (cancel.load()) return std::nullopt;
   MissingMarksReport marks = missing_marks_report(font, master);
   l.waiting = marks.letters;
   l.marks_to_draw = std::move(marks.marks);
+  if (cancel.load()) return std::nullopt;
   l.doubled = alternate_candidates(font, master);
+  if (cancel.load()) return std::nullopt;
   l.ligatures = ligature_candidates(font, master);
+  if (cancel.load()) return std::nullopt;
   const std::string key(master);
   for (const GlyphHandle& g : font.glyphs) {
     auto it = g->layers.find(key);
@@ -52,15 +67,87 @@ SuggestionLists compute_suggestion_lists(const Font& font, std::string_view mast
   return l;
 }
 
-const SuggestionLists& cached_suggestion_lists(SuggestionCache& cache, const Font& font, std::string_view master,
-                                               uint64_t generation, uint64_t document) {
-  if (!cache.lists || cache.generation != generation || cache.master != master || cache.document != document) {
-    cache.lists = std::make_shared<const SuggestionLists>(compute_suggestion_lists(font, master));
+}  // namespace
+
+// What the computing thread and the frame share.
+struct SuggestionJobShared {
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> done{false};
+  std::shared_ptr<const SuggestionLists> lists;  // written before `done`
+};
+
+struct SuggestionJob {
+  std::string master;
+  uint64_t generation = 0;
+  uint64_t document = 0;
+  std::shared_ptr<SuggestionJobShared> shared;
+  std::optional<Thread> thread;
+  ~SuggestionJob() {
+    if (shared) shared->cancel.store(true);
+    if (thread && thread->joinable()) thread->join();
+  }
+};
+
+SuggestionLists compute_suggestion_lists(const Font& font, std::string_view master) {
+  const std::atomic<bool> never{false};
+  return *suggestion_lists_in_slices(font, master, never);
+}
+
+bool suggestion_lists_current(const SuggestionCache& cache, std::string_view master, uint64_t generation,
+                              uint64_t document) {
+  return cache.lists && cache.generation == generation && cache.master == master && cache.document == document;
+}
+
+ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Font& font, std::string_view master,
+                                                uint64_t generation, uint64_t document) {
+  std::erase_if(cache.stale, [](const std::shared_ptr<SuggestionJob>& j) { return j->shared->done.load(); });
+  if (suggestion_lists_current(cache, master, generation, document)) return {cache.lists, true};
+  auto same_key = [&](const SuggestionJob& j) {
+    return j.generation == generation && j.master == master && j.document == document;
+  };
+  if (cache.job && !same_key(*cache.job)) {
+    cache.job->shared->cancel.store(true);
+    cache.stale.push_back(std::exchange(cache.job, nullptr));
+  }
+  if (cache.job && cache.job->shared->done.load()) {
+    cache.lists = cache.job->shared->lists;
     cache.generation = generation;
     cache.master = std::string(master);
     cache.document = document;
+    cache.job.reset();
+    return {cache.lists, true};
   }
-  return *cache.lists;
+  if (!cache.job) {
+    auto job = std::make_shared<SuggestionJob>();
+    job->master = std::string(master);
+    job->generation = generation;
+    job->document = document;
+    job->shared = std::make_shared<SuggestionJobShared>();
+    // The thread reads its own copy: glyphs are shared until edited, so the
+    // copy costs the frame pointer copies only.
+    auto copy = std::make_shared<const Font>(font);
+    auto thread = Thread::spawn("suggestions", kFontThreadStack,
+                                [shared = job->shared, copy, key = job->master]() {
+                                  lower_thread_priority(10);
+                                  if (auto lists = suggestion_lists_in_slices(*copy, key, shared->cancel))
+                                    shared->lists = std::make_shared<const SuggestionLists>(std::move(*lists));
+                                  shared->done.store(true);
+                                  request_repaint_from_any_thread();
+                                });
+    if (thread) {
+      job->thread.emplace(std::move(*thread));
+      cache.job = std::move(job);
+    } else {
+      // No thread to be had: the lists are computed here.
+      cache.lists = std::make_shared<const SuggestionLists>(compute_suggestion_lists(font, master));
+      cache.generation = generation;
+      cache.master = std::string(master);
+      cache.document = document;
+      return {cache.lists, true};
+    }
+  }
+  if (cache.lists && cache.document == document && cache.master == master) return {cache.lists, false};
+  return {nullptr, false};
 }
 
 std::vector<SuggestionLine> suggestion_lines(const SuggestionLists& lists, GlyphFilter filter, bool hidden,

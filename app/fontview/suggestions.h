@@ -1,7 +1,7 @@
 #pragma once
 // The suggestion lines above the glyphs: accented letters to compose, marks
 // to draw, alternates for doubled characters, the usual ligatures. The lists
-// are computed once per edit generation and master.
+// are computed once per edit generation and master, in the background.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,18 +23,38 @@ struct SuggestionLists {
   bool drawn = false;
 };
 
+// The lists of one generation, master and document being computed on a
+// thread of its own at lower priority (defined in suggestions.cpp).
+struct SuggestionJob;
+
 struct SuggestionCache {
   std::string master;
   uint64_t generation = 0;
   uint64_t document = 0;
+  // The last lists computed, for the key above; they go on being shown while
+  // the lists of a later generation of the same document and master are
+  // computed, so that an edit does not make the lines blink.
   std::shared_ptr<const SuggestionLists> lists;
+  std::shared_ptr<SuggestionJob> job;                 // the computation for the current key
+  std::vector<std::shared_ptr<SuggestionJob>> stale;  // cancelled ones, kept until they stop
 };
 
 SuggestionLists compute_suggestion_lists(const Font& font, std::string_view master);
 
-// The lists for the generation and master, computed again only when they changed.
-const SuggestionLists& cached_suggestion_lists(SuggestionCache& cache, const Font& font, std::string_view master,
-                                               uint64_t generation, uint64_t document);
+// The lists a frame shows for the generation, master and document: the first
+// call for a new key starts their computation in the background on a copy of
+// the font, and until it answers gives the lists of an earlier generation of
+// the same document and master, or none. `current` tells whether they are the
+// key's own.
+struct ShownSuggestions {
+  std::shared_ptr<const SuggestionLists> lists;
+  bool current = false;
+};
+ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Font& font, std::string_view master,
+                                                uint64_t generation, uint64_t document);
+// Whether the cache holds the lists of that key (nothing left to compute).
+bool suggestion_lists_current(const SuggestionCache& cache, std::string_view master, uint64_t generation,
+                              uint64_t document);
 
 enum class SuggestionCommand { ComposeAccents, AddMarks, CreateAlternates, CreateLigatures };
 

@@ -92,6 +92,8 @@ struct PanelStyle {
   ui::Rgba fill;
   float margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
   std::optional<Edge> line;  // a 1-point line 0.5 point inside this edge
+  // The fill is the colour the window is cleared to: the panel paints none.
+  bool cleared = false;
 };
 
 // One docked panel: a fixed, undecorated window with its fill and edge line,
@@ -107,7 +109,7 @@ void panel(const char* id, ui::Rect r, const PanelStyle& style, const ui::Palett
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                      ImGuiWindowFlags_NoFocusOnAppearing;
-  ImGui::Begin(id, nullptr, flags);
+  ImGui::Begin(id, nullptr, style.cleared ? flags | ImGuiWindowFlags_NoBackground : flags);
   if (style.line) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 a, b;
@@ -155,7 +157,13 @@ void draw_main_panels(AppState& s) {
   }
   if (layout.right_dock)
     panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::dock_column(s); });
-  panel("central", layout.central, {p.panel}, p, [&] { ui::central_view(welcome, s, layout.central); });
+  // The central panel, the largest, takes its fill from the window's clear
+  // (see clear_colour): the software renderer shades every pixel of a fill,
+  // a clear costs next to nothing. The panels tile the window, so the clear
+  // shows nowhere else.
+  PanelStyle central{p.panel};
+  central.cleared = true;
+  panel("central", layout.central, central, p, [&] { ui::central_view(welcome, s, layout.central); });
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
@@ -182,11 +190,14 @@ void close_without_questions(AppState& s, GuiContext& ctx) {
 }
 
 // Not ready while a scenario still has steps to play, while an export runs
-// or waits to start, nor in the Preview view before its build has answered.
+// or waits to start, in the Preview view before its build has answered, nor
+// in the Font view while its suggestion lines are computed.
 bool ready_for_screenshot(const AppState& s) {
   const PreviewState& p = s.preview;
   if (s.view == View::Preview && (p.building() || (!p.preview_font && !p.build_error))) return false;
   if (s.view == View::Lab && lab_jobs_busy(s)) return false;
+  // The suggestion lines the Font view computes in the background are waited for.
+  if (s.view == View::Font && s.font_view.suggestions.job) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
@@ -286,7 +297,7 @@ class AppObject final : public Application {
   void exit_hook() override { quillora::exit_hook(*state_); }
   int exit_status() const override { return state_->exit_status; }
   std::array<float, 4> clear_colour() const override {
-    const ui::Rgba c = state_->palette.background;
+    const ui::Rgba c = state_->palette.panel;  // the central panel's fill
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
   }
 

@@ -209,7 +209,12 @@ void open_recent_menu(ui::MenuCtx& ctx, AppState& s) {
 }
 
 void poll_opening(AppState& s) {
-  auto taken = take_slot_outcome(s.gui, s.opening, &OpeningJob::task);
+  // While the file is read the window shows a still line ("Opening Font.ufo…"
+  // and Cancel): a frame every quarter second keeps it live, and the reader
+  // asks for one as it answers. Faster frames would take the processors the
+  // reader's threads are using (the software renderer draws on all of them).
+  auto taken = take_slot_outcome(nullptr, s.opening, &OpeningJob::task);
+  if (s.opening && s.gui) s.gui->request_repaint_after(0.25);
   if (!taken) return;
   auto& [job, outcome] = *taken;
   const std::filesystem::path path = s.opening_path;

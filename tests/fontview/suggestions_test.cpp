@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/fontview/suggestions.h"
+#include "fontview_fixtures.h"
 
 namespace quillora {
 namespace {
@@ -45,6 +49,71 @@ TEST(SuggestionLines, CountsOverflowAndWhichLinesShow) {
   SuggestionLists undrawn = lists_with(0, 0, 2, 0);
   undrawn.drawn = false;
   EXPECT_TRUE(suggestion_lines(undrawn, {}, false, true).empty());
+}
+
+void expect_same_lists(const SuggestionLists& a, const SuggestionLists& b) {
+  EXPECT_EQ(a.composable, b.composable);
+  EXPECT_EQ(a.doubled, b.doubled);
+  EXPECT_EQ(a.ligatures, b.ligatures);
+  EXPECT_EQ(a.waiting, b.waiting);
+  EXPECT_EQ(a.marks_to_draw, b.marks_to_draw);
+  EXPECT_EQ(a.drawn, b.drawn);
+}
+
+// Asks the cache frame after frame until the background answers (ten seconds at most).
+ShownSuggestions answered(SuggestionCache& cache, const Font& font, uint64_t generation, uint64_t document) {
+  ShownSuggestions shown;
+  for (int i = 0; i < 2000; ++i) {
+    shown = suggestion_lists_in_background(cache, font, "m01", generation, document);
+    if (shown.current) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return shown;
+}
+
+// The lines computed in the background are the ones computed at once, for
+// the font as it was when asked; an edit keeps the earlier lists shown until
+// the new ones come, another document shows none meanwhile.
+TEST(SuggestionLists, BackgroundAnswersAsTheDirectComputation) {
+  using test::drawn_glyph;
+  Font font = test::font_of({drawn_glyph("a", 'a', 500, 50, 450), drawn_glyph("e", 'e', 500, 50, 450),
+                             drawn_glyph("f", 'f', 300, 50, 250), drawn_glyph("i", 'i', 250, 50, 200),
+                             drawn_glyph("l", 'l', 250, 50, 200), drawn_glyph("gravecomb", 0x300, 0, -150, -50)});
+  const SuggestionLists direct = compute_suggestion_lists(font, "m01");
+  ASSERT_FALSE(direct.ligatures.empty());
+
+  SuggestionCache cache;
+  const ShownSuggestions first = suggestion_lists_in_background(cache, font, "m01", 1, 7);
+  EXPECT_FALSE(first.current);
+  EXPECT_FALSE(first.lists);
+  const Font asked = font;
+  font.glyphs.emplace_back(drawn_glyph("f_i", std::nullopt, 550, 50, 500));  // after the question
+  reindex_glyphs(font);
+  const ShownSuggestions one = answered(cache, asked, 1, 7);
+  ASSERT_TRUE(one.current && one.lists);
+  expect_same_lists(*one.lists, direct);
+  EXPECT_TRUE(suggestion_lists_current(cache, "m01", 1, 7));
+
+  const SuggestionLists edited = compute_suggestion_lists(font, "m01");
+  EXPECT_NE(edited.ligatures, direct.ligatures);
+  const ShownSuggestions meanwhile = suggestion_lists_in_background(cache, font, "m01", 2, 7);
+  EXPECT_FALSE(meanwhile.current);
+  ASSERT_TRUE(meanwhile.lists);
+  expect_same_lists(*meanwhile.lists, direct);
+  const ShownSuggestions two = answered(cache, font, 2, 7);
+  ASSERT_TRUE(two.current && two.lists);
+  expect_same_lists(*two.lists, edited);
+
+  // Another document: nothing of the first one's lists is shown.
+  const ShownSuggestions other = suggestion_lists_in_background(cache, font, "m01", 2, 8);
+  EXPECT_FALSE(other.current);
+  EXPECT_FALSE(other.lists);
+  // Keys asked in turn faster than they answer: the last one's lists win.
+  for (uint64_t g = 3; g < 8; ++g) suggestion_lists_in_background(cache, font, "m01", g, 8);
+  const ShownSuggestions last = answered(cache, font, 7, 8);
+  ASSERT_TRUE(last.current && last.lists);
+  expect_same_lists(*last.lists, edited);
+  EXPECT_FALSE(suggestion_lists_current(cache, "m01", 6, 8));
 }
 
 }  // namespace

@@ -655,9 +655,12 @@ void filter_line(AppState& s) {
 void suggestion_cards(AppState& s) {
   const Palette& p = s.palette;
   const bool english = en(s);
-  const SuggestionLists& lists =
-      cached_suggestion_lists(s.font_view.suggestions, *s.font, s.current_master, s.edit_generation, s.id);
-  const auto lines = suggestion_lines(lists, s.font_view.filter, s.font_view.suggestions_hidden, english);
+  // The lists come from the background; until the first answer there is no line.
+  const ShownSuggestions suggested =
+      suggestion_lists_in_background(s.font_view.suggestions, *s.font, s.current_master, s.edit_generation, s.id);
+  if (!suggested.current && s.gui) s.gui->request_repaint_after(0.05);
+  if (!suggested.lists) return;
+  const auto lines = suggestion_lines(*suggested.lists, s.font_view.filter, s.font_view.suggestions_hidden, english);
   std::optional<SuggestionCommand> run;
   for (size_t i = 0; i < lines.size(); ++i) {
     const SuggestionLine& l = lines[i];
@@ -698,7 +701,11 @@ void suggestion_cards(AppState& s) {
     ImGui::PopID();
   }
   if (run) {
-    const auto keep = s.font_view.suggestions.lists;  // the command may replace the cache
+    // Lines of an earlier generation still showing: the command runs on the
+    // lists of the font as it is now.
+    const auto keep = suggested.current ? suggested.lists
+                                    : std::make_shared<const SuggestionLists>(
+                                          compute_suggestion_lists(*s.font, s.current_master));
     run_suggestion(s, *run, *keep);
   }
 }

@@ -1,6 +1,8 @@
 #include "app/ui/fontview/font_view_options.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -58,6 +60,32 @@ void cell_size_controls(AppState& s, bool english) {
   if (save) save_settings(settings);
 }
 
+// The summary line's text, counted once per document, edit, master and
+// language rather than over every glyph each frame.
+struct SummaryLineCache {
+  uint64_t document = 0, generation = 0;
+  std::string master;
+  Lang lang = Lang::Fr;
+  size_t glyphs = 0;
+  bool valid = false;
+  std::string text;
+};
+
+const std::string& cached_summary_text(AppState& s) {
+  static SummaryLineCache cache;
+  if (!cache.valid || cache.document != s.id || cache.generation != s.edit_generation ||
+      cache.master != s.current_master || cache.lang != s.lang || cache.glyphs != s.font->glyphs.size()) {
+    cache.text = font_summary_text(*s.font, s.current_master, s.lang);
+    cache.document = s.id;
+    cache.generation = s.edit_generation;
+    cache.master = s.current_master;
+    cache.lang = s.lang;
+    cache.glyphs = s.font->glyphs.size();
+    cache.valid = true;
+  }
+  return cache.text;
+}
+
 }  // namespace
 
 void font_view_options(AppState& s) {
@@ -99,7 +127,7 @@ void font_view_options(AppState& s) {
   }
   if (s.font) {
     next(16);
-    font_summary_line(font_summary_text(*s.font, s.current_master, s.lang), p.text_muted);
+    font_summary_line(cached_summary_text(s), p.text_muted);
   }
 }
 
