@@ -155,7 +155,8 @@ void draw_main_panels(AppState& s) {
   }
   if (layout.right_dock)
     panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::dock_column(s); });
-  panel("central", layout.central, {p.panel}, p, [&] { ui::central_view(welcome, s, layout.central); });
+  const ui::Rgba central_ground = ui::preview_paints_ground(s, welcome) ? ui::Rgba{0, 0, 0, 0} : p.panel;
+  panel("central", layout.central, {central_ground}, p, [&] { ui::central_view(welcome, s, layout.central); });
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <imgui.h>
 
@@ -38,9 +39,8 @@ void preview_message(AppState& s, Rect area, const std::string& text, Rgba colou
   painter.text({area.min.x + 24, area.min.y + 18}, TextAnchor::LeftTop, proportional(kSmallTextSize), colour, text);
 }
 
-}  // namespace
-
-void preview_view(AppState& s, Rect whole) {
+// The view's content; the specimen page's shown part in `page`.
+void preview_content(AppState& s, Rect whole, std::optional<Rect>& page) {
   ImGui::SetCursorScreenPos(ImVec2(whole.min.x, whole.min.y));
   ImGui::BeginChild("preview-options", ImVec2(std::max(whole.width(), 1.0f), kToolBarHeight), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
@@ -74,9 +74,39 @@ void preview_view(AppState& s, Rect whole) {
                     s.palette.warning);
     return;
   }
-  if (s.preview_options.specimen_sheet) paint_specimen_sheet(s, area);
+  if (s.preview_options.specimen_sheet) page = paint_specimen_sheet(s, area);
   else if (s.preview_options.waterfall && !p.preview_font->axis_ranges.empty()) paint_waterfall(s, area);
   else paint_text_mode(s, area);
+}
+
+}  // namespace
+
+bool preview_paints_ground(const AppState& s, bool welcome) { return !welcome && s.view == View::Preview; }
+
+void preview_view(AppState& s, Rect whole) {
+  // The ground goes under everything the view draws in its own list (the
+  // bar's line, the panel's edge); the scroll areas have lists of their own.
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  std::optional<Rect> page;
+  preview_content(s, whole, page);
+  dl->ChannelsSetCurrent(0);
+  const ImU32 ground = packed(s.palette.panel);
+  auto fill = [&](float x0, float y0, float x1, float y1) {
+    if (x1 > x0 && y1 > y0) dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), ground);
+  };
+  if (!page) {
+    fill(whole.min.x, whole.min.y, whole.max.x, whole.max.y);
+  } else {
+    // The page's edges are shared exactly, so that every pixel is painted once.
+    const Rect r = *page;
+    fill(whole.min.x, whole.min.y, whole.max.x, r.min.y);
+    fill(whole.min.x, r.max.y, whole.max.x, whole.max.y);
+    fill(whole.min.x, r.min.y, r.min.x, r.max.y);
+    fill(r.max.x, r.min.y, whole.max.x, r.max.y);
+  }
+  dl->ChannelsMerge();
 }
 
 }  // namespace quillora::ui
