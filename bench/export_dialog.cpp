@@ -5,7 +5,9 @@
 //
 // BM_ExportWindowFrame: whole frames with the Export window open on a
 // synthetic 3 000-glyph, 4-master variable font, beside BM_DemoWindowFrame
-// (target ≤ 1.5× the demo frame). BM_ProofBandFrame: bench_edit_canvas's
+// (target ≤ 1.5× the demo frame), and BM_FontViewFrame, the same Font view
+// with the window closed, so that the window's own cost is the difference.
+// BM_ProofBandFrame: bench_edit_canvas's
 // BM_EditFrame scene (3 000 glyphs in 3 masters, a 30-glyph line, the first
 // glyph's nodes moved by Shift+Right every frame) with the proof band and
 // its spacing table on, two proof rows of 40 glyphs, beside BM_EditFrame,
@@ -34,7 +36,7 @@
 namespace quillora {
 namespace {
 
-enum class ExportSession : uint8_t { Demo, Export, Edit, ProofBand };
+enum class ExportSession : uint8_t { Demo, Export, FontView, Edit, ProofBand };
 
 // The edit scene's glyphs in 4 masters along a weight axis, with instances.
 std::shared_ptr<Font> export_bench_font() {
@@ -81,10 +83,11 @@ class ExportBench final : public bench::MeasuredWindow {
     switch (session_) {
       case ExportSession::Demo: break;
       case ExportSession::Export:
+      case ExportSession::FontView:
         make_active_document(*state_, export_bench_font(), std::nullopt);
         state_->view = View::Font;
         state_->show_welcome = false;
-        open_export_window(*state_);
+        if (session_ == ExportSession::Export) open_export_window(*state_);
         break;
       case ExportSession::Edit:
       case ExportSession::ProofBand:
@@ -122,11 +125,13 @@ void run_export_session(benchmark::State& state, ExportSession session) {
 }
 
 void BM_ExportWindowFrame(benchmark::State& state) { run_export_session(state, ExportSession::Export); }
+void BM_FontViewFrame(benchmark::State& state) { run_export_session(state, ExportSession::FontView); }
 void BM_DemoWindowFrame(benchmark::State& state) { run_export_session(state, ExportSession::Demo); }
 void BM_ProofBandFrame(benchmark::State& state) { run_export_session(state, ExportSession::ProofBand); }
 void BM_EditFrame(benchmark::State& state) { run_export_session(state, ExportSession::Edit); }
 
 BENCHMARK(BM_ExportWindowFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontViewFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoWindowFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProofBandFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditFrame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -157,6 +162,7 @@ BENCHMARK(BM_ExportReportsUnchanged)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   return quillora::bench::run_with_ratios(argc, argv, [](const quillora::bench::CounterKeeper& k) {
     k.print_ratio("BM_ExportWindowFrame", "cpu_ms", "BM_DemoWindowFrame", "cpu_ms", "at most 1.50");
+    k.print_ratio("BM_ExportWindowFrame", "cpu_ms", "BM_FontViewFrame", "cpu_ms", "none: the window over the Font view alone");
     k.print_ratio("BM_ProofBandFrame", "cpu_ms", "BM_EditFrame", "cpu_ms", "at most 1.20");
     k.print_ratio("BM_ExportReportsUnchanged", "cpu_time", "BM_ExportReportsFirst", "cpu_time", "at most 0.05");
   });

@@ -83,7 +83,10 @@ const Tessellation& cached_fill(std::map<Key, SharedTessellation>& cache, const 
                                 float scale) {
   auto& slot = cache[key];
   if (!slot) {
-    const double tolerance = std::clamp(0.2 / double(scale), 0.01, 4.0);
+    // Within about a third of a pixel, however small the size: the fills are
+    // drawn without smoothing, and every thin triangle costs the software
+    // renderer each pixel block it crosses.
+    const double tolerance = std::clamp(0.35 / double(scale), 0.01, 64.0);
     slot = std::make_shared<const Tessellation>(tessellate_outline(compiled_glyph_path(font, glyph, location), tolerance));
     counts.tessellated += 1;
   }
@@ -260,7 +263,7 @@ const SpecimenSheet& current_specimen_sheet(AppState& s, float available) {
   return ps.sheet;
 }
 
-void paint_specimen_sheet(AppState& s, Rect area) {
+std::optional<Rect> paint_specimen_sheet(AppState& s, Rect area) {
   const LoadedFont& font = *s.preview.preview_font;
   const float available = std::max(area.width() - ImGui::GetStyle().ScrollbarSize, 1.0f);
   const SpecimenSheet& sheet = current_specimen_sheet(s, available);
@@ -273,6 +276,9 @@ void paint_specimen_sheet(AppState& s, Rect area) {
   const float left = r.origin.x + sheet_page_left(r.available_width, sheet.width);
   const float top = r.origin.y;
   painter.filled_rect({{left, top}, {left + sheet.width, top + sheet.height}}, colours.page);
+  const ImVec2 clip_min = dl->GetClipRectMin(), clip_max = dl->GetClipRectMax();
+  Rect shown{{std::max(left, clip_min.x), std::max(top, clip_min.y)},
+             {std::min(left + sheet.width, clip_max.x), std::min(top + sheet.height, clip_max.y)}};
   const float upm = float(font.units_per_em);
   for (const SheetItem& item : sheet.items) {
     if (const auto* g = std::get_if<SheetGlyph>(&item)) {
@@ -294,6 +300,8 @@ void paint_specimen_sheet(AppState& s, Rect area) {
     }
   }
   ImGui::EndChild();
+  if (shown.empty()) return std::nullopt;
+  return shown;
 }
 
 }  // namespace ui

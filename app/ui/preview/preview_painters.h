@@ -3,6 +3,7 @@
 // that paints only what is visible: the text mode (the preview text wrapped
 // and set in the compiled font), the waterfall (its first line along the
 // first axis) and the specimen sheet.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ namespace ui {
 
 void paint_text_mode(AppState& state, Rect area);
 void paint_waterfall(AppState& state, Rect area);
-void paint_specimen_sheet(AppState& state, Rect area);
+// Returns the part of the page the frame shows (its clip applied), if any.
+std::optional<Rect> paint_specimen_sheet(AppState& state, Rect area);
 // The specimen sheet for this frame's inputs and an available width in
 // points: laid out again only when one of them changed. Needs the preview font.
 const SpecimenSheet& current_specimen_sheet(AppState& state, float available);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <imgui.h>
 
@@ -38,9 +39,8 @@ void preview_message(AppState& s, Rect area, const std::string& text, Rgba colou
   painter.text({area.min.x + 24, area.min.y + 18}, TextAnchor::LeftTop, proportional(kSmallTextSize), colour, text);
 }
 
-}  // namespace
-
-void preview_view(AppState& s, Rect whole) {
+// The view's content; the specimen page's shown part in `page`.
+void preview_content(AppState& s, Rect whole, std::optional<Rect>& page) {
   ImGui::SetCursorScreenPos(ImVec2(whole.min.x, whole.min.y));
   ImGui::BeginChild("preview-options", ImVec2(std::max(whole.width(), 1.0f), kToolBarHeight), false,
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
@@ -74,9 +74,17 @@ void preview_view(AppState& s, Rect whole) {
                     s.palette.warning);
     return;
   }
-  if (s.preview_options.specimen_sheet) paint_specimen_sheet(s, area);
+  if (s.preview_options.specimen_sheet) page = paint_specimen_sheet(s, area);
   else if (s.preview_options.waterfall && !p.preview_font->axis_ranges.empty()) paint_waterfall(s, area);
   else paint_text_mode(s, area);
+}
+
+}  // namespace
+
+void preview_view(AppState& s, Rect whole) {
+  // The ground is the window's clear, showing through the central panel.
+  std::optional<Rect> page;
+  preview_content(s, whole, page);
 }
 
 }  // namespace quillora::ui

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -13,6 +16,7 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
+#include "model/outline.h"
 
 namespace quillora::ui {
 namespace {
@@ -71,6 +75,50 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
   }
 }
 
+// The band's letters are a few tens of pixels high, while the shared fills
+// are flattened within a quarter unit for the canvas: hundreds of thin
+// triangles per letter, which the software renderer pays per pixel block they
+// cross. The band keeps its own fills, flattened within half a pixel at its
+// scale (in power-of-two steps of font units, so that a resized band
+// seldom builds again). Each is valid while the shared fill it was made
+// beside is the cache's current one: an edit replaces that one.
+struct BandFill {
+  SharedTessellation shared;  // held, so that its address is never another fill's
+  double tolerance = 0;
+  SharedTessellation fill;
+};
+struct BandFills {
+  ImGuiContext* context = nullptr;
+  std::map<std::pair<std::size_t, std::string>, BandFill> fills;
+};
+BandFills& band_fills() {
+  static BandFills fills;
+  if (fills.context != ImGui::GetCurrentContext() || fills.fills.size() > 4096) fills = BandFills{ImGui::GetCurrentContext()};
+  return fills;
+}
+
+// Font units within half a pixel at that scale; 0 where the shared fill is
+// already that fine.
+double band_fill_tolerance(double scale) {
+  const double units = 0.5 / scale;
+  if (!std::isfinite(units) || !(units >= 0.5)) return 0;
+  return std::exp2(std::floor(std::log2(std::min(units, 64.0))));
+}
+
+SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::string& key, double scale) {
+  SharedTessellation shared = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, glyph, key);
+  const double tolerance = band_fill_tolerance(scale);
+  if (!shared || shared->indices.empty() || tolerance == 0) return shared;
+  BandFill& entry = band_fills().fills[{glyph, key}];
+  if (entry.shared != shared || entry.tolerance != tolerance) {
+    entry.shared = shared;
+    entry.tolerance = tolerance;
+    entry.fill = std::make_shared<const Tessellation>(
+        tessellate_outline(glyph_outline(*s.font, s.font->glyphs[glyph]->name, key), tolerance));
+  }
+  return entry.fill;
+}
+
 // The glyph of an item at its origin, in its colour layers when it has them.
 void paint_proof_glyph(AppState& s, CanvasPainter& painter, const ProofItem& item, const std::string& key, float ox,
                        float oy, float scale) {
@@ -84,8 +132,7 @@ void paint_proof_glyph(AppState& s, CanvasPainter& painter, const ProofItem& ite
                                     : p.text_strong);
       return;
     }
-  if (auto fill = cached_glyph_fill(s.glyph_meshes, *s.font, s.edit_generation, item.glyph, key))
-    painter.mesh(*fill, ox, oy, scale, p.text_strong);
+  if (auto fill = band_glyph_fill(s, item.glyph, key, scale)) painter.mesh(*fill, ox, oy, scale, p.text_strong);
 }
 
 }  // namespace
