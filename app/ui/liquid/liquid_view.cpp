@@ -115,6 +115,14 @@ PreviewFillStore& preview_fill_store() {
   return store;
 }
 
+// The segments of a node's ring or dot: as few as keep the polygon within
+// half a point of the circle (the toolkit's own count keeps it within 0.3,
+// half as many again on the rings of 40 nodes).
+int node_circle_segments(float r) {
+  if (!(r > 0.5f)) return 6;
+  return std::clamp(int(std::ceil(3.14159265f / std::acos(1 - 0.5f / r))), 6, 128);
+}
+
 float held_to_float(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); }
 
 // The layer's background picture and the glyph's scan behind it, through
@@ -191,14 +199,18 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   // Coordinates a file or a script may hold far away are held to what a float carries.
   auto held = [](double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
   auto screen = [&](const LiquidNode& n) { return Point2{held(fit.sx(n.x)), held(fit.sy(n.y))}; };
+  ImDrawList* list = ImGui::GetWindowDrawList();
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     const auto& nodes = strokes[i].nodes;
     for (std::size_t k = 0; k + 1 < nodes.size(); ++k) p.line(screen(nodes[k]), screen(nodes[k + 1]), {1, pal.text_faint});
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       const bool on = std::find(acted.begin(), acted.end(), LiquidRef{i, k}) != acted.end();
       const float ring = held(fit.s * mass * nodes[k].r);
-      if (std::isfinite(ring) && ring > 0) p.circle(screen(nodes[k]), ring, {on ? 2.0f : 1.0f, on ? pal.accent : pal.dim_line});
-      p.disc(screen(nodes[k]), 3, on ? pal.accent : pal.text_muted);
+      const Point2 at = screen(nodes[k]);
+      if (std::isfinite(ring) && ring > 0)
+        list->AddCircle(ImVec2(at.x, at.y), ring, packed(on ? pal.accent : pal.dim_line), node_circle_segments(ring),
+                        on ? 2.0f : 1.0f);
+      list->AddCircleFilled(ImVec2(at.x, at.y), 3, packed(on ? pal.accent : pal.text_muted), node_circle_segments(3));
     }
   }
   if (preview)
