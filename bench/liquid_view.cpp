@@ -13,12 +13,17 @@
 // cpu_ms, printed at the end), rebuilt_unchanged (previews built during the
 // measured frames whose inputs had not changed: builds beyond the previews
 // whose hash moved), undo_steps (recorded since the gesture started, ten
-// frames before the measured ones: one gesture each). QUILLORA_BENCH_FRAMES sets the frames (240 by default).
+// frames before the measured ones: one gesture each), triangles (sent to the
+// toolkit's renderer per frame). QUILLORA_BENCH_FRAMES sets the frames (240 by
+// default). With QUILLORA_BENCH_CAPTURE naming a folder, a frame near the end
+// of each session is written there as <session>.png, to compare two builds.
 // Targets: ratio ≤ 1.5 for both, rebuilt_unchanged 0, one undo step per drag.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,12 +36,23 @@
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
+#include "app/shell/png_image.h"
 #include "app/ui/liquid/liquid_view.h"
+#include "platform/files.h"
 
 namespace quillora {
 namespace {
 
 enum class LiquidSession : uint8_t { Demo, Wheel, MeltDrag };
+
+const char* liquid_session_name(LiquidSession s) {
+  switch (s) {
+    case LiquidSession::Demo: return "demo";
+    case LiquidSession::Wheel: return "wheel";
+    case LiquidSession::MeltDrag: return "melt-drag";
+  }
+  return "session";
+}
 
 std::shared_ptr<Font> liquid_bench_font() {
   auto font = bench::edit_bench_font(1, 200);
@@ -54,6 +70,7 @@ struct LiquidMeasure {
   double cpu_ms = 0;
   double rebuilt_unchanged = 0;
   double undo_steps = 0;
+  double triangles = 0;
   bool done = false;
 };
 
@@ -79,6 +96,13 @@ class LiquidBench final : public bench::MeasuredWindow {
  private:
   bool warm_up() override { return frame() < 30; }
   void input(GuiContext& c, RawInput& in) override {
+    // The draw data is still the last frame's: its triangles are counted.
+    if (measuring())
+      if (const ImDrawData* d = ImGui::GetDrawData()) triangles_ += double(d->TotalIdxCount) / 3;
+    if (in.screenshot)
+      if (const char* folder = std::getenv("QUILLORA_BENCH_CAPTURE"))
+        if (auto png = encode_png_rgba(*in.screenshot))
+          (void)write_file_safely(std::filesystem::path(folder) / (std::string(liquid_session_name(session_)) + ".png"), *png);
     if (session_ == LiquidSession::Demo) return;
     if (frame() == 20) start_steps_ = state_->undo.size();  // the gesture starts
     if (frame() >= 20) {
@@ -105,6 +129,7 @@ class LiquidBench final : public bench::MeasuredWindow {
     start_builds_ = liquid_previews_built();
   }
   void body(GuiContext& c) override {
+    if (measured() == frames() - 3 && std::getenv("QUILLORA_BENCH_CAPTURE")) c.request_screenshot();
     if (session_ == LiquidSession::Demo) {
       bench::demo_window_body();
       return;
@@ -121,6 +146,7 @@ class LiquidBench final : public bench::MeasuredWindow {
   }
   void finish() override {
     out_.cpu_ms = cpu_per_frame();
+    out_.triangles = triangles_ / frames();
     if (state_ && session_ != LiquidSession::Demo) {
       const double builds = double(liquid_previews_built() - start_builds_);
       out_.rebuilt_unchanged = std::max(0.0, builds - double(changed_));
@@ -135,6 +161,7 @@ class LiquidBench final : public bench::MeasuredWindow {
   std::optional<ui::Rect> slider_;
   std::size_t start_builds_ = 0, start_steps_ = 0;
   std::size_t changed_ = 0;
+  double triangles_ = 0;
 };
 
 void run_liquid_session(benchmark::State& state, LiquidSession session) {
@@ -142,6 +169,7 @@ void run_liquid_session(benchmark::State& state, LiquidSession session) {
       state, [&](GuiContext& ctx, LiquidMeasure& m) { return std::make_unique<LiquidBench>(ctx, session, m); },
       [&](const LiquidMeasure& m) {
         state.counters["cpu_ms"] = m.cpu_ms;
+        state.counters["triangles"] = m.triangles;
         if (session == LiquidSession::Demo) return;
         state.counters["rebuilt_unchanged"] = m.rebuilt_unchanged;
         state.counters["undo_steps"] = m.undo_steps;

@@ -1,6 +1,8 @@
 #include "app/liquid/liquid_preview.h"
 
 #include <atomic>
+#include <set>
+#include <utility>
 
 #include "app/shell/app_state.h"
 #include "common/siphash.h"
@@ -12,6 +14,16 @@ namespace quillora {
 namespace {
 
 std::atomic<std::size_t> built_count{0};
+
+// The glyphs (of which view state) a budget rebuilt in the frame it names.
+struct BudgetedThisFrame {
+  int frame = 0;
+  std::set<std::pair<const LiquidViewState*, std::size_t>> built;
+};
+BudgetedThisFrame& budgeted_this_frame() {
+  static BudgetedThisFrame b;
+  return b;
+}
 
 struct PreviewInputs {
   std::vector<LiquidStroke> strokes;
@@ -115,11 +127,29 @@ const LiquidPreview* liquid_preview_cached(const AppState& s, std::size_t g) {
 }
 
 std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
-                                                     std::chrono::steady_clock::time_point deadline) {
-  if (liquid_preview_current(s, g) || std::chrono::steady_clock::now() < deadline) return liquid_preview_render(s, g);
+                                                     std::chrono::steady_clock::time_point deadline,
+                                                     std::optional<int> frame) {
+  BudgetedThisFrame& made = budgeted_this_frame();
+  if (frame && made.frame != *frame) {
+    made.frame = *frame;
+    made.built.clear();
+  }
+  const std::pair<const LiquidViewState*, std::size_t> key{&s.liquid, g};
+  const bool made_this_frame = frame && made.built.count(key) > 0;
+  if (liquid_preview_current(s, g) || (!made_this_frame && std::chrono::steady_clock::now() < deadline)) {
+    const std::size_t before = built_count.load();
+    auto p = liquid_preview_render(s, g);
+    if (frame && built_count.load() != before) made.built.insert(key);
+    return p;
+  }
   if (!s.font || g >= s.font->glyphs.size() || s.font->glyphs[g]->liquid.empty()) return std::nullopt;
   if (const LiquidPreview* stale = liquid_preview_cached(s, g)) return *stale;
   return std::nullopt;
+}
+
+uint64_t liquid_preview_key(const AppState& s, std::size_t g) {
+  auto it = s.liquid.previews.find(g);
+  return it == s.liquid.previews.end() ? 0 : it->second.hash;
 }
 
 std::size_t liquid_previews_built() { return built_count.load(); }

@@ -40,8 +40,17 @@ const LiquidPreview* liquid_preview_cached(const AppState& state, std::size_t gl
 // For views that draw many glyphs: the current preview, else one rebuilt
 // while `deadline` has not passed, else the stale cached one (none when
 // there is none), so that a drag of the matter rebuilds a few glyphs a frame.
+// With the frame's number, a preview a budget already rebuilt in that frame
+// is not rebuilt again in it (two views drawn either side of a matter change
+// would each rebuild it): the one made stays drawn until the next frame.
 std::optional<LiquidPreview> liquid_preview_budgeted(AppState& state, std::size_t glyph,
-                                                     std::chrono::steady_clock::time_point deadline);
+                                                     std::chrono::steady_clock::time_point deadline,
+                                                     std::optional<int> frame = std::nullopt);
+
+// The hash of the cached preview of the glyph (0 without one): what the
+// previews the functions above give were made from, for keeping their
+// drawing.
+uint64_t liquid_preview_key(const AppState& state, std::size_t glyph);
 
 // How many previews have been built since the start (benchmarks and tests).
 std::size_t liquid_previews_built();

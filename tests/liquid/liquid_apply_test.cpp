@@ -106,6 +106,18 @@ TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   EXPECT_EQ(liquid_previews_built(), start + 3);
   EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));  // current now: no rebuild
   EXPECT_EQ(liquid_previews_built(), start + 3);
+  // Two views drawn either side of a matter change in one frame: the glyph
+  // is rebuilt once in that frame, its new preview drawn by both.
+  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  set_liquid_value(s(), LiquidField::Melt, 20);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, later, 7));
+  EXPECT_EQ(liquid_previews_built(), start + 4);
+  set_liquid_value(s(), LiquidField::Melt, 30);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, later, 7));
+  EXPECT_EQ(liquid_previews_built(), start + 4);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, later, 8));
+  EXPECT_EQ(liquid_previews_built(), start + 5);
+  EXPECT_TRUE(liquid_preview_current(s(), 1));
   // Strokes all gone: the entry goes too.
   set_strokes({}, 1);
   EXPECT_FALSE(liquid_preview_render(s(), 1));

@@ -401,7 +401,8 @@ void liquid_result_tab(AppState& s, const Palette& p) {
     sc = std::min(sc, sw);
     const float ox = float(r.centre().x - result->width * sc / 2);
     const float by = float(r.max.y - 12 + m.descender * sc);
-    cp.fill_path(result->path, ox, by, float(sc), p.text_strong);
+    paint_liquid_preview(cp, *result, liquid_preview_key(s, *s.liquid.glyph), ox, by, float(sc),
+                         fill_tolerance(float(sc)), p.text_strong);
   }
   ImGui::Dummy(ImVec2(1, 6));
   if (result) caption_label(p, liquid_result_stats_text(s.lang, result->contours, result->nodes, result->width));
@@ -452,8 +453,9 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
   const float avail = ImGui::GetContentRegionAvail().x;
   const std::size_t per_row = std::max<std::size_t>(1, std::size_t((avail + 6) / 60));
   // The open glyph's preview is brought up to date first; others are rebuilt
-  // within a budget per frame, a stale one staying drawn until its turn.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(6);
+  // within the frame's budget (shared with the strip), a stale one staying
+  // drawn until its turn.
+  const auto until = liquid_rebuild_deadline();
   if (s.liquid.glyph && *s.liquid.glyph < s.font->glyphs.size()) (void)liquid_preview_render(s, *s.liquid.glyph);
   const std::size_t count = s.font->glyphs.size();
   ImGuiListClipper clipper;
@@ -469,7 +471,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
         const bool open = s.liquid.glyph == g;
         const bool has_strokes = !glyph.liquid.empty();
         std::optional<LiquidPreview> fresh;
-        if (has_strokes) fresh = liquid_preview_budgeted(s, g, until);
+        if (has_strokes) fresh = liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
         const LiquidPreview* preview = fresh ? &*fresh : nullptr;
         ImGui::PushID(int(g));
         Response r = clickable_area("liquid-cell", 54, 64);
@@ -477,7 +479,14 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
         describe_response(r, open, glyph.name);
         CanvasPainter cp(ImGui::GetWindowDrawList(), r.rect);
         const Rect c = r.rect;
-        if (has_strokes) cp.filled_rect(c, p.paper, 3);
+        if (has_strokes) {
+          // The frame drawn over it covers the fill's edge: no smoothed fringe.
+          ImDrawList* list = ImGui::GetWindowDrawList();
+          const ImDrawListFlags flags = list->Flags;
+          list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+          cp.filled_rect(c, p.paper, 3);
+          list->Flags = flags;
+        }
         cp.rect(c, {1, open ? p.accent : has_strokes ? p.hairline : p.border}, 3);
         if (!preview) {
           cp.text(c.centre(), TextAnchor::CentreCentre, proportional(13), p.text_faint, glyph.name);
@@ -485,7 +494,8 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
           const double sc = std::min((c.height() - 14) / H, (c.width() - 10) / std::max(preview->width, 1.0));
           const float ox = float(c.centre().x - preview->width * sc / 2);
           const float by = float(c.max.y - 7 + D * sc);
-          cp.fill_path(preview->path, ox, by, float(sc), open ? p.text_strong : p.text);
+          paint_liquid_preview(cp, *preview, liquid_preview_key(s, g), ox, by, float(sc),
+                               liquid_thumbnail_tolerance(sc), open ? p.text_strong : p.text);
         }
         if (has_strokes) {
           auto layer = glyph.layers.find(s.current_master);

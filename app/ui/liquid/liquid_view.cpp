@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -17,6 +20,7 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/lab/lab_ghost.h"
 #include "app/ui/canvas/edit_canvas.h"
+#include "app/ui/glyph_mesh.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
@@ -96,6 +100,29 @@ Path glyph_drawing(AppState& s, std::size_t g) {
   return path;
 }
 
+// The tessellated previews, each stamped with the last frame that drew it;
+// those not drawn for a frame go once the store grows past its bound.
+struct PreviewFillStore {
+  struct Item {
+    SharedTessellation fill;
+    int drawn = 0;
+  };
+  std::map<std::pair<uint64_t, double>, Item> items;
+  int swept = -1;
+};
+PreviewFillStore& preview_fill_store() {
+  static PreviewFillStore store;
+  return store;
+}
+
+// The segments of a node's ring or dot: as few as keep the polygon within
+// half a point of the circle (the toolkit's own count keeps it within 0.3,
+// half as many again on the rings of 40 nodes).
+int node_circle_segments(float r) {
+  if (!(r > 0.5f)) return 6;
+  return std::clamp(int(std::ceil(3.14159265f / std::acos(1 - 0.5f / r))), 6, 128);
+}
+
 float held_to_float(double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); }
 
 // The layer's background picture and the glyph's scan behind it, through
@@ -165,19 +192,25 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
     p.stroke_path(drawing, float(fit.ox), float(fit.by), float(fit.s), {1, pal.text_muted});
   }
   const std::optional<LiquidPreview> preview = liquid_preview_render(s, g);
-  if (preview) p.fill_path(preview->path, float(fit.ox), float(fit.by), float(fit.s), pal.text_strong);
+  if (preview)
+    paint_liquid_preview(p, *preview, liquid_preview_key(s, g), float(fit.ox), float(fit.by), float(fit.s),
+                         fill_tolerance(float(fit.s)), pal.text_strong);
   const std::vector<LiquidRef> acted = liquid_working_list(s.liquid);
   // Coordinates a file or a script may hold far away are held to what a float carries.
   auto held = [](double v) { return float(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
   auto screen = [&](const LiquidNode& n) { return Point2{held(fit.sx(n.x)), held(fit.sy(n.y))}; };
+  ImDrawList* list = ImGui::GetWindowDrawList();
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     const auto& nodes = strokes[i].nodes;
     for (std::size_t k = 0; k + 1 < nodes.size(); ++k) p.line(screen(nodes[k]), screen(nodes[k + 1]), {1, pal.text_faint});
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       const bool on = std::find(acted.begin(), acted.end(), LiquidRef{i, k}) != acted.end();
       const float ring = held(fit.s * mass * nodes[k].r);
-      if (std::isfinite(ring) && ring > 0) p.circle(screen(nodes[k]), ring, {on ? 1.6f : 1.0f, on ? pal.accent : pal.dim_line});
-      p.disc(screen(nodes[k]), 3, on ? pal.accent : pal.text_muted);
+      const Point2 at = screen(nodes[k]);
+      if (std::isfinite(ring) && ring > 0)
+        list->AddCircle(ImVec2(at.x, at.y), ring, packed(on ? pal.accent : pal.dim_line), node_circle_segments(ring),
+                        on ? 2.0f : 1.0f);
+      list->AddCircleFilled(ImVec2(at.x, at.y), 3, packed(on ? pal.accent : pal.text_muted), node_circle_segments(3));
     }
   }
   if (preview)
@@ -198,10 +231,10 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
   const float yb = float(y1 + t * descender);
   float x = R.min.x + 20;
   // The open glyph's preview is current (the canvas drew it); the others
-  // share a small budget per frame, a stale one drawn until its turn.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+  // share the frame's budget with the Glyphs grid, a stale one drawn until its turn.
+  const auto until = liquid_rebuild_deadline();
   for (std::size_t g : liquid_strip_glyphs(s, s.liquid.glyph)) {
-    const std::optional<LiquidPreview> preview = liquid_preview_budgeted(s, g, until);
+    const std::optional<LiquidPreview> preview = liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
     const float width = preview ? std::max(float(t * preview->width), 14.0f) : 30.0f;
     if (x + width > R.max.x - 20) break;
     const bool open = s.liquid.glyph == g;
@@ -211,7 +244,9 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
     Response r = clickable_area("liquid-strip", width, y1 - y0);
     ImGui::PopID();
     describe_response(r, open, name);
-    if (preview) p.fill_path(preview->path, x, yb, float(t), open ? s.palette.text_strong : s.palette.text_muted);
+    if (preview)
+      paint_liquid_preview(p, *preview, liquid_preview_key(s, g), x, yb, float(t), liquid_thumbnail_tolerance(t),
+                           open ? s.palette.text_strong : s.palette.text_muted);
     else p.text({x + width / 2, (y0 + y1) / 2}, TextAnchor::CentreCentre, proportional(14), s.palette.text_faint, name);
     if (open) p.line({x, R.max.y - 12}, {x + width, R.max.y - 12}, {2, s.palette.accent});
     if (r.clicked) {
@@ -223,6 +258,39 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
 }
 
 }  // namespace
+
+void paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64_t key, float ox, float oy,
+                          float scale, double tolerance, Rgba colour) {
+  if (key == 0) {  // nothing to keep it under
+    p.fill_path(preview.path, ox, oy, scale, colour);
+    return;
+  }
+  PreviewFillStore& store = preview_fill_store();
+  const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0;
+  if (store.items.size() > 512 && store.swept != frame) {
+    std::erase_if(store.items, [&](const auto& e) { return e.second.drawn < frame - 1; });
+    // Without frames (no toolkit) nothing ages: the store starts again.
+    if (store.items.size() > 512) store.items.clear();
+    store.swept = frame;
+  }
+  PreviewFillStore::Item& item = store.items[{key, tolerance}];
+  if (!item.fill) item.fill = std::make_shared<const Tessellation>(tessellate_outline(preview.path, tolerance));
+  item.drawn = frame;
+  p.mesh(*item.fill, ox, oy, scale, colour);
+}
+
+std::chrono::steady_clock::time_point liquid_rebuild_deadline() {
+  static int frame = -1;
+  static std::chrono::steady_clock::time_point deadline;
+  const int now_frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : -1;
+  if (now_frame != frame || now_frame < 0) {
+    frame = now_frame;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+  }
+  return deadline;
+}
+
+double liquid_thumbnail_tolerance(double scale) { return std::clamp(0.5 / std::max(scale, 1e-9), 0.002, 50.0); }
 
 const char* liquid_no_glyph_text(Lang lang) {
   return ltr(lang, "Aucun glyphe : ajoutez-en dans la vue Fonte.", "No glyph: add some in the Font view.");

@@ -2,12 +2,16 @@
 // The Liquid view, drawn in the Edit view's central area while the Liquid
 // tool is current: the canvas with the glyph, its melted preview and its
 // strokes, the strip of liquid glyphs under it, and the matter panel beside.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "app/liquid/liquid_view_state.h"
 #include "app/shell/geometry.h"
 #include "app/shell/settings.h"
+#include "app/theme/palette.h"
 
 namespace quillora {
 struct AppState;
@@ -15,7 +19,23 @@ struct AppState;
 
 namespace quillora::ui {
 
+class CanvasPainter;
 struct Palette;
+
+// Fills a melted preview placed at (ox, oy) with `scale` points per unit,
+// its curves flattened within `tolerance` units. The triangles are kept
+// between frames under `key` (the hash the preview was made from, see
+// liquid_preview_key) and the tolerance, so that a preview drawn unchanged
+// frame after frame is cut into triangles once.
+void paint_liquid_preview(CanvasPainter& painter, const LiquidPreview& preview, uint64_t key, float ox, float oy,
+                          float scale, double tolerance, Rgba colour);
+// The end of the frame's time for rebuilding the previews of glyphs other
+// than the open one: 5 ms from the first call of the frame, shared by the
+// Glyphs grid and the strip (drawn either side of the canvas).
+std::chrono::steady_clock::time_point liquid_rebuild_deadline();
+// The tolerance of the small previews of the strip and the Glyphs grid:
+// half a point at the scale, far coarser in units than the canvas's fill.
+double liquid_thumbnail_tolerance(double scale);
 
 // The Edit view's central area in liquid mode: the matter panel on the
 // left (300 points), the view in the rest; keeps the view's glyph and the
