@@ -20,6 +20,7 @@
 // The run ends with the board frame's ratio to the demo window's. With
 // QUILLORA_BENCH_CAPTURE naming a folder, the last measured frame of each
 // benchmark is written there as board.png or demo.png.
+#include <array>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -260,6 +261,11 @@ class BoardFrameBench final : public Application {
     }
   }
   void exit_hook() override {}
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
+  }
 
  private:
   CountingGui gui_;

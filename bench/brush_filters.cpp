@@ -19,6 +19,7 @@
 //
 // Headless BM_FilterParams/<Kind>: apply_filter_params of each of the ten
 // filters on that layer; call_ms, the figure later work compares with.
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -113,6 +114,11 @@ class BrushBench final : public bench::MeasuredWindow {
       steps_before_open_ = s.undo.size();
       open_font_brush(s);
     }
+  }
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
   }
 
  private:

@@ -23,6 +23,7 @@
 // naming a folder, the last timed frame of each session is written there as a
 // PNG. Targets: cpu_ms ≤ 1.0 × the demo window's for both, growth ≤ 1.3,
 // previews_built 0.
+#include <array>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -130,6 +131,11 @@ class CollideBench final : public bench::MeasuredWindow {
     make_active_document(*state_, std::make_shared<Font>(*font), std::nullopt);
     state_->view = session_ == CollideSession::Cross ? View::Cross : View::Collisions;
     state_->show_welcome = false;
+  }
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
   }
 
  private:

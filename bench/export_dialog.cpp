@@ -19,6 +19,7 @@
 // out (open contours, non-interpolable glyphs, stale anchors);
 // BM_ExportReportsUnchanged: the same call for an unchanged generation
 // (target ≤ 5 % of First).
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -95,6 +96,11 @@ class ExportBench final : public bench::MeasuredWindow {
         if (session_ == ExportSession::ProofBand) set_proof_texts(state_->settings);
         break;
     }
+  }
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
   }
 
  private:

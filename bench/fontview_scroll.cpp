@@ -126,8 +126,7 @@ class ScrollApp final : public Application {
   void exit_hook() override {}
   // As the program's window: cleared to the central panel's fill.
   std::array<float, 4> clear_colour() const override {
-    const ui::Rgba c = state_->palette.panel;
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
   }
 
  private:

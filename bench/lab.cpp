@@ -18,6 +18,7 @@
 // one-thread loop of glyph_filled_contours + generate_effect over the same
 // items. Counters: cpu_ratio (the CPU of every thread of the job over the
 // loop's; target ≤ 1.3), speedup (the loop's wall time over the job's).
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -169,6 +170,11 @@ class LabFrameBench final : public Application {
     }
   }
   void exit_hook() override {}
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
+  }
 
  private:
   bool lab_;

@@ -16,6 +16,7 @@
 // frame) and relayouts_unchanged (frames laid out again from the very same
 // frame, page and build during the measured frames: 0 expected). The run
 // ends with the ratio of BM_PosterFrame's cpu_ms to the demo window's.
+#include <array>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -154,6 +155,11 @@ class PosterFrameBench final : public Application {
     }
   }
   void exit_hook() override {}
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
+  }
 
  private:
   bool poster_;

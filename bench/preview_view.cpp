@@ -15,6 +15,7 @@
 // Headless, BM_SheetLayoutFirst: the first layout of that sheet (its key
 // forgotten each time); BM_SheetLayoutUnchanged: the same call in a frame
 // whose inputs did not change. Target: Unchanged ≤ 5 % of First.
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -64,6 +65,11 @@ class PreviewBench final : public bench::MeasuredWindow {
       : MeasuredWindow(bench::bench_frames(240)), session_(session), out_(out) {
     state_ = new_app_state({"quillora"}, ctx);
     if (session_ != PreviewSession::Demo) prepare_preview_state(*state_, session_ == PreviewSession::Sheet);
+  }
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
   }
 
  private:

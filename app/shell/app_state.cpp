@@ -289,6 +289,11 @@ void close_window_step(AppState& s, GuiContext& ctx) {
   ctx.close_window();
 }
 
+std::array<float, 4> window_clear_colour(const AppState& s) {
+  const ui::Rgba c = s.palette.panel;
+  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+}
+
 class AppObject final : public Application {
  public:
   explicit AppObject(std::unique_ptr<AppState> state) : state_(std::move(state)) {}
@@ -296,10 +301,7 @@ class AppObject final : public Application {
   void frame_update(GuiContext& c) override { quillora::frame_update(*state_, c); }
   void exit_hook() override { quillora::exit_hook(*state_); }
   int exit_status() const override { return state_->exit_status; }
-  std::array<float, 4> clear_colour() const override {
-    const ui::Rgba c = state_->palette.panel;  // the central panel's fill
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-  }
+  std::array<float, 4> clear_colour() const override { return window_clear_colour(*state_); }
 
  private:
   std::unique_ptr<AppState> state_;

@@ -1,6 +1,7 @@
 #pragma once
 // The application state the window runner drives, its construction and the
 // hooks the runner calls around every frame.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -230,6 +231,9 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 
 void input_hook(AppState& state, GuiContext& context, RawInput& input);
 void frame_update(AppState& state, GuiContext& context);
+// The colour the window is cleared to before a frame: the central panel's fill,
+// which the central panel leaves to the clear.
+std::array<float, 4> window_clear_colour(const AppState& state);
 void exit_hook(AppState& state);
 
 // Applies the start-up options of the command line, in argument order.
