@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <array>
+#include <cstdio>
 
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -119,13 +120,12 @@ void GLAPIENTRY on_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out,
   *out = &s->store->back();
 }
 
-}  // namespace
+enum class MeshFillRule : uint8_t { NonZero, Odd };
 
-Tessellation tessellate_outline(const Path& outline, double tolerance) {
+Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule) {
   Tessellation t;
   t.xy.reserve(1024);
   t.indices.reserve(1024);
-  const auto subpaths = flattened_subpaths(outline, std::max(tolerance, 0.001));
   if (subpaths.empty()) return t;
   GLUtesselator* tess = gluNewTess();
   if (!tess) return t;
@@ -138,7 +138,8 @@ Tessellation tessellate_outline(const Path& outline, double tolerance) {
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Fn>(&on_combine));
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Fn>(&on_edge_flag));
   gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Fn>(&on_error));
-  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE,
+                  rule == MeshFillRule::Odd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
   gluTessNormal(tess, 0, 0, 1);
   gluTessBeginPolygon(tess, &state);
   for (const auto& sub : subpaths) {
@@ -157,6 +158,153 @@ Tessellation tessellate_outline(const Path& outline, double tolerance) {
   t.xy.resize(whole * 2);
   return t;
 }
+
+}  // namespace
+
+Tessellation tessellate_outline(const Path& outline, double tolerance) {
+  return tessellate_subpaths(flattened_subpaths(outline, std::max(tolerance, 0.001)), MeshFillRule::NonZero);
+}
+
+namespace {
+
+struct FaceContour {
+  Contour contour;
+  std::vector<Point> points;  // flattened, closed
+  double area = 0;            // signed: positive counter-clockwise
+  Point low, high;
+  bool simple = false;
+  bool made = false;
+};
+
+struct FacePiece {
+  std::vector<Contour> from;  // the face's contour, then those directly inside it
+  SharedTessellation fill;
+};
+
+}  // namespace
+
+struct LayerFaces {
+  double tolerance = -1;
+  std::size_t glyph = 0;
+  std::string master;
+  std::vector<FaceContour> flat;
+  std::vector<FacePiece> pieces;
+};
+
+namespace {
+
+double face_cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool face_on_segment(Point a, Point b, Point q) {
+  return std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= q.y &&
+         q.y <= std::max(a.y, b.y);
+}
+
+// Whether the closed segments ab and cd share a point.
+bool face_segments_meet(Point a, Point b, Point c, Point d) {
+  const double d1 = face_cross(c, d, a), d2 = face_cross(c, d, b), d3 = face_cross(a, b, c), d4 = face_cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return (d1 == 0 && face_on_segment(c, d, a)) || (d2 == 0 && face_on_segment(c, d, b)) ||
+         (d3 == 0 && face_on_segment(a, b, c)) || (d4 == 0 && face_on_segment(a, b, d));
+}
+
+// No two edges of the closed polygon meet but neighbours at their shared
+// corner, and no corner turns straight back: a sweep along x.
+bool face_simple_polygon(const std::vector<Point>& raw) {
+  std::vector<Point> p;
+  p.reserve(raw.size());
+  for (const Point& q : raw)
+    if (p.empty() || q.x != p.back().x || q.y != p.back().y) p.push_back(q);
+  while (p.size() > 1 && p.back().x == p.front().x && p.back().y == p.front().y) p.pop_back();
+  const std::size_t n = p.size();
+  if (n < 3) return false;
+  auto a = [&](std::size_t i) { return p[i]; };
+  auto b = [&](std::size_t i) { return p[(i + 1) % n]; };
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point o = a(i), q = b(i), r = b((i + 1) % n);
+    if (face_cross(o, q, r) == 0 && (q.x - o.x) * (r.x - q.x) + (q.y - o.y) * (r.y - q.y) < 0) return false;
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  auto min_x = [&](std::size_t i) { return std::min(a(i).x, b(i).x); };
+  std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) { return min_x(l) < min_x(r); });
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = order[k];
+    const double max_x = std::max(a(i).x, b(i).x);
+    for (std::size_t m = k + 1; m < n && min_x(order[m]) <= max_x; ++m) {
+      const std::size_t j = order[m];
+      if ((i + 1) % n == j || (j + 1) % n == i) continue;
+      if (face_segments_meet(a(i), b(i), a(j), b(j))) return false;
+    }
+  }
+  return true;
+}
+
+// Whether an edge of one closed polygon meets an edge of the other (each
+// given with its box): a sweep along x over the edges that reach the other's box.
+bool face_contours_meet(const std::vector<Point>& p, Point p_low, Point p_high, const std::vector<Point>& q,
+                        Point q_low, Point q_high) {
+  struct Edge {
+    Point a, b;
+    double x0, x1, y0, y1;
+    bool second;
+  };
+  std::vector<Edge> edges;
+  auto add = [&](const std::vector<Point>& pts, bool second, Point low, Point high) {
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const Point a = pts[i], b = pts[(i + 1) % pts.size()];
+      const Edge e{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), second};
+      if (e.x1 < low.x || e.x0 > high.x || e.y1 < low.y || e.y0 > high.y) continue;
+      edges.push_back(e);
+    }
+  };
+  add(p, false, q_low, q_high);
+  add(q, true, p_low, p_high);
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.x0 < r.x0; });
+  for (std::size_t k = 0; k < edges.size(); ++k)
+    for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= edges[k].x1; ++m) {
+      const Edge &e = edges[k], &f = edges[m];
+      if (e.second == f.second || e.y1 < f.y0 || f.y1 < e.y0) continue;
+      if (face_segments_meet(e.a, e.b, f.a, f.b)) return true;
+    }
+  return false;
+}
+
+bool face_inside_polygon(const std::vector<Point>& p, Point q) {
+  bool in = false;
+  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+    if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+      in = !in;
+  return in;
+}
+
+// Contours longer than this are checked for crossings only while the
+// check costs less than tessellating the whole layer again.
+constexpr std::size_t kFaceSimplePointsMax = 4096;
+
+FaceContour face_contour(const Contour& ct, double tolerance) {
+  FaceContour f;
+  f.made = true;
+  f.contour = ct;
+  auto subpaths = flattened_subpaths(contour_path(ct), std::max(tolerance, 0.001));
+  if (subpaths.size() != 1) {
+    f.simple = subpaths.empty();  // nothing to fill
+    return f;
+  }
+  f.points = std::move(subpaths.front());
+  f.low = f.high = f.points.front();
+  for (std::size_t i = 0; i < f.points.size(); ++i) {
+    const Point q = f.points[i], r = f.points[(i + 1) % f.points.size()];
+    f.low = {std::min(f.low.x, q.x), std::min(f.low.y, q.y)};
+    f.high = {std::max(f.high.x, q.x), std::max(f.high.y, q.y)};
+    f.area += (q.x * r.y - r.x * q.y) / 2;
+  }
+  f.simple = std::isfinite(f.area) && f.area != 0 && f.points.size() <= kFaceSimplePointsMax &&
+             face_simple_polygon(f.points);
+  return f;
+}
+
+}  // namespace
 
 std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float scale) {
   std::vector<Polyline> out;
@@ -346,15 +494,93 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font
   return std::nullopt;
 }
 
+std::shared_ptr<LayerFaces> new_layer_faces() { return std::make_shared<LayerFaces>(); }
+
+std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<Contour>& contours, double tolerance,
+                                          uint64_t& built) {
+  if (faces.tolerance != tolerance) {
+    faces.flat.clear();
+    faces.pieces.clear();
+    faces.tolerance = tolerance;
+  }
+  const std::size_t n = contours.size();
+  faces.flat.resize(n);
+  std::vector<std::size_t> filled;  // contours with something to fill
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!faces.flat[i].made || !(faces.flat[i].contour == contours[i]))
+      faces.flat[i] = face_contour(contours[i], tolerance);
+    const FaceContour& f = faces.flat[i];
+    if (!f.simple) return std::nullopt;
+    if (!f.points.empty()) filled.push_back(i);
+  }
+  // The smallest contour around each one, pair by pair: two contours whose
+  // boxes overlap and whose edges do not meet are nested or apart.
+  std::vector<std::optional<std::size_t>> parent(n);
+  for (std::size_t x = 0; x < filled.size(); ++x)
+    for (std::size_t y = x + 1; y < filled.size(); ++y) {
+      const std::size_t i = filled[x], j = filled[y];
+      const FaceContour &a = faces.flat[i], &b = faces.flat[j];
+      if (a.high.x < b.low.x || b.high.x < a.low.x || a.high.y < b.low.y || b.high.y < a.low.y) continue;
+      if (face_contours_meet(a.points, a.low, a.high, b.points, b.low, b.high)) return std::nullopt;
+      std::optional<std::pair<std::size_t, std::size_t>> nested;  // inner, outer
+      if (face_inside_polygon(b.points, a.points.front())) nested = {i, j};
+      else if (face_inside_polygon(a.points, b.points.front())) nested = {j, i};
+      if (!nested) continue;
+      auto& p = parent[nested->first];
+      if (!p || std::fabs(faces.flat[nested->second].area) < std::fabs(faces.flat[*p].area)) p = nested->second;
+    }
+  // Windings from the outside in: a parent is larger than its children.
+  std::vector<std::size_t> by_size = filled;
+  std::sort(by_size.begin(), by_size.end(),
+            [&](std::size_t l, std::size_t r) { return std::fabs(faces.flat[l].area) > std::fabs(faces.flat[r].area); });
+  std::vector<int> winding(n, 0);
+  for (std::size_t i : by_size) winding[i] = (faces.flat[i].area > 0 ? 1 : -1) + (parent[i] ? winding[*parent[i]] : 0);
+  faces.pieces.resize(n);
+  Tessellation out;
+  for (std::size_t i : filled) {
+    if (winding[i] == 0) continue;
+    FacePiece key;
+    key.from.push_back(contours[i]);
+    std::vector<std::vector<Point>> subpaths{faces.flat[i].points};
+    for (std::size_t j : filled)
+      if (parent[j] == i) {
+        key.from.push_back(contours[j]);
+        subpaths.push_back(faces.flat[j].points);
+      }
+    FacePiece& piece = faces.pieces[i];
+    if (!piece.fill || piece.from != key.from) {
+      key.fill = std::make_shared<const Tessellation>(tessellate_subpaths(subpaths, MeshFillRule::Odd));
+      built += 1;
+      piece = std::move(key);
+    }
+    const auto base = uint32_t(out.vertex_count());
+    out.xy.insert(out.xy.end(), piece.fill->xy.begin(), piece.fill->xy.end());
+    for (uint32_t k : piece.fill->indices) out.indices.push_back(base + k);
+  }
+  return out;
+}
+
 void glyph_mesh_cache_entry(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
-                            std::string_view master_id, const Path& outline) {
+                            std::string_view master_id, const Path& outline, const std::vector<Contour>* contours) {
   start_generation(c, generation);
   if (glyph >= font.glyphs.size()) return;
   auto key = std::make_pair(glyph, std::string(master_id));
   if (auto it = c.fills.find(key); it != c.fills.end() && still_valid(font, it->second.held)) return;
   GlyphMeshCache::Entry e;
   e.held = reached_glyphs(font, glyph, master_id);
-  e.fill = build(c, outline);
+  if (contours) {
+    if (!c.faces || c.faces->glyph != glyph || c.faces->master != master_id) {
+      c.faces = new_layer_faces();
+      c.faces->glyph = glyph;
+      c.faces->master = std::string(master_id);
+    }
+    uint64_t built = 0;
+    if (auto fill = fill_by_faces(*c.faces, *contours, kCacheTolerance, built)) {
+      c.builds += 1;
+      e.fill = std::make_shared<const Tessellation>(std::move(*fill));
+    }
+  }
+  if (!e.fill) e.fill = build(c, outline);
   c.fills[std::move(key)] = std::move(e);
 }
 

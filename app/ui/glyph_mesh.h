@@ -57,6 +57,11 @@ struct Polyline {
 // flattened within clamp(0.15 / s, 0.001, 2) units.
 std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float scale);
 
+// The fill of one layer's contours kept face by face (a face: a contour less
+// the contours directly inside it), so that an edit tessellates again only
+// the faces of the contours it changed.
+struct LayerFaces;
+
 struct GlyphMeshCache {
   struct Entry {
     SharedTessellation fill;
@@ -77,6 +82,8 @@ struct GlyphMeshCache {
   std::optional<std::map<std::string, uint16_t, std::less<>>> layer_glyph_index;
   std::optional<bool> has_colour_glyphs;
   uint64_t builds = 0;  // fills tessellated so far
+  // The faces of the last layer stored from its contours.
+  std::shared_ptr<LayerFaces> faces;
 };
 
 // The plain fill of the glyph's layer under the master (components resolved;
@@ -93,8 +100,19 @@ std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& cac
 std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                                    std::size_t glyph, std::string_view master_id);
 // Stores the fill of an outline the caller has (a glyph without components)
-// unless a valid entry exists.
+// unless a valid entry exists. Given `contours` (the outline's own, uninked),
+// the fill is put together from the cache's faces of that layer when every
+// contour is simple and any two are apart or one inside the other; other
+// outlines are tessellated whole.
 void glyph_mesh_cache_entry(GlyphMeshCache& cache, const Font& font, uint64_t generation, std::size_t glyph,
-                            std::string_view master_id, const Path& outline);
+                            std::string_view master_id, const Path& outline,
+                            const std::vector<Contour>* contours = nullptr);
+// The fill of the contours face by face: each face tessellated once while
+// its contours stay as they were (`faces` keeps them; `built` counts the
+// faces tessellated); none when a contour crosses itself or another, or two
+// touch.
+std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<Contour>& contours, double tolerance,
+                                          uint64_t& built);
+std::shared_ptr<LayerFaces> new_layer_faces();
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include "app/ui/canvas/canvas_paint.h"
 #include "canvas_fixture.h"
 #include "model/kerning.h"
+#include "model/outline.h"
 
 namespace quillora {
 namespace {
@@ -112,6 +113,18 @@ TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
   EXPECT_EQ(cache.builds, 5u);
 }
 
+// The area the triangles cover, counted once each.
+double covered_area(const Tessellation& t) {
+  double a = 0;
+  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+    const float* p = t.xy.data();
+    const auto A = t.indices[i], B = t.indices[i + 1], C = t.indices[i + 2];
+    a += std::fabs((p[2 * B] - p[2 * A]) * (p[2 * C + 1] - p[2 * A + 1]) -
+                   (p[2 * C] - p[2 * A]) * (p[2 * B + 1] - p[2 * A + 1])) / 2;
+  }
+  return a;
+}
+
 TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
   auto square = [](Path& p, double x0, double y0, double x1, double y1, bool ccw) {
     p.move_to({x0, y0});
@@ -119,42 +132,73 @@ TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
     else p.line_to({x0, y1}), p.line_to({x1, y1}), p.line_to({x1, y0});
     p.close();
   };
-  auto area = [](const Tessellation& t) {
-    double a = 0;
-    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
-      const float* p = t.xy.data();
-      const auto A = t.indices[i], B = t.indices[i + 1], C = t.indices[i + 2];
-      a += std::fabs((p[2 * B] - p[2 * A]) * (p[2 * C + 1] - p[2 * A + 1]) -
-                     (p[2 * C] - p[2 * A]) * (p[2 * B + 1] - p[2 * A + 1])) / 2;
-    }
-    return a;
-  };
   Path overlap;
   square(overlap, 0, 0, 100, 100, true);
   square(overlap, 50, 0, 150, 100, true);
-  EXPECT_NEAR(area(tessellate_outline(overlap, 0.25)), 15000, 1e-3);
+  EXPECT_NEAR(covered_area(tessellate_outline(overlap, 0.25)), 15000, 1e-3);
   Path hole;
   square(hole, 0, 0, 100, 100, true);
   square(hole, 25, 25, 75, 75, false);
-  EXPECT_NEAR(area(tessellate_outline(hole, 0.25)), 7500, 1e-3);
+  EXPECT_NEAR(covered_area(tessellate_outline(hole, 0.25)), 7500, 1e-3);
   Path open;
   open.line_to({5, 5});  // before any move: ignored
   open.move_to({0, 0});
   open.line_to({100, 0});
   open.line_to({100, 100});
-  EXPECT_NEAR(area(tessellate_outline(open, 0.25)), 5000, 1e-3);
+  EXPECT_NEAR(covered_area(tessellate_outline(open, 0.25)), 5000, 1e-3);
   Path bad;
   bad.move_to({0, 0});
   bad.line_to({NAN, 5});
   bad.line_to({100, 0});
   bad.line_to({100, INFINITY});
   bad.line_to({0, 100});
-  EXPECT_NEAR(area(tessellate_outline(bad, 0.25)), 5000, 1e-3);
+  EXPECT_NEAR(covered_area(tessellate_outline(bad, 0.25)), 5000, 1e-3);
   Path lone;
   lone.move_to({3, 3});
   lone.cubic_to({3, 3}, {3, 3}, {3, 3});
   EXPECT_EQ(tessellate_outline(lone, 0.25).triangle_count(), 0u);
   EXPECT_TRUE(flatten_path(lone, 0, 0, 1).empty());
+}
+
+TEST(Tessellation, FacesFillAsTheWholeLayerAndFollowTheirOwnContours) {
+  auto square = [](double x0, double y0, double x1, double y1, bool ccw) {
+    Contour c;
+    c.closed = true;
+    c.nodes = {{x0, y0, NodeKind::Line}, {x1, y0, NodeKind::Line}, {x1, y1, NodeKind::Line}, {x0, y1, NodeKind::Line}};
+    if (!ccw) std::reverse(c.nodes.begin(), c.nodes.end());
+    return c;
+  };
+  auto whole = [&](const std::vector<Contour>& cs) {
+    Path p;
+    for (const auto& c : cs) append_contour_path(c, p);
+    return covered_area(tessellate_outline(p, 0.25));
+  };
+  // A box with a counter and an island in it; apart, a box with a box of
+  // the same direction inside (winding 2, filled once).
+  std::vector<Contour> cs = {square(0, 0, 300, 300, true), square(50, 50, 250, 250, false),
+                             square(100, 100, 200, 200, true), square(400, 0, 500, 100, true),
+                             square(420, 20, 480, 80, true)};
+  auto faces = new_layer_faces();
+  uint64_t built = 0;
+  auto fill = fill_by_faces(*faces, cs, 0.25, built);
+  ASSERT_TRUE(fill);
+  EXPECT_NEAR(covered_area(*fill), 70000, 1e-3);
+  EXPECT_NEAR(covered_area(*fill), whole(cs), 1e-3);
+  EXPECT_EQ(built, 4u);  // the counter's face winds 0
+  // Moving the apart box builds its face alone: its inner box's is kept.
+  for (auto& n : cs[3].nodes) n.x += 10;
+  built = 0;
+  fill = fill_by_faces(*faces, cs, 0.25, built);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(built, 1u);
+  EXPECT_NEAR(covered_area(*fill), whole(cs), 1e-3);
+  // Contours that cross, or one that crosses itself, are not taken apart.
+  std::vector<Contour> crossing = cs;
+  for (auto& n : crossing[2].nodes) n.x += 100;
+  EXPECT_FALSE(fill_by_faces(*faces, crossing, 0.25, built));
+  std::vector<Contour> bow = {square(0, 0, 100, 100, true)};
+  std::swap(bow[0].nodes[1], bow[0].nodes[2]);
+  EXPECT_FALSE(fill_by_faces(*faces, bow, 0.25, built));
 }
 
 struct PaintTest : CanvasTest {

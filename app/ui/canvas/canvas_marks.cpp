@@ -97,8 +97,7 @@ void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool 
     const ui::Rgba edge = selected ? pal.accent : pal.text_strong;
     if (!on) {
       const float r = selected ? 4.0f : 3.0f;
-      p.disc(at, r, fill);
-      p.circle(at, r, {1.0f, selected || hovered ? pal.accent : pal.text_muted});
+      p.round_mark(at, r, fill, {1.0f, selected || hovered ? pal.accent : pal.text_muted});
     } else if (spiro) {
       const Stroke s{1.5f, selected || hovered ? pal.accent : pal.text_strong};
       if (node.smooth) {
@@ -106,7 +105,7 @@ void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool 
         p.filled_polygon(d, fill);
         p.polyline(d, true, s);
       } else {
-        p.framed_rect(square(at, selected ? 4.8f : 4.0f), fill, s);
+        p.square_mark(square(at, selected ? 4.8f : 4.0f), fill, s);
       }
     } else if (node.star) {
       const float R = selected ? 7.5f : 6.5f;
@@ -116,12 +115,11 @@ void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool 
       if (hovered) p.circle(at, R + 3, {1.0f, pal.accent});
     } else if (node.smooth) {
       const float r = selected ? 5.0f : 4.0f;
-      p.disc(at, r, fill);
-      p.circle(at, r, {1.5f, edge});
+      p.round_mark(at, r, fill, {1.5f, edge});
       if (hovered) p.circle(at, r + 3, {1.0f, pal.accent});
     } else {
       const float half = selected ? 4.5f : 3.5f;
-      p.framed_rect(square(at, half), fill, {1.5f, edge});
+      p.square_mark(square(at, half), fill, {1.5f, edge});
       if (hovered) p.rect(square(at, half + 3), {1.0f, pal.accent});
     }
   }

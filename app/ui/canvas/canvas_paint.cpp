@@ -285,7 +285,10 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
   // as fine as the canvas needs: the outline is then tessellated once a change.
   SharedTessellation cached;
   if (f.glyph && key == c.current_master && layer.components.empty()) {
-    glyph_mesh_cache_entry(c.meshes, c.font, c.generation, glyph, c.current_master, live);
+    // Uninked contours are filled face by face: a drag tessellates the faces
+    // of the contours it moves.
+    glyph_mesh_cache_entry(c.meshes, c.font, c.generation, glyph, c.current_master, live,
+                           layer.ink ? nullptr : &layer.contours);
     if (ui::fill_tolerance(v.zoom) >= kCachedFillTolerance)
       cached = cached_glyph_fill(c.meshes, c.font, c.generation, glyph, c.current_master);
   }

@@ -16,6 +16,53 @@ ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
 
 bool visible(Rgba c) { return c.a != 0; }
 
+// Point2 and ImVec2 are both two floats: point lists go to the toolkit as they are.
+static_assert(sizeof(Point2) == sizeof(ImVec2) && alignof(Point2) == alignof(ImVec2));
+
+// A smoothed stroke through the points. A stroke a little over one point
+// wide (outlines are 1.2) goes as the toolkit's textured one-point line, two
+// triangles a segment, its band widened about the centre line to the width:
+// the same ink (coverage falling off linearly over the width on each side in
+// place of a flat core and one-point ramps) for a third of the triangles of
+// the toolkit's own stroke of that width.
+void stroke_points(ImDrawList* list, const ImVec2* pts, int n, ImU32 col, bool closed, float width) {
+  const ImDrawFlags flags = closed ? ImDrawFlags_Closed : 0;
+  const bool textured = (list->Flags & ImDrawListFlags_AntiAliasedLines) &&
+                        (list->Flags & ImDrawListFlags_AntiAliasedLinesUseTex) && list->_FringeScale == 1.0f;
+  if (!(width > 1.0f && width <= 1.25f) || !textured) {
+    list->AddPolyline(pts, n, col, flags, width);
+    return;
+  }
+  const int first = list->VtxBuffer.Size;
+  list->AddPolyline(pts, n, col, flags, 1.0f);
+  // The textured line writes two vertices a point, either side of it.
+  if (list->VtxBuffer.Size - first != 2 * n) return;
+  for (int i = first; i + 1 < list->VtxBuffer.Size; i += 2) {
+    ImDrawVert& a = list->VtxBuffer[i];
+    ImDrawVert& b = list->VtxBuffer[i + 1];
+    const ImVec2 m((a.pos.x + b.pos.x) * 0.5f, (a.pos.y + b.pos.y) * 0.5f);
+    a.pos = ImVec2(m.x + (a.pos.x - m.x) * width, m.y + (a.pos.y - m.y) * width);
+    b.pos = ImVec2(m.x + (b.pos.x - m.x) * width, m.y + (b.pos.y - m.y) * width);
+  }
+}
+
+// Channel by channel, `over` at coverage `t` on the opaque `under`.
+ImU32 blend_over(Rgba under, Rgba over, float t) {
+  t = std::clamp(t * float(over.a) / 255.0f, 0.0f, 1.0f);
+  auto mix = [t](uint8_t u, uint8_t o) { return uint8_t(std::lround(float(u) + (float(o) - float(u)) * t)); };
+  return packed(Rgba{mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), 255});
+}
+
+// A marker's smoothed disc: below six points an octagon of the disc's area
+// (its corners a quarter point out, its sides a quarter point in, which the
+// one-point smoothing hides), else the toolkit's circle.
+void marker_disc(ImDrawList* list, ImVec2 c, float r, ImU32 col) {
+  // sqrt(2π / (8 sin(2π / 8))): the octagon's circumradius over the disc's radius.
+  constexpr float kOctagonOfSameArea = 1.0539f;
+  if (r < 6) list->AddCircleFilled(c, r * kOctagonOfSameArea, col, 8);
+  else list->AddCircleFilled(c, r, col);
+}
+
 }  // namespace
 
 Rgba faded(Rgba c, float f) {
@@ -32,7 +79,8 @@ Point2 measure_text(FontId font, std::string_view text) {
   return {float(chars) * font.size * 0.6f, font.size * 1.2f};
 }
 
-CanvasPainter::CanvasPainter(ImDrawList* list, Rect clip) : list_(list), clips_{clip} {}
+CanvasPainter::CanvasPainter(ImDrawList* list, Rect clip, bool recording)
+    : list_(list), clips_{clip}, recording_(recording || !list) {}
 
 void CanvasPainter::push_clip(Rect r) {
   const Rect c = clips_.back();
@@ -48,12 +96,14 @@ void CanvasPainter::pop_clip() {
 }
 
 void CanvasPainter::line(Point2 a, Point2 b, Stroke s) {
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::Line;
-  p.points = {a, b};
-  p.width = s.width;
-  p.colour = s.colour;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Line;
+    p.points = {a, b};
+    p.width = s.width;
+    p.colour = s.colour;
+    record_.push_back(std::move(p));
+  }
   if (list_ && visible(s.colour) && s.width > 0) list_->AddLine(iv(a), iv(b), packed(s.colour), s.width);
 }
 
@@ -91,60 +141,65 @@ void CanvasPainter::dashed_polyline(const std::vector<Point2>& pts, bool closed,
 
 void CanvasPainter::polyline(const std::vector<Point2>& pts, bool closed, Stroke s) {
   if (pts.size() < 2) return;
+  if (list_ && visible(s.colour) && s.width > 0)
+    stroke_points(list_, reinterpret_cast<const ImVec2*>(pts.data()), int(pts.size()), packed(s.colour), closed, s.width);
+  if (!recording_) return;
   PaintPrimitive p;
   p.kind = PaintPrimitive::Kind::Polyline;
   p.points = pts;
   p.closed = closed;
   p.width = s.width;
   p.colour = s.colour;
-  if (list_ && visible(s.colour) && s.width > 0) {
-    std::vector<ImVec2> v;
-    v.reserve(pts.size());
-    for (auto q : pts) v.push_back(iv(q));
-    list_->AddPolyline(v.data(), int(v.size()), packed(s.colour), closed ? ImDrawFlags_Closed : 0, s.width);
-  }
   record_.push_back(std::move(p));
 }
 
 void CanvasPainter::circle(Point2 c, float r, Stroke s) {
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::Circle;
-  p.points = {c};
-  p.radius = r;
-  p.width = s.width;
-  p.colour = s.colour;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Circle;
+    p.points = {c};
+    p.radius = r;
+    p.width = s.width;
+    p.colour = s.colour;
+    record_.push_back(std::move(p));
+  }
   if (list_ && visible(s.colour)) list_->AddCircle(iv(c), r, packed(s.colour), 0, s.width);
 }
 
 void CanvasPainter::disc(Point2 c, float r, Rgba colour) {
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::Disc;
-  p.points = {c};
-  p.radius = r;
-  p.colour = colour;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Disc;
+    p.points = {c};
+    p.radius = r;
+    p.colour = colour;
+    record_.push_back(std::move(p));
+  }
   if (list_ && visible(colour)) list_->AddCircleFilled(iv(c), r, packed(colour));
 }
 
 void CanvasPainter::rect(Rect r, Stroke s, float rounding) {
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::Rect;
-  p.rect = r;
-  p.width = s.width;
-  p.radius = rounding;
-  p.colour = s.colour;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Rect;
+    p.rect = r;
+    p.width = s.width;
+    p.radius = rounding;
+    p.colour = s.colour;
+    record_.push_back(std::move(p));
+  }
   if (list_ && visible(s.colour)) list_->AddRect(iv(r.min), iv(r.max), packed(s.colour), rounding, 0, s.width);
 }
 
 void CanvasPainter::filled_rect(Rect r, Rgba colour, float rounding) {
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::FilledRect;
-  p.rect = r;
-  p.radius = rounding;
-  p.colour = colour;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::FilledRect;
+    p.rect = r;
+    p.radius = rounding;
+    p.colour = colour;
+    record_.push_back(std::move(p));
+  }
   if (list_ && visible(colour)) list_->AddRectFilled(iv(r.min), iv(r.max), packed(colour), rounding);
 }
 
@@ -155,6 +210,7 @@ void CanvasPainter::framed_rect(Rect r, Rgba fill, Stroke edge) {
   // The toolkit strokes a rectangle half a point inside the one it is given,
   // so the whole stroke, its smoothed edge included, lies on the fill.
   if (fill == edge.colour && fill.a == 255) {
+    if (!recording_) return;
     PaintPrimitive p;
     p.kind = PaintPrimitive::Kind::Rect;
     p.rect = inner;
@@ -164,6 +220,66 @@ void CanvasPainter::framed_rect(Rect r, Rgba fill, Stroke edge) {
     return;
   }
   rect(inner, edge);
+}
+
+void CanvasPainter::square_mark(Rect r, Rgba fill, Stroke edge) {
+  if (!list_ || fill.a != 255 || !(edge.width > 0 && edge.width <= 4)) {
+    framed_rect(r, fill, edge);
+    return;
+  }
+  if (recording_) {
+    ImDrawList* list = list_;
+    list_ = nullptr;
+    framed_rect(r, fill, edge);
+    list_ = list;
+  }
+  // The pixels whose centres the square covers, as the toolkit's fill takes them.
+  const float x0 = std::ceil(r.min.x - 0.5f), y0 = std::ceil(r.min.y - 0.5f);
+  const float x1 = std::ceil(r.max.x - 0.5f), y1 = std::ceil(r.max.y - 0.5f);
+  if (!(x1 > x0 && y1 > y0) || !std::isfinite(x0 + x1 + y0 + y1)) return;
+  auto quad = [&](int k, ImU32 colour) {
+    list_->PrimReserve(6, 4);
+    list_->PrimRect(ImVec2(x0 + float(k), y0 + float(k)), ImVec2(x1 - float(k), y1 - float(k)), colour);
+  };
+  auto fits = [&](int k) { return x1 - x0 > float(2 * k) && y1 - y0 > float(2 * k); };
+  int k = 0;
+  // The toolkit strokes the edge centred width / 2 + 0.5 inside, a core of
+  // width − 1 with a one-point ramp either side: ring k of pixels (from the
+  // outside) holds the edge at coverage (width + 1) / 2 − |k − width / 2|.
+  if (!(fill == edge.colour)) {
+    const float w = edge.width;
+    for (; fits(k); ++k) {
+      const float cover = std::clamp((w + 1) / 2 - std::fabs(float(k) - w / 2), 0.0f, 1.0f);
+      if (!(cover > 0)) break;
+      quad(k, blend_over(fill, edge.colour, cover));
+    }
+  }
+  if (fits(k)) quad(k, packed(fill));
+}
+
+void CanvasPainter::round_mark(Point2 c, float r, Rgba fill, Stroke edge) {
+  if (recording_) {
+    ImDrawList* list = list_;
+    list_ = nullptr;
+    disc(c, r, fill);
+    circle(c, r, edge);
+    list_ = list;
+  }
+  if (!list_) return;
+  if (fill.a != 255 || edge.colour.a != 255 || !(edge.width >= 1 && edge.width <= 2) ||
+      !(list_->Flags & ImDrawListFlags_AntiAliasedFill)) {
+    if (visible(fill)) list_->AddCircleFilled(iv(c), r, packed(fill));
+    if (visible(edge.colour)) list_->AddCircle(iv(c), r, packed(edge.colour), 0, edge.width);
+    return;
+  }
+  // The toolkit strokes the circle on radius r − 0.5, its ink falling off
+  // over one point past the core (width − 1) on either side, or linearly
+  // either side of a one-point line: the edge disc's smoothed rim (one point
+  // across) ends where the stroke's ink ends outside, the fill disc's where
+  // it ends inside.
+  const float outer = r - 0.5f + edge.width / 2, inner = r - 0.5f - edge.width / 2;
+  marker_disc(list_, iv(c), outer, packed(edge.colour));
+  if (inner > 0 && !(fill == edge.colour)) marker_disc(list_, iv(c), inner, packed(fill));
 }
 
 namespace {
@@ -188,18 +304,17 @@ void CanvasPainter::filled_polygon(const std::vector<Point2>& pts, Rgba colour) 
   if (pts.size() < 3) return;
   for (auto q : pts)
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::FilledPolygon;
-  p.points = pts;
-  p.colour = colour;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::FilledPolygon;
+    p.points = pts;
+    p.colour = colour;
+    record_.push_back(std::move(p));
+  }
   if (!list_ || !visible(colour)) return;
   const ImU32 col = packed(colour);
   if (convex(pts)) {
-    std::vector<ImVec2> v;
-    v.reserve(pts.size());
-    for (auto q : pts) v.push_back(iv(q));
-    list_->AddConvexPolyFilled(v.data(), int(v.size()), col);
+    list_->AddConvexPolyFilled(reinterpret_cast<const ImVec2*>(pts.data()), int(pts.size()), col);
     return;
   }
   // A fan around the mean of the corners; the outline drawn over it smooths the edge.
@@ -260,13 +375,15 @@ Rect CanvasPainter::upward_text(Point2 origin, FontId font, Rgba colour, std::st
 void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour) {
   const std::size_t triangles = t.triangle_count();
   if (triangles == 0) return;
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::Mesh;
-  p.points = {{ox, oy}};
-  p.radius = scale;
-  p.colour = colour;
-  p.triangles = triangles;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Mesh;
+    p.points = {{ox, oy}};
+    p.radius = scale;
+    p.colour = colour;
+    p.triangles = triangles;
+    record_.push_back(std::move(p));
+  }
   if (!list_ || !visible(colour)) return;
   // Glyphs of the text line beyond the canvas are not sent to the toolkit.
   const std::size_t vertices = t.vertex_count();
@@ -301,12 +418,14 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
 void CanvasPainter::image(uint64_t texture, const std::array<Point2, 4>& q, Rgba tint) {
   for (auto c : q)
     if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
-  PaintPrimitive p;
-  p.kind = PaintPrimitive::Kind::Image;
-  p.points.assign(q.begin(), q.end());
-  p.colour = tint;
-  p.texture = texture;
-  record_.push_back(std::move(p));
+  if (recording_) {
+    PaintPrimitive p;
+    p.kind = PaintPrimitive::Kind::Image;
+    p.points.assign(q.begin(), q.end());
+    p.colour = tint;
+    p.texture = texture;
+    record_.push_back(std::move(p));
+  }
   if (!list_ || !visible(tint)) return;
   list_->AddImageQuad(ImTextureID(intptr_t(texture)), iv(q[0]), iv(q[1]), iv(q[2]), iv(q[3]), ImVec2(0, 0), ImVec2(1, 0),
                       ImVec2(1, 1), ImVec2(0, 1), packed(tint));

@@ -45,8 +45,10 @@ struct PaintPrimitive {
 
 class CanvasPainter {
  public:
-  // `list` may be null: the painter then only records.
-  CanvasPainter(ImDrawList* list, Rect clip);
+  // `list` may be null: the painter then only records. With `recording`
+  // false a painter with a list draws only (a window's canvas, which nobody
+  // reads back).
+  CanvasPainter(ImDrawList* list, Rect clip, bool recording = true);
 
   void line(Point2 a, Point2 b, Stroke s);
   void dashed_line(Point2 a, Point2 b, Stroke s, float dash, float gap);
@@ -63,6 +65,14 @@ class CanvasPainter {
   // flush with the rectangle): recorded as the fill and the stroke; the stroke
   // is not drawn where it cannot show, on an opaque fill of its own colour.
   void framed_rect(Rect r, Rgba fill, Stroke edge);
+  // The marker of a corner node: recorded as framed_rect(r, fill, edge);
+  // drawn as nested quads on whole pixels, the edge's smoothed rings in their
+  // blend over the fill, so that it costs a few triangles and no fringe.
+  void square_mark(Rect r, Rgba fill, Stroke edge);
+  // The marker of a round node: recorded as disc(c, r, fill) then
+  // circle(c, r, edge); drawn as two smoothed discs of few segments, the
+  // edge's colour under the fill's, whose rims fall where the stroke's do.
+  void round_mark(Point2 c, float r, Rgba fill, Stroke edge);
   // A polygon filled; a concave one must be star-shaped about its vertices'
   // mean (markers such as the four-pointed star).
   void filled_polygon(const std::vector<Point2>& points, Rgba colour);
@@ -96,6 +106,7 @@ class CanvasPainter {
   ImDrawList* list_;
   std::vector<Rect> clips_;
   std::vector<PaintPrimitive> record_;
+  bool recording_ = true;
 };
 
 // The flattening tolerance, in units, of a fill drawn at `scale` points per

@@ -193,7 +193,8 @@ void edit_canvas(AppState& s, Rect available) {
   }
   s.canvas_area = f.area;
 
-  CanvasPainter painter(ImGui::GetWindowDrawList(), available);
+  // Nobody reads what the window's painter records.
+  CanvasPainter painter(ImGui::GetWindowDrawList(), available, false);
   std::optional<WindowTextures> uploader;
   if (s.gui) uploader.emplace(*s.gui);
   const PaintContext pc{*s.font,        s.editor,         s.settings,
