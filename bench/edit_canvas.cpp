@@ -16,6 +16,7 @@
 // did not change during the measured frames), triangles (what ImGui hands
 // the GL a frame: Mesa's rasteriser pays for each) and, for the drag,
 // undo_steps (the whole drag records one).
+#include <array>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -211,6 +212,11 @@ class FrameBench final : public Application {
     }
   }
   void exit_hook() override {}
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
+  }
 
  private:
   Session session_;

@@ -18,6 +18,7 @@
 // default). With QUILLORA_BENCH_CAPTURE naming a folder, a frame near the end
 // of each session is written there as <session>.png, to compare two builds.
 // Targets: ratio ≤ 1.5 for both, rebuilt_unchanged 0, one undo step per drag.
+#include <array>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -91,6 +92,11 @@ class LiquidBench final : public bench::MeasuredWindow {
     if (session_ == LiquidSession::Wheel)
       for (std::size_t k = 0; k < 5; ++k)
         for (std::size_t n = 0; n < 8; ++n) s.liquid.selection.insert({k, n});
+  }
+
+  // As the program's window: cleared to the central panel's fill.
+  std::array<float, 4> clear_colour() const override {
+    return state_ ? window_clear_colour(*state_) : Application::clear_colour();
   }
 
  private:
