@@ -104,7 +104,14 @@ void board_objects_list(AppState& s, const Palette& p) {
   std::optional<std::size_t> click, lock;
   for (std::size_t i = rows.size(); i-- > 0;) {
     ImGui::PushID(int(i));
-    const Response r = list_row(p, s.board.board_selection.count(i) > 0, rows[i].label, rows[i].locked ? kLockMark : "");
+    // The row's name keeps the padlock character; the interface font has no
+    // glyph for it, so the mark is drawn as an icon.
+    ListRowTexts texts = list_row_texts(rows[i].label, rows[i].locked ? kLockMark : "");
+    if (rows[i].locked) {
+      texts.detail_icon = IconKind::Lock;
+      texts.detail_size = {14, 14};
+    }
+    const Response r = list_row(p, s.board.board_selection.count(i) > 0, texts);
     if (r.clicked) click = i;
     const bool hovered = ImGui::IsItemHovered();
     if ((hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
