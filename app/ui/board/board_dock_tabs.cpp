@@ -67,7 +67,7 @@ void rename_current_board(AppState& s, const std::string& name) {
   Board* b = current_board(s);
   if (!b) return;
   record_font_undo_bilingual(s, "Renommer la planche", "Rename board");
-  b->name = name;
+  current_board(s)->name = name;
   touch(s);
 }
 
@@ -131,7 +131,9 @@ void board_objects_list(AppState& s, const Palette& p) {
     const bool exists = b && *lock < b->items.size();
     const bool locked = exists && std::visit([](const auto& it) { return it.locked; }, b->items[*lock]);
     record_font_undo_bilingual(s, locked ? "Déverrouiller" : "Verrouiller", locked ? "Unlock" : "Lock");
-    if (exists) std::visit([](auto& it) { it.locked = !it.locked; }, b->items[*lock]);
+    // The step shares the boards until they are written: write through the
+    // board as it is after the step, not the one seen before.
+    if (exists) std::visit([](auto& it) { it.locked = !it.locked; }, current_board(s)->items[*lock]);
     touch(s);
   }
 }
