@@ -53,7 +53,7 @@ Font undo_bench_font(bool boards) {
       p.image.png = std::vector<std::uint8_t>(pngs[std::size_t(i)]);  // a buffer of its own
       board.items.push_back(std::move(p));
     }
-    font.boards.push_back(std::move(board));
+    font.boards.edit().push_back(std::move(board));
   }
   return font;
 }

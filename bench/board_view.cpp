@@ -138,7 +138,7 @@ std::shared_ptr<Font> board_font() {
     font->glyphs.push_back(std::move(g));
   }
   reindex_glyphs(*font);
-  font->boards.push_back(board_scene());
+  font->boards.edit().push_back(board_scene());
   return font;
 }
 

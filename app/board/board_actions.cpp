@@ -232,7 +232,7 @@ void add_board(AppState& s) {
   Board board;
   board.name = pick_text(s, "Planche", "Board") + " " + std::to_string(s.font->boards.size() + 1);
   record_font_undo_bilingual(s, "Nouvelle planche", "New board");
-  s.font->boards.push_back(std::move(board));
+  s.font->boards.edit().push_back(std::move(board));
   touch(s);
   const std::size_t index = s.font->boards.size() - 1;
   if (s.board.board_index != index) {

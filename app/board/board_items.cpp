@@ -33,7 +33,7 @@ void set_board_message(AppState& s, std::string text) {
 
 Board* current_board(AppState& s) {
   if (!s.font || s.board.board_index >= s.font->boards.size()) return nullptr;
-  return &s.font->boards[s.board.board_index];
+  return &s.font->boards.edit()[s.board.board_index];
 }
 
 const Board* current_board(const AppState& s) {
@@ -50,14 +50,13 @@ void clear_board_selections(AppState& s) {
 
 void ensure_board(AppState& s) {
   if (!s.font) return;
-  auto& boards = s.font->boards;
-  if (boards.empty()) {
+  if (s.font->boards.empty()) {
     Board b;
     b.name = board_text(s, "Planche 1", "Board 1");
-    boards.push_back(std::move(b));
+    s.font->boards.edit().push_back(std::move(b));
   }
-  if (s.board.board_index >= boards.size()) {
-    s.board.board_index = boards.size() - 1;
+  if (s.board.board_index >= s.font->boards.size()) {
+    s.board.board_index = s.font->boards.size() - 1;
     clear_board_selections(s);
   }
 }

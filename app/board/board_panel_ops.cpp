@@ -166,7 +166,7 @@ namespace quillora {
 void delete_current_board(AppState& s) {
   if (!current_board(s)) return;
   record_font_undo_bilingual(s, "Supprimer la planche", "Delete board");
-  auto& boards = s.font->boards;
+  auto& boards = s.font->boards.edit();
   boards.erase(boards.begin() + long(s.board.board_index));
   touch(s);
   if (s.board.board_index > 0) --s.board.board_index;

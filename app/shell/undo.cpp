@@ -109,7 +109,7 @@ std::optional<HistoryChange> apply_change(AppState& s, HistoryChange change) {
   Font& font = *s.font;
   if (const auto board = board_of(font, layer.glyph)) {
     if (*board >= font.boards.size()) return std::nullopt;
-    std::swap(font.boards[*board].canvas, layer.layer);
+    std::swap(font.boards.edit()[*board].canvas, layer.layer);
     return change;
   }
   const auto index = glyph_index(font, layer.glyph);

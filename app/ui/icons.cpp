@@ -145,6 +145,9 @@ std::vector<IconShape> icon_grid_shapes(IconKind kind) {
       return {closed({{5.5f, 3}, {11.5f, 3}, {14.5f, 6}, {14.5f, 17}, {5.5f, 17}}), poly({{11.5f, 3}, {11.5f, 6}, {14.5f, 6}})};
     case IconKind::PageLandscape:
       return {closed({{3, 5.5f}, {14, 5.5f}, {17, 8.5f}, {17, 14.5f}, {3, 14.5f}}), poly({{14, 5.5f}, {14, 8.5f}, {17, 8.5f}})};
+    case IconKind::Lock:  // a padlock: the body and its shackle
+      return {closed({{4.5f, 9}, {15.5f, 9}, {15.5f, 17}, {4.5f, 17}}),
+              poly({{7, 9}, {7, 6}, {8, 4}, {10, 3.2f}, {12, 4}, {13, 6}, {13, 9}})};
   }
   return {};
 }

@@ -16,9 +16,9 @@ enum class IconKind : uint8_t {
   Scale, Note, Rect, Ellipse, Text, Measure, Hand, Zoom, Plus, Minus,
   Ghost, Picture, Eye, EyeOff, ChevronDown, ChevronRight, Close, AlignLeft, AlignCentreH, AlignRight,
   AlignTop, AlignCentreV, AlignBottom, DistributeH, DistributeV, Lasso, Polygon, Eraser, ShapeBuilder, Guide,
-  Liquid, PagePortrait, PageLandscape,
+  Liquid, PagePortrait, PageLandscape, Lock,
 };
-inline constexpr int kIconKindCount = 43;
+inline constexpr int kIconKindCount = 44;
 
 // Every icon stroke is this wide, whatever the icon size.
 inline constexpr float kIconStrokeWidth = 1.2f;

@@ -412,8 +412,12 @@ Response list_row(const Palette& p, bool selected, ListRowTexts& t) {
   const FontId detail_font = monospace(11);
   const Point2 ds = t.detail_size;
   const float detail_left = b.max.x - 10 - ds.x;
-  if (!t.detail.empty())
+  if (t.detail_icon) {
+    if (dl) draw_icon(dl, {{detail_left, mid - ds.y / 2}, {detail_left + ds.x, mid + ds.y / 2}}, *t.detail_icon,
+                      selected ? p.text : p.text_muted);
+  } else if (!t.detail.empty()) {
     paint_sized_text(dl, detail_font, {detail_left, mid - ds.y / 2}, selected ? p.text : p.text_muted, t.detail, ds);
+  }
   const float avail = std::max(detail_left - b.min.x - 10 - (t.detail.empty() ? 0.0f : 12.0f), 8.0f);
   const FontId label_font = proportional(kBodyTextSize);
   const FittedLabel& shown = fit_label(t.shown, label_font, t.label, avail);

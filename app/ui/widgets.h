@@ -164,6 +164,9 @@ struct ListRowTexts {
   std::string name;  // the label, a space and the detail
   Point2 detail_size;
   FittedLabel shown;
+  // Drawn in place of the detail text when set (the text still names the
+  // row): for marks the interface font has no glyph for.
+  std::optional<IconKind> detail_icon;
 };
 ListRowTexts list_row_texts(std::string_view label, std::string_view detail);
 // The row of list_row from prepared texts; a row outside the visible part of

@@ -72,7 +72,7 @@ Font font_from_specimen(const VectorisedCard& card, const CardMetadata& metadata
   font.info.version_major = 1;
   font.info.version_minor = 0;
   font.info.upm = 1000;
-  if (!card.leftovers.empty()) font.boards.push_back(leftovers_board(card));
+  if (!card.leftovers.empty()) font.boards.edit().push_back(leftovers_board(card));
   return font;
 }
 
@@ -108,8 +108,8 @@ std::size_t install_specimen_glyphs(Font& font, std::string_view layer_key, cons
         m.cap_height = card.cap_height;
         break;
       }
-  remove_leftover_boards(font.boards);
-  if (!card.leftovers.empty()) font.boards.push_back(leftovers_board(card));
+  remove_leftover_boards(font.boards.edit());
+  if (!card.leftovers.empty()) font.boards.edit().push_back(leftovers_board(card));
   reindex_glyphs(font);
   return card.glyphs.size();
 }

@@ -2,7 +2,9 @@
 // Drawing boards and poster pages kept with a font. Board coordinates are in
 // board units (font units, y up); poster lengths in millimetres.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -158,6 +160,54 @@ struct Poster {
   std::vector<PosterItem> items;  // drawing order
   std::vector<ImageItem> images;
   bool operator==(const Poster&) const = default;
+};
+
+// A font's boards, shared by copies of the font until one of them is written:
+// a whole-font undo step copies the font, and boards (their drawings, texts
+// and pictures) then cost one pointer, as glyphs do. Reading goes through the
+// vector's read-only face; writing through edit(), which copies the boards
+// first when another font shares them, so a reference it returns must not be
+// kept across a copy of the font (an undo step) and written after it.
+class SharedBoards {
+ public:
+  using value_type = Board;
+  using const_iterator = std::vector<Board>::const_iterator;
+
+  SharedBoards() = default;
+  SharedBoards(std::vector<Board> boards)  // NOLINT: implicit by design
+      : boards_(boards.empty() ? nullptr : std::make_shared<std::vector<Board>>(std::move(boards))) {}
+
+  const std::vector<Board>& boards() const { return boards_ ? *boards_ : no_boards(); }
+  operator const std::vector<Board>&() const { return boards(); }  // NOLINT: reading as a vector
+
+  bool empty() const { return !boards_ || boards_->empty(); }
+  std::size_t size() const { return boards_ ? boards_->size() : 0; }
+  const_iterator begin() const { return boards().begin(); }
+  const_iterator end() const { return boards().end(); }
+  const Board& operator[](std::size_t i) const { return boards()[i]; }
+  const Board& at(std::size_t i) const { return boards().at(i); }
+  const Board& front() const { return boards().front(); }
+  const Board& back() const { return boards().back(); }
+
+  // The boards for writing: copied first when another font shares them.
+  std::vector<Board>& edit() {
+    if (!boards_ || boards_.use_count() != 1) boards_ = std::make_shared<std::vector<Board>>(boards());
+    return *boards_;
+  }
+
+  // Whether two fonts share one set of boards (no copy was made between them).
+  bool shares_with(const SharedBoards& other) const { return boards_ && boards_ == other.boards_; }
+
+  friend bool operator==(const SharedBoards& a, const SharedBoards& b) {
+    return a.boards_ == b.boards_ || a.boards() == b.boards();
+  }
+
+ private:
+  static const std::vector<Board>& no_boards() {
+    static const std::vector<Board> none;
+    return none;
+  }
+  std::shared_ptr<std::vector<Board>> boards_;
 };
 
 }  // namespace quillora

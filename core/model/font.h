@@ -64,7 +64,7 @@ struct Font {
   std::optional<SpacingParams> spacing;
   OrderedMap<LiquidStyle> liquid_masters;
   std::vector<Poster> posters;
-  std::vector<Board> boards;
+  SharedBoards boards;
   std::vector<Palette> palettes;
 
   // Never saved.

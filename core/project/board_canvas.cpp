@@ -73,7 +73,7 @@ std::optional<std::uint64_t> canvas_glyph_board_index(std::string_view name) {
 
 std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t board_index, const std::string& key) {
   if (board_index >= font.boards.size()) return std::nullopt;
-  Layer canvas = std::exchange(font.boards[size_t(board_index)].canvas, Layer{});
+  Layer canvas = std::exchange(font.boards.edit()[size_t(board_index)].canvas, Layer{});
   Glyph glyph = new_glyph(canvas_glyph_name(board_index));
   glyph.export_ = false;
   glyph.layers[key] = std::move(canvas);
@@ -92,7 +92,7 @@ bool fold_board_canvas_glyph(Font& font, std::string_view name, std::size_t posi
   if (!at) return false;
   const Glyph& glyph = *font.glyphs[*at];
   if (*board < font.boards.size() && !glyph.layers.empty())
-    font.boards[std::size_t(*board)].canvas = glyph.layers.begin()->second;
+    font.boards.edit()[std::size_t(*board)].canvas = glyph.layers.begin()->second;
   font.glyphs.erase(font.glyphs.begin() + long(*at));
   reindex_glyphs(font);
   return true;
@@ -107,7 +107,7 @@ bool sync_board_canvas_glyphs(Font& font) {
       continue;
     }
     if (*index < font.boards.size() && !font.glyphs[i]->layers.empty())
-      font.boards[size_t(*index)].canvas = font.glyphs[i]->layers.begin()->second;
+      font.boards.edit()[size_t(*index)].canvas = font.glyphs[i]->layers.begin()->second;
     font.glyphs.erase(font.glyphs.begin() + long(i));
     removed = true;
   }

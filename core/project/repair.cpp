@@ -154,7 +154,9 @@ std::uint64_t repair_non_finite(Font& font) {
     for (auto& entry : handle.edit().layers) count += repair_layer_non_finite(entry.second);
   }
   for (Master& master : font.masters) count += repair_master(master);
-  for (Board& board : font.boards) count += repair_board(board);
+  // Shared boards are copied only when one of them needs a repair.
+  if (!std::all_of(font.boards.begin(), font.boards.end(), board_values_finite))
+    for (Board& board : font.boards.edit()) count += repair_board(board);
   return count;
 }
 

@@ -234,7 +234,7 @@ TEST_F(History, LabelsLayersAndBoards) {
   EXPECT_EQ(x0(2, "wght=500"), 77);
 
   // A board canvas travels as a pseudo-glyph that no real glyph has.
-  s().font->boards.emplace_back();
+  s().font->boards.edit().emplace_back();
   Layer canvas;
   canvas.width = 42;
   push_undo(s(), "planche", LayerChange{canvas, canvas_glyph_name(0), "m01"});

@@ -27,7 +27,7 @@ void expect_points(const IconShape& s, std::initializer_list<Point2> expected) {
 TEST(Icons, EveryKindHasItsShapes) {
   // Number of shapes per kind, in table order: a dropped or doubled stroke shows here.
   const int counts[kIconKindCount] = {1, 2, 2, 3, 6, 4, 3, 1, 3, 3, 3, 3, 1, 1, 3, 4, 6, 2, 2, 1, 3,
-                                      2, 2, 3, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 3, 4, 3, 1, 2, 2};
+                                      2, 2, 3, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 3, 4, 3, 1, 2, 2, 2};
   for (int k = 0; k < kIconKindCount; ++k) {
     auto shapes = icon_grid_shapes(IconKind(k));
     EXPECT_EQ(int(shapes.size()), counts[k]) << "kind " << k;

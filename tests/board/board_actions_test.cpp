@@ -51,7 +51,7 @@ TEST_F(BoardActions, EnsureBoardAndAddBoard) {
     EXPECT_TRUE(fresh.undo.empty());
     EXPECT_FALSE(fresh.modified);
   }
-  s.font->boards.resize(3);
+  s.font->boards.edit().resize(3);
   s.board.board_index = 5;
   s.board.board_selection = {1};
   s.board.board_canvas_selection = {0};
@@ -63,8 +63,8 @@ TEST_F(BoardActions, EnsureBoardAndAddBoard) {
   ensure_board(s);
   EXPECT_EQ(s.board.board_selection.size(), 1u);
 
-  s.font->boards.resize(2);
-  s.font->boards[1].name = "Planche 3";
+  s.font->boards.edit().resize(2);
+  s.font->boards.edit()[1].name = "Planche 3";
   add_board(s);
   ASSERT_EQ(s.font->boards.size(), 3u);
   EXPECT_EQ(s.font->boards[2].name, "Planche 3");

@@ -50,7 +50,7 @@ class BoardTest : public ::testing::Test {
     s.board.board_pan_y = 800;
   }
 
-  Board& board() { return s.font->boards[s.board.board_index]; }
+  Board& board() { return s.font->boards.edit()[s.board.board_index]; }
   std::size_t add(BoardItem item) {
     board().items.push_back(std::move(item));
     return board().items.size() - 1;

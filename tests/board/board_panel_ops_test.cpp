@@ -129,8 +129,8 @@ TEST_F(BoardPanel, ButtonConditionsAndNewGlyphFromSelection) {
 }
 
 TEST_F(BoardPanel, DeletingTheLastBoardLeavesAFreshOne) {
-  s.font->boards.resize(2);
-  s.font->boards[1].name = "Deux";
+  s.font->boards.edit().resize(2);
+  s.font->boards.edit()[1].name = "Deux";
   s.board.board_index = 1;
   s.board.board_delete_open = true;
   delete_current_board(s);

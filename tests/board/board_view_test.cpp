@@ -217,8 +217,8 @@ TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
 // leaves that board's drawing alone.
 TEST_F(BoardDrawingMode, OnlyTheOpenedCanvasGlyphGoesBack) {
   board().canvas.contours = {board_square(0, 0, 10, 10)};
-  s.font->boards.push_back(Board{});
-  s.font->boards[1].canvas.contours = {board_square(0, 0, 5, 5), board_square(10, 10, 15, 15)};
+  s.font->boards.edit().push_back(Board{});
+  s.font->boards.edit()[1].canvas.contours = {board_square(0, 0, 5, 5), board_square(10, 10, 15, 15)};
   s.view = View::Board;
   choose_board_draw_tool(s, Tool::Pen);
   ASSERT_TRUE(open_board_drawing(s));

@@ -19,7 +19,7 @@ Font send_font() {
   layer.contours.push_back(board_square(0, 0, 100, 100));
   a.layers[font.masters[0].id] = layer;
   font.glyphs.push_back(std::move(a));
-  font.boards.push_back(Board{});
+  font.boards.edit().push_back(Board{});
   reindex_glyphs(font);
   return font;
 }
@@ -71,8 +71,8 @@ TEST(GlyphSpec, FindsByNameThenByCodePoint) {
 
 TEST(CanvasGlyph, OpenThenFoldIsTheIdentityAndStrayGlyphsFold) {
   Font font = send_font();
-  font.boards.resize(3);
-  font.boards[2].canvas.contours.push_back(board_square(0, 0, 10, 10));
+  font.boards.edit().resize(3);
+  font.boards.edit()[2].canvas.contours.push_back(board_square(0, 0, 10, 10));
   const Font before = font;
   ASSERT_TRUE(open_board_canvas_glyph(font, 2, "m01"));
   EXPECT_TRUE(font.boards[2].canvas.contours.empty());
@@ -96,7 +96,7 @@ TEST(CanvasGlyph, OpenThenFoldIsTheIdentityAndStrayGlyphsFold) {
 
 TEST(CanvasGlyph, OneReadFromAFileIsRenamedNotFolded) {
   Font font = send_font();
-  font.boards[0].canvas.contours.push_back(board_square(0, 0, 5, 5));
+  font.boards.edit()[0].canvas.contours.push_back(board_square(0, 0, 5, 5));
   const Board before = font.boards[0];
   font.glyphs.push_back(new_glyph("planche-0"));
   Glyph stray = new_glyph(canvas_glyph_name(0));
@@ -139,7 +139,7 @@ TEST(BoardGuides, StaffRelativeAndNotAddedTwice) {
 
 TEST(BoardSend, MergesThroughTheStaffAndInksSecondBrushes) {
   Font font = send_font();
-  Board& board = font.boards[0];
+  Board& board = font.boards.edit()[0];
   Drawing first;
   first.layer.ink = default_brush();
   first.layer.contours.push_back(open_stroke(0, 0, 100, 0));
@@ -170,7 +170,7 @@ TEST(BoardSend, MergesThroughTheStaffAndInksSecondBrushes) {
 
 TEST(BoardSend, TargetsCreatedOrFound) {
   Font font = send_font();
-  font.boards[0].items = {board_drawing(board_square(100, 0, 300, 700))};
+  font.boards.edit()[0].items = {board_drawing(board_square(100, 0, 300, 700))};
   // é creates eacute with U+00E9 and a width of right edge + 50.
   auto r = send_items_to_glyph(font, 0, {0}, "\xC3\xA9", "m01", std::nullopt, true);
   ASSERT_TRUE(r.ok);
@@ -214,7 +214,7 @@ TEST(BoardSend, AddModeFollowsTheBrushes) {
   Drawing stroke;
   stroke.layer.ink = default_brush();
   stroke.layer.contours.push_back(open_stroke(0, 0, 100, 0));
-  font.boards[0].items = {stroke};
+  font.boards.edit()[0].items = {stroke};
   // Target a has only closed contours: it takes the brush and the stroke as drawn.
   ASSERT_TRUE(send_items_to_glyph(font, 0, {0}, "a", "m01", std::nullopt, false).ok);
   const Layer& a = font.glyphs[0]->layers.at("m01");

@@ -4,6 +4,7 @@
 
 #include "app/board/board_export.h"
 #include "app/board/board_panel_ops.h"
+#include "app/shell/undo.h"
 #include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/board/board_options.h"
 #include "board/board_page.h"
@@ -76,7 +77,12 @@ TEST_F(BoardTabs, ARightClickLocksAndUnlocksWithoutTouchingTheSelection) {
   EXPECT_TRUE(widget_drawn("B \xF0\x9F\x94\x92"));
   click("B \xF0\x9F\x94\x92", [&] { objects(); }, 1);
   EXPECT_FALSE(std::get<Drawing>(board().items[1]).locked);
-  EXPECT_EQ(last_step(), "Unlock");
+  EXPECT_EQ(last_step(), "Unlock");  // Each step holds the board as it was: undoing gives back the lock, then
+  // takes it away.
+  ASSERT_TRUE(undo(s()));
+  EXPECT_TRUE(std::get<Drawing>(board().items[1]).locked);
+  ASSERT_TRUE(undo(s()));
+  EXPECT_FALSE(std::get<Drawing>(board().items[1]).locked);
 }
 
 TEST_F(BoardTabs, AnEmptyBoardSaysNoObjects) {

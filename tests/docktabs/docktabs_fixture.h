@@ -45,7 +45,7 @@ class DockTabs : public PosterFixture {
     ADD_FAILURE() << "no control " << label;
     return ImVec2(-100, -100);
   }
-  Board& board() { return s().font->boards[s().board.board_index]; }
+  Board& board() { return s().font->boards.edit()[s().board.board_index]; }
   const std::string& last_step() { return s().undo.back().label; }
   std::vector<std::string> button_labels() {
     std::vector<std::string> out;

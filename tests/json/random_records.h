@@ -217,7 +217,7 @@ class RandomRecords {
     f.posters = list(2, [&] { return poster(); });
     if (coin()) {
       f.boards = list(2, [&] { return board(); });
-      f.boards.insert(f.boards.begin(), Board{"Planche 9", {guide()}});
+      f.boards.edit().insert(f.boards.begin(), Board{"Planche 9", {guide()}});
     }
     f.palettes = list(2, [&] {
       return list(3, [&] { return Rgba{some<uint8_t>(), some<uint8_t>(), some<uint8_t>(), some<uint8_t>()}; });

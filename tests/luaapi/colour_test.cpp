@@ -131,8 +131,8 @@ TEST(ApiColour, LanguageCoverageAndBoards) {
       "print(n, table.concat(c.english, '', 1, 26), c.english[27], #c.french > 26, c.greek[1] ~= nil, #boards())";
   EXPECT_EQ(output_of(empty, script), "30\tabcdefghijklmnopqrstuvwxyz\tA\ttrue\ttrue\t0\n");
   Font font = api_font();
-  font.boards.resize(2);
-  font.boards[1].name = "Esquisses";
+  font.boards.edit().resize(2);
+  font.boards.edit()[1].name = "Esquisses";
   EXPECT_EQ(output_of(font, "add_language('french') local b = boards()\n"
                             "print(#language_coverage().french, #b, b[1], b[2])"),
             "0\t2\tPlanche\tEsquisses\n");

@@ -26,17 +26,20 @@ TEST(CopyOnWrite, CopiesShareGlyphsUntilOneIsEdited) {
   EXPECT_EQ(&copy.glyphs[0].get(), before);
 }
 
-// A picture's file bytes travel with every copy of its board (every undo
-// step): copies share them until one is written.
-TEST(CopyOnWrite, CopiesSharePictureBytesUntilOneIsEdited) {
+// Boards travel with every copy of the font (every undo step): copies share
+// them, and their pictures' file bytes, until one is written.
+TEST(CopyOnWrite, CopiesShareBoardsAndPictureBytesUntilOneIsEdited) {
   Font font = font_with({new_glyph("a")});
   Picture picture;
   picture.image.png = std::vector<std::uint8_t>{1, 2, 3};
-  font.boards.push_back(Board{});
-  font.boards[0].items.push_back(picture);
+  font.boards.edit().push_back(Board{});
+  font.boards.edit()[0].items.push_back(picture);
   Font copy = font;
-  auto& theirs = std::get<Picture>(font.boards[0].items[0]).image.png;
-  auto& ours = std::get<Picture>(copy.boards[0].items[0]).image.png;
+  EXPECT_TRUE(copy.boards.shares_with(font.boards));
+  // Writing the copy's boards copies them; the pictures' bytes stay shared.
+  auto& ours = std::get<Picture>(copy.boards.edit()[0].items[0]).image.png;
+  const auto& theirs = std::get<Picture>(font.boards[0].items[0]).image.png;
+  EXPECT_FALSE(copy.boards.shares_with(font.boards));
   EXPECT_TRUE(ours.shares_with(theirs));
   EXPECT_EQ(copy.boards, font.boards);
   ours.edit().push_back(4);
@@ -44,12 +47,18 @@ TEST(CopyOnWrite, CopiesSharePictureBytesUntilOneIsEdited) {
   EXPECT_EQ(theirs, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(ours, (std::vector<std::uint8_t>{1, 2, 3, 4}));
   EXPECT_NE(copy.boards, font.boards);
-  // Bytes held once are edited in place; empty bytes compare equal however made.
+  // Held once, boards and bytes are edited in place; empty ones compare equal
+  // however made.
+  const Board* held = &copy.boards[0];
+  copy.boards.edit()[0].name = "Planche 2";
+  EXPECT_EQ(&copy.boards[0], held);
+  EXPECT_EQ(font.boards[0].name, Board{}.name);
   const std::uint8_t* before = ours.data();
   ours.edit()[0] = 9;
   EXPECT_EQ(ours.data(), before);
   EXPECT_EQ(SharedBytes{}, SharedBytes(std::vector<std::uint8_t>{}));
   EXPECT_TRUE(SharedBytes{}.empty());
+  EXPECT_EQ(SharedBoards{}, SharedBoards(std::vector<Board>{}));
 }
 
 TEST(CopyOnWrite, OperationsLeaveTheOriginalAlone) {

@@ -205,7 +205,7 @@ TEST(ProjectBoards, DefaultNamesAndCanvasGlyphNames) {
 
 TEST(ProjectSave, CanvasGlyphsFoldedIntoBoardsOnTheWrittenCopy) {
   Font font;
-  font.boards.resize(3);
+  font.boards.edit().resize(3);
   Glyph canvas = new_glyph(canvas_glyph_name(2));
   Layer drawing;
   drawing.contours.push_back({{n(0, 0, NodeKind::Move), n(5, 5, NodeKind::Line)}, false});

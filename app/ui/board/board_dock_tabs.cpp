@@ -67,7 +67,7 @@ void rename_current_board(AppState& s, const std::string& name) {
   Board* b = current_board(s);
   if (!b) return;
   record_font_undo_bilingual(s, "Renommer la planche", "Rename board");
-  b->name = name;
+  current_board(s)->name = name;
   touch(s);
 }
 
@@ -104,7 +104,14 @@ void board_objects_list(AppState& s, const Palette& p) {
   std::optional<std::size_t> click, lock;
   for (std::size_t i = rows.size(); i-- > 0;) {
     ImGui::PushID(int(i));
-    const Response r = list_row(p, s.board.board_selection.count(i) > 0, rows[i].label, rows[i].locked ? kLockMark : "");
+    // The row's name keeps the padlock character; the interface font has no
+    // glyph for it, so the mark is drawn as an icon.
+    ListRowTexts texts = list_row_texts(rows[i].label, rows[i].locked ? kLockMark : "");
+    if (rows[i].locked) {
+      texts.detail_icon = IconKind::Lock;
+      texts.detail_size = {14, 14};
+    }
+    const Response r = list_row(p, s.board.board_selection.count(i) > 0, texts);
     if (r.clicked) click = i;
     const bool hovered = ImGui::IsItemHovered();
     if ((hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
@@ -124,7 +131,9 @@ void board_objects_list(AppState& s, const Palette& p) {
     const bool exists = b && *lock < b->items.size();
     const bool locked = exists && std::visit([](const auto& it) { return it.locked; }, b->items[*lock]);
     record_font_undo_bilingual(s, locked ? "Déverrouiller" : "Verrouiller", locked ? "Unlock" : "Lock");
-    if (exists) std::visit([](auto& it) { it.locked = !it.locked; }, b->items[*lock]);
+    // The step shares the boards until they are written: write through the
+    // board as it is after the step, not the one seen before.
+    if (exists) std::visit([](auto& it) { it.locked = !it.locked; }, current_board(s)->items[*lock]);
     touch(s);
   }
 }

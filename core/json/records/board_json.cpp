@@ -136,4 +136,13 @@ void write_json(JsonWriter& w, const Board& v) {
   w.end_object();
 }
 
+bool read_json(JsonReader& r, SharedBoards& v) {
+  std::vector<Board> boards;
+  if (!read_json(r, boards)) return false;
+  v = SharedBoards(std::move(boards));
+  return true;
+}
+
+void write_json(JsonWriter& w, const SharedBoards& v) { write_json(w, v.boards()); }
+
 }  // namespace quillora

@@ -27,6 +27,9 @@ bool read_json(JsonReader& r, BoardItem& v);
 void write_json(JsonWriter& w, const BoardItem& v);
 bool read_json(JsonReader& r, Board& v);
 void write_json(JsonWriter& w, const Board& v);
+// A font's boards, as the array of its boards.
+bool read_json(JsonReader& r, SharedBoards& v);
+void write_json(JsonWriter& w, const SharedBoards& v);
 
 // Whether the board writer writes the canvas: it holds a contour, a guide, a
 // seam or a background image (nothing else of the layer counts).
