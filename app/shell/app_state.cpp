@@ -289,10 +289,14 @@ void close_window_step(AppState& s, GuiContext& ctx) {
   ctx.close_window();
 }
 
+}  // namespace
+
 std::array<float, 4> window_clear_colour(const AppState& s) {
   const ui::Rgba c = s.palette.panel;
   return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
 }
+
+namespace {
 
 class AppObject final : public Application {
  public:

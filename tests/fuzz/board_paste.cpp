@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ensure_board(s);
   Drawing d;
   d.layer.contours.push_back(Contour{{Node{0, 0}, Node{10, 0}, Node{10, 10}}, true, {}});
-  s.font->boards[0].items.push_back(d);
+  s.font->boards.edit()[0].items.push_back(d);
   const Board before = s.font->boards[0];
   board_paste_text(s, text);
   // A refused paste records no step and leaves the board as it was.

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.font = std::make_shared<Font>();
   s.current_master = s.font->masters[0].id;
   ensure_board(s);
-  s.font->boards[0].items.push_back(Staff{});
+  s.font->boards.edit()[0].items.push_back(Staff{});
   const Board before = s.font->boards[0];
   const bool placed = board_place_picture_bytes(s, std::span<const uint8_t>(data, size), 0, 0);
   const Board& after = s.font->boards[0];
