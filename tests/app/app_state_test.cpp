@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -97,10 +98,20 @@ TEST_F(AppStateTest, ScreenshotRunWritesThePngAndCloses) {
   auto s = new_app_state({"quillora", "--screenshot=" + out.string()}, ctx);
   ASSERT_TRUE(s->screenshot_request);
   s->modified = true;
-  for (int i = 1; i <= 30; ++i) {
+  // No capture before the 30th frame; from then on it is asked once, as soon
+  // as the Font view's background suggestion lines have arrived (a slow or
+  // instrumented build may need more frames for them).
+  for (int i = 1; i < 30; ++i) {
     run(*s);
-    EXPECT_EQ(ctx.screenshots, i == 30 ? 1 : 0) << "frame " << i;
+    EXPECT_EQ(ctx.screenshots, 0) << "frame " << i;
   }
+  for (int i = 30; ctx.screenshots == 0 && i < 30 + 2000; ++i) {
+    run(*s);
+    if (ctx.screenshots == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ctx.screenshots, 1);
+  run(*s);
+  EXPECT_EQ(ctx.screenshots, 1);  // asked once, not again while it is awaited
   EXPECT_TRUE(is_scripted_mode());
   EXPECT_GE(ctx.repaints, 30);  // frames keep coming without input
   RawInput in;

@@ -46,8 +46,11 @@ TEST_F(GuiRun, CrossViewSwapsTheAdvisedGlyphsInOneClick) {
   ASSERT_EQ(made.exit_code, 0) << made.err;
   GuiRunOptions english;
   english.lang = "en_US.UTF-8";
+  // The dock shows the button while the crossing is still being analysed:
+  // the count is read once the central view's progress line is gone.
   const auto r = run({crossed, "--view=cross",
                       script("waitfor \"Swap above threshold\" 2000\n"
+                             "waitgone \"Analysing the crossing*\" 2000\n"
                              "wait 5\n"
                              "action a11y\n"
                              "click \"Swap above threshold\"\n"
