@@ -90,6 +90,9 @@ InkPieces find_components(const GreyScan& scan, std::uint8_t threshold) {
   }
   std::vector<std::uint32_t>& piece_of = out.piece_of;
   piece_of.resize(runs.size());
+  std::size_t roots = 0;
+  for (std::uint32_t r = 0; r < runs.size(); ++r) roots += parent[r] == r;
+  out.pieces.reserve(roots);
   for (std::uint32_t r = 0; r < runs.size(); ++r) {
     const std::uint32_t root = run_root(parent, r);
     const InkRun& run = runs[r];
@@ -121,7 +124,7 @@ void drop_specks(std::vector<InkPiece>& components, std::int64_t median) {
 class BoxGrid {
  public:
   BoxGrid(std::uint32_t width, std::uint32_t height, std::uint32_t cell)
-      : cell_(cell), columns_(width / cell + 1), rows_(height / cell + 1), cells_(std::size_t(columns_) * rows_) {}
+      : cell_(cell), columns_(width / cell + 1), rows_(height / cell + 1), heads_(std::size_t(columns_) * rows_, kNone) {}
 
   void add(std::uint32_t id, const InkPiece& box) { enter(id, cells_of(box), {1, 1, 0, 0}); }
   // Enters `id` into the cells of `grown` that `before` did not cover.
@@ -134,18 +137,24 @@ class BoxGrid {
     if (x1 <= x0 || y1 <= y0) return;
     const CellRect r = clamp_cells(x0, y0, x1 - 1, y1 - 1);
     for (std::uint32_t cy = r.y0; cy <= r.y1; ++cy)
-      for (std::uint32_t cx = r.x0; cx <= r.x1; ++cx) {
-        const auto& list = cells_[std::size_t(cy) * columns_ + cx];
-        out.insert(out.end(), list.begin(), list.end());
-      }
+      for (std::uint32_t cx = r.x0; cx <= r.x1; ++cx)
+        for (std::uint32_t e = heads_[std::size_t(cy) * columns_ + cx]; e != kNone; e = entries_[e].next)
+          out.push_back(entries_[e].id);
+    if (out.size() < 2) return;
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   struct CellRect {
     std::uint32_t x0, y0, x1, y1;  // inclusive; empty when x0 > x1
     bool contains(std::uint32_t x, std::uint32_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  };
+  // One listing of a component in a cell; a cell's listings are chained from
+  // its head, all of them in one array.
+  struct Entry {
+    std::uint32_t id, next;
   };
   CellRect clamp_cells(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
     auto cell = [&](std::int64_t v, std::uint32_t n) {
@@ -157,36 +166,53 @@ class BoxGrid {
   void enter(std::uint32_t id, const CellRect& r, const CellRect& skip) {
     for (std::uint32_t cy = r.y0; cy <= r.y1; ++cy)
       for (std::uint32_t cx = r.x0; cx <= r.x1; ++cx)
-        if (!skip.contains(cx, cy)) cells_[std::size_t(cy) * columns_ + cx].push_back(id);
+        if (!skip.contains(cx, cy)) {
+          std::uint32_t& head = heads_[std::size_t(cy) * columns_ + cx];
+          entries_.push_back({id, head});
+          head = std::uint32_t(entries_.size() - 1);
+        }
   }
   std::uint32_t cell_, columns_, rows_;
-  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> heads_;
+  std::vector<Entry> entries_;
 };
 
 // Dots and accents join the kept component they sit closest over or under;
 // larger components are visited first. A candidate overlaps the component
 // horizontally and lies within max(0.35 m, 0.8 h) of it vertically, so only
 // kept boxes of the grid within that reach are tested, in the order they
-// were kept (the earliest wins equal gaps).
-std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, std::vector<InkRun>& runs,
-                                          std::int64_t m, std::vector<std::uint32_t>& kept_of) {
-  std::stable_sort(components.begin(), components.end(), [](const InkPiece& a, const InkPiece& b) {
-    return a.width() * a.height() > b.width() * b.height();
-  });
+// were kept (the earliest wins equal gaps). A kept component grows in place
+// in `components`; the result names the kept ones in the order they were kept.
+std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& components, std::vector<InkRun>& runs,
+                                                 std::int64_t m, std::vector<std::uint32_t>& kept_of) {
+  // Largest box first, equal boxes in their order. Box areas mostly lie in a
+  // span not much wider than the count (a noisy page is mostly one-pixel
+  // specks), where counting on the area below the largest orders them in
+  // linear time.
+  auto box_area = [&](std::uint32_t i) { return std::uint64_t(components[i].width() * components[i].height()); };
+  std::vector<std::uint32_t> visit(components.size());
+  for (std::uint32_t i = 0; i < visit.size(); ++i) visit[i] = i;
+  std::uint64_t largest = 0;
+  for (std::uint32_t i : visit) largest = std::max(largest, box_area(i));
+  if (largest <= 4 * std::uint64_t(components.size()) + 1024)
+    stable_order_by(visit, [&](std::uint32_t i) { return std::uint32_t(largest - box_area(i)); });
+  else
+    std::stable_sort(visit.begin(), visit.end(), [&](std::uint32_t a, std::uint32_t b) { return box_area(a) > box_area(b); });
   std::uint32_t right = 1, bottom = 1;
   for (const InkPiece& c : components) right = std::max(right, c.x1), bottom = std::max(bottom, c.y1);
   BoxGrid grid(right, bottom, std::uint32_t(std::clamp<std::int64_t>(m, 16, 1 << 16)));
-  std::vector<InkPiece> kept;
+  std::vector<std::uint32_t> kept;
   std::vector<std::uint32_t> near;
-  for (InkPiece& c : components) {
+  for (std::uint32_t i : visit) {
+    const InkPiece& c = components[i];
     const std::int64_t h = c.height(), w = c.width();
     const bool small = 100 * h < 55 * m;
     const std::int64_t reach = std::max(35 * m, 80 * h) / 100 + 1;
     grid.query(c.x0, std::int64_t(c.y0) - reach, c.x1, std::int64_t(c.y1) + reach, near);
-    InkPiece* best = nullptr;
+    std::uint32_t best = kNoRun;
     std::int64_t best_gap = 0;
     for (std::uint32_t k : near) {
-      InkPiece& s = kept[k];
+      const InkPiece& s = components[kept[k]];
       const std::int64_t sh = s.height(), sw = s.width();
       const std::int64_t overlap = std::int64_t(std::min(c.x1, s.x1)) - std::max(c.x0, s.x0);
       const std::int64_t gap = c.y0 >= s.y1   ? std::int64_t(c.y0) - s.y1
@@ -195,27 +221,28 @@ std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, st
       const bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
       const bool accent_near = accent_like && 100 * gap <= 80 * h && 100 * gap <= 35 * sh;
       const bool candidate = small ? 10 * overlap >= 3 * w && (100 * gap <= 35 * m || accent_near) : accent_near;
-      if (candidate && (!best || gap < best_gap)) {
-        best = &s;
+      if (candidate && (best == kNoRun || gap < best_gap)) {
+        best = k;
         best_gap = gap;
       }
     }
-    if (!best) {
+    if (best == kNoRun) {
       grid.add(std::uint32_t(kept.size()), c);
       kept_of[c.id] = std::uint32_t(kept.size());
-      kept.push_back(std::move(c));
+      kept.push_back(i);
       continue;
     }
-    kept_of[c.id] = std::uint32_t(best - kept.data());
-    const InkPiece before{best->x0, best->y0, best->x1, best->y1};
-    best->x0 = std::min(best->x0, c.x0);
-    best->y0 = std::min(best->y0, c.y0);
-    best->x1 = std::max(best->x1, c.x1);
-    best->y1 = std::max(best->y1, c.y1);
-    runs[best->tail].next = c.head;
-    best->tail = c.tail;
-    best->area += c.area;
-    grid.grow(std::uint32_t(best - kept.data()), before, *best);
+    kept_of[c.id] = best;
+    InkPiece& s = components[kept[best]];
+    const InkPiece before{s.x0, s.y0, s.x1, s.y1};
+    s.x0 = std::min(s.x0, c.x0);
+    s.y0 = std::min(s.y0, c.y0);
+    s.x1 = std::max(s.x1, c.x1);
+    s.y1 = std::max(s.y1, c.y1);
+    runs[s.tail].next = c.head;
+    s.tail = c.tail;
+    s.area += c.area;
+    grid.grow(best, before, s);
   }
   return kept;
 }
@@ -223,11 +250,11 @@ std::vector<InkPiece> join_small_components(std::vector<InkPiece> components, st
 // The marks of the kept components, their masks filled in one pass over the
 // runs in raster order (`kept_of` gives each piece's kept component) rather
 // than along each component's list of runs.
-std::vector<InkMark> marks_of_components(const std::vector<InkPiece>& kept, const InkPieces& found,
-                                         const std::vector<std::uint32_t>& kept_of) {
+std::vector<InkMark> marks_of_components(const std::vector<InkPiece>& components, const std::vector<std::uint32_t>& kept,
+                                         const InkPieces& found, const std::vector<std::uint32_t>& kept_of) {
   std::vector<InkMark> marks(kept.size());
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    const InkPiece& c = kept[k];
+    const InkPiece& c = components[kept[k]];
     InkMark& m = marks[k];
     m.x0 = c.x0;
     m.y0 = c.y0;
@@ -273,12 +300,15 @@ Union union_box(const InkMark& a, const InkMark& b) {
 
 // Small pieces of one line joined to each other: overlapping or touching
 // fragments first, then stacked pieces (a colon) and slender side-by-side
-// pairs of one size (a broken letter).
-std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
-  std::vector<std::uint32_t> heights;
+// pairs of one size (a broken letter). The line's marks are appended to
+// `out`; `line` is left in a moved-from state; `scratch` is working space.
+void join_line_pieces(std::vector<InkMark>& line, std::vector<InkMark>& out, std::vector<std::uint32_t>& scratch) {
+  std::vector<std::uint32_t>& heights = scratch;
+  heights.clear();
   for (const InkMark& m : line) heights.push_back(m.height());
-  std::sort(heights.begin(), heights.end());
-  const double H = std::max<std::uint32_t>(heights[9 * (heights.size() - 1) / 10], 1);
+  const auto decile = heights.begin() + std::ptrdiff_t(9 * (heights.size() - 1) / 10);
+  std::nth_element(heights.begin(), decile, heights.end());
+  const double H = std::max<std::uint32_t>(*decile, 1);
   const double small = 0.6 * H, fit = 0.75 * H, tiny = 0.3 * H;
 
   auto fits = [&](const InkMark& a, const InkMark& b) {
@@ -333,9 +363,10 @@ std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
     ++live;
   }
   line.resize(live);
-  std::stable_sort(line.begin(), line.end(), [](const InkMark& a, const InkMark& b) { return a.x0 < b.x0; });
+  // Joins keep the order by x0 (see above); the sort only guards it.
+  auto by_x0 = [](const InkMark& a, const InkMark& b) { return a.x0 < b.x0; };
+  if (!std::is_sorted(line.begin(), line.end(), by_x0)) std::stable_sort(line.begin(), line.end(), by_x0);
 
-  std::vector<InkMark> out;
   std::size_t k = 0;
   for (; k + 1 < line.size(); ++k) {
     const InkMark& a = line[k];
@@ -362,25 +393,50 @@ std::vector<InkMark> join_line_pieces(std::vector<InkMark> line) {
     }
   }
   if (k < line.size()) out.push_back(std::move(line[k]));
-  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The marks' reading order: by line, then x0, equal ones in their order. The
+// lines are written into the marks.
+std::vector<std::uint32_t> reading_order(std::vector<InkMark>& marks) {
+  const std::vector<MarkLine> lines = lines_of_marks(marks);
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
+  std::vector<std::uint32_t> order(marks.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  stable_order_by(order, [&](std::uint32_t i) { return marks[i].x0; });
+  stable_order_by(order, [&](std::uint32_t i) { return marks[i].line; });
+  return order;
+}
+
+// Puts marks[order[k]] at k, following the cycles of the permutation, so that
+// no second array of marks is made.
+void apply_order(std::vector<InkMark>& marks, std::vector<std::uint32_t>& order) {
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    InkMark held = std::move(marks[start]);
+    std::uint32_t at = start;
+    for (;;) {
+      const std::uint32_t from = order[at];
+      order[at] = at;
+      if (from == start) {
+        marks[at] = std::move(held);
+        break;
+      }
+      marks[at] = std::move(marks[from]);
+      at = from;
+    }
+  }
 }
 
 }  // namespace
 
 void assign_mark_lines(std::vector<InkMark>& marks) {
-  const std::vector<MarkLine> lines = lines_of_marks(marks);
-  for (std::size_t l = 0; l < lines.size(); ++l)
-    for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
-  // By line, then x0, equal ones in their order: the order is found on
-  // indices and the marks are moved once.
-  std::vector<std::uint32_t> order(marks.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  stable_order_by(order, [&](std::uint32_t i) { return marks[i].x0; });
-  stable_order_by(order, [&](std::uint32_t i) { return marks[i].line; });
-  std::vector<InkMark> sorted;
-  sorted.reserve(marks.size());
-  for (std::uint32_t i : order) sorted.push_back(std::move(marks[i]));
-  marks = std::move(sorted);
+  std::vector<std::uint32_t> order = reading_order(marks);
+  apply_order(marks, order);
 }
 
 std::vector<std::array<std::uint32_t, 4>> ink_component_boxes(const GreyScan& scan, std::uint8_t threshold) {
@@ -402,32 +458,45 @@ std::vector<bool> marks_in_rect(std::span<const InkMark> marks, Point a, Point b
 }
 
 std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold) {
-  InkPieces found = find_components(scan, threshold);
-  std::vector<InkPiece>& components = found.pieces;
-  if (components.empty()) return {};
-  std::vector<std::int64_t> heights;
-  for (const InkPiece& c : components) heights.push_back(c.height());
-  std::sort(heights.begin(), heights.end());
-  const std::int64_t median = std::max<std::int64_t>(heights[heights.size() / 2], 1);
-  // Which kept component each piece goes to (specks none).
-  std::vector<std::uint32_t> kept_of(components.size(), kNoRun);
-  drop_specks(components, median);
-
-  const std::vector<InkPiece> kept = join_small_components(std::move(components), found.runs, median, kept_of);
-  std::vector<InkMark> marks = marks_of_components(kept, found, kept_of);
+  std::vector<InkMark> marks;
+  {
+    // The runs and pieces are freed once the masks are filled, before the
+    // lines are built.
+    InkPieces found = find_components(scan, threshold);
+    std::vector<InkPiece>& components = found.pieces;
+    if (components.empty()) return {};
+    std::vector<std::int64_t> heights;
+    heights.reserve(components.size());
+    for (const InkPiece& c : components) heights.push_back(c.height());
+    const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    const std::int64_t median = std::max<std::int64_t>(*middle, 1);
+    // Which kept component each piece goes to (specks none).
+    std::vector<std::uint32_t> kept_of(components.size(), kNoRun);
+    drop_specks(components, median);
+    const std::vector<std::uint32_t> kept = join_small_components(components, found.runs, median, kept_of);
+    marks = marks_of_components(components, kept, found, kept_of);
+  }
+  // The marks in reading order, then each line's pieces joined in a reused
+  // buffer and written back over the line: a line never gives more marks
+  // than it had, so what is written lies at or before what is still to read.
   assign_mark_lines(marks);
-
-  std::vector<InkMark> joined;
+  std::vector<InkMark> line, joined;
+  std::vector<std::uint32_t> scratch;
+  std::size_t written = 0;
   for (std::size_t start = 0; start < marks.size();) {
     std::size_t end = start;
     while (end < marks.size() && marks[end].line == marks[start].line) ++end;
-    std::vector<InkMark> line(std::make_move_iterator(marks.begin() + std::ptrdiff_t(start)),
-                              std::make_move_iterator(marks.begin() + std::ptrdiff_t(end)));
-    for (InkMark& m : join_line_pieces(std::move(line))) joined.push_back(std::move(m));
+    line.assign(std::make_move_iterator(marks.begin() + std::ptrdiff_t(start)),
+                std::make_move_iterator(marks.begin() + std::ptrdiff_t(end)));
+    joined.clear();
+    join_line_pieces(line, joined, scratch);
+    for (InkMark& m : joined) marks[written++] = std::move(m);
     start = end;
   }
-  assign_mark_lines(joined);
-  return joined;
+  marks.resize(written);
+  assign_mark_lines(marks);
+  return marks;
 }
 
 std::uint8_t otsu_threshold(const GreyScan& scan) {

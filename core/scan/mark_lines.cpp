@@ -1,6 +1,7 @@
 #include "scan/mark_lines.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quillora {
 
@@ -19,16 +20,52 @@ std::uint32_t upper_median(std::vector<std::uint32_t> values) {
   return *middle;
 }
 
-// Twice the vertical centre of the median mark of the line.
-std::uint32_t median_line_centre(std::span<const InkMark> marks, const MarkLine& members) {
-  std::vector<std::uint32_t> centres;
-  centres.reserve(members.size());
+// Twice the vertical centre of the median mark of the line; `centres` is
+// scratch space.
+std::uint32_t median_line_centre(std::span<const InkMark> marks, const MarkLine& members,
+                                 std::vector<std::uint32_t>& centres) {
+  centres.clear();
   for (std::uint32_t i : members) centres.push_back(marks[i].y0 + marks[i].y1);
-  return upper_median(std::move(centres));
+  const auto middle = centres.begin() + std::ptrdiff_t(centres.size() / 2);
+  std::nth_element(centres.begin(), middle, centres.end());
+  return *middle;
 }
 
+// The upper median (the element at n/2 of the ascending values) of a growing
+// set: the smaller half in a max-heap, the larger half, one more when the
+// count is odd, in a min-heap whose least element is the median. A long line
+// of equal specks would otherwise shift a sorted array at every insertion.
+class RunningMedian {
+ public:
+  explicit RunningMedian(std::uint32_t first) : high_{first} {}
+  void add(std::uint32_t v) {
+    if (v >= high_.front()) {
+      high_.push_back(v);
+      std::push_heap(high_.begin(), high_.end(), std::greater<>());
+    } else {
+      low_.push_back(v);
+      std::push_heap(low_.begin(), low_.end());
+    }
+    if (high_.size() > low_.size() + 1) {
+      std::pop_heap(high_.begin(), high_.end(), std::greater<>());
+      low_.push_back(high_.back());
+      high_.pop_back();
+      std::push_heap(low_.begin(), low_.end());
+    } else if (low_.size() > high_.size()) {
+      std::pop_heap(low_.begin(), low_.end());
+      high_.push_back(low_.back());
+      low_.pop_back();
+      std::push_heap(high_.begin(), high_.end(), std::greater<>());
+    }
+  }
+  std::uint32_t upper() const { return high_.front(); }
+
+ private:
+  std::vector<std::uint32_t> low_, high_;
+};
+
 struct LineUnderConstruction {
-  std::vector<std::uint32_t> heights;  // ascending
+  RunningMedian heights;
   std::uint32_t top = 0, bottom = 0;
   MarkLine members;
 };
@@ -55,7 +92,7 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
     std::int64_t best_overlap = 0;
     for (std::size_t l : open) {
       LineUnderConstruction& line = lines[l];
-      const std::int64_t median = std::max<std::int64_t>(line.heights[line.heights.size() / 2], 1);
+      const std::int64_t median = std::max<std::int64_t>(line.heights.upper(), 1);
       if (h > 10 * median || median > 10 * std::max<std::int64_t>(h, 1)) continue;
       const std::int64_t overlap = std::min<std::int64_t>(line.bottom, b) - std::max<std::int64_t>(line.top, t);
       const std::int64_t half = (std::min<std::int64_t>(line.bottom - line.top, h) + 1) / 2;
@@ -68,28 +105,35 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
     if (best) {
       best->top = std::min(best->top, m.y0);
       best->bottom = std::max(best->bottom, m.y1);
-      const std::uint32_t height = m.y1 - m.y0;
-      best->heights.insert(std::lower_bound(best->heights.begin(), best->heights.end(), height), height);
+      best->heights.add(m.y1 - m.y0);
       best->members.push_back(index);
     } else {
       open.push_back(lines.size());
-      lines.push_back({{m.y1 - m.y0}, m.y0, m.y1, {index}});
+      lines.push_back({RunningMedian(m.y1 - m.y0), m.y0, m.y1, {index}});
     }
   }
   std::vector<MarkLine> out;
   out.reserve(lines.size());
   for (LineUnderConstruction& line : lines) out.push_back(std::move(line.members));
-  std::vector<std::uint32_t> keys;
-  for (const MarkLine& line : out) keys.push_back(median_line_centre(marks, line));
+  std::vector<std::uint32_t> keys, centres;
+  keys.reserve(out.size());
+  for (const MarkLine& line : out) keys.push_back(median_line_centre(marks, line, centres));
   std::vector<std::size_t> order(out.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   std::vector<MarkLine> sorted;
   sorted.reserve(out.size());
+  // Each line by x0, equal ones in their order: sorted on x0 and position
+  // together in one reused buffer, as a stable sort would order them.
+  std::vector<std::uint64_t> keyed;
+  MarkLine members;
   for (std::size_t i : order) {
     MarkLine line = std::move(out[i]);
-    std::stable_sort(line.begin(), line.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return marks[a].x0 < marks[b].x0; });
+    keyed.clear();
+    for (std::size_t k = 0; k < line.size(); ++k) keyed.push_back(std::uint64_t(marks[line[k]].x0) << 32 | k);
+    std::sort(keyed.begin(), keyed.end());
+    members.assign(line.begin(), line.end());
+    for (std::size_t k = 0; k < line.size(); ++k) line[k] = members[keyed[k] & 0xFFFFFFFFu];
     sorted.push_back(std::move(line));
   }
   return sorted;
@@ -114,6 +158,9 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
   }
   std::vector<std::uint32_t> heights;
   std::vector<Interval> rows, columns;
+  heights.reserve(indices.size());
+  rows.reserve(indices.size());
+  columns.reserve(indices.size());
   for (std::uint32_t i : indices) {
     heights.push_back(marks[i].y1 - marks[i].y0);
     rows.emplace_back(marks[i].y0, marks[i].y1);
