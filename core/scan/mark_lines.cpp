@@ -139,6 +139,53 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
   return sorted;
 }
 
+// What `interval_gaps` gives for the marks' spans on one axis (x when
+// `across`, else y). Where the spans cover a stretch of the axis not much
+// longer than their count, the blank bands are read from a count of the
+// spans covering each position; empty spans, which split a blank band in
+// interval_gaps, take the general way.
+std::vector<Gap> box_gaps(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices, bool across) {
+  auto span_of = [&](std::uint32_t i) {
+    const InkMark& m = marks[i];
+    return across ? Interval{m.x0, m.x1} : Interval{m.y0, m.y1};
+  };
+  std::uint32_t lo = 0xFFFFFFFFu, hi = 0;
+  bool empty_span = false;
+  for (std::uint32_t i : indices) {
+    const Interval v = span_of(i);
+    lo = std::min(lo, v.first);
+    hi = std::max(hi, v.second);
+    empty_span = empty_span || v.second <= v.first;
+  }
+  if (indices.size() < 2 || empty_span || std::uint64_t(hi - lo) > 4 * std::uint64_t(indices.size()) + 1024) {
+    std::vector<Interval> spans;
+    spans.reserve(indices.size());
+    for (std::uint32_t i : indices) spans.push_back(span_of(i));
+    return interval_gaps(std::move(spans));
+  }
+  std::vector<std::int32_t> change(std::size_t(hi - lo) + 1, 0);
+  for (std::uint32_t i : indices) {
+    const Interval v = span_of(i);
+    ++change[v.first - lo];
+    --change[v.second - lo];
+  }
+  std::vector<Gap> gaps;
+  std::int64_t covering = 0;
+  std::uint32_t blank_from = 0;
+  bool blank = false;
+  for (std::uint32_t p = 0; p < hi - lo; ++p) {
+    covering += change[p];
+    if (covering == 0 && !blank) {
+      blank = true;
+      blank_from = p;
+    } else if (covering > 0 && blank) {
+      blank = false;
+      gaps.emplace_back(lo + blank_from, p - blank_from);
+    }
+  }
+  return gaps;
+}
+
 std::uint32_t longest(const std::vector<Gap>& gaps) {
   std::uint32_t best = 0;
   for (const Gap& g : gaps) best = std::max(best, g.second);
@@ -157,18 +204,11 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
     return;
   }
   std::vector<std::uint32_t> heights;
-  std::vector<Interval> rows, columns;
   heights.reserve(indices.size());
-  rows.reserve(indices.size());
-  columns.reserve(indices.size());
-  for (std::uint32_t i : indices) {
-    heights.push_back(marks[i].y1 - marks[i].y0);
-    rows.emplace_back(marks[i].y0, marks[i].y1);
-    columns.emplace_back(marks[i].x0, marks[i].x1);
-  }
+  for (std::uint32_t i : indices) heights.push_back(marks[i].y1 - marks[i].y0);
   const std::uint64_t m = std::max<std::uint32_t>(upper_median(std::move(heights)), 1);
-  const std::vector<Gap> row_gaps = interval_gaps(std::move(rows));
-  std::vector<Gap> column_gaps = interval_gaps(std::move(columns));
+  const std::vector<Gap> row_gaps = box_gaps(marks, indices, false);
+  std::vector<Gap> column_gaps = box_gaps(marks, indices, true);
   std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });
 
   bool vertical;
