@@ -500,7 +500,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
         if (has_strokes) {
           auto layer = glyph.layers.find(s.current_master);
           const bool applied = layer != glyph.layers.end() && !layer->second.contours.empty();
-          cp.disc({c.max.x - 7, c.min.y + 7}, 3, applied ? p.success : p.warning);
+          cp.dot({c.max.x - 7, c.min.y + 7}, applied ? p.success : p.warning);
         }
         if (r.clicked) clicked = g;
       }

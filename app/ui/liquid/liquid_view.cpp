@@ -210,7 +210,8 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
       if (std::isfinite(ring) && ring > 0)
         list->AddCircle(ImVec2(at.x, at.y), ring, packed(on ? pal.accent : pal.dim_line), node_circle_segments(ring),
                         on ? 2.0f : 1.0f);
-      list->AddCircleFilled(ImVec2(at.x, at.y), 3, packed(on ? pal.accent : pal.text_muted), node_circle_segments(3));
+      if (!dot_mark(list, at, on ? pal.accent : pal.text_muted))
+        list->AddCircleFilled(ImVec2(at.x, at.y), 3, packed(on ? pal.accent : pal.text_muted), node_circle_segments(3));
     }
   }
   if (preview)
