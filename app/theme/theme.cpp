@@ -1,9 +1,11 @@
 #include "app/theme/theme.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -70,6 +72,7 @@ struct FontRegistry {
   ImFontAtlas* atlas = nullptr;
   std::vector<RegisteredFont> fonts;
   uint64_t generation = 0;  // counts the rebuilds of the fonts, for the lookups remembered
+  std::optional<DotSprite> dot;
 };
 
 // The last lookups of interface_font: every widget asks for its font several
@@ -136,8 +139,43 @@ void setup_theme_and_fonts(ImGuiContext* context) {
       if (font) reg.fonts.push_back({fam.family, size, font});
     }
   }
+  // The small disc of the node markers, beside the glyphs: a square of
+  // kDotSpriteSize texels with the disc's coverage (its rim smoothed over one
+  // texel, as the toolkit smooths a filled shape) at its centre, in a frame of
+  // one empty texel so that the sprite drawn between pixels samples no glyph.
+  const int dot_rect = atlas->AddCustomRectRegular(kDotSpriteSize + 2, kDotSpriteSize + 2);
+  reg.dot.reset();
   atlas->Build();
+  if (const ImFontAtlasCustomRect* r = dot_rect >= 0 ? atlas->GetCustomRectByIndex(dot_rect) : nullptr;
+      r && r->IsPacked() && atlas->TexPixelsAlpha8) {
+    unsigned char* rgba = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&rgba, &w, &h);
+    const float c = float(kDotSpriteSize + 2) / 2;
+    for (int y = 0; y < kDotSpriteSize + 2; ++y)
+      for (int x = 0; x < kDotSpriteSize + 2; ++x) {
+        const float d = std::hypot(float(x) + 0.5f - c, float(y) + 0.5f - c);
+        const float cover = std::clamp(kDotSpriteRadius + 0.5f - d, 0.0f, 1.0f);
+        const auto a = static_cast<unsigned char>(std::lround(cover * 255));
+        const int at = (r->Y + y) * atlas->TexWidth + r->X + x;
+        atlas->TexPixelsAlpha8[at] = a;
+        if (rgba) {
+          unsigned char* px = rgba + std::size_t(at) * 4;
+          px[0] = px[1] = px[2] = 255;
+          px[3] = a;
+        }
+      }
+    const float su = 1.0f / float(atlas->TexWidth), sv = 1.0f / float(atlas->TexHeight);
+    reg.dot = DotSprite{float(r->X + 1) * su, float(r->Y + 1) * sv, float(r->X + 1 + kDotSpriteSize) * su,
+                        float(r->Y + 1 + kDotSpriteSize) * sv};
+  }
   spdlog::debug("polices de l'interface : {} tailles, atlas {} × {}", reg.fonts.size(), atlas->TexWidth, atlas->TexHeight);
+}
+
+std::optional<DotSprite> dot_sprite() {
+  const FontRegistry& reg = registry();
+  if (!ImGui::GetCurrentContext() || reg.atlas != ImGui::GetIO().Fonts) return std::nullopt;
+  return reg.dot;
 }
 
 ImFont* interface_font(FontId id) {

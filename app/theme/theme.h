@@ -2,6 +2,7 @@
 // The look the application imposes on ImGui: interface fonts by family and size,
 // the dark and light widget colours, spacing and corner radii.
 #include <cstdint>
+#include <optional>
 
 #include "app/theme/palette.h"
 
@@ -41,6 +42,17 @@ void setup_theme_and_fonts(ImGuiContext* context);
 
 // Imposes the dark or light look, the spacing and the text styles.
 void build_theme_visuals(ImGuiContext* context, Theme theme);
+
+// The node markers' small disc in the font atlas: kDotSpriteSize texels
+// square, a disc of kDotSpriteRadius at the centre, white with its coverage
+// as alpha (uv0 the top-left corner, uv1 the bottom-right one).
+inline constexpr int kDotSpriteSize = 10;
+inline constexpr float kDotSpriteRadius = 2.8f;
+struct DotSprite {
+  float u0, v0, u1, v1;
+};
+// The sprite of the context's atlas; none while no interface font is registered.
+std::optional<DotSprite> dot_sprite();
 
 // The look last installed by build_theme_visuals (Dark before any).
 Theme current_look();

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "model/font.h"
+#include "outline/pencil.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 
@@ -163,6 +164,14 @@ Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths
 
 Tessellation tessellate_outline(const Path& outline, double tolerance) {
   return tessellate_subpaths(flattened_subpaths(outline, std::max(tolerance, 0.001)), MeshFillRule::NonZero);
+}
+
+Tessellation tessellate_outline_reduced(const Path& outline, double tolerance) {
+  const double half = std::max(tolerance, 0.002) / 2;
+  std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, half);
+  for (auto& sub : subpaths) sub = simplify_closed_polygon(sub, half);
+  std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
+  return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
 }
 
 namespace {

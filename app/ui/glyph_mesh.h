@@ -40,6 +40,10 @@ using SharedTessellation = std::shared_ptr<const Tessellation>;
 // flattened within max(tolerance, 0.001) units, overlaps united, counter-wound
 // contours holes. Non-finite points are left out.
 Tessellation tessellate_outline(const Path& outline, double tolerance);
+// The same fill with fewer triangles: curves flattened within half the
+// tolerance, then each subpath's polygon reduced (Douglas–Peucker) within the
+// other half, so that its edge still lies within `tolerance` of the outline.
+Tessellation tessellate_outline_reduced(const Path& outline, double tolerance);
 
 // One piece of a colour glyph: its fill and its colour (none: the text colour).
 struct ColourPiece {

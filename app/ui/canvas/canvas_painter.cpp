@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -176,6 +177,20 @@ void CanvasPainter::disc(Point2 c, float r, Rgba colour) {
     record_.push_back(std::move(p));
   }
   if (list_ && visible(colour)) list_->AddCircleFilled(iv(c), r, packed(colour));
+}
+
+void CanvasPainter::dot(Point2 c, Rgba colour) {
+  if (!dot_mark(list_, c, colour)) {
+    disc(c, 3, colour);
+    return;
+  }
+  if (!recording_) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Disc;
+  p.points = {c};
+  p.radius = 3;
+  p.colour = colour;
+  record_.push_back(std::move(p));
 }
 
 void CanvasPainter::rect(Rect r, Stroke s, float rounding) {
@@ -440,6 +455,18 @@ void CanvasPainter::stroke_path(const Path& path, float ox, float oy, float scal
     for (auto [x, y] : pl.points) pts.push_back({x, y});
     polyline(pts, pl.closed, s);
   }
+}
+
+bool dot_mark(ImDrawList* list, Point2 c, Rgba colour) {
+  if (!list || !ImGui::GetCurrentContext() || list->_CmdHeader.TextureId != ImGui::GetIO().Fonts->TexID) return false;
+  const std::optional<DotSprite> sprite = dot_sprite();
+  if (!sprite || !std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+  if (!visible(colour)) return true;
+  const float half = float(kDotSpriteSize) / 2;
+  list->PrimReserve(6, 4);
+  list->PrimRectUV(ImVec2(c.x - half, c.y - half), ImVec2(c.x + half, c.y + half), ImVec2(sprite->u0, sprite->v0),
+                   ImVec2(sprite->u1, sprite->v1), packed(colour));
+  return true;
 }
 
 double fill_tolerance(float scale) { return std::clamp(0.2 / std::max(double(scale), 1e-9), 0.002, 2.0); }

@@ -58,6 +58,9 @@ class CanvasPainter {
   void dashed_polyline(const std::vector<Point2>& points, bool closed, Stroke s, float dash, float gap);
   void circle(Point2 c, float r, Stroke s);
   void disc(Point2 c, float r, Rgba colour);
+  // A disc of radius 3: recorded as disc(c, 3, colour), drawn by dot_mark
+  // when it can.
+  void dot(Point2 c, Rgba colour);
   // Stroke centred on the edge.
   void rect(Rect r, Stroke s, float rounding = 0);
   void filled_rect(Rect r, Rgba colour, float rounding = 0);
@@ -108,6 +111,12 @@ class CanvasPainter {
   std::vector<PaintPrimitive> record_;
   bool recording_ = true;
 };
+
+// A filled disc of radius 3 (a node's dot) as one quad of the atlas's dot
+// sprite: two triangles in place of the toolkit's sixteen or more, the same
+// smoothed disc to the eye. False, with nothing drawn, when the atlas has no
+// sprite or the list is drawing another texture.
+bool dot_mark(ImDrawList* list, Point2 centre, Rgba colour);
 
 // The flattening tolerance, in units, of a fill drawn at `scale` points per
 // unit: clamp(0.2 / scale, 0.002, 2).

@@ -495,12 +495,12 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
           const float ox = float(c.centre().x - preview->width * sc / 2);
           const float by = float(c.max.y - 7 + D * sc);
           paint_liquid_preview(cp, *preview, liquid_preview_key(s, g), ox, by, float(sc),
-                               liquid_thumbnail_tolerance(sc), open ? p.text_strong : p.text);
+                               liquid_thumbnail_tolerance(sc), open ? p.text_strong : p.text, true);
         }
         if (has_strokes) {
           auto layer = glyph.layers.find(s.current_master);
           const bool applied = layer != glyph.layers.end() && !layer->second.contours.empty();
-          cp.disc({c.max.x - 7, c.min.y + 7}, 3, applied ? p.success : p.warning);
+          cp.dot({c.max.x - 7, c.min.y + 7}, applied ? p.success : p.warning);
         }
         if (r.clicked) clicked = g;
       }

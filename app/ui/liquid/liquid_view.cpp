@@ -210,7 +210,8 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
       if (std::isfinite(ring) && ring > 0)
         list->AddCircle(ImVec2(at.x, at.y), ring, packed(on ? pal.accent : pal.dim_line), node_circle_segments(ring),
                         on ? 2.0f : 1.0f);
-      list->AddCircleFilled(ImVec2(at.x, at.y), 3, packed(on ? pal.accent : pal.text_muted), node_circle_segments(3));
+      if (!dot_mark(list, at, on ? pal.accent : pal.text_muted))
+        list->AddCircleFilled(ImVec2(at.x, at.y), 3, packed(on ? pal.accent : pal.text_muted), node_circle_segments(3));
     }
   }
   if (preview)
@@ -246,7 +247,7 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
     describe_response(r, open, name);
     if (preview)
       paint_liquid_preview(p, *preview, liquid_preview_key(s, g), x, yb, float(t), liquid_thumbnail_tolerance(t),
-                           open ? s.palette.text_strong : s.palette.text_muted);
+                           open ? s.palette.text_strong : s.palette.text_muted, true);
     else p.text({x + width / 2, (y0 + y1) / 2}, TextAnchor::CentreCentre, proportional(14), s.palette.text_faint, name);
     if (open) p.line({x, R.max.y - 12}, {x + width, R.max.y - 12}, {2, s.palette.accent});
     if (r.clicked) {
@@ -260,9 +261,12 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
 }  // namespace
 
 void paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64_t key, float ox, float oy,
-                          float scale, double tolerance, Rgba colour) {
+                          float scale, double tolerance, Rgba colour, bool reduced) {
+  auto tessellate = [&] {
+    return reduced ? tessellate_outline_reduced(preview.path, tolerance) : tessellate_outline(preview.path, tolerance);
+  };
   if (key == 0) {  // nothing to keep it under
-    p.fill_path(preview.path, ox, oy, scale, colour);
+    p.mesh(tessellate(), ox, oy, scale, colour);
     return;
   }
   PreviewFillStore& store = preview_fill_store();
@@ -273,8 +277,8 @@ void paint_liquid_preview(CanvasPainter& p, const LiquidPreview& preview, uint64
     if (store.items.size() > 512) store.items.clear();
     store.swept = frame;
   }
-  PreviewFillStore::Item& item = store.items[{key, tolerance}];
-  if (!item.fill) item.fill = std::make_shared<const Tessellation>(tessellate_outline(preview.path, tolerance));
+  PreviewFillStore::Item& item = store.items[{key, reduced ? -tolerance : tolerance}];
+  if (!item.fill) item.fill = std::make_shared<const Tessellation>(tessellate());
   item.drawn = frame;
   p.mesh(*item.fill, ox, oy, scale, colour);
 }

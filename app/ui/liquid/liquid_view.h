@@ -26,9 +26,12 @@ struct Palette;
 // its curves flattened within `tolerance` units. The triangles are kept
 // between frames under `key` (the hash the preview was made from, see
 // liquid_preview_key) and the tolerance, so that a preview drawn unchanged
-// frame after frame is cut into triangles once.
+// frame after frame is cut into triangles once. With `reduced` (the small
+// previews of the strip and the grid) its polygons are thinned within the
+// same tolerance (tessellate_outline_reduced): fewer triangles for the
+// renderer, the same pixels but for a few along the edge.
 void paint_liquid_preview(CanvasPainter& painter, const LiquidPreview& preview, uint64_t key, float ox, float oy,
-                          float scale, double tolerance, Rgba colour);
+                          float scale, double tolerance, Rgba colour, bool reduced = false);
 // The end of the frame's time for rebuilding the previews of glyphs other
 // than the open one: 5 ms from the first call of the frame, shared by the
 // Glyphs grid and the strip (drawn either side of the canvas).
