@@ -365,6 +365,17 @@ std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float s
 namespace {
 
 constexpr double kCacheTolerance = 0.25;
+// How far a fill drawn small may stray from its outline, in points.
+constexpr double kCoarsePoints = 0.4;
+
+// The power of two of units within kCoarsePoints at `scale` points per unit;
+// none where that is less than twice the cached fills' tolerance.
+std::optional<int> coarse_level(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  const double tolerance = kCoarsePoints / scale;
+  if (!(tolerance >= 2 * kCacheTolerance)) return std::nullopt;
+  return int(std::floor(std::log2(std::min(tolerance, 1e6))));
+}
 
 // The glyph and every glyph its components reach under the key, each once.
 std::vector<std::pair<std::size_t, GlyphHandle>> reached_glyphs(const Font& font, std::size_t glyph,
@@ -431,6 +442,35 @@ SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64
   auto fill = e.fill;
   c.fills[std::move(key)] = std::move(e);
   return fill;
+}
+
+SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
+                                        std::string_view master_id, double scale) {
+  const std::optional<int> level = coarse_level(scale);
+  if (!level || glyph >= font.glyphs.size()) return cached_glyph_fill(c, font, generation, glyph, master_id);
+  start_generation(c, generation);
+  auto key = std::make_tuple(glyph, std::string(master_id), *level);
+  if (auto it = c.coarse_fills.find(key); it != c.coarse_fills.end() && still_valid(font, it->second.held))
+    return it->second.fill;
+  GlyphMeshCache::Entry e;
+  e.held = reached_glyphs(font, glyph, master_id);
+  c.builds += 1;
+  e.fill = std::make_shared<const Tessellation>(
+      tessellate_outline(glyph_outline(font, font.glyphs[glyph]->name, master_id), std::ldexp(1.0, *level)));
+  auto fill = e.fill;
+  c.coarse_fills[std::move(key)] = std::move(e);
+  return fill;
+}
+
+SharedTessellation last_glyph_fill_at(const GlyphMeshCache& c, std::size_t glyph, std::string_view master_id,
+                                      double scale) {
+  const std::optional<int> level = coarse_level(scale);
+  if (!level) {
+    const auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
+    return it != c.fills.end() ? it->second.fill : nullptr;
+  }
+  const auto it = c.coarse_fills.find(std::make_tuple(glyph, std::string(master_id), *level));
+  return it != c.coarse_fills.end() ? it->second.fill : nullptr;
 }
 
 std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& c, const Font& font,

@@ -49,14 +49,14 @@ struct MeshBudget {
 };
 MeshBudget mesh_budget;
 
-std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph) {
+std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph, float scale) {
   GlyphMeshCache& cache = s.glyph_meshes;
   const auto now = Clock::now();
   const bool allowed = mesh_budget.built < 4 || !mesh_budget.first ||
                        now - *mesh_budget.first < std::chrono::milliseconds(3);
   if (allowed) {
     const uint64_t before = cache.builds;
-    SharedTessellation fill = cached_glyph_fill(cache, *s.font, s.edit_generation, glyph, s.current_master);
+    SharedTessellation fill = cached_glyph_fill_at(cache, *s.font, s.edit_generation, glyph, s.current_master, scale);
     if (cache.builds != before) {
       if (!mesh_budget.first) mesh_budget.first = now;
       ++mesh_budget.built;
@@ -64,8 +64,7 @@ std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph) {
     return fill;
   }
   mesh_budget.denied = true;
-  auto it = cache.fills.find({glyph, s.current_master});
-  if (it != cache.fills.end() && it->second.fill) return it->second.fill;
+  if (SharedTessellation last = last_glyph_fill_at(cache, glyph, s.current_master, scale)) return last;
   return std::nullopt;
 }
 
@@ -99,7 +98,7 @@ bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_
         return false;
       }
     }
-    if (auto fill = budgeted_fill(s, glyph); fill && *fill) {
+    if (auto fill = budgeted_fill(s, glyph, scale); fill && *fill) {
       // Clipping splits the toolkit's draw commands, which the software
       // renderer pays per command: only a drawing that leaves its box is clipped.
       const Tessellation& t = **fill;
