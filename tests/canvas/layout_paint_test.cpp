@@ -2,6 +2,7 @@
 // cache, and what the canvas paints (read from the painter's record).
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "app/ui/canvas/canvas_paint.h"
@@ -198,6 +199,56 @@ TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
   lone.cubic_to({3, 3}, {3, 3}, {3, 3});
   EXPECT_EQ(tessellate_outline(lone, 0.25).triangle_count(), 0u);
   EXPECT_TRUE(flatten_path(lone, 0, 0, 1).empty());
+}
+
+TEST(Tessellation, LongBarsComeInRoundTrianglesThatShareTheirCorners) {
+  // A bar 1000 long and 40 high with half-disc ends: the sweep would fan
+  // slivers from one end's arc to the other's.
+  Path bar;
+  const double k = 0.5523 * 20;
+  bar.elements.push_back({PathVerb::Move, {0, 20}});
+  bar.elements.push_back({PathVerb::Cubic, {0, 20 - k}, {20 - k, 0}, {20, 0}});
+  bar.elements.push_back({PathVerb::Line, {1020, 0}});
+  bar.elements.push_back({PathVerb::Cubic, {1020 + k, 0}, {1040, 20 - k}, {1040, 20}});
+  bar.elements.push_back({PathVerb::Cubic, {1040, 20 + k}, {1020 + k, 40}, {1020, 40}});
+  bar.elements.push_back({PathVerb::Line, {20, 40}});
+  bar.elements.push_back({PathVerb::Cubic, {20 - k, 40}, {0, 20 + k}, {0, 20}});
+  bar.elements.push_back({PathVerb::Close, {}});
+  const Tessellation t = tessellate_outline(bar, 0.01);
+  EXPECT_NEAR(covered_area(t), 1000 * 40 + 3.14159 * 400, 2);
+  EXPECT_LE(t.vertex_count(), t.triangle_count() + 3);  // a simple polygon: each corner once
+  // Delaunay: no triangle's circumcircle holds a corner of its neighbour
+  // across a shared edge, and only the two halves of the straight part
+  // span the bar.
+  const float* p = t.xy.data();
+  auto in_circle = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const double ax = p[2 * a] - p[2 * d], ay = p[2 * a + 1] - p[2 * d + 1], bx = p[2 * b] - p[2 * d],
+                 by = p[2 * b + 1] - p[2 * d + 1], cx = p[2 * c] - p[2 * d], cy = p[2 * c + 1] - p[2 * d + 1];
+    const double det = (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
+                       (cx * cx + cy * cy) * (ax * by - bx * ay);
+    const double orient = (p[2 * b] - p[2 * a]) * (p[2 * c + 1] - p[2 * a + 1]) -
+                          (p[2 * b + 1] - p[2 * a + 1]) * (p[2 * c] - p[2 * a]);
+    return det * (orient > 0 ? 1 : -1) > 1e-3;
+  };
+  std::map<std::pair<uint32_t, uint32_t>, std::size_t> edges;
+  int long_ones = 0;
+  for (std::size_t i = 0; i < t.triangle_count(); ++i) {
+    const uint32_t* v = &t.indices[3 * i];
+    float x0 = 1e9, x1 = -1e9;
+    for (int e = 0; e < 3; ++e) {
+      x0 = std::min(x0, p[2 * v[e]]), x1 = std::max(x1, p[2 * v[e]]);
+      const auto key = std::minmax(v[e], v[(e + 1) % 3]);
+      if (const auto it = edges.find(key); it != edges.end()) {
+        const uint32_t* w = &t.indices[3 * it->second];
+        for (int f = 0; f < 3; ++f)
+          if (w[f] != key.first && w[f] != key.second) EXPECT_FALSE(in_circle(v[0], v[1], v[2], w[f])) << i;
+      } else {
+        edges[key] = i;
+      }
+    }
+    long_ones += x1 - x0 > 100;
+  }
+  EXPECT_EQ(long_ones, 2);
 }
 
 TEST(Tessellation, FacesFillAsTheWholeLayerAndFollowTheirOwnContours) {
