@@ -241,7 +241,11 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (!ImGui::IsRectVisible(iv(cell.min), iv(cell.max))) return;
   const Rect inner{{cell.min.x + 2, cell.min.y + 2}, {cell.max.x - 2, cell.max.y - 2}};
-  dl->AddRectFilled(iv(inner.min), iv(inner.max), packed(selected ? p.selected : p.panel_alt), 3);
+  // A cell in the side panels' fill is left to the window's clear, which
+  // the frame then uses (see draw_main_panels): the grid's cells cover most
+  // of the panel, and the software renderer pays for every pixel of a fill.
+  if (selected) dl->AddRectFilled(iv(inner.min), iv(inner.max), packed(p.selected), 3);
+  else add_ground_hole(s.panel_ground, inner, rect_of(dl->GetClipRectMin(), dl->GetClipRectMax()), 3);
   const Rgba border = selected ? p.accent : c.hovered ? p.dim_line : p.border;
   dl->AddRect(iv(inner.min), iv(inner.max), packed(border), 3, 0, selected ? 2.0f : 1.0f);
   const Rect art{inner.min, {inner.max.x, inner.max.y - 16}};
