@@ -136,34 +136,87 @@ void panel(const char* id, ui::Rect r, const PanelStyle& style, const ui::Palett
   ImGui::PopStyleVar(3);
 }
 
+// The central panel's ground, where the window is cleared to the side
+// panels' fill: around the holes the view left, their rounded corners
+// included (along the arcs the toolkit's rounded fill follows).
+void paint_central_ground(const PanelGround& g, ui::Rect central, ui::Rgba ground) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const ImU32 col = ui::packed(ground);
+  for (const ui::Rect& r : ground_pieces(central, g.holes))
+    dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), col);
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  for (const GroundHole& h : g.holes) {
+    const float rounding = std::min({h.rounding, h.rect.width() / 2, h.rect.height() / 2});
+    if (!(rounding >= 0.5f)) continue;
+    const ImVec2 corners[4] = {{h.rect.min.x, h.rect.min.y}, {h.rect.max.x, h.rect.min.y},
+                               {h.rect.max.x, h.rect.max.y}, {h.rect.min.x, h.rect.max.y}};
+    for (int k = 0; k < 4; ++k) {
+      if (!h.rounded[size_t(k)]) continue;
+      // The corner's arc in twelfths of a turn from the left-top's 6 to 9.
+      const ImVec2 c = corners[k];
+      const ImVec2 centre(c.x + (k == 0 || k == 3 ? rounding : -rounding), c.y + (k < 2 ? rounding : -rounding));
+      const int from = (6 + 3 * k) % 12;
+      dl->PathArcToFast(centre, rounding, from, from + 3);
+      const int n = dl->_Path.Size;
+      if (n >= 2) {
+        // A fan from the corner over the arc: what lies outside the fill.
+        dl->PrimReserve((n - 1) * 3, n + 1);
+        const auto base = ImDrawIdx(dl->_VtxCurrentIdx);
+        dl->PrimWriteVtx(c, uv, col);
+        for (int i = 0; i < n; ++i) dl->PrimWriteVtx(dl->_Path[i], uv, col);
+        for (int i = 0; i + 1 < n; ++i) {
+          dl->PrimWriteIdx(base);
+          dl->PrimWriteIdx(ImDrawIdx(base + 1 + i));
+          dl->PrimWriteIdx(ImDrawIdx(base + 2 + i));
+        }
+      }
+      dl->PathClear();
+    }
+  }
+}
+
 void draw_main_panels(AppState& s) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const bool welcome = welcome_due(s);
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const ui::Palette& p = s.palette;
-  panel("top_bar", layout.top_bar, {p.panel_alt, 0, 0, 0, 0, Edge::Bottom}, p, [&] { ui::main_frame(s); });
+  // A view that left holes in the last frame is taken to leave some in this
+  // one: the side panels then leave their fill to the clear. The window is
+  // cleared to that fill when they do or when holes come.
+  PanelGround& ground = s.panel_ground;
+  ground.panels_cleared = !ground.holes.empty();
+  ground.cleared_to_panel_fill = ground.panels_cleared;
+  ground.holes.clear();
+  auto side = [&](PanelStyle style) {
+    style.cleared = ground.panels_cleared && style.fill == p.panel_alt;
+    return style;
+  };
+  panel("top_bar", layout.top_bar, side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] { ui::main_frame(s); });
   if (layout.strip)
-    panel("boards_strip", *layout.strip, {p.panel_alt, 10, 10, 0, 0, Edge::Bottom}, p, [&] {
+    panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p, [&] {
       if (s.view == View::Lab) ui::lab_apply_panel(s);
       else ui::view_options_bar(s);
     });
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
   if (layout.left_rail) {
-    panel("left_rail", *layout.left_rail, {p.panel_alt, 4, 4, 6, 6, Edge::Right}, p, [&] {
+    panel("left_rail", *layout.left_rail, side({p.panel_alt, 4, 4, 6, 6, Edge::Right}), p, [&] {
       if (s.view == View::Font) ui::font_view_action_strip(s);
       if (s.view == View::Edit) ui::tool_rail(s);
     });
   }
   if (layout.right_dock)
-    panel("right_dock", *layout.right_dock, {p.panel_alt, 0, 0, 0, 0, Edge::Left}, p, [&] { ui::dock_column(s); });
+    panel("right_dock", *layout.right_dock, side({p.panel_alt, 0, 0, 0, 0, Edge::Left}), p, [&] { ui::dock_column(s); });
   // The central panel, the largest, takes its fill from the window's clear
   // (see clear_colour): the software renderer shades every pixel of a fill,
   // a clear costs next to nothing. The panels tile the window, so the clear
-  // shows nowhere else.
+  // shows nowhere else. Where the window is cleared to the side panels' fill,
+  // the ground is painted around the holes, under every window.
   PanelStyle central{p.panel};
   central.cleared = true;
   panel("central", layout.central, central, p, [&] { ui::central_view(welcome, s, layout.central); });
+  if (!ground.holes.empty()) ground.cleared_to_panel_fill = true;
+  if (ground.cleared_to_panel_fill) paint_central_ground(ground, layout.central, p.panel);
 }
 
 // Writes the capture; a failure ends the run with status 1, so that a missing
@@ -292,7 +345,7 @@ void close_window_step(AppState& s, GuiContext& ctx) {
 }  // namespace
 
 std::array<float, 4> window_clear_colour(const AppState& s) {
-  const ui::Rgba c = s.palette.panel;
+  const ui::Rgba c = s.panel_ground.cleared_to_panel_fill ? s.palette.panel_alt : s.palette.panel;
   return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
 }
 

@@ -46,6 +46,7 @@
 #include "app/ui/side_panel/side_panel_state.h"
 #include "app/theme/palette.h"
 #include "app/shell/geometry.h"
+#include "app/shell/panel_ground.h"
 #include "app/ui/board/board_mesh_state.h"
 #include "app/ui/dialogs/handwritten_font.h"
 #include "app/ui/dock/dock_rows_state.h"
@@ -153,6 +154,7 @@ struct AppState {
   Settings settings;  // as loaded at start, saved after each change
   Lang lang = Lang::Fr;
   ui::Palette palette;
+  PanelGround panel_ground;  // what the window is cleared to, and the central panel's ground
   View view = View::Font;
   bool show_welcome = true;
   std::string status_text;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <array>
 #include <cstdio>
+#include <unordered_map>
 
 #include "model/font.h"
 #include "outline/pencil.h"
@@ -16,7 +17,12 @@
 namespace quillora {
 namespace {
 
-using Vertex = std::array<double, 3>;
+// A point given to the tessellator (or made by it where edges cross), with
+// its slot in the fill once a triangle used it.
+struct Vertex {
+  std::array<double, 3> at;
+  uint32_t slot = UINT32_MAX;
+};
 
 // Curve pieces for a flattening tolerance: Wang's bound from the largest
 // second difference of the control polygon, capped.
@@ -108,20 +114,88 @@ void GLAPIENTRY on_end(void*) {}
 void GLAPIENTRY on_error(GLenum, void*) {}
 void GLAPIENTRY on_vertex(void* vertex, void* data) {
   auto* s = static_cast<TessState*>(data);
-  const auto* v = static_cast<const Vertex*>(vertex);
-  // Vertices are emitted once per triangle corner; each gets its own slot so
-  // that no lookup is needed (the shapes are small).
-  s->out->xy.push_back(float((*v)[0]));
-  s->out->xy.push_back(float((*v)[1]));
-  s->out->indices.push_back(uint32_t(s->out->xy.size() / 2 - 1));
+  auto* v = static_cast<Vertex*>(vertex);
+  // Each point is stored once and shared by the triangles that meet there:
+  // the renderer then transforms about a third as many vertices.
+  if (v->slot == UINT32_MAX) {
+    v->slot = uint32_t(s->out->xy.size() / 2);
+    s->out->xy.push_back(float(v->at[0]));
+    s->out->xy.push_back(float(v->at[1]));
+  }
+  s->out->indices.push_back(v->slot);
 }
 void GLAPIENTRY on_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
   auto* s = static_cast<TessState*>(data);
-  s->store->push_back({coords[0], coords[1], 0});
+  s->store->push_back({{coords[0], coords[1], 0}});
   *out = &s->store->back();
 }
 
 enum class MeshFillRule : uint8_t { NonZero, Odd };
+
+// The tessellator's sweep leaves fans of long slivers across a glyph's
+// stems and bars; the software renderer shades every 4 × 4 block a
+// triangle touches, so a sliver as long as a bar costs as much as the bar.
+// Flipping the diagonal of two triangles that form a convex quadrilateral
+// whenever the other diagonal is the Delaunay one gives the same region (so
+// the same pixels) in rounder triangles that touch far fewer blocks.
+void flip_to_delaunay(Tessellation& t) {
+  const std::size_t n = t.indices.size() / 3;
+  if (n < 2) return;
+  auto key = [](uint32_t u, uint32_t v) { return uint64_t(u) << 32 | v; };
+  std::unordered_map<uint64_t, uint32_t> owner;  // directed edge -> its triangle
+  owner.reserve(n * 3);
+  std::vector<std::pair<uint32_t, uint32_t>> todo;
+  for (uint32_t k = 0; k < n; ++k)
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t u = t.indices[3 * k + e], v = t.indices[3 * k + (e + 1) % 3];
+      owner[key(u, v)] = k;
+      if (u < v) todo.emplace_back(u, v);
+    }
+  auto at = [&](uint32_t i) { return std::array<double, 2>{t.xy[2 * i], t.xy[2 * i + 1]}; };
+  auto orient = [&](uint32_t a, uint32_t b, uint32_t c) {
+    const auto p = at(a), q = at(b), r = at(c);
+    return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+  };
+  auto third = [&](uint32_t k, uint32_t u, uint32_t v) {
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t w = t.indices[3 * k + e];
+      if (w != u && w != v) return w;
+    }
+    return u;
+  };
+  // Each flip raises the smallest angles, so the flips end; the cap only
+  // guards against rounding that keeps two near-cocircular quads flipping.
+  std::size_t budget = 8 * n + 64;
+  while (!todo.empty() && budget > 0) {
+    const auto [u, v] = todo.back();
+    todo.pop_back();
+    const auto f = owner.find(key(u, v)), g = owner.find(key(v, u));
+    if (f == owner.end() || g == owner.end()) continue;
+    const uint32_t t1 = f->second, t2 = g->second;
+    const uint32_t c = third(t1, u, v), d = third(t2, u, v);
+    if (c == u || d == u || c == d) continue;
+    const double s = orient(u, v, c);
+    if (s == 0 || orient(v, u, d) * s <= 0) continue;
+    if (orient(c, u, d) * s <= 0 || orient(d, v, c) * s <= 0) continue;  // not convex
+    const auto pu = at(u), pv = at(v), pc = at(c), pd = at(d);
+    const double ax = pu[0] - pd[0], ay = pu[1] - pd[1], bx = pv[0] - pd[0], by = pv[1] - pd[1];
+    const double cx = pc[0] - pd[0], cy = pc[1] - pd[1];
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const double in_circle = ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
+    const double size = std::max({a2, b2, c2});
+    if (!(in_circle * (s > 0 ? 1 : -1) > 1e-9 * size * size)) continue;
+    // (u, v, c) and (v, u, d) become (c, u, d) and (d, v, c).
+    --budget;
+    const uint32_t first[3] = {c, u, d}, second[3] = {d, v, c};
+    std::copy(first, first + 3, t.indices.begin() + 3 * t1);
+    std::copy(second, second + 3, t.indices.begin() + 3 * t2);
+    owner.erase(key(u, v));
+    owner.erase(key(v, u));
+    owner[key(u, d)] = t1, owner[key(d, c)] = t1, owner[key(c, u)] = t1;
+    owner[key(v, c)] = t2, owner[key(c, d)] = t2, owner[key(d, v)] = t2;
+    todo.insert(todo.end(), {{c, u}, {u, d}, {d, v}, {v, c}});
+  }
+}
 
 Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths, MeshFillRule rule) {
   Tessellation t;
@@ -146,17 +220,16 @@ Tessellation tessellate_subpaths(const std::vector<std::vector<Point>>& subpaths
   for (const auto& sub : subpaths) {
     gluTessBeginContour(tess);
     for (const Point& p : sub) {
-      store.push_back({p.x, p.y, 0});
-      gluTessVertex(tess, store.back().data(), &store.back());
+      store.push_back({{p.x, p.y, 0}});
+      gluTessVertex(tess, store.back().at.data(), &store.back());
     }
     gluTessEndContour(tess);
   }
   gluTessEndPolygon(tess);
   gluDeleteTess(tess);
   // A tessellator failure leaves whatever whole triangles were produced.
-  const std::size_t whole = t.indices.size() / 3 * 3;
-  t.indices.resize(whole);
-  t.xy.resize(whole * 2);
+  t.indices.resize(t.indices.size() / 3 * 3);
+  flip_to_delaunay(t);
   return t;
 }
 
@@ -374,6 +447,17 @@ std::vector<Polyline> flatten_path(const Path& path, float ox, float oy, float s
 namespace {
 
 constexpr double kCacheTolerance = 0.25;
+// How far a fill drawn small may stray from its outline, in points.
+constexpr double kCoarsePoints = 0.4;
+
+// The power of two of units within kCoarsePoints at `scale` points per unit;
+// none where that is less than twice the cached fills' tolerance.
+std::optional<int> coarse_level(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  const double tolerance = kCoarsePoints / scale;
+  if (!(tolerance >= 2 * kCacheTolerance)) return std::nullopt;
+  return int(std::floor(std::log2(std::min(tolerance, 1e6))));
+}
 
 // The glyph and every glyph its components reach under the key, each once.
 std::vector<std::pair<std::size_t, GlyphHandle>> reached_glyphs(const Font& font, std::size_t glyph,
@@ -440,6 +524,35 @@ SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64
   auto fill = e.fill;
   c.fills[std::move(key)] = std::move(e);
   return fill;
+}
+
+SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
+                                        std::string_view master_id, double scale) {
+  const std::optional<int> level = coarse_level(scale);
+  if (!level || glyph >= font.glyphs.size()) return cached_glyph_fill(c, font, generation, glyph, master_id);
+  start_generation(c, generation);
+  auto key = std::make_tuple(glyph, std::string(master_id), *level);
+  if (auto it = c.coarse_fills.find(key); it != c.coarse_fills.end() && still_valid(font, it->second.held))
+    return it->second.fill;
+  GlyphMeshCache::Entry e;
+  e.held = reached_glyphs(font, glyph, master_id);
+  c.builds += 1;
+  e.fill = std::make_shared<const Tessellation>(
+      tessellate_outline(glyph_outline(font, font.glyphs[glyph]->name, master_id), std::ldexp(1.0, *level)));
+  auto fill = e.fill;
+  c.coarse_fills[std::move(key)] = std::move(e);
+  return fill;
+}
+
+SharedTessellation last_glyph_fill_at(const GlyphMeshCache& c, std::size_t glyph, std::string_view master_id,
+                                      double scale) {
+  const std::optional<int> level = coarse_level(scale);
+  if (!level) {
+    const auto it = c.fills.find(std::make_pair(glyph, std::string(master_id)));
+    return it != c.fills.end() ? it->second.fill : nullptr;
+  }
+  const auto it = c.coarse_fills.find(std::make_tuple(glyph, std::string(master_id), *level));
+  return it != c.coarse_fills.end() ? it->second.fill : nullptr;
 }
 
 std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& c, const Font& font,

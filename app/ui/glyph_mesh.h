@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,9 @@ struct GlyphMeshCache {
   uint32_t window_count = 0;
   std::map<std::pair<std::size_t, std::string>, Entry> fills;
   std::map<std::pair<std::size_t, std::string>, ColourEntry> colour_fills;
+  // Fills flattened coarser for glyphs drawn small, by glyph, master and the
+  // power of two of their tolerance in units; valid as the entries of `fills`.
+  std::map<std::tuple<std::size_t, std::string, int>, Entry> coarse_fills;
   uint64_t generation = 0;
   // Rebuilt for each generation: which glyphs serve as colour layers, and
   // whether any glyph has colour layers.
@@ -94,6 +98,17 @@ struct GlyphMeshCache {
 // empty without a layer), built at 0.25 units when missing or stale.
 SharedTessellation cached_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                      std::size_t glyph, std::string_view master_id);
+// The glyph's plain fill as drawn at `scale` points per unit: where the cached
+// fill's quarter unit is far below a point, one flattened within 0.4 points
+// (a power of two of units, so that nearby scales share it), kept and made
+// again as the cached fills are; elsewhere cached_glyph_fill's. A glyph a few
+// tens of points high then costs tens of triangles instead of hundreds.
+SharedTessellation cached_glyph_fill_at(GlyphMeshCache& cache, const Font& font, uint64_t generation,
+                                        std::size_t glyph, std::string_view master_id, double scale);
+// The fill cached_glyph_fill_at last gave for the glyph at that scale, valid
+// or not; none when it gave none.
+SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id,
+                                      double scale);
 // As cached_glyph_fill, but a miss builds only while fewer than 4 fills were
 // built in the build window or less than 24 ms have passed since it opened.
 std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& cache, const Font& font,

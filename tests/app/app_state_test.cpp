@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -71,6 +73,65 @@ TEST(MainPanels, LayoutFollowsTheWelcomeScreenAndTheView) {
     }
   }
   EXPECT_FLOAT_EQ(main_panel_layout(2000, 900, false, View::Font).right_dock->width(), 284);
+}
+
+TEST(PanelGround, PiecesCoverTheAreaLessTheHoles) {
+  // Two cells of a row, one of the next cut by the clip at its foot, and one
+  // reaching out of the area.
+  PanelGround g;
+  const ui::Rect clip{{0, 0}, {100, 90}};
+  add_ground_hole(g, {{10, 10}, {40, 50}}, clip, 3);
+  add_ground_hole(g, {{44, 10}, {74, 50}}, clip, 3);
+  add_ground_hole(g, {{10, 60}, {40, 100}}, clip, 3);
+  add_ground_hole(g, {{90, 70}, {130, 80}}, {{0, 0}, {200, 200}}, 3);
+  add_ground_hole(g, {{10, 95}, {40, 99}}, clip, 3);  // wholly clipped: no hole
+  ASSERT_EQ(g.holes.size(), 4u);
+  EXPECT_EQ(g.holes[2].rect, (ui::Rect{{10, 60}, {40, 90}}));
+  EXPECT_EQ(g.holes[2].rounded, (std::array<bool, 4>{true, true, false, false}));
+  EXPECT_EQ(g.holes[0].rounded, (std::array<bool, 4>{true, true, true, true}));
+  const ui::Rect area{{0, 0}, {100, 100}};
+  const auto pieces = ground_pieces(area, g.holes);
+  auto overlap = [](const ui::Rect& a, const ui::Rect& b) {
+    return std::max(0.0f, std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x)) *
+           std::max(0.0f, std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y));
+  };
+  float covered = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_FALSE(pieces[i].empty());
+    covered += pieces[i].width() * pieces[i].height();
+    for (const GroundHole& h : g.holes) EXPECT_EQ(overlap(pieces[i], h.rect), 0) << i;
+    for (std::size_t j = i + 1; j < pieces.size(); ++j) EXPECT_EQ(overlap(pieces[i], pieces[j]), 0) << i << " " << j;
+  }
+  EXPECT_FLOAT_EQ(covered, 100 * 100 - 2 * 30 * 40 - 30 * 30 - 10 * 10);
+  EXPECT_EQ(ground_pieces(area, {}), (std::vector<ui::Rect>{area}));
+}
+
+TEST_F(AppStateTest, TheFontGridLeavesItsCellsToTheClear) {
+  auto s = new_app_state({"quillora"}, ctx);
+  s->show_welcome = false;
+  const std::array<float, 4> panel = window_clear_colour(*s);
+  run(*s);
+  run(*s);
+  // The cells are left to the clear, which takes the side panels' fill.
+  EXPECT_FALSE(s->panel_ground.holes.empty());
+  EXPECT_TRUE(s->panel_ground.panels_cleared);
+  const ui::Rgba alt = s->palette.panel_alt;
+  EXPECT_EQ(window_clear_colour(*s), (std::array<float, 4>{alt.r / 255.0f, alt.g / 255.0f, alt.b / 255.0f, 1}));
+  // In the Edit view the side panels paint their fill again from the second
+  // frame, and the window is cleared to the central panel's.
+  s->view = View::Edit;
+  run(*s);
+  EXPECT_TRUE(s->panel_ground.holes.empty());
+  EXPECT_TRUE(s->panel_ground.cleared_to_panel_fill);
+  run(*s);
+  EXPECT_FALSE(s->panel_ground.panels_cleared);
+  EXPECT_EQ(window_clear_colour(*s), panel);
+  // The list has no cells to leave.
+  s->view = View::Font;
+  s->settings.font_list = true;
+  run(*s);
+  run(*s);
+  EXPECT_EQ(window_clear_colour(*s), panel);
 }
 
 TEST_F(AppStateTest, StartsOnTheUntitledFontInTheFontView) {

@@ -1,6 +1,9 @@
 // The text line's layouts and caret, the character lookups, the glyph mesh
 // cache, and what the canvas paints (read from the painter's record).
 #include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
 
 #include "app/ui/canvas/canvas_paint.h"
 #include "canvas_fixture.h"
@@ -97,6 +100,18 @@ TEST_F(LayoutTest, ArabicLineWaitsForThePreviewFont) {
   EXPECT_FALSE(editor.shaped_text);
 }
 
+// The area the triangles cover, counted once each.
+double covered_area(const Tessellation& t) {
+  double a = 0;
+  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+    const float* p = t.xy.data();
+    const auto A = t.indices[i], B = t.indices[i + 1], C = t.indices[i + 2];
+    a += std::fabs((p[2 * B] - p[2 * A]) * (p[2 * C + 1] - p[2 * A + 1]) -
+                   (p[2 * C] - p[2 * A]) * (p[2 * B + 1] - p[2 * A + 1])) / 2;
+  }
+  return a;
+}
+
 TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
   GlyphMeshCache cache;
   const auto a = cached_glyph_fill(cache, font, 1, 3, "m01");
@@ -113,17 +128,43 @@ TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
   EXPECT_EQ(cache.builds, 5u);
 }
 
-// The area the triangles cover, counted once each.
-double covered_area(const Tessellation& t) {
-  double a = 0;
-  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
-    const float* p = t.xy.data();
-    const auto A = t.indices[i], B = t.indices[i + 1], C = t.indices[i + 2];
-    a += std::fabs((p[2 * B] - p[2 * A]) * (p[2 * C + 1] - p[2 * A + 1]) -
-                   (p[2 * C] - p[2 * A]) * (p[2 * B + 1] - p[2 * A + 1])) / 2;
+TEST_F(CanvasTest, SmallGlyphFillsAreCoarserAndFollowEdits) {
+  // "o" becomes a disc of radius 250 drawn in four quarter curves.
+  Contour disc;
+  disc.closed = true;
+  const double k = 0.5523 * 250;
+  for (auto [x, y, hx0, hy0, hx1, hy1] : std::vector<std::array<double, 6>>{
+           {510, 250, 510, 250 + k, 260 + k, 500}, {260, 500, 260 - k, 500, 10, 250 + k},
+           {10, 250, 10, 250 - k, 260 - k, 0}, {260, 0, 260 + k, 0, 510, 250 - k}}) {
+    disc.nodes.push_back({x, y, NodeKind::Curve, true});
+    disc.nodes.push_back({hx0, hy0, NodeKind::Off});
+    disc.nodes.push_back({hx1, hy1, NodeKind::Off});
   }
-  return a;
+  edit_glyph(font, 2).layers["m01"].contours = {disc};
+  edit_glyph(font, 5).layers["m01"].components[0].base = "o";
+  GlyphMeshCache cache;
+  const auto fine = cached_glyph_fill(cache, font, 1, 2, "m01");
+  // A glyph drawn large keeps the cached fill.
+  EXPECT_EQ(cached_glyph_fill_at(cache, font, 1, 2, "m01", 1.0), fine);
+  // At a few tens of points per em: far fewer triangles, the same shape
+  // within 0.4 points, shared by nearby scales.
+  const auto small = cached_glyph_fill_at(cache, font, 1, 2, "m01", 0.08);
+  EXPECT_LT(small->triangle_count() * 4, fine->triangle_count());
+  EXPECT_NEAR(covered_area(*small), covered_area(*fine), 2 * 3.1416 * 250 * 0.4 / 0.08);
+  EXPECT_EQ(cached_glyph_fill_at(cache, font, 1, 2, "m01", 0.085), small);
+  const auto composite = cached_glyph_fill_at(cache, font, 1, 5, "m01", 0.08);
+  const auto other = cached_glyph_fill_at(cache, font, 1, 4, "m01", 0.08);
+  EXPECT_EQ(composite->triangle_count(), small->triangle_count());
+  // An edit of "o" gives it and the glyph built from it new fills; until
+  // they are made, the last ones stand in.
+  edit_glyph(font, 2).layers["m01"].contours[0].nodes[0].x = 530;
+  EXPECT_EQ(last_glyph_fill_at(cache, 2, "m01", 0.08), small);
+  EXPECT_NE(cached_glyph_fill_at(cache, font, 2, 2, "m01", 0.08), small);
+  EXPECT_NE(cached_glyph_fill_at(cache, font, 2, 5, "m01", 0.08), composite);
+  EXPECT_EQ(cached_glyph_fill_at(cache, font, 2, 4, "m01", 0.08), other);
+  EXPECT_EQ(last_glyph_fill_at(cache, 3, "m01", 0.08), nullptr);
 }
+
 
 TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
   auto square = [](Path& p, double x0, double y0, double x1, double y1, bool ccw) {
@@ -158,6 +199,56 @@ TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
   lone.cubic_to({3, 3}, {3, 3}, {3, 3});
   EXPECT_EQ(tessellate_outline(lone, 0.25).triangle_count(), 0u);
   EXPECT_TRUE(flatten_path(lone, 0, 0, 1).empty());
+}
+
+TEST(Tessellation, LongBarsComeInRoundTrianglesThatShareTheirCorners) {
+  // A bar 1000 long and 40 high with half-disc ends: the sweep would fan
+  // slivers from one end's arc to the other's.
+  Path bar;
+  const double k = 0.5523 * 20;
+  bar.elements.push_back({PathVerb::Move, {0, 20}});
+  bar.elements.push_back({PathVerb::Cubic, {0, 20 - k}, {20 - k, 0}, {20, 0}});
+  bar.elements.push_back({PathVerb::Line, {1020, 0}});
+  bar.elements.push_back({PathVerb::Cubic, {1020 + k, 0}, {1040, 20 - k}, {1040, 20}});
+  bar.elements.push_back({PathVerb::Cubic, {1040, 20 + k}, {1020 + k, 40}, {1020, 40}});
+  bar.elements.push_back({PathVerb::Line, {20, 40}});
+  bar.elements.push_back({PathVerb::Cubic, {20 - k, 40}, {0, 20 + k}, {0, 20}});
+  bar.elements.push_back({PathVerb::Close, {}});
+  const Tessellation t = tessellate_outline(bar, 0.01);
+  EXPECT_NEAR(covered_area(t), 1000 * 40 + 3.14159 * 400, 2);
+  EXPECT_LE(t.vertex_count(), t.triangle_count() + 3);  // a simple polygon: each corner once
+  // Delaunay: no triangle's circumcircle holds a corner of its neighbour
+  // across a shared edge, and only the two halves of the straight part
+  // span the bar.
+  const float* p = t.xy.data();
+  auto in_circle = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const double ax = p[2 * a] - p[2 * d], ay = p[2 * a + 1] - p[2 * d + 1], bx = p[2 * b] - p[2 * d],
+                 by = p[2 * b + 1] - p[2 * d + 1], cx = p[2 * c] - p[2 * d], cy = p[2 * c + 1] - p[2 * d + 1];
+    const double det = (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
+                       (cx * cx + cy * cy) * (ax * by - bx * ay);
+    const double orient = (p[2 * b] - p[2 * a]) * (p[2 * c + 1] - p[2 * a + 1]) -
+                          (p[2 * b + 1] - p[2 * a + 1]) * (p[2 * c] - p[2 * a]);
+    return det * (orient > 0 ? 1 : -1) > 1e-3;
+  };
+  std::map<std::pair<uint32_t, uint32_t>, std::size_t> edges;
+  int long_ones = 0;
+  for (std::size_t i = 0; i < t.triangle_count(); ++i) {
+    const uint32_t* v = &t.indices[3 * i];
+    float x0 = 1e9, x1 = -1e9;
+    for (int e = 0; e < 3; ++e) {
+      x0 = std::min(x0, p[2 * v[e]]), x1 = std::max(x1, p[2 * v[e]]);
+      const auto key = std::minmax(v[e], v[(e + 1) % 3]);
+      if (const auto it = edges.find(key); it != edges.end()) {
+        const uint32_t* w = &t.indices[3 * it->second];
+        for (int f = 0; f < 3; ++f)
+          if (w[f] != key.first && w[f] != key.second) EXPECT_FALSE(in_circle(v[0], v[1], v[2], w[f])) << i;
+      } else {
+        edges[key] = i;
+      }
+    }
+    long_ones += x1 - x0 > 100;
+  }
+  EXPECT_EQ(long_ones, 2);
 }
 
 TEST(Tessellation, FacesFillAsTheWholeLayerAndFollowTheirOwnContours) {

@@ -414,9 +414,23 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
   if (right < c.min.x - 1 || left > c.max.x + 1 || bottom < c.min.y - 1 || top > c.max.y + 1) return;
   const ImVec2 uv = list_->_Data->TexUvWhitePixel;
   const ImU32 col = packed(colour);
-  // Chunks of whole triangles, each written with its own corners, so that no
-  // chunk needs more than 65 535 vertices.
-  constexpr std::size_t kChunkTriangles = 65535 / 3;
+  // Each vertex written once and shared by its triangles, as the fill has
+  // it: the software renderer transforms every vertex sent, and a fill has
+  // about a third as many vertices as corners.
+  constexpr std::size_t kMaxVertices = 65535;
+  if (vertices <= kMaxVertices &&
+      std::all_of(t.indices.begin(), t.indices.end(), [&](uint32_t i) { return i < vertices; })) {
+    list_->PrimReserve(int(t.indices.size()), int(vertices));
+    const ImDrawIdx base = ImDrawIdx(list_->_VtxCurrentIdx);
+    for (std::size_t i = 0; i < vertices; ++i)
+      list_->PrimWriteVtx(ImVec2(ox + t.xy[2 * i] * scale, oy - t.xy[2 * i + 1] * scale), uv, col);
+    for (const uint32_t i : t.indices) list_->PrimWriteIdx(ImDrawIdx(base + i));
+    return;
+  }
+  // Larger fills (or one with a stray index): chunks of whole triangles, each
+  // written with its own corners, so that no chunk needs more than 65 535
+  // vertices.
+  constexpr std::size_t kChunkTriangles = kMaxVertices / 3;
   for (std::size_t first = 0; first < triangles; first += kChunkTriangles) {
     const std::size_t n = std::min(kChunkTriangles, triangles - first);
     list_->PrimReserve(int(n * 3), int(n * 3));

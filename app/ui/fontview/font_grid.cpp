@@ -49,14 +49,14 @@ struct MeshBudget {
 };
 MeshBudget mesh_budget;
 
-std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph) {
+std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph, float scale) {
   GlyphMeshCache& cache = s.glyph_meshes;
   const auto now = Clock::now();
   const bool allowed = mesh_budget.built < 4 || !mesh_budget.first ||
                        now - *mesh_budget.first < std::chrono::milliseconds(3);
   if (allowed) {
     const uint64_t before = cache.builds;
-    SharedTessellation fill = cached_glyph_fill(cache, *s.font, s.edit_generation, glyph, s.current_master);
+    SharedTessellation fill = cached_glyph_fill_at(cache, *s.font, s.edit_generation, glyph, s.current_master, scale);
     if (cache.builds != before) {
       if (!mesh_budget.first) mesh_budget.first = now;
       ++mesh_budget.built;
@@ -64,8 +64,7 @@ std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph) {
     return fill;
   }
   mesh_budget.denied = true;
-  auto it = cache.fills.find({glyph, s.current_master});
-  if (it != cache.fills.end() && it->second.fill) return it->second.fill;
+  if (SharedTessellation last = last_glyph_fill_at(cache, glyph, s.current_master, scale)) return last;
   return std::nullopt;
 }
 
@@ -99,7 +98,7 @@ bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_
         return false;
       }
     }
-    if (auto fill = budgeted_fill(s, glyph); fill && *fill) {
+    if (auto fill = budgeted_fill(s, glyph, scale); fill && *fill) {
       // Clipping splits the toolkit's draw commands, which the software
       // renderer pays per command: only a drawing that leaves its box is clipped.
       const Tessellation& t = **fill;
@@ -242,7 +241,11 @@ void draw_cell(FrameInput& in, size_t g, Point2 pos) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (!ImGui::IsRectVisible(iv(cell.min), iv(cell.max))) return;
   const Rect inner{{cell.min.x + 2, cell.min.y + 2}, {cell.max.x - 2, cell.max.y - 2}};
-  dl->AddRectFilled(iv(inner.min), iv(inner.max), packed(selected ? p.selected : p.panel_alt), 3);
+  // A cell in the side panels' fill is left to the window's clear, which
+  // the frame then uses (see draw_main_panels): the grid's cells cover most
+  // of the panel, and the software renderer pays for every pixel of a fill.
+  if (selected) dl->AddRectFilled(iv(inner.min), iv(inner.max), packed(p.selected), 3);
+  else add_ground_hole(s.panel_ground, inner, rect_of(dl->GetClipRectMin(), dl->GetClipRectMax()), 3);
   const Rgba border = selected ? p.accent : c.hovered ? p.dim_line : p.border;
   dl->AddRect(iv(inner.min), iv(inner.max), packed(border), 3, 0, selected ? 2.0f : 1.0f);
   const Rect art{inner.min, {inner.max.x, inner.max.y - 16}};
