@@ -454,9 +454,7 @@ constexpr double kCoarsePoints = 0.4;
 // none where that is less than twice the cached fills' tolerance.
 std::optional<int> coarse_level(double scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
-  const double tolerance = kCoarsePoints / scale;
-  if (!(tolerance >= 2 * kCacheTolerance)) return std::nullopt;
-  return int(std::floor(std::log2(std::min(tolerance, 1e6))));
+  return coarse_fill_level(kCoarsePoints / scale, 2 * kCacheTolerance);
 }
 
 // The glyph and every glyph its components reach under the key, each once.
@@ -524,6 +522,11 @@ SharedTessellation cached_glyph_fill(GlyphMeshCache& c, const Font& font, uint64
   auto fill = e.fill;
   c.fills[std::move(key)] = std::move(e);
   return fill;
+}
+
+std::optional<int> coarse_fill_level(double tolerance, double from_units) {
+  if (!(tolerance >= from_units)) return std::nullopt;
+  return int(std::floor(std::log2(std::min(tolerance, 1e6))));
 }
 
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,

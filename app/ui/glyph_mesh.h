@@ -98,6 +98,10 @@ struct GlyphMeshCache {
 // empty without a layer), built at 0.25 units when missing or stale.
 SharedTessellation cached_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                      std::size_t glyph, std::string_view master_id);
+// The largest power of two of units (at most 2^19) within `tolerance` units,
+// which a fill drawn small is flattened within; none when `tolerance` is
+// below `from_units`, where the usual fill serves.
+std::optional<int> coarse_fill_level(double tolerance, double from_units);
 // The glyph's plain fill as drawn at `scale` points per unit: where the cached
 // fill's quarter unit is far below a point, one flattened within 0.4 points
 // (a power of two of units, so that nearby scales share it), kept and made

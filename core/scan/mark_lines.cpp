@@ -13,8 +13,9 @@ using Gap = std::pair<std::uint32_t, std::uint32_t>;
 // Cuts deeper than this treat what is left as one block.
 constexpr std::uint32_t kMaxCutDepth = 65;
 
-// The element at len/2 of the ascending values (the upper median).
-std::uint32_t upper_median(std::vector<std::uint32_t> values) {
+// The element at len/2 of the ascending values (the upper median); the
+// values are reordered.
+std::uint32_t upper_median(std::vector<std::uint32_t>& values) {
   const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
@@ -26,9 +27,7 @@ std::uint32_t median_line_centre(std::span<const InkMark> marks, const MarkLine&
                                  std::vector<std::uint32_t>& centres) {
   centres.clear();
   for (std::uint32_t i : members) centres.push_back(marks[i].y0 + marks[i].y1);
-  const auto middle = centres.begin() + std::ptrdiff_t(centres.size() / 2);
-  std::nth_element(centres.begin(), middle, centres.end());
-  return *middle;
+  return upper_median(centres);
 }
 
 // The upper median (the element at n/2 of the ascending values) of a growing
@@ -206,7 +205,7 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
   std::vector<std::uint32_t> heights;
   heights.reserve(indices.size());
   for (std::uint32_t i : indices) heights.push_back(marks[i].y1 - marks[i].y0);
-  const std::uint64_t m = std::max<std::uint32_t>(upper_median(std::move(heights)), 1);
+  const std::uint64_t m = std::max<std::uint32_t>(upper_median(heights), 1);
   const std::vector<Gap> row_gaps = box_gaps(marks, indices, false);
   std::vector<Gap> column_gaps = box_gaps(marks, indices, true);
   std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });

@@ -69,9 +69,7 @@ std::optional<uint64_t> picture_texture(AppState& s, std::size_t index, const Pi
 std::optional<int> board_coarse_level(double scale, double em) {
   if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
   const double pixels = scale * em < kBoardFewPixelsEm ? kBoardFewPixels : kBoardCoarsePixels;
-  const double tolerance = pixels / scale;
-  if (tolerance < kBoardCoarseFromUnits) return std::nullopt;
-  return int(std::floor(std::log2(std::min(tolerance, 1e6))));
+  return coarse_fill_level(pixels / scale, kBoardCoarseFromUnits);
 }
 
 double board_em(const AppState& s) { return s.font->info.upm > 0 ? double(s.font->info.upm) : 1000.0; }
