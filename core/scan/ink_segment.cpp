@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "scan/grey_rows.h"
@@ -11,105 +12,138 @@ namespace quillora {
 
 namespace {
 
-// A horizontal run of ink pixels [x0, x1) on row y; `next` links the runs of
-// one piece (kNoRun ends the list).
+// A horizontal run of ink pixels [x0, x1) of one row. While the pieces are
+// found, `link` is the run's provisional label; once they are, the index of
+// the run's piece.
 struct InkRun {
-  std::uint32_t y, x0, x1, next;
+  std::uint32_t x0, x1, link;
 };
 constexpr std::uint32_t kNoRun = 0xFFFFFFFFu;
 
-// A connected group of ink pixels with its box (x1, y1 exclusive); its pixels
-// are the runs linked from `head` in the shared run list.
+// The runs of a page in raster order, kept in blocks of a fixed size: growing
+// never copies them, and only the memory the runs take is touched. A noisy
+// page has several times the runs of a clean one.
+class RunList {
+ public:
+  std::uint32_t size() const { return size_; }
+  InkRun& operator[](std::uint32_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const InkRun& operator[](std::uint32_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void push_back(const InkRun& run) {
+    if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique_for_overwrite<InkRun[]>(kMask + 1));
+    (*this)[size_++] = run;
+  }
+
+ private:
+  static constexpr std::uint32_t kShift = 14, kMask = (1u << kShift) - 1;
+  std::vector<std::unique_ptr<InkRun[]>> blocks_;
+  std::uint32_t size_ = 0;
+};
+
+// A connected group of ink pixels with its box (x1, y1 exclusive).
 struct InkPiece {
   std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::uint32_t head = kNoRun, tail = kNoRun;
-  std::uint64_t area = 0;
+  std::uint32_t area = 0;
   std::uint32_t id = 0;  // its index among the pieces found
   std::int64_t width() const { return std::int64_t(x1) - x0; }
   std::int64_t height() const { return std::int64_t(y1) - y0; }
 };
 
 struct InkPieces {
-  std::vector<InkRun> runs;
+  RunList runs;  // each run's `link` is its piece
+  std::vector<std::uint32_t> row_start;  // the first run of each row, then the run count
   std::vector<InkPiece> pieces;  // in the raster order of their first pixel
-  std::vector<std::uint32_t> piece_of;  // for each run, the index of its piece
 };
 
-// Appends the ink runs of one row to `runs`.
-void row_runs(const std::uint8_t* row, std::uint32_t w, std::uint32_t y, std::uint8_t threshold, bool light_ink,
+// Puts the ink runs of one row in `runs`.
+void row_runs(const std::uint8_t* row, std::uint32_t w, std::uint8_t threshold, bool light_ink,
               std::vector<InkRun>& runs) {
+  runs.clear();
   std::size_t x = next_grey_class(row, 0, w, threshold, light_ink, true);
   while (x < w) {
     const std::size_t end = next_grey_class(row, x + 1, w, threshold, light_ink, false);
-    runs.push_back({y, std::uint32_t(x), std::uint32_t(end), kNoRun});
+    runs.push_back({std::uint32_t(x), std::uint32_t(end), kNoRun});
     x = end < w ? next_grey_class(row, end + 1, w, threshold, light_ink, true) : w;
   }
 }
 
-// The root of run `r`, halving the path on the way; roots are the smallest
-// run index of their set.
-std::uint32_t run_root(std::vector<std::uint32_t>& parent, std::uint32_t r) {
-  while (parent[r] != r) {
-    parent[r] = parent[parent[r]];
-    r = parent[r];
+// The root of label `l`, halving the path on the way; a root is the smallest
+// label of its set, so every label's parent lies at or before it.
+std::uint32_t label_root(std::vector<std::uint32_t>& parent, std::uint32_t l) {
+  while (parent[l] != l) {
+    parent[l] = parent[parent[l]];
+    l = parent[l];
   }
-  return r;
+  return l;
 }
 
-void join_runs(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
-  a = run_root(parent, a);
-  b = run_root(parent, b);
+void join_labels(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b) {
+  a = label_root(parent, a);
+  b = label_root(parent, b);
   if (a < b) parent[b] = a;
   else if (b < a) parent[a] = b;
 }
 
-// One raster pass cutting each row into ink runs, each run joined to the runs
-// of the row above that touch it, sides or corners (8-connectivity). A set's
-// root is its first run, so pieces come in the raster order of their first pixel.
+// One raster pass cutting each row into ink runs. A run touching no run of
+// the row above, by its sides or corners (8-connectivity), takes a new label;
+// otherwise the label of the first it touches, the labels of the others
+// joined to it. Labels are far fewer than runs, so their sets stay small. A
+// set's root is its first label, which the first run of the piece took, so
+// pieces come in the raster order of their first pixel.
 InkPieces find_components(const GreyScan& scan, std::uint8_t threshold) {
   const std::uint32_t w = scan.width, h = scan.height;
   InkPieces out;
   if (scan.pixels.size() < std::size_t(w) * h) return out;
-  std::vector<InkRun>& runs = out.runs;
+  RunList& runs = out.runs;
+  out.row_start.reserve(std::size_t(h) + 1);
   std::vector<std::uint32_t> parent;
-  std::size_t above = 0, above_end = 0;
+  std::vector<InkRun> above, here;
   for (std::uint32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = scan.pixels.data() + std::size_t(y) * w;
-    const std::size_t here = runs.size();
-    row_runs(row, w, y, threshold, scan.light_ink, runs);
-    for (std::size_t r = here; r < runs.size(); ++r) {
-      parent.push_back(std::uint32_t(r));
+    out.row_start.push_back(runs.size());
+    row_runs(scan.pixels.data() + std::size_t(y) * w, w, threshold, scan.light_ink, here);
+    std::size_t first = 0;
+    for (InkRun& run : here) {
       // Runs above end left to right; one ending before x0 touches neither
       // this run nor any later one of the row.
-      while (above < above_end && runs[above].x1 < runs[r].x0) ++above;
-      for (std::size_t a = above; a < above_end && runs[a].x0 <= runs[r].x1; ++a)
-        join_runs(parent, std::uint32_t(a), std::uint32_t(r));
+      while (first < above.size() && above[first].x1 < run.x0) ++first;
+      for (std::size_t a = first; a < above.size() && above[a].x0 <= run.x1; ++a)
+        if (run.link == kNoRun) run.link = above[a].link;
+        else join_labels(parent, run.link, above[a].link);
+      if (run.link == kNoRun) {
+        run.link = std::uint32_t(parent.size());
+        parent.push_back(run.link);
+      }
+      runs.push_back(run);
     }
-    above = here;
-    above_end = runs.size();
+    std::swap(above, here);
   }
-  std::vector<std::uint32_t>& piece_of = out.piece_of;
-  piece_of.resize(runs.size());
-  std::size_t roots = 0;
-  for (std::uint32_t r = 0; r < runs.size(); ++r) roots += parent[r] == r;
-  out.pieces.reserve(roots);
-  for (std::uint32_t r = 0; r < runs.size(); ++r) {
-    const std::uint32_t root = run_root(parent, r);
-    const InkRun& run = runs[r];
-    if (root == r) {
-      piece_of[r] = std::uint32_t(out.pieces.size());
-      out.pieces.push_back({run.x0, run.y, run.x1, run.y + 1, r, r, run.x1 - run.x0, std::uint32_t(out.pieces.size())});
-      continue;
+  out.row_start.push_back(runs.size());
+  // Each root label gives a piece, numbered in label order; a label's parent
+  // lies before it, so the parent's piece is known when the label is reached.
+  std::uint32_t roots = 0;
+  for (std::uint32_t l = 0; l < parent.size(); ++l) parent[l] = parent[l] == l ? roots++ : parent[parent[l]];
+  out.pieces.resize(roots, {0xFFFFFFFFu, 0, 0, 0, 0, 0});
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t r = out.row_start[y]; r < out.row_start[y + 1]; ++r) {
+      InkRun& run = runs[r];
+      run.link = parent[run.link];
+      InkPiece& c = out.pieces[run.link];
+      if (c.area == 0) c = {run.x0, y, run.x1, y, 0, run.link};
+      c.x0 = std::min(c.x0, run.x0);
+      c.x1 = std::max(c.x1, run.x1);
+      c.y1 = y + 1;
+      c.area += run.x1 - run.x0;
     }
-    InkPiece& c = out.pieces[piece_of[r] = piece_of[root]];
-    c.x0 = std::min(c.x0, run.x0);
-    c.x1 = std::max(c.x1, run.x1);
-    c.y1 = run.y + 1;
-    c.area += run.x1 - run.x0;
-    runs[c.tail].next = r;
-    c.tail = r;
-  }
   return out;
+}
+
+// The upper median of the pieces' heights, at least 1.
+std::int64_t median_height(const std::vector<InkPiece>& pieces) {
+  std::vector<std::uint32_t> heights;
+  heights.reserve(pieces.size());
+  for (const InkPiece& c : pieces) heights.push_back(std::uint32_t(c.height()));
+  const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  return std::max<std::int64_t>(*middle, 1);
 }
 
 // Components under an eighth of the median height both ways are specks.
@@ -123,8 +157,12 @@ void drop_specks(std::vector<InkPiece>& components, std::int64_t median) {
 // a cell at most once.
 class BoxGrid {
  public:
-  BoxGrid(std::uint32_t width, std::uint32_t height, std::uint32_t cell)
-      : cell_(cell), columns_(width / cell + 1), rows_(height / cell + 1), heads_(std::size_t(columns_) * rows_, kNone) {}
+  // Cells are 2^shift pixels square.
+  BoxGrid(std::uint32_t width, std::uint32_t height, std::uint32_t shift)
+      : shift_(shift),
+        columns_((width >> shift) + 1),
+        rows_((height >> shift) + 1),
+        heads_(std::size_t(columns_) * rows_, kNone) {}
 
   void add(std::uint32_t id, const InkPiece& box) { enter(id, cells_of(box), {1, 1, 0, 0}); }
   // Enters `id` into the cells of `grown` that `before` did not cover.
@@ -158,7 +196,7 @@ class BoxGrid {
   };
   CellRect clamp_cells(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const {
     auto cell = [&](std::int64_t v, std::uint32_t n) {
-      return std::uint32_t(std::clamp<std::int64_t>(v < 0 ? 0 : v / cell_, 0, std::int64_t(n) - 1));
+      return std::uint32_t(std::min<std::int64_t>(v < 0 ? 0 : v >> shift_, std::int64_t(n) - 1));
     };
     return {cell(x0, columns_), cell(y0, rows_), cell(x1, columns_), cell(y1, rows_)};
   }
@@ -172,7 +210,7 @@ class BoxGrid {
           head = std::uint32_t(entries_.size() - 1);
         }
   }
-  std::uint32_t cell_, columns_, rows_;
+  std::uint32_t shift_, columns_, rows_;
   std::vector<std::uint32_t> heads_;
   std::vector<Entry> entries_;
 };
@@ -183,8 +221,8 @@ class BoxGrid {
 // kept boxes of the grid within that reach are tested, in the order they
 // were kept (the earliest wins equal gaps). A kept component grows in place
 // in `components`; the result names the kept ones in the order they were kept.
-std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& components, std::vector<InkRun>& runs,
-                                                 std::int64_t m, std::vector<std::uint32_t>& kept_of) {
+std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& components, std::int64_t m,
+                                                 std::vector<std::uint32_t>& kept_of) {
   // Largest box first, equal boxes in their order. Box areas mostly lie in a
   // span not much wider than the count (a noisy page is mostly one-pixel
   // specks), where counting on the area below the largest orders them in
@@ -200,7 +238,10 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
     std::stable_sort(visit.begin(), visit.end(), [&](std::uint32_t a, std::uint32_t b) { return box_area(a) > box_area(b); });
   std::uint32_t right = 1, bottom = 1;
   for (const InkPiece& c : components) right = std::max(right, c.x1), bottom = std::max(bottom, c.y1);
-  BoxGrid grid(right, bottom, std::uint32_t(std::clamp<std::int64_t>(m, 16, 1 << 16)));
+  // Cells of about the median height: the power of two at or above it, 16 to 65 536 pixels.
+  std::uint32_t shift = 4;
+  while (shift < 16 && (std::int64_t(1) << shift) < m) ++shift;
+  BoxGrid grid(right, bottom, shift);
   std::vector<std::uint32_t> kept;
   std::vector<std::uint32_t> near;
   for (std::uint32_t i : visit) {
@@ -239,8 +280,6 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
     s.y0 = std::min(s.y0, c.y0);
     s.x1 = std::max(s.x1, c.x1);
     s.y1 = std::max(s.y1, c.y1);
-    runs[s.tail].next = c.head;
-    s.tail = c.tail;
     s.area += c.area;
     grid.grow(best, before, s);
   }
@@ -248,29 +287,32 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
 }
 
 // The marks of the kept components, their masks filled in one pass over the
-// runs in raster order (`kept_of` gives each piece's kept component) rather
-// than along each component's list of runs.
-std::vector<InkMark> marks_of_components(const std::vector<InkPiece>& components, const std::vector<std::uint32_t>& kept,
-                                         const InkPieces& found, const std::vector<std::uint32_t>& kept_of) {
+// runs in raster order (`kept_of` gives each piece's kept component). The
+// pieces are let go once the boxes are read, before the masks are made.
+std::vector<InkMark> marks_of_components(InkPieces& found, const std::vector<std::uint32_t>& kept,
+                                         const std::vector<std::uint32_t>& kept_of) {
   std::vector<InkMark> marks(kept.size());
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    const InkPiece& c = components[kept[k]];
+    const InkPiece& c = found.pieces[kept[k]];
     InkMark& m = marks[k];
     m.x0 = c.x0;
     m.y0 = c.y0;
     m.x1 = c.x1;
     m.y1 = c.y1;
-    m.mask.assign(std::size_t(m.width()) * m.height(), 0);
-    m.area = std::uint32_t(c.area);
+    m.area = c.area;
   }
-  for (std::size_t r = 0; r < found.runs.size(); ++r) {
-    const std::uint32_t k = kept_of[found.piece_of[r]];
-    if (k == kNoRun) continue;
-    const InkRun& run = found.runs[r];
-    InkMark& m = marks[k];
-    std::uint8_t* row = m.mask.data() + std::size_t(run.y - m.y0) * m.width();
-    std::fill(row + (run.x0 - m.x0), row + (run.x1 - m.x0), std::uint8_t(1));
-  }
+  std::vector<InkPiece>().swap(found.pieces);
+  for (InkMark& m : marks) m.mask.assign(std::size_t(m.width()) * m.height(), 0);
+  const std::uint32_t rows = std::uint32_t(found.row_start.size()) - 1;
+  for (std::uint32_t y = 0; y < rows; ++y)
+    for (std::uint32_t r = found.row_start[y]; r < found.row_start[y + 1]; ++r) {
+      const InkRun& run = found.runs[r];
+      const std::uint32_t k = kept_of[run.link];
+      if (k == kNoRun) continue;
+      InkMark& m = marks[k];
+      std::uint8_t* row = m.mask.data() + std::size_t(y - m.y0) * m.width();
+      std::fill(row + (run.x0 - m.x0), row + (run.x1 - m.x0), std::uint8_t(1));
+    }
   return marks;
 }
 
@@ -465,17 +507,12 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
     InkPieces found = find_components(scan, threshold);
     std::vector<InkPiece>& components = found.pieces;
     if (components.empty()) return {};
-    std::vector<std::int64_t> heights;
-    heights.reserve(components.size());
-    for (const InkPiece& c : components) heights.push_back(c.height());
-    const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
-    std::nth_element(heights.begin(), middle, heights.end());
-    const std::int64_t median = std::max<std::int64_t>(*middle, 1);
+    const std::int64_t median = median_height(components);
     // Which kept component each piece goes to (specks none).
     std::vector<std::uint32_t> kept_of(components.size(), kNoRun);
     drop_specks(components, median);
-    const std::vector<std::uint32_t> kept = join_small_components(components, found.runs, median, kept_of);
-    marks = marks_of_components(components, kept, found, kept_of);
+    const std::vector<std::uint32_t> kept = join_small_components(components, median, kept_of);
+    marks = marks_of_components(found, kept, kept_of);
   }
   // The marks in reading order, then each line's pieces joined in a reused
   // buffer and written back over the line: a line never gives more marks

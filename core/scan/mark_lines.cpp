@@ -10,6 +10,19 @@ namespace {
 using Interval = std::pair<std::uint32_t, std::uint32_t>;
 using Gap = std::pair<std::uint32_t, std::uint32_t>;
 
+// A mark's box, all the grouping reads: four to a cache line where a whole
+// mark takes most of one, since a noisy page has tens of thousands of marks.
+struct MarkBox {
+  std::uint32_t x0, y0, x1, y1;
+};
+
+std::vector<MarkBox> boxes_of(std::span<const InkMark> marks) {
+  std::vector<MarkBox> boxes;
+  boxes.reserve(marks.size());
+  for (const InkMark& m : marks) boxes.push_back({m.x0, m.y0, m.x1, m.y1});
+  return boxes;
+}
+
 // Cuts deeper than this treat what is left as one block.
 constexpr std::uint32_t kMaxCutDepth = 65;
 
@@ -23,7 +36,7 @@ std::uint32_t upper_median(std::vector<std::uint32_t>& values) {
 
 // Twice the vertical centre of the median mark of the line; `centres` is
 // scratch space.
-std::uint32_t median_line_centre(std::span<const InkMark> marks, const MarkLine& members,
+std::uint32_t median_line_centre(std::span<const MarkBox> marks, const MarkLine& members,
                                  std::vector<std::uint32_t>& centres) {
   centres.clear();
   for (std::uint32_t i : members) centres.push_back(marks[i].y0 + marks[i].y1);
@@ -72,7 +85,7 @@ struct LineUnderConstruction {
 // One block without a usable cut: each mark, top first, joins the line it
 // overlaps most (by at least half the smaller height, rounded up) among lines
 // of a comparable size, or starts a line of its own.
-std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vector<std::uint32_t> indices) {
+std::vector<MarkLine> lines_by_overlap(std::span<const MarkBox> marks, std::vector<std::uint32_t> indices) {
   // By top, then left edge, equal ones in their order: ordered by the left
   // edge first, then by the top keeping that order.
   stable_order_by(indices, [&](std::uint32_t i) { return marks[i].x0; });
@@ -84,7 +97,7 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
   // order, are visited.
   std::vector<std::size_t> open;
   for (std::uint32_t index : indices) {
-    const InkMark& m = marks[index];
+    const MarkBox& m = marks[index];
     const std::int64_t t = m.y0, b = m.y1, h = b - t;
     std::erase_if(open, [&](std::size_t l) { return std::int64_t(lines[l].bottom) <= t; });
     LineUnderConstruction* best = nullptr;
@@ -143,9 +156,9 @@ std::vector<MarkLine> lines_by_overlap(std::span<const InkMark> marks, std::vect
 // longer than their count, the blank bands are read from a count of the
 // spans covering each position; empty spans, which split a blank band in
 // interval_gaps, take the general way.
-std::vector<Gap> box_gaps(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices, bool across) {
+std::vector<Gap> box_gaps(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices, bool across) {
   auto span_of = [&](std::uint32_t i) {
-    const InkMark& m = marks[i];
+    const MarkBox& m = marks[i];
     return across ? Interval{m.x0, m.x1} : Interval{m.y0, m.y1};
   };
   std::uint32_t lo = 0xFFFFFFFFu, hi = 0;
@@ -191,13 +204,11 @@ std::uint32_t longest(const std::vector<Gap>& gaps) {
   return best;
 }
 
-}  // namespace
-
 // Cuts the set at its widest kind of blank band (column gutters of at least
 // 2.5 median heights when strictly wider than every blank row band, blank row
 // bands otherwise) and reads the parts in order, depth first.
-void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices,
-                      std::vector<MarkLine>& out, std::uint32_t depth) {
+void group_box_lines(std::span<const MarkBox> marks, const std::vector<std::uint32_t>& indices,
+                     std::vector<MarkLine>& out, std::uint32_t depth) {
   if (indices.size() < 2 || depth >= kMaxCutDepth) {
     for (MarkLine& line : lines_by_overlap(marks, indices)) out.push_back(std::move(line));
     return;
@@ -228,7 +239,15 @@ void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uin
     parts[std::size_t(past - cuts.begin())].push_back(i);
   }
   for (const std::vector<std::uint32_t>& part : parts)
-    if (!part.empty()) group_mark_lines(marks, part, out, depth + 1);
+    if (!part.empty()) group_box_lines(marks, part, out, depth + 1);
+}
+
+}  // namespace
+
+void group_mark_lines(std::span<const InkMark> marks, const std::vector<std::uint32_t>& indices,
+                      std::vector<MarkLine>& out, std::uint32_t depth) {
+  const std::vector<MarkBox> boxes = boxes_of(marks);
+  group_box_lines(boxes, indices, out, depth);
 }
 
 std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
@@ -249,7 +268,7 @@ std::vector<MarkLine> lines_of_marks(std::span<const InkMark> marks) {
   if (marks.empty()) return out;
   std::vector<std::uint32_t> all(marks.size());
   for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-  group_mark_lines(marks, all, out, 0);
+  group_box_lines(boxes_of(marks), all, out, 0);
   return out;
 }
 
