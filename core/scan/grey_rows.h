@@ -86,6 +86,22 @@ inline void darkest_of_blocks(const std::uint8_t* rows, std::size_t stride, std:
   }
 }
 
+// Bit i set when byte i of the 64 at `bytes` is at or below the threshold.
+inline std::uint64_t dark_bits64(const std::uint8_t* bytes, std::uint8_t threshold) {
+#if defined(__SSE2__)
+  const __m128i t = _mm_set1_epi8(char(threshold));
+  auto part = [&](int k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, t), v))));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= std::uint64_t(bytes[i] <= threshold) << i;
+  return bits;
+#endif
+}
+
 // The first x in [from, n) whose byte is ink (at or below the threshold, or
 // above it for light ink) when `ink` is set, or paper when it is not; n when none.
 inline std::size_t next_grey_class(const std::uint8_t* row, std::size_t from, std::size_t n, std::uint8_t threshold,

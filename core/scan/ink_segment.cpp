@@ -54,16 +54,32 @@ struct InkPieces {
   std::vector<InkPiece> pieces;  // in the raster order of their first pixel
 };
 
-// Puts the ink runs of one row in `runs`.
+// Puts the ink runs of one row in `runs`. The row is read 64 pixels at a
+// time as one word of ink bits; a run starts or ends at each bit that differs
+// from the one before it.
 void row_runs(const std::uint8_t* row, std::uint32_t w, std::uint8_t threshold, bool light_ink,
               std::vector<InkRun>& runs) {
   runs.clear();
-  std::size_t x = next_grey_class(row, 0, w, threshold, light_ink, true);
-  while (x < w) {
-    const std::size_t end = next_grey_class(row, x + 1, w, threshold, light_ink, false);
-    runs.push_back({std::uint32_t(x), std::uint32_t(end), kNoRun});
-    x = end < w ? next_grey_class(row, end + 1, w, threshold, light_ink, true) : w;
+  const std::uint64_t flip = light_ink ? ~std::uint64_t(0) : 0;
+  bool inside = false;
+  std::uint32_t start = 0;
+  auto add_changes = [&](std::uint32_t x, std::uint64_t ink) {
+    for (std::uint64_t change = ink ^ (ink << 1 | std::uint64_t(inside)); change; change &= change - 1) {
+      const std::uint32_t at = x + std::uint32_t(__builtin_ctzll(change));
+      if (!inside) start = at;
+      else runs.push_back({start, at, kNoRun});
+      inside = !inside;
+    }
+  };
+  std::uint32_t x = 0;
+  for (; x + 64 <= w; x += 64) add_changes(x, dark_bits64(row + x, threshold) ^ flip);
+  if (x < w) {
+    // The last pixels of the row, the bits past its end paper.
+    std::uint8_t tail[64] = {};
+    std::copy(row + x, row + w, tail);
+    add_changes(x, (dark_bits64(tail, threshold) ^ flip) & ((std::uint64_t(1) << (w - x)) - 1));
   }
+  if (inside) runs.push_back({start, w, kNoRun});
 }
 
 // The root of label `l`, halving the path on the way; a root is the smallest

@@ -139,8 +139,15 @@ std::vector<MarkLine> lines_by_overlap(std::span<const MarkBox> marks, std::vect
   // together in one reused buffer, as a stable sort would order them.
   std::vector<std::uint64_t> keyed;
   MarkLine members;
+  auto by_x0 = [&](std::uint32_t a, std::uint32_t b) { return marks[a].x0 < marks[b].x0; };
   for (std::size_t i : order) {
     MarkLine line = std::move(out[i]);
+    // Marks join lines by their tops, left first among equal tops, so a line
+    // of one row of marks (a line of specks) is mostly in order already.
+    if (std::is_sorted(line.begin(), line.end(), by_x0)) {
+      sorted.push_back(std::move(line));
+      continue;
+    }
     keyed.clear();
     for (std::size_t k = 0; k < line.size(); ++k) keyed.push_back(std::uint64_t(marks[line[k]].x0) << 32 | k);
     std::sort(keyed.begin(), keyed.end());

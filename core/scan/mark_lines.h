@@ -39,18 +39,20 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> interval_gaps(
 template <class T, class Key>
 inline void stable_order_by(std::vector<T>& items, Key key) {
   if (items.size() < 2) return;
-  std::uint32_t lo = key(items.front()), hi = lo;
-  for (const T& v : items) lo = std::min(lo, key(v)), hi = std::max(hi, key(v));
-  const std::uint64_t span = std::uint64_t(hi) - lo + 1;
+  // Each key read once: keys often come from records spread through memory.
+  std::vector<std::uint32_t> keys(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) keys[i] = key(items[i]);
+  const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+  const std::uint64_t span = std::uint64_t(*hi) - *lo + 1;
   if (span > 4 * std::uint64_t(items.size()) + 1024) {
     std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
     return;
   }
   std::vector<std::uint32_t> at(span + 1, 0);
-  for (const T& v : items) ++at[key(v) - lo + 1];
+  for (std::uint32_t k : keys) ++at[k - *lo + 1];
   for (std::size_t k = 1; k <= span; ++k) at[k] += at[k - 1];
   std::vector<T> sorted(items.size());
-  for (const T& v : items) sorted[at[key(v) - lo]++] = v;
+  for (std::size_t i = 0; i < items.size(); ++i) sorted[at[keys[i] - *lo]++] = std::move(items[i]);
   items = std::move(sorted);
 }
 
