@@ -260,6 +260,11 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
   BoxGrid grid(right, bottom, shift);
   std::vector<std::uint32_t> kept;
   std::vector<std::uint32_t> near;
+  // Where no piece can be small (a median height of 1: a page of specks),
+  // only accents join, and an accent needs a piece over twice its height, so
+  // at least 3 pixels tall: lower pieces never take one and are left out of
+  // the grid.
+  const bool none_small = 100 >= 55 * m;
   for (std::uint32_t i : visit) {
     const InkPiece& c = components[i];
     const std::int64_t h = c.height(), w = c.width();
@@ -284,7 +289,7 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
       }
     }
     if (best == kNoRun) {
-      grid.add(std::uint32_t(kept.size()), c);
+      if (!none_small || h >= 3) grid.add(std::uint32_t(kept.size()), c);
       kept_of[c.id] = std::uint32_t(kept.size());
       kept.push_back(i);
       continue;
