@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "scan/grey_rows.h"
@@ -361,17 +362,32 @@ Union union_box(const InkMark& a, const InkMark& b) {
   return {double(std::max(a.y1, b.y1) - std::min(a.y0, b.y0)), double(std::max(a.x1, b.x1) - std::min(a.x0, b.x0))};
 }
 
-// Small pieces of one line joined to each other: overlapping or touching
-// fragments first, then stacked pieces (a colon) and slender side-by-side
-// pairs of one size (a broken letter). The line's marks are appended to
-// `out`; `line` is left in a moved-from state; `scratch` is working space.
-void join_line_pieces(std::vector<InkMark>& line, std::vector<InkMark>& out, std::vector<std::uint32_t>& scratch) {
+// The height of a line's tall marks: the ninth decile of its marks' heights,
+// at least 1. `scratch` is working space.
+double line_height(std::span<const InkMark> line, std::vector<std::uint32_t>& scratch) {
   std::vector<std::uint32_t>& heights = scratch;
   heights.clear();
   for (const InkMark& m : line) heights.push_back(m.height());
   const auto decile = heights.begin() + std::ptrdiff_t(9 * (heights.size() - 1) / 10);
   std::nth_element(heights.begin(), decile, heights.end());
-  const double H = std::max<std::uint32_t>(*decile, 1);
+  return std::max<std::uint32_t>(*decile, 1);
+}
+
+// Whether a join can happen in the line: every join takes two marks below
+// 0.6 of the line's height.
+bool line_has_small_pieces(std::span<const InkMark> line, std::vector<std::uint32_t>& scratch) {
+  const double small = 0.6 * line_height(line, scratch);
+  std::size_t below = 0;
+  for (const InkMark& m : line) below += m.height() < small;
+  return below >= 2;
+}
+
+// Small pieces of one line joined to each other: overlapping or touching
+// fragments first, then stacked pieces (a colon) and slender side-by-side
+// pairs of one size (a broken letter). The line's marks are appended to
+// `out`; `line` is left in a moved-from state; `scratch` is working space.
+void join_line_pieces(std::vector<InkMark>& line, std::vector<InkMark>& out, std::vector<std::uint32_t>& scratch) {
+  const double H = line_height(line, scratch);
   const double small = 0.6 * H, fit = 0.75 * H, tiny = 0.3 * H;
 
   auto fits = [&](const InkMark& a, const InkMark& b) {
@@ -545,6 +561,15 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
   for (std::size_t start = 0; start < marks.size();) {
     std::size_t end = start;
     while (end < marks.size() && marks[end].line == marks[start].line) ++end;
+    // A line where nothing can join (a line of specks, a line of letters
+    // alone) stays as it is, moved down over what earlier joins freed.
+    if (!line_has_small_pieces(std::span<const InkMark>(marks.data() + start, end - start), scratch)) {
+      if (written != start) std::move(marks.begin() + std::ptrdiff_t(start), marks.begin() + std::ptrdiff_t(end),
+                                      marks.begin() + std::ptrdiff_t(written));
+      written += end - start;
+      start = end;
+      continue;
+    }
     line.assign(std::make_move_iterator(marks.begin() + std::ptrdiff_t(start)),
                 std::make_move_iterator(marks.begin() + std::ptrdiff_t(end)));
     joined.clear();
