@@ -289,7 +289,7 @@ std::chrono::steady_clock::time_point liquid_rebuild_deadline() {
   const int now_frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : -1;
   if (now_frame != frame || now_frame < 0) {
     frame = now_frame;
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
   }
   return deadline;
 }
