@@ -97,5 +97,24 @@ void BM_Capsules(benchmark::State& state) {
 }
 BENCHMARK(BM_Capsules)->Name("capsules")->Arg(10)->Arg(50)->Arg(200)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The glyph of the Liquid view's benchmark (five strokes of eight nodes,
+// radius 30) at melts the Melt slider's drag passes through, with the time of
+// its field alone.
+void BM_ViewGlyph(benchmark::State& state) {
+  std::vector<LiquidStroke> strokes(5);
+  for (std::size_t k = 0; k < strokes.size(); ++k)
+    for (int n = 0; n < 8; ++n) strokes[k].nodes.push_back({80.0 + 50 * n, 80.0 + 120 * double(k) + 10 * std::sin(n), 30});
+  LiquidStyle style;
+  style.melt = double(state.range(0));
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto t = Clock::now();
+    benchmark::DoNotOptimize(liquid_outline(strokes, {}, style, 0));
+    times.push_back(ms_since(t));
+  }
+  state.counters["outline_ms"] = median(times);
+}
+BENCHMARK(BM_ViewGlyph)->Name("view_glyph")->Arg(40)->Arg(100)->Arg(150)->Iterations(30)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quillora

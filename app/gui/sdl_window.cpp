@@ -17,6 +17,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include "app/shell/opaque_fill.h"
+
 namespace quillora::gui {
 namespace {
 
@@ -255,6 +257,25 @@ void set_icon(SDL_Window* window, const std::optional<CapturedImage>& icon) {
   SDL_FreeSurface(s);
 }
 
+// Clears the command's clip rectangle to the colour in its user data (see
+// fill_opaque_rect); the back end sets its own scissor for the next command.
+void clear_rect(const ImDrawList*, const ImDrawCmd* cmd) {
+  const ImDrawData* d = ImGui::GetDrawData();
+  if (!d) return;
+  const ImVec2 sc = d->FramebufferScale;
+  const float fb_h = d->DisplaySize.y * sc.y;
+  const auto x0 = GLint(std::lround((cmd->ClipRect.x - d->DisplayPos.x) * sc.x));
+  const auto x1 = GLint(std::lround((cmd->ClipRect.z - d->DisplayPos.x) * sc.x));
+  const auto y0 = GLint(std::lround(fb_h - (cmd->ClipRect.w - d->DisplayPos.y) * sc.y));
+  const auto y1 = GLint(std::lround(fb_h - (cmd->ClipRect.y - d->DisplayPos.y) * sc.y));
+  if (x1 <= x0 || y1 <= y0) return;
+  const auto col = uint32_t(reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData));
+  glScissor(x0, y0, x1 - x0, y1 - y0);
+  glClearColor(float((col >> IM_COL32_R_SHIFT) & 0xFF) / 255.0f, float((col >> IM_COL32_G_SHIFT) & 0xFF) / 255.0f,
+               float((col >> IM_COL32_B_SHIFT) & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
 // The window as drawn: GL rows are bottom to top.
 CapturedImage read_back_buffer(int w, int h) {
   CapturedImage img;
@@ -320,6 +341,10 @@ Result<int> run(const WindowOptions& o, const AppCreator& create) {
     return fail("ImGui : OpenGL 3");
   }
 
+  set_clear_rect_callback(clear_rect);
+  struct ClearRectEnd {
+    ~ClearRectEnd() { set_clear_rect_callback(nullptr); }
+  } clear_rect_end;
   SdlContext context(repaint_event);
   PointerCursors cursors;
   context.set_window(w.window);

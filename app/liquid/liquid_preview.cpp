@@ -1,10 +1,12 @@
 #include "app/liquid/liquid_preview.h"
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "app/shell/app_state.h"
+#include "app/shell/gui_context.h"
 #include "common/siphash.h"
 #include "model/font.h"
 #include "model/outline.h"
@@ -25,13 +27,24 @@ BudgetedThisFrame& budgeted_this_frame() {
   return b;
 }
 
+// The inputs (by hash) a budget last found the builder gives nothing for,
+// per glyph of a view state: not tried again by a budget until they change.
+std::map<std::pair<const LiquidViewState*, std::size_t>, uint64_t>& budget_failures() {
+  static std::map<std::pair<const LiquidViewState*, std::size_t>, uint64_t> failed;
+  return failed;
+}
+
+// What a glyph's preview is made from, read in place: the glyph's strokes
+// and base are copied only by the builder.
 struct PreviewInputs {
-  std::vector<LiquidStroke> strokes;
-  std::vector<Contour> base;
+  const std::vector<LiquidStroke>* strokes = nullptr;
+  const std::vector<Contour>* base = nullptr;
   LiquidStyle matter;
   double width = 0;
   uint64_t hash = 0;
 };
+
+const std::vector<Contour> kNoBase;
 
 std::optional<PreviewInputs> preview_inputs(const AppState& s, std::size_t g) {
   if (!s.font || g >= s.font->glyphs.size()) return std::nullopt;
@@ -40,14 +53,15 @@ std::optional<PreviewInputs> preview_inputs(const AppState& s, std::size_t g) {
   PreviewInputs in;
   in.matter = liquid_style_for_master(*s.font, s.current_master);
   if (auto it = glyph.layers.find(s.current_master); it != glyph.layers.end()) in.width = it->second.width;
-  in.strokes = glyph.liquid;
-  if (auto it = glyph.liquid_base.find(s.current_master); it != glyph.liquid_base.end()) in.base = it->second;
-  in.hash = liquid_preview_hash(in.base, in.strokes, in.matter, in.width);
+  in.strokes = &glyph.liquid;
+  auto it = glyph.liquid_base.find(s.current_master);
+  in.base = it != glyph.liquid_base.end() ? &it->second : &kNoBase;
+  in.hash = liquid_preview_hash(*in.base, *in.strokes, in.matter, in.width);
   return in;
 }
 
 std::optional<LiquidPreview> build_preview(const PreviewInputs& in) {
-  auto outline = liquid_outline(in.strokes, in.base, in.matter, in.width);
+  auto outline = liquid_outline(*in.strokes, *in.base, in.matter, in.width);
   ++built_count;
   if (!outline) return std::nullopt;
   LiquidPreview p;
@@ -58,6 +72,15 @@ std::optional<LiquidPreview> build_preview(const PreviewInputs& in) {
       if (is_on_curve(n.kind)) ++p.nodes;
     append_contour_path(c, p.path);
   }
+  return p;
+}
+
+// Builds and stores the preview of inputs that changed (the cache untouched
+// when the builder gives nothing).
+std::optional<LiquidPreview> rebuild(AppState& s, std::size_t g, const PreviewInputs& in) {
+  auto p = build_preview(in);
+  if (!p) return std::nullopt;
+  s.liquid.previews[g] = {*p, in.hash};
   return p;
 }
 
@@ -100,10 +123,7 @@ std::optional<LiquidPreview> liquid_preview_render(AppState& s, std::size_t g) {
   }
   if (auto it = s.liquid.previews.find(g); it != s.liquid.previews.end() && it->second.hash == in->hash)
     return it->second.preview;
-  auto p = build_preview(*in);
-  if (!p) return std::nullopt;
-  s.liquid.previews[g] = {*p, in->hash};
-  return p;
+  return rebuild(s, g, *in);
 }
 
 std::optional<LiquidPreview> liquid_preview_peek(const AppState& s, std::size_t g) {
@@ -135,15 +155,33 @@ std::optional<LiquidPreview> liquid_preview_budgeted(AppState& s, std::size_t g,
     made.built.clear();
   }
   const std::pair<const LiquidViewState*, std::size_t> key{&s.liquid, g};
+  const auto in = preview_inputs(s, g);
+  if (!in) {
+    s.liquid.previews.erase(g);
+    return std::nullopt;
+  }
+  const auto it = s.liquid.previews.find(g);
+  if (it != s.liquid.previews.end() && it->second.hash == in->hash) return it->second.preview;
+  // The builder gives nothing for these inputs, as render() would say.
+  auto& failed = budget_failures();
+  if (auto f = failed.find(key); f != failed.end()) {
+    if (f->second == in->hash) return std::nullopt;
+    failed.erase(f);
+  }
   const bool made_this_frame = frame && made.built.count(key) > 0;
-  if (liquid_preview_current(s, g) || (!made_this_frame && std::chrono::steady_clock::now() < deadline)) {
-    const std::size_t before = built_count.load();
-    auto p = liquid_preview_render(s, g);
-    if (frame && built_count.load() != before) made.built.insert(key);
+  if (!made_this_frame && std::chrono::steady_clock::now() < deadline) {
+    if (frame) made.built.insert(key);
+    auto p = rebuild(s, g, *in);
+    if (!p) {
+      if (failed.size() > 4096) failed.clear();
+      failed[key] = in->hash;
+    }
     return p;
   }
-  if (!s.font || g >= s.font->glyphs.size() || s.font->glyphs[g]->liquid.empty()) return std::nullopt;
-  if (const LiquidPreview* stale = liquid_preview_cached(s, g)) return *stale;
+  // Left for a later frame, which nothing else may bring while the window
+  // is idle.
+  request_repaint_from_any_thread();
+  if (it != s.liquid.previews.end()) return it->second.preview;
   return std::nullopt;
 }
 

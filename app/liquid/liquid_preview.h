@@ -43,6 +43,8 @@ const LiquidPreview* liquid_preview_cached(const AppState& state, std::size_t gl
 // With the frame's number, a preview a budget already rebuilt in that frame
 // is not rebuilt again in it (two views drawn either side of a matter change
 // would each rebuild it): the one made stays drawn until the next frame.
+// A preview left stale asks the window for another frame; inputs the builder
+// gave nothing for are not tried again by a budget until they change.
 std::optional<LiquidPreview> liquid_preview_budgeted(AppState& state, std::size_t glyph,
                                                      std::chrono::steady_clock::time_point deadline,
                                                      std::optional<int> frame = std::nullopt);

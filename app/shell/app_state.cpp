@@ -47,6 +47,7 @@
 #include "project/board_canvas.h"
 #include "app/services/update_check.h"
 #include "app/ui/fontview/font_grid.h"
+#include "app/shell/opaque_fill.h"
 #include "app/shell/png_image.h"
 #include "app/theme/theme.h"
 #include "app/ui/widget_record.h"
@@ -109,7 +110,9 @@ void panel(const char* id, ui::Rect r, const PanelStyle& style, const ui::Palett
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                      ImGuiWindowFlags_NoFocusOnAppearing;
-  ImGui::Begin(id, nullptr, style.cleared ? flags | ImGuiWindowFlags_NoBackground : flags);
+  // The fill as the window's first drawing, where the toolkit would paint its background.
+  ImGui::Begin(id, nullptr, flags | ImGuiWindowFlags_NoBackground);
+  if (!style.cleared) fill_opaque_rect(ImGui::GetWindowDrawList(), r, ui::packed(style.fill));
   if (style.line) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 a, b;

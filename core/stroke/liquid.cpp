@@ -21,11 +21,38 @@ namespace {
 
 constexpr double kBig = std::numeric_limits<double>::max();
 
-double capsule_distance(const LiquidCapsule& c, double m, double x, double y) {
-  const double dx = c.x1 - c.x0, dy = c.y1 - c.y0, dd = dx * dx + dy * dy;
-  const double t = dd < 1e-12 ? 0 : std::clamp(((x - c.x0) * dx + (y - c.y0) * dy) / dd, 0.0, 1.0);
-  const double ex = x - (c.x0 + t * dx), ey = y - (c.y0 + t * dy);
-  return std::sqrt(ex * ex + ey * ey) - m * (c.r0 + t * (c.r1 - c.r0));
+// A capsule with what its distance needs at every node worked out once; the
+// distance is computed with the same operations in the same order as from
+// the capsule itself, so the values are the same to the last bit.
+struct PreparedCapsule {
+  double x0, y0, dx, dy, dd, r0, dr;
+};
+
+PreparedCapsule prepared(const LiquidCapsule& c) {
+  const double dx = c.x1 - c.x0, dy = c.y1 - c.y0;
+  return {c.x0, c.y0, dx, dy, dx * dx + dy * dy, c.r0, c.r1 - c.r0};
+}
+
+inline double capsule_distance(const PreparedCapsule& c, double m, double x, double y) {
+  // Beyond either end the quotient would be held to that end: no division.
+  const double along = (x - c.x0) * c.dx + (y - c.y0) * c.dy;
+  const double t = c.dd < 1e-12 || along <= 0 ? 0 : along >= c.dd ? 1 : along / c.dd;
+  const double ex = x - (c.x0 + t * c.dx), ey = y - (c.y0 + t * c.dy);
+  return std::sqrt(ex * ex + ey * ey) - m * (c.r0 + t * c.dr);
+}
+
+// liquid_smin, inlined into the field's loops. Two values more than twice
+// the width apart blend to the smaller one whatever the rounding: the
+// division is skipped for them.
+inline double smooth_min(double v, double e, double k) {
+  if (k <= 1e-9) return std::min(v, e);
+  const double gap = e - v;
+  if (gap > 2 * k) return v;
+  if (gap < -2 * k) return e;
+  const double q = std::clamp(0.5 + 0.5 * gap / k, 0.0, 1.0);
+  if (q == 1) return v;
+  if (q == 0) return e;
+  return e + (v - e) * q - k * q * (1 - q);
 }
 
 // What follows the capsule union at one node: wobble, tension and the base.
@@ -63,15 +90,9 @@ double liquid_radius(const LiquidStyle& s, bool has_pressure, double pressure) {
   return s.radius * (e * (1 - b) + b);
 }
 
-double liquid_smin(double v, double e, double k) {
-  if (k <= 1e-9) return std::min(v, e);
-  const double q = std::clamp(0.5 + 0.5 * (e - v) / k, 0.0, 1.0);
-  // Beyond the blend the formula is one side exactly; saying so keeps a
-  // skipped far capsule bit-identical to a computed one.
-  if (q == 1) return v;
-  if (q == 0) return e;
-  return e + (v - e) * q - k * q * (1 - q);
-}
+// Beyond the blend the formula is one side exactly; saying so keeps a
+// skipped far capsule bit-identical to a computed one.
+double liquid_smin(double v, double e, double k) { return smooth_min(v, e, k); }
 
 double liquid_noise(double x, double y, double cell) {
   auto lattice = [](std::int64_t a, std::int64_t b) {
@@ -155,11 +176,13 @@ void liquid_field_plain(const std::vector<LiquidCapsule>& capsules, const Liquid
                         const std::vector<double>* base, LiquidGrid& g) {
   g.values.assign((g.nx + 1) * (g.ny + 1), 0);
   const double k = std::max(p.melt, 0.0);
+  std::vector<PreparedCapsule> caps;
+  for (const LiquidCapsule& c : capsules) caps.push_back(prepared(c));
   for (std::size_t j = 0; j <= g.ny; ++j)
     for (std::size_t c = 0; c <= g.nx; ++c) {
       const double x = g.x0 + double(c) * g.h, y = g.y0 + double(j) * g.h;
       double v = kBig;
-      for (const LiquidCapsule& cap : capsules) v = liquid_smin(v, capsule_distance(cap, p.mass, x, y), k);
+      for (const PreparedCapsule& cap : caps) v = liquid_smin(v, capsule_distance(cap, p.mass, x, y), k);
       g.values[g.index(c, j)] = finish_value(v, x, y, p, base, g, c, j);
     }
 }
@@ -174,9 +197,16 @@ void liquid_field(const std::vector<LiquidCapsule>& capsules, const LiquidFieldP
     double x0, y0, x1, y1, r;
   };
   std::vector<Box> boxes;
-  for (const LiquidCapsule& c : capsules)
+  std::vector<PreparedCapsule> caps;
+  for (const LiquidCapsule& c : capsules) {
     boxes.push_back({std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1), std::max(c.y0, c.y1),
                      p.mass * std::max(c.r0, c.r1)});
+    caps.push_back(prepared(c));
+  }
+  // The nodes' coordinates, as the plain loop computes them.
+  std::vector<double> xs(g.nx + 1), ys(g.ny + 1);
+  for (std::size_t c = 0; c <= g.nx; ++c) xs[c] = g.x0 + double(c) * g.h;
+  for (std::size_t j = 0; j <= g.ny; ++j) ys[j] = g.y0 + double(j) * g.h;
   // A rectangle of grid nodes with the largest value its nodes hold so far.
   struct Area {
     std::size_t c0, j0, c1, j1;  // nodes c0 ≤ c < c1, j0 ≤ j < j1
@@ -203,10 +233,10 @@ void liquid_field(const std::vector<LiquidCapsule>& capsules, const LiquidFieldP
     if (box_reach <= 0) return true;
     const double dx = std::max({b.x0 - a.x1, 0.0, a.x0 - b.x1}), dy = std::max({b.y0 - a.y1, 0.0, a.y0 - b.y1});
     if (dx * dx + dy * dy >= box_reach * box_reach) return true;
-    const LiquidCapsule& cap = capsules[i];
-    const double sx = cap.x1 - cap.x0, sy = cap.y1 - cap.y0, ss = sx * sx + sy * sy;
-    const double tc = ss < 1e-12 ? 0 : std::clamp(((a.cx - cap.x0) * sx + (a.cy - cap.y0) * sy) / ss, 0.0, 1.0);
-    const double qx = a.cx - (cap.x0 + tc * sx), qy = a.cy - (cap.y0 + tc * sy);
+    const PreparedCapsule& cap = caps[i];
+    const double tc =
+        cap.dd < 1e-12 ? 0 : std::clamp(((a.cx - cap.x0) * cap.dx + (a.cy - cap.y0) * cap.dy) / cap.dd, 0.0, 1.0);
+    const double qx = a.cx - (cap.x0 + tc * cap.dx), qy = a.cy - (cap.y0 + tc * cap.dy);
     const double reach = box_reach + a.half_diag;
     return qx * qx + qy * qy >= reach * reach;
   };
@@ -228,13 +258,17 @@ void liquid_field(const std::vector<LiquidCapsule>& capsules, const LiquidFieldP
         super.vmax = -kBig;
         for (Area& b : blocks) {
           if (!unchanged(b, i)) {
-            b.vmax = -kBig;
-            for (std::size_t j = b.j0; j < b.j1; ++j)
+            const PreparedCapsule& cap = caps[i];
+            double vmax = -kBig;
+            for (std::size_t j = b.j0; j < b.j1; ++j) {
+              double* row = &g.values[g.index(0, j)];
+              const double y = ys[j];
               for (std::size_t c = b.c0; c < b.c1; ++c) {
-                double& v = g.values[g.index(c, j)];
-                v = liquid_smin(v, capsule_distance(capsules[i], p.mass, g.x0 + double(c) * g.h, g.y0 + double(j) * g.h), k);
-                b.vmax = std::max(b.vmax, v);
+                row[c] = smooth_min(row[c], capsule_distance(cap, p.mass, xs[c], y), k);
+                vmax = std::max(vmax, row[c]);
               }
+            }
+            b.vmax = vmax;
           }
           super.vmax = std::max(super.vmax, b.vmax);
         }

@@ -18,7 +18,8 @@ struct ScriptedContext : GuiContext {
   std::deque<std::optional<int>> answers;  // the buttons the user will choose
   std::vector<std::string> boxes;           // the titles shown
   bool closed = false, cancelled = false;
-  void request_repaint() override {}
+  int repaints = 0;  // frames asked for at once
+  void request_repaint() override { ++repaints; }
   void request_repaint_after(double) override {}
   void request_screenshot() override {}
   void close_window() override { closed = true; }

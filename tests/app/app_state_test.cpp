@@ -9,6 +9,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
+#include "app/shell/opaque_fill.h"
 #include "app/services/font_facts.h"
 #include "app/shell/png_image.h"
 #include "app/shell/scenario_words.h"
@@ -73,6 +74,55 @@ TEST(MainPanels, LayoutFollowsTheWelcomeScreenAndTheView) {
     }
   }
   EXPECT_FLOAT_EQ(main_panel_layout(2000, 900, false, View::Font).right_dock->width(), 284);
+}
+
+void test_clear_rect(const ImDrawList*, const ImDrawCmd*) {}
+
+TEST_F(ImGuiTest, OpaqueFillsBecomeClearsOfTheirClippedRectangleOnlyOnWholePixels) {
+  struct Case {
+    const char* what;
+    bool window;  // the window layer offers clears
+    ui::Rect r;
+    ImU32 colour;
+    bool cleared;
+  } cases[] = {
+      {"opaque on whole pixels", true, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), true},
+      {"no window", false, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), false},
+      {"see-through", true, {{10, 20}, {300, 200}}, IM_COL32(40, 40, 40, 254), false},
+      {"between pixels", true, {{10.5f, 20}, {300, 200}}, IM_COL32(40, 40, 40, 255), false},
+      {"reaching out of the clip", true, {{-50, 20}, {300, 900}}, IM_COL32(40, 40, 40, 255), true},
+      {"wholly clipped", true, {{500, 20}, {600, 200}}, IM_COL32(40, 40, 40, 255), false},
+  };
+  for (const Case& c : cases) {
+    set_clear_rect_callback(c.window ? test_clear_rect : nullptr);
+    ImDrawList* list = nullptr;
+    int indices = 0;
+    ImVec2 lo, hi;
+    frame([&] {
+      list = ImGui::GetWindowDrawList();
+      lo = list->GetClipRectMin(), hi = list->GetClipRectMax();
+      const int before = list->IdxBuffer.Size;
+      fill_opaque_rect(list, c.r, c.colour);
+      indices = list->IdxBuffer.Size - before;
+    });
+    set_clear_rect_callback(nullptr);
+    const ImDrawCmd* clear = nullptr;
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      if (cmd.UserCallback == test_clear_rect) clear = &cmd;
+    EXPECT_EQ(clear != nullptr, c.cleared) << c.what;
+    if (clear) {
+      // The rectangle within the window's clip, with the colour.
+      const ImVec4 want{std::max(c.r.min.x, lo.x), std::max(c.r.min.y, lo.y), std::min(c.r.max.x, hi.x),
+                        std::min(c.r.max.y, hi.y)};
+      EXPECT_EQ(clear->ClipRect.x, want.x) << c.what;
+      EXPECT_EQ(clear->ClipRect.y, want.y) << c.what;
+      EXPECT_EQ(clear->ClipRect.z, want.z) << c.what;
+      EXPECT_EQ(clear->ClipRect.w, want.w) << c.what;
+      EXPECT_EQ(ImU32(reinterpret_cast<std::uintptr_t>(clear->UserCallbackData)), c.colour) << c.what;
+    }
+    // Otherwise a filled rectangle, unless nothing of it shows.
+    EXPECT_EQ(indices > 0, !c.cleared && std::string(c.what) != "wholly clipped") << c.what;
+  }
 }
 
 TEST(PanelGround, PiecesCoverTheAreaLessTheHoles) {

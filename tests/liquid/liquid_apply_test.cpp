@@ -124,6 +124,32 @@ TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   EXPECT_EQ(liquid_preview_cached(s(), 1), nullptr);
 }
 
+TEST_F(LiquidFixture, BudgetAsksForAFrameForWhatItLeavesAndTriesAFailingGlyphOnce) {
+  const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
+  ASSERT_TRUE(liquid_preview_budgeted(s(), 1, later));
+  // A stale preview left for later: a frame is asked for, else an idle
+  // window would show it for ever.
+  set_liquid_value(s(), LiquidField::Melt, 70);
+  int repaints = ctx.repaints;
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));
+  EXPECT_GT(ctx.repaints, repaints);
+  // One node of radius 0 melts into nothing: tried once while it stays so,
+  // and no frame is asked for it.
+  set_strokes({line_stroke({{100, 100, 0}})}, 2);
+  const std::size_t start = liquid_previews_built();
+  EXPECT_FALSE(liquid_preview_budgeted(s(), 2, later));
+  EXPECT_FALSE(liquid_preview_budgeted(s(), 2, later));
+  EXPECT_EQ(liquid_previews_built(), start + 1);
+  repaints = ctx.repaints;
+  EXPECT_FALSE(liquid_preview_budgeted(s(), 2, past));
+  EXPECT_EQ(ctx.repaints, repaints);
+  set_strokes({line_stroke({{100, 100, 30}})}, 2);
+  EXPECT_TRUE(liquid_preview_budgeted(s(), 2, later));
+  EXPECT_EQ(liquid_previews_built(), start + 2);
+}
+
 TEST_F(LiquidFixture, ConsoleWordsDriveTheToolWithoutThePointer) {
   auto run_line = [&](std::vector<std::string> words) { liquid_console_command(s(), words); };
   // Matter values beyond the sliders' ranges are taken as they are.

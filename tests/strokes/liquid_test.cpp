@@ -85,6 +85,29 @@ TEST(LiquidField, UnionNoiseAndBase) {
   for (std::size_t c = 0; c <= with_base.nx; ++c) EXPECT_GE(with_base.values[with_base.index(c, 0)], with_base.h);
 }
 
+TEST(LiquidField, ACapsuleIsItsSegmentWidenedByTheTaperedRadius) {
+  // A slanted capsule from (0, 0) radius 10 to (60, 80) radius 30 (length
+  // 100), melt 0, mass 1: before its start, along it and past its end.
+  const std::vector<LiquidCapsule> cap{{0, 0, 10, 60, 80, 30}};
+  struct Case {
+    double x, y, value;
+  } cases[] = {
+      {-30, -40, 50 - 10},                  // 50 before the start, on its line
+      {0, 0, -10},                          // the start
+      {30 + 40, 40 - 30, 50 - 20},          // 50 aside at the middle (t = 0.5)
+      {60 + 30, 80 + 40, 50 - 30},          // 50 past the end, on its line
+      {-40 * 0.6, 30 * 0.6, 30 - 10},       // 30 aside of the start (t = 0)
+  };
+  for (const Case& c : cases) {
+    LiquidGrid g = grid_of(1, 1, 0);
+    g.x0 = c.x;
+    g.y0 = c.y;
+    LiquidFieldParams p;
+    liquid_field(cap, p, nullptr, g);
+    EXPECT_NEAR(g.values[g.index(0, 0)], c.value, 1e-9) << c.x << ", " << c.y;
+  }
+}
+
 TEST(LiquidField, SkippingFarCapsulesChangesNothing) {
   // Long capsules criss-crossing the grid, and short ones scattered like a
   // pen's dots (most of them far from most of the grid), on a grid whose

@@ -455,8 +455,8 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
   // The open glyph's preview is brought up to date first; others are rebuilt
   // within the frame's budget (shared with the strip), a stale one staying
   // drawn until its turn.
-  const auto until = liquid_rebuild_deadline();
   if (s.liquid.glyph && *s.liquid.glyph < s.font->glyphs.size()) (void)liquid_preview_render(s, *s.liquid.glyph);
+  const auto until = liquid_rebuild_deadline();
   const std::size_t count = s.font->glyphs.size();
   ImGuiListClipper clipper;
   const std::size_t rows = (count + per_row - 1) / per_row;

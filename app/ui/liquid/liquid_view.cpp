@@ -15,6 +15,7 @@
 #include "app/liquid/liquid_nodes.h"
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/app_state.h"
+#include "app/shell/opaque_fill.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_painter.h"
@@ -289,7 +290,7 @@ std::chrono::steady_clock::time_point liquid_rebuild_deadline() {
   const int now_frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : -1;
   if (now_frame != frame || now_frame < 0) {
     frame = now_frame;
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
   }
   return deadline;
 }
@@ -365,8 +366,7 @@ void liquid_edit_area(AppState& s, Rect area) {
   const float side = std::min(300.0f, std::max(area.width() - 100, 0.0f));
   const Rect panel{area.min, {area.min.x + side, area.max.y}};
   const Rect view{{panel.max.x, area.min.y}, area.max};
-  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(panel.min.x, panel.min.y), ImVec2(panel.max.x, panel.max.y),
-                                            packed(s.palette.panel_alt));
+  fill_opaque_rect(ImGui::GetWindowDrawList(), panel, packed(s.palette.panel_alt));
   ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(panel.max.x - 1, panel.min.y), ImVec2(panel.max.x, panel.max.y),
                                             packed(s.palette.border));
   if (side > 20) {
