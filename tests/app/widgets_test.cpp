@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/ui/rounded_fill.h"
 #include "app/ui/widgets.h"
 #include "imgui_fixture.h"
 
@@ -210,3 +213,88 @@ TEST_F(WidgetKit, ElisionCutsAtCharacters) {
   EXPECT_LE(text_size(body, cut.text).x, full - 1);
   EXPECT_EQ(elide_to_width(body, "éléphant", 3).text, "…");
 }
+
+// The cheap rounded fill against the toolkit's own: both sampled at pixel
+// centres, the coverage of each pixel must match within the soft edge, and no
+// two of its triangles may cover one point (a translucent colour would show
+// the overlap).
+namespace {
+
+class RoundedFill : public ImGuiTest {};
+
+// Summed alpha (0…1 per triangle) of the list's triangles at each pixel
+// centre of a w × h grid, nudged off the pixel centres so that no sample
+// sits on a shared edge.
+std::vector<double> sampled_alpha(const ImDrawList& list, int w, int h) {
+  std::vector<double> out(std::size_t(w * h), 0);
+  const ImVector<ImDrawIdx>& idx = list.IdxBuffer;
+  const ImVector<ImDrawVert>& vtx = list.VtxBuffer;
+  for (int t = 0; t + 2 < idx.Size; t += 3) {
+    const ImDrawVert &a = vtx[idx[t]], &b = vtx[idx[t + 1]], &c = vtx[idx[t + 2]];
+    const double area = (b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) - (c.pos.x - a.pos.x) * (b.pos.y - a.pos.y);
+    if (area == 0) continue;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double px = x + 0.5013, py = y + 0.5029;
+        const double wa = ((b.pos.x - px) * (c.pos.y - py) - (c.pos.x - px) * (b.pos.y - py)) / area;
+        const double wb = ((c.pos.x - px) * (a.pos.y - py) - (a.pos.x - px) * (c.pos.y - py)) / area;
+        const double wc = 1 - wa - wb;
+        if (wa < 0 || wb < 0 || wc < 0) continue;
+        auto alpha = [](const ImDrawVert& v) { return double(v.col >> IM_COL32_A_SHIFT) / 255; };
+        out[std::size_t(y * w + x)] += wa * alpha(a) + wb * alpha(b) + wc * alpha(c);
+      }
+  }
+  return out;
+}
+
+TEST_F(RoundedFill, CoversWhatTheToolkitsFillCoversWithoutOverlaps) {
+  struct Case {
+    ImVec2 min, max;
+    float rounding;
+  };
+  const Case cases[] = {
+      {{4, 4}, {58, 22}, 3},          // a spacing cell
+      {{3.5f, 2.25f}, {40.5f, 30}, 6},  // off the pixel grid
+      {{2, 2}, {12, 40}, 9},          // radius clamped by the width
+      {{5, 5}, {45, 25}, 0.4f},       // too small to round: a plain rectangle
+  };
+  constexpr int w = 64, h = 48;
+  for (const Case& c : cases) {
+    std::vector<double> ours, theirs;
+    frame([&] {
+      auto fresh_list = [] {
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        list.Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
+        list.PushClipRectFullScreen();
+        return list;
+      };
+      ImDrawList list = fresh_list();
+      fill_rounded_rect(&list, Rect{{c.min.x, c.min.y}, {c.max.x, c.max.y}}, IM_COL32(200, 100, 50, 255), c.rounding);
+      ours = sampled_alpha(list, w, h);
+      ImDrawList reference = fresh_list();
+      reference.AddRectFilled(c.min, c.max, IM_COL32(200, 100, 50, 255), c.rounding);
+      theirs = sampled_alpha(reference, w, h);
+    });
+    double worst = 0, most = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      worst = std::max(worst, std::fabs(ours[i] - theirs[i]));
+      most = std::max(most, ours[i]);
+    }
+    EXPECT_LT(worst, 0.3) << c.min.x << "," << c.min.y << " r " << c.rounding;
+    EXPECT_LT(most, 1.001) << c.min.x << "," << c.min.y << " r " << c.rounding;
+  }
+}
+
+TEST_F(RoundedFill, TransparentColourPaintsNothing) {
+  int indices = -1;
+  frame([&] {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int before = list->IdxBuffer.Size;
+    fill_rounded_rect(list, Rect{{4, 4}, {58, 22}}, IM_COL32(200, 100, 50, 0), 3);
+    indices = list->IdxBuffer.Size - before;
+  });
+  EXPECT_EQ(indices, 0);
+}
+
+}  // namespace

@@ -78,10 +78,11 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
 // The band's letters are a few tens of pixels high, while the shared fills
 // are flattened within a quarter unit for the canvas: hundreds of thin
 // triangles per letter, which the software renderer pays per pixel block they
-// cross. The band keeps its own fills, flattened within half a pixel at its
-// scale (in power-of-two steps of font units, so that a resized band
-// seldom builds again). Each is valid while the shared fill it was made
-// beside is the cache's current one: an edit replaces that one.
+// cross. The band keeps its own fills, within half a pixel at its scale (in
+// power-of-two steps of font units, so that a resized band seldom builds
+// again), their polygons reduced where that leaves fewer triangles. Each is
+// valid while the shared fill it was made beside is the cache's current one:
+// an edit replaces that one.
 struct BandFill {
   SharedTessellation shared;  // held, so that its address is never another fill's
   double tolerance = 0;
@@ -113,8 +114,13 @@ SharedTessellation band_glyph_fill(AppState& s, std::size_t glyph, const std::st
   if (entry.shared != shared || entry.tolerance != tolerance) {
     entry.shared = shared;
     entry.tolerance = tolerance;
+    // Reducing pays on straight-sided letters and not on round ones, whose
+    // corners it flattens at half the tolerance to start with: the fill with
+    // fewer triangles is kept.
+    const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, key);
+    Tessellation plain = tessellate_outline(outline, tolerance), reduced = tessellate_outline_reduced(outline, tolerance);
     entry.fill = std::make_shared<const Tessellation>(
-        tessellate_outline(glyph_outline(*s.font, s.font->glyphs[glyph]->name, key), tolerance));
+        std::move(reduced.triangle_count() < plain.triangle_count() ? reduced : plain));
   }
   return entry.fill;
 }

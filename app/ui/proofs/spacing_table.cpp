@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/ui/proofs/proof_band.h"
+#include "app/ui/rounded_fill.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
@@ -118,8 +119,17 @@ void editable_cell(TableContext& t, std::size_t column, MetricRow row, long long
   ImGui::PushFont(interface_font(monospace(11)));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, (kSpacingCellH - 11) / 2 - 1));
   ImGui::SetNextItemWidth(kSpacingCellW);
+  // The field's frame, painted here in pieces the software renderer shades
+  // cheaply (a row of these cells costs it more than the band's letters);
+  // the field's own is left out.
+  const Rect frame = rect_from_size(cell.min, kSpacingCellW, ImGui::GetFrameHeight());
+  if (ImGui::IsRectVisible(ImVec2(frame.min.x, frame.min.y), ImVec2(frame.max.x, frame.max.y)))
+    fill_rounded_rect(ImGui::GetWindowDrawList(), frame, ImGui::GetColorU32(ImGuiCol_FrameBg),
+                      ImGui::GetStyle().FrameRounding);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
   ImGui::InputText("##cell", &d.text, ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_CallbackAlways,
                    reload_text, &reload);
+  ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   ImGui::PopFont();
   ImGui::PopID();
