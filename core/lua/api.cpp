@@ -176,7 +176,7 @@ constexpr Registration kApi[] = {
     {"export_otf", C::Font, export_otf_body, A::Built},
     {"import_svg", C::FontAndFlag, import_svg_body, A::Built},
     {"boards", C::Font, boards_body, A::Built},
-    {"board_items", C::Font, board_items_body, A::Waiting},
+    {"board_items", C::Font, board_items_body, A::Built},
     {"vertical_metrics", C::Font, vertical_metrics_body, A::Built},
     {"set_vertical_metrics", C::FontAndFlag, set_vertical_metrics_body, A::Built},
     {"save", C::Font, save_body, A::Built},

@@ -64,10 +64,6 @@ TEST(ScriptRun, FailuresAreWordedByKind) {
       {"ui.choose('a', nil)", "fr", "argument n° 2 : mauvais type : nil reçu, table attendue"},
       {"list_files({})", "fr", "argument n° 1 : mauvais type : table reçu, chaîne ou nombre attendu"},
       {"list_files('\\xff')", "en", "argument #1: wrong type: string given, string expected"},
-      {"board_items('a')", "en",
-       "the script stopped on an error: board_items: function not available in this version yet"},
-      {"board_items('a')", "fr",
-       "le script s'est arrêté sur une erreur : board_items : fonction pas encore disponible dans cette version"},
       {"error({})", "en", "the script stopped on an error: (error object is a table value)"},
       {"\x1bLua", "en", "syntax error in the script: attempt to load a binary chunk (mode is 't')"},
   };

@@ -138,6 +138,56 @@ TEST(ApiColour, LanguageCoverageAndBoards) {
             "0\t2\tPlanche\tEsquisses\n");
 }
 
+// Every kind of item with its own keys, French labels in an English run, the
+// rectangle only where the item has one, and an empty list for an unknown board.
+TEST(ApiColour, BoardItemsListTheItemsOfTheNamedBoard) {
+  Font font = api_font();
+  Board board;
+  board.name = "Esquisses";
+  Drawing drawing;
+  drawing.layer.contours.resize(2);
+  drawing.layer.ink = Brush{};
+  board.items.push_back(drawing);
+  TextLine line;
+  line.text = "AV";
+  line.size = 500;
+  line.master = "m01";
+  board.items.push_back(line);
+  Picture picture;
+  picture.opacity = 0.5;
+  board.items.push_back(picture);
+  Staff staff;
+  staff.locked = true;
+  board.items.push_back(staff);
+  board.items.push_back(Guide{10, 20, 45, false});
+  GlyphCopy copy;
+  copy.glyph = "V";
+  copy.master = "m01";
+  board.items.push_back(copy);
+  font.boards.edit().push_back(Board{});
+  font.boards.edit().push_back(board);
+  const std::string script =
+      "local items = board_items('Esquisses')\n"
+      "for i, it in ipairs(items) do\n"
+      "  local keys = {}\n"
+      "  for k in pairs(it) do keys[#keys + 1] = k end\n"
+      "  table.sort(keys)\n"
+      "  print(i, it.kind, it.label, it.locked, table.concat(keys, ','))\n"
+      "end\n"
+      "local d, t, s, g, c = items[1], items[2], items[4], items[5], items[6]\n"
+      "print(d.contours, d.inked, t.text, t.size, t.master, items[3].opacity, s.master, s.width, s.w, s.h)\n"
+      "print(g.x, g.y, g.angle, c.glyph, c.master, #board_items('nothing'), #board_items('Planche'))";
+  EXPECT_EQ(output_of(font, script),
+            "1\tdrawing\tDessin \u00b7 2 contours\tfalse\tcontours,inked,kind,label,locked\n"
+            "2\ttext\tAV\tfalse\th,kind,label,locked,master,size,text,w,x,y\n"
+            "3\timage\tImage\ttrue\th,kind,label,locked,opacity,w,x,y\n"
+            "4\tstaff\tPort\u00e9e\ttrue\th,kind,label,locked,master,w,width,x,y\n"
+            "5\tguide\tRep\u00e8re 45\u00b0\tfalse\tangle,kind,label,locked,x,y\n"
+            "6\tglyph\tGlyphe V\tfalse\tglyph,h,kind,label,locked,master,w,x,y\n"
+            "2\ttrue\tAV\t500\tm01\t0.5\t\t1000\t1000\t1000\n"
+            "10\t20\t45\tV\tm01\t0\t0\n");
+}
+
 TEST(ApiColour, RefusedCallsChangeNothing) {
   const std::string svg = std::string("[[") + kSquareSvg + "]]";
   expect_refusals(
@@ -204,12 +254,8 @@ TEST(ApiColour, RefusedCallsChangeNothing) {
                           "A: colour 4 outside the palette (indices 0 to 3, or 0xFFFF for the text colour)"}});
 }
 
-// The functions whose engine comes later run their own checks first.
+// The seam functions check their options before they look for the glyph.
 TEST(ApiWaiting, ChecksBeforeNotAvailable) {
-  const auto na = [](const std::string& fn) {
-    return Refusal{"", fn + " : fonction pas encore disponible dans cette version",
-                   fn + ": function not available in this version yet"};
-  };
   std::vector<Refusal> cases = {
       {"sew_edge('nothing', 'm01', 1, 2, -1)", "radius : -1 hors de 0 à 10000", "radius: -1 outside 0 to 10000"},
       {"sew_edge('nothing', 'm01', 1, 2, 10001)", "radius : 10001 hors de 0 à 10000", "radius: 10001 outside 0 to 10000"},
@@ -222,12 +268,6 @@ TEST(ApiWaiting, ChecksBeforeNotAvailable) {
                    "unknown continuity \u201csmooth\u201d (angle, tangent, curvature)"});
   cases.push_back({"sew_bridge('nothing', 'm01', 0, 0, 1, 1, {tension = 2})", "tension : 2 hors de 0 à 1",
                    "tension: 2 outside 0 to 1"});
-  for (const char* call : {"board_items('x')"}) {
-    const std::string c = call;
-    Refusal r = na(c.substr(0, c.find('(')));
-    r.call = c;
-    cases.push_back(r);
-  }
   expect_refusals(api_font(), cases);
 }
 

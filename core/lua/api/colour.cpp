@@ -1,6 +1,7 @@
 // Colour, languages, boards, SVG import and OTF export: set_palette,
 // palette, set_color_layers, color_layers, language_coverage, add_language,
 // boards, board_items, import_svg and export_otf.
+#include "board/item_geometry.h"
 #include "build/font_build.h"
 #include "common/ascii_case.h"
 #include "build/otf_build.h"
@@ -233,12 +234,69 @@ void add_language_body(Call& call) {
   call.returns(1);
 }
 
-// The geometry of board items comes with the boards: until then the name is
-// read and the call answers "not available".
+// The keys every item table has beyond its kind: the French label, the lock
+// and, when the item has a rectangle, its corner and size.
+bool set_item_common(Call& call, const BoardItem& item, const Font& font, bool locked) {
+  if (!set_text(call, "label", board_item_label(item, font, false)) || !set_bool(call, "locked", locked)) return false;
+  const auto box = board_item_bounds(item, font);
+  if (!box) return true;
+  return set_number(call, "x", box->x_min) && set_number(call, "y", box->y_min) &&
+         set_number(call, "w", box->x_max - box->x_min) && set_number(call, "h", box->y_max - box->y_min);
+}
+
+bool set_item_fields(Call& call, const BoardItem& item, const Font& font) {
+  struct Fields {
+    Call& call;
+    const BoardItem& item;
+    const Font& font;
+    bool common(const char* kind, bool locked) const {
+      return set_text(call, "kind", kind) && set_item_common(call, item, font, locked);
+    }
+    bool operator()(const Drawing& d) const {
+      return common("drawing", d.locked) &&
+             set_integer(call, "contours", static_cast<std::int64_t>(d.layer.contours.size())) &&
+             set_bool(call, "inked", d.layer.ink.has_value());
+    }
+    bool operator()(const TextLine& t) const {
+      return common("text", t.locked) && set_text(call, "text", t.text) && set_number(call, "size", t.size) &&
+             set_text(call, "master", t.master);
+    }
+    bool operator()(const Picture& p) const { return common("image", p.locked) && set_number(call, "opacity", p.opacity); }
+    bool operator()(const Staff& s) const {
+      return common("staff", s.locked) && set_text(call, "master", s.master) && set_number(call, "width", s.width);
+    }
+    bool operator()(const Guide& g) const {
+      return common("guide", g.locked) && set_number(call, "x", g.x) && set_number(call, "y", g.y) &&
+             set_number(call, "angle", g.angle);
+    }
+    bool operator()(const GlyphCopy& c) const {
+      return common("glyph", c.locked) && set_text(call, "glyph", c.glyph) && set_text(call, "master", c.master);
+    }
+  };
+  return std::visit(Fields{call, item, font}, item);
+}
+
+// The items of the first board of that name, in stacking order; an empty list
+// when no board has the name.
 void board_items_body(Call& call) {
   std::string name;
   if (!call.text(1, name)) return;
-  not_available(call);
+  const Font& font = call.run().font;
+  const Board* board = nullptr;
+  for (const Board& b : font.boards) {
+    if (b.name == name) {
+      board = &b;
+      break;
+    }
+  }
+  const std::size_t n = board ? board->items.size() : 0;
+  if (!call.new_table(static_cast<int>(n), 0)) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!call.new_table(0, 10) || !set_item_fields(call, board->items[i], font) ||
+        !call.set_index(-2, static_cast<std::int64_t>(i + 1)))
+      return;
+  }
+  call.returns(1);
 }
 
 void import_svg_body(Call& call) {
