@@ -21,7 +21,9 @@
 #include "app/services/svg_import.h"
 #include "app/fontview/actions.h"
 #include "app/lab/lab.h"
+#include "app/commands/commands.h"
 #include "app/services/crash_reports.h"
+#include "app/services/export_run.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
@@ -247,6 +249,26 @@ void word_dock(AppState& s, const std::vector<std::string>& w) {
   (bottom ? s.dock_bottom_tab : s.dock_top_tab)[dock_slot(s.view)] = index;
 }
 
+// "vmetrics [info | apply [factor] | window]": opens the Font info window's
+// masters, applies the family's recommendation or opens the export dialog,
+// then prints the family report as it stands.
+void word_vmetrics(AppState& s, const std::vector<std::string>& w) {
+  const std::string sub = w.size() > 1 ? w[1] : std::string();
+  if (sub == "info") {
+    ui::show_font_info(s, FontInfoTab::MastersAxes);
+  } else if (sub == "apply") {
+    if (w.size() > 2)
+      if (const auto factor = parse_real(w[2])) s.font_info.target_line_height = *factor;
+    const auto report = ui::family_vertical_metrics_report(s);
+    const size_t n = apply_vertical_metrics(
+        s, {report->recommended_ascender, report->recommended_descender, report->recommended_line_gap});
+    std::cerr << fmt::format("vmetrics : appliqué à {} fonte(s)\n", n);
+  } else if (sub == "window") {
+    open_export_window(s);
+  }
+  std::cerr << "vmetrics :\n" << format_vertical_metrics_report(*ui::family_vertical_metrics_report(s));
+}
+
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
@@ -287,6 +309,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   } else if (word == "addglyph") word_addglyph(s, w);
   else if (word == "dropmaster") word_dropmaster(s, rest(w));
   else if (word == "components") word_components(s);
+  else if (word == "vmetrics") word_vmetrics(s, w);
   else if (word == "brush") word_brush(s, w);
   else if (word == "melt") word_melt(s, w);
   else if (word == "metrickey") word_metrickey(s, w);

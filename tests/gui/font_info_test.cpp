@@ -67,3 +67,23 @@ TEST_F(GuiRun, FeaturesTabFollowsThePreviewBuildAndAutomationsShowTheirSettings)
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
 }
+
+// The scenario word prints the family report, and with "apply" writes the
+// recommendation into the masters: the report printed after it shows no gap
+// left to close.
+TEST_F(GuiRun, VmetricsPrintsTheFamilyReportAndAppliesItsAdvice) {
+  NEEDS_XVFB();
+  const auto r = run({script("wait 2\n"
+                             "action vmetrics\n"
+                             "action vmetrics apply 1.5\n"
+                             "action vmetrics info\n"
+                             "waitfor \"MASTERS ET AXES | MASTERS & AXES\" 60\n"),
+                      "--demo", "--screenshot=vm.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto first = r.err.find("vmetrics :\n  master ");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  const auto applied = r.err.find("vmetrics : appliqué à 1 fonte(s)\nvmetrics :\n  master ", first);
+  ASSERT_NE(applied, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(1.50 em)", applied), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}

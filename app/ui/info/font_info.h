@@ -2,10 +2,12 @@
 // The Font info window: the font-wide data of the active document in six tabs
 // (names and units, masters and axes, instances, features, kerning, colours),
 // and the font card of the dock that opens it.
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "app/ui/info/info_state.h"
+#include "build/vertical_metrics.h"
 
 namespace quillora {
 struct AppState;
@@ -25,5 +27,8 @@ void font_card(AppState& state);
 // the family warns, with the apply button and a button that opens this window
 // on MASTERS & AXES; nothing otherwise.
 void vertical_metrics_summary(AppState& state);
+// The report of the active font and the open styles of its family, measured
+// again only when the edit generation, the document slots or the factor change.
+std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(AppState& state);
 
 }  // namespace quillora::ui

@@ -20,10 +20,6 @@ namespace quillora::ui {
 // outside a gesture is a step of its own.
 void field_edit(AppState& state, const Response& response, const std::function<void(Font&)>& write);
 
-// The report of the active font and the open styles of its family, measured
-// again only when the edit generation, the document slots or the factor change.
-std::shared_ptr<const VerticalMetricsAnalysis> family_vertical_metrics_report(AppState& state);
-
 // "Apply to the masters" (and the open styles): enabled until the report's
 // recommendation is in every master; a click writes it and says how many fonts changed.
 void apply_vertical_metrics_buttons(AppState& state, const VerticalMetricsAnalysis& report);
