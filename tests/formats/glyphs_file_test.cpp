@@ -60,16 +60,26 @@ instances = ({name = Mid; axesValues = (550, 50);}, {name = Off; exports = 0; ax
   EXPECT_EQ(f->axes[0].default_, 400);
   EXPECT_EQ(f->axes[0].max, 700);
   ASSERT_EQ(f->masters.size(), 3u);
-  EXPECT_EQ(f->masters[0].id, "m02");  // moved first, keeps its identifier
-  EXPECT_EQ(f->masters[1].id, "m01");
+  EXPECT_EQ(f->masters[0].id, "B");  // moved first; the file's ids stay
+  EXPECT_EQ(f->masters[1].id, "A");
   EXPECT_EQ(f->masters[0].location, (Location{{"wght", 400}}));
   EXPECT_EQ(f->masters[0].ascender, 800);  // default 0.8 × upm
   ASSERT_EQ(f->instances.size(), 1u);
   EXPECT_EQ(f->instances[0].location, (Location{{"wght", 550}}));
   // A master without a layer gets an empty one of 0.6 × upm.
-  EXPECT_EQ(layer_of(*f, "a", "m01").width, 500);
-  EXPECT_EQ(layer_of(*f, "a", "m02").width, 600);
-  EXPECT_EQ(layer_of(*f, "a", "m03").width, 600);
+  EXPECT_EQ(layer_of(*f, "a", "A").width, 500);
+  EXPECT_EQ(layer_of(*f, "a", "B").width, 600);
+  EXPECT_EQ(layer_of(*f, "a", "C").width, 600);
+
+  // Ids that cannot key layers (empty, repeated, shaped like a location key) are numbered.
+  auto numbered = read_text(v3(R"(fontMaster = ({id = ""; name = One;}, {id = X; name = Two;}, {id = X; name = Three;},
+  {id = "{wght=1}"; name = Four;});
+glyphs = ({glyphname = a; layers = ({layerId = X; width = 500;});});)"));
+  ASSERT_TRUE(numbered) << numbered.error();
+  std::vector<std::string> ids;
+  for (const Master& m : numbered->masters) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"m01", "X", "m03", "m04"}));
+  EXPECT_EQ(layer_of(*numbered, "a", "X").width, 500);
 }
 
 // Masters, instances and brace layers sit at design values; with "Axis
@@ -196,7 +206,7 @@ glyphs = (
   ASSERT_TRUE(f) << f.error();
   auto anchors = [&](const char* glyph) {
     std::vector<std::tuple<std::string, double, double>> out;
-    for (const Anchor& a : layer_of(*f, glyph, "m01").anchors) out.emplace_back(a.name, a.x, a.y);
+    for (const Anchor& a : layer_of(*f, glyph, "A").anchors) out.emplace_back(a.name, a.x, a.y);
     return out;
   };
   using A = std::vector<std::tuple<std::string, double, double>>;
@@ -212,23 +222,25 @@ glyphs = (
   for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*f, glyph)->category, category) << glyph;
   // Nonspacing marks, by their code point or as the file states, are built
   // without advance; their layers keep the width drawn, and so does a file
-  // written from them. That file states no categories: "hook" is a mark no
-  // more, "sheva" by its code point a mark again.
+  // written from them. That file keeps every class: "hook" stays a mark,
+  // "sheva" no mark although its code point is one.
   const std::tuple<const char*, bool, bool> unspaced[] = {
-      {"circumflexcomb", true, true}, {"ogonekcomb", true, true}, {"hook", true, false},
-      {"a", false, false},            {"sheva", false, true},    {"visarga", false, false}};
+      {"circumflexcomb", true, true}, {"ogonekcomb", true, true}, {"hook", true, true},
+      {"a", false, false},            {"sheva", false, false},   {"visarga", false, false}};
   TempDir dir;
   ASSERT_TRUE(write_glyphs_file(*f, dir.path() / "Back.glyphs"));
   auto back = read_glyphs_file(dir.path() / "Back.glyphs");
   ASSERT_TRUE(back) << back.error();
+  for (auto [glyph, category] : classes) EXPECT_EQ(glyph_by_name(*back, glyph)->category, category) << glyph;
+  EXPECT_EQ(glyph_by_name(*back, "hook")->category, "mark");
   for (auto [glyph, read, reread] : unspaced) {
     EXPECT_EQ(glyph_by_name(*f, glyph)->built_without_advance, read) << glyph;
     EXPECT_EQ(glyph_by_name(*back, glyph)->built_without_advance, reread) << glyph;
   }
   for (const Font* font : {&*f, &*back}) {
-    EXPECT_EQ(layer_of(*font, "circumflexcomb", "m01").width, 300);
-    EXPECT_EQ(layer_of(*font, "hook", "m01").width, 150);
-    EXPECT_EQ(layer_of(*font, "visarga", "m01").width, 200);
+    EXPECT_EQ(layer_of(*font, "circumflexcomb", "A").width, 300);
+    EXPECT_EQ(layer_of(*font, "hook", "A").width, 150);
+    EXPECT_EQ(layer_of(*font, "visarga", "A").width, 200);
   }
 
   auto off = read_text(v3(R"(customParameters = ({name = "Propagate Anchors"; value = 0;});
@@ -236,7 +248,7 @@ fontMaster = ({id = A; name = Regular;});
 glyphs = ({glyphname = a; layers = ({layerId = A; width = 500; anchors = ({name = top; pos = (250,500);});});},
 {glyphname = b; layers = ({layerId = A; width = 500; shapes = ({ref = a;});});});)"));
   ASSERT_TRUE(off) << off.error();
-  EXPECT_TRUE(glyph_by_name(*off, "b")->layers.at("m01").anchors.empty());
+  EXPECT_TRUE(glyph_by_name(*off, "b")->layers.at("A").anchors.empty());
 }
 
 TEST(GlyphsFile, OneMasterHasNoAxesOrIntermediateLayers) {
@@ -274,7 +286,7 @@ kerningLTR = {A = {"@MMK_L_O" = {"@MMK_R_H" = -40; b = 10;}; T = {a = -5;};};};)
   EXPECT_EQ(f->info.vendor_id, "ABCD");
   const Glyph& a = *glyph_by_name(*f, "a");
   EXPECT_EQ(a.unicodes, (std::vector<uint32_t>{65, 97}));
-  const Layer& l = a.layers.at("m01");
+  const Layer& l = a.layers.at("A");
   ASSERT_EQ(l.contours.size(), 2u);  // the quadratic path is dropped
   std::vector<NodeKind> kinds;
   for (const auto& n : l.contours[0].nodes) kinds.push_back(n.kind);
@@ -433,4 +445,127 @@ TEST(GlyphsFile, RoundTripKeepsWhatTheFormatCarries) {
   for (auto [x, y] : {std::pair{t.xx, want.xx}, {t.xy, want.xy}, {t.yx, want.yx}, {t.yy, want.yy}, {t.dx, want.dx}, {t.dy, want.dy}})
     EXPECT_NEAR(x, y, 1e-3);
   EXPECT_EQ(back->masters[1].kerning.at("A").at("B"), -12.5);
+}
+
+namespace {
+
+// Everything of a font that Font info shows, and the glyph classes, as one comparable text.
+std::string font_info_values(const Font& f) {
+  const Info& i = f.info;
+  std::string out = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}.{}|{}\n", i.family, i.designer, i.designer_url,
+                                i.manufacturer, i.manufacturer_url, i.copyright, i.license, i.license_url,
+                                i.description, i.vendor_id, i.version_major, i.version_minor, i.upm);
+  for (const Axis& a : f.axes) out += fmt::format("axis {} {} {} {} {}\n", a.tag, a.name, a.min, a.default_, a.max);
+  for (const Master& m : f.masters) {
+    out += fmt::format("master {} {} {} {} {} {} {} {}", m.id, m.name, m.ascender, m.descender, m.x_height,
+                       m.cap_height, m.italic_angle, m.line_gap);
+    for (const auto& [tag, v] : m.location) out += fmt::format(" {}={}", tag, v);
+    out += fmt::format(" kerning {}\n", m.kerning.size());
+  }
+  for (const Instance& inst : f.instances) out += "instance " + inst.name + "\n";
+  out += "features\n" + f.features + "\n";
+  for (const auto& g : f.glyphs)
+    out += fmt::format("glyph {} {} {} {} {} {}\n", g->name, fmt::join(g->unicodes, ","), g->export_, g->category,
+                       g->built_without_advance, g->layers.size());
+  return out;
+}
+
+}  // namespace
+
+TEST(GlyphsFile, ThreeMasterFamilyComesBackAsFontInfoShowsIt) {
+  auto read = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/GlyphsUnitTestSans3.glyphs");
+  ASSERT_TRUE(read) << read.error();
+  Font f = *read;
+  ASSERT_EQ(f.masters.size(), 3u);
+  EXPECT_EQ(f.masters[0].id, "3E7589AA-8194-470F-8E2F-13C1C581BE24");  // the regular one, first
+  // What Font info lets the user fill in, which this file leaves empty.
+  f.info.designer_url = "https://designer.example";
+  f.info.manufacturer = "Foundry";
+  f.info.manufacturer_url = "https://foundry.example";
+  f.info.license = "Licensed under the \"SIL\" licence,\nversion 1.1.";
+  f.info.license_url = "https://openfontlicense.org";
+  f.info.description = "A test family.";
+  f.info.vendor_id = "QUIL";
+  f.masters[1].line_gap = 90;
+
+  TempDir dir;
+  ASSERT_TRUE(write_glyphs_file(f, dir.path() / "Family.glyphs"));
+  auto back = read_glyphs_file(dir.path() / "Family.glyphs");
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(font_info_values(*back), font_info_values(f));
+  for (const auto& g : f.glyphs) {
+    const Glyph* again = glyph_by_name(*back, g->name);
+    ASSERT_TRUE(again) << g->name;
+    EXPECT_EQ(again->layers, g->layers) << g->name;
+  }
+  EXPECT_EQ(back->groups, f.groups);
+  // Written once more, the file is the same text: nothing more is lost.
+  EXPECT_EQ(glyphs_file_text(*back), glyphs_file_text(f));
+
+  // The feature code keeps the file's blocks with their names and order.
+  const std::string text = glyphs_file_text(f);
+  EXPECT_EQ(text.find("Quillora"), std::string::npos);
+  const size_t classes = text.find("classes = (\n{\ncode = A;\nname = c2sc_source;\n},");
+  const size_t prefixes = text.find("featurePrefixes = (\n{\ncode = \"# Dancing Shoes");
+  const size_t features = text.find("features = (\n{\ncode = \"feature c2sc;\\nfeature smcp;\\n\";\ntag = aalt;\n},");
+  EXPECT_NE(classes, std::string::npos);
+  EXPECT_NE(prefixes, std::string::npos);
+  EXPECT_NE(features, std::string::npos);
+  EXPECT_NE(text.find("name = Languagesystems;\n}\n);"), std::string::npos);
+  EXPECT_NE(text.find("tag = smcp;\n}\n);"), std::string::npos);
+}
+
+TEST(GlyphsFile, NamesOfBothFormatsAndTheLineGap) {
+  // Format 3 keeps names as properties, format 2 as top-level keys and parameters.
+  auto v3font = read_text(v3(R"(fontMaster = ({id = M; name = Regular;
+  customParameters = ({name = hheaLineGap; value = 40;}, {name = typoLineGap; value = 60;});});
+properties = ({key = designerURL; value = "https://d.example";}, {key = manufacturerURL; value = "https://m.example";},
+  {key = licenseURL; value = "https://l.example";}, {key = descriptions; values = ({language = dflt; value = About;});},
+  {key = licenses; values = ({language = ENG; value = Free;});});
+glyphs = ();)"));
+  auto v2font = read_text(R"({
+designerURL = "https://d.example";
+manufacturerURL = "https://m.example";
+customParameters = ({name = licenseURL; value = "https://l.example";}, {name = description; value = About;},
+  {name = license; value = Free;});
+fontMaster = ({id = M; customParameters = ({name = hheaLineGap; value = 60;});});
+glyphs = ();
+unitsPerEm = 1000;
+})");
+  for (const auto* f : {&v3font, &v2font}) {
+    ASSERT_TRUE(*f) << f->error();
+    const Info& i = (*f)->info;
+    EXPECT_EQ(std::tie(i.designer_url, i.manufacturer_url, i.license_url, i.description, i.license),
+              std::tie("https://d.example", "https://m.example", "https://l.example", "About", "Free"));
+    EXPECT_EQ((*f)->masters[0].id, "M");
+    EXPECT_EQ((*f)->masters[0].line_gap, 60);  // the typo line gap first, else the hhea one
+  }
+}
+
+TEST(GlyphsFile, FeatureCodeSplitsIntoBlocksOnlyWhereItComesBackWhole) {
+  struct Case {
+    const char* code;
+    const char* expected;  // a part of the written file
+  };
+  const Case cases[] = {
+      // Blocks in the file's order: each its own entry, the prefix keeps its name.
+      {"# Prefix: Languages\nlanguagesystem DFLT dflt;\n@letters = [ a b\n];\nfeature liga {\nsub f i by f_i;\n} liga;",
+       "classes = (\n{\ncode = \"a b\";\nname = letters;\n}\n);\nfeaturePrefixes = (\n{\ncode = \"languagesystem DFLT "
+       "dflt;\";\nname = Languages;\n}\n);\nfeatures = (\n{\ncode = \"sub f i by f_i;\";\ntag = liga;\n}\n);\n"},
+      // A blank line after a block, or a prefix after a feature: one prefix, the text whole.
+      {"feature liga {\nsub f i by f_i;\n} liga;\n",
+       "featurePrefixes = (\n{\ncode = \"feature liga {\\nsub f i by f_i;\\n} liga;\\n\";\nname = \"<anonymous>\";\n}\n);\n"},
+      {"feature liga {\nsub f i by f_i;\n} liga;\nlookup x {\n} x;", "name = \"<anonymous>\";"},
+  };
+  for (const auto& c : cases) {
+    Font f = new_font();
+    f.features = c.code;
+    const std::string text = glyphs_file_text(f);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    TempDir dir;
+    ASSERT_TRUE(write_glyphs_file(f, dir.path() / "F.glyphs"));
+    auto back = read_glyphs_file(dir.path() / "F.glyphs");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->features, f.features);
+  }
 }

@@ -130,3 +130,48 @@ TEST(GlyphsSourceOracle, GlyphsLibReadsWhatWeWrite) {
   ASSERT_TRUE(write_glyphs_file(*lexend, path));
   expect_same_reading(*python, path.string(), "our Lexend");
 }
+
+// What Font info shows of a written family, as glyphsLib reads it: the names,
+// the masters' ids, names and line gaps, the feature blocks by name, and the
+// glyph categories.
+TEST(GlyphsSourceOracle, GlyphsLibSeesTheNamesBlocksAndCategoriesWeWrite) {
+  auto python = python_with("glyphsLib");
+  if (!python) GTEST_SKIP() << "python3-glyphslib is not installed";
+  auto font = read_glyphs_file(std::string(QUILLORA_THIRD_PARTY_DATA) + "/glyphs/GlyphsUnitTestSans3.glyphs");
+  ASSERT_TRUE(font) << font.error();
+  font->info.license = "Free";
+  font->info.license_url = "https://l.example";
+  font->info.designer_url = "https://d.example";
+  font->info.vendor_id = "QUIL";
+  font->masters[0].line_gap = 90;
+  Glyph mark = new_glyph("hook");
+  mark.category = "mark";
+  mark.built_without_advance = true;
+  for (const auto& m : font->masters) mark.layers[m.id].width = 100;
+  font->glyphs.emplace_back(mark);
+  reindex_glyphs(*font);
+  TempDir dir;
+  auto path = dir.path() / "Family.glyphs";
+  ASSERT_TRUE(write_glyphs_file(*font, path));
+  const std::string script = R"(
+import sys, glyphsLib
+f = glyphsLib.GSFont(sys.argv[1])
+def prop(key):
+    for p in f.properties:
+        if p.key == key: return p.defaultValue if p.localized_values else p.value
+print(prop('licenses'), prop('licenseURL'), f.designerURL, prop('vendorID'))
+for m in f.masters: print(m.id, m.name, m.customParameters['typoLineGap'], m.customParameters['hheaLineGap'])
+print(' '.join(p.name for p in f.featurePrefixes), '|', ' '.join(c.name for c in f.classes), '|',
+      ' '.join(x.name for x in f.features))
+print(f.glyphs['hook'].category, f.glyphs['hook'].subCategory)
+)";
+  std::string expected = "Free https://l.example https://d.example QUIL\n";
+  for (const auto& m : font->masters)
+    expected += fmt::format("{} {} {}\n", m.id, m.name, m.line_gap ? "90 90" : "None None");
+  expected += "Languagesystems | c2sc_source c2sc_target numbers smcp_source smcp_target | aalt c2sc smcp\n";
+  expected += "Mark Nonspacing\n";
+  auto theirs = run_process({.program = *python, .args = {"-c", script, path.string()}, .time_limit = std::chrono::minutes(5)});
+  ASSERT_TRUE(theirs);
+  ASSERT_TRUE(theirs->succeeded()) << theirs->err;
+  EXPECT_EQ(theirs->out, expected);
+}

@@ -57,6 +57,13 @@ Layer convert_glyphs_layer(const glyphs::SourceLayer& layer);
 // stay. Components are completed first.
 void propagate_component_anchors(Font& font);
 
+// The Glyphs category and subcategory ("Mark", "Nonspacing") that the glyph's
+// name or first code point gives, for a file that states none.
+struct GlyphsCategory {
+  std::string category, subcategory;
+};
+GlyphsCategory glyph_data_category(const Glyph& glyph);
+
 std::string quote_glyphs_string(std::string_view text);
 std::string format_glyphs_number(double value);
 std::vector<std::string> glyphs_axis_values(const Location& location, const std::vector<Axis>& axes);

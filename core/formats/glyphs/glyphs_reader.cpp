@@ -121,34 +121,16 @@ std::vector<std::pair<double, double>> user_design_map(const SourceFont& src, si
   return pairs;
 }
 
-struct GlyphsCategory {
-  std::string category, subcategory;
-};
-
 // The Glyphs category and subcategory: those the file states, else those its
 // name or code point gives.
 GlyphsCategory glyphs_category(const SourceGlyph& source, const Glyph& glyph) {
-  const std::string_view name = glyph.name;
-  const std::string_view stem = name.substr(0, name.find('.'));
-  std::optional<uint32_t> cp;
-  if (!glyph.unicodes.empty()) cp = glyph.unicodes.front();
-  else if (!stem.empty()) cp = char_of_glyph_name(stem);
-  std::string category = source.category.value_or(""), subcategory = source.subcategory.value_or("");
-  if (category.empty() || subcategory.empty()) {
-    std::string derived_category, derived_sub;
-    const bool comb = !cp && stem.size() > 4 && stem.ends_with("comb");
-    if ((cp && unicode::is_mark(*cp)) || comb) {
-      derived_category = "Mark";
-      derived_sub = cp && unicode::general_category_code(unicode::general_category(*cp)) == std::string_view("Mc")
-                        ? "Spacing Combining"
-                        : "Nonspacing";
-    } else if (!stem.empty() && stem.front() != '_' && stem.find('_') != std::string_view::npos) {
-      derived_sub = "Ligature";
-    }
-    if (category.empty()) category = derived_category;
-    if (subcategory.empty()) subcategory = derived_sub;
+  GlyphsCategory kind{source.category.value_or(""), source.subcategory.value_or("")};
+  if (kind.category.empty() || kind.subcategory.empty()) {
+    const GlyphsCategory derived = glyph_data_category(glyph);
+    if (kind.category.empty()) kind.category = derived.category;
+    if (kind.subcategory.empty()) kind.subcategory = derived.subcategory;
   }
-  return {category, subcategory};
+  return kind;
 }
 
 // The glyph's class in the compiled font from its Glyphs category and
@@ -284,6 +266,25 @@ struct Propagation {
 
 }  // namespace
 
+GlyphsCategory glyph_data_category(const Glyph& glyph) {
+  const std::string_view name = glyph.name;
+  const std::string_view stem = name.substr(0, name.find('.'));
+  std::optional<uint32_t> cp;
+  if (!glyph.unicodes.empty()) cp = glyph.unicodes.front();
+  else if (!stem.empty()) cp = char_of_glyph_name(stem);
+  GlyphsCategory derived;
+  const bool comb = !cp && stem.size() > 4 && stem.ends_with("comb");
+  if ((cp && unicode::is_mark(*cp)) || comb) {
+    derived.category = "Mark";
+    derived.subcategory = cp && unicode::general_category_code(unicode::general_category(*cp)) == std::string_view("Mc")
+                              ? "Spacing Combining"
+                              : "Nonspacing";
+  } else if (!stem.empty() && stem.front() != '_' && stem.find('_') != std::string_view::npos) {
+    derived.subcategory = "Ligature";
+  }
+  return derived;
+}
+
 size_t AlignmentKeyHash::operator()(const AlignmentKey& k) const {
   return std::hash<std::string>()(k.glyph) * 31 + std::hash<std::string>()(k.layer);
 }
@@ -395,9 +396,13 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
   };
   font.info.family = name("familyNames").value_or(family_from_path(path));
   font.info.designer = name("designers").value_or("");
+  font.info.designer_url = name("designerURL").value_or("");
   font.info.manufacturer = name("manufacturers").value_or("");
+  font.info.manufacturer_url = name("manufacturerURL").value_or("");
   font.info.copyright = name("copyrights").value_or("");
   font.info.license = name("licenses").value_or("");
+  font.info.license_url = name("licenseURL").value_or("");
+  font.info.description = name("descriptions").value_or("");
   if (auto vendor = name("vendorID")) {
     std::string t = trimmed(*vendor);
     if (!t.empty()) font.info.vendor_id = first_chars(t, 4);
@@ -408,7 +413,16 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
   for (size_t i = 0; i < src.masters.size(); ++i) {
     const SourceMaster& m = src.masters[i];
     Master master;
-    master.id = master_id(i + 1);
+    // The file's master ids stay, as other Glyphs files and tools refer to
+    // them; one that cannot key the layers (empty, shaped like a location
+    // key, or repeated) is numbered instead.
+    const bool usable = !m.id.empty() && !is_location_key(m.id) &&
+                        std::none_of(font.masters.begin(), font.masters.end(),
+                                     [&](const Master& other) { return other.id == m.id; });
+    master.id = usable ? m.id : master_id(i + 1);
+    for (size_t n = i + 1; !usable && std::any_of(font.masters.begin(), font.masters.end(),
+                                                  [&](const Master& other) { return other.id == master.id; });)
+      master.id = master_id(++n);
     master.name = m.name;
     master.location = location_of(src.axes, m.axis_values);
     auto metric = [&](const char* key, double fallback) {
@@ -420,7 +434,7 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
     master.x_height = metric("x-height", 0.5 * upm);
     master.cap_height = metric("cap height", 0.7 * upm);
     master.italic_angle = metric("italic angle", 0);
-    master.line_gap = 0;
+    master.line_gap = m.line_gap.value_or(0);
     master.guides.clear();
     if (auto k = src.kerning.find(m.id); k != src.kerning.end())
       for (const auto& pair : k->second) master.kerning[kerning_key(pair.first)][kerning_key(pair.second)] = pair.value;

@@ -114,19 +114,23 @@ std::optional<std::string> property_value(const PlistValue& prop) {
 
 void read_names(const PlistValue& root, SourceFont& font) {
   static const std::pair<std::string_view, std::string_view> kPlural[] = {
-      {"familyName", "familyNames"},     {"familyNames", "familyNames"}, {"designer", "designers"},
-      {"designers", "designers"},        {"manufacturer", "manufacturers"},
-      {"manufacturers", "manufacturers"}, {"copyright", "copyrights"},    {"copyrights", "copyrights"},
-      {"license", "licenses"},           {"licenses", "licenses"},       {"vendorID", "vendorID"}};
+      {"familyName", "familyNames"},       {"familyNames", "familyNames"},
+      {"designer", "designers"},           {"designers", "designers"},
+      {"designerURL", "designerURL"},      {"manufacturer", "manufacturers"},
+      {"manufacturers", "manufacturers"},  {"manufacturerURL", "manufacturerURL"},
+      {"copyright", "copyrights"},         {"copyrights", "copyrights"},
+      {"license", "licenses"},             {"licenses", "licenses"},
+      {"licenseURL", "licenseURL"},        {"description", "descriptions"},
+      {"descriptions", "descriptions"},    {"vendorID", "vendorID"}};
   auto entry_for = [](std::string_view key) -> std::optional<std::string_view> {
     for (auto [k, v] : kPlural)
       if (k == key) return v;
     return std::nullopt;
   };
   // Top-level keys, then custom parameters (format 2), then properties (format 3): later wins.
-  for (std::string_view key : {"familyName", "designer", "manufacturer", "copyright"})
+  for (std::string_view key : {"familyName", "designer", "designerURL", "manufacturer", "manufacturerURL", "copyright"})
     if (auto v = root.get_text(key)) font.names[std::string(*entry_for(key))] = std::string(*v);
-  for (std::string_view key : {"license", "vendorID"})
+  for (std::string_view key : {"license", "licenseURL", "description", "vendorID"})
     if (const PlistValue* v = custom_parameter(root, key); v && v->as_text())
       font.names[std::string(*entry_for(key))] = std::string(*v->as_text());
   if (const PlistValue* props = root.get_array("properties")) {
@@ -271,6 +275,13 @@ void read_masters(const PlistValue& root, SourceFont& font) {
       master.metrics["italic angle"] = m.get_number("italicAngle").value_or(0);
     }
     master.axis_locations = read_axis_locations(m);
+    for (std::string_view name : {"typoLineGap", "hheaLineGap"}) {
+      const PlistValue* v = custom_parameter(m, name);
+      if (auto gap = v ? v->as_number() : std::nullopt; gap && std::isfinite(*gap)) {
+        master.line_gap = *gap;
+        break;
+      }
+    }
     font.masters.push_back(std::move(master));
   }
   // User to design coordinates per axis; entries that are not numbers are skipped.
@@ -656,8 +667,13 @@ void read_features(const PlistValue& root, SourceFont& font) {
   const bool v3 = font.format_version >= 3;
   auto disabled = [](const PlistValue& e) { return e.get_int("disabled").value_or(0) == 1; };
   if (const PlistValue* prefixes = root.get_array("featurePrefixes"))
-    for (const auto& p : prefixes->array())
-      font.features.push_back({text_or(p, "code", ""), disabled(p)});
+    for (const auto& p : prefixes->array()) {
+      // The prefix keeps its name as a comment line before its code, the way
+      // feature files made of Glyphs sources name their prefixes.
+      std::string name = text_or(p, "name", "");
+      std::string code = name.empty() || name == kAnonymousPrefix ? "" : fmt::format("{}{}\n", kPrefixLine, name);
+      font.features.push_back({code + text_or(p, "code", ""), disabled(p)});
+    }
   if (const PlistValue* classes = root.get_array("classes"))
     for (const auto& c : classes->array())
       font.features.push_back({fmt::format("@{} = [ {}\n];", text_or(c, "name", ""), text_or(c, "code", "")), disabled(c)});

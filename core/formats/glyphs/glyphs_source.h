@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct SourceMaster {
   std::map<std::string, double> metrics;   // "ascender", "descender", "x-height", "cap height", "italic angle"
   // The "Axis Location" parameter: axis name → user value.
   std::map<std::string, double> axis_locations;
+  // The "typoLineGap" parameter, else the "hheaLineGap" one.
+  std::optional<double> line_gap;
 };
 
 struct SourceInstance {
@@ -93,6 +96,12 @@ struct KerningPair {
   double value = 0;
 };
 
+// The comment line that names a feature prefix in feature-file text, followed
+// by the name; a prefix named kAnonymousPrefix (what feature files without
+// such lines become) gets none.
+inline constexpr std::string_view kPrefixLine = "# Prefix: ";
+inline constexpr std::string_view kAnonymousPrefix = "<anonymous>";
+
 struct FeatureSnippet {
   std::string code;
   bool disabled = false;
@@ -103,7 +112,8 @@ struct SourceFont {
   uint16_t units_per_em = 1000;
   int32_t version_major = 1;
   uint32_t version_minor = 0;
-  // Looked up as "familyNames", "designers", "manufacturers", "copyrights", "licenses", "vendorID".
+  // Looked up as "familyNames", "designers", "designerURL", "manufacturers", "manufacturerURL",
+  // "copyrights", "licenses", "licenseURL", "descriptions", "vendorID".
   std::map<std::string, std::optional<std::string>> names;
   std::vector<SourceAxis> axes;
   // The "Axis Mappings" parameter: per axis tag, (user, design) pairs rising in user.
@@ -115,7 +125,9 @@ struct SourceFont {
   std::map<std::string, SourceGlyph> glyphs;
   // Left-to-right kerning per Glyphs master id, pairs in file order.
   std::map<std::string, std::vector<KerningPair>> kerning;
-  std::vector<FeatureSnippet> features;  // prefixes, classes, then features, as feature-file text
+  // Prefixes, classes, then features, as feature-file text; a named prefix
+  // begins with the line "# Prefix: " and its name.
+  std::vector<FeatureSnippet> features;
   // The "Propagate Anchors" parameter: composites take their components' anchors unless it is off.
   bool propagate_anchors = true;
 };

@@ -2,10 +2,13 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "formats/glyphs/glyphs_file.h"
+#include "formats/glyphs/glyphs_source.h"
 #include "model/location.h"
 #include "model/outline.h"
 #include "platform/files.h"
@@ -131,6 +134,184 @@ void write_layer_body(Out& out, const Font& font, const std::string& key, const 
   out.line(");");
 }
 
+// The feature code cut into the blocks of a Glyphs file, the way the reader
+// joins them: prefixes (a prefix line names one), then classes written
+// "@name = [ code" up to a line "];", then features written "feature tag {"
+// up to a line "} tag;". Code that these blocks do not give back exactly
+// (blocks in another order, blank lines between them) is one prefix.
+struct FeatureBlocks {
+  struct Block {
+    std::string name, code;
+  };
+  std::vector<Block> prefixes, classes, features;
+};
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
+
+std::string joined_lines(const std::vector<std::string_view>& lines, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    if (i > from) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// A class name or feature tag as the blocks write it: no blank, brace or bracket.
+bool block_name(std::string_view s) {
+  return !s.empty() && s.find_first_of(" \t[]{};=") == std::string_view::npos;
+}
+
+FeatureBlocks feature_blocks(const std::string& code) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0;;) {
+    const size_t end = code.find('\n', start);
+    lines.push_back(std::string_view(code).substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  FeatureBlocks blocks;
+  int stage = 0;  // 0 prefixes, 1 classes, 2 features: the order the file keeps
+  bool ordered = true;
+  std::optional<FeatureBlocks::Block> prefix;
+  size_t prefix_from = 0;
+  auto close_prefix = [&](size_t to) {
+    if (!prefix) return;
+    prefix->code = joined_lines(lines, prefix_from, to);
+    if (stage == 0) blocks.prefixes.push_back(std::move(*prefix));
+    else ordered = false;
+    prefix.reset();
+  };
+  for (size_t i = 0; i < lines.size();) {
+    const std::string_view line = lines[i];
+    // A class: "@name = [ " opening, a line "];" closing.
+    if (line.starts_with('@')) {
+      const size_t open = line.find(" = [ ");
+      const std::string_view name = line.substr(1, open == std::string_view::npos ? 0 : open - 1);
+      size_t end = i + 1;
+      while (end < lines.size() && lines[end] != "];") ++end;
+      if (open != std::string_view::npos && block_name(name) && end < lines.size()) {
+        close_prefix(i);
+        if (stage > 1) ordered = false;
+        stage = 1;
+        std::string body = joined_lines(lines, i, end);
+        blocks.classes.push_back({std::string(name), body.substr(open + 5)});
+        i = end + 1;
+        continue;
+      }
+    }
+    // A feature: "feature tag {" opening, "} tag;" closing, its code between.
+    if (line.starts_with("feature ") && line.ends_with(" {")) {
+      const std::string_view tag = line.substr(8, line.size() - 10);
+      const std::string closing = fmt::format("}} {};", tag);
+      size_t end = i + 1;
+      while (end < lines.size() && lines[end] != closing) ++end;
+      if (block_name(tag) && end < lines.size() && end >= i + 2) {
+        close_prefix(i);
+        stage = 2;
+        blocks.features.push_back({std::string(tag), joined_lines(lines, i + 1, end)});
+        i = end + 1;
+        continue;
+      }
+    }
+    if (line.starts_with(glyphs::kPrefixLine) && line.size() > glyphs::kPrefixLine.size()) {
+      close_prefix(i);
+      prefix = FeatureBlocks::Block{std::string(line.substr(glyphs::kPrefixLine.size())), {}};
+      prefix_from = i + 1;
+    } else if (!prefix) {
+      prefix = FeatureBlocks::Block{};
+      prefix_from = i;
+    }
+    ++i;
+  }
+  close_prefix(lines.size());
+  // Blank prefixes go: a named one keeps its line, the anonymous ones were
+  // only the space between blocks.
+  std::erase_if(blocks.prefixes, [](const FeatureBlocks::Block& b) { return b.name.empty() && blank(b.code); });
+  // The blocks, joined back as the reader joins them, must give the code
+  // itself; else it stays whole, as one prefix.
+  std::vector<std::string> parts;
+  for (const auto& p : blocks.prefixes)
+    parts.push_back(p.name.empty() ? p.code : fmt::format("{}{}\n{}", glyphs::kPrefixLine, p.name, p.code));
+  for (const auto& c : blocks.classes) parts.push_back(fmt::format("@{} = [ {}\n];", c.name, c.code));
+  for (const auto& f : blocks.features) parts.push_back(fmt::format("feature {0} {{\n{1}\n}} {0};", f.name, f.code));
+  if (!ordered || fmt::format("{}", fmt::join(parts, "\n")) != code)
+    return {{{std::string(glyphs::kAnonymousPrefix), code}}, {}, {}};
+  for (auto& p : blocks.prefixes)
+    if (p.name.empty()) p.name = glyphs::kAnonymousPrefix;
+  return blocks;
+}
+
+void write_feature_code(Out& out, const std::string& code) {
+  if (blank(code)) return;
+  const FeatureBlocks blocks = feature_blocks(code);
+  auto write = [&out](const char* key, const char* name_key, const std::vector<FeatureBlocks::Block>& list) {
+    if (list.empty()) return;
+    out.linef("{} = (", key);
+    for (size_t i = 0; i < list.size(); ++i) {
+      out.line("{");
+      out.linef("code = {};", quote_glyphs_string(list[i].code));
+      out.linef("{} = {};", name_key, quote_glyphs_string(list[i].name));
+      out.line(i + 1 == list.size() ? "}" : "},");
+    }
+    out.line(");");
+  };
+  write("classes", "name", blocks.classes);
+  write("featurePrefixes", "name", blocks.prefixes);
+  write("features", "tag", blocks.features);
+}
+
+// The font's names as Glyphs 3 properties: localised entries under their
+// plural keys, addresses and the vendor identifier as one value.
+void write_properties(Out& out, const Info& info) {
+  struct Property {
+    const char* key;
+    const std::string& value;
+    bool localised;
+  };
+  const Property all[] = {{"copyrights", info.copyright, true},        {"descriptions", info.description, true},
+                          {"designerURL", info.designer_url, false},   {"designers", info.designer, true},
+                          {"licenseURL", info.license_url, false},     {"licenses", info.license, true},
+                          {"manufacturerURL", info.manufacturer_url, false},
+                          {"manufacturers", info.manufacturer, true},  {"vendorID", info.vendor_id, false}};
+  std::vector<const Property*> present;
+  for (const auto& p : all)
+    if (!p.value.empty()) present.push_back(&p);
+  if (present.empty()) return;
+  out.line("properties = (");
+  for (size_t i = 0; i < present.size(); ++i) {
+    const Property& p = *present[i];
+    out.line("{");
+    out.linef("key = {};", p.key);
+    if (p.localised) {
+      out.line("values = (");
+      out.line("{");
+      out.line("language = dflt;");
+      out.linef("value = {};", quote_glyphs_string(p.value));
+      out.line("}");
+      out.line(");");
+    } else {
+      out.linef("value = {};", quote_glyphs_string(p.value));
+    }
+    out.line(i + 1 == present.size() ? "}" : "},");
+  }
+  out.line(");");
+}
+
+// The Glyphs category keys that give the glyph's class back: marks are
+// nonspacing (built without advance) or spacing combining, ligatures have the
+// ligature subcategory, and a glyph that is no mark although its name or code
+// point makes one is a letter; other glyphs are left to their name and code point.
+void write_category(Out& out, const Glyph& g) {
+  if (g.category == "mark") {
+    out.line("category = Mark;");
+    out.linef("subCategory = {};", quote_glyphs_string(g.built_without_advance ? "Nonspacing" : "Spacing Combining"));
+    return;
+  }
+  if (glyph_data_category(g).category == "Mark") out.line("category = Letter;");
+  if (g.category == "ligature") out.line("subCategory = Ligature;");
+}
+
 }  // namespace
 
 std::string quote_glyphs_string(std::string_view text) {
@@ -212,20 +393,22 @@ std::string glyphs_file_text(const Font& font) {
     out.line(");");
   }
   out.linef("familyName = {};", quote_glyphs_string(font.info.family));
-  if (!font.info.copyright.empty()) out.linef("copyright = {};", quote_glyphs_string(font.info.copyright));
-  if (!font.info.designer.empty()) out.linef("designer = {};", quote_glyphs_string(font.info.designer));
-  if (font.features.find_first_not_of(" \t\n\r\f\v") != std::string::npos) {
-    out.line("featurePrefixes = (");
-    out.line("{");
-    out.linef("code = {};", quote_glyphs_string(font.features));
-    out.line("name = Quillora;");
-    out.line("}");
-    out.line(");");
-  }
+  write_feature_code(out, font.features);
   out.line("fontMaster = (");
   for (const auto& m : font.masters) {
     out.line("{");
     if (!font.axes.empty()) out.linef("axesValues = ({});", values_text(m.location, font.axes));
+    if (m.line_gap != 0) {
+      // The line gap goes to both tables that carry one.
+      out.line("customParameters = (");
+      for (const char* name : {"typoLineGap", "hheaLineGap"}) {
+        out.line("{");
+        out.linef("name = {};", name);
+        out.linef("value = {};", format_glyphs_number(m.line_gap));
+        out.line(name[0] == 't' ? "}," : "}");
+      }
+      out.line(");");
+    }
     out.linef("id = {};", quote_glyphs_string(m.id));
     out.line("metricValues = (");
     const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender, m.italic_angle};
@@ -247,6 +430,7 @@ std::string glyphs_file_text(const Font& font) {
     const Glyph& g = *handle;
     out.line("{");
     out.linef("glyphname = {};", quote_glyphs_string(g.name));
+    write_category(out, g);
     if (!g.export_) out.line("export = 0;");
     if (auto it = second_side.find(g.name); it != second_side.end()) out.linef("kernLeft = {};", quote_glyphs_string(it->second));
     if (auto it = first_side.find(g.name); it != first_side.end()) out.linef("kernRight = {};", quote_glyphs_string(it->second));
@@ -278,7 +462,8 @@ std::string glyphs_file_text(const Font& font) {
     }
     out.line(");");
     if (!g.note.empty()) out.linef("note = {};", quote_glyphs_string(g.note));
-    if (!g.unicodes.empty()) out.linef("unicode = {};", g.unicodes.front());
+    if (g.unicodes.size() == 1) out.linef("unicode = {};", g.unicodes.front());
+    if (g.unicodes.size() > 1) out.linef("unicode = ({});", fmt::join(g.unicodes, ","));
     out.line("},");
   }
   out.line(");");
@@ -310,6 +495,7 @@ std::string glyphs_file_text(const Font& font) {
     out.line("};");
   }
 
+  write_properties(out, font.info);
   out.line("metrics = (");
   const char* types[] = {"ascender", "\"cap height\"", "\"x-height\"", "baseline", "descender", "\"italic angle\""};
   for (int i = 0; i < 6; ++i) {
