@@ -15,6 +15,7 @@
 #                  tests can share it (.ci/run builds both in build-asan)
 #   JOBS           build parallelism (default: the number of processors)
 #   ASAN_OPTIONS   AddressSanitizer's options (default below)
+#   UBSAN_OPTIONS  UndefinedBehaviorSanitizer's options (default: a report fails the target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -28,6 +29,9 @@ OUT=${FUZZ_BUILD_DIR:-build-fuzz}
 # finds nothing by itself), and freed pages kept rather than handed back to
 # the system every 5 s only to be faulted in again. Every check stays on.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=10:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1}
+# Undefined behaviour ends the run as a crash does: the input is kept and the
+# target fails, where the sanitizer's default would print and go on.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 # Per target: the largest input in bytes and the dictionaries joined for it.
 # Binary formats get room for a small font (a few times the target's largest
@@ -141,18 +145,23 @@ wait
 
 # Executions and coverage from libFuzzer's final lines: "stat::number_of_executed_units: N"
 # and the last status line "#N ... cov: C ft: F corp: K/S".
-printf '\n%-16s %12s %8s %8s %14s  %s\n' target executions cov features corpus result
+# Executions a second from "stat::average_exec_per_sec"; a target below 500
+# is marked slow (see SLOW_WHY for the ones known to be, with the reason).
+declare -A SLOW_WHY=()
+printf '\n%-16s %12s %8s %8s %8s %14s  %s\n' target executions "exec/s" cov features corpus result
 for name in "${targets[@]}"; do
   log="$OUT/logs/$name.log"
   rc=$(cat "$OUT/logs/$name.rc" 2>/dev/null || echo 1)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   status=$(grep -E '^#[0-9]+.* cov: ' "$log" | tail -n 1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status")
   corp=$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$status")
   result=ok
+  if [ -n "$rate" ] && [ "$rate" -lt 500 ]; then result="ok, slow: ${SLOW_WHY[$name]:-below 500 a second}"; fi
   if [ "$rc" -ne 0 ]; then result="FAILED (see $log)"; failed+=("$name"); fi
-  printf '%-16s %12s %8s %8s %14s  %s\n' "$name" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+  printf '%-16s %12s %8s %8s %8s %14s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
