@@ -70,11 +70,13 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   const fs::path settings = settings_dir();
   context.allowed_folders.push_back(settings / "scripts");
   context.allowed_folders.push_back(settings / "plugins");
+  // The script writes beside the font and the output only; the current
+  // folder it may read.
   context.write_folders.push_back(folder_of(font_path));
   if (output_path) context.write_folders.push_back(folder_of(*output_path));
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
-  if (!ec) context.write_folders.push_back(current);
+  if (!ec) context.read_folders.push_back(current);
 
   std::mutex mutex;
   std::condition_variable finished;

@@ -104,8 +104,7 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   if (own_folder) context.allowed_folders.push_back(*own_folder);
   context.allowed_folders.push_back(scripts_dir());
   context.allowed_folders.push_back(plugins_dir());
-  // The script writes where it reads and beside the document it edits.
-  context.write_folders = context.allowed_folders;
+  // The script reads its own folders, and writes beside the document it edits only.
   if (s.path && s.path->has_parent_path()) {
     context.write_folders.push_back(s.path->parent_path());
     context.project_folder = s.path->parent_path();

@@ -4,6 +4,7 @@
 // functions run inside the run's one protected preparation call, so their
 // frames hold only trivially destructible values.
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,18 +36,25 @@ std::string package_path_text(const std::vector<std::filesystem::path>& folders)
 // are resolved before the comparison, so neither ".." nor a link leads out.
 std::optional<std::filesystem::path> resolve_script_path(std::string_view path,
                                                          const std::vector<std::filesystem::path>& folders);
-// The canonical form of the path when it lies inside one of the canonical
-// folders (a missing last part is allowed, for a file about to be written).
-std::optional<std::filesystem::path> confined_path(std::string_view path,
-                                                   const std::vector<std::filesystem::path>& canonical_folders);
-// The canonical path where a script may write or read a file, or the refusal
-// "{function} : « {path} » est hors des dossiers permis ({folders})".
-Result<std::filesystem::path> permitted_path(const RunState& run, std::string_view function, std::string_view path);
+// The folders, each once (links resolved), with their description.
+FolderSet folder_set(std::initializer_list<std::vector<std::filesystem::path>> lists);
+// The canonical form of the path when it lies inside one of the folders and
+// no link lies on it below that folder (a missing last part is allowed, for
+// a file about to be written).
+std::optional<std::filesystem::path> confined_path(std::string_view path, const FolderSet& folders);
+// The canonical path where a script may write a file: inside a write folder,
+// with no name below it that starts with "." (a hidden file or folder); or
+// the refusal, "{function} : « {path} » est hors des dossiers permis
+// ({write folders})" or the hidden-name one.
+Result<std::filesystem::path> writable_path(const RunState& run, std::string_view function, std::string_view path);
 // "{function} : « {path} » est hors des dossiers permis ({folders})".
 std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run);
-// Writes the file safely at a path permitted_path gave, beneath the permitted
+// The same refusal for a write, the write folders in the parentheses.
+std::string outside_writable(std::string_view function, std::string_view path, const RunState& run);
+// Writes the file safely at a path writable_path gave, beneath the write
 // folder that holds it: a link met on the way (one swapped in since the
-// check) fails, as met_a_link tells, and nothing is written.
+// check) fails, as met_a_link tells, and nothing is written; bytes past the
+// file cap are refused with an error that says so.
 Result<void, IoError> write_permitted(const RunState& run, const std::filesystem::path& target,
                                       std::string_view bytes);
 // The canonical forms of the folders (missing parts kept as written).

@@ -9,9 +9,13 @@
 
 #include "common/text.h"
 #include "lua/host_api.h"
+#include "lua/patterns.h"
 
 namespace quillora::lua {
 namespace {
+
+// The registry key of the io library's default input (liolib.c's IO_INPUT).
+constexpr const char* kIoInputKey = "_IO_input";
 
 bool sandbox_english() { return core_messages_english; }
 
@@ -235,6 +239,14 @@ void install_sandbox(lua_State* L, RunState& run) {
   lua_setglobal(L, "dofile");
 
   set_library_function(L, run, "string", "dump", "string.dump", disabled_string_dump_body);
+  // The pattern functions match in the host, where the run's limits reach.
+  lua_getglobal(L, "string");
+  push_pattern_functions(L);
+  for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+    lua_getfield(L, -1, name);
+    lua_setfield(L, -3, name);
+  }
+  lua_pop(L, 2);
 
   if (sandbox_english()) lua_pushliteral(L, "load: Quillora only accepts Lua source text, not bytecode");
   else lua_pushliteral(L, "load : Quillora n'accepte que du texte Lua, pas du bytecode");
@@ -285,6 +297,32 @@ void install_sandbox(lua_State* L, RunState& run) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, run.error_metatable_ref);
   push_function(L, run, "tostring", error_tostring_body);
   lua_setfield(L, -2, "__tostring");
+  lua_pop(L, 1);
+
+  // Standard input is closed for scripts: a read from it would block the run
+  // where neither Stop nor the time limit reaches. The closed handle takes the
+  // place of io.stdin and of the default input.
+  auto* closed = static_cast<luaL_Stream*>(lua_newuserdatauv(L, sizeof(luaL_Stream), 0));
+  closed->f = nullptr;
+  closed->closef = nullptr;  // what the io library reads as a closed file
+  luaL_setmetatable(L, LUA_FILEHANDLE);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kIoInputKey);
+  lua_getglobal(L, "io");
+  lua_insert(L, -2);
+  lua_setfield(L, -2, "stdin");
+  lua_pop(L, 1);
+
+  // The metatables of the host's objects (files, errors) are out of the
+  // script's reach: replacing their __gc would install a finalizer that runs
+  // script code after the run, and their other fields steer the host's code.
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  lua_pop(L, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, run.error_metatable_ref);
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
   lua_pop(L, 1);
 }
 

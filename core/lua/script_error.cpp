@@ -242,6 +242,11 @@ std::string output_limit_message() {
   return error_english() ? "script stopped: more than 8 MB of output" : "script arrêté : plus de 8 Mo de sortie";
 }
 
+std::string file_limit_message(std::size_t cap_bytes) {
+  return bilingual("script arrêté : plus de {} Mo dans un fichier", "script stopped: more than {} MB in one file",
+                   plain_number(static_cast<double>(cap_bytes) / (1 << 20)));
+}
+
 std::string plain_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -56,6 +56,8 @@ bool is_stop_message(std::string_view text);
 std::string memory_message();         // "script arrêté : plus de 1 Go de mémoire"
 std::string caught_memory_message();  // "mémoire insuffisante (plus de 1 Go)"
 std::string output_limit_message();   // "script arrêté : plus de 8 Mo de sortie"
+// "script arrêté : plus de {} Mo dans un fichier", the cap in MB.
+std::string file_limit_message(std::size_t cap_bytes);
 
 // Number texts of messages. The plain form: the fewest digits that read back,
 // never an exponent, "-0", "NaN", "inf", "-inf". The whole form: whole values

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -60,6 +64,52 @@ std::optional<Below> below_folder(const std::optional<fs::path>& canonical, cons
     return out;
   }
   return std::nullopt;
+}
+
+// The path made absolute against the current folder, ".." and "." taken
+// away by the names alone (links not resolved).
+std::optional<fs::path> lexical_absolute(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
+  if (ec) return std::nullopt;
+  return absolute.lexically_normal();
+}
+
+// The names of `path` below `folder` (which it lies within), empty ones left out.
+fs::path names_below(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f)
+    if (!f->empty()) ++p;
+  fs::path out;
+  for (; p != path.end(); ++p)
+    if (!p->empty()) out /= *p;
+  return out;
+}
+
+// Where a path lies below one of the folders with no link on the way: its
+// canonical form lies below the folder's canonical form, and the path as
+// written names the same entries below the folder (as given or canonical).
+// A link below the folder (or one that stands for it, as /dev/stdout may
+// lead into it) makes the two differ.
+std::optional<Below> locate(std::string_view text, const FolderSet& folders) {
+  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  const auto canonical = canonical_of(fs::path(text));
+  const auto lexical = lexical_absolute(fs::path(text));
+  if (!canonical || !lexical) return std::nullopt;
+  for (size_t i = 0; i < folders.canonical.size(); ++i) {
+    const fs::path& folder = folders.canonical[i];
+    if (!is_within(*canonical, folder)) continue;
+    const fs::path below = names_below(*canonical, folder);
+    for (const fs::path& form : {folder, folders.given[i]})
+      if (is_within(*lexical, form) && names_below(*lexical, form) == below) return Below{folder, below};
+  }
+  return std::nullopt;
+}
+
+bool hidden_below(const Below& below) {
+  for (const auto& name : below.relative)
+    if (!name.empty() && name.native().front() == '.') return true;
+  return false;
 }
 
 // The error code of a read that met a link (see script_text).
@@ -216,17 +266,47 @@ void dofile_load_body(Call& call) {
 
 std::string outside_permitted(std::string_view function, std::string_view path, const RunState& run) {
   return bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
-                   function, path, run.permitted_text);
+                   function, path, run.readable.text);
 }
 
-Result<fs::path> permitted_path(const RunState& run, std::string_view function, std::string_view path) {
-  if (auto c = confined_path(path, run.permitted)) return *c;
-  return fail(outside_permitted(function, path, run));
+std::string outside_writable(std::string_view function, std::string_view path, const RunState& run) {
+  return bilingual("{} : « {} » est hors des dossiers permis ({})", "{}: \"{}\" is outside the allowed folders ({})",
+                   function, path, run.writable.text);
+}
+
+namespace {
+
+std::string hidden_refused(std::string_view function, std::string_view path) {
+  return bilingual("{} : « {} » : un script n'écrit pas dans un fichier ou un dossier caché (nom commençant par « . »)",
+                   "{}: \"{}\": a script does not write to a hidden file or folder (a name starting with \".\")",
+                   function, path);
+}
+
+std::string file_too_large(std::size_t cap) {
+  return bilingual("fichier de plus de {} Mo", "file larger than {} MB", plain_number(static_cast<double>(cap) / (1 << 20)));
+}
+
+// Why a path cannot be written, or where it lies.
+Result<Below> writable_below(const RunState& run, std::string_view function, std::string_view path) {
+  const auto below = locate(path, run.writable);
+  if (!below) return fail(outside_writable(function, path, run));
+  if (below->relative.empty()) return fail(outside_writable(function, path, run));  // the folder itself
+  if (hidden_below(*below)) return fail(hidden_refused(function, path));
+  return *below;
+}
+
+}  // namespace
+
+Result<fs::path> writable_path(const RunState& run, std::string_view function, std::string_view path) {
+  auto below = writable_below(run, function, path);
+  if (!below) return fail(below.error());
+  return below->folder / below->relative;
 }
 
 Result<void, IoError> write_permitted(const RunState& run, const fs::path& target, std::string_view bytes) {
-  const auto below = below_folder(target, run.permitted);
+  const auto below = below_folder(target, run.writable.canonical);
   if (!below) return fail_with(io_error_from_errno(ELOOP));
+  if (bytes.size() > run.file_cap) return fail_with(io_error(IoErrorKind::Other, file_too_large(run.file_cap)));
   return write_file_safely_beneath(below->folder, below->relative, bytes);
 }
 
@@ -239,11 +319,101 @@ int close_confined_stream(lua_State* L) {
   return luaL_fileresult(L, closed == 0, nullptr);
 }
 
-// The stream of a permitted path opened beneath its folder, or the error.
-Result<std::FILE*, IoError> open_permitted(const RunState& run, std::string_view path, std::string_view mode) {
-  const auto below = below_folder(confined_path(path, run.permitted), run.permitted);
-  if (!below) return fail_with(io_error_from_errno(ELOOP));
-  return open_stream_beneath(below->folder, below->relative, mode);
+// A file a script writes: its stream counts where each write would end and
+// refuses the bytes past the file cap, which then ends the run.
+struct CappedFile {
+  int fd;
+  bool append;
+  RunState* run;
+};
+
+ssize_t capped_read(void* cookie, char* buffer, size_t size) {
+  return ::read(static_cast<CappedFile*>(cookie)->fd, buffer, size);
+}
+
+ssize_t capped_write(void* cookie, const char* buffer, size_t size) {
+  auto* file = static_cast<CappedFile*>(cookie);
+  const off_t at = ::lseek(file->fd, 0, file->append ? SEEK_END : SEEK_CUR);
+  if (at < 0) return -1;
+  const std::size_t cap = file->run->file_cap;
+  const std::size_t room = static_cast<std::size_t>(at) >= cap ? 0 : cap - static_cast<std::size_t>(at);
+  if (size > room) {
+    file->run->overflow_file();
+    if (room == 0) {
+      errno = EFBIG;
+      return -1;
+    }
+    size = room;
+  }
+  return ::write(file->fd, buffer, size);
+}
+
+int capped_seek(void* cookie, off64_t* offset, int whence) {
+  const off64_t at = ::lseek64(static_cast<CappedFile*>(cookie)->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int capped_close(void* cookie) {
+  auto* file = static_cast<CappedFile*>(cookie);
+  const int closed = ::close(file->fd);
+  delete file;
+  return closed;
+}
+
+// The stream of an opened file for writing, with the cap on its size.
+Result<std::FILE*, IoError> capped_stream(std::FILE* opened, std::string_view mode, RunState& run) {
+  const int fd = ::dup(::fileno(opened));
+  std::fclose(opened);
+  if (fd < 0) return fail_with(io_error_from_errno(errno));
+  auto* file = new (std::nothrow) CappedFile{fd, mode.front() == 'a', &run};
+  if (!file) {
+    ::close(fd);
+    return fail_with(io_error_from_errno(ENOMEM));
+  }
+  const std::string plain(mode.substr(0, mode.find('b')));
+  std::FILE* stream = ::fopencookie(file, plain.c_str(), {capped_read, capped_write, capped_seek, capped_close});
+  if (!stream) {
+    const int e = errno;
+    capped_close(file);
+    return fail_with(io_error_from_errno(e));
+  }
+  return stream;
+}
+
+bool writes(std::string_view mode) { return mode.find_first_of("wa+") != std::string_view::npos; }
+
+// The stream of a permitted path opened beneath its folder, or the error:
+// a refusal (outside, hidden) as text, or the system's error.
+struct Opened {
+  std::FILE* stream = nullptr;
+  std::string refusal;
+  std::optional<IoError> error;
+};
+Opened open_permitted(RunState& run, std::string_view function, std::string_view path, std::string_view mode) {
+  Opened out;
+  std::optional<Below> below;
+  if (writes(mode)) {
+    auto w = writable_below(run, function, path);
+    if (!w) {
+      out.refusal = w.error();
+      return out;
+    }
+    below = *w;
+  } else {
+    below = locate(path, run.readable);
+    if (!below) {
+      out.refusal = outside_permitted(function, path, run);
+      return out;
+    }
+  }
+  auto stream = open_stream_beneath(below->folder, below->relative, mode);
+  if (stream && writes(mode)) stream = capped_stream(*stream, mode, run);
+  if (!stream && met_a_link(stream.error())) out.refusal = writes(mode) ? outside_writable(function, path, run) : outside_permitted(function, path, run);
+  else if (!stream) out.error = stream.error();
+  else out.stream = *stream;
+  return out;
 }
 
 std::string text_replaced(std::string text, std::string_view from, std::string_view to) {
@@ -258,16 +428,17 @@ std::string text_replaced(std::string text, std::string_view from, std::string_v
 // open(function name, path, mode): the io library's file handle of a permitted
 // path, opened first and never through a link; nil, the io library's message,
 // the error number and the system's reason when the system refuses; a path
-// outside the permitted folders raises the refusal.
+// outside the permitted folders raises the refusal. A file opened for writing
+// lies in a write folder, is not hidden, and stays within the file cap.
 void open_file_body(Call& call) {
   std::string function, path, mode;
   if (!call.text(1, function) || !call.text(2, path) || !call.text(3, mode)) return;
-  const RunState& run = call.run();
-  auto stream = open_permitted(run, path, mode);
-  if (!stream && met_a_link(stream.error())) return call.fail(outside_permitted(function, path, run));
+  RunState& run = call.run();
+  Opened opened = open_permitted(run, function, path, mode);
+  if (!opened.refusal.empty()) return call.fail(opened.refusal);
   lua_State* L = call.L();
-  if (!stream) {
-    const IoError& e = stream.error();
+  if (!opened.stream) {
+    const IoError& e = *opened.error;
     lua_pushnil(L);
     if (!call.push_string(path + ": " + e.description)) return;
     lua_pushinteger(L, e.code);
@@ -276,27 +447,31 @@ void open_file_body(Call& call) {
   }
   void* block = nullptr;
   if (!call.new_userdata(sizeof(luaL_Stream), LUA_FILEHANDLE, block)) {
-    std::fclose(*stream);
+    std::fclose(opened.stream);
     return;
   }
   auto* handle = static_cast<luaL_Stream*>(block);
-  handle->f = *stream;
+  handle->f = opened.stream;
   handle->closef = close_confined_stream;
   call.returns(1);
 }
 
 // io.tmpfile: the standard one makes its file in the system's temporary
 // folder, outside every permitted folder. This one makes an unnamed file
-// (removed at its close) in a write folder, else in another permitted folder,
-// and refuses with a clear error where none can hold one.
+// (removed at its close) in a write folder, and refuses with a clear error
+// where none can hold one.
 void tmpfile_body(Call& call) {
-  const RunState& run = call.run();
+  RunState& run = call.run();
   std::FILE* stream = nullptr;
-  for (auto folder = run.permitted.rbegin(); folder != run.permitted.rend() && !stream; ++folder)
+  for (auto folder = run.writable.canonical.rbegin(); folder != run.writable.canonical.rend() && !stream; ++folder)
     if (auto opened = open_anonymous_file_in(*folder)) stream = *opened;
+  if (stream) {
+    auto capped = capped_stream(stream, "w+", run);
+    stream = capped ? *capped : nullptr;
+  }
   if (!stream)
     return call.fail(bilingual("io.tmpfile : aucun dossier permis ne peut recevoir un fichier temporaire ({})",
-                               "io.tmpfile: no allowed folder can hold a temporary file ({})", run.permitted_text));
+                               "io.tmpfile: no allowed folder can hold a temporary file ({})", run.writable.text));
   void* block = nullptr;
   if (!call.new_userdata(sizeof(luaL_Stream), LUA_FILEHANDLE, block)) {
     std::fclose(stream);
@@ -343,8 +518,8 @@ void searchpath_body(Call& call) {
     const std::string candidate = candidates.substr(from, to - from);
     from = to + 1;
     if (candidate.empty()) continue;
-    if (auto stream = open_permitted(call.run(), candidate, "r")) {
-      std::fclose(*stream);
+    if (Opened opened = open_permitted(call.run(), "package.searchpath", candidate, "r"); opened.stream) {
+      std::fclose(opened.stream);
       if (!call.push_string(candidate)) return;
       return call.returns(1);
     }
@@ -388,7 +563,7 @@ void list_files_body(Call& call) {
   std::vector<ListedFile> files;
   // Folders outside the permitted ones list as empty, as unreadable ones do.
   const RunState& run = call.run();
-  if (const auto below = below_folder(confined_path(folder, run.permitted), run.permitted)) {
+  if (const auto below = locate(folder, run.readable)) {
     auto listed = list_regular_files_beneath(below->folder, below->relative);
     for (FolderFile& entry : listed ? *listed : std::vector<FolderFile>{}) {
       ListedFile f;
@@ -445,11 +620,26 @@ std::vector<fs::path> canonical_folders(const std::vector<fs::path>& folders) {
   return out;
 }
 
-std::optional<fs::path> confined_path(std::string_view path, const std::vector<fs::path>& folders) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-  auto c = canonical_of(fs::path(path));
-  if (!c || !inside_any(*c, folders)) return std::nullopt;
-  return c;
+std::optional<fs::path> confined_path(std::string_view path, const FolderSet& folders) {
+  const auto below = locate(path, folders);
+  if (!below) return std::nullopt;
+  return below->relative.empty() ? below->folder : below->folder / below->relative;
+}
+
+FolderSet folder_set(std::initializer_list<std::vector<fs::path>> lists) {
+  FolderSet set;
+  std::vector<fs::path> shown;
+  for (const auto& list : lists) {
+    for (const auto& folder : list) {
+      const auto canonical = canonical_folders({folder}).front();
+      if (std::find(set.canonical.begin(), set.canonical.end(), canonical) != set.canonical.end()) continue;
+      set.canonical.push_back(canonical);
+      set.given.push_back(lexical_absolute(folder).value_or(folder.lexically_normal()));
+      shown.push_back(folder);
+    }
+  }
+  set.text = allowed_folders_text(shown);
+  return set;
 }
 
 std::optional<fs::path> resolve_script_path(std::string_view path, const std::vector<fs::path>& folders) {

@@ -106,6 +106,18 @@ void RunState::overflow_output() {
   arm_hook(*this, HookMode::EveryInstruction);
 }
 
+void RunState::overflow_file() noexcept {
+  file_overflow = true;
+  if (doomed) return;
+  doomed = true;
+  try {
+    doom = host_error(file_limit_message(file_cap));
+  } catch (...) {
+    doom = ScriptError{ErrorKind::Memory};
+  }
+  arm_hook(*this, HookMode::EveryInstruction);
+}
+
 std::string time_limit_message(ScriptLimit limit) {
   const double seconds = static_cast<double>(limit.seconds) + limit.nanoseconds / 1e9;
   return bilingual("script interrompu après {} s (boucle sans fin ?)", "script interrupted after {} s (endless loop?)",
@@ -151,19 +163,11 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
   run->allowed = context.allowed_folders;
   run->allowed_text = allowed_folders_text(run->allowed);
   run->package_path = package_path_text(run->allowed);
-  // The permitted folders, each once (the font's folder is often the current one).
-  std::vector<std::filesystem::path> permitted;
-  for (const auto& list : {context.allowed_folders, context.write_folders}) {
-    for (const auto& folder : list) {
-      const auto canonical = canonical_folders({folder}).front();
-      if (std::find(run->permitted.begin(), run->permitted.end(), canonical) != run->permitted.end()) continue;
-      run->permitted.push_back(canonical);
-      permitted.push_back(folder);
-    }
-  }
-  run->permitted_text = allowed_folders_text(permitted);
+  run->readable = folder_set({context.allowed_folders, context.write_folders, context.read_folders});
+  run->writable = folder_set({context.write_folders});
+  run->file_cap = limits.file_bytes;
   if (!context.project_folder.empty()) {
-    if (auto inside = confined_path(context.project_folder.string(), run->permitted)) run->include_folder = *inside;
+    if (auto inside = confined_path(context.project_folder.string(), run->readable)) run->include_folder = *inside;
     else run->include_folder_outside = true;
   }
   run->dialog = context.dialog;
@@ -199,6 +203,8 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
 
   if (run->output_overflow) {
     outcome.message = output_limit_message();
+  } else if (run->file_overflow) {
+    outcome.message = file_limit_message(run->file_cap);
   } else if (failed) {
     outcome.message = error_to_message(error);
   } else if (run->stop_requested()) {
@@ -209,7 +215,17 @@ ScriptOutcome run_lua_script(const Font& font, std::string_view script, std::str
     outcome.font = std::move(copy);
     outcome.changed = run->changed;
   }
+  // Closing the interpreter runs the finalizers still pending: under the
+  // hook, which reads the clock and the Stop flag by itself from here on, so
+  // no code of the run outlasts its limits.
+  arm_hook(*run, run->doomed ? HookMode::EveryInstruction : HookMode::Periodic);
   lua_close(L);
+  // A stream left open reaches the file cap as the interpreter closes it.
+  if (run->file_overflow && outcome.ok()) {
+    outcome.font.reset();
+    outcome.changed = false;
+    outcome.message = file_limit_message(run->file_cap);
+  }
   outcome.output = std::move(run->output);
   if (limits.allocation_count) *limits.allocation_count = allocator.count;
   return outcome;

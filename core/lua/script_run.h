@@ -68,10 +68,13 @@ struct ScriptContext {
   std::vector<std::string> selection;
   // Where require searches and where loadfile and dofile may read, in order.
   std::vector<std::filesystem::path> allowed_folders;
-  // Further folders where the script may read and write files (io, list_files,
-  // the writing API functions): headless, the folders of the font and the
-  // output and the current folder.
+  // The folders where the script may write files (io, the writing API
+  // functions) and read them: in the window the document's folder; headless
+  // the folders of the font and of the output.
   std::vector<std::filesystem::path> write_folders;
+  // Further folders where the script may only read files (headless, the
+  // current folder).
+  std::vector<std::filesystem::path> read_folders;
   // The folder of the saved project: `include` statements of the font's
   // feature code resolve there when the builds of the script API compile it,
   // and only while it lies inside the permitted folders. Empty for a font
@@ -94,6 +97,8 @@ struct ScriptOutcome {
 struct ScriptLimits {
   std::size_t memory_bytes = std::size_t(1) << 30;
   std::size_t output_bytes = std::size_t(8) << 20;
+  // The largest file a script may write.
+  std::size_t file_bytes = std::size_t(256) << 20;
   // The n-th allocation of the interpreter (from 1) is refused; 0: none.
   std::uint64_t refuse_allocation = 0;
   // Receives the number of allocations the interpreter asked for.

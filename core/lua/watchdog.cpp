@@ -236,6 +236,11 @@ void arm_hook(RunState& run, HookMode mode) noexcept {
   for (int i = 0; i < depth; ++i) set_hook(run.executing.states[i], mode);
 }
 
+void check_run_limits(lua_State* L) {
+  RunState& run = run_of(L);
+  if (watchdog_fires(run)) raise_pending_error(L, run, false);
+}
+
 void install_coroutine_tracking(lua_State* L, RunState& run) {
   lua_createtable(L, ExecutingThreads::kCapacity, 0);
   run.executing.anchor_ref = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -29,6 +29,12 @@ namespace quillora::lua {
 // the run. Called on the script's thread (also from the signal's handler).
 void arm_hook(RunState& run, HookMode mode) noexcept;
 
+// Raises the run's error when it must end (Stop, the time limit, or an error
+// that already ended it); otherwise returns. For host code that runs long
+// inside one call, where the hook cannot reach (the pattern matcher): it is
+// called from frames that hold only trivially destructible values.
+void check_run_limits(lua_State* L);
+
 // Replaces coroutine.resume, coroutine.wrap and coroutine.close (the library
 // functions that run script code on another thread) with versions that keep
 // the run's list of executing threads. Runs in the protected preparation.

@@ -87,15 +87,43 @@ TEST_F(LuaCommand, FoldersOfTheRun) {
   EXPECT_TRUE(fs::exists(dir.path() / "note.txt"));
 }
 
-TEST_F(LuaCommand, WatchdogEndsAStuckLibraryCall) {
-  // A pattern that backtracks for hours inside the C library, out of the hook's reach.
+TEST_F(LuaCommand, TheCurrentFolderIsReadNotWritten) {
+  // Run from the home folder, say: the script may read there but writes only
+  // beside the font and the output.
+  const fs::path home = dir.path() / "home", fonts = dir.path() / "fonts", out_dir = dir.path() / "out";
+  for (const auto& d : {home, fonts, out_dir}) fs::create_directories(d);
+  std::ofstream(home / "notes.txt") << "noted";
+  ASSERT_TRUE(save_project(Font{}, fonts / "f.quillora").ok());
+  const auto s = script("print(io.open('notes.txt'):read('a')) "
+                        "print(pcall(io.open, '.bashrc', 'a')) print(pcall(io.open, 'new.txt', 'w')) "
+                        "assert(io.open('" + (fonts / "beside.txt").string() + "', 'w')):close() "
+                        "assert(io.open('" + (out_dir / "beside.txt").string() + "', 'w')):close()");
+  CurrentDir here(home);
+  EXPECT_EQ(run({s.string(), (fonts / "f.quillora").string(), (out_dir / "g.quillora").string()}), 0) << err.str();
+  const std::string folders = "(" + (fonts).string() + ", " + out_dir.string() + ")";
+  EXPECT_EQ(out.str(), "noted\n"
+                       "false\tio.open: \".bashrc\" is outside the allowed folders " + folders + "\n"
+                       "false\tio.open: \"new.txt\" is outside the allowed folders " + folders + "\n");
+  EXPECT_FALSE(fs::exists(home / ".bashrc"));
+  EXPECT_FALSE(fs::exists(home / "new.txt"));
+  EXPECT_TRUE(fs::exists(fonts / "beside.txt"));
+  EXPECT_TRUE(fs::exists(out_dir / "beside.txt"));
+}
+
+TEST_F(LuaCommand, ALongPatternMatchEndsAtTheLimit) {
+  // A pattern that backtracks for hours: the matcher checks the limit itself,
+  // so the run ends with its message and the last-resort watchdog stays idle.
   const auto s = script("string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40) .. 'b')");
   LuaCommandOptions options;
   options.limit = {0, 100'000'000};
-  options.grace = std::chrono::milliseconds(300);
+  options.grace = std::chrono::seconds(5);
+  bool fired = false;
+  options.on_watchdog = [&] { fired = true; };
   const std::vector<std::string> args = {"quillora", "--lua", s.string(), font_path().string()};
-  EXPECT_EXIT(run_lua_command(args, out, std::cerr, options), ::testing::ExitedWithCode(1),
-              "script interrupted after 0.1 s \\(endless loop\\?\\)");
+  std::ostringstream errors;
+  EXPECT_EQ(run_lua_command(args, out, errors, options), 1);
+  EXPECT_FALSE(fired);
+  EXPECT_NE(errors.str().find("script interrupted after 0.1 s (endless loop?)"), std::string::npos) << errors.str();
 }
 
 }  // namespace

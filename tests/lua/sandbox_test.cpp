@@ -4,6 +4,9 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "lua_support.h"
@@ -76,6 +79,42 @@ TEST(Sandbox, FinalizersAreRefused) {
   r = run_script("local mt = {} local t = setmetatable({}, mt) mt.__gc = function() while true do end end t = nil "
                  "collectgarbage() print(getmetatable(t))");
   EXPECT_TRUE(r.ok()) << r.message;
+}
+
+// The metatables of the host's objects cannot be reached: a __gc put there
+// would run script code while the interpreter closes, after the run, where
+// neither the time limit nor Stop applied.
+TEST(Sandbox, HostMetatablesAreOutOfReach) {
+  auto r = run_script(R"(
+    local _, e = coroutine.resume(coroutine.create(os.exit))
+    print(type(e), getmetatable(io.stdout), getmetatable(io.stdin), getmetatable(e))
+    print(pcall(setmetatable, e, {}))
+    for _, v in ipairs({io.stdout, e}) do
+      local mt = getmetatable(v)
+      if type(mt) == "table" then mt.__gc = function() while true do end end end
+    end
+  )", "en", {}, {}, {1, 0});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "userdata\tfalse\tfalse\tfalse\n"
+                      "false\tsetmetatable:4: bad argument #1 to 'std_setmetatable' (table expected, got error)\n");
+}
+
+// Standard input is closed: a read from it would block where neither Stop
+// nor the time limit reaches.
+TEST(Sandbox, StandardInputIsClosed) {
+  auto r = run_script(R"(
+    print(io.type(io.stdin), io.input() == io.stdin)
+    print(pcall(io.read))
+    print(pcall(io.lines))
+    print(pcall(io.stdin.read, io.stdin))
+    print(pcall(io.open, "/dev/stdin"))
+  )");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "closed file\ttrue\n"
+                      "false\tdefault input file is closed\n"
+                      "false\tio:24: attempt to use a closed file\n"
+                      "false\tattempt to use a closed file\n"
+                      "false\tio.open: \"/dev/stdin\" is outside the allowed folders (no folder allowed)\n");
 }
 
 class ScriptFiles : public ::testing::Test {
@@ -260,6 +299,99 @@ TEST_F(ScriptFiles, StandardStreamsShareTheOutputCap) {
     if (c.fails) EXPECT_EQ(r.message, capped) << c.script;
   }
   EXPECT_EQ(fs::file_size(work / "big2.txt"), 1000u);
+}
+
+// A script writes only in its write folders, never a hidden file or folder
+// there, never through a link (one that leads into a write folder from
+// outside, such as /dev/stdout redirected there, included); reading the
+// other permitted folders still works.
+TEST_F(ScriptFiles, WritesStayInTheWriteFoldersAndOutOfHiddenNames) {
+  write(allowed / "readme.txt", "read");
+  write(work / ".hidden.txt", "hid");
+  fs::create_directory_symlink(work, outside / "into");
+  const std::string redirected = (work / "stdout.txt").string();
+  const int fd = ::open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string proc_fd = "/proc/self/fd/" + std::to_string(fd);
+  const std::string outside_folders = " is outside the allowed folders (" + work.string() + ")";
+  const std::string hidden = "a script does not write to a hidden file or folder (a name starting with \".\")";
+  struct Attack {
+    std::string script, expected;
+  } attacks[] = {
+      {"io.open(" + lit(allowed / "new.txt") + ", 'w')", outside_folders},
+      {"io.open(" + lit(allowed / "readme.txt") + ", 'r+')", outside_folders},
+      {"io.output(" + lit(second / "new.txt") + ")", outside_folders},
+      {"save(" + lit(allowed / "a.quillora") + ")", "save: \"" + (allowed / "a.quillora").string() + "\"" + outside_folders},
+      {"io.open(" + lit(proc_fd) + ", 'a')", outside_folders},
+      {"io.open('/dev/stdout', 'w')", outside_folders},
+      {"io.open(" + lit(outside / "into" / "new.txt") + ", 'w')", outside_folders},
+      {"io.open(" + lit(work) + ", 'w')", outside_folders},
+      {"io.open(" + lit(work / ".git" / "config") + ", 'a')", hidden},
+      {"io.open(" + lit(work / ".bashrc") + ", 'w')", hidden},
+      {"io.open(" + lit(work / "sub" / ".d" / "x.txt") + ", 'w')", hidden},
+      {"io.open(" + lit(work / ".hidden.txt") + ", 'r+')", hidden},
+      {"io.output(" + lit(work / ".profile") + ")", hidden},
+      {"save(" + lit(work / ".a.quillora") + ")", hidden},
+      {"export_ttf(" + lit(work / ".cache" / "a.ttf") + ")", hidden},
+      {"export_otf(" + lit(work / ".a.otf") + ")", hidden},
+  };
+  for (const auto& a : attacks) {
+    auto r = run(a.script);
+    EXPECT_FALSE(r.ok()) << a.script;
+    EXPECT_NE(r.message.find(a.expected), std::string::npos) << a.script << "\n" << r.message;
+  }
+  ::close(fd);
+  EXPECT_EQ(fs::file_size(redirected), 0u);
+  EXPECT_FALSE(fs::exists(work / ".git"));
+  EXPECT_FALSE(fs::exists(work / ".bashrc"));
+  EXPECT_EQ(fs::file_size(work / ".hidden.txt"), 3u);
+  EXPECT_FALSE(fs::exists(allowed / "new.txt"));
+  EXPECT_FALSE(fs::exists(work / "new.txt"));
+
+  auto r = run("print(io.open(" + lit(allowed / "readme.txt") + "):read('a'), io.open(" + lit(work / ".hidden.txt") +
+               "):read('a')) local f = assert(io.open(" + lit(work / "sub.txt") + ", 'w')) f:write('ok') f:close()");
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.output, "read\thid\n");
+  EXPECT_TRUE(fs::exists(work / "sub.txt"));
+}
+
+// Every file a script writes stays within the file cap: a stream that passes
+// it ends the run (the file keeps the bytes up to the cap), a writing API
+// call refuses the file.
+TEST_F(ScriptFiles, WrittenFilesStayWithinTheCap) {
+  ScriptLimits limits;
+  limits.file_bytes = std::size_t(1) << 20;
+  const std::string capped = "script stopped: more than 1 MB in one file";
+  struct Case {
+    std::string script, file, message;
+  } cases[] = {
+      {"local f = io.open(" + lit(work / "a.txt") + ", 'w') for i = 1, 300 do f:write(('x'):rep(10000)) end f:close() "
+       "print('went on')", "a.txt", capped},
+      {"io.output(" + lit(work / "b.txt") + ") io.write(('y'):rep(3 << 20)) io.output():close()", "b.txt", capped},
+      {"local f = io.open(" + lit(work / "c.txt") + ", 'a') f:write(('z'):rep(700000)) f:close() "
+       "f = io.open(" + lit(work / "c.txt") + ", 'a') f:write(('z'):rep(700000)) f:close()", "c.txt", capped},
+      {"local f = io.open(" + lit(work / "d.txt") + ", 'w') pcall(f.write, f, ('x'):rep(2 << 20)) while true do end",
+       "d.txt", capped},
+      {"local f = io.tmpfile() f:write(('t'):rep(2 << 20)) f:close()", "", capped},
+      // Left open: the excess comes out as the interpreter closes the file.
+      {"local f = io.open(" + lit(work / "e.txt") + ", 'w') f:write(('x'):rep((1 << 20) + 1))", "e.txt", capped},
+  };
+  for (const auto& c : cases) {
+    auto r = run_script(c.script, "en", context, limits);
+    EXPECT_FALSE(r.ok()) << c.script;
+    EXPECT_EQ(r.message, c.message) << c.script;
+    EXPECT_EQ(r.output, "") << c.script;
+    if (!c.file.empty()) EXPECT_LE(fs::file_size(work / c.file), limits.file_bytes) << c.script;
+  }
+  limits.file_bytes = 100;
+  auto r = run_script("print(pcall(save, " + lit(work / "f.quillora") + "))", "en", context, limits);
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_NE(r.output.find("cannot save \"" + (work / "f.quillora").string() + "\": file larger than 0.000095367431640625 MB"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(work / "f.quillora"));
+  r = run_script("local f = io.open(" + lit(work / "g.txt") + ", 'w') f:write(('x'):rep(100)) f:close()", "en",
+                 context, limits);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(fs::file_size(work / "g.txt"), 100u);
 }
 
 TEST_F(ScriptFiles, SearchpathFindsPermittedFilesOnly) {

@@ -132,7 +132,7 @@ TEST_F(ScriptRunTest, ARunGetsTheSelectionTheMasterTheFoldersAndTheLanguage) {
   ASSERT_EQ(jobs.size(), 1u);
   const lua::ScriptContext& c = jobs[0].context;
   EXPECT_EQ(c.allowed_folders, (std::vector<fs::path>{elsewhere, scripts_dir(), plugins_dir()}));
-  EXPECT_EQ(c.write_folders, (std::vector<fs::path>{elsewhere, scripts_dir(), plugins_dir(), doc.parent_path()}));
+  EXPECT_EQ(c.write_folders, (std::vector<fs::path>{doc.parent_path()}));  // beside the document only
   EXPECT_EQ(c.current_master, s().current_master);
   EXPECT_EQ(jobs[0].language, "en");
   EXPECT_EQ(jobs[0].script, "print(1)");

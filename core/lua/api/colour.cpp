@@ -356,7 +356,7 @@ void export_otf_body(Call& call) {
     return call.fail(bilingual("export_otf : la fonte n'a pas de master", "export_otf: the font has no master"));
   }
   // Scripts write only where they may: a refused path writes nothing.
-  auto target = permitted_path(run, "export_otf", path);
+  auto target = writable_path(run, "export_otf", path);
   if (!target) return call.fail(target.error());
   std::atomic<bool> cancel{false};
   BuildContext context;
@@ -370,7 +370,7 @@ void export_otf_body(Call& call) {
   if (!built) return call.fail(built.error());
   const std::string_view bytes(reinterpret_cast<const char*>(built->bytes.data()), built->bytes.size());
   if (auto written = write_permitted(run, *target, bytes); !written) {
-    if (met_a_link(written.error())) return call.fail(outside_permitted("export_otf", path, run));
+    if (met_a_link(written.error())) return call.fail(outside_writable("export_otf", path, run));
     return call.fail(lua_io_error("impossible d'écrire", "cannot write", path, written.error()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));

@@ -92,13 +92,13 @@ void compile_body(Call& call) {
 void export_ttf_body(Call& call) {
   std::string path;
   if (!call.text(1, path)) return;
-  auto target = permitted_path(call.run(), "export_ttf", path);
+  auto target = writable_path(call.run(), "export_ttf", path);
   if (!target) return call.fail(target.error());
   BuiltFont built;
   if (!build_ttf(call, built)) return;
   const std::string_view bytes = bytes_of(built);
   if (auto written = write_permitted(call.run(), *target, bytes); !written) {
-    if (met_a_link(written.error())) return call.fail(outside_permitted("export_ttf", path, call.run()));
+    if (met_a_link(written.error())) return call.fail(outside_writable("export_ttf", path, call.run()));
     return call.fail(lua_io_error("impossible d'écrire", "cannot write", path, written.error()));
   }
   lua_pushinteger(call.L(), static_cast<lua_Integer>(bytes.size()));
@@ -109,7 +109,7 @@ void save_body(Call& call) {
   std::string path;
   if (!call.text(1, path)) return;
   const RunState& run = call.run();
-  auto target = permitted_path(run, "save", path);
+  auto target = writable_path(run, "save", path);
   if (!target) return call.fail(target.error());
   if (!take(call, check_save_folder(path))) return;
   // The file holds the aligned components at their places; the run's font
@@ -122,7 +122,7 @@ void save_body(Call& call) {
     return written;
   };
   if (auto saved = save_project(aligned ? *aligned : run.font, *target, write); !saved) {
-    if (met_link) return call.fail(outside_permitted("save", path, run));
+    if (met_link) return call.fail(outside_writable("save", path, run));
     return call.fail(bilingual("impossible d'enregistrer « {} » : {}", "cannot save \"{}\": {}", path, saved.error()));
   }
   call.returns(0);

@@ -60,6 +60,13 @@ struct ExecutingThreads {
   int anchor_ref = LUA_NOREF;
 };
 
+// Folders a run may reach files in: each folder with its links resolved and
+// as the caller gave it (made absolute), and their description.
+struct FolderSet {
+  std::vector<std::filesystem::path> canonical, given;
+  std::string text;
+};
+
 struct RunState final : ScriptCancel {
   lua_State* L = nullptr;
   std::string lang;  // as the caller passed it
@@ -106,10 +113,14 @@ struct RunState final : ScriptCancel {
   std::vector<std::filesystem::path> allowed;
   std::string allowed_text;
   std::string package_path;
-  // The canonical folders where files may be read and written: the allowed
-  // folders and the write folders, with their description.
-  std::vector<std::filesystem::path> permitted;
-  std::string permitted_text;
+  // The folders where a script may read files (the allowed, write and read
+  // folders of its context) and those where it may write them (the write
+  // folders), with their description.
+  FolderSet readable, writable;
+  // The largest file a script writes; a file stream that would pass it ends
+  // the run, as the output cap does.
+  std::size_t file_cap = 0;
+  bool file_overflow = false;
   // The folder the build resolves `include` statements of feature code in:
   // the project's folder when it lies inside the permitted folders, else empty.
   std::filesystem::path include_folder;
@@ -145,6 +156,9 @@ struct RunState final : ScriptCancel {
   bool count_stream_output(std::size_t bytes);
   // Records that the output passed its cap: the run ends with that message.
   void overflow_output();
+  // Records that a file stream reached the file cap: the run ends with
+  // file_limit_message (called from the stream's write, where nothing may raise).
+  void overflow_file() noexcept;
 };
 
 }  // namespace quillora::lua
