@@ -39,7 +39,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 declare -A MAX_LEN=(
   [base64_decode]=1024 [colr_reader]=4096 [compiled_glyph]=4096 [fea_parser]=8192
   [glif_plist]=8192 [glyphs_plist]=8192 [json_reader]=4096 [parse_project]=8192
-  [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
+  [project_types]=8192 [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
   [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=4096
   [variable_compile]=8192 [scan_marks]=65537 [transcription]=1024 [poster_document]=4096 [clipboard]=8192
@@ -54,7 +54,7 @@ declare -A FLAGS=(
 )
 declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
-  [parse_project]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
+  [parse_project]="json project" [project_types]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
   [svg_import]="xml svg svg_path" [ufo_compile]="xml plist ufo" [ufo_model]="xml plist ufo"
   [batch_line]="batch" [lua_script]="lua_api" [variable_compile]="xml ufo"
   [poster_document]="json poster"

@@ -105,12 +105,10 @@ Path text_line_path(const TextLine& line, const Font& font) {
     const Layer* layer = master_layer(*font.glyphs[g.glyph], master_id);
     if (!layer) continue;
     const Affine place{g.scale, 0, 0, g.scale, g.x, g.y};
-    append_path(path, layer_outline_path(*layer), place);
-    // Components one level deep: the base glyphs' own components are not drawn.
-    for (const Component& component : layer->components) {
-      const Layer* base = named_glyph_layer(font, component.base, master_id);
-      if (base) append_path(path, layer_outline_path(*base), compose(place, component.xform));
-    }
+    // Components at every depth, as the Board view fills the glyph: an "i" made
+    // of a dotless i and a combining dot that is itself a component keeps its dot.
+    ComponentBudget budget;
+    append_decomposed_outline(font, *layer, master_id, place, 0, path, budget);
   }
   return path;
 }

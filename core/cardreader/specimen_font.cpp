@@ -71,7 +71,7 @@ Font font_from_specimen(const VectorisedCard& card, const CardMetadata& metadata
   if (!metadata.license.empty()) font.info.license = metadata.license;
   font.info.version_major = 1;
   font.info.version_minor = 0;
-  font.info.upm = 1000;
+  font.info.upm = kSpecimenUnitsPerEm;
   if (!card.leftovers.empty()) font.boards.edit().push_back(leftovers_board(card));
   return font;
 }
@@ -79,6 +79,9 @@ Font font_from_specimen(const VectorisedCard& card, const CardMetadata& metadata
 std::size_t install_specimen_glyphs(Font& font, std::string_view layer_key, const VectorisedCard& card,
                                     bool apply_metrics) {
   const std::string key(layer_key);
+  // A specimen is read at 1000 units per em (the size of the font made from
+  // one); its outlines, widths and metrics come into this font at its own size.
+  const double k = font.info.upm > 0 ? double(font.info.upm) / kSpecimenUnitsPerEm : 1.0;
   for (const auto& [scan_glyph, ch] : card.glyphs) {
     std::optional<std::size_t> index;
     if (ch) index = glyph_index_by_unicode(font, std::uint32_t(*ch));
@@ -92,7 +95,15 @@ std::size_t install_specimen_glyphs(Font& font, std::string_view layer_key, cons
     Glyph& glyph = edit_glyph(font, *index);
     Layer& layer = glyph.layers[key];
     layer.contours = scan_glyph.layer.contours;
-    layer.width = scan_glyph.layer.width;
+    for (Contour& contour : layer.contours)
+      for (Node& node : contour.nodes) {
+        node.x *= k;
+        node.y *= k;
+      }
+    layer.width = scan_glyph.layer.width * k;
+    // The drawing read from paper is the whole glyph now: components of the
+    // outline it replaces would be drawn over it.
+    layer.components.clear();
   }
   if (!glyph_index_by_unicode(font, 0x20) && !glyph_index(font, "space")) {
     Glyph space = new_glyph("space", 0x20);
@@ -102,10 +113,10 @@ std::size_t install_specimen_glyphs(Font& font, std::string_view layer_key, cons
   if (apply_metrics)
     for (Master& m : font.masters)
       if (m.id == key) {
-        m.ascender = card.ascender;
-        m.descender = card.descender;
-        m.x_height = card.x_height;
-        m.cap_height = card.cap_height;
+        m.ascender = card.ascender * k;
+        m.descender = card.descender * k;
+        m.x_height = card.x_height * k;
+        m.cap_height = card.cap_height * k;
         break;
       }
   remove_leftover_boards(font.boards.edit());

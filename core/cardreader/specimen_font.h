@@ -30,10 +30,15 @@ struct CardMetadata {
 
 Font font_from_specimen(const VectorisedCard& card, const CardMetadata& metadata);
 
+// The units per em of a read specimen and of the font made from it.
+inline constexpr std::uint16_t kSpecimenUnitsPerEm = 1000;
+
 // Writes the specimen's glyphs into `font` under the layer key (creating glyphs
-// it lacks, found by code point first, then by name), replaces an earlier
-// leftovers board, and with `apply_metrics` gives the master of that id the
-// specimen's vertical metrics. Returns the number of glyphs written.
+// it lacks, found by code point first, then by name), scaled from the
+// specimen's units per em to the font's; a written layer keeps its anchors and
+// guides but loses its components. Replaces an earlier leftovers board, and
+// with `apply_metrics` gives the master of that id the specimen's vertical
+// metrics at the font's size. Returns the number of glyphs written.
 std::size_t install_specimen_glyphs(Font& font, std::string_view layer_key, const VectorisedCard& card,
                                     bool apply_metrics);
 

@@ -69,6 +69,14 @@ struct JsonNanOnNull {
 inline JsonNanOnNull nan_on_null(double& v) { return {v}; }
 inline bool read_json(JsonReader& r, JsonNanOnNull t) { return r.read_f64_or_nan(t.value); }
 
+// A node coordinate: null reads as not-a-number, and a number beyond the
+// reader's coordinate limit is refused.
+struct JsonCoordinate {
+  double& value;
+};
+inline JsonCoordinate as_coordinate(double& v) { return {v}; }
+inline bool read_json(JsonReader& r, JsonCoordinate t) { return r.read_coordinate(t.value); }
+
 // A count or index whose errors name the type "usize" (same range as u64).
 struct JsonUsize {
   uint64_t& value;

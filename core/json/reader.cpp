@@ -487,6 +487,19 @@ bool JsonReader::read_f64_or_nan(double& value) {
   return read_f64(value);
 }
 
+bool JsonReader::read_coordinate(double& value) {
+  if (peek() == 'n') return read_f64_or_nan(value);
+  Number n{};
+  if (!read_number("f64", n)) return false;
+  value = n.as_double();
+  if (!(std::fabs(value) > coordinate_limit_)) return true;
+  const std::string found = n.kind == Number::F64   ? found_number(true, n.f, false, 0)
+                            : n.kind == Number::U64 ? found_number(false, 0, false, n.u)
+                                                    : found_number(false, 0, true, uint64_t(0) - uint64_t(n.i));
+  const std::string limit = std::to_string(std::int64_t(coordinate_limit_));
+  return error_here("invalid value: " + found + ", expected a coordinate from -" + limit + " to " + limit);
+}
+
 bool JsonReader::read_f32(float& value) {
   Number n{};
   if (!read_number("f32", n)) return false;

@@ -15,6 +15,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,6 +125,16 @@ class JsonReader {
   // A failure of the mapping itself, such as a decoder's message. It is placed
   // where the enclosing array or object stops reading.
   bool fail(std::string message);
+  // A value read in full that its field does not admit (out of the field's
+  // range): placed at the last character of the value.
+  bool fail_here(std::string_view message) { return error_here(message); }
+
+  // The largest magnitude a coordinate read through read_coordinate may have;
+  // no bound unless the reader of an enclosing record sets one.
+  double coordinate_limit() const { return coordinate_limit_; }
+  void set_coordinate_limit(double limit) { coordinate_limit_ = limit; }
+  // As read_f64_or_nan; a number beyond coordinate_limit() is an invalid value.
+  bool read_coordinate(double& value);
 
  private:
   int peek_after_space();
@@ -176,6 +187,7 @@ class JsonReader {
   int remaining_depth_ = 128;
   // Rereading kept members: enumerations take the forms of a buffered value.
   bool buffered_ = false;
+  double coordinate_limit_ = std::numeric_limits<double>::infinity();
   bool failed_ = false;
   std::string message_;
   size_t error_offset_ = 0;

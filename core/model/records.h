@@ -19,6 +19,11 @@ using Location = OrderedMap<double>;
 // First key → (second key → value); a key is a glyph name or a kerning group name.
 using KerningMap = OrderedMap<OrderedMap<double>>;
 
+// The units per em a font may have (the range of a compiled font's head table
+// that the build and the font information accept).
+inline constexpr std::uint16_t kMinUnitsPerEm = 16;
+inline constexpr std::uint16_t kMaxUnitsPerEm = 16384;
+
 struct Info {
   std::string family = "Sans titre";
   std::string designer;

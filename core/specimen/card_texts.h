@@ -21,7 +21,8 @@ inline constexpr std::string_view kCapitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr std::string_view kFigures = "1234567890";
 
 inline constexpr CardText kSpecimen = {"Spécimen", "Specimen"};
-inline constexpr CardText kGlyphs = {"glyphes", "glyphs"};
+// The glyphs counted are the exported ones (.notdef aside).
+inline constexpr CardText kGlyphs = {"glyphes exportés", "exported glyphs"};
 inline constexpr CardText kPosterView = {"vue Affiche", "Poster view"};
 inline constexpr CardText kSpecimenLower = {"spécimen", "specimen"};
 inline constexpr CardText kSampleSentences = {
@@ -45,7 +46,7 @@ inline constexpr CardText kFrontName = {"fiche recto", "card front"};
 inline constexpr CardText kDesignerPrefix = {"Dessin :", "Design:"};
 inline constexpr CardText kOverleaf = {"Composée au verso en", "Set overleaf in"};
 inline constexpr CardText kOtherStyles = {"AUTRES STYLES", "OTHER STYLES"};
-inline constexpr CardText kGlyphCount = {" glyphes, ", " glyphs, "};
+inline constexpr CardText kGlyphCount = {" glyphes exportés, ", " exported glyphs, "};
 inline constexpr CardText kUnits = {" unités", " units"};
 inline constexpr CardText kKerningPairs = {"paires de crénage", "kerning pairs"};
 inline constexpr CardText kNoKerning = {"Sans crénage", "No kerning"};

@@ -2,6 +2,7 @@
 // vectorised specimen, with the card text file found beside an image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "cardreader/vectorise_lines.h"
 #include "glyphdata/glyph_names.h"
 #include "model/glyph_set.h"
+#include "model/outline.h"
 
 namespace quillora {
 namespace {
@@ -257,6 +259,34 @@ TEST(SpecimenFont, InstallingIntoTheOpenFont) {
   ASSERT_EQ(bare.glyphs.size(), 1u);
   EXPECT_EQ(bare.glyphs[0]->name, "space");
   EXPECT_EQ(bare.glyphs[0]->layers.at(bare.masters[0].id).width, 250);
+}
+
+// A 2000-unit font: the glyphs read at 1000 units come in at twice the size,
+// the metrics asked for too, and the outline read replaces the old components.
+TEST(SpecimenFont, InstallingScalesToTheFontAndDropsOldComponents) {
+  Font font = new_font();
+  font.info.upm = 2000;
+  const std::string key = font.masters[0].id;
+  Glyph i = new_glyph("i", 'i');
+  Layer old;
+  old.components = {Component{"dotlessi", Affine{}}};
+  old.anchors = {Anchor{"top", 250, 1100}};
+  i.layers[key] = old;
+  insert_glyph(font, i);
+  reindex_glyphs(font);
+  VectorisedCard card = card_named({"i"});
+  card.glyphs[0].first.layer.contours = {square(0, 0, 100)};
+  card.ascender = 750, card.descender = -250, card.cap_height = 700, card.x_height = 500;
+  install_specimen_glyphs(font, key, card, true);
+  const Layer& written = font.glyphs[*glyph_index(font, "i")]->layers.at(key);
+  EXPECT_EQ(written.width, 2 * card.glyphs[0].first.layer.width);
+  EXPECT_EQ(path_bounds(contours_path(written)), (Rect{0, 0, 200, 200}));
+  EXPECT_TRUE(written.components.empty());
+  EXPECT_EQ(written.anchors.size(), 1u);
+  const Master& m = font.masters[0];
+  EXPECT_EQ((std::array<double, 4>{m.ascender, m.descender, m.cap_height, m.x_height}),
+            (std::array<double, 4>{1500, -500, 1400, 1000}));
+  EXPECT_EQ(m.line_gap, new_font().masters[0].line_gap);
 }
 
 TEST(CardTextFile, CandidatesInOrder) {

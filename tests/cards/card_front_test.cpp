@@ -59,7 +59,7 @@ TEST(CardFront, PageAndUpperBand) {
   EXPECT_NEAR(frames[1].size, 0.48 * frames[0].size, 1e-12);
   const TextFrame* version = frame_starting(frames, "Version ");
   ASSERT_NE(version, nullptr);
-  EXPECT_EQ(version->text, "Version 1.005, 2019\n412 glyphs, 1000 units\nNo kerning\nSmall caps\nTabular figures: 50 % of the em");
+  EXPECT_EQ(version->text, "Version 1.005, 2019\n412 exported glyphs, 1000 units\nNo kerning\nSmall caps\nTabular figures: 50 % of the em");
   EXPECT_EQ(frame_starting(frames, "A\n")->text, "A\nB\nC\nD\nE");
   // Lining and old-style figure-height samples.
   int samples = 0;

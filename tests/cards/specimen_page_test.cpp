@@ -40,7 +40,7 @@ TEST(SpecimenPage, FullFont) {
   EXPECT_GE(frames[0].h, 48);
   EXPECT_NEAR(frames[0].leading, 0.95 * 118, 1e-12);
   EXPECT_EQ(frames[0].vars, page_facts().location);
-  EXPECT_EQ(frames[1].text, "BOLD · 412 GLYPHS");
+  EXPECT_EQ(frames[1].text, "BOLD · 412 EXPORTED GLYPHS");
   EXPECT_EQ(frames[2].text,
             "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"
             "abcdefghijklmnopqrstuvwxyz\n"
@@ -72,7 +72,7 @@ TEST(SpecimenPage, LanguagesDifferOnlyInTheirTexts) {
     EXPECT_EQ(en[i].y, fr[i].y);
     EXPECT_EQ(en[i].size, fr[i].size);
   }
-  EXPECT_EQ(fr[1].text, "BOLD · 412 GLYPHES");
+  EXPECT_EQ(fr[1].text, "BOLD · 412 GLYPHES EXPORTÉS");
   EXPECT_EQ(fr[7].text, "Quillora · vue Affiche · Alpha Bold · spécimen");
 }
 
@@ -92,9 +92,9 @@ TEST(SpecimenPage, FactsLineNames) {
   FakeFont font = fake_font();
   CardFacts facts = page_facts();
   facts.manufacturer = "Fonderie";
-  EXPECT_EQ(frames_of(build_specimen_page(facts, font.ops))[1].text, "BOLD · 412 GLYPHS · FONDERIE");
+  EXPECT_EQ(frames_of(build_specimen_page(facts, font.ops))[1].text, "BOLD · 412 EXPORTED GLYPHS · FONDERIE");
   facts.designer = "Éva";
-  EXPECT_EQ(frames_of(build_specimen_page(facts, font.ops))[1].text, "BOLD · 412 GLYPHS · ÉVA");
+  EXPECT_EQ(frames_of(build_specimen_page(facts, font.ops))[1].text, "BOLD · 412 EXPORTED GLYPHS · ÉVA");
 }
 
 TEST(SpecimenPage, PairFallbackAndNoFigures) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "model/align.h"
 #include "project/project_file.h"
+#include "project_round_trip.h"
 
 using namespace quillora;
 
@@ -20,11 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     return 0;
   }
-  auto saved = project_to_json(*font);
-  if (!saved) std::abort();
-  auto again = parse_project(*saved);
-  if (!again) std::abort();
-  auto resaved = project_to_json(*again);
-  if (!resaved || (!has_aligned_components(*font) && *resaved != *saved)) std::abort();
+  if (!fuzz::saves_and_reopens(*font)) std::abort();
   return 0;
 }

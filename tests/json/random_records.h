@@ -68,8 +68,13 @@ class RandomRecords {
             number(), number(), coin()};
     return b;
   }
+  // Inside a glyph, node coordinates stay within the glyph coordinate limit.
+  double coordinate() {
+    const double v = number();
+    return in_glyph_ ? std::fmod(v, 32767.0) : v;
+  }
   Node node() {
-    Node n{number(), number(), NodeKind(below(4)), coin(), coin()};
+    Node n{coordinate(), coordinate(), NodeKind(below(4)), coin(), coin()};
     n.w = maybe([&] { return number(); });
     n.cap = maybe([&] { return number(); });
     n.seam = maybe([&] { return some<uint32_t>(); });
@@ -109,6 +114,7 @@ class RandomRecords {
     return l;
   }
   Glyph glyph() {
+    in_glyph_ = true;
     Glyph g;
     g.name = text();
     g.unicodes = list(3, [&] { return some<uint32_t>(); });
@@ -123,6 +129,7 @@ class RandomRecords {
     for (uint64_t n = below(3); n > 0; --n) g.liquid_base[text()] = list(2, [&] { return contour(); });
     g.color_layers = list(2, [&] { return ColorLayer{text(), some<uint16_t>()}; });
     g.built_without_advance = coin();
+    in_glyph_ = false;
     return g;
   }
   Location location() {
@@ -188,7 +195,7 @@ class RandomRecords {
     Font f;
     f.format = text();
     f.info = {text(), text(), text(), text(), text(), text(), text(), text(), text(), text(),
-              some<uint16_t>(), some<uint16_t>(), some<uint16_t>()};
+              some<uint16_t>(), some<uint16_t>(), uint16_t(kMinUnitsPerEm + below(kMaxUnitsPerEm - kMinUnitsPerEm + 1))};
     f.axes = list(2, [&] {
       return Axis{text(), text(), number(), number(), number(), list(2, [&] { return AxisMapPair{number(), number()}; })};
     });
@@ -227,6 +234,7 @@ class RandomRecords {
 
  private:
   std::mt19937_64 rng_;
+  bool in_glyph_ = false;
 };
 
 }  // namespace quillora::test_records

@@ -229,6 +229,39 @@ TEST(BoardPage, PageGeometryAndContent) {
   EXPECT_EQ(picture_page.images[0].opacity, 0.25);
 }
 
+// "i" and "j" made of a dotless letter and a combining dot that is itself a
+// component of the spacing dot: the page keeps both dots, one contour for each
+// body and each dot, as the Board view draws them.
+TEST(BoardPage, TextLinesDrawNestedComponents) {
+  Font font;
+  font.glyphs.push_back(letter("idotless", 0x131, 300, {square(100, 0, 200, 500)}));
+  font.glyphs.push_back(letter("jdotless", 0x237, 300, {square(100, -200, 200, 500)}));
+  font.glyphs.push_back(letter("dotaccent", 0x2D9, 300, {square(100, 600, 200, 700)}));
+  Glyph comb = letter("dotaccentcomb", 0x307, 0);
+  comb.layers["m01"].components = {Component{"dotaccent", Affine{1, 0, 0, 1, -300, 0}}};
+  font.glyphs.push_back(comb);
+  for (const char* name : {"i", "j"}) {
+    Glyph g = letter(name, name[0], 300);
+    g.layers["m01"].components = {Component{std::string(name) + "dotless", Affine{}},
+                                  Component{"dotaccentcomb", Affine{1, 0, 0, 1, 300, 0}}};
+    font.glyphs.push_back(g);
+  }
+  reindex_glyphs(font);
+  Board board;
+  TextLine line;
+  line.text = "ij";
+  board.items = {line};
+  const Poster page = board_to_poster(font, board);
+  ASSERT_EQ(page.items.size(), 1u);
+  const auto& text = std::get<ShapeItem>(page.items[0]);
+  std::size_t drawn = 0;
+  for (const char* name : {"i", "j"}) drawn += contours_from_path(glyph_outline(font, name, "m01")).size();
+  EXPECT_EQ(drawn, 4u);
+  EXPECT_EQ(text.path.size(), drawn);
+  // The dots stand above the bodies, on the page's top edge (10 mm margin).
+  EXPECT_DOUBLE_EQ(path_bounds(text_line_path(line, font))->y_max, 700);
+}
+
 TEST(BoardPage, SubsetKeepsChosenContentWithoutGuides) {
   Board board;
   board.name = "Planche 3";

@@ -56,8 +56,9 @@ TEST(PreviewOptionsBar, BuildSummaryWordsAndSizes) {
     const char* fr;
     const char* en;
   };
-  const Case cases[] = {{0, "0\u00a0glyphe", "0\u00a0glyphs"}, {1, "1\u00a0glyphe", "1\u00a0glyph"},
-                        {2, "2\u00a0glyphes", "2\u00a0glyphs"}};
+  const Case cases[] = {{0, "0\u00a0glyphe compil\u00e9", "0\u00a0compiled glyphs"},
+                        {1, "1\u00a0glyphe compil\u00e9", "1\u00a0compiled glyph"},
+                        {2, "2\u00a0glyphes compil\u00e9s", "2\u00a0compiled glyphs"}};
   for (const Case& c : cases) {
     EXPECT_EQ(glyph_count_text(c.count, false), c.fr);
     EXPECT_EQ(glyph_count_text(c.count, true), c.en);
@@ -65,8 +66,8 @@ TEST(PreviewOptionsBar, BuildSummaryWordsAndSizes) {
   EXPECT_EQ(build_size_text(1535, true), "1\u00a0KB");
   EXPECT_EQ(build_size_text(1537, false), "2\u00a0ko");
   const BuildFacts facts{true, 9, 3000, 83};
-  EXPECT_EQ(preview_build_summary(facts, false), "TTF variable · 9\u00a0glyphes · 3\u00a0ko · 83\u00a0ms");
-  EXPECT_EQ(preview_build_summary({false, 1, 0, 5}, true), "Static TTF · 1\u00a0glyph · 0\u00a0KB · 5\u00a0ms");
+  EXPECT_EQ(preview_build_summary(facts, false), "TTF variable · 9\u00a0glyphes compil\u00e9s · 3\u00a0ko · 83\u00a0ms");
+  EXPECT_EQ(preview_build_summary({false, 1, 0, 5}, true), "Static TTF · 1\u00a0compiled glyph · 0\u00a0KB · 5\u00a0ms");
   EXPECT_EQ(preview_build_short(facts, true), "3\u00a0KB · 83\u00a0ms");
 }
 

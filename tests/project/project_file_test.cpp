@@ -73,6 +73,37 @@ TEST(ProjectOpen, EmptyObjectAndEmptyMastersOpenAsNewFont) {
   }
 }
 
+// A value of the wrong type or out of its range stops the opening at that
+// value, where it would otherwise open with a default or another number.
+TEST(ProjectOpen, WrongTypesAndRangesFailAtTheValue) {
+  const std::string invalid = "fichier tronqu\xC3\xA9 ou invalide (";
+  const std::string glyph = R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[)";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {R"({"info":[],"masters":[{"ascender":900}]})", "invalid type: sequence, expected struct Info at line 1 column 8"},
+      {R"({"info":["Karla"]})", "invalid type: sequence, expected struct Info at line 1 column 8"},
+      {R"({"masters":[[],{"id":"m02"}]})", "invalid type: sequence, expected struct Master at line 1 column 12"},
+      {R"({"info":{"upm":0}})", "invalid value: integer `0`, expected units per em from 16 to 16384 at line 1 column 16"},
+      {R"({"info":{"upm":16385}})",
+       "invalid value: integer `16385`, expected units per em from 16 to 16384 at line 1 column 20"},
+      {glyph + R"(1e308,0,"Line"]],"closed":false}]}}}]})",
+       "invalid value: floating point `1e+308`, expected a coordinate from -32767 to 32767 at line 1 column 68"},
+      {glyph + R"(0,-40000,"Line"]],"closed":false}]}}}]})",
+       "invalid value: integer `-40000`, expected a coordinate from -32767 to 32767 at line 1 column 71"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(open_error(c.text), invalid + c.error + ")") << c.text;
+
+  // The edges of the ranges open; so does an empty master list (a default
+  // master is added) and a board drawn beyond the glyph coordinate limit.
+  for (std::string_view text :
+       {R"({"info":{"upm":16},"masters":[]})", R"({"info":{"upm":16384}})",
+        R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[-32767,32767,"Line"],[null,0,"Line"]],"closed":false}]}}}]})",
+        R"({"boards":[{"canvas":{"contours":[{"nodes":[[90000,-1e12,"Line"],[1,1,"Line"]],"closed":false}]}}]})"})
+    EXPECT_TRUE(parse_project(text).ok()) << text;
+}
+
 // The repair table: each text holds one fault; the count and what is left.
 TEST(ProjectOpen, RepairsNonFiniteValuesAndCounts) {
   auto open = [](std::string_view text) {

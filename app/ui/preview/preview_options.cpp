@@ -45,9 +45,11 @@ void apply_instance(PreviewLocation& location, const Location& instance) {
     if (const auto it = instance.find(tag); it != instance.end()) value = float(it->second);
 }
 
+// The glyphs of the built font: the exported ones and the .notdef the build
+// adds, not every glyph of the Font view.
 std::string glyph_count_text(uint64_t count, bool en) {
-  const char* word = en ? (count == 1 ? "glyph" : "glyphs") : (count > 1 ? "glyphes" : "glyphe");
-  return fmt::format("{}\u00a0{}", count, word);
+  if (en) return fmt::format("{}\u00a0{}", count, count == 1 ? "compiled glyph" : "compiled glyphs");
+  return fmt::format("{}\u00a0{}", count, count > 1 ? "glyphes compil\u00e9s" : "glyphe compil\u00e9");
 }
 
 std::string build_size_text(uint64_t bytes, bool en) {

@@ -16,7 +16,9 @@ constexpr JsonField kInfoFields[] = {{"family"},       {"designer"},     {"desig
                                      {"manufacturer_url"}, {"copyright"}, {"license"},       {"license_url"},
                                      {"description"},  {"vendor_id"},    {"version_major"}, {"version_minor"},
                                      {"upm"}};
-constexpr JsonRecordSpec kInfoSpec{"struct Info", kInfoFields};
+// Read from an object only: an array would give silent defaults to the units
+// per em and the metrics that every glyph of the font is drawn against.
+constexpr JsonRecordSpec kInfoSpec{"struct Info", kInfoFields, false};
 
 constexpr JsonField kAxisFields[] = {{"tag", JsonNeed::Required},     {"name", JsonNeed::Required},
                                      {"min", JsonNeed::Required},     {"default", JsonNeed::Required},
@@ -26,7 +28,7 @@ constexpr JsonRecordSpec kAxisSpec{"struct Axis", kAxisFields};
 constexpr JsonField kMasterFields[] = {{"id"},         {"name"},       {"location"},     {"ascender"},
                                        {"descender"},  {"x_height"},   {"cap_height"},   {"italic_angle"},
                                        {"line_gap"},   {"kerning"},    {"guides"}};
-constexpr JsonRecordSpec kMasterSpec{"struct Master", kMasterFields};
+constexpr JsonRecordSpec kMasterSpec{"struct Master", kMasterFields, false};
 
 constexpr JsonField kInstanceFields[] = {{"name"}, {"location"}};
 constexpr JsonRecordSpec kInstanceSpec{"struct Instance", kInstanceFields};
@@ -70,6 +72,14 @@ void write_location(JsonWriter& w, const Location& location) {
   w.end_object();
 }
 
+// Units per em: a u16 from 16 to 16384, the range a compiled font admits.
+bool read_units_per_em(JsonReader& r, uint16_t& upm) {
+  if (!read_json(r, upm)) return false;
+  if (upm >= kMinUnitsPerEm && upm <= kMaxUnitsPerEm) return true;
+  return r.fail_here("invalid value: integer `" + std::to_string(upm) + "`, expected units per em from " +
+                     std::to_string(kMinUnitsPerEm) + " to " + std::to_string(kMaxUnitsPerEm));
+}
+
 bool read_kerning(JsonReader& r, KerningMap& kerning) {
   return read_json_map(r, kerning,
                        [](JsonReader& r, OrderedMap<double>& second) { return read_json_map(r, second, read_f64_or_nan); });
@@ -87,7 +97,7 @@ void write_finite_array4(JsonWriter& w, std::string_view key, const std::array<d
 bool read_json(JsonReader& r, Info& v) {
   return read_json_fields(r, kInfoSpec, v.family, v.designer, v.designer_url, v.manufacturer, v.manufacturer_url,
                           v.copyright, v.license, v.license_url, v.description, v.vendor_id, v.version_major,
-                          v.version_minor, v.upm);
+                          v.version_minor, with_reader(v.upm, read_units_per_em));
 }
 
 void write_json(JsonWriter& w, const Info& v) {

@@ -99,7 +99,7 @@ void write_json(JsonWriter& w, const Affine& v) {
 }
 
 bool read_json(JsonReader& r, Node& v) {
-  return read_json_fields(r, kNodeSpec, nan_on_null(v.x), nan_on_null(v.y), v.kind, v.smooth, v.star, v.w, v.cap,
+  return read_json_fields(r, kNodeSpec, as_coordinate(v.x), as_coordinate(v.y), v.kind, v.smooth, v.star, v.w, v.cap,
                           v.seam, v.a);
 }
 
@@ -273,8 +273,14 @@ void write_json(JsonWriter& w, const Layer& v) {
 bool read_json(JsonReader& r, Glyph& v) {
   v = Glyph{};
   v.export_ = false;
-  return read_json_fields(r, kGlyphSpec, v.name, v.unicodes, v.layers, v.export_, v.mark, v.note, v.modules,
-                          v.liquid, v.liquid_base, v.color_layers, v.category, v.built_without_advance);
+  // A glyph's node coordinates stay within what a compiled glyph holds; a
+  // value beyond would be turned into another one later, so it is refused here.
+  const double outer_limit = r.coordinate_limit();
+  r.set_coordinate_limit(kGlyphCoordinateLimit);
+  const bool ok = read_json_fields(r, kGlyphSpec, v.name, v.unicodes, v.layers, v.export_, v.mark, v.note, v.modules,
+                                   v.liquid, v.liquid_base, v.color_layers, v.category, v.built_without_advance);
+  r.set_coordinate_limit(outer_limit);
+  return ok;
 }
 
 void write_json(JsonWriter& w, const Glyph& v) {

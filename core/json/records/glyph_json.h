@@ -14,6 +14,11 @@
 
 namespace quillora {
 
+// The largest magnitude of a node coordinate inside a glyph (a TrueType glyph
+// coordinate, the limit the scripts check as well); a glyph file beyond it
+// fails with an invalid value at the number.
+inline constexpr double kGlyphCoordinateLimit = 32767;
+
 bool read_json(JsonReader& r, NodeKind& v);
 void write_json(JsonWriter& w, NodeKind v);
 bool read_json(JsonReader& r, SeamKind& v);
