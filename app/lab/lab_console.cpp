@@ -186,7 +186,8 @@ void lab_console_command(AppState& s, const std::vector<std::string>& w) {
     const std::string m = w.size() > 1 ? w[1] : std::string();
     // Liquid editing belongs to the Edit view's Liquid tool.
     if (m == "gen" || m == "generation") s.lab.mode = LabMode::Generative;
-    else if (m != "liquid") s.lab.mode = LabMode::Modules;
+    else if (m == "liquid") open_liquid_editing(s);
+    else s.lab.mode = LabMode::Modules;
   } else if (c == "liquid") {
     // The Liquid tool's words, handed on whole.
     liquid_console_command(s, std::vector<std::string>(w.begin() + 1, w.end()));

@@ -66,6 +66,24 @@ std::vector<LiquidNode> parse_liquid_stroke_words(const std::vector<std::string>
   return out;
 }
 
+void open_liquid_editing(AppState& s) {
+  const auto& glyphs = s.font->glyphs;
+  std::optional<std::size_t> glyph = edited_glyph(s);
+  if (!glyph && s.lab_glyph && *s.lab_glyph < glyphs.size()) glyph = s.lab_glyph;
+  if (!glyph && !s.font_view.selection.empty() && *s.font_view.selection.begin() < glyphs.size())
+    glyph = *s.font_view.selection.begin();
+  for (std::size_t i = 0; i < glyphs.size() && !glyph; ++i)
+    for (const auto& [key, layer] : glyphs[i]->layers)
+      if (!layer.contours.empty()) {
+        glyph = i;
+        break;
+      }
+  if (!glyph) return;
+  if (edited_glyph(s) != glyph) open_glyph_tab(s.editor, {glyphs[*glyph]->name});
+  s.editor.tool = Tool::Liquid;
+  s.view = View::Edit;
+}
+
 void liquid_console_command(AppState& s, const std::vector<std::string>& words) {
   if (!s.font || words.empty() || words[0].size() < 3 || words[0].size() > 8) return;
   const std::string& sub = words[0];

@@ -24,4 +24,9 @@ std::vector<LiquidNode> parse_liquid_stroke_words(const std::vector<std::string>
 // unreadable values and non-finite numbers do nothing.
 void liquid_console_command(AppState& state, const std::vector<std::string>& words);
 
+// Switches to the Edit view with the Liquid tool on a glyph: the edited glyph,
+// else the Lab glyph, else the first glyph selected in the Font view, else the
+// first glyph with contours; nothing when there is none.
+void open_liquid_editing(AppState& state);
+
 }  // namespace quillora

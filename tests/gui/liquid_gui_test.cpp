@@ -61,3 +61,15 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
 }
 
 }  // namespace
+
+// The console word "lab mode liquid" from the Lab: the Edit view on the Lab
+// glyph with the Liquid tool, its report line showing that glyph.
+TEST_F(LiquidRun, LabModeLiquidOpensLiquidEditingOnTheLabGlyph) {
+  NEEDS_XVFB();
+  const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace";
+  const auto r = run({font, "--view=lab", script("wait 3\naction lab glyph B\naction lab mode liquid\nwait 3\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("liquide : glyphe B · "), std::string::npos) << r.out;
+}
