@@ -89,9 +89,9 @@ TEST(ProjectOpen, WrongTypesAndRangesFailAtTheValue) {
       {R"({"info":{"upm":16385}})",
        "invalid value: integer `16385`, expected units per em from 16 to 16384 at line 1 column 20"},
       {glyph + R"(1e308,0,"Line"]],"closed":false}]}}}]})",
-       "invalid value: floating point `1e+308`, expected a coordinate from -32767 to 32767 at line 1 column 68"},
-      {glyph + R"(0,-40000,"Line"]],"closed":false}]}}}]})",
-       "invalid value: integer `-40000`, expected a coordinate from -32767 to 32767 at line 1 column 71"},
+       "invalid value: floating point `1e+308`, expected a coordinate from -1000000 to 1000000 at line 1 column 68"},
+      {glyph + R"(0,-1000001,"Line"]],"closed":false}]}}}]})",
+       "invalid value: integer `-1000001`, expected a coordinate from -1000000 to 1000000 at line 1 column 73"},
   };
   for (const Case& c : cases) EXPECT_EQ(open_error(c.text), invalid + c.error + ")") << c.text;
 
@@ -99,7 +99,7 @@ TEST(ProjectOpen, WrongTypesAndRangesFailAtTheValue) {
   // master is added) and a board drawn beyond the glyph coordinate limit.
   for (std::string_view text :
        {R"({"info":{"upm":16},"masters":[]})", R"({"info":{"upm":16384}})",
-        R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[-32767,32767,"Line"],[null,0,"Line"]],"closed":false}]}}}]})",
+        R"({"glyphs":[{"name":"a","layers":{"m01":{"contours":[{"nodes":[[-1000000,40000,"Line"],[null,0,"Line"]],"closed":false}]}}}]})",
         R"({"boards":[{"canvas":{"contours":[{"nodes":[[90000,-1e12,"Line"],[1,1,"Line"]],"closed":false}]}}]})"})
     EXPECT_TRUE(parse_project(text).ok()) << text;
 }

@@ -14,10 +14,11 @@
 
 namespace quillora {
 
-// The largest magnitude of a node coordinate inside a glyph (a TrueType glyph
-// coordinate, the limit the scripts check as well); a glyph file beyond it
-// fails with an invalid value at the number.
-inline constexpr double kGlyphCoordinateLimit = 32767;
+// The largest magnitude of a node coordinate inside a glyph; a glyph file
+// beyond it fails with an invalid value at the number. It lies far past what
+// a compiled glyph holds (32767, which the build checks with its own message)
+// so that a drawing the editor let through and saved always opens again.
+inline constexpr double kGlyphCoordinateLimit = 1e6;
 
 bool read_json(JsonReader& r, NodeKind& v);
 void write_json(JsonWriter& w, NodeKind v);
