@@ -175,6 +175,25 @@ TEST(FontBuild, UfoEmbeddingBitsAndTrademarkAreKept) {
   }
 }
 
+// The rights and the vendor the model holds (Font info) reach the TrueType
+// and OpenType fonts as they stand.
+TEST(FontBuild, FontInfoRightsAndVendorAreWritten) {
+  Font f = small_font();
+  f.info.vendor_id = "QLRA";
+  f.info.copyright = "© 2026 Essai";
+  f.info.license = "Licence libre d'essai";
+  f.info.license_url = "https://example.org/licence";
+  for (const auto& built : {compile_master_ttf(f, "m01"), compile_otf(f)}) {
+    ASSERT_TRUE(built) << built.error();
+    auto os2 = find_sfnt_table(built->bytes, make_tag("OS/2"));
+    ASSERT_TRUE(os2 && os2->size() > 61);
+    EXPECT_EQ(std::string(os2->begin() + 58, os2->begin() + 62), "QLRA");
+    EXPECT_EQ(name_table_string(built->bytes, 0), f.info.copyright);
+    EXPECT_EQ(name_table_string(built->bytes, 13), f.info.license);
+    EXPECT_EQ(name_table_string(built->bytes, 14), f.info.license_url);
+  }
+}
+
 TEST(FontBuild, CharacterMapEstimate) {
   Font consecutive = new_font();
   consecutive.glyphs.push_back(new_glyph(".notdef"));
