@@ -39,13 +39,14 @@ Affine2 affine_of(const InputComponent& c) { return {c.xx, c.xy, c.yx, c.yy, c.d
 
 bool is_identity_linear(const Affine2& t) { return t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1; }
 
-// F2Dot14 holds [-2, 2) and a component's offset a 16-bit integer: a
-// component beyond cannot be stored. The scale is judged as glyf rounds it.
+// F2Dot14 holds [-2, 2), short of the values that glyf would round up to 2:
+// a component scaled beyond cannot be stored.
 bool fits_f2dot14(const Affine2& t) {
   for (double v : {t.xx, t.xy, t.yx, t.yy})
-    if (!(std::round(v * 16384.0) >= -32768 && std::round(v * 16384.0) <= 32767)) return false;
+    if (!(v >= -2.0 && v < 2.0 && std::round(v * 16384.0) <= 32767)) return false;
   return true;
 }
+// Nor can one whose offset leaves 16 bits.
 bool fits_offset(const Affine2& t) {
   for (double v : {t.dx, t.dy})
     if (!(std::floor(v + 0.5) >= INT16_MIN && std::floor(v + 0.5) <= INT16_MAX)) return false;
@@ -277,9 +278,9 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     out.push_back(std::move(t));
     sources.push_back(g);
   }
-  // Each glyph's outline on its own: spread over a few threads.
   // A value the glyph's tables cannot hold, by glyph: the first in glyph order is reported.
   std::vector<std::optional<std::string>> range_errors(out.size());
+  // Each glyph's outline on its own: spread over a few threads.
   auto convert_outline = [&](size_t k) {
     stop_if_cancelled(options.cancel);
     TtGlyph& t = out[k];
