@@ -12,6 +12,7 @@
 #include "compiler/layout/layout_build.h"
 #include "compiler/memory_input.h"
 #include "compiler/ttf/build_static.h"
+#include "compiler/ttf/byte_writer.h"
 #include "compiler/ufo_input.h"
 #include "compiler/variable/build_variable.h"
 #include "compiler/variable/layout_values.h"
@@ -95,13 +96,26 @@ fea::SourceResolver ufo_feature_resolver(std::string text, const fs::path& inclu
   };
 }
 
-int rounded(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// GPOS stores kerning values and anchor coordinates in 16 bits.
+int kerning_value(double v, const std::string& first, const std::string& second) {
+  const double r = std::floor(v + 0.5);
+  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, INT16_MIN, INT16_MAX, fmt::format("crénage {} {}", first, second));
+  return static_cast<int>(r);
+}
+
+std::pair<int, int> anchor_position(const ufo::GlifAnchor& a, const std::string& glyph) {
+  const double x = std::floor(a.x + 0.5), y = std::floor(a.y + 0.5);
+  if (!(x >= INT16_MIN && x <= INT16_MAX) || !(y >= INT16_MIN && y <= INT16_MAX))
+    throw_field_range(x >= INT16_MIN && x <= INT16_MAX ? a.y : a.x, INT16_MIN, INT16_MAX,
+                      "ancre " + a.name.value_or(""), glyph);
+  return {static_cast<int>(x), static_cast<int>(y)};
+}
 
 // The first anchor of each name in a glyph, rounded to whole units.
-std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif) {
+std::map<std::string, std::pair<int, int>> anchors_by_name(const ufo::Glif& glif, const std::string& glyph) {
   std::map<std::string, std::pair<int, int>> out;
   for (const auto& a : glif.anchors)
-    if (a.name) out.try_emplace(*a.name, rounded(a.x), rounded(a.y));
+    if (a.name && !out.count(*a.name)) out.emplace(*a.name, anchor_position(a, glyph));
   return out;
 }
 
@@ -217,7 +231,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     bool varies = false;
     std::optional<int> at_default;
     for (size_t k = 0; k < full.size(); ++k) {
-      values[k] = rounded(lookups[k].value(first, second, walks[k].written(first, second)));
+      values[k] = kerning_value(lookups[k].value(first, second, walks[k].written(first, second)), first, second);
       if (full[k] == &space.sources[space.default_source]) at_default = values[k];
       varies |= values[k] != values.front();
     }
@@ -234,7 +248,7 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     for (const auto& s : space.sources) {
       if (!s.layer) continue;
       if (auto g = s.layer->glyphs.find(name); g != s.layer->glyphs.end())
-        at_sources.emplace_back(&s, anchors_by_name(g->second));
+        at_sources.emplace_back(&s, anchors_by_name(g->second, name));
     }
     for (auto& anchor : list) {
       fea::VariableScalar xs, ys;
@@ -287,7 +301,10 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
       if (!by_id[i] || by_id[i]->anchors.empty()) continue;
       std::vector<layout::GlyphAnchor> list;
       for (const auto& a : by_id[i]->anchors)
-        if (a.name) list.push_back({*a.name, rounded(a.x), rounded(a.y), std::nullopt, std::nullopt});
+        if (a.name) {
+          const auto [x, y] = anchor_position(a, name);
+          list.push_back({*a.name, x, y, std::nullopt, std::nullopt});
+        }
       if (!list.empty()) anchors.glyphs.emplace_back(name, std::move(list));
     }
   }
@@ -296,7 +313,7 @@ Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const 
   for (const auto& [group, members] : font.groups) kerning.groups.emplace_hint(kerning.groups.end(), group, members);
   for (const auto& [first, seconds] : font.kerning) {
     auto& row = kerning.kerning.emplace_hint(kerning.kerning.end(), first, std::map<std::string, int>{})->second;
-    for (const auto& [second, value] : seconds) row.emplace_hint(row.end(), second, rounded(value));
+    for (const auto& [second, value] : seconds) row.emplace_hint(row.end(), second, kerning_value(value, first, second));
   }
   std::optional<var::LayoutValueStore> store;
   if (space) {
@@ -488,6 +505,8 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     out.glyph_order = std::move(report.glyph_order);
     out.warnings = std::move(warnings);
     return out;
+  } catch (const FieldRangeError& e) {
+    return source_error(e.what());
   } catch (const std::exception& e) {
     return fail_with(CompileError{CompileError::Kind::Internal, e.what()});
   }

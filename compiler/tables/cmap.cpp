@@ -37,7 +37,7 @@ Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
       deltas[i] = static_cast<int16_t>(static_cast<uint16_t>(s.glyphs[0] - s.start));
     } else {
       // Offset in bytes from this idRangeOffset entry to the segment's glyphs.
-      range_offsets[i] = static_cast<uint16_t>(2 * (n - i + glyph_array.size()));
+      range_offsets[i] = checked_u16(static_cast<int64_t>(2 * (n - i + glyph_array.size())), "cmap idRangeOffset");
       glyph_array.insert(glyph_array.end(), s.glyphs.begin(), s.glyphs.end());
     }
   }
@@ -62,7 +62,7 @@ Bytes format4(const std::map<uint32_t, uint16_t>& cmap) {
   for (int16_t d : deltas) w.i16(d);
   for (uint16_t r : range_offsets) w.u16(r);
   for (uint16_t g : glyph_array) w.u16(g);
-  w.put_u16_at(length_at, static_cast<uint16_t>(w.size()));
+  w.put_u16_at(length_at, checked_u16(static_cast<int64_t>(w.size()), "cmap : longueur de la sous-table de format 4"));
   return w.take();
 }
 

@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "compiler/tables/tables.h"
 #include "compiler/ttf/byte_writer.h"
 #include "platform/thread_pool.h"
@@ -9,20 +11,27 @@ namespace {
 
 constexpr uint8_t kOnCurve = 0x01, kXShort = 0x02, kYShort = 0x04, kRepeat = 0x08, kXSame = 0x10, kYSame = 0x20;
 
-uint16_t f2dot14(double v) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 16384.0))); }
+// Halves away from zero; the glyphs are prepared with their scales in range.
+uint16_t f2dot14(double v, const TtGlyph& g) {
+  const double r = std::round(v * 16384.0);
+  if (!(r >= INT16_MIN && r <= INT16_MAX)) throw_field_range(v, -2, 2, "échelle de composant", g.name);
+  return static_cast<uint16_t>(static_cast<int16_t>(r));
+}
+
+void glyph_box(ByteWriter& w, const TtGlyph& g) {
+  w.i16(checked_i16(g.box.x_min, "xMin", g.name));
+  w.i16(checked_i16(g.box.y_min, "yMin", g.name));
+  w.i16(checked_i16(g.box.x_max, "xMax", g.name));
+  w.i16(checked_i16(g.box.y_max, "yMax", g.name));
+}
 
 void simple_glyph(ByteWriter& w, const TtGlyph& g) {
-  w.i16(static_cast<int16_t>(g.contours.size()));
-  w.i16(static_cast<int16_t>(g.box.x_min));
-  w.i16(static_cast<int16_t>(g.box.y_min));
-  w.i16(static_cast<int16_t>(g.box.x_max));
-  w.i16(static_cast<int16_t>(g.box.y_max));
-  uint16_t end = 0;
-  bool first = true;
+  w.i16(checked_i16(static_cast<int64_t>(g.contours.size()), "nombre de contours", g.name));
+  glyph_box(w, g);
+  int64_t end = -1;
   for (const auto& c : g.contours) {
-    end = static_cast<uint16_t>(end + c.size() - (first ? 1 : 0));
-    first = false;
-    w.u16(end);
+    end += static_cast<int64_t>(c.size());
+    w.u16(checked_u16(end, "dernier point de contour", g.name));
   }
   w.u16(0);  // no instructions
   std::vector<uint8_t> flags;
@@ -40,7 +49,7 @@ void simple_glyph(ByteWriter& w, const TtGlyph& g) {
         if (dx > 0) f |= kXSame;
         xs.u8(static_cast<uint8_t>(std::abs(dx)));
       } else {
-        xs.i16(static_cast<int16_t>(dx));
+        xs.i16(checked_i16(dx, "écart x entre deux points", g.name));
       }
       if (dy == 0) f |= kYSame;
       else if (dy >= -255 && dy <= 255) {
@@ -48,7 +57,7 @@ void simple_glyph(ByteWriter& w, const TtGlyph& g) {
         if (dy > 0) f |= kYSame;
         ys.u8(static_cast<uint8_t>(std::abs(dy)));
       } else {
-        ys.i16(static_cast<int16_t>(dy));
+        ys.i16(checked_i16(dy, "écart y entre deux points", g.name));
       }
       flags.push_back(f);
     }
@@ -72,10 +81,7 @@ void simple_glyph(ByteWriter& w, const TtGlyph& g) {
 
 void composite_glyph(ByteWriter& w, const TtGlyph& g) {
   w.i16(-1);
-  w.i16(static_cast<int16_t>(g.box.x_min));
-  w.i16(static_cast<int16_t>(g.box.y_min));
-  w.i16(static_cast<int16_t>(g.box.x_max));
-  w.i16(static_cast<int16_t>(g.box.y_max));
+  glyph_box(w, g);
   for (size_t i = 0; i < g.components.size(); ++i) {
     const TtComponent& c = g.components[i];
     uint16_t flags = 0x0002 | 0x0004;  // offsets are x/y values, rounded to the grid
@@ -91,22 +97,22 @@ void composite_glyph(ByteWriter& w, const TtGlyph& g) {
     w.u16(flags);
     w.u16(c.glyph);
     if (words) {
-      w.i16(static_cast<int16_t>(c.dx));
-      w.i16(static_cast<int16_t>(c.dy));
+      w.i16(checked_i16(c.dx, "décalage x de composant", g.name));
+      w.i16(checked_i16(c.dy, "décalage y de composant", g.name));
     } else {
       w.u8(static_cast<uint8_t>(static_cast<int8_t>(c.dx)));
       w.u8(static_cast<uint8_t>(static_cast<int8_t>(c.dy)));
     }
     if (flags & 0x0080) {
-      w.u16(f2dot14(c.xx));
-      w.u16(f2dot14(c.xy));
-      w.u16(f2dot14(c.yx));
-      w.u16(f2dot14(c.yy));
+      w.u16(f2dot14(c.xx, g));
+      w.u16(f2dot14(c.xy, g));
+      w.u16(f2dot14(c.yx, g));
+      w.u16(f2dot14(c.yy, g));
     } else if (flags & 0x0040) {
-      w.u16(f2dot14(c.xx));
-      w.u16(f2dot14(c.yy));
+      w.u16(f2dot14(c.xx, g));
+      w.u16(f2dot14(c.yy, g));
     } else if (flags & 0x0008) {
-      w.u16(f2dot14(c.xx));
+      w.u16(f2dot14(c.xx, g));
     }
   }
 }
@@ -127,10 +133,13 @@ GlyfLoca build_glyf_loca(const std::vector<TtGlyph>& glyphs) {
   std::vector<uint32_t> offsets;
   offsets.reserve(glyphs.size() + 1);
   for (const auto& piece : pieces) {
+    if (glyf.size() > UINT32_MAX) break;
     offsets.push_back(static_cast<uint32_t>(glyf.size()));
     glyf.bytes(piece.data());
   }
   offsets.push_back(static_cast<uint32_t>(glyf.size()));
+  // loca's long offsets are 32 bits.
+  if (glyf.size() > UINT32_MAX) throw FieldRangeError(fmt::format("table glyf de {} octets : 4 Gio au plus", glyf.size()));
   GlyfLoca out;
   out.long_offsets = offsets.back() >= 0x20000;
   ByteWriter loca;

@@ -9,20 +9,21 @@ std::pair<int16_t, int16_t> caret_slope(const StaticFontInput& in) {
   // The caret leans with the italic angle: rise over run.
   if (std::abs(in.italic_angle) <= 1e-9) return {1, 0};
   return {static_cast<int16_t>(in.units_per_em),
-          static_cast<int16_t>(ot_round(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em))};
+          round_i16(std::tan(-in.italic_angle * 3.141592653589793 / 180) * in.units_per_em,
+                    "hhea caretSlopeRun (angle de l'italique)")};
 }
 
 Bytes build_hhea(const StaticFontInput& in, const HorizontalMetrics& hm) {
   const VerticalMetrics vm = vertical_metrics(in, {});
   ByteWriter w;
   w.u32(0x00010000);
-  w.i16(static_cast<int16_t>(vm.hhea_ascender));
-  w.i16(static_cast<int16_t>(vm.hhea_descender));
-  w.i16(static_cast<int16_t>(vm.hhea_line_gap));
+  w.i16(checked_i16(vm.hhea_ascender, "hhea ascender"));
+  w.i16(checked_i16(vm.hhea_descender, "hhea descender"));
+  w.i16(checked_i16(vm.hhea_line_gap, "hhea lineGap"));
   w.u16(hm.advance_width_max);
-  w.i16(static_cast<int16_t>(hm.min_left_side_bearing));
-  w.i16(static_cast<int16_t>(hm.min_right_side_bearing));
-  w.i16(static_cast<int16_t>(hm.x_max_extent));
+  w.i16(checked_i16(hm.min_left_side_bearing, "hhea minLeftSideBearing"));
+  w.i16(checked_i16(hm.min_right_side_bearing, "hhea minRightSideBearing"));
+  w.i16(checked_i16(hm.x_max_extent, "hhea xMaxExtent"));
   const auto [rise, run] = caret_slope(in);
   w.i16(rise);
   w.i16(run);

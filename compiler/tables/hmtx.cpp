@@ -17,7 +17,7 @@ HorizontalMetrics build_hmtx(const std::vector<TtGlyph>& glyphs) {
     const TtGlyph& g = glyphs[i];
     const int32_t lsb = g.box.empty ? 0 : g.box.x_min;
     if (i < hm.number_of_hmetrics) w.u16(g.advance);
-    w.i16(static_cast<int16_t>(lsb));
+    w.i16(checked_i16(lsb, "approche gauche", g.name));
     hm.advance_width_max = std::max(hm.advance_width_max, g.advance);
     if (g.box.empty) continue;
     const int32_t rsb = g.advance - g.box.x_max;

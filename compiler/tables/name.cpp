@@ -101,7 +101,8 @@ Bytes build_name(const NameRecords& names) {
     head.u16(0x0409);  // English (United States)
     head.u16(id);
     head.u16(static_cast<uint16_t>(u.size() * 2));
-    head.u16(static_cast<uint16_t>(strings.size()));
+    // Offsets into the string storage are 16 bits.
+    head.u16(checked_u16(static_cast<int64_t>(strings.size()), "name : position des textes"));
     for (char16_t c : u) strings.u16(c);
   }
   head.bytes(strings.data());

@@ -8,8 +8,6 @@
 namespace quillora::compiler {
 namespace {
 
-int16_t clamp16(double v) { return static_cast<int16_t>(std::clamp<int64_t>(ot_round(v), INT16_MIN, INT16_MAX)); }
-uint16_t clampu16(double v) { return static_cast<uint16_t>(std::clamp<int64_t>(ot_round(v), 0, UINT16_MAX)); }
 
 bool has_any(const std::map<uint32_t, uint16_t>& cmap, uint32_t first, uint32_t last) {
   auto it = cmap.lower_bound(first);
@@ -46,14 +44,17 @@ TtBox font_box(const std::vector<TtGlyph>& glyphs) {
 VerticalMetrics vertical_metrics(const StaticFontInput& in, const TtBox& box) {
   VerticalMetrics m{};
   const double upm = in.units_per_em;
-  m.typo_ascender = clamp16(in.typo_ascender.value_or(in.ascender));
-  m.typo_descender = clamp16(in.typo_descender.value_or(in.descender));
-  m.typo_line_gap = clamp16(in.typo_line_gap.value_or(std::max(0.0, upm * 1.2 - (in.ascender - in.descender))));
-  m.hhea_ascender = clamp16(in.hhea_ascender.value_or(m.typo_ascender));
-  m.hhea_descender = clamp16(in.hhea_descender.value_or(m.typo_descender));
-  m.hhea_line_gap = clamp16(in.hhea_line_gap.value_or(m.typo_line_gap));
-  m.win_ascent = clampu16(in.win_ascent.value_or(std::max<double>(box.empty ? 0 : box.y_max, m.typo_ascender)));
-  m.win_descent = clampu16(in.win_descent.value_or(std::max<double>(box.empty ? 0 : -box.y_min, -m.typo_descender)));
+  m.typo_ascender = round_i16(in.typo_ascender.value_or(in.ascender), "OS/2 sTypoAscender");
+  m.typo_descender = round_i16(in.typo_descender.value_or(in.descender), "OS/2 sTypoDescender");
+  m.typo_line_gap = round_i16(in.typo_line_gap.value_or(std::max(0.0, upm * 1.2 - (in.ascender - in.descender))),
+                              "OS/2 sTypoLineGap");
+  m.hhea_ascender = round_i16(in.hhea_ascender.value_or(m.typo_ascender), "hhea ascender");
+  m.hhea_descender = round_i16(in.hhea_descender.value_or(m.typo_descender), "hhea descender");
+  m.hhea_line_gap = round_i16(in.hhea_line_gap.value_or(m.typo_line_gap), "hhea lineGap");
+  m.win_ascent = round_u16(in.win_ascent.value_or(std::max<double>(box.empty ? 0 : box.y_max, m.typo_ascender)),
+                           "OS/2 usWinAscent");
+  m.win_descent = round_u16(in.win_descent.value_or(std::max<double>(box.empty ? 0 : -box.y_min, -m.typo_descender)),
+                            "OS/2 usWinDescent");
   return m;
 }
 
@@ -71,21 +72,27 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
       sum += g.advance;
       ++count;
     }
-  w.i16(count ? clamp16(sum / count) : 0);
+  w.i16(count ? round_i16(sum / count, "OS/2 xAvgCharWidth") : 0);
   w.u16(static_cast<uint16_t>(std::clamp(in.weight_class, 1, 1000)));
   w.u16(static_cast<uint16_t>(std::clamp(in.width_class, 1, 9)));
-  w.u16(4);  // fsType: preview and print embedding
+  uint16_t fs_type = 4;  // preview and print embedding unless the source says otherwise
+  if (in.fs_type_bits) {
+    fs_type = 0;
+    for (int64_t bit : *in.fs_type_bits) fs_type |= static_cast<uint16_t>(1u << checked_int(bit, 0, 15, "OS/2 fsType : bit"));
+  }
+  w.u16(fs_type);
   const double underline = in.underline_thickness.value_or(0.05 * upm);
-  w.i16(clamp16(upm * 0.65));   // subscript x size
-  w.i16(clamp16(upm * 0.6));    // subscript y size
+  // From the units per em (at most 16384): always in range.
+  w.i16(static_cast<int16_t>(ot_round(upm * 0.65)));   // subscript x size
+  w.i16(static_cast<int16_t>(ot_round(upm * 0.6)));    // subscript y size
   w.i16(0);
-  w.i16(clamp16(upm * 0.075));  // subscript y offset
-  w.i16(clamp16(upm * 0.65));   // superscript x size
-  w.i16(clamp16(upm * 0.6));
+  w.i16(static_cast<int16_t>(ot_round(upm * 0.075)));  // subscript y offset
+  w.i16(static_cast<int16_t>(ot_round(upm * 0.65)));   // superscript x size
+  w.i16(static_cast<int16_t>(ot_round(upm * 0.6)));
   w.i16(0);
-  w.i16(clamp16(upm * 0.35));   // superscript y offset
-  w.i16(clamp16(underline));    // strikeout size
-  w.i16(clamp16(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22));
+  w.i16(static_cast<int16_t>(ot_round(upm * 0.35)));   // superscript y offset
+  w.i16(round_i16(underline, "OS/2 yStrikeoutSize"));
+  w.i16(round_i16(in.x_height * 0.6 > 0 ? in.x_height * 0.6 : upm * 0.22, "OS/2 yStrikeoutPosition"));
   w.i16(0);  // family class
   for (int i = 0; i < 10; ++i) w.u8(0);  // PANOSE
   uint32_t ranges[4] = {0, 0, 0, 0};
@@ -108,7 +115,7 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   const uint32_t last = cmap.empty() ? 0 : cmap.rbegin()->first;
   w.u16(static_cast<uint16_t>(std::min<uint32_t>(first, 0xFFFF)));
   w.u16(static_cast<uint16_t>(std::min<uint32_t>(last, 0xFFFF)));
-  w.i16(static_cast<int16_t>(vm.typo_ascender));
+  w.i16(static_cast<int16_t>(vm.typo_ascender));  // checked by vertical_metrics
   w.i16(static_cast<int16_t>(vm.typo_descender));
   w.i16(static_cast<int16_t>(vm.typo_line_gap));
   w.u16(static_cast<uint16_t>(vm.win_ascent));
@@ -117,8 +124,8 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   code_pages(cmap, cp1, cp2);
   w.u32(cp1);
   w.u32(cp2);
-  w.i16(clamp16(in.x_height));
-  w.i16(clamp16(in.cap_height));
+  w.i16(round_i16(in.x_height, "OS/2 sxHeight"));
+  w.i16(round_i16(in.cap_height, "OS/2 sCapHeight"));
   w.u16(0);   // default char
   w.u16(32);  // break char
   w.u16(0);   // max context: no layout tables yet

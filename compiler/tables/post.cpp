@@ -52,10 +52,10 @@ std::vector<std::string> post_glyph_names(const std::vector<TtGlyph>& glyphs, co
 Bytes build_post(const StaticFontInput& in, const std::vector<std::string>& names) {
   ByteWriter w;
   w.u32(0x00020000);
-  w.fixed(in.italic_angle);
+  w.fixed(in.italic_angle, "post italicAngle");
   const double upm = in.units_per_em;
-  w.i16(static_cast<int16_t>(ot_round(in.underline_position.value_or(-0.075 * upm))));
-  w.i16(static_cast<int16_t>(ot_round(in.underline_thickness.value_or(0.05 * upm))));
+  w.i16(round_i16(in.underline_position.value_or(-0.075 * upm), "post underlinePosition"));
+  w.i16(round_i16(in.underline_thickness.value_or(0.05 * upm), "post underlineThickness"));
   w.u32(0);  // isFixedPitch
   for (int i = 0; i < 4; ++i) w.u32(0);
   w.u16(static_cast<uint16_t>(names.size()));
@@ -70,8 +70,9 @@ Bytes build_post(const StaticFontInput& in, const std::vector<std::string>& name
       extra.push_back(&n);
     }
   }
+  checked_int(static_cast<int64_t>(258 + extra.size()), 0, UINT16_MAX, "post : nombre de noms de glyphes");
   for (const auto* n : extra) {
-    w.u8(static_cast<uint8_t>(n->size()));
+    w.u8(static_cast<uint8_t>(checked_int(static_cast<int64_t>(n->size()), 0, 255, "post : longueur du nom", *n)));
     for (char c : *n) w.u8(static_cast<uint8_t>(c));
   }
   return w.take();

@@ -18,7 +18,7 @@ VerticalAdvances build_vmtx(const std::vector<TtGlyph>& glyphs) {
     // An empty glyph's top is 0, so its bearing is the origin itself.
     const int32_t tsb = g.vertical_origin - (g.box.empty ? 0 : g.box.y_max);
     if (i < va.number_of_vmetrics) w.u16(g.advance_height);
-    w.i16(static_cast<int16_t>(std::clamp<int32_t>(tsb, -32768, 32767)));
+    w.i16(checked_i16(tsb, "approche haute", g.name));
     va.advance_height_max = std::max(va.advance_height_max, g.advance_height);
     if (g.box.empty) continue;
     const int32_t height = g.box.y_max - g.box.y_min;
@@ -40,21 +40,19 @@ VerticalAdvances build_vmtx(const std::vector<TtGlyph>& glyphs) {
 }
 
 Bytes build_vhea(const StaticFontInput& in, const VerticalAdvances& va) {
-  const auto i16 = [](double v) { return static_cast<int16_t>(std::clamp<double>(ot_round(v), -32768, 32767)); };
-  const auto bounded = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
   ByteWriter w;
   w.u32(0x00011000);
-  w.i16(i16(in.vhea_ascender.value_or(0)));
-  w.i16(i16(in.vhea_descender.value_or(0)));
-  w.i16(i16(in.vhea_line_gap.value_or(0)));
+  w.i16(round_i16(in.vhea_ascender.value_or(0), "vhea ascent"));
+  w.i16(round_i16(in.vhea_descender.value_or(0), "vhea descent"));
+  w.i16(round_i16(in.vhea_line_gap.value_or(0), "vhea lineGap"));
   w.u16(va.advance_height_max);
-  w.i16(bounded(va.min_top_side_bearing));
-  w.i16(bounded(va.min_bottom_side_bearing));
-  w.i16(bounded(va.y_max_extent));
+  w.i16(checked_i16(va.min_top_side_bearing, "vhea minTopSideBearing"));
+  w.i16(checked_i16(va.min_bottom_side_bearing, "vhea minBottomSideBearing"));
+  w.i16(checked_i16(va.y_max_extent, "vhea yMaxExtent"));
   // Without values the caret of vertical text lies across the line.
-  w.i16(i16(in.vhea_caret_slope_rise.value_or(0)));
-  w.i16(i16(in.vhea_caret_slope_run.value_or(1)));
-  w.i16(i16(in.vhea_caret_offset.value_or(0)));
+  w.i16(round_i16(in.vhea_caret_slope_rise.value_or(0), "vhea caretSlopeRise"));
+  w.i16(round_i16(in.vhea_caret_slope_run.value_or(1), "vhea caretSlopeRun"));
+  w.i16(round_i16(in.vhea_caret_offset.value_or(0), "vhea caretOffset"));
   for (int i = 0; i < 4; ++i) w.i16(0);
   w.i16(0);  // metric data format
   w.u16(va.number_of_vmetrics);

@@ -6,6 +6,7 @@
 
 #include "compiler/cancel.h"
 #include "compiler/tables/tables.h"
+#include "compiler/ttf/byte_writer.h"
 #include "compiler/ttf/tt_glyph.h"
 #include "platform/thread.h"
 
@@ -23,10 +24,8 @@ int64_t build_timestamp(const BuildOptions& options) {
   return 0;
 }
 
-}  // namespace
-
-Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,
-                                              BuildReport* report) {
+Result<std::vector<uint8_t>> build_checked(const StaticFontInput& input, const BuildOptions& options,
+                                           BuildReport* report) {
   if (input.units_per_em < 16 || input.units_per_em > 16384)
     return fail("unités par cadratin hors de l'intervalle 16 à 16384");
   // The layout tables need only the glyph order: they are built while the
@@ -87,6 +86,18 @@ Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, cons
     tables["vmtx"] = std::move(va.vmtx);
   }
   return assemble_sfnt(tables);
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,
+                                              BuildReport* report) {
+  // A value that a table field cannot hold ends the build with its error.
+  try {
+    return build_checked(input, options, report);
+  } catch (const FieldRangeError& e) {
+    return fail(e.what());
+  }
 }
 
 }  // namespace quillora::compiler

@@ -39,10 +39,17 @@ Affine2 affine_of(const InputComponent& c) { return {c.xx, c.xy, c.yx, c.yy, c.d
 
 bool is_identity_linear(const Affine2& t) { return t.xx == 1 && t.xy == 0 && t.yx == 0 && t.yy == 1; }
 
-// F2Dot14 holds [-2, 2): a component scaled beyond cannot be stored.
+// F2Dot14 holds [-2, 2), short of the values that glyf would round up to 2:
+// a component scaled beyond cannot be stored.
 bool fits_f2dot14(const Affine2& t) {
   for (double v : {t.xx, t.xy, t.yx, t.yy})
-    if (!(v >= -2.0 && v < 2.0)) return false;
+    if (!(v >= -2.0 && v < 2.0 && std::round(v * 16384.0) <= 32767)) return false;
+  return true;
+}
+// Nor can one whose offset leaves 16 bits.
+bool fits_offset(const Affine2& t) {
+  for (double v : {t.dx, t.dy})
+    if (!(std::floor(v + 0.5) >= INT16_MIN && std::floor(v + 0.5) <= INT16_MAX)) return false;
   return true;
 }
 
@@ -136,7 +143,7 @@ class Preparer {
   bool must_decompose(const InputGlyph& g, const InputComponent& c) const {
     if (opt_.decompose_components || !kept(c.base)) return true;
     const Affine2 t = affine_of(c);
-    if (!fits_f2dot14(t)) return true;
+    if (!fits_f2dot14(t) || !fits_offset(t)) return true;
     if (opt_.decompose_transformed && !is_identity_linear(t)) return true;
     return false;
   }
@@ -179,10 +186,10 @@ class Preparer {
   std::unordered_set<std::string_view> skipped_;
 };
 
-std::vector<TtPoint> rounded(const std::vector<QPoint>& c, bool reverse) {
+std::vector<TtPoint> rounded(const std::vector<QPoint>& c, bool reverse, std::string_view glyph) {
   std::vector<TtPoint> out;
   out.reserve(c.size());
-  for (const auto& q : c) out.push_back({static_cast<int32_t>(ot_round(q.p.x)), static_cast<int32_t>(ot_round(q.p.y)), q.on});
+  for (const auto& q : c) out.push_back({round_i16(q.p.x, "coordonnée x", glyph), round_i16(q.p.y, "coordonnée y", glyph), q.on});
   // TrueType wants outer contours clockwise; the sources draw them the other
   // way. The first point stays first.
   if (reverse && out.size() > 2) std::reverse(out.begin() + 1, out.end());
@@ -261,33 +268,59 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     TtGlyph t;
     t.name = g->name;
     t.unicodes = g->unicodes;
-    t.advance = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g->advance), 0, 65535));
-    t.advance_height = static_cast<uint16_t>(std::clamp<int64_t>(ot_round(g->height), 0, 65535));
-    t.vertical_origin = static_cast<int32_t>(ot_round(g->vertical_origin.value_or(default_origin)));
+    try {
+      t.advance = round_u16(g->advance, "avance", g->name);
+      t.advance_height = round_u16(g->height, "avance verticale", g->name);
+      t.vertical_origin = round_i16(g->vertical_origin.value_or(default_origin), "origine verticale", g->name);
+    } catch (const FieldRangeError& e) {
+      return fail(e.what());
+    }
     out.push_back(std::move(t));
     sources.push_back(g);
   }
+  // A value the glyph's tables cannot hold, by glyph: the first in glyph order is reported.
+  std::vector<std::optional<std::string>> range_errors(out.size());
   // Each glyph's outline on its own: spread over a few threads.
   auto convert_outline = [&](size_t k) {
     stop_if_cancelled(options.cancel);
     TtGlyph& t = out[k];
     Prepared p = prep.prepare(*sources[k]);
-    for (const auto& c : p.contours) {
-      if (c.empty()) continue;
-      t.contours.push_back(rounded(c, !options.keep_direction));
-    }
-    for (const auto& [base, a] : p.components) {
-      TtComponent c;
-      auto it = index.find(base);
-      if (it == index.end()) throw std::out_of_range("composant sans glyphe : " + base);
-      c.glyph = it->second;
-      c.dx = static_cast<int32_t>(ot_round(a.dx));
-      c.dy = static_cast<int32_t>(ot_round(a.dy));
-      c.xx = a.xx;
-      c.xy = a.xy;
-      c.yx = a.yx;
-      c.yy = a.yy;
-      t.components.push_back(c);
+    try {
+      size_t points = 0;
+      for (const auto& c : p.contours) {
+        if (c.empty()) continue;
+        t.contours.push_back(rounded(c, !options.keep_direction, t.name));
+        points += c.size();
+      }
+      // endPtsOfContours and maxp count points in 16 bits, numberOfContours is signed.
+      checked_int(static_cast<int64_t>(points), 0, UINT16_MAX, "nombre de points", t.name);
+      checked_int(static_cast<int64_t>(t.contours.size()), 0, INT16_MAX, "nombre de contours", t.name);
+      checked_int(static_cast<int64_t>(p.components.size()), 0, UINT16_MAX, "nombre de composants", t.name);
+      for (const auto& [base, a] : p.components) {
+        TtComponent c;
+        auto it = index.find(base);
+        if (it == index.end()) throw std::out_of_range("composant sans glyphe : " + base);
+        // A component that cannot be stored is decomposed; one flattened
+        // through others may still leave the format's ranges.
+        if (!fits_f2dot14(a))
+          for (double v : {a.xx, a.xy, a.yx, a.yy})
+            if (!fits_f2dot14(Affine2{v, 0, 0, v})) throw_field_range(v, -2, 2, "échelle du composant " + base, t.name);
+        if (!fits_offset(a))
+          throw_field_range(fits_offset(Affine2{1, 0, 0, 1, a.dx, 0}) ? a.dy : a.dx, INT16_MIN, INT16_MAX,
+                            "décalage du composant " + base, t.name);
+        c.glyph = it->second;
+        c.dx = static_cast<int32_t>(ot_round(a.dx));
+        c.dy = static_cast<int32_t>(ot_round(a.dy));
+        c.xx = a.xx;
+        c.xy = a.xy;
+        c.yx = a.yx;
+        c.yy = a.yy;
+        t.components.push_back(c);
+      }
+    } catch (const FieldRangeError& e) {
+      range_errors[k] = e.what();
+      t.contours.clear();
+      t.components.clear();
     }
   };
   // Boxes and point counts with components resolved (depth first, bounded;
@@ -300,7 +333,9 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     for (const auto& c : g.contours)
       for (const auto& p : c) {
         Pt q = t.apply({static_cast<double>(p.x), static_cast<double>(p.y)});
-        box.add(static_cast<int32_t>(ot_round(q.x)), static_cast<int32_t>(ot_round(q.y)));
+        // Held in 32 bits until the box is checked against glyf's 16.
+        const auto whole = [](double v) { return static_cast<int32_t>(std::clamp<int64_t>(ot_round(v), INT32_MIN, INT32_MAX)); };
+        box.add(whole(q.x), whole(q.y));
       }
     if (depth >= kMaxDepth) return;
     for (const auto& c : g.components)
@@ -324,6 +359,18 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     }
     add_points(add_points, i, Affine2{}, 0, g.box);
     state[i] = 2;
+    // Composites resolved: their box is glyf's and head's, their counts maxp's.
+    if (range_errors[i]) return;
+    try {
+      if (!g.box.empty)
+        for (const auto& [v, field] : {std::pair{g.box.x_min, "xMin"}, {g.box.y_min, "yMin"}, {g.box.x_max, "xMax"},
+                                       {g.box.y_max, "yMax"}})
+          checked_i16(v, field, g.name);
+      checked_int(g.points, 0, UINT16_MAX, "nombre de points", g.name);
+      checked_int(g.resolved_contours, 0, UINT16_MAX, "nombre de contours", g.name);
+    } catch (const FieldRangeError& e) {
+      range_errors[i] = e.what();
+    }
   };
   // The outlines, then the boxes of all glyphs, which need the outlines of their components.
   auto outlines_and_boxes = [&] {
@@ -346,6 +393,8 @@ Result<std::vector<TtGlyph>> prepare_tt_glyphs(const StaticFontInput& input, con
     outlines_and_boxes();
   }
   if (cycle) return fail(fmt::format("cycle de composants par le glyphe {}", *cycle));
+  for (const auto& e : range_errors)
+    if (e) return fail(*e);
   for (const auto& g : out)
     if (g.depth > kMaxDepth) return fail(fmt::format("composants imbriqués trop profondément dans {}", g.name));
   return out;

@@ -459,6 +459,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       auto adeltas = model.deltas(advances);
       auto vdeltas = model.deltas(heights);
       GlyphVariations& out = gv[i];
+      out.name = g0.name;
       out.composite = !g0.components.empty();
       const auto& c0 = coords[def];
       for (size_t k = 0; k + 1 < c0.size(); k += 2) out.coords.push_back({c0[k], c0[k + 1]});
@@ -486,12 +487,12 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
 
     VarStoreBuilder hstore(axis_count);
     std::vector<uint32_t> rows;
-    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i]));
+    for (size_t i = 0; i < n; ++i) rows.push_back(hstore.add(adv_regions[i], adv_deltas[i], "variation d'avance", deflt[i].name));
     extra.tables["HVAR"] = build_hvar(hstore.build(), rows);
     if (vertical) {
       VarStoreBuilder vstore(axis_count);
       std::vector<uint32_t> vrows;
-      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i]));
+      for (size_t i = 0; i < n; ++i) vrows.push_back(vstore.add(adv_regions[i], height_deltas[i], "variation d'avance verticale", deflt[i].name));
       extra.tables["VVAR"] = build_vvar(vstore.build(), vrows);
     }
 
@@ -540,7 +541,7 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     for (const auto& [tag, values] : metrics) {
       const double first = values.front();
       if (std::all_of(values.begin(), values.end(), [first](double v) { return v == first; })) continue;
-      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values))});
+      mvalues.push_back({tag, mstore.add(full_regions, full_model.scalar_deltas(values), "MVAR : variation de " + tag)});
     }
     if (!mvalues.empty()) extra.tables["MVAR"] = build_mvar(mstore.build(), mvalues);
 

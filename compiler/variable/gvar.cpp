@@ -14,7 +14,7 @@ constexpr uint16_t kEmbeddedPeak = 0x8000, kIntermediate = 0x4000, kPrivatePoint
 constexpr uint16_t kSharedPointNumbers = 0x8000;
 constexpr double kIupTolerance = 0.5;
 
-int16_t f2dot14(double v) { return static_cast<int16_t>(std::clamp<int64_t>(ot_round(v * 16384.0), -32768, 32767)); }
+int16_t f2dot14(double v) { return checked_f2dot14(v, "région de variation"); }
 
 using Tuple = std::vector<int16_t>;
 
@@ -125,9 +125,13 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
     full.xs.reserve(t.deltas.size());
     full.ys.reserve(t.deltas.size());
     bool zero = true;
-    for (const auto& d : t.deltas) {
-      full.xs.push_back(static_cast<int32_t>(d.x));
-      full.ys.push_back(static_cast<int32_t>(d.y));
+    for (size_t k = 0; k < t.deltas.size(); ++k) {
+      const Delta& d = t.deltas[k];
+      // gvar stores deltas in 16 bits at most; the points after the outline's
+      // are the phantom points of the advances.
+      const bool phantom = g.ends.empty() || k > g.ends.back();
+      full.xs.push_back(round_i16(d.x, phantom ? "variation d'avance" : "variation x d'un point", g.name));
+      full.ys.push_back(round_i16(d.y, phantom ? "variation d'avance verticale" : "variation y d'un point", g.name));
       zero &= d.x == 0 && d.y == 0;
     }
     if (zero && !g.composite) continue;
@@ -141,8 +145,8 @@ std::vector<Encoded> encode_glyph(const GlyphVariations& g) {
       for (size_t k = 0; k < opt.size(); ++k)
         if (opt[k]) {
           sparse.points.push_back(static_cast<uint16_t>(k));
-          sparse.xs.push_back(static_cast<int32_t>(opt[k]->x));
-          sparse.ys.push_back(static_cast<int32_t>(opt[k]->y));
+          sparse.xs.push_back(round_i16(opt[k]->x, "variation x d'un point", g.name));
+          sparse.ys.push_back(round_i16(opt[k]->y, "variation y d'un point", g.name));
         }
       if (encoded_size(sparse) < encoded_size(full)) {
         out.push_back(std::move(sparse));

@@ -1,6 +1,7 @@
 #pragma once
 // The glyph variations table.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "compiler/variable/iup.h"
@@ -14,6 +15,7 @@ struct GlyphTuple {
 };
 
 struct GlyphVariations {
+  std::string name;           // for the error of a delta beyond 16 bits
   std::vector<Delta> coords;  // the default's points, phantom points included
   std::vector<size_t> ends;   // contour ends (a composite: one per component)
   bool composite = false;

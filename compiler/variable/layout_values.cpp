@@ -58,7 +58,7 @@ Result<layout::VariableValue> LayoutValueStore::resolve(const fea::VariableScala
   auto [it, fresh] = rows_.try_emplace(key, 0);
   if (fresh) {
     if (builder_.rows() >= 0xFFFF) return fail("valeur variable : plus de 65 535 lignes de variations");
-    it->second = builder_.add(regions, row);
+    it->second = builder_.add(regions, row, "variation d'une valeur de mise en page");
   }
   out.row = it->second;
   return out;

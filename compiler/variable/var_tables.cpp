@@ -9,7 +9,7 @@
 namespace quillora::compiler::var {
 namespace {
 
-int16_t f2dot14(double v) { return static_cast<int16_t>(std::clamp<int64_t>(ot_round(v * 16384.0), -32768, 32767)); }
+int16_t f2dot14(double v, std::string_view field) { return checked_f2dot14(v, field); }
 
 }  // namespace
 
@@ -27,16 +27,16 @@ Bytes build_fvar(const std::vector<FvarAxis>& axes, const std::vector<FvarInstan
   w.u16(static_cast<uint16_t>(4 + 4 * axes.size() + (ps_names ? 2 : 0)));
   for (const auto& a : axes) {
     w.tag(a.tag);
-    w.fixed(a.minimum);
-    w.fixed(a.default_value);
-    w.fixed(a.maximum);
+    w.fixed(a.minimum, "fvar : minimum de l'axe " + a.tag);
+    w.fixed(a.default_value, "fvar : défaut de l'axe " + a.tag);
+    w.fixed(a.maximum, "fvar : maximum de l'axe " + a.tag);
     w.u16(a.hidden ? 1 : 0);
     w.u16(a.name_id);
   }
   for (const auto& i : instances) {
     w.u16(i.subfamily_name_id);
     w.u16(0);
-    for (double c : i.coordinates) w.fixed(c);
+    for (double c : i.coordinates) w.fixed(c, "fvar : coordonnée d'instance");
     if (ps_names) w.u16(i.postscript_name_id.value_or(0xFFFF));
   }
   return w.take();
@@ -51,8 +51,8 @@ Bytes build_avar(const std::vector<std::vector<std::pair<double, double>>>& maps
   for (const auto& m : maps) {
     w.u16(static_cast<uint16_t>(m.size()));
     for (const auto& [from, to] : m) {
-      w.i16(f2dot14(from));
-      w.i16(f2dot14(to));
+      w.i16(f2dot14(from, "avar : valeur de départ"));
+      w.i16(f2dot14(to, "avar : valeur d'arrivée"));
     }
   }
   return w.take();
@@ -80,9 +80,9 @@ size_t VarStoreBuilder::region_index(const Region& r) {
   std::vector<int16_t> key;
   for (size_t a = 0; a < axis_count_; ++a) {
     const auto t = a < r.size() ? r[a] : std::array<double, 3>{0, 0, 0};
-    key.push_back(f2dot14(t[0]));
-    key.push_back(f2dot14(t[1]));
-    key.push_back(f2dot14(t[2]));
+    key.push_back(f2dot14(t[0], "région de variation"));
+    key.push_back(f2dot14(t[1], "région de variation"));
+    key.push_back(f2dot14(t[2], "région de variation"));
   }
   auto it = std::find(regions_.begin(), regions_.end(), key);
   if (it != regions_.end()) return static_cast<size_t>(it - regions_.begin());
@@ -90,10 +90,12 @@ size_t VarStoreBuilder::region_index(const Region& r) {
   return regions_.size() - 1;
 }
 
-uint32_t VarStoreBuilder::add(const std::vector<Region>& regions, const std::vector<double>& deltas) {
+uint32_t VarStoreBuilder::add(const std::vector<Region>& regions, const std::vector<double>& deltas,
+                              std::string_view field, std::string_view glyph) {
   std::vector<std::pair<uint16_t, int32_t>> row;
   for (size_t i = 0; i < regions.size() && i < deltas.size(); ++i) {
-    const int32_t d = static_cast<int32_t>(ot_round(deltas[i]));
+    // The store's deltas are written in 16 bits at most.
+    const int32_t d = round_i16(deltas[i], field, glyph);
     const auto r = static_cast<uint16_t>(region_index(regions[i]));
     if (d != 0) row.emplace_back(r, d);
   }

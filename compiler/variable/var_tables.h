@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,9 @@ class VarStoreBuilder {
  public:
   explicit VarStoreBuilder(size_t axis_count) : axis_count_(axis_count) {}
   // The index (outer << 16 | inner) of a new row of deltas, one per region given.
-  uint32_t add(const std::vector<Region>& regions, const std::vector<double>& deltas);
+  // `field` and `glyph` name the value in the error of a delta beyond 16 bits.
+  uint32_t add(const std::vector<Region>& regions, const std::vector<double>& deltas, std::string_view field,
+               std::string_view glyph = {});
   Bytes build() const;
   size_t rows() const { return rows_.size(); }
 

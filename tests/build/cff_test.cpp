@@ -152,9 +152,10 @@ TEST(CffGlyphPath, ContoursAndComponents) {
 }
 
 TEST(CffGlyphPath, FanOutIsRefusedNamingTheGlyph) {
-  // Ten components per level: fan4 already draws 11,110 outlines.
+  // Ten components per level: fan4 already draws 11,110 outlines. (A fan5
+  // would count 400,000 points, which the compiled TrueType font refuses first.)
   Font f = test::small_font();
-  for (int level = 1; level <= 6; ++level) {
+  for (int level = 1; level <= 4; ++level) {
     Glyph g = new_glyph("fan" + std::to_string(level));
     const std::string base = level == 1 ? "A" : "fan" + std::to_string(level - 1);
     for (int k = 0; k < 10; ++k) g.layers["m01"].components.push_back(new_component_at(base, k, 0));

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "binary/name_table.h"
 #include "binary/sfnt.h"
 #include "build/otf_build.h"
 #include "build_fixtures.h"
 #include "common/text.h"
+#include "compiler/compiler.h"
+#include "compiler/memory_input.h"
 #include "formats/load_font_file.h"
 #include "test_support.h"
 
@@ -119,6 +122,76 @@ TEST(FontBuild, ExportedGlyphChecks) {
   reindex_glyphs(notdef);
   auto built = compile_ttf(notdef);
   EXPECT_TRUE(built) << built.error();
+}
+
+// What the compiled tables cannot hold fails the build, with the glyph and the
+// value: every road, the variable one too.
+TEST(FontBuild, ValuesBeyondTheFormatFailTheBuild) {
+  Font wide = small_font();
+  edit_glyph(wide, *glyph_index(wide, "A")).layers["m01"].contours[0].nodes[1].x = 40127;
+  const std::string message = "glyphe A : coordonnée x 40127 hors des limites du format (-32768 à 32767)";
+  for (const auto& built : {compile_ttf(wide), compile_master_ttf(wide, "m01"), compile_otf(wide)}) {
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), message);
+  }
+  Font moving = two_master_font(true);
+  edit_glyph(moving, *glyph_index(moving, "B")).layers["m02"].width = 40000;
+  auto variable = compile_ttf(moving);
+  ASSERT_FALSE(variable);
+  EXPECT_EQ(variable.error(), "glyphe B : variation d'avance 39520 hors des limites du format (-32768 à 32767)");
+}
+
+// The embedding bits and the trademark a UFO states reach the font, read back
+// with the program's own table readers.
+TEST(FontBuild, UfoEmbeddingBitsAndTrademarkAreKept) {
+  const auto fs_type = [](const Bytes& font) {
+    auto os2 = find_sfnt_table(font, make_tag("OS/2"));
+    return os2 && os2->size() > 9 ? std::optional<int>((*os2)[8] << 8 | (*os2)[9]) : std::nullopt;
+  };
+  struct Case {
+    std::optional<std::vector<int64_t>> bits;
+    int fs_type;
+  };
+  for (const Case& c : {Case{std::vector<int64_t>{}, 0}, Case{std::vector<int64_t>{1}, 2}, Case{std::vector<int64_t>{3, 8}, 0x108},
+                        Case{std::nullopt, 4}}) {
+    ufo::UfoFont source;
+    source.info.familyName = "Essai";
+    source.info.openTypeOS2Type = c.bits;
+    source.info.trademark = "Essai est une marque déposée";
+    ufo::UfoLayer layer;
+    layer.name = "public.default";
+    ufo::Glif space;
+    space.name = "space";
+    space.width = 250;
+    space.unicodes = {0x20};
+    layer.glyphs.emplace("space", space);
+    source.layers.push_back(std::move(layer));
+    auto input = compiler::open_compiler_input(std::move(source), {});
+    ASSERT_TRUE(input);
+    auto compiled = compiler::compile_font(*input, {});
+    ASSERT_TRUE(compiled) << compiled.error().display();
+    EXPECT_EQ(fs_type(compiled->bytes), c.fs_type);
+    EXPECT_EQ(name_table_string(compiled->bytes, 7), "Essai est une marque déposée");
+  }
+}
+
+// The rights and the vendor the model holds (Font info) reach the TrueType
+// and OpenType fonts as they stand.
+TEST(FontBuild, FontInfoRightsAndVendorAreWritten) {
+  Font f = small_font();
+  f.info.vendor_id = "QLRA";
+  f.info.copyright = "© 2026 Essai";
+  f.info.license = "Licence libre d'essai";
+  f.info.license_url = "https://example.org/licence";
+  for (const auto& built : {compile_master_ttf(f, "m01"), compile_otf(f)}) {
+    ASSERT_TRUE(built) << built.error();
+    auto os2 = find_sfnt_table(built->bytes, make_tag("OS/2"));
+    ASSERT_TRUE(os2 && os2->size() > 61);
+    EXPECT_EQ(std::string(os2->begin() + 58, os2->begin() + 62), "QLRA");
+    EXPECT_EQ(name_table_string(built->bytes, 0), f.info.copyright);
+    EXPECT_EQ(name_table_string(built->bytes, 13), f.info.license);
+    EXPECT_EQ(name_table_string(built->bytes, 14), f.info.license_url);
+  }
 }
 
 TEST(FontBuild, CharacterMapEstimate) {

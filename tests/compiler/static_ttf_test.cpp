@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -114,4 +115,64 @@ TEST(StaticTtf, VerticalTablesOnlyWithTheThreeVheaValues) {
   in.vhea_line_gap = 0;
   const auto with = tags(in);
   EXPECT_TRUE(with.count("vhea") && with.count("vmtx"));
+}
+
+// Values a table field cannot hold end the build with an error that names the
+// glyph and the value; nothing is wrapped into a smaller number.
+TEST(StaticTtf, ValuesBeyondTheirFieldsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(StaticFontInput&)> change;
+    const char* message;
+  };
+  const auto glyph = [](StaticFontInput& in, const char* name) -> InputGlyph& {
+    return *std::find_if(in.glyphs.begin(), in.glyphs.end(), [&](const InputGlyph& g) { return g.name == name; });
+  };
+  const std::vector<Case> cases = {
+      {"a point beyond 16 bits", [&](auto& in) { glyph(in, "A").contours[0].points[1].x = 40127; },
+       "glyphe A : coordonnée x 40127 hors des limites du format (-32768 à 32767)"},
+      {"a point far beyond any integer", [&](auto& in) { glyph(in, "A").contours[0].points[2].y = 1e43; },
+       "glyphe A : coordonnée y 1e+43 hors des limites du format (-32768 à 32767)"},
+      {"a point that is not a number", [&](auto& in) { glyph(in, "A").contours[0].points[2].x = std::nan(""); },
+       "glyphe A : coordonnée x nan hors des limites du format (-32768 à 32767)"},
+      {"two points further apart than 16 bits",
+       [&](auto& in) { glyph(in, "A").contours[0] = fixtures::square(-30000, 0, 30000, 700); },
+       "glyphe A : écart x entre deux points 60000 hors des limites du format (-32768 à 32767)"},
+      {"more points than endPtsOfContours counts",
+       [&](auto& in) {
+         auto& points = glyph(in, "A").contours[0].points;
+         points.clear();
+         for (int i = 0; i < 70000; ++i) points.push_back({static_cast<double>(i % 500), static_cast<double>(i % 7), PointType::Line});
+       },
+       "glyphe A : nombre de points 70000 hors des limites du format (0 à 65535)"},
+      {"an advance beyond 16 bits", [&](auto& in) { glyph(in, "O").advance = 70000; },
+       "glyphe O : avance 70000 hors des limites du format (0 à 65535)"},
+      {"a negative advance", [&](auto& in) { glyph(in, "O").advance = -20; },
+       "glyphe O : avance -20 hors des limites du format (0 à 65535)"},
+      {"a composite scaled beyond its box",
+       [&](auto& in) { glyph(in, "Aacute").components[0] = {"A", 1.9, 0, 0, 1.9, 32000, 0}; },
+       "glyphe Aacute : xMax 33045 hors des limites du format (-32768 à 32767)"},
+      {"a typographic ascender beyond 16 bits", [](auto& in) { in.typo_ascender = 40000; },
+       "OS/2 sTypoAscender 40000 hors des limites du format (-32768 à 32767)"},
+      {"an upright italic angle", [](auto& in) { in.italic_angle = -89.999; },
+       "hhea caretSlopeRun (angle de l'italique) 57295779.5"},
+      {"a version beyond 16.16", [](auto& in) { in.version_major = 40000; },
+       "head fontRevision (version) 40000 hors des limites du format (-32768 à 32768)"},
+  };
+  for (const auto& c : cases) {
+    StaticFontInput in = fixtures::small_font();
+    c.change(in);
+    auto bytes = build_static_ttf(in, {});
+    ASSERT_FALSE(bytes) << c.what;
+    EXPECT_EQ(bytes.error().substr(0, std::string_view(c.message).size()), c.message) << c.what;
+  }
+  // A component offset beyond 16 bits is drawn into the glyph, which fits.
+  StaticFontInput in = fixtures::small_font();
+  glyph(in, "acute").contours[0] = fixtures::square(30000, 720, 30100, 800);
+  glyph(in, "Aacute").components[1].dx = -40000;
+  auto glyphs = prepare_tt_glyphs(in, {});
+  ASSERT_TRUE(glyphs) << glyphs.error();
+  EXPECT_TRUE((*glyphs)[5].components.empty());
+  EXPECT_EQ((*glyphs)[5].box.x_min, -10000);
+  EXPECT_EQ((*glyphs)[5].box.x_max, 550);
 }

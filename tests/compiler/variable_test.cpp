@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -194,6 +195,18 @@ TEST(VariableFont, RefusalsNameWhatIsWrong) {
          f.at("Bold.ufo").layers[0].glyphs.at("I").components.push_back(c);
        },
        "le glyphe I n'est pas compatible entre les sources Light.ufo et Bold.ufo : 0 composants contre 1"},
+      // Values the variation tables cannot hold.
+      // 1e43 in a designspace file reads as the largest single-precision number.
+      {"an axis maximum beyond 16.16", [](auto& d, auto&) { d.axes[0].maximum = std::numeric_limits<float>::max(); },
+       "fvar : maximum de l'axe wght 3.4028235e+38 hors des limites du format (-32768 à 32768)"},
+      {"a point moving further than 16 bits",
+       [](auto&, auto& f) {
+         f.at("Light.ufo").layers[0].glyphs.at("I").contours[0] = box(-30000, 0, -29800, 700);
+         f.at("Bold.ufo").layers[0].glyphs.at("I").contours[0] = box(30000, 0, 30200, 700);
+       },
+       "glyphe I : variation x d'un point 60000 hors des limites du format (-32768 à 32767)"},
+      {"an advance changing by more than 16 bits", [](auto&, auto& f) { f.at("Bold.ufo").layers[0].glyphs.at("I").width = 40000; },
+       "glyphe I : variation d'avance 39840 hors des limites du format (-32768 à 32767)"},
   };
   for (const auto& c : cases) {
     ufo::Designspace d = two_masters();
