@@ -7,6 +7,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/filters/filters_dialog.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
@@ -189,7 +190,7 @@ void place_image(AppState& s, ui::MenuCtx& ctx) {
   if (ui::menu_item(ctx, en ? "Fit to cap height" : "Ajuster aux capitales")) fit_background_image(s, 1);
   if (ui::menu_item(ctx, en ? "Fit between descender and ascender" : "Ajuster entre descendante et ascendante"))
     fit_background_image(s, 2);
-  ui::unavailable_item(s, ctx, en ? "Trace the image…" : "Vectoriser l’image…");
+  if (ui::menu_item(ctx, en ? "Trace the image…" : "Vectoriser l’image…")) open_filter_dialog(s, FilterKind::BgVectorize);
   if (ui::menu_item(ctx, en ? "Realign to the drawing" : "Recaler sur le dessin", {},
                     en ? "For a drawing slanted, moved or scaled outside Quillora (script): the background is slanted, "
                          "moved and scaled so its ink lies under the outline as well as possible. Active glyph, or the "

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "project/project_file.h"
 #include "python_oracle.h"
+#include "scan/scan_image.h"
 
 namespace quillora {
 namespace {
@@ -109,6 +113,39 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
   // The opening of the font brush is the one step; the preview records none.
   EXPECT_NE(r.err.find("historique 1 (courant)"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
+}
+
+// Tracing a glyph's background image: the side panel's "Vectoriser…" and the
+// menu Glyphe › Image de fond › "Vectoriser l’image…" both open the Filters
+// dialog on its vectorising filter.
+TEST_F(FontBrushFiltersRun, TraceOpensTheVectorisingFilter) {
+  NEEDS_XVFB();
+  Font font;
+  Glyph a = new_glyph("A", 'A');
+  Layer layer;
+  layer.width = 600;
+  GreyImage picture{32, 32, std::vector<std::uint8_t>(32 * 32, 255)};
+  for (std::uint32_t y = 8; y < 24; ++y)
+    for (std::uint32_t x = 8; x < 24; ++x) picture.pixels[y * 32 + x] = 0;
+  auto png = encode_grey_png(picture);
+  ASSERT_TRUE(png.ok());
+  layer.image = ScanImage{32, 32, std::move(*png), 0, 0, 20, std::nullopt};
+  a.layers["m01"] = layer;
+  font.glyphs.push_back(std::move(a));
+  reindex_glyphs(font);
+  ASSERT_TRUE(save_project(font, dir.path() / "traced.quillora"));
+  const auto button = run({"traced.quillora", "--text=A", "--view=edit",
+                           script("wait 3\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwait 3\n"), "--dump"});
+  ASSERT_EQ(button.exit_code, 0) << button.err;
+  EXPECT_EQ(button.err.find("introuvable"), std::string::npos) << button.err;
+  EXPECT_NE(button.out.find("filtre BgVectorize aperçu"), std::string::npos) << button.out;
+  const auto menu = run({"traced.quillora", "--text=A", "--view=edit",
+                         script("wait 3\nclick \"Glyphe\"\nwait 2\nclick \"Image de fond\"\nwait 2\n"
+                                "click \"Vectoriser l’image…\"\nwait 3\n"),
+                         "--screenshot=trace.png", "--dump"});
+  ASSERT_EQ(menu.exit_code, 0) << menu.err;
+  EXPECT_EQ(menu.err.find("introuvable"), std::string::npos) << menu.err;
+  EXPECT_NE(menu.out.find("filtre BgVectorize aperçu"), std::string::npos) << menu.out;
 }
 
 }  // namespace

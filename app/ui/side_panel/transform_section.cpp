@@ -8,6 +8,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
+#include "app/filters/filters_dialog.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "common/text.h"
@@ -192,11 +193,12 @@ void background_image_section(AppState& s, std::size_t g, const std::string& key
                              tr(l, "affichée derrière le dessin, jamais exportée", "shown behind the drawing, never exported")));
   const bool cap = text_button(p, tr(l, "Capitales", "Cap height")).clicked;
   ImGui::SameLine();
-  // Tracing opens the Filters dialog on its vectorising filter, which the program does not have yet.
-  pending_command_button(s, tr(l, "Vectoriser…", "Trace…"));
+  // Tracing is the Filters dialog's vectorising filter.
+  const bool trace = text_button(p, tr(l, "Vectoriser…", "Trace…")).clicked;
   ImGui::SameLine();
   const bool remove = text_button(p, tr(l, "Retirer", "Remove")).clicked;
   if (cap) fit_background_image(s, 1);
+  if (trace) open_filter_dialog(s, FilterKind::BgVectorize);
   if (remove) fit_background_image(s, 0);
 }
 
