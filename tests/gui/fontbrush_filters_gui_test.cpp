@@ -134,14 +134,16 @@ TEST_F(FontBrushFiltersRun, TraceOpensTheVectorisingFilter) {
   font.glyphs.push_back(std::move(a));
   reindex_glyphs(font);
   ASSERT_TRUE(save_project(font, dir.path() / "traced.quillora"));
+
   const auto button = run({"traced.quillora", "--text=A", "--view=edit",
-                           script("wait 3\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwait 3\n"), "--dump"});
+                           script("wait 3\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwait 3\n"),
+                           "--screenshot=button.png", "--dump"});
   ASSERT_EQ(button.exit_code, 0) << button.err;
   EXPECT_EQ(button.err.find("introuvable"), std::string::npos) << button.err;
   EXPECT_NE(button.out.find("filtre BgVectorize aperçu"), std::string::npos) << button.out;
   const auto menu = run({"traced.quillora", "--text=A", "--view=edit",
-                         script("wait 3\nclick \"Glyphe\"\nwait 2\nclick \"Image de fond\"\nwait 2\n"
-                                "click \"Vectoriser l’image…\"\nwait 3\n"),
+                         script("wait 3\nclick \"Aide\"\nwaitfor \"Écran d’accueil\" 60\ntype vectoriser\nwait 3\n"
+                                "click \"Glyphe › Image de fond › Vectoriser l’image…\"\nwait 3\n"),
                          "--screenshot=trace.png", "--dump"});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   EXPECT_EQ(menu.err.find("introuvable"), std::string::npos) << menu.err;
