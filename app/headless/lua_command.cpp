@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
@@ -64,6 +65,7 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
     err << font_path.string() << " : " << font.error() << '\n';
     return 1;
   }
+  const std::optional<fs::path> newer_source = newer_project_source(*font, font_path);
 
   lua::ScriptContext context;
   if (auto folder = script_folder(script_path)) context.allowed_folders.push_back(*folder);
@@ -104,9 +106,12 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (!outcome.changed) return 0;
   const fs::path target = output_path ? *output_path : font_path;
-  auto saved = save_font_file(*outcome.font, target);
+  // A project a newer version wrote is never saved over: its unknown fields would go.
+  auto saved = save_font_copy(*outcome.font, target, newer_source);
   if (!saved) {
-    err << target.string() << " : " << saved.error() << '\n';
+    err << fmt::format(fmt::runtime(core_text({"impossible d’enregistrer {} : {}", "cannot save {}: {}"})),
+                       target.string(), saved.error())
+        << '\n';
     return 1;
   }
   err << (english ? "saved: " : "enregistré : ") << target.string() << '\n';
