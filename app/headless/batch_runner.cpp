@@ -27,13 +27,16 @@ namespace {
 std::string read_fault_text(BoundedReadFault fault) {
   switch (fault) {
     case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""));
-    case BoundedReadFault::SymbolicLink: return "lien symbolique refusé";
-    case BoundedReadFault::NotRegular: return "ce n'est pas un fichier ordinaire";
-    case BoundedReadFault::TooLarge: return fmt::format("fichier trop grand (plus de {} Mio)", kCommandsFileLimit >> 20);
-    case BoundedReadFault::CannotOpen: return "ouverture impossible";
+    case BoundedReadFault::SymbolicLink: return std::string(core_text({"lien symbolique refusé", "symbolic link refused"}));
+    case BoundedReadFault::NotRegular:
+      return std::string(core_text({"ce n'est pas un fichier ordinaire", "not a regular file"}));
+    case BoundedReadFault::TooLarge:
+      return fmt::format(fmt::runtime(core_text({"fichier trop grand (plus de {} Mio)", "file too large (over {} MiB)"})),
+                         kCommandsFileLimit >> 20);
+    case BoundedReadFault::CannotOpen: return std::string(core_text({"ouverture impossible", "cannot open it"}));
     case BoundedReadFault::CannotRead: break;
   }
-  return "lecture impossible";
+  return std::string(core_text({"lecture impossible", "cannot read it"}));
 }
 
 // Lines split at "\n", a "\r" before it dropped; a last line without a line
@@ -76,7 +79,7 @@ struct BatchRun {
     const std::filesystem::path path = folder / name->value_or("sortie.quillora");
     // The safe write: a failed save leaves the file that was there whole.
     if (auto saved = save_font_copy(font, path, newer_source); !saved)
-      return fail(said({"impossible d’enregistrer {} : {}", "cannot save {}: {}"}, path.string(), saved.error()));
+      return fail(cannot_save_message(path, saved.error()));
     return "enregistré " + path.string();
   }
 
@@ -163,9 +166,9 @@ Result<std::string> read_commands_file(const std::filesystem::path& path) {
   std::filesystem::path target = std::filesystem::canonical(path, ec);
   if (ec) target = path;
   auto text = read_regular_file(target, kCommandsFileLimit);
-  if (!text) return fail(fmt::format("{} : {}", path.string(), read_fault_text(text.error())));
+  if (!text) return fail(file_message(path, read_fault_text(text.error())));
   if (!unicode::is_valid_utf8(*text)) {
-    return fail(fmt::format("{} : {}", path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""))));
+    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""))));
   }
   return std::move(text).value();
 }

@@ -67,7 +67,7 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   auto saved = refuse_newer_source(output, newer_project_source(font_b.value(), b));
   if (saved) saved = save_font_copy(font, output, newer_project_source(font_a.value(), a));
   if (!saved)
-    return fail(fmt::format(pick("impossible d’enregistrer {} : {}", "cannot save {}: {}"), output.string(), saved.error()));
+    return fail(cannot_save_message(output, saved.error()));
   if (!ttf) return {};
   auto built = compile_ttf(font);
   if (!built) return fail(built.error());

@@ -53,6 +53,11 @@ Result<std::optional<std::string>> batch_file_argument(std::string_view line, st
 // "ligne {n} : {message}" in the thread's language.
 std::string line_message(std::size_t line_number, std::string_view message);
 
+// "{path} : {reason}" and "impossible d’enregistrer {path} : {reason}", in the
+// thread's language.
+std::string file_message(const std::filesystem::path& path, std::string_view reason);
+std::string cannot_save_message(const std::filesystem::path& path, std::string_view reason);
+
 // The failure of a runner step whose service is not part of this version yet.
 std::string step_not_available(std::string_view step);
 

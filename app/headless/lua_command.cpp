@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/headless/headless.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "common/io_error_text.h"
@@ -57,12 +58,12 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   auto script = lua::read_script_file(script_path);
   if (!script) {
-    err << script_path.string() << " : " << io_error_text(script.error()) << '\n';
+    err << file_message(script_path, io_error_text(script.error())) << '\n';
     return 1;
   }
   auto font = load_font_file(font_path);
   if (!font) {
-    err << font_path.string() << " : " << font.error() << '\n';
+    err << file_message(font_path, font.error()) << '\n';
     return 1;
   }
   const std::optional<fs::path> newer_source = newer_project_source(*font, font_path);
@@ -109,9 +110,7 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   // A project a newer version wrote is never saved over: its unknown fields would go.
   auto saved = save_font_copy(*outcome.font, target, newer_source);
   if (!saved) {
-    err << fmt::format(fmt::runtime(core_text({"impossible d’enregistrer {} : {}", "cannot save {}: {}"})),
-                       target.string(), saved.error())
-        << '\n';
+    err << cannot_save_message(target, saved.error()) << '\n';
     return 1;
   }
   err << (english ? "saved: " : "enregistré : ") << target.string() << '\n';

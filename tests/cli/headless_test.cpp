@@ -283,6 +283,9 @@ TEST_F(Headless, BatchCommandsFileIsReadBounded) {
     EXPECT_EQ(r.err, c.path.string() + " : " + c.message + "\n");
     EXPECT_EQ(r.out, "");
   }
+  save_english_settings(config.path());
+  auto english = run_quillora({"--batch", font_path(), folder}, "fr_FR.UTF-8", config.path());
+  EXPECT_EQ(english.err, folder.string() + ": not a regular file\n");
   // A link the user gives is followed to the file it names.
   const fs::path link = work.path() / "link.txt";
   fs::create_symlink(write_commands("select H\n", "real.txt"), link);
