@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "base/message_language.h"
 
 namespace quillora {
 
@@ -27,5 +30,30 @@ IoError io_error_from_errno(int err) {
 }
 
 IoError io_error(IoErrorKind kind, std::string description) { return IoError{kind, 0, std::move(description)}; }
+
+std::string io_error_text(const IoError& error) {
+  switch (error.kind) {
+    case IoErrorKind::NotFound: return std::string(core_text({"dossier ou fichier introuvable", "folder or file not found"}));
+    case IoErrorKind::PermissionDenied: return std::string(core_text({"accès refusé", "permission denied"}));
+    case IoErrorKind::AlreadyExists: return std::string(core_text({"le fichier existe déjà", "the file already exists"}));
+    case IoErrorKind::NotADirectory:
+      return std::string(core_text({"un élément du chemin n\u2019est pas un dossier", "a part of the path is not a folder"}));
+    case IoErrorKind::IsADirectory: return std::string(core_text({"c\u2019est un dossier", "it is a folder"}));
+    case IoErrorKind::ReadOnlyFileSystem: return std::string(core_text({"disque en lecture seule", "read-only disk"}));
+    case IoErrorKind::InvalidData:
+      return std::string(core_text({"ce n\u2019est pas un fichier texte (UTF-8)", "not a text file (UTF-8)"}));
+    case IoErrorKind::StorageFull: return std::string(core_text({"disque plein", "disk full"}));
+    case IoErrorKind::TimedOut:
+    case IoErrorKind::Other: break;
+  }
+  // A detail of our own (no system code) is already worded for the thread.
+  if (error.code == 0) return error.description;
+  // The system's own text is English whatever the interface: the French one
+  // gives the number alone rather than mix the two languages.
+  if (!core_messages_english) return "erreur du système n\u00B0\u00A0" + std::to_string(error.code);
+  return error.description + " (os error " + std::to_string(error.code) + ")";
+}
+
+std::string io_error_text_from_errno(int err) { return io_error_text(io_error_from_errno(err)); }
 
 }  // namespace quillora

@@ -28,4 +28,11 @@ IoErrorKind io_error_kind_from_errno(int err);
 IoError io_error_from_errno(int err);
 IoError io_error(IoErrorKind kind, std::string description);
 
+// The short text shown for a file-system error, in the calling thread's
+// message language: a kind's own words, else the system's text with its
+// number in English and the number alone in French (never the two languages
+// in one message). A detail of our own (code 0) is shown as it stands.
+std::string io_error_text(const IoError& error);
+std::string io_error_text_from_errno(int err);
+
 }  // namespace quillora

@@ -41,7 +41,7 @@ declare -A MAX_LEN=(
   [glif_plist]=8192 [glyphs_plist]=8192 [json_reader]=4096 [parse_project]=8192
   [project_types]=8192 [path_boolean]=4096 [scan_image]=16384 [settings_json]=4096 [sfnt_reader]=8192
   [svg_import]=8192 [typed_text]=1024 [ufo_compile]=8192 [ufo_model]=8192
-  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [loaded_font]=4096
+  [woff2_reader]=8192 [woff_reader]=8192 [binary_import]=8192 [batch_line]=1024 [batch_paths]=1024 [loaded_font]=4096
   [variable_compile]=8192 [scan_marks]=65537 [transcription]=1024 [poster_document]=4096 [clipboard]=8192
   [update_manifest]=2048 [bridge_link]=2048 [rescue_meta]=2048 [reference_listing]=4096 [board_picture]=16384
 )
@@ -56,7 +56,7 @@ declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
   [parse_project]="json project" [project_types]="json project" [path_boolean]="svg_path" [settings_json]="json settings"
   [svg_import]="xml svg svg_path" [ufo_compile]="xml plist ufo" [ufo_model]="xml plist ufo"
-  [batch_line]="batch" [lua_script]="lua_api" [variable_compile]="xml ufo"
+  [batch_line]="batch" [batch_paths]="batch" [lua_script]="lua_api" [variable_compile]="xml ufo"
   [poster_document]="json poster"
   [clipboard]="json project xml svg svg_path"
   [update_manifest]="json" [rescue_meta]="json" [reference_listing]="json"

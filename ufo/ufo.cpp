@@ -144,7 +144,7 @@ Status read_images(const fs::path& root, UfoFont& font) {
     if (!bytes) return fault("images/" + name, bytes.error());
     font.images.emplace(name, std::move(bytes).value());
   }
-  if (ec) return fault("images", ec.message());
+  if (ec) return fault("images", io_error_text_from_errno(ec.value()));
   return {};
 }
 
@@ -235,7 +235,7 @@ struct PackageWriter {
       return {};
     }
     auto w = write_file_safely(root / rel, bytes);
-    if (!w) return fault(rel, w.error().description);
+    if (!w) return fault(rel, io_error_text(w.error()));
     return {};
   }
   Status plist(const std::string& rel, const PlistValue& value) {
@@ -245,7 +245,7 @@ struct PackageWriter {
   }
   Status folder(const std::string& rel) {
     std::error_code ec;
-    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? ec.message() : said({"le dossier existe déjà", "the folder already exists"}));
+    if (!fs::create_directory(root / rel, ec) || ec) return fault(rel, ec ? io_error_text_from_errno(ec.value()) : said({"le dossier existe déjà", "the folder already exists"}));
     return {};
   }
 };
@@ -465,6 +465,10 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   if (existed && !replaceable(path))
     return fail(said({"{} : refus de le remplacer, ce n’est pas un paquet écrit par ce programme", "{}: refusing to replace it, it is not a package written by this program"}, path.string()));
 
+  // Every failure names the package asked for, never the temporary sibling
+  // or the old package's parking name, which the user never chose.
+  auto failed = [&path](std::string_view what) { return said({"{} : {}", "{}: {}"}, path.string(), what); };
+  auto system_failure = [&failed](const std::error_code& ec) { return failed(io_error_text_from_errno(ec.value())); };
   // The sibling is created exclusively (mkdir fails on anything already there,
   // links included), so a numbered name is as safe as a random one.
   fs::path temp;
@@ -472,7 +476,8 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   for (int n = 1;; ++n) {
     temp = parent / ("." + name + "." + std::to_string(n) + ".tmp");
     if (fs::create_directory(temp, ec)) break;
-    if (ec || n >= 1000) return fail(said({"{} : {}", "{}: {}"}, temp.string(), ec ? ec.message() : said({"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
+    if (ec) return fail(system_failure(ec));
+    if (n >= 1000) return fail(failed(said({"impossible de créer un dossier temporaire", "cannot create a temporary folder"})));
   }
   auto discard = [&](std::string message) {
     std::error_code ignored;
@@ -480,11 +485,11 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
     return fail(std::move(message));
   };
   PackageWriter w{temp, options.durable};
-  if (auto s = write_contents(w, font); !s) return discard(s.error());
+  if (auto s = write_contents(w, font); !s) return discard(failed(s.error()));
 
   if (!existed) {
     fs::rename(temp, path, ec);
-    if (ec) return discard(said({"{} : {}", "{}: {}"}, path.string(), ec.message()));
+    if (ec) return discard(system_failure(ec));
     return {};
   }
   // The old package moves to a fresh name beside it, then goes.
@@ -492,15 +497,15 @@ Status write_ufo(const fs::path& given, const UfoFont& font, const UfoWriteOptio
   for (int n = 1;; ++n) {
     old = parent / ("." + name + "." + std::to_string(n) + ".old");
     if (!exists_no_follow(old)) break;
-    if (n >= 1000) return discard(old.string() + ": cannot name the replaced package");
+    if (n >= 1000) return discard(failed(said({"impossible de mettre l’ancien paquet de côté", "cannot set the replaced package aside"})));
   }
   fs::rename(path, old, ec);
-  if (ec) return discard(said({"{} : {}", "{}: {}"}, path.string(), ec.message()));
+  if (ec) return discard(system_failure(ec));
   fs::rename(temp, path, ec);
   if (ec) {
     std::error_code back;
     fs::rename(old, path, back);
-    return discard(said({"{} : {}", "{}: {}"}, path.string(), ec.message()));
+    return discard(system_failure(ec));
   }
   fs::remove_all(old, ec);
   return {};

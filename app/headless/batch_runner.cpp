@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "batch/batch.h"
 #include "binary/woff.h"
@@ -26,13 +27,16 @@ namespace {
 std::string read_fault_text(BoundedReadFault fault) {
   switch (fault) {
     case BoundedReadFault::Missing: return io_error_text(io_error(IoErrorKind::NotFound, ""));
-    case BoundedReadFault::SymbolicLink: return "lien symbolique refusé";
-    case BoundedReadFault::NotRegular: return "ce n'est pas un fichier ordinaire";
-    case BoundedReadFault::TooLarge: return fmt::format("fichier trop grand (plus de {} Mio)", kCommandsFileLimit >> 20);
-    case BoundedReadFault::CannotOpen: return "ouverture impossible";
+    case BoundedReadFault::SymbolicLink: return std::string(core_text({"lien symbolique refusé", "symbolic link refused"}));
+    case BoundedReadFault::NotRegular:
+      return std::string(core_text({"ce n'est pas un fichier ordinaire", "not a regular file"}));
+    case BoundedReadFault::TooLarge:
+      return fmt::format(fmt::runtime(core_text({"fichier trop grand (plus de {} Mio)", "file too large (over {} MiB)"})),
+                         kCommandsFileLimit >> 20);
+    case BoundedReadFault::CannotOpen: return std::string(core_text({"ouverture impossible", "cannot open it"}));
     case BoundedReadFault::CannotRead: break;
   }
-  return "lecture impossible";
+  return std::string(core_text({"lecture impossible", "cannot read it"}));
 }
 
 // Lines split at "\n", a "\r" before it dropped; a last line without a line
@@ -51,71 +55,105 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
+// "{text}" in the thread's language, for the messages below.
+template <class... Args>
+std::string said(TextPair text, const Args&... args) {
+  return fmt::format(fmt::runtime(core_text(text)), args...);
+}
+
 struct BatchRun {
   Font font;
   BatchState state;
   std::filesystem::path folder;
   std::filesystem::path source;  // the file the font was read from, never replaced by an export
+  std::optional<std::filesystem::path> newer_source;  // that file, when a newer version wrote it
   std::string language;  // "fr" or "en", for batch results and export lines
   std::ostream& out;
 
-  // The result text of a `save` line. An absolute name replaces the folder.
-  Result<std::string> save(const std::vector<std::string>& words) {
-    const std::filesystem::path path = folder / (words.size() > 1 ? words[1] : std::string("sortie.quillora"));
+  // The result text of a `save` line. The name is the rest of the line (or a
+  // quoted text); an absolute name replaces the folder. The extension names
+  // the format, as in the window.
+  Result<std::string> save(std::size_t line_number, std::string_view line) {
+    auto name = batch_file_argument(line, 1);
+    if (!name) return fail(line_message(line_number, name.error()));
+    const std::filesystem::path path = folder / name->value_or("sortie.quillora");
     // The safe write: a failed save leaves the file that was there whole.
-    if (auto saved = save_project(font, path); !saved) return fail(saved.error());
+    if (auto saved = save_font_copy(font, path, newer_source); !saved)
+      return fail(cannot_save_message(path, saved.error()));
     return "enregistré " + path.string();
   }
 
   // The result text of an `export` line (the sources print their own line).
-  Result<std::string> export_font(std::size_t line_number, const std::vector<std::string>& words) {
+  Result<std::string> export_font(std::size_t line_number, std::string_view line,
+                                  const std::vector<std::string>& words) {
     const std::string kind = words.size() > 1 ? words[1] : "ttf";
     const std::string family = ascii_file_stem(font.info.family);
     if (kind == "sources") {
       auto written = write_ufo_sources(font, folder / (family + "-sources"), {.document_sources = {source}});
-      if (!written) return fail(written.error());
+      if (!written)
+        return fail(said({"échec de l’export des sources : {}", "exporting the sources failed: {}"}, written.error()));
       out << fmt::format("{:>3}  export sources → {}\n", line_number, written->string());
       return std::string();
     }
     if (kind != "ttf" && kind != "otf" && kind != "woff" && kind != "woff2" && kind != "variable") {
-      return fail(fmt::format("ligne {} : export ttf|otf|woff|woff2|variable|sources", line_number));
+      return fail(line_message(line_number, "export ttf|otf|woff|woff2|variable|sources"));
     }
-    MessageLanguageScope language_scope(language == "en");
+    auto given_name = batch_file_argument(line, 2);
+    if (!given_name) return fail(line_message(line_number, given_name.error()));
     take_ink_fallbacks();  // the list fills while the sources are written for compilation
     const Master* current = state.master ? master_by_id(font, *state.master) : nullptr;
     const std::string master_id = current ? current->id : font.masters.front().id;
     const std::string master_stem = ascii_file_stem(current ? current->name : font.masters.front().name);
     std::string name = kind == "variable" ? family + "-Variable.ttf"
                                           : family + "-" + master_stem + "." + kind;
-    if (words.size() > 2) name = words[2];
+    if (*given_name) name = **given_name;
     const BuildContext context{.project_folder = source.parent_path()};
     Result<BuiltFont> built = kind == "variable" ? compile_ttf(font, context)
                               : kind == "otf"    ? compile_master_otf(font, master_id, context)
                                                  : compile_master_ttf(font, master_id, context);
-    if (!built) return fail(built.error());
+    const std::filesystem::path path = folder / name;
+    auto build_failed = [&path](const std::string& reason) {
+      return fail(said({"impossible de construire {} : {}", "cannot build {}: {}"}, path.string(), reason));
+    };
+    if (!built) return build_failed(built.error());
     Bytes bytes = std::move(built->bytes);
     if (kind == "woff" || kind == "woff2") {
       auto packed = kind == "woff" ? write_woff(bytes) : write_woff2(bytes);
-      if (!packed) return fail(packed.error());
+      if (!packed) return build_failed(packed.error());
       bytes = std::move(*packed);
     }
-    const std::filesystem::path path = folder / name;
-    if (auto written = write_file_safely(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}); !written)
-      return fail(io_error_text(written.error()));
-    std::string line = language == "en" ? fmt::format("written {} ({} bytes)", path.string(), bytes.size())
-                                        : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
+    if (auto written = write_font_file(path, bytes); !written) return fail(written.error());
+    std::string report = language == "en" ? fmt::format("written {} ({} bytes)", path.string(), bytes.size())
+                                          : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
     const std::vector<std::string> fallen = take_ink_fallbacks();
     if (!fallen.empty())
-      line += language == "en"
+      report += language == "en"
                   ? fmt::format("\n     ! {} glyph(s) exported without merging overlaps (the union failed): {}",
                                 fallen.size(), fmt::join(fallen, " "))
                   : fmt::format("\n     ! {} glyphe(s) exporté(s) sans fusion des chevauchements (l'union a échoué) : {}",
                                 fallen.size(), fmt::join(fallen, " "));
-    return line;
+    return report;
   }
 };
 
 }  // namespace
+
+std::string line_message(std::size_t line_number, std::string_view message) {
+  return said({"ligne {} : {}", "line {}: {}"}, line_number, message);
+}
+
+Result<std::optional<std::string>> batch_file_argument(std::string_view line, std::size_t skipped_words) {
+  const std::string_view rest = batch_line_rest(line, skipped_words);
+  if (rest.empty()) return std::optional<std::string>();
+  if (rest.front() != '"') return std::optional<std::string>(rest);
+  const std::size_t close = rest.find('"', 1);
+  if (close == std::string_view::npos)
+    return fail(said({"guillemet fermant manquant : {}", "closing quote missing: {}"}, rest));
+  if (close + 1 != rest.size())
+    return fail(said({"texte après le guillemet fermant : {}", "text after the closing quote: {}"}, rest));
+  if (close == 1) return fail(std::string(core_text({"nom de fichier vide", "empty file name"})));
+  return std::optional<std::string>(rest.substr(1, close - 1));
+}
 
 std::string step_not_available(std::string_view step) {
   return fmt::format("{} : pas encore disponible dans cette version", step);
@@ -128,27 +166,32 @@ Result<std::string> read_commands_file(const std::filesystem::path& path) {
   std::filesystem::path target = std::filesystem::canonical(path, ec);
   if (ec) target = path;
   auto text = read_regular_file(target, kCommandsFileLimit);
-  if (!text) return fail(fmt::format("{} : {}", path.string(), read_fault_text(text.error())));
+  if (!text) return fail(file_message(path, read_fault_text(text.error())));
   if (!unicode::is_valid_utf8(*text)) {
-    return fail(fmt::format("{} : {}", path.string(), io_error_text(io_error(IoErrorKind::InvalidData, ""))));
+    return fail(file_message(path, io_error_text(io_error(IoErrorKind::InvalidData, ""))));
   }
   return std::move(text).value();
 }
 
 Status run_batch_command(const std::filesystem::path& font_path, const std::filesystem::path& commands_path,
                          const std::optional<std::filesystem::path>& output_folder, std::ostream& out) {
-  MessageLanguageScope french(false);
+  // Messages and reports in the interface's language, as in the window.
+  const std::string language = settings_language_code();
+  MessageLanguageScope language_scope(language == "en");
   auto font = load_font_file(font_path);
   if (!font) return fail(font.error());
   std::filesystem::path folder = output_folder ? *output_folder : font_path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(io_error_text(io_error_from_errno(ec.value())));
+  if (ec)
+    return fail(said({"impossible de créer le dossier {} : {}", "cannot create the folder {}: {}"}, folder.string(),
+                     io_error_text_from_errno(ec.value())));
   auto text = read_commands_file(commands_path);
   if (!text) return fail(text.error());
 
-  BatchRun run{std::move(font).value(), {}, folder, font_path, settings_language_code(), out};
+  std::optional<std::filesystem::path> newer = newer_project_source(*font, font_path);
+  BatchRun run{std::move(font).value(), {}, folder, font_path, std::move(newer), language, out};
   const auto lines = split_lines(*text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
@@ -156,12 +199,12 @@ Status run_batch_command(const std::filesystem::path& font_path, const std::file
     if (words.empty()) continue;
     std::string report;
     if (words[0] == "save" || words[0] == "export") {
-      auto written = words[0] == "save" ? run.save(words) : run.export_font(number, words);
+      auto written = words[0] == "save" ? run.save(number, lines[i]) : run.export_font(number, lines[i], words);
       if (!written) return fail(written.error());
       report = std::move(written).value();
     } else {
       auto line = run_batch_line(run.font, run.state, lines[i], run.language);
-      if (!line) return fail(fmt::format("ligne {} : {}", number, line.error()));
+      if (!line) return fail(line_message(number, line.error()));
       report = std::move(line).value();
     }
     if (!report.empty()) out << fmt::format("{:>3}  {}  →  {}\n", number, lines[i], report) << std::flush;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/headless/headless.h"
+#include "app/shell/saving.h"
 #include "build/font_build.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
@@ -61,7 +62,12 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
                             "  {} reservation(s) on the crossing, e.g. {}: {}\n"), result.reasons.size(),
                        result.reasons.front().glyph, result.reasons.front().reason.pick(en));
   out << std::flush;
-  if (auto saved = save_project(font, output); !saved) return fail(saved.error());
+  // Neither source is saved over when a newer version wrote it; the output's
+  // extension names its format.
+  auto saved = refuse_newer_source(output, newer_project_source(font_b.value(), b));
+  if (saved) saved = save_font_copy(font, output, newer_project_source(font_a.value(), a));
+  if (!saved)
+    return fail(cannot_save_message(output, saved.error()));
   if (!ttf) return {};
   auto built = compile_ttf(font);
   if (!built) return fail(built.error());

@@ -40,8 +40,23 @@ std::string quoted_list(const std::vector<std::string>& items);
 std::string bracketed_list(const std::vector<std::string>& items);
 std::string with_decimal(double value);
 
-// Writes compiled font bytes through the safe write; fails with "{path} : {reason}".
+// Writes compiled font bytes through the safe write; fails with "impossible
+// d’écrire {path} : {reason}" in the thread's language.
 Status write_font_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// The file argument of a batch `save` or `export` line: the rest of the line
+// after `skipped_words` words, inner spaces kept. When it begins with a double
+// quote it runs to the next one, which must end the line (for names that begin
+// or end with spaces). None when the line names no file; a message for a quote
+// left open, text after the closing quote, or an empty quoted name.
+Result<std::optional<std::string>> batch_file_argument(std::string_view line, std::size_t skipped_words);
+// "ligne {n} : {message}" in the thread's language.
+std::string line_message(std::size_t line_number, std::string_view message);
+
+// "{path} : {reason}" and "impossible d’enregistrer {path} : {reason}", in the
+// thread's language.
+std::string file_message(const std::filesystem::path& path, std::string_view reason);
+std::string cannot_save_message(const std::filesystem::path& path, std::string_view reason);
 
 // The failure of a runner step whose service is not part of this version yet.
 std::string step_not_available(std::string_view step);

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "app/headless/headless.h"
+#include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "common/io_error_text.h"
 #include "common/text.h"
@@ -56,14 +58,15 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   auto script = lua::read_script_file(script_path);
   if (!script) {
-    err << script_path.string() << " : " << io_error_text(script.error()) << '\n';
+    err << file_message(script_path, io_error_text(script.error())) << '\n';
     return 1;
   }
   auto font = load_font_file(font_path);
   if (!font) {
-    err << font_path.string() << " : " << font.error() << '\n';
+    err << file_message(font_path, font.error()) << '\n';
     return 1;
   }
+  const std::optional<fs::path> newer_source = newer_project_source(*font, font_path);
 
   lua::ScriptContext context;
   if (auto folder = script_folder(script_path)) context.allowed_folders.push_back(*folder);
@@ -106,9 +109,10 @@ int run_lua_command(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (!outcome.changed) return 0;
   const fs::path target = output_path ? *output_path : font_path;
-  auto saved = save_font_file(*outcome.font, target);
+  // A project a newer version wrote is never saved over: its unknown fields would go.
+  auto saved = save_font_copy(*outcome.font, target, newer_source);
   if (!saved) {
-    err << target.string() << " : " << saved.error() << '\n';
+    err << cannot_save_message(target, saved.error()) << '\n';
     return 1;
   }
   err << (english ? "saved: " : "enregistré : ") << target.string() << '\n';

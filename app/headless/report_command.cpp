@@ -153,7 +153,7 @@ Status run_inspect_command(const std::filesystem::path& file,
   const std::size_t size = built->bytes.size();
   if (auto written = write_font_file(*ttf, built->bytes); !written) return written;
   auto reread = read_file(*ttf);
-  if (!reread) return fail(fmt::format("{} : {}", ttf->string(), io_error_text(reread.error())));
+  if (!reread) return fail(file_message(*ttf, io_error_text(reread.error())));
   auto loaded_font = load_binary_font(Bytes(reread->begin(), reread->end()));
   if (!loaded_font) return fail(loaded_font.error());
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

@@ -16,11 +16,33 @@
 namespace quillora {
 namespace {
 
-bool is_newer_source(const AppState& s, const std::filesystem::path& path) {
-  return s.newer_source && same_document_path(canonical_or_same(path), canonical_or_same(*s.newer_source));
+bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return same_document_path(canonical_or_same(a), canonical_or_same(b));
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> newer_project_source(const Font& font, const std::filesystem::path& read_from) {
+  if (!is_project_file(read_from) || !is_newer_format(font.format)) return std::nullopt;
+  return read_from;
+}
+
+Status refuse_newer_source(const std::filesystem::path& path, const std::optional<std::filesystem::path>& newer_source) {
+  if (!newer_source || !is_same_file(path, *newer_source)) return {};
+  return fail(std::string(core_text({"ce fichier a été écrit par une version plus récente de Quillora : enregistrez "
+                                     "une copie sous un autre nom",
+                                     "this file was written by a newer version of Quillora: save a copy under "
+                                     "another name"})));
+}
+
+Status save_font_copy(const Font& font, const std::filesystem::path& path,
+                      const std::optional<std::filesystem::path>& newer_source) {
+  if (auto refused = refuse_newer_source(path, newer_source); !refused) return refused;
+  // A copy written here holds what this version knows, and says so by its tag.
+  Font written = font;  // glyphs shared: the copy costs pointers
+  written.format = std::string(kCurrentFormat);
+  return save_font_file(written, path);
+}
 
 bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_request || is_scripted_mode(); }
 
@@ -53,7 +75,7 @@ std::string default_save_name(const std::string& family) {
 }
 
 bool save_document(AppState& s) {
-  if (s.path && !is_newer_source(s, *s.path)) return save_to(s, *s.path);
+  if (s.path && !(s.newer_source && is_same_file(*s.path, *s.newer_source))) return save_to(s, *s.path);
   return save_as(s);
 }
 
@@ -80,18 +102,11 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
   revert_filter_preview(s);
   const bool en = s.lang == Lang::En;
   std::string reason;
-  if (is_newer_source(s, path)) {
-    // What this version does not know of that file would be lost.
-    reason = en ? "this file was written by a newer version of Quillora: save a copy under another name"
-                : "ce fichier a été écrit par une version plus récente de Quillora : enregistrez une copie sous un "
-                  "autre nom";
-  } else {
-    Font written = *s.font;  // glyphs shared: the copy costs pointers
-    written.format = std::string(kCurrentFormat);
+  {
     // The format follows the extension; a .ufo or .glyphs copy leaves the
     // document tied to its project file, if any.
     MessageLanguageScope language(en);
-    auto saved = save_font_file(written, path);
+    auto saved = save_font_copy(*s.font, path, s.newer_source);
     if (saved && !is_project_file(path)) {
       s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());
       return true;

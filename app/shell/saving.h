@@ -3,12 +3,29 @@
 // and the two error reports of the whole application (a line on standard
 // error in scripted runs, a native box otherwise).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/result.h"
 
 namespace quillora {
 
 struct AppState;
+struct Font;
+
+// The project file the font was read from when a newer version of the
+// program wrote it (its tag's major version is above ours), else none.
+std::optional<std::filesystem::path> newer_project_source(const Font& font, const std::filesystem::path& read_from);
+// Writes the font in the format the path's extension names (project file,
+// .ufo package, .glyphs file) with the current format tag, as every save of
+// the window and of the headless commands does. Refuses, with nothing
+// written, to write over `newer_source`: what this version does not know of
+// that file would be lost. Messages in the calling thread's language.
+Status save_font_copy(const Font& font, const std::filesystem::path& path,
+                      const std::optional<std::filesystem::path>& newer_source);
+// The refusal alone: fails when the path is `newer_source`.
+Status refuse_newer_source(const std::filesystem::path& path, const std::optional<std::filesystem::path>& newer_source);
 
 inline constexpr size_t kRecentFilesLimit = 10;
 

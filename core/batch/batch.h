@@ -37,6 +37,10 @@ Result<std::string> dispatch_batch_command(Font& font, BatchState& state,
 
 // The line split at every Unicode white-space character; no quoting.
 std::vector<std::string> split_batch_words(std::string_view line);
+// The text of the line after its first `skipped_words` words, as typed (inner
+// white space kept), white space at both ends dropped; empty when the line has
+// no more words. Lines whose last argument is a path take it this way.
+std::string_view batch_line_rest(std::string_view line, std::size_t skipped_words);
 
 // Argument `index` (1 = the word after the command word) read as a number
 // within [minimum, maximum]; the default when the word is missing or is an

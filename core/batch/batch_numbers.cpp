@@ -83,6 +83,34 @@ std::vector<std::string> split_batch_words(std::string_view line) {
   return words;
 }
 
+std::string_view batch_line_rest(std::string_view line, std::size_t skipped_words) {
+  // White space as split_batch_words cuts at it: bytes that are not UTF-8 are
+  // ordinary characters.
+  auto separator_at = [line](std::size_t& i) {
+    const char32_t c = unicode::next_utf8_char(line, i);
+    return c != U'\uFFFD' && unicode::is_white_space(c);
+  };
+  std::size_t i = 0;
+  auto skip = [&](bool separators) {
+    while (i < line.size()) {
+      std::size_t next = i;
+      if (separator_at(next) != separators) break;
+      i = next;
+    }
+  };
+  skip(true);
+  for (std::size_t n = 0; n < skipped_words && i < line.size(); ++n) {
+    skip(false);
+    skip(true);
+  }
+  const std::size_t first = i;
+  std::size_t end = i;
+  while (i < line.size()) {
+    if (!separator_at(i)) end = i;
+  }
+  return line.substr(first, end - first);
+}
+
 std::optional<double> parse_optional_number(std::string_view word) {
   std::string_view body = word;
   bool negative = false;

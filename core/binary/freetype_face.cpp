@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
+#include "base/message_language.h"
+
 namespace quillora {
 
 namespace {
@@ -70,9 +74,82 @@ bool set_font_unit_scale(FT_Face face) {
          FT_Set_Char_Size(face, 0, FT_F26Dot6{face->units_per_EM} * 64, 72, 72) == 0;
 }
 
+namespace {
+
+// FreeType's own list of its errors with their English texts (a packaged
+// FreeType leaves FT_Error_String without them).
+struct FreeTypeErrorText {
+  int code;
+  const char* text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+constexpr FreeTypeErrorText kFreeTypeErrors[] =
+#include FT_ERRORS_H
+
+// The French words of the errors a damaged or foreign font file gives.
+constexpr std::pair<int, const char*> kFrenchFreeTypeErrors[] = {
+    {FT_Err_Cannot_Open_Resource, "ressource impossible à ouvrir"},
+    {FT_Err_Unknown_File_Format, "format de fichier inconnu"},
+    {FT_Err_Invalid_File_Format, "format de fichier non valable"},
+    {FT_Err_Invalid_Version, "version non valable"},
+    {FT_Err_Lower_Module_Version, "version de module trop ancienne"},
+    {FT_Err_Invalid_Argument, "argument non valable"},
+    {FT_Err_Unimplemented_Feature, "fonction non prise en charge"},
+    {FT_Err_Invalid_Table, "table non valable"},
+    {FT_Err_Invalid_Offset, "décalage non valable"},
+    {FT_Err_Array_Too_Large, "tableau trop grand"},
+    {FT_Err_Invalid_Glyph_Index, "numéro de glyphe non valable"},
+    {FT_Err_Invalid_Character_Code, "code de caractère non valable"},
+    {FT_Err_Invalid_Glyph_Format, "format de glyphe non pris en charge"},
+    {FT_Err_Invalid_Outline, "contour non valable"},
+    {FT_Err_Invalid_Composite, "glyphe composé non valable"},
+    {FT_Err_Too_Many_Hints, "trop d’instructions de hinting"},
+    {FT_Err_Invalid_Pixel_Size, "taille en pixels non valable"},
+    {FT_Err_Out_Of_Memory, "mémoire épuisée"},
+    {FT_Err_Invalid_Stream_Operation, "lecture hors du fichier"},
+    {FT_Err_Invalid_Stream_Seek, "lecture hors du fichier"},
+    {FT_Err_Invalid_Stream_Read, "lecture hors du fichier"},
+    {FT_Err_Invalid_Frame_Operation, "lecture hors du fichier"},
+    {FT_Err_Invalid_Frame_Read, "lecture hors du fichier"},
+    {FT_Err_Table_Missing, "table absente"},
+    {FT_Err_Horiz_Header_Missing, "table hhea absente"},
+    {FT_Err_Locations_Missing, "table loca absente"},
+    {FT_Err_Name_Table_Missing, "table name absente"},
+    {FT_Err_CMap_Table_Missing, "table cmap absente"},
+    {FT_Err_Hmtx_Table_Missing, "table hmtx absente"},
+    {FT_Err_Post_Table_Missing, "table post absente"},
+    {FT_Err_Invalid_Horiz_Metrics, "métriques horizontales non valables"},
+    {FT_Err_Invalid_CharMap_Format, "format de cmap non valable"},
+    {FT_Err_Invalid_PPem, "taille ppem non valable"},
+    {FT_Err_Invalid_Opcode, "instruction de hinting non valable"},
+    {FT_Err_Too_Few_Arguments, "trop peu d’arguments pour une instruction de hinting"},
+    {FT_Err_Stack_Overflow, "pile de hinting débordée"},
+    {FT_Err_Code_Overflow, "programme de hinting trop long"},
+    {FT_Err_Bad_Argument, "mauvais argument"},
+    {FT_Err_Divide_By_Zero, "division par zéro"},
+    {FT_Err_Invalid_Reference, "référence non valable"},
+};
+
+}  // namespace
+
 std::string freetype_error_text(FT_Error code) {
-  const char* text = FT_Error_String(code);
-  return text ? fmt::format("fonte illisible : {}", text) : fmt::format("fonte illisible (FreeType, erreur {})", code);
+  const bool english = core_messages_english;
+  const char* text = nullptr;
+  if (english) {
+    for (const auto& e : kFreeTypeErrors)
+      if (e.text && e.code == code) text = e.text;
+  } else {
+    for (const auto& [c, t] : kFrenchFreeTypeErrors)
+      if (c == code) text = t;
+  }
+  if (english)
+    return text ? fmt::format("unreadable font: {} (FreeType error {})", text, code)
+                : fmt::format("unreadable font (FreeType error {})", code);
+  return text ? fmt::format("fonte illisible : {} (erreur FreeType {})", text, code)
+              : fmt::format("fonte illisible (erreur FreeType {})", code);
 }
 
 namespace {

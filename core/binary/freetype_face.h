@@ -14,7 +14,8 @@
 
 namespace quillora {
 
-// "fonte illisible : <FreeType's text>", or the error number when FreeType has no text for it.
+// "fonte illisible : <what went wrong> (erreur FreeType <n>)" in the calling
+// thread's language; the number alone for an error without words.
 std::string freetype_error_text(FT_Error code);
 
 // The first font of a font file or collection, opened over bytes that must

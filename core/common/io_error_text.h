@@ -1,12 +1,4 @@
 #pragma once
-#include <string>
-
+// The short text of a file-system error lives with the errors themselves, so
+// that the libraries below the engine (the UFO writer) word it the same way.
 #include "platform/io_error.h"
-
-namespace quillora {
-
-// The short text shown for a file-system error, in the calling thread's
-// message language.
-std::string io_error_text(const IoError& error);
-
-}  // namespace quillora

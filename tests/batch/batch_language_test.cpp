@@ -407,6 +407,23 @@ TEST(BatchWords, WhiteSpaceAndNumbers) {
   EXPECT_EQ(*parse_optional_number("-2.5e1"), -25);
 }
 
+// The text after some words, as typed: the arguments that are paths.
+TEST(BatchWords, RestOfTheLineKeepsInnerWhiteSpace) {
+  struct Case { const char* line; std::size_t skipped; const char* rest; };
+  const Case cases[] = {
+      {"save My Fonts/x.quillora", 1, "My Fonts/x.quillora"},
+      {"  save \t My  Fonts/x y.ttf \u2003 ", 1, "My  Fonts/x y.ttf"},
+      {"export\u00A0ttf a b", 2, "a b"},
+      {"export ttf", 2, ""},
+      {"save", 1, ""},
+      {"save   ", 1, ""},
+      {"", 0, ""},
+      {" a b ", 0, "a b"},
+      {"save \xFF\xFE name", 1, "\xFF\xFE name"},  // bytes that are not UTF-8 are no separators
+  };
+  for (const Case& c : cases) EXPECT_EQ(batch_line_rest(c.line, c.skipped), c.rest) << c.line;
+}
+
 TEST(BatchNumbers, StrictFormChecksItsDefault) {
   const std::vector<std::string> words{"cmd"};
   EXPECT_EQ(*parse_number_arg(words, 1, 5000, "n", 0, 1), 5000);  // the closed form does not check a default

@@ -157,8 +157,16 @@ TEST(LoadBinaryFont, RefusalsCarryTheReadersText) {
   for (const Case& c : cases) {
     auto font = load_binary_font(c.bytes);
     ASSERT_FALSE(font.ok()) << c.what;
-    EXPECT_TRUE(font.error().starts_with("fonte illisible")) << c.what << ": " << font.error();
+    // Words say what is wrong, in the thread's language, not a bare code.
+    EXPECT_TRUE(font.error().starts_with("fonte illisible : ")) << c.what << ": " << font.error();
+    MessageLanguageScope english(true);
+    auto in_english = load_binary_font(c.bytes);
+    ASSERT_FALSE(in_english.ok());
+    EXPECT_TRUE(in_english.error().starts_with("unreadable font: ")) << c.what << ": " << in_english.error();
   }
+  auto missing = load_binary_font(edited_font(kMutatorTtf, [](auto& t) { drop_table(t, "maxp"); }));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "fonte illisible : table absente (erreur FreeType 142)");
 }
 
 TEST(LoadBinaryFont, FeatureTagsOfBothTablesSortedOnce) {

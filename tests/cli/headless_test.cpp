@@ -1,6 +1,7 @@
 // The headless commands through the real program: transcripts, exit codes and
 // what they write (or do not write) on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/shell/entry.h"
 #include "formats/ufo/ufo_sources.h"
@@ -77,7 +78,7 @@ TEST_F(Headless, BatchTranscriptInBothLanguagesStopsAtTheFirstFailure) {
             "  4  fit 50  →  2 layer(s) fitted\n"
             "  5  round 12  →  2 layer(s), corners rounded to 12\n"
             "  6  master Bold  →  master m02\n");
-  EXPECT_EQ(en.err, "ligne 7 : unknown command: Fit\n");
+  EXPECT_EQ(en.err, "line 7: unknown command: Fit\n");
   // Nothing is written without save or export, and the font file is untouched.
   EXPECT_EQ(folder_listing(work.path()), before);
   auto reread = open_project(font_path());
@@ -143,6 +144,131 @@ TEST_F(Headless, BatchSaveThatFailsKeepsTheOldFileWhole) {
   EXPECT_EQ(*read_file(target), "old contents");
 }
 
+// A path takes the rest of the line, or a quoted text, and its extension
+// names the format written, or the line is refused with nothing written.
+TEST_F(Headless, BatchPathsTakeTheRestOfTheLineAndTheirExtensionNamesTheFormat) {
+  const fs::path fonts = work.path() / "My Fonts";
+  fs::create_directories(fonts);
+  ASSERT_TRUE(write_file_safely(work.path() / "My", "unrelated"));
+  auto r = run_quillora({"--batch", font_path(),
+                         write_commands("save My Fonts/x.quillora\n"
+                                        "save   \" My Fonts/ y .glyphs\"  \n"
+                                        "export ttf My Fonts/x y.ttf\n")});
+  EXPECT_EQ(r.exit_code, 1) << r.err;  // " My Fonts" (quoted, leading space) is no folder
+  EXPECT_EQ(r.out, "  1  save My Fonts/x.quillora  →  enregistré " + (fonts / "x.quillora").string() + "\n");
+  EXPECT_NE(r.err.find("impossible d’enregistrer " + (work.path() / " My Fonts/ y .glyphs").string() + " : "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(*read_file(work.path() / "My"), "unrelated");
+  auto project = open_project(fonts / "x.quillora");
+  ASSERT_TRUE(project) << project.error();
+  EXPECT_EQ(project->glyphs.size(), 8u);
+
+  auto formats = run_quillora({"--batch", font_path(),
+                               write_commands("save \"My Fonts/ y .glyphs\"\nexport ttf My Fonts/x y.ttf\n")});
+  EXPECT_EQ(formats.exit_code, 0) << formats.err;
+  auto glyphs = read_file(fonts / " y .glyphs");
+  ASSERT_TRUE(glyphs);
+  EXPECT_NE(glyphs->find(".formatVersion = 3;"), std::string::npos);
+  EXPECT_TRUE(fs::exists(fonts / "x y.ttf"));
+  // A font of one master goes into a .ufo package.
+  auto ufo = run_quillora({"--batch", std::string(QUILLORA_TEST_DATA) + "/MarksKerning.ufo",
+                           write_commands("save Marks copy.ufo\n", "ufo.txt"), work.path()});
+  EXPECT_EQ(ufo.exit_code, 0) << ufo.err;
+  EXPECT_TRUE(fs::exists(work.path() / "Marks copy.ufo" / "metainfo.plist"));
+
+  struct Refused { const char* line; const char* written; const char* message; };
+  for (const Refused& c : {Refused{"save x.txt", "x.txt", "impossible d’enregistrer "},
+                           Refused{"save x.ufo", "x.ufo", "un paquet .ufo ne tient qu’un master"},
+                           Refused{"save \"open.quillora", "\"open.quillora", "ligne 1 : guillemet fermant manquant"},
+                           Refused{"export ttf \"a.ttf\" b", "a.ttf", "ligne 1 : texte après le guillemet fermant"}}) {
+    auto refused = run_quillora({"--batch", font_path(), write_commands(std::string(c.line) + "\n", "refused.txt")});
+    EXPECT_EQ(refused.exit_code, 1) << c.line;
+    EXPECT_NE(refused.err.find(c.message), std::string::npos) << c.line << ": " << refused.err;
+    EXPECT_FALSE(fs::exists(work.path() / c.written)) << c.line;
+  }
+}
+
+// A project written by a newer version keeps what this one does not know
+// only while nobody saves over it: every headless save refuses to, and a
+// copy elsewhere carries this version's tag.
+TEST_F(Headless, ProjectsOfANewerVersionAreNeverSavedOver) {
+  std::string text = *read_file(font_path());
+  const std::string tag = "{\"format\":\"quillora/1\",";
+  ASSERT_EQ(text.rfind(tag, 0), 0u);
+  text.replace(0, tag.size(), "{\"format\":\"quillora/2\",\"future\":{\"kept\":true},");
+  const fs::path newer = work.path() / "newer.quillora";
+  ASSERT_TRUE(write_file_safely(newer, text));
+  const fs::path script = work.path() / "widen.lua";
+  ASSERT_TRUE(write_file_safely(script, "set_width(\"H\", \"m01\", 777)\n"));
+
+  struct Case { std::vector<std::string> args; };
+  for (const Case& c : {Case{{"--batch", newer.string(), write_commands("fit\nsave newer.quillora\n").string()}},
+                        Case{{"--lua", script.string(), newer.string()}},
+                        Case{{"--cross", font_path().string(), newer.string(), newer.string()}},
+                        Case{{"--cross", newer.string(), font_path().string(), newer.string()}}}) {
+    auto r = run_quillora(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0] << r.err;
+    EXPECT_NE(r.err.find("impossible d’enregistrer " + newer.string() +
+                         " : ce fichier a été écrit par une version plus récente de Quillora"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(*read_file(newer), text) << c.args[0];
+  }
+  auto copy = run_quillora({"--batch", newer.string(), write_commands("save copy.quillora\n")});
+  EXPECT_EQ(copy.exit_code, 0) << copy.err;
+  auto saved = open_project(work.path() / "copy.quillora");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->format, "quillora/1");
+}
+
+// Every failed write names the file and says why in the interface's
+// language, never the temporary file's name. A regular file where a folder
+// is expected refuses root as well as anyone.
+TEST_F(Headless, BatchFileFailuresNameTheFileInTheInterfaceLanguage) {
+  ASSERT_TRUE(write_file_safely(work.path() / "QuilloraDemo-sources", "a file"));
+  ASSERT_TRUE(write_file_safely(work.path() / "plain", "a file"));
+  const std::string w = work.path().string();
+  struct Case { std::string commands; std::optional<std::string> folder; std::string fr; std::string en; };
+  const Case cases[] = {
+      {"export sources", std::nullopt,
+       "échec de l’export des sources : " + w + "/QuilloraDemo-sources : un élément du chemin n’est pas un dossier",
+       "exporting the sources failed: " + w + "/QuilloraDemo-sources: a part of the path is not a folder"},
+      {"save plain/x.quillora", std::nullopt,
+       "impossible d’enregistrer " + w + "/plain/x.quillora : un élément du chemin n’est pas un dossier",
+       "cannot save " + w + "/plain/x.quillora: a part of the path is not a folder"},
+      {"export ttf plain/x.ttf", std::nullopt,
+       "impossible d’écrire " + w + "/plain/x.ttf : un élément du chemin n’est pas un dossier",
+       "cannot write " + w + "/plain/x.ttf: a part of the path is not a folder"},
+      {"save", w + "/plain/out",
+       "impossible de créer le dossier " + w + "/plain/out : un élément du chemin n’est pas un dossier",
+       "cannot create the folder " + w + "/plain/out: a part of the path is not a folder"},
+  };
+  for (const Case& c : cases) {
+    const fs::path commands = write_commands(c.commands + "\n", "failing.txt");
+    std::vector<std::string> args = {"--batch", font_path().string(), commands.string()};
+    if (c.folder) args.push_back(*c.folder);
+    auto fr = run_quillora(args);
+    EXPECT_EQ(fr.exit_code, 1);
+    EXPECT_EQ(fr.err, c.fr + "\n");
+    TempDir settings;
+    save_english_settings(settings.path());
+    auto en = run_quillora(args, "fr_FR.UTF-8", settings.path());
+    EXPECT_EQ(en.exit_code, 1);
+    EXPECT_EQ(en.err, c.en + "\n");
+  }
+  // Without root's rights a folder without write permission refuses too.
+  if (::geteuid() != 0) {
+    const fs::path locked = work.path() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    auto r = run_quillora({"--batch", font_path(), write_commands("export sources\n", "locked.txt"), locked.string()});
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "échec de l’export des sources : " + (locked / "QuilloraDemo-sources").string() + " : accès refusé\n");
+  }
+}
+
 TEST_F(Headless, BatchCommandsFileIsReadBounded) {
   const fs::path folder = work.path() / "folder.txt";
   fs::create_directories(folder);
@@ -157,6 +283,9 @@ TEST_F(Headless, BatchCommandsFileIsReadBounded) {
     EXPECT_EQ(r.err, c.path.string() + " : " + c.message + "\n");
     EXPECT_EQ(r.out, "");
   }
+  save_english_settings(config.path());
+  auto english = run_quillora({"--batch", font_path(), folder}, "fr_FR.UTF-8", config.path());
+  EXPECT_EQ(english.err, folder.string() + ": not a regular file\n");
   // A link the user gives is followed to the file it names.
   const fs::path link = work.path() / "link.txt";
   fs::create_symlink(write_commands("select H\n", "real.txt"), link);

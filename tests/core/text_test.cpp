@@ -43,11 +43,21 @@ TEST(Text, IoErrorTexts) {
       {EROFS, "disque en lecture seule", "read-only disk"},
       {EILSEQ, "ce n’est pas un fichier texte (UTF-8)", "not a text file (UTF-8)"},
       {ENOSPC, "disque plein", "disk full"},
-      {EMLINK, "erreur du système (Too many links)", "Too many links"},
+      {EPERM, "accès refusé", "permission denied"},
+      {EDQUOT, "disque plein", "disk full"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.fr);
     MessageLanguageScope english(true);
     EXPECT_EQ(io_error_text(io_error_from_errno(c.err)), c.en);
   }
+  // Any other error: the French text carries the number alone, never the
+  // system's English words; the English one adds the number to them.
+  EXPECT_EQ(io_error_text(io_error_from_errno(EMLINK)), "erreur du système n\u00B0\u00A031");
+  MessageLanguageScope english(true);
+  const std::string en = io_error_text(io_error_from_errno(EMLINK));
+  EXPECT_TRUE(en.ends_with(" (os error 31)")) << en;
+  EXPECT_GT(en.size(), std::string(" (os error 31)").size());
+  // Our own detail (no system code) stays as it was worded.
+  EXPECT_EQ(io_error_text(io_error(IoErrorKind::Other, "rien")), "rien");
 }

@@ -1,14 +1,40 @@
 // Batch lines on the small demo font must never crash, and a line that fails
-// must leave the font's project text and the batch state exactly as they were.
+// must leave the font and the batch state exactly as they were.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/batch.h"
 #include "glyphdata/demo.h"
 #include "project/project_file.h"
 
 using namespace quillora;
+
+namespace {
+
+// What a failed line must leave as it was: the font's glyphs, and the rest of
+// the font as project text. A glyph no line touched is still the very glyph
+// the font held (glyphs are shared until edited), so the glyphs are compared
+// by handle first and by value only where a handle differs; the whole font
+// as text took most of each execution.
+struct FontState {
+  std::vector<GlyphHandle> glyphs;
+  Result<std::string> rest;
+};
+
+FontState state_of(const Font& font) {
+  Font rest = font;
+  rest.glyphs.clear();
+  return {font.glyphs, project_to_json(rest)};
+}
+
+bool same_state(const FontState& a, const FontState& b) {
+  return a.glyphs == b.glyphs && a.rest && b.rest && *a.rest == *b.rest;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Font demo = build_demo_project();
@@ -20,13 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto end = text.find('\n');
     const std::string_view current = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    const auto before = project_to_json(font);
+    const FontState before = state_of(font);
     const BatchState state_before = state;
     auto result = run_batch_line(font, state, current, line % 2 ? "en" : "fr");
-    if (!result) {
-      const auto after = project_to_json(font);
-      if (!before || !after || *before != *after || !(state == state_before)) std::abort();
-    }
+    if (!result && (!same_state(before, state_of(font)) || !(state == state_before))) std::abort();
   }
   return 0;
 }

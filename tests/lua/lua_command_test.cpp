@@ -65,13 +65,14 @@ TEST_F(LuaCommand, AnUnchangedFontWritesNothing) {
 TEST_F(LuaCommand, UnreadableInputsFailWithTheirPath) {
   const auto missing = dir.path() / "missing.lua";
   EXPECT_EQ(run({missing.string(), font_path().string()}), 1);
-  EXPECT_EQ(err.str(), missing.string() + " : folder or file not found\n");
+  // The English run separates the path the English way.
+  EXPECT_EQ(err.str(), missing.string() + ": folder or file not found\n");
   const auto not_text = script(std::string("\xFF\xFE", 2), "bin.lua");
   EXPECT_EQ(run({not_text.string(), font_path().string()}), 1);
-  EXPECT_EQ(err.str(), not_text.string() + " : not a text file (UTF-8)\n");
+  EXPECT_EQ(err.str(), not_text.string() + ": not a text file (UTF-8)\n");
   const auto s = script("print(1)");
   EXPECT_EQ(run({s.string(), (dir.path() / "nofont.quillora").string()}), 1);
-  EXPECT_EQ(err.str().rfind((dir.path() / "nofont.quillora").string() + " : ", 0), 0u);
+  EXPECT_EQ(err.str().rfind((dir.path() / "nofont.quillora").string() + ": ", 0), 0u);
   EXPECT_EQ(out.str(), "");
 }
 

@@ -513,7 +513,7 @@ std::string glyphs_file_text(const Font& font) {
 
 Result<void> write_glyphs_file(const Font& font, const std::filesystem::path& path) {
   auto written = write_file_safely(path, glyphs_file_text(font));
-  if (!written) return fail(written.error().description);
+  if (!written) return fail(io_error_text(written.error()));
   return {};
 }
 

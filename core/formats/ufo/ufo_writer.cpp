@@ -1,4 +1,6 @@
 // A font written as one UFO package per master plus a designspace.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "interpolation/designspace_records.h"
 #include "model/kerning.h"
 #include "model/location.h"
+#include "platform/io_error.h"
 #include "platform/thread_pool.h"
 #include "ufo/names.h"
 
@@ -286,7 +289,7 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   if (!records) return fail(records.error());
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail(fmt::format("{}{} {}", folder.string(), core_text({" :", ":"}), io_error_text_from_errno(ec.value())));
   const auto keep = protected_paths(options.document_sources);
   std::vector<fs::path> paths;
   for (const auto& name : records->file_names) paths.push_back(folder / name);
@@ -301,11 +304,12 @@ Result<fs::path> write_ufo_sources(const Font& font, const fs::path& folder, con
   auto written = ufo::write_designspace(ds_path, *records->designspace);
   if (!written) {
     const auto& e = written.error();
-    return fail(std::string(e.kind == ufo::DesignspaceError::Kind::Io
-                                ? core_text({"impossible d’ouvrir ou d’écrire le fichier designspace : ",
-                                             "failed to open/write designspace file: "})
-                                : core_text({"impossible d’encoder le designspace : ", "failed to serialize designspace: "})) +
-                e.description);
+    return fail(fmt::format(fmt::runtime(e.kind == ufo::DesignspaceError::Kind::Io
+                                             ? core_text({"impossible d’écrire le fichier designspace {} : {}",
+                                                          "cannot write the designspace file {}: {}"})
+                                             : core_text({"impossible d’encoder le designspace {} : {}",
+                                                          "cannot encode the designspace {}: {}"})),
+                            ds_path.string(), e.description));
   }
   return ds_path;
 }
