@@ -42,6 +42,28 @@ size_t pixels_near(const std::filesystem::path& png, const ui::Rgba& c) {
   return n;
 }
 
+// Saves a font of one glyph "O": a disc of `points` points (toothed: radii
+// 290 and 300 in turn), or an empty layer.
+std::filesystem::path save_disc_font(const std::filesystem::path& path, int points, bool toothed) {
+  Font font;
+  font.masters = {Master{}};
+  Glyph o = new_glyph("O", 0x4F);
+  Layer layer;
+  layer.width = 700;
+  Contour disc;
+  disc.closed = true;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * M_PI * i / points, radius = !toothed ? 295 : i % 2 ? 300 : 290;
+    disc.nodes.push_back({350 + radius * std::cos(angle), 350 + radius * std::sin(angle), NodeKind::Line});
+  }
+  if (points > 0) layer.contours = {disc};
+  o.layers[font.masters[0].id] = layer;
+  font.glyphs.push_back(std::move(o));
+  reindex_glyphs(font);
+  EXPECT_TRUE(save_project(font, path));
+  return path;
+}
+
 size_t position(const std::string& text, const std::string& what) {
   const size_t at = text.find(what);
   EXPECT_NE(at, std::string::npos) << what;
@@ -151,28 +173,7 @@ TEST_F(FontViewRun, SortedByLeftSidebearingAfterTheMeasurement) {
 // from a thread of its own).
 TEST_F(FontViewRun, AGlyphOfAHundredThousandPointsIsFilledForItsCell) {
   NEEDS_XVFB();
-  // The font of one glyph "O": a disc of `points` points (toothed: radii 290
-  // and 300 in turn), or an empty layer.
-  auto disc_font = [&](const char* name, int points, bool toothed) {
-    Font font;
-    font.masters = {Master{}};
-    Glyph o = new_glyph("O", 0x4F);
-    Layer layer;
-    layer.width = 700;
-    Contour disc;
-    disc.closed = true;
-    for (int i = 0; i < points; ++i) {
-      const double angle = 2 * M_PI * i / points, radius = !toothed ? 295 : i % 2 ? 300 : 290;
-      disc.nodes.push_back({350 + radius * std::cos(angle), 350 + radius * std::sin(angle), NodeKind::Line});
-    }
-    if (points > 0) layer.contours = {disc};
-    o.layers[font.masters[0].id] = layer;
-    font.glyphs.push_back(std::move(o));
-    reindex_glyphs(font);
-    const auto path = dir.path() / name;
-    EXPECT_TRUE(save_project(font, path));
-    return path;
-  };
+  auto disc_font = [&](const char* name, int points, bool toothed) { return save_disc_font(dir.path() / name, points, toothed); };
   const ui::Palette pal = ui::palette_for_theme(Theme::Dark);
   GuiRunOptions options;
   options.time_limit = std::chrono::seconds(60);
@@ -190,4 +191,21 @@ TEST_F(FontViewRun, AGlyphOfAHundredThousandPointsIsFilledForItsCell) {
   // The disc's pixels, beside what the rest of the window shows.
   EXPECT_GT(small - empty, 1000);
   EXPECT_NEAR(large - empty, small - empty, 0.1 * (small - empty));
+}
+
+// The termination signal ends the program even while a frame runs on for
+// long (here the Edit view's fill of a glyph of a hundred thousand points
+// with a toothed edge, minutes of work): within a few seconds, by the signal.
+TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
+  NEEDS_XVFB();
+  auto timeout = find_program("timeout");
+  if (!timeout) GTEST_SKIP() << "timeout (coreutils) is not installed";
+  const auto font = save_disc_font(dir.path() / "large.quillora", 100000, true);
+  GuiRunOptions o;
+  o.wrapper = {timeout->string(), "--preserve-status", "-s", "TERM", "8"};
+  o.time_limit = std::chrono::seconds(40);
+  const auto r = run({font.string(), "--view=edit", "--text=O"}, o);
+  // Ended by the signal (128 + 15); a frame that happened to end in time
+  // closes the window as usual.
+  EXPECT_TRUE(r.exit_code == 143 || r.exit_code == 0) << r.exit_code << r.err;
 }
