@@ -9,29 +9,29 @@
 namespace quillora {
 namespace {
 
-constexpr TextPair kNotRegular{"«\u00a0{}\u00a0» n\u2019est ni un fichier ordinaire ni un dossier\u00a0: il n\u2019est pas lu",
+constexpr TextPair kOpenedNotRegular{"«\u00a0{}\u00a0» n\u2019est ni un fichier ordinaire ni un dossier\u00a0: il n\u2019est pas lu",
                                "\u201c{}\u201d is neither a regular file nor a folder: it is not read"};
-constexpr TextPair kTooLarge{"«\u00a0{}\u00a0» dépasse {}\u00a0: il n\u2019est pas lu",
+constexpr TextPair kOpenedTooLarge{"«\u00a0{}\u00a0» dépasse {}\u00a0: il n\u2019est pas lu",
                              "\u201c{}\u201d is larger than {}: it is not read"};
 
-std::string shown_name(const std::filesystem::path& path) {
+std::string opened_file_name(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   return name.empty() ? path.string() : name;
 }
 
 // The limit as the message states it: "2 Gio" / "2 GiB", else in Mio / MiB.
-std::string limit_text(std::uint64_t limit) {
+std::string opened_file_limit_text(std::uint64_t limit) {
   const bool gib = limit % (std::uint64_t{1} << 30) == 0;
   return fmt::format("{}\u00a0{}", gib ? limit >> 30 : limit >> 20,
                      core_text(gib ? TextPair{"Gio", "GiB"} : TextPair{"Mio", "MiB"}));
 }
 
-std::string too_large_text(const std::filesystem::path& path, std::uint64_t limit) {
-  return fmt::format(fmt::runtime(core_text(kTooLarge)), shown_name(path), limit_text(limit));
+std::string opened_file_too_large(const std::filesystem::path& path, std::uint64_t limit) {
+  return fmt::format(fmt::runtime(core_text(kOpenedTooLarge)), opened_file_name(path), opened_file_limit_text(limit));
 }
 
-std::string not_regular_text(const std::filesystem::path& path) {
-  return fmt::format(fmt::runtime(core_text(kNotRegular)), shown_name(path));
+std::string opened_file_not_regular(const std::filesystem::path& path) {
+  return fmt::format(fmt::runtime(core_text(kOpenedNotRegular)), opened_file_name(path));
 }
 
 }  // namespace
@@ -41,16 +41,16 @@ Status refuse_unopenable(const std::filesystem::path& path) {
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return {};
   if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) return {};
-  return fail(not_regular_text(path));
+  return fail(opened_file_not_regular(path));
 }
 
 Result<std::string> read_opened_file(const std::filesystem::path& path, std::uint64_t limit, size_t head_size,
                                      const HeadCheck& check) {
   auto file = OpenedFile::open(path);
   if (!file) return fail(io_error_text(file.error()));
-  if (!file->is_regular()) return fail(not_regular_text(path));
+  if (!file->is_regular()) return fail(opened_file_not_regular(path));
   if (file->size() > limit)
-    return fail(too_large_text(path, limit));
+    return fail(opened_file_too_large(path, limit));
   std::string bytes;
   bytes.reserve(static_cast<size_t>(file->size()));
   if (check) {
@@ -62,7 +62,7 @@ Result<std::string> read_opened_file(const std::filesystem::path& path, std::uin
   if (auto read = file->read_more(bytes, static_cast<size_t>(limit + 1 - bytes.size())); !read)
     return fail(io_error_text(read.error()));
   if (bytes.size() > limit)
-    return fail(too_large_text(path, limit));
+    return fail(opened_file_too_large(path, limit));
   return bytes;
 }
 
