@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -268,6 +269,57 @@ Result<std::string, BoundedReadFault> read_regular_at(int dir, const char* name,
 }
 
 }  // namespace
+
+Result<OpenedFile, IoError> OpenedFile::open(const fs::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return errno_failure(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return errno_failure(errno);
+  if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
+  const bool regular = S_ISREG(st.st_mode);
+  return OpenedFile(fd.release(), regular, regular && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept : fd_(other.fd_), regular_(other.regular_), size_(other.size_) {
+  other.fd_ = -1;
+}
+
+OpenedFile::~OpenedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<void, IoError> OpenedFile::read_more(std::string& out, size_t count) {
+  // Into the room the string already has, in pieces, so that asking for more
+  // than the file holds costs nothing; without room, through a buffer, so
+  // that meeting the end of the file never makes the string grow.
+  constexpr size_t kPiece = size_t{1} << 20;
+  size_t got = 0;
+  while (got < count) {
+    const size_t room = out.capacity() - out.size();
+    ssize_t n = 0;
+    int err = 0;
+    if (room == 0) {
+      char buffer[65536];
+      n = ::read(fd_, buffer, std::min(sizeof buffer, count - got));
+      err = errno;
+      if (n > 0) out.append(buffer, static_cast<size_t>(n));
+    } else {
+      const size_t start = out.size();
+      const size_t piece = std::min({room, kPiece, count - got});
+      out.resize(start + piece);
+      n = ::read(fd_, out.data() + start, piece);
+      err = errno;
+      out.resize(start + (n > 0 ? static_cast<size_t>(n) : 0));
+    }
+    if (n < 0) {
+      if (err == EINTR) continue;
+      return errno_failure(err);
+    }
+    if (n == 0) break;  // the end of the file
+    got += static_cast<size_t>(n);
+  }
+  return {};
+}
 
 Result<std::string, BoundedReadFault> read_regular_file(const fs::path& path, size_t limit) {
   return read_regular_at(AT_FDCWD, path.c_str(), limit);

@@ -24,6 +24,29 @@ Result<std::string, IoError> read_file(const std::filesystem::path& path);
 enum class BoundedReadFault { Missing, SymbolicLink, NotRegular, CannotOpen, TooLarge, CannotRead };
 Result<std::string, BoundedReadFault> read_regular_file(const std::filesystem::path& path, size_t limit);
 
+// A file the user named, opened for reading as it stands: a symbolic link is
+// followed, and opening never waits (a named pipe opens at once and reads
+// nothing). What it is and its size are known before a byte is read, so a
+// caller can refuse a device, a pipe or a file too large, and read the first
+// bytes of a file to test them before the rest.
+class OpenedFile {
+ public:
+  static Result<OpenedFile, IoError> open(const std::filesystem::path& path);
+  OpenedFile(OpenedFile&& other) noexcept;
+  OpenedFile& operator=(OpenedFile&&) = delete;
+  ~OpenedFile();
+  bool is_regular() const { return regular_; }
+  std::uint64_t size() const { return size_; }
+  // Appends up to `count` further bytes to `out`; fewer at the end of the file.
+  Result<void, IoError> read_more(std::string& out, size_t count);
+
+ private:
+  OpenedFile(int fd, bool regular, std::uint64_t size) : fd_(fd), regular_(regular), size_(size) {}
+  int fd_ = -1;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
+};
+
 // A folder held open so that its files are read by their names alone: the
 // folder's path is looked up once, not again for each of its thousands of
 // small files (a lookup each thread reading at once would repeat).

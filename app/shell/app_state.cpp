@@ -64,6 +64,7 @@
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
 #include "app/shell/scenario_words.h"
+#include "app/shell/termination.h"
 #include "glyphdata/charsets.h"
 #include "app/liquid/liquid_matter.h"
 #include "glyphdata/demo.h"
@@ -440,6 +441,8 @@ std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, Gu
 }
 
 std::unique_ptr<Application> new_application(const std::vector<std::string>& args, GuiContext& context) {
+  // A request to end that a long frame would hold up still ends the program.
+  watch_termination();
   auto state = new_app_state(args, context);
   // The review program's requests reach the window's state only.
   start_bridge_watcher();
@@ -514,6 +517,7 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
 }
 
 void frame_update(AppState& s, GuiContext& context) {
+  note_frame_started();
   ui::begin_widget_frame();
   try {
     // A canvas glyph met outside a frame's drawing mode goes back to its board.

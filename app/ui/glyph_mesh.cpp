@@ -3,16 +3,19 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
 
+#include "app/shell/gui_context.h"
 #include "model/font.h"
 #include "outline/pencil.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "platform/thread.h"
 
 namespace quillora {
 namespace {
@@ -243,6 +246,52 @@ Tessellation tessellate_outline_reduced(const Path& outline, double tolerance) {
   const double half = std::max(tolerance, 0.002) / 2;
   std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, half);
   for (auto& sub : subpaths) sub = simplify_closed_polygon(sub, half);
+  std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
+  return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
+}
+
+namespace {
+
+// The polygon with its points put on a grid of `step` units: a point on the
+// grid point before it is dropped, and so is a point that only goes out and
+// back (a, b, a becomes a), as often as the polygon allows. What is left
+// turns on the grid's points, so its size follows the room the outline takes
+// on the grid, not the number of its points.
+std::vector<Point> snapped_polygon(const std::vector<Point>& points, double step) {
+  std::vector<Point> out;
+  out.reserve(std::min<size_t>(points.size(), 4096));
+  auto same = [](Point a, Point b) { return a.x == b.x && a.y == b.y; };
+  for (const Point& p : points) {
+    const Point q{std::round(p.x / step) * step, std::round(p.y / step) * step};
+    if (!out.empty() && same(out.back(), q)) continue;
+    if (out.size() >= 2 && same(out[out.size() - 2], q)) {
+      out.pop_back();
+      continue;
+    }
+    out.push_back(q);
+  }
+  // Where the polygon closes: the same two rules across its first point.
+  for (bool changed = true; changed && out.size() >= 3;) {
+    changed = false;
+    if (same(out.back(), out.front())) {
+      out.pop_back();
+      changed = true;
+    } else if (same(out[out.size() - 2], out.front())) {
+      out.pop_back();
+      changed = true;
+    } else if (same(out.back(), out[1])) {
+      out.erase(out.begin());
+      changed = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Tessellation tessellate_outline_on_grid(const Path& outline, double step) {
+  std::vector<std::vector<Point>> subpaths = flattened_subpaths(outline, step / 2);
+  for (auto& sub : subpaths) sub = snapped_polygon(sub, step);
   std::erase_if(subpaths, [](const std::vector<Point>& sub) { return sub.size() < 3; });
   return tessellate_subpaths(subpaths, MeshFillRule::NonZero);
 }
@@ -529,22 +578,88 @@ std::optional<int> coarse_fill_level(double tolerance, double from_units) {
   return int(std::floor(std::log2(std::min(tolerance, 1e6))));
 }
 
+struct GlyphMeshCache::PendingFill {
+  std::atomic<bool> ready{false};
+  SharedTessellation fill;  // set before `ready`
+};
+
+namespace {
+
+// How many large fills are tessellated at once, each on its thread.
+constexpr std::size_t kThreadedFillsAtOnce = 2;
+
+std::size_t fills_running(const GlyphMeshCache& c) {
+  std::size_t n = 0;
+  for (const auto& [key, pending] : c.pending_fills) n += pending.job->ready.load(std::memory_order_acquire) ? 0 : 1;
+  return n;
+}
+
+// Starts the outline's tessellation on a thread; false when none can start.
+// A fill drawn small is built on the grid of its tolerance.
+Tessellation large_outline_fill(const Path& outline, double tolerance, bool small) {
+  return small ? tessellate_outline_on_grid(outline, tolerance) : tessellate_outline(outline, tolerance);
+}
+
+bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string, int> key, Path outline,
+                         double tolerance, bool small, std::vector<std::pair<std::size_t, GlyphHandle>> held) {
+  auto job = std::make_shared<GlyphMeshCache::PendingFill>();
+  auto started = Thread::spawn("maillage", size_t{16} << 20, [job, outline = std::move(outline), tolerance, small]() {
+    job->fill = std::make_shared<const Tessellation>(large_outline_fill(outline, tolerance, small));
+    job->ready.store(true, std::memory_order_release);
+    request_repaint_from_any_thread();
+  });
+  if (!started) return false;
+  started->detach();
+  c.pending_fills[std::move(key)] = GlyphMeshCache::Pending{std::move(job), std::move(held)};
+  return true;
+}
+
+}  // namespace
+
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
                                         std::string_view master_id, double scale) {
-  const std::optional<int> level = coarse_level(scale);
-  if (!level || glyph >= font.glyphs.size()) return cached_glyph_fill(c, font, generation, glyph, master_id);
+  if (glyph >= font.glyphs.size()) return cached_glyph_fill(c, font, generation, glyph, master_id);
   start_generation(c, generation);
-  auto key = std::make_tuple(glyph, std::string(master_id), *level);
-  if (auto it = c.coarse_fills.find(key); it != c.coarse_fills.end() && still_valid(font, it->second.held))
+  const std::optional<int> level = coarse_level(scale);
+  const auto plain_key = std::make_pair(glyph, std::string(master_id));
+  auto key = std::make_tuple(glyph, std::string(master_id), level.value_or(kPlainFillLevel));
+  // Where the entry goes: among the coarse fills or the plain ones.
+  auto store = [&](GlyphMeshCache::Entry e) {
+    auto fill = e.fill;
+    if (level) c.coarse_fills[key] = std::move(e);
+    else c.fills[plain_key] = std::move(e);
+    return fill;
+  };
+  if (level) {
+    if (auto it = c.coarse_fills.find(key); it != c.coarse_fills.end() && still_valid(font, it->second.held))
+      return it->second.fill;
+  } else if (auto it = c.fills.find(plain_key); it != c.fills.end() && still_valid(font, it->second.held)) {
     return it->second.fill;
+  }
+  if (auto it = c.pending_fills.find(key); it != c.pending_fills.end()) {
+    if (still_valid(font, it->second.held)) {
+      if (!it->second.job->ready.load(std::memory_order_acquire)) return nullptr;
+      GlyphMeshCache::Entry e{it->second.job->fill, std::move(it->second.held)};
+      c.pending_fills.erase(it);
+      return store(std::move(e));
+    }
+    // Its glyphs changed: the thread runs to its end and its fill is dropped.
+    c.pending_fills.erase(it);
+  }
   GlyphMeshCache::Entry e;
   e.held = reached_glyphs(font, glyph, master_id);
+  Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
+  const double tolerance = level ? std::ldexp(1.0, *level) : kCacheTolerance;
+  const bool large = outline.elements.size() >= kThreadedFillElements;
+  if (large) {
+    if (fills_running(c) >= kThreadedFillsAtOnce) return nullptr;
+    if (start_threaded_fill(c, key, outline, tolerance, level.has_value(), e.held)) return nullptr;
+    // No thread could start: the fill is built here.
+  }
   c.builds += 1;
-  e.fill = std::make_shared<const Tessellation>(
-      tessellate_outline(glyph_outline(font, font.glyphs[glyph]->name, master_id), std::ldexp(1.0, *level)));
-  auto fill = e.fill;
-  c.coarse_fills[std::move(key)] = std::move(e);
-  return fill;
+  e.fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, tolerance, level.has_value())
+                                                      : tessellate_outline(outline, tolerance));
+  return store(std::move(e));
 }
 
 SharedTessellation last_glyph_fill_at(const GlyphMeshCache& c, std::size_t glyph, std::string_view master_id,

@@ -46,6 +46,12 @@ Tessellation tessellate_outline(const Path& outline, double tolerance);
 // other half, so that its edge still lies within `tolerance` of the outline.
 Tessellation tessellate_outline_reduced(const Path& outline, double tolerance);
 
+// The fill with every point put on a grid of `step` units, curves flattened
+// within half a step: the outline as a drawing whose pixels are about a step
+// wide shows it, in as many points as the grid leaves (a toothed edge finer
+// than the grid, of any number of points, comes out as a smooth one).
+Tessellation tessellate_outline_on_grid(const Path& outline, double step);
+
 // One piece of a colour glyph: its fill and its colour (none: the text colour).
 struct ColourPiece {
   SharedTessellation fill;
@@ -90,6 +96,16 @@ struct GlyphMeshCache {
   std::optional<std::map<std::string, uint16_t, std::less<>>> layer_glyph_index;
   std::optional<bool> has_colour_glyphs;
   uint64_t builds = 0;  // fills tessellated so far
+  // The fills of large outlines that cached_glyph_fill_at builds on threads of
+  // their own, by glyph, master and level (that of `coarse_fills`, or
+  // kPlainFillLevel for an entry of `fills`); each becomes its entry once
+  // ready, and is dropped when its glyphs changed meanwhile.
+  struct PendingFill;
+  struct Pending {
+    std::shared_ptr<PendingFill> job;
+    std::vector<std::pair<std::size_t, GlyphHandle>> held;
+  };
+  std::map<std::tuple<std::size_t, std::string, int>, Pending> pending_fills;
   // The faces of the last layer stored from its contours.
   std::shared_ptr<LayerFaces> faces;
 };
@@ -109,6 +125,14 @@ std::optional<int> coarse_fill_level(double tolerance, double from_units);
 // tens of points high then costs tens of triangles instead of hundreds.
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                         std::size_t glyph, std::string_view master_id, double scale);
+//
+// An outline of at least kThreadedFillElements elements is tessellated on a
+// thread of its own (a few at a time), on the grid of the tolerance when drawn
+// small (tessellate_outline_on_grid): until its fill is ready the call gives
+// none, and the caller draws a placeholder. A glyph of a hundred thousand
+// points then never holds the interface for seconds.
+inline constexpr std::size_t kThreadedFillElements = 10000;
+inline constexpr int kPlainFillLevel = -1000;
 // The fill cached_glyph_fill_at last gave for the glyph at that scale, valid
 // or not; none when it gave none.
 SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id,

@@ -5,7 +5,7 @@
 #include "binary/import/import_binary_font.h"
 #include "binary/woff.h"
 #include "binary/woff2.h"
-#include "common/io_error_text.h"
+#include "common/opened_file.h"
 #include "common/text.h"
 #include "formats/glyphs/glyphs_file.h"
 #include "formats/ufo/ufo_sources.h"
@@ -34,9 +34,22 @@ Kind kind_of(const std::string& extension) {
   return Kind::Unknown;
 }
 
+// The first bytes must name the format before the rest of the file is read:
+// a large file of anything else is refused at once.
+std::optional<std::string> refused_head(Kind kind, std::string_view head) {
+  const ByteView bytes(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+  if (kind == Kind::Compiled) return refused_sfnt_head(bytes);
+  const std::string_view signature = kind == Kind::Woff ? "wOFF" : "wOF2";
+  if (head.starts_with(signature)) return std::nullopt;
+  // The readers' own refusal of a file without their signature.
+  auto refused = kind == Kind::Woff ? read_woff(bytes) : read_woff2(bytes);
+  return refused ? std::nullopt : std::optional(refused.error());
+}
+
 Result<Font> read_compiled_kind(const std::filesystem::path& path, Kind kind) {
-  auto bytes = read_file(path);
-  if (!bytes) return fail(io_error_text(bytes.error()));
+  auto bytes = read_opened_file(path, kOpenedFileLimit, kSfntHeadSize,
+                                [kind](std::string_view head) { return refused_head(kind, head); });
+  if (!bytes) return fail(bytes.error());
   if (kind == Kind::Compiled) return import_binary_font(byte_view(*bytes));
   auto decoded = kind == Kind::Woff ? read_woff(byte_view(*bytes)) : read_woff2(byte_view(*bytes));
   if (!decoded) return fail(decoded.error());
@@ -77,6 +90,9 @@ std::string font_file_extension(const std::filesystem::path& path) {
 Result<Font> load_font_file(const std::filesystem::path& path) { return load_font_file(path, FontLoading{}); }
 
 Result<Font> load_font_file(const std::filesystem::path& path, const FontLoading& loading) {
+  // A pipe or a device is refused before any reader opens it: reading one
+  // would wait for ever or never end.
+  if (auto openable = refuse_unopenable(path); !openable) return fail(openable.error());
   auto font = read_by_kind(path, kind_of(font_file_extension(path)), loading);
   if (!font) return font;
   for (std::string& cycle : break_component_cycles(*font)) font->broken_cycles.push_back(std::move(cycle));

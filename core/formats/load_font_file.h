@@ -17,7 +17,11 @@ std::string font_file_extension(const std::filesystem::path& path);
 
 // Reads a project, UFO, designspace, Glyphs, compiled or WOFF font. Only reads:
 // nothing is written. Readers' messages pass through unchanged; an unknown
-// extension fails with "format non reconnu" / "unrecognised format".
+// extension fails with "format non reconnu" / "unrecognised format". A path
+// that is neither a regular file nor a folder (a pipe, a device) is refused
+// by name before any reader opens it; files are read up to 2 GiB, and a
+// compiled or WOFF font whose first bytes are not its format's is refused
+// before the rest is read.
 Result<Font> load_font_file(const std::filesystem::path& path);
 // How a file is read. With `default_master_only`, for a build of the default
 // master alone, a Glyphs file is read with only that master's own layers: the

@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include "common/io_error_text.h"
+#include "common/opened_file.h"
 #include "common/text.h"
 #include "json/records/font_json.h"
 #include "model/align.h"
@@ -55,8 +56,8 @@ bool is_newer_format(std::string_view tag) {
 }
 
 Result<Font> open_project(const std::filesystem::path& path) {
-  auto text = read_file(path);
-  if (!text) return fail(io_error_text(text.error()));
+  auto text = read_opened_file(path);
+  if (!text) return fail(text.error());
   return parse_project(*text);
 }
 

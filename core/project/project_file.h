@@ -31,7 +31,8 @@ std::optional<std::uint32_t> format_major_version(std::string_view tag);
 // Whether the tag's major version is above the current format's.
 bool is_newer_format(std::string_view tag);
 
-// Reads the file whole; bytes that are not UTF-8 are refused, then parse_project.
+// Reads the file whole (a regular file of at most 2 GiB: read_opened_file);
+// bytes that are not UTF-8 are refused, then parse_project.
 Result<Font> open_project(const std::filesystem::path& path);
 // Reads the text as a font and repairs it: a font without masters gets the
 // default master, non-finite values are repaired (repaired_count), the name

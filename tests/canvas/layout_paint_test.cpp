@@ -2,6 +2,7 @@
 // cache, and what the canvas paints (read from the painter's record).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -199,6 +200,24 @@ TEST(Tessellation, NonZeroRuleHolesAndOpenContours) {
   lone.cubic_to({3, 3}, {3, 3}, {3, 3});
   EXPECT_EQ(tessellate_outline(lone, 0.25).triangle_count(), 0u);
   EXPECT_TRUE(flatten_path(lone, 0, 0, 1).empty());
+}
+
+TEST(Tessellation, OnTheGridAToothedEdgeOfAnyLengthComesOutAsTheCellShowsIt) {
+  // A disc of a hundred thousand points whose edge is toothed finer than the
+  // grid (radii 290 and 300 in turn): on a grid of 8 units it keeps a few
+  // hundred corners and the area of the disc between the two radii.
+  Path disc;
+  constexpr int kPoints = 100000;
+  for (int i = 0; i < kPoints; ++i) {
+    const double angle = 2 * M_PI * i / kPoints, radius = i % 2 ? 300 : 290;
+    const Point p{350 + radius * std::cos(angle), 350 + radius * std::sin(angle)};
+    if (i == 0) disc.move_to(p);
+    else disc.line_to(p);
+  }
+  disc.close();
+  const Tessellation t = tessellate_outline_on_grid(disc, 8);
+  EXPECT_LT(t.vertex_count(), 1000u);
+  EXPECT_NEAR(covered_area(t), M_PI * 295 * 295, 0.03 * M_PI * 295 * 295);
 }
 
 TEST(Tessellation, LongBarsComeInRoundTrianglesThatShareTheirCorners) {

@@ -1,5 +1,9 @@
 // The headless commands through the real program: transcripts, exit codes and
 // what they write (or do not write) on disk.
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -296,6 +300,44 @@ TEST_F(Headless, BatchCommandsFileIsReadBounded) {
   auto unknown = run_quillora({"--batch", (work.path() / "font.txt").string(), link});
   EXPECT_EQ(unknown.exit_code, 1);
   EXPECT_EQ(unknown.err, "format non reconnu\n");
+}
+
+// What --inspect and --batch open is read only when it is a regular file of
+// bounded size: a pipe would block the run, a device never ends, and a large
+// file of another format is refused by its first bytes.
+TEST_F(Headless, OpeningRefusesPipesDevicesAndFilesOfAnotherFormat) {
+  const fs::path pipe = work.path() / "pipe.ttf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path zero = work.path() / "zero.otf";
+  fs::create_symlink("/dev/zero", zero);
+  const fs::path zeros = work.path() / "zeros.ttf";
+  { std::ofstream(zeros.string()); }
+  fs::resize_file(zeros, std::uint64_t{1} << 30);  // sparse: no disk used
+  const fs::path commands = write_commands("select H\n");
+  struct Case { fs::path font; std::string fr, en; };
+  const Case cases[] = {
+      {pipe, "«\u00a0pipe.ttf\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu\n",
+       "“pipe.ttf” is neither a regular file nor a folder: it is not read\n"},
+      {zero, "«\u00a0zero.otf\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu\n",
+       "“zero.otf” is neither a regular file nor a folder: it is not read\n"},
+      {zeros, "version sfnt 0x00000000 invalide : ce n’est pas une fonte\n",
+       "version sfnt 0x00000000 invalide : ce n’est pas une fonte\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* lang : {"fr_FR.UTF-8", "en_US.UTF-8"}) {
+      auto inspect = run_quillora({"--inspect", c.font.string()}, lang);
+      EXPECT_FALSE(inspect.timed_out) << c.font;
+      EXPECT_EQ(inspect.exit_code, 1) << c.font;
+      EXPECT_EQ(inspect.err, std::string(lang).starts_with("fr") ? c.fr : c.en);
+      EXPECT_LT(inspect.peak_mb, 400) << c.font;
+    }
+    // The batch run speaks French whatever the language.
+    auto batch = run_quillora({"--batch", c.font.string(), commands.string()}, "en_US.UTF-8");
+    EXPECT_FALSE(batch.timed_out) << c.font;
+    EXPECT_EQ(batch.exit_code, 1) << c.font;
+    EXPECT_EQ(batch.err, c.fr);
+    EXPECT_LT(batch.peak_mb, 400) << c.font;
+  }
 }
 
 TEST_F(Headless, InspectProjectAndUfo) {

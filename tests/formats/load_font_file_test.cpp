@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "binary/woff.h"
 #include "binary/woff2.h"
+#include "common/opened_file.h"
 #include "common/text.h"
 #include "formats/load_font_file.h"
 #include "model/glyph_set.h"
@@ -115,6 +125,90 @@ TEST(LoadFontFile, UnknownExtensionsAndUnreadableFilesFailWithAMessage) {
   }
   auto missing_ufo = load_font_file(dir.path() / "missing.ufo");
   EXPECT_FALSE(missing_ufo);
+}
+
+// Opens the write end of a named pipe after a while, so that a reader waiting
+// on the pipe is freed (it then reads nothing) and a test that should never
+// have opened the pipe fails instead of hanging.
+class PipeRelease {
+ public:
+  explicit PipeRelease(fs::path pipe)
+      : thread_([pipe = std::move(pipe), done = done_.get_future()]() {
+          if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+          if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+        }) {}
+  ~PipeRelease() {
+    done_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<void> done_;
+  std::thread thread_;
+};
+
+TEST(LoadFontFile, OnlyRegularFilesAndFoldersAreOpened) {
+  TempDir dir;
+  // A named pipe of each reader's kind, and a link to a device that never
+  // ends, are refused by name before anything is read.
+  for (const char* name : {"pipe.ttf", "pipe.woff2", "pipe.quillora", "pipe.glyphs", "pipe.designspace"}) {
+    const fs::path pipe = dir.path() / name;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    PipeRelease release(pipe);
+    auto r = load_font_file(pipe);
+    ASSERT_FALSE(r) << name;
+    EXPECT_EQ(r.error(), fmt::format("«\u00a0{}\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est "
+                                     "pas lu", name));
+  }
+  fs::create_symlink("/dev/zero", dir.path() / "zero.ttf");
+  auto zero = load_font_file(dir.path() / "zero.ttf");
+  ASSERT_FALSE(zero);
+  EXPECT_EQ(zero.error(), "«\u00a0zero.ttf\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu");
+  {
+    MessageLanguageScope english(true);
+    auto r = load_font_file(dir.path() / "zero.ttf");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "“zero.ttf” is neither a regular file nor a folder: it is not read");
+  }
+  // A link to a font is followed.
+  fs::create_symlink(kThirdParty / "mutatorsans" / "MutatorSans.ttf", dir.path() / "linked.ttf");
+  EXPECT_TRUE(load_font_file(dir.path() / "linked.ttf"));
+}
+
+TEST(LoadFontFile, LargeFilesAreRefusedBeforeTheyAreRead) {
+  TempDir dir;
+  // Files without data blocks (sparse): their size costs no disk.
+  auto sized = [&](const char* name, std::uint64_t size, std::string_view head) {
+    const fs::path path = dir.path() / name;
+    put(path, head);
+    fs::resize_file(path, size);
+    return path;
+  };
+  const std::uint64_t over = kOpenedFileLimit + 1;
+  for (const char* name : {"big.ttf", "big.woff", "big.quillora", "big.glyphs"}) {
+    auto r = load_font_file(sized(name, over, "wOFF"));
+    ASSERT_FALSE(r) << name;
+    EXPECT_NE(r.error().find(fmt::format("«\u00a0{}\u00a0» dépasse 2\u00a0Gio\u00a0: il n’est pas lu", name)),
+              std::string::npos) << r.error();
+  }
+  {
+    MessageLanguageScope english(true);
+    auto r = load_font_file(dir.path() / "big.ttf");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "“big.ttf” is larger than 2\u00a0GiB: it is not read");
+  }
+  // Within the limit, a compiled font or a WOFF whose first bytes are not
+  // its format's is refused by those bytes alone, with the reader's message.
+  const std::uint64_t large = std::uint64_t{1} << 30;
+  auto ttf = load_font_file(sized("zeros.ttf", large, ""));
+  ASSERT_FALSE(ttf);
+  EXPECT_EQ(ttf.error(), "version sfnt 0x00000000 invalide : ce n’est pas une fonte");
+  auto woff = load_font_file(sized("zeros.woff", large, "wOF2"));
+  ASSERT_FALSE(woff);
+  EXPECT_EQ(woff.error(), "pas un fichier WOFF");
+  auto woff2 = load_font_file(sized("zeros.woff2", large, "wOFF"));
+  ASSERT_FALSE(woff2);
+  EXPECT_EQ(woff2.error(), "pas un fichier WOFF2");
 }
 
 TEST(LoadFontFile, ComponentLoopsOfAUfoAreBrokenOnceEach) {

@@ -1,5 +1,7 @@
 // A font opened in a tab, edited, undone, saved, closed and opened again, as
 // a user drives the real program.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
@@ -144,4 +146,32 @@ TEST_F(DocumentRun, TheEditMenuAndItsKeysUndoAndRedo) {
                        "historique 2 (annulé) : addglyph B.alt\nhistorique 1 (courant) : addglyph A.alt\n"),
             std::string::npos)
       << r.err;
+}
+
+// The window's two roads of opening (the background one of File › Open and
+// the one of a scripted run) refuse a named pipe and a link to a device by
+// name, and the window goes on.
+TEST_F(DocumentRun, APipeOrADeviceIsRefusedByNameAndTheWindowGoesOn) {
+  NEEDS_XVFB();
+  const auto pipe = dir.path() / "pipe.ttf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto zero = dir.path() / "zero.otf";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  GuiRunOptions o;
+  o.time_limit = std::chrono::seconds(60);
+  const auto r = run({kUfo, "--text=A", script("action openasync " + pipe.string() + "\n"
+                                   "wait 20\n"
+                                   "action open " + zero.string() + "\n"
+                                   "wait 3\n"),
+                      "--screenshot=out.png", "--dump"},
+                     o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The window opens a file by its canonical path: the link's target is named.
+  for (const std::string name : {"pipe.ttf", "zero"})
+    EXPECT_NE(r.err.find("erreur : Impossible d’ouvrir «\u00a0" + name + "\u00a0» : «\u00a0" + name +
+                         "\u00a0» n’est ni un fichier ordinaire ni un dossier\u00a0: il n’est pas lu\n"),
+              std::string::npos)
+        << r.err;
+  // The font opened first is still there, in its tab.
+  EXPECT_NE(r.out.find("fermé L20,0 L60,0 L200,700 L165,700\n"), std::string::npos) << r.out;
 }

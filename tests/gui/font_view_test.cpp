@@ -2,8 +2,16 @@
 // scripted commands, opening a glyph with a double click, adding a language.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "app/shell/png_image.h"
+#include "app/theme/palette.h"
 #include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
 #include "platform/files.h"
+#include "project/project_file.h"
 
 using namespace quillora;
 
@@ -17,6 +25,44 @@ class FontViewRun : public GuiRun {
     return run({script(steps), "--demo", "--view=font", "--screenshot=" + shot, "--dump"});
   }
 };
+
+// The pixels of the screenshot within 24 of the colour, right of the rail
+// and left of the side panel.
+size_t pixels_near(const std::filesystem::path& png, const ui::Rgba& c) {
+  auto bytes = read_file(png);
+  if (!bytes) return 0;
+  auto img = decode_png_rgba8(*bytes);
+  if (!img) return 0;
+  size_t n = 0;
+  for (uint32_t y = 0; y < img->height; ++y)
+    for (uint32_t x = 70; x + 300 < img->width; ++x) {
+      const uint8_t* p = img->rgba.data() + (size_t(y) * img->width + x) * 4;
+      n += std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24;
+    }
+  return n;
+}
+
+// Saves a font of one glyph "O": a disc of `points` points (toothed: radii
+// 290 and 300 in turn), or an empty layer.
+std::filesystem::path save_disc_font(const std::filesystem::path& path, int points, bool toothed) {
+  Font font;
+  font.masters = {Master{}};
+  Glyph o = new_glyph("O", 0x4F);
+  Layer layer;
+  layer.width = 700;
+  Contour disc;
+  disc.closed = true;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * M_PI * i / points, radius = !toothed ? 295 : i % 2 ? 300 : 290;
+    disc.nodes.push_back({350 + radius * std::cos(angle), 350 + radius * std::sin(angle), NodeKind::Line});
+  }
+  if (points > 0) layer.contours = {disc};
+  o.layers[font.masters[0].id] = layer;
+  font.glyphs.push_back(std::move(o));
+  reindex_glyphs(font);
+  EXPECT_TRUE(save_project(font, path));
+  return path;
+}
 
 size_t position(const std::string& text, const std::string& what) {
   const size_t at = text.find(what);
@@ -119,4 +165,47 @@ TEST_F(FontViewRun, SortedByLeftSidebearingAfterTheMeasurement) {
   const size_t space = position(r.err, "button « space  U+0020 »");
   EXPECT_LT(accent, h);
   EXPECT_LT(h, space);
+}
+
+// One glyph of a hundred thousand points, a disc with an edge toothed finer
+// than a pixel of its cell: the cell shows the disc as it shows one of a
+// thousand points, and the frames go on (its fill, built for the cell, comes
+// from a thread of its own).
+TEST_F(FontViewRun, AGlyphOfAHundredThousandPointsIsFilledForItsCell) {
+  NEEDS_XVFB();
+  auto disc_font = [&](const char* name, int points, bool toothed) { return save_disc_font(dir.path() / name, points, toothed); };
+  const ui::Palette pal = ui::palette_for_theme(Theme::Dark);
+  GuiRunOptions options;
+  options.time_limit = std::chrono::seconds(60);
+  auto ink = [&](const std::filesystem::path& font, const std::string& shot) {
+    const auto r = run({font.string(), "--view=font", script("wait 60\n"), "--screenshot=" + shot, "--dump"}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    if (const auto at = r.out.find("image la plus lente"); at != std::string::npos)
+      std::printf("%s: %s", shot.c_str(), r.out.substr(at).c_str());
+    return double(pixels_near(dir.path() / shot, pal.text_strong));
+  };
+  const double large = ink(disc_font("large.quillora", 100000, true), "large.png");
+  const double small = ink(disc_font("small.quillora", 1000, false), "small.png");
+  const double empty = ink(disc_font("empty.quillora", 0, false), "empty.png");
+  std::printf("ink: large %.0f, small %.0f, empty %.0f\n", large, small, empty);
+  // The disc's pixels, beside what the rest of the window shows.
+  EXPECT_GT(small - empty, 1000);
+  EXPECT_NEAR(large - empty, small - empty, 0.1 * (small - empty));
+}
+
+// The termination signal ends the program even while a frame runs on for
+// long (here the Edit view's fill of a glyph of a hundred thousand points
+// with a toothed edge, minutes of work): within a few seconds, by the signal.
+TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
+  NEEDS_XVFB();
+  auto timeout = find_program("timeout");
+  if (!timeout) GTEST_SKIP() << "timeout (coreutils) is not installed";
+  const auto font = save_disc_font(dir.path() / "large.quillora", 100000, true);
+  GuiRunOptions o;
+  o.wrapper = {timeout->string(), "--preserve-status", "-s", "TERM", "8"};
+  o.time_limit = std::chrono::seconds(40);
+  const auto r = run({font.string(), "--view=edit", "--text=O"}, o);
+  // Ended by the signal (128 + 15); a frame that happened to end in time
+  // closes the window as usual.
+  EXPECT_TRUE(r.exit_code == 143 || r.exit_code == 0) << r.exit_code << r.err;
 }

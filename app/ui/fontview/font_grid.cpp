@@ -61,6 +61,8 @@ std::optional<SharedTessellation> budgeted_fill(AppState& s, size_t glyph, float
       if (!mesh_budget.first) mesh_budget.first = now;
       ++mesh_budget.built;
     }
+    // A large glyph's fill still being built: its last fill, if any, meanwhile.
+    if (!fill) fill = last_glyph_fill_at(cache, glyph, s.current_master, scale);
     return fill;
   }
   mesh_budget.denied = true;

@@ -495,6 +495,11 @@ std::vector<std::string> present_table_tags(ByteView font, const std::vector<std
   return tags_present([font](std::string_view tag) { return find_sfnt_table(font, tag_bytes(tag)); }, tags);
 }
 
+std::optional<std::string> refused_sfnt_head(ByteView head) {
+  if (head.size() < kSfntHeadSize || is_sfnt_collection(head)) return std::nullopt;
+  return not_a_font(load_u32(head.data()));
+}
+
 Result<Font> import_binary_font(ByteView bytes) {
   try {
     return import_font(bytes);

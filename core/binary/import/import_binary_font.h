@@ -2,6 +2,7 @@
 // Opening a compiled font (TTF, OTF, the first font of a TTC or OTC, also the
 // bytes of a decoded WOFF or WOFF2) as an editable font, with the report of
 // what it read and what it left behind.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace quillora {
 
 // The font, carrying its ImportReport, or a message for the user.
 Result<Font> import_binary_font(ByteView bytes);
+
+// How many first bytes of a file refused_sfnt_head reads.
+inline constexpr size_t kSfntHeadSize = 4;
+// The refusal of a file whose first bytes are neither a collection header nor
+// an sfnt version of a font, as import_binary_font words it; none for a file
+// that may be a font (a shorter one included: the import says what it lacks).
+std::optional<std::string> refused_sfnt_head(ByteView head);
 
 // The tags of the list for which the font has a table, in list order, each
 // trimmed of surrounding spaces ("SVG " is listed as "SVG").

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/message_language.h"
-#include "common/io_error_text.h"
+#include "common/opened_file.h"
 #include "platform/files.h"
 
 namespace quillora::glyphs {
@@ -687,8 +687,8 @@ void read_features(const PlistValue& root, SourceFont& font) {
 }
 
 Result<std::string> read_text(const fs::path& path) {
-  auto bytes = read_file(path);
-  if (!bytes) return fail(fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), path.string(), io_error_text(bytes.error())));
+  auto bytes = read_opened_file(path);
+  if (!bytes) return fail(fmt::format(fmt::runtime(core_text(kGlyphsFileFault)), path.string(), bytes.error()));
   return std::move(bytes).value();
 }
 
