@@ -34,25 +34,28 @@ TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
     const char* lang;
     const char* percent;  // after the zoom's figures
     const char* layer;
-    const char* nodes;
+    const char* emptied;  // the counts once every node is deleted
     const char* compatible;
   };
   const Case cases[] = {
-      {"fr_FR.UTF-8", "\u00a0%", "calque", "16\u00a0nœuds", "compatible avec les 2\u00a0masters"},
-      {"en_US.UTF-8", "%", "layer", "16\u00a0nodes", "compatible with the 2\u00a0masters"},
+      {"fr_FR.UTF-8", "\u00a0%", "calque", "0\u00a0contour · 0\u00a0nœud", "compatible avec les 2\u00a0masters"},
+      {"en_US.UTF-8", "%", "layer", "0\u00a0contours · 0\u00a0nodes", "compatible with the 2\u00a0masters"},
   };
   for (const Case& c : cases) {
-    // The pointer over the canvas: font units; then an intermediate layer
-    // chosen and the pointer gone from the canvas.
-    const auto over = open({"--view=edit", "--text=A"}, "wait 3\nmove 700 420\nwait 3\n", c.lang);
+    // The pointer over the canvas: font units; A emptied in the first
+    // master: the problem against the second, as a warning.
+    const auto over =
+        open({"--view=edit", "--text=A"}, "wait 3\nmove 700 420\nwait 2\nkey A cmd\nkey Delete\nwait 3\n", c.lang);
     ASSERT_EQ(over.exit_code, 0) << over.err;
     const std::string line = row_line(over.out);
     EXPECT_NE(line.find(std::string(c.percent) + " » master "), std::string::npos) << line;
     EXPECT_NE(line.find(" master « LightCondensed · wght 0 » pointeur « x "), std::string::npos) << line;
     EXPECT_EQ(line.find("x \u2013"), std::string::npos) << line;
-    EXPECT_NE(line.find(std::string("4\u00a0contours · ") + c.nodes), std::string::npos) << line;
-    EXPECT_NE(line.find(std::string("droite « ") + c.compatible + " »"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("compte « ") + c.emptied + " »"), std::string::npos) << line;
+    EXPECT_NE(line.find("droite « BoldCondensed"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("» [alerte]")) << line;
 
+    // An intermediate layer chosen, the pointer away from the canvas.
     const auto layer = open({"--view=edit", "--text=A"}, "wait 3\naction brace 500\nwait 3\n", c.lang);
     ASSERT_EQ(layer.exit_code, 0) << layer.err;
     const std::string shown = row_line(layer.out);
@@ -60,6 +63,7 @@ TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
               std::string::npos)
         << shown;
     EXPECT_NE(shown.find("pointeur « x \u2013     · y \u2013     »"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("compte « 4\u00a0contours · 16\u00a0"), std::string::npos) << shown;
     EXPECT_NE(shown.find(std::string("droite « ") + c.compatible + " »"), std::string::npos) << shown;
   }
 }
