@@ -825,6 +825,8 @@ std::string state_report(const AppState& s) {
     for (const auto& line : proof_report_lines(s)) r += line + '\n';
     if (auto line = export_report_line(s)) r += *line + '\n';
     for (const auto& line : preview_report_lines(s)) r += line + '\n';
+    // The row's items as the last frame drew them.
+    if (auto line = ui::status_line_report_line(s); !line.empty()) r += line + '\n';
   }
   if (!s.status_text.empty()) r += "ligne d'état : " + s.status_text + '\n';
   if (s.slowest_command_ms > 0)

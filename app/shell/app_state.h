@@ -50,6 +50,7 @@
 #include "app/ui/board/board_mesh_state.h"
 #include "app/ui/dialogs/handwritten_font.h"
 #include "app/ui/dock/dock_rows_state.h"
+#include "app/ui/status_line_state.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/info/info_state.h"
 #include "app/ui/menus.h"
@@ -167,6 +168,7 @@ struct AppState {
   bool font_info_colours_open = false;
   FilterCounts dock_counts;
   ui::DockRowsMemo dock_rows;
+  ui::StatusLineState status_line;  // the status row's count of non-interpolable glyphs and its last texts
   FontInfoState font_info;    // the Font info window
   HandwrittenDialog handwritten;  // the new handwritten font window
   GhostCache ghosts;          // the proposed drawings of empty glyphs

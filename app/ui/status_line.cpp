@@ -14,6 +14,8 @@
 #include "model/font.h"
 #include "common/text.h"
 #include "app/services/font_facts.h"
+#include "app/fontview/filters.h"
+#include "interpolation/compatibility.h"
 
 namespace quillora::ui {
 namespace {
@@ -72,13 +74,52 @@ std::string shorten_middle(std::string_view text, size_t max_chars) {
          std::string(text.substr(char_offset(text, n - h)));
 }
 
-std::string font_summary(const Font& f, size_t hidden, Lang lang) {
+std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_interpolable) {
   const bool en = lang == Lang::En;
   const size_t all = glyph_count(f);
   const size_t g = all > hidden ? all - hidden : 0;
-  return counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en) + " · " +
-         counted(master_count(f), {"master", "master"}, {"masters", "masters"}, en) +
-         fmt::format(" · UPM {}", units_per_em(f));
+  std::string out = counted(g, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en) + " · " +
+                    counted(master_count(f), {"master", "master"}, {"masters", "masters"}, en) +
+                    fmt::format(" · UPM {}", units_per_em(f));
+  if (not_interpolable > 0) {
+    const std::string_view word =
+        en ? "not interpolable" : not_interpolable == 1 ? "non interpolable" : "non interpolables";
+    out += fmt::format(" · {}{}{}", not_interpolable, kNoBreakSpace, word);
+  }
+  return out;
+}
+
+std::string zoom_text(float zoom, Lang lang) {
+  return fmt::format("{:>4.0f}{}%", double(zoom) * 100, lang == Lang::En ? "" : kNoBreakSpace);
+}
+
+std::string master_text(const Font& f, const std::string& master_id, const std::string& layer_key, Lang lang) {
+  std::string out;
+  for (const Master& m : f.masters)
+    if (m.id == master_id) {
+      out = m.name;
+      break;
+    }
+  std::string location;
+  for (const std::string& item : master_location_text(f, master_id)) location += (location.empty() ? "" : " ") + item;
+  if (!location.empty()) out += " · " + location;
+  if (layer_key != master_id) out += (lang == Lang::En ? " · layer " : " · calque ") + layer_key;
+  return out;
+}
+
+std::string pointer_text(std::optional<Point> pointer) {
+  // Padded by characters: the en dash is one character of three bytes.
+  auto padded = [](std::string v) {
+    for (size_t n = char_count(v); n < 5; ++n) v += ' ';
+    return v;
+  };
+  auto coordinate = [&](double v) { return padded(pointer ? std::to_string(std::lround(v)) : "\xE2\x80\x93"); };
+  return "x " + coordinate(pointer ? pointer->x : 0) + " · y " + coordinate(pointer ? pointer->y : 0);
+}
+
+std::string compatible_text(size_t masters, Lang lang) {
+  return fmt::format("{} {}{}masters", lang == Lang::En ? "compatible with the" : "compatible avec les", masters,
+                     kNoBreakSpace);
 }
 
 std::string glyph_counts_text(const AppState& s) {
@@ -99,8 +140,81 @@ std::string slow_frame_text(double peak_ms) {
   return fmt::format("{}{}ms", std::lround(peak_ms), kNoBreakSpace);
 }
 
+namespace {
+
+// The exported glyphs whose masters cannot be interpolated. The verdicts come
+// from the Font view's filter memberships, which the dock's counts share;
+// the count is made again only when the document, the edit generation, the
+// master or the glyph and master lists change, never in every frame.
+size_t not_interpolable_count(AppState& s) {
+  NotInterpolableMemo& m = s.status_line.not_interpolable;
+  const Font& f = *s.font;
+  if (m.valid && m.document == s.id && m.generation == s.edit_generation && m.master == s.current_master &&
+      m.glyph_count == f.glyphs.size() && m.master_count == f.masters.size())
+    return m.count;
+  refresh_filter_memberships(s.font_view.memberships, f, s.edit_generation, s.id, s.current_master);
+  const FilterContext ctx{f, s.current_master, s.font_view.memberships};
+  const GlyphFilter filter{uint8_t(GlyphFilterKind::NotInterpolable), 0};
+  size_t count = 0;
+  for (size_t i = 0; i < f.glyphs.size(); ++i)
+    if (f.glyphs[i]->export_ && glyph_matches_filter(ctx, i, filter)) ++count;
+  m = NotInterpolableMemo{true, s.id, s.edit_generation, s.current_master, f.glyphs.size(), f.masters.size(), count};
+  return count;
+}
+
+}  // namespace
+
+StatusLineTexts status_line_texts(AppState& s) {
+  StatusLineTexts t;
+  if (!s.font) return t;
+  const Font& f = *s.font;
+  const auto glyph = edited_glyph(s);
+  if (s.view == View::Edit) {
+    const std::string key = edited_layer_key(s);
+    t.zoom = zoom_text(s.editor.zoom, s.lang);
+    t.master = master_text(f, s.current_master, key, s.lang);
+    t.master_layer = key != s.current_master;
+    t.pointer = pointer_text(s.editor.hover_pos);
+    t.counts = glyph_counts_text(s);
+  }
+  const bool several = f.masters.size() >= 2;
+  const size_t k = several ? not_interpolable_count(s) : 0;
+  if (several && s.view == View::Edit && glyph) {
+    // One glyph: checked in every frame, as cheap as the glyph is small.
+    if (auto problem = check_compatibility(f, *f.glyphs[*glyph], s.lang == Lang::Fr)) {
+      t.right = std::move(*problem);
+      t.right_warning = true;
+    } else {
+      t.right = compatible_text(f.masters.size(), s.lang);
+    }
+    return t;
+  }
+  // A board drawing staged as a hidden glyph for this frame is not counted.
+  t.right = font_summary(f, s.board.open_canvas_glyph ? 1 : 0, s.lang, k);
+  t.right_warning = k > 0;
+  return t;
+}
+
+std::string status_line_report_line(const AppState& s) {
+  if (!s.status_line.shown) return {};
+  const StatusLineTexts& t = *s.status_line.shown;
+  std::string out = "ligne d'état ·";
+  auto item = [&](std::string_view name, const std::string& text, bool marked, std::string_view mark) {
+    if (text.empty()) return;
+    out += fmt::format(" {} « {} »{}", name, text, marked ? mark : "");
+  };
+  item("zoom", t.zoom, false, "");
+  item("master", t.master, t.master_layer, " [accent]");
+  item("pointeur", t.pointer, false, "");
+  item("compte", t.counts, false, "");
+  item("droite", t.right, t.right_warning, " [alerte]");
+  return out;
+}
+
 void glyph_status_line(AppState& s) {
   const Palette& p = s.palette;
+  const StatusLineTexts texts = status_line_texts(s);
+  s.status_line.shown = texts;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(18, ImGui::GetStyle().ItemSpacing.y));
   const float row_h = ImGui::GetContentRegionAvail().y;
   const float left = ImGui::GetCursorScreenPos().x;
@@ -115,13 +229,16 @@ void glyph_status_line(AppState& s) {
     first = false;
     centred(text_h);
   };
-  // The edited glyph's counts, in the Edit view.
-  if (s.view == View::Edit) {
-    if (const auto text = glyph_counts_text(s); !text.empty()) {
-      next_item();
-      small_coloured_label(text, p.text_muted);
-    }
-  }
+  // The Edit view's items: zoom, master and layer, pointer, counts.
+  auto edit_item = [&](const std::string& text, Rgba colour) {
+    if (text.empty()) return;
+    next_item();
+    small_coloured_label(text, colour);
+  };
+  edit_item(texts.zoom, p.text_muted);
+  edit_item(texts.master, texts.master_layer ? p.accent : p.text_muted);
+  edit_item(texts.pointer, p.text_muted);
+  edit_item(texts.counts, p.text_muted);
   // A progress line is as high as its Cancel button.
   auto next_progress = [&] {
     if (!first) ImGui::SameLine();
@@ -152,14 +269,13 @@ void glyph_status_line(AppState& s) {
     next_item();
     small_coloured_label(slow, p.warning);
   }
-  if (s.font) {
-    const std::string summary = font_summary(*s.font, 0, s.lang);
-    const float w = text_size(monospace(kStatusTextSize), summary).x;
+  if (!texts.right.empty()) {
+    const float w = text_size(monospace(kStatusTextSize), texts.right).x;
     if (!first) ImGui::SameLine();
     ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - w - 2),
                                      ImGui::GetCursorScreenPos().y));
     centred(text_h);
-    small_coloured_label(summary, p.text_muted);
+    small_coloured_label(texts.right, texts.right_warning ? p.warning : p.text_muted);
   }
   ImGui::PopStyleVar();
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "app/board/board_drawing.h"
 #include "app/shell/app_state.h"
+#include "app/shell/documents.h"
+#include "app/shell/touch.h"
 #include "app/services/font_facts.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"
@@ -10,6 +13,7 @@
 #include "model/font.h"
 #include "app_fixture.h"
 #include "imgui_fixture.h"
+#include "interpolation/compatibility.h"
 
 using namespace quillora;
 using namespace quillora::ui;
@@ -279,4 +283,152 @@ TEST_F(MainFrameTest, DocumentMenuListsSixRecentFilesAndLabelsFitTheirBudget) {
     EXPECT_EQ(fit_document_label("X", true, 0, font, {"X"}), "X •");
     EXPECT_EQ(fit_document_label("Futura", false, 0, font, {"Futura"}), "F…");
   });
+}
+
+// The status row's texts: zoom, master and edited layer, pointer, and the
+// right end's compatibility verdict or font summary with its count of
+// glyphs that cannot be interpolated.
+namespace {
+
+std::string with_nbsp(std::string t) {
+  for (size_t i; (i = t.find('_')) != std::string::npos;) t.replace(i, 1, "\xC2\xA0");
+  return t;
+}
+
+class StatusLine : public AppFixture {
+ protected:
+  // g0 … g3 drawn in a Light and a Bold master on wght; g2 lacks its Bold
+  // layer, g3 is not exported and lacks it too.
+  void two_masters() {
+    auto f = drawn_font(4);
+    f->axes = {Axis{"wght", "Weight", 100, 100, 900, {}}};
+    f->masters = {Master{}, Master{}};
+    f->masters[0].id = "m01";
+    f->masters[0].name = "Light";
+    f->masters[0].location = {{"wght", 100.4}};
+    f->masters[1].id = "m02";
+    f->masters[1].name = "Bold";
+    f->masters[1].location = {{"wght", 900}};
+    for (size_t i : {0, 1}) {
+      Glyph& g = edit_glyph(*f, i);
+      g.layers["m02"] = g.layers["m01"];
+    }
+    edit_glyph(*f, 3).export_ = false;
+    install_document(s(), f, std::nullopt);
+    s().current_master = "m01";
+  }
+};
+
+}  // namespace
+
+TEST(StatusLineTexts, ItemsInBothLanguages) {
+  struct Case {
+    std::string got, want;
+  };
+  Font f;
+  f.axes = {Axis{"wght", "Weight", 100, 400, 900, {}}, Axis{"wdth", "Width", 50, 100, 100, {}},
+            Axis{"opsz", "Size", 8, 12, 72, {}}};
+  f.masters[0].name = "Regular";
+  f.masters[0].location = {{"wdth", 99.6}, {"wght", 400}};  // no opsz: left out
+  const Case cases[] = {
+      {zoom_text(1.0f, Lang::Fr), with_nbsp(" 100_%")},
+      {zoom_text(1.0f, Lang::En), " 100%"},
+      {zoom_text(12.5f, Lang::Fr), with_nbsp("1250_%")},
+      {zoom_text(0.05f, Lang::En), "   5%"},
+      {pointer_text(std::nullopt), "x \u2013     · y \u2013    "},
+      {pointer_text(Point{12.4, -40.6}), "x 12    · y -41  "},
+      {pointer_text(Point{123456, 0}), "x 123456 · y 0    "},
+      {master_text(f, "m01", "m01", Lang::Fr), "Regular · wght 400 wdth 100"},
+      {master_text(f, "m01", "{wght=500}", Lang::Fr), "Regular · wght 400 wdth 100 · calque {wght=500}"},
+      {master_text(f, "m01", "{wght=500}", Lang::En), "Regular · wght 400 wdth 100 · layer {wght=500}"},
+      {master_text(f, "gone", "gone", Lang::Fr), ""},
+      {compatible_text(2, Lang::Fr), with_nbsp("compatible avec les 2_masters")},
+      {compatible_text(3, Lang::En), with_nbsp("compatible with the 3_masters")},
+      {font_summary(f, 0, Lang::Fr, 1), with_nbsp("0_glyphe · 1_master · UPM 1000 · 1_non interpolable")},
+      {font_summary(f, 0, Lang::Fr, 2), with_nbsp("0_glyphe · 1_master · UPM 1000 · 2_non interpolables")},
+      {font_summary(f, 0, Lang::En, 1), with_nbsp("0_glyphs · 1_master · UPM 1000 · 1_not interpolable")},
+      {font_summary(f, 0, Lang::En, 0), with_nbsp("0_glyphs · 1_master · UPM 1000")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
+  two_masters();
+  s().view = View::Edit;
+  s().editor.zoom = 1;
+  open_glyph_tab(s().editor, {"g0"});
+  StatusLineTexts t = status_line_texts(s());
+  EXPECT_EQ(t.zoom, with_nbsp(" 100_%"));
+  EXPECT_EQ(t.master, "Light · wght 100");
+  EXPECT_FALSE(t.master_layer);
+  EXPECT_EQ(t.pointer, "x \u2013     · y \u2013    ");
+  EXPECT_EQ(t.counts, with_nbsp("1_contour · 4_nœuds"));
+  EXPECT_EQ(t.right, with_nbsp("compatible avec les 2_masters"));
+  EXPECT_FALSE(t.right_warning);
+
+  // An intermediate layer being edited: named after the master, in the accent colour.
+  edit_glyph(*s().font, 0).layers["{wght=500}"] = s().font->glyphs[0]->layers.at("m01");
+  s().selected_layer = "{wght=500}";
+  touch(s());
+  t = status_line_texts(s());
+  EXPECT_EQ(t.master, "Light · wght 100 · calque {wght=500}");
+  EXPECT_TRUE(t.master_layer);
+
+  // A glyph without its Bold layer: the checker's own text, as a warning.
+  s().lang = Lang::En;
+  s().editor.hover_pos = Point{250.5, -12};
+  open_glyph_tab(s().editor, {"g2"});
+  t = status_line_texts(s());
+  EXPECT_EQ(t.pointer, "x 251   · y -12  ");
+  EXPECT_EQ(t.master, "Light · wght 100");  // g2 has no such layer: the master is edited
+  EXPECT_EQ(t.right, check_compatibility(*s().font, *s().font->glyphs[2], false).value_or("none"));
+  EXPECT_TRUE(t.right_warning);
+
+  // A tab naming no glyph: no counts, and the summary on the right.
+  open_glyph_tab(s().editor, {"gone"});
+  t = status_line_texts(s());
+  EXPECT_EQ(t.counts, "");
+  EXPECT_EQ(t.right, with_nbsp("4_glyphs · 2_masters · UPM 1000 · 1_not interpolable"));
+  EXPECT_TRUE(t.right_warning);
+}
+
+TEST_F(StatusLine, SummaryCountsNonInterpolableGlyphsOncePerEdit) {
+  two_masters();
+  s().view = View::Font;
+  StatusLineTexts t = status_line_texts(s());
+  EXPECT_TRUE(t.zoom.empty() && t.master.empty() && t.pointer.empty() && t.counts.empty());
+  // g2 only: g3 is not exported.
+  EXPECT_EQ(t.right, with_nbsp("4_glyphes · 2_masters · UPM 1000 · 1_non interpolable"));
+  EXPECT_TRUE(t.right_warning);
+  // The count is kept for the edit generation: an edit shows once touched.
+  edit_glyph(*s().font, 1).layers.erase("m02");
+  EXPECT_EQ(status_line_texts(s()).right, t.right);
+  mark_glyph_edited(s(), 1);
+  touch(s());
+  EXPECT_EQ(status_line_texts(s()).right, with_nbsp("4_glyphes · 2_masters · UPM 1000 · 2_non interpolables"));
+  // Mended: the summary is muted again.
+  for (size_t i : {1, 2}) {
+    Glyph& g = edit_glyph(*s().font, i);
+    g.layers["m02"] = g.layers["m01"];
+  }
+  touch(s());
+  t = status_line_texts(s());
+  EXPECT_EQ(t.right, with_nbsp("4_glyphes · 2_masters · UPM 1000"));
+  EXPECT_FALSE(t.right_warning);
+}
+
+TEST_F(StatusLine, SingleMasterAndStagedBoardDrawingShowTheSummary) {
+  install_document(s(), drawn_font(2), std::nullopt);
+  s().view = View::Edit;
+  open_glyph_tab(s().editor, {"g0"});
+  EXPECT_EQ(status_line_texts(s()).right, with_nbsp("2_glyphes · 1_master · UPM 1000"));
+  // The board's drawing is a hidden glyph for the frame: not counted.
+  s().font->boards = std::vector<Board>(1);
+  s().view = View::Board;
+  s().board.board_draw_tool = Tool::Pencil;
+  ASSERT_TRUE(open_board_drawing(s()));
+  EXPECT_EQ(s().font->glyphs.size(), 3u);
+  EXPECT_EQ(status_line_texts(s()).right, with_nbsp("2_glyphes · 1_master · UPM 1000"));
+  close_board_drawing(s());
+  EXPECT_EQ(s().font->glyphs.size(), 2u);
 }

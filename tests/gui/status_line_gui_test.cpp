@@ -1,0 +1,76 @@
+// The status row in the real window on a two-master font: the Edit view's
+// zoom, master with its location and edited layer, pointer, counts and the
+// compatibility verdict, in both languages; the Font view's summary.
+#include <gtest/gtest.h>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+namespace {
+
+class StatusLineRun : public GuiRun {
+ protected:
+  GuiOutcome open(const std::vector<std::string>& options, const std::string& steps, const std::string& lang) {
+    GuiRunOptions o;
+    o.lang = lang;
+    std::vector<std::string> args = {std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {script(steps), "--screenshot=out.png", "--dump"});
+    return run(args, o);
+  }
+  // The report's line of the row's items.
+  static std::string row_line(const std::string& report) {
+    const size_t at = report.find("ligne d'état ·");
+    return at == std::string::npos ? std::string() : report.substr(at, report.find('\n', at) - at);
+  }
+};
+
+}  // namespace
+
+TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* lang;
+    const char* percent;  // after the zoom's figures
+    const char* layer;
+    const char* emptied;  // the counts once every node is deleted
+    const char* compatible;
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "\u00a0%", "calque", "0\u00a0contour · 0\u00a0nœud", "compatible avec les 2\u00a0masters"},
+      {"en_US.UTF-8", "%", "layer", "0\u00a0contours · 0\u00a0nodes", "compatible with the 2\u00a0masters"},
+  };
+  for (const Case& c : cases) {
+    // The pointer over the canvas: font units; A emptied in the first
+    // master: the problem against the second, as a warning.
+    const auto over =
+        open({"--view=edit", "--text=A"}, "wait 3\nmove 700 420\nwait 2\nkey A cmd\nkey Delete\nwait 3\n", c.lang);
+    ASSERT_EQ(over.exit_code, 0) << over.err;
+    const std::string line = row_line(over.out);
+    EXPECT_NE(line.find(std::string(c.percent) + " » master "), std::string::npos) << line;
+    EXPECT_NE(line.find(" master « LightCondensed · wght 0 » pointeur « x "), std::string::npos) << line;
+    EXPECT_EQ(line.find("x \u2013"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("compte « ") + c.emptied + " »"), std::string::npos) << line;
+    EXPECT_NE(line.find("droite « BoldCondensed"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("» [alerte]")) << line;
+
+    // An intermediate layer chosen, the pointer away from the canvas.
+    const auto layer = open({"--view=edit", "--text=A"}, "wait 3\naction brace 500\nwait 3\n", c.lang);
+    ASSERT_EQ(layer.exit_code, 0) << layer.err;
+    const std::string shown = row_line(layer.out);
+    EXPECT_NE(shown.find(std::string("master « LightCondensed · wght 0 · ") + c.layer + " {wght=500} » [accent]"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("pointeur « x \u2013     · y \u2013     »"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("compte « 4\u00a0contours · 16\u00a0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("droite « ") + c.compatible + " »"), std::string::npos) << shown;
+  }
+}
+
+TEST_F(StatusLineRun, FontViewShowsOnlyTheSummary) {
+  NEEDS_XVFB();
+  const auto r = open({}, "wait 3\n", "fr_FR.UTF-8");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(row_line(r.out), "ligne d'état · droite « 49\u00a0glyphes · 2\u00a0masters · UPM 1000 »") << r.out;
+}
