@@ -74,7 +74,7 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   w.i16(count ? clamp16(sum / count) : 0);
   w.u16(static_cast<uint16_t>(std::clamp(in.weight_class, 1, 1000)));
   w.u16(static_cast<uint16_t>(std::clamp(in.width_class, 1, 9)));
-  w.u16(4);  // fsType: preview and print embedding
+  w.u16(in.fs_type.value_or(4));  // fsType: unless stated, preview and print embedding
   const double underline = in.underline_thickness.value_or(0.05 * upm);
   w.i16(clamp16(upm * 0.65));   // subscript x size
   w.i16(clamp16(upm * 0.6));    // subscript y size

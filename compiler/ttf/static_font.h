@@ -80,6 +80,7 @@ struct StaticFontInput {
   int weight_class = 400;
   int width_class = 5;
   std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
+  std::optional<uint16_t> fs_type;     // OS/2 fsType; none: 4, preview and print
   std::optional<double> underline_position, underline_thickness;
   // Vertical metrics: vhea and vmtx are written when the three typo values are given.
   std::optional<double> vhea_ascender, vhea_descender, vhea_line_gap;

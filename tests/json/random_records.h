@@ -188,7 +188,7 @@ class RandomRecords {
     Font f;
     f.format = text();
     f.info = {text(), text(), text(), text(), text(), text(), text(), text(), text(), text(),
-              some<uint16_t>(), some<uint16_t>(), some<uint16_t>()};
+              some<uint16_t>(), some<uint16_t>(), some<uint16_t>(), text(), some<uint16_t>()};
     f.axes = list(2, [&] {
       return Axis{text(), text(), number(), number(), number(), list(2, [&] { return AxisMapPair{number(), number()}; })};
     });
