@@ -87,7 +87,7 @@ StaticFontInput static_values_from_ufo(const ufo::UfoFont& font) {
   in.width_class = static_cast<int>(info.openTypeOS2WidthClass.value_or(5));
   if (info.openTypeOS2Selection)
     for (int64_t b : *info.openTypeOS2Selection) in.fs_selection_bits.push_back(static_cast<int>(b));
-  in.fs_type_bits = info.openTypeOS2Type;
+  if (info.openTypeOS2Type) in.fs_type = ufo::os2_type_value(*info.openTypeOS2Type);
   in.vhea_ascender = num(info.openTypeVheaVertTypoAscender);
   in.vhea_descender = num(info.openTypeVheaVertTypoDescender);
   in.vhea_line_gap = num(info.openTypeVheaVertTypoLineGap);

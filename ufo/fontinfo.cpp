@@ -292,6 +292,20 @@ bool valid_created(const std::string& s) {
 
 }  // namespace
 
+uint16_t os2_type_value(const std::vector<int64_t>& bits) {
+  uint16_t value = 0;
+  for (int64_t b : bits)
+    if (b >= 0 && b < 16) value = static_cast<uint16_t>(value | (1u << b));
+  return value;
+}
+
+std::vector<int64_t> os2_type_bits(uint16_t fs_type) {
+  std::vector<int64_t> bits;
+  for (int b : {0, 1, 2, 3, 8, 9})
+    if (fs_type & (1u << b)) bits.push_back(b);
+  return bits;
+}
+
 Status validate_fontinfo(const FontInfo& i) {
   auto check = [](bool ok, const char* key) -> Status {
     if (ok) return {};

@@ -169,4 +169,10 @@ bool fontinfo_empty(const FontInfo& info);
 // so that a written file passes a validating reader.
 Status validate_fontinfo(const FontInfo& info);
 
+// openTypeOS2Type and the OS/2 fsType it stands for: a list of bit numbers,
+// the empty list being 0 (installable). Only the bits the format admits
+// (0 to 3, 8 and 9) are listed; the others are reserved and must be clear.
+uint16_t os2_type_value(const std::vector<int64_t>& bits);
+std::vector<int64_t> os2_type_bits(uint16_t fs_type);
+
 }  // namespace quillora::ufo

@@ -75,12 +75,7 @@ Bytes build_os2(const StaticFontInput& in, const std::vector<TtGlyph>& glyphs, c
   w.i16(count ? round_i16(sum / count, "OS/2 xAvgCharWidth") : 0);
   w.u16(static_cast<uint16_t>(std::clamp(in.weight_class, 1, 1000)));
   w.u16(static_cast<uint16_t>(std::clamp(in.width_class, 1, 9)));
-  uint16_t fs_type = 4;  // preview and print embedding unless the source says otherwise
-  if (in.fs_type_bits) {
-    fs_type = 0;
-    for (int64_t bit : *in.fs_type_bits) fs_type |= static_cast<uint16_t>(1u << checked_int(bit, 0, 15, "OS/2 fsType : bit"));
-  }
-  w.u16(fs_type);
+  w.u16(in.fs_type.value_or(4));  // fsType: unless stated, preview and print embedding
   const double underline = in.underline_thickness.value_or(0.05 * upm);
   // From the units per em (at most 16384): always in range.
   w.i16(static_cast<int16_t>(ot_round(upm * 0.65)));   // subscript x size

@@ -80,9 +80,7 @@ struct StaticFontInput {
   int weight_class = 400;
   int width_class = 5;
   std::vector<int> fs_selection_bits;  // extra bits set in OS/2 fsSelection (7: use typo metrics, ...)
-  // The bits set in OS/2 fsType (the embedding permissions) as the source
-  // lists them, an empty list for none; unset: bit 2 (preview and print).
-  std::optional<std::vector<int64_t>> fs_type_bits;
+  std::optional<uint16_t> fs_type;     // OS/2 fsType; none: 4, preview and print
   std::optional<double> underline_position, underline_thickness;
   // Vertical metrics: vhea and vmtx are written when the three typo values are given.
   std::optional<double> vhea_ascender, vhea_descender, vhea_line_gap;

@@ -38,6 +38,10 @@ struct Info {
   std::uint16_t version_major = 1;
   std::uint16_t version_minor = 0;
   std::uint16_t upm = 1000;  // units per em
+  std::string trademark;
+  // OS/2 fsType, the embedding permissions; none: never stated, and the build
+  // writes its own default.
+  std::optional<std::uint16_t> fs_type;
   bool operator==(const Info&) const = default;
 };
 

@@ -452,9 +452,10 @@ namespace {
 // Everything of a font that Font info shows, and the glyph classes, as one comparable text.
 std::string font_info_values(const Font& f) {
   const Info& i = f.info;
-  std::string out = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}.{}|{}\n", i.family, i.designer, i.designer_url,
-                                i.manufacturer, i.manufacturer_url, i.copyright, i.license, i.license_url,
-                                i.description, i.vendor_id, i.version_major, i.version_minor, i.upm);
+  std::string out = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}.{}|{}|{}\n", i.family, i.designer,
+                                i.designer_url, i.manufacturer, i.manufacturer_url, i.copyright, i.trademark,
+                                i.license, i.license_url, i.description, i.vendor_id, i.version_major,
+                                i.version_minor, i.upm, i.fs_type ? std::to_string(*i.fs_type) : "not stated");
   for (const Axis& a : f.axes) out += fmt::format("axis {} {} {} {} {}\n", a.tag, a.name, a.min, a.default_, a.max);
   for (const Master& m : f.masters) {
     out += fmt::format("master {} {} {} {} {} {} {} {}", m.id, m.name, m.ascender, m.descender, m.x_height,
@@ -486,6 +487,8 @@ TEST(GlyphsFile, ThreeMasterFamilyComesBackAsFontInfoShowsIt) {
   f.info.license_url = "https://openfontlicense.org";
   f.info.description = "A test family.";
   f.info.vendor_id = "QUIL";
+  f.info.trademark = "Unit Test Sans is a trademark of Example.";
+  f.info.fs_type = 0;  // installable: an empty parameter, not a missing one
   f.masters[1].line_gap = 90;
 
   TempDir dir;
@@ -521,13 +524,15 @@ TEST(GlyphsFile, NamesOfBothFormatsAndTheLineGap) {
   customParameters = ({name = hheaLineGap; value = 40;}, {name = typoLineGap; value = 60;});});
 properties = ({key = designerURL; value = "https://d.example";}, {key = manufacturerURL; value = "https://m.example";},
   {key = licenseURL; value = "https://l.example";}, {key = descriptions; values = ({language = dflt; value = About;});},
-  {key = licenses; values = ({language = ENG; value = Free;});});
+  {key = licenses; values = ({language = ENG; value = Free;});},
+  {key = trademarks; values = ({language = dflt; value = "Mark";});});
+customParameters = ({name = fsType; value = ();});
 glyphs = ();)"));
   auto v2font = read_text(R"({
 designerURL = "https://d.example";
 manufacturerURL = "https://m.example";
 customParameters = ({name = licenseURL; value = "https://l.example";}, {name = description; value = About;},
-  {name = license; value = Free;});
+  {name = license; value = Free;}, {name = fsType; value = ();}, {name = trademark; value = Mark;});
 fontMaster = ({id = M; customParameters = ({name = hheaLineGap; value = 60;});});
 glyphs = ();
 unitsPerEm = 1000;
@@ -539,6 +544,22 @@ unitsPerEm = 1000;
               std::tie("https://d.example", "https://m.example", "https://l.example", "About", "Free"));
     EXPECT_EQ((*f)->masters[0].id, "M");
     EXPECT_EQ((*f)->masters[0].line_gap, 60);  // the typo line gap first, else the hhea one
+    EXPECT_EQ(i.trademark, "Mark");
+    EXPECT_EQ(i.fs_type, std::optional<uint16_t>(0));  // an empty list: installable
+  }
+  // The parameter's bit numbers, and its absence, which states nothing.
+  struct Case {
+    const char* parameters;
+    std::optional<uint16_t> fs_type;
+  };
+  for (const Case& c : {Case{"", std::nullopt}, Case{"customParameters = ({name = fsType; value = (3);});", 8},
+                        Case{"customParameters = ({name = fsType; value = (1, 8);});", 0x102}}) {
+    auto f = read_text(v3(std::string(c.parameters) + "\nfontMaster = ({id = M;});\nglyphs = ();"));
+    ASSERT_TRUE(f) << f.error();
+    EXPECT_EQ(f->info.fs_type, c.fs_type) << c.parameters;
+    auto again = read_text(glyphs_file_text(*f));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->info.fs_type, c.fs_type) << c.parameters;
   }
 }
 

@@ -1,10 +1,11 @@
 // The Font info window played by the real program: the kerning tab's pairs and
-// clean-up, the same-name warning of the instances, and the six tabs in both
-// themes.
+// clean-up, the same-name warning of the instances, the trademark and the
+// embedding permission of the font tab, and the six tabs in both themes.
 #include <gtest/gtest.h>
 
 #include "gui_harness.h"
 #include "platform/files.h"
+#include "project/project_file.h"
 
 using namespace quillora;
 
@@ -22,6 +23,39 @@ TEST_F(GuiRun, FontInfoCleansTheKerningAndWarnsOfSameNames) {
                       "--demo", "--info", "--screenshot=info.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+}
+
+TEST_F(GuiRun, FontInfoSetsTheTrademarkAndTheEmbeddingPermission) {
+  NEEDS_XVFB();
+  const auto first = dir.path() / "first.quillora", second = dir.path() / "second.quillora",
+             undone = dir.path() / "undone.quillora";
+  const auto r = run({script("waitfor \"Marque déposée\" 60\n"
+                             "click \"Marque déposée\"\n"
+                             "type Mark\n"
+                             "click \"Installable\"\n"
+                             "wait 2\n"
+                             "action savefont " + first.string() + "\n"
+                             "click \"Modifiable\"\n"
+                             "wait 2\n"
+                             "action savefont " + second.string() + "\n"
+                             "key Z cmd\n"
+                             "wait 2\n"
+                             "action savefont " + undone.string() + "\n"),
+                      "--demo", "--info", "--screenshot=info-rights.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  struct Saved {
+    std::filesystem::path path;
+    std::optional<uint16_t> fs_type;
+  };
+  // The demo font states no permission; the choice states one, and one undo
+  // step takes it back.
+  for (const Saved& s : {Saved{first, 0}, Saved{second, 8}, Saved{undone, 0}}) {
+    auto font = open_project(s.path);
+    ASSERT_TRUE(font) << s.path << ": " << font.error();
+    EXPECT_EQ(font->info.trademark, "Mark") << s.path;
+    EXPECT_EQ(font->info.fs_type, s.fs_type) << s.path;
+  }
 }
 
 TEST_F(GuiRun, FontInfoTabsInBothThemes) {

@@ -6,6 +6,8 @@
 #include "binary/colr.h"
 #include "binary/compiled_glyph.h"
 #include "binary/cpal.h"
+#include "binary/name_table.h"
+#include "build/font_build.h"
 #include "import_fixtures.h"
 #include "model/outline.h"
 
@@ -111,6 +113,29 @@ TEST(ImportInfo, VendorFromOs2) {
   EXPECT_EQ(vendor("QLRA"), "QLRA");
   EXPECT_EQ(imported(with_table(base, "OS/2", [](std::optional<Bytes>& t) { t->resize(77); })).info.vendor_id, "NONE");
   EXPECT_EQ(imported(base).info.upm, 1000);
+}
+
+TEST(ImportInfo, EmbeddingAndTrademarkKeptThroughExport) {
+  const Bytes base = with_names(import_fixture("names.ttf"),
+                                {{3, 1, 0x409, 1, "Marked"}, {3, 1, 0x409, 7, "Marked is a trademark of Example."}});
+  auto with_fs_type = [&](uint16_t v) {
+    return with_table(base, "OS/2", [&](std::optional<Bytes>& t) { store_u16(t->data() + 8, v); });
+  };
+  for (uint16_t fs_type : {uint16_t{0}, uint16_t{0x0008}, uint16_t{0x0104}}) {
+    SCOPED_TRACE(fs_type);
+    Font font = imported(with_fs_type(fs_type));
+    EXPECT_EQ(font.info.fs_type, fs_type);
+    EXPECT_EQ(font.info.trademark, "Marked is a trademark of Example.");
+    auto exported = compile_ttf(font);
+    ASSERT_TRUE(exported) << exported.error();
+    auto os2 = find_sfnt_table(exported->bytes, make_tag("OS/2"));
+    ASSERT_TRUE(os2 && os2->size() >= 10);
+    EXPECT_EQ(load_u16(os2->data() + 8), fs_type);
+    EXPECT_EQ(name_table_string(exported->bytes, 7), "Marked is a trademark of Example.");
+  }
+  // An OS/2 table too short to hold fsType states nothing.
+  EXPECT_EQ(imported(with_table(base, "OS/2", [](std::optional<Bytes>& t) { t->resize(8); })).info.fs_type,
+            std::nullopt);
 }
 
 TEST(ImportGlyphs, NamesWithoutStoredNames) {

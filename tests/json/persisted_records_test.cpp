@@ -149,6 +149,20 @@ TEST(PersistedRecords, ReadingDefaultsAndForms) {
   EXPECT_EQ(read_ok<Font>(R"(["quillora/7",{},[]])").format, "quillora/7");
 
   EXPECT_EQ(read_ok<BoardClip>("[1]").quillora_clip, 1);
+
+  // The trademark and the embedding bits are written only when stated; a file
+  // without them reads as not stated, which differs from fsType 0.
+  const Info older = read_ok<Info>(R"({"family":"Old","upm":1000})");
+  EXPECT_EQ(older.trademark, "");
+  EXPECT_EQ(older.fs_type, std::nullopt);
+  EXPECT_EQ(read_ok<Info>(R"({"fs_type":null})").fs_type, std::nullopt);
+  Info stated;
+  stated.trademark = "Quillora est une marque";
+  stated.fs_type = 0;
+  const std::string stated_text = write_json_text(stated);
+  EXPECT_EQ(stated_text.substr(stated_text.find(R"("upm")")),
+            R"("upm":1000,"trademark":"Quillora est une marque","fs_type":0})");
+  EXPECT_EQ(read_ok<Info>(stated_text), stated);
 }
 
 // One row per message the record mappings add to the codec's own.
@@ -195,6 +209,9 @@ TEST(PersistedRecords, ReadingErrors) {
       {read_error<Glyph>, R"({"mark":256})", "invalid value: integer `256`, expected u8 at line 1 column 11"},
       {read_error<Info>, R"({"upm":1000.0})", "invalid type: floating point `1000.0`, expected u16 at line 1 column 13"},
       {read_error<Info>, R"({"family":"a","family":"b"})", "duplicate field `family` at line 1 column 22"},
+      {read_error<Info>, R"({"fs_type":65536})", "invalid value: integer `65536`, expected u16 at line 1 column 16"},
+      {read_error<Info>, R"({"fs_type":-1})", "invalid value: integer `-1`, expected u16 at line 1 column 13"},
+      {read_error<Info>, R"({"trademark":7})", "invalid type: integer `7`, expected a string at line 1 column 14"},
       {read_error<Axis>, R"(["wght","Weight",100])", "invalid length 3, expected struct Axis with 6 elements at line 1 column 21"},
       {read_error<Axis>, R"({"Tag":"w","name":"n","min":0,"default":0,"max":0})", "missing field `tag` at line 1 column 50"},
       {read_error<Master>, R"({"location":{"wght":null}})", "invalid type: null, expected f64 at line 1 column 24"},

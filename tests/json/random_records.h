@@ -195,7 +195,8 @@ class RandomRecords {
     Font f;
     f.format = text();
     f.info = {text(), text(), text(), text(), text(), text(), text(), text(), text(), text(),
-              some<uint16_t>(), some<uint16_t>(), uint16_t(kMinUnitsPerEm + below(kMaxUnitsPerEm - kMinUnitsPerEm + 1))};
+              some<uint16_t>(), some<uint16_t>(), uint16_t(kMinUnitsPerEm + below(kMaxUnitsPerEm - kMinUnitsPerEm + 1)),
+              text(), some<uint16_t>()};
     f.axes = list(2, [&] {
       return Axis{text(), text(), number(), number(), number(), list(2, [&] { return AxisMapPair{number(), number()}; })};
     });

@@ -99,6 +99,56 @@ void info_version_row(AppState& s) {
   }
 }
 
+// The OpenType usage levels of the embedding permission, each with the fsType
+// bit that says it (none: installable).
+struct EmbeddingLevel {
+  std::optional<uint16_t> bit;  // none with `stated`: installable
+  bool stated;
+  const char* fr;
+  const char* en;
+};
+constexpr EmbeddingLevel kEmbeddingLevels[] = {{std::nullopt, false, "Non indiqué", "Not stated"},
+                                               {std::nullopt, true, "Installable", "Installable"},
+                                               {0x0004, true, "Aperçu et impression", "Preview & print"},
+                                               {0x0008, true, "Modifiable", "Editable"},
+                                               {0x0002, true, "Restreinte", "Restricted"}};
+constexpr uint16_t kUsageBits = 0x000E;
+
+// The level an fsType reads as: of several usage bits, the least restrictive
+// counts.
+const EmbeddingLevel& embedding_level(const std::optional<uint16_t>& fs_type) {
+  if (!fs_type) return kEmbeddingLevels[0];
+  for (uint16_t bit : {uint16_t{0x0008}, uint16_t{0x0004}, uint16_t{0x0002}})
+    if (*fs_type & bit)
+      for (const EmbeddingLevel& level : kEmbeddingLevels)
+        if (level.bit == bit) return level;
+  return kEmbeddingLevels[1];
+}
+
+// The embedding permission as one choice of its usage level; the other bits
+// (no subsetting, bitmap only) stay as they are.
+void info_embedding_row(AppState& s) {
+  const Lang l = s.lang;
+  const std::string label = tr(l, "Intégration", "Embedding");
+  ImGui::PushID("embedding");
+  form_row(s.palette, label, 190);
+  const EmbeddingLevel& current = embedding_level(s.font->info.fs_type);
+  for (const EmbeddingLevel& level : kEmbeddingLevels) {
+    if (&level != &kEmbeddingLevels[0]) ImGui::SameLine(0, 4);
+    Response r = choice_button(s.palette, tr(l, level.fr, level.en), &level == &current);
+    r.changed = r.clicked && &level != &current;
+    field_edit(s, r, [&level](Font& f) {
+      if (!level.stated) {
+        f.info.fs_type.reset();
+        return;
+      }
+      const uint16_t kept = f.info.fs_type.value_or(0) & uint16_t(~kUsageBits);
+      f.info.fs_type = uint16_t(kept | level.bit.value_or(0));
+    });
+  }
+  ImGui::PopID();
+}
+
 }  // namespace
 
 void field_edit(AppState& s, const Response& r, const std::function<void(Font&)>& write) {
@@ -140,9 +190,11 @@ void general_tab(AppState& s) {
   info_text_row(s, tr(l, "Identifiant fonderie (4 car.)", "Vendor ID (4 chars)"), &Info::vendor_id);
   section_heading(s.palette, tr(l, "DROITS", "RIGHTS"));
   info_text_row(s, "Copyright", &Info::copyright);
+  info_text_row(s, tr(l, "Marque déposée", "Trademark"), &Info::trademark);
   info_text_row(s, tr(l, "Licence", "License"), &Info::license);
   info_text_row(s, tr(l, "Adresse de la licence", "License URL"), &Info::license_url);
   info_text_row(s, "Description", &Info::description);
+  info_embedding_row(s);
   section_heading(s.palette, tr(l, "VERSION ET UNITÉS", "VERSION AND UNITS"));
   info_version_row(s);
   ImGui::PushTextWrapPos(0);

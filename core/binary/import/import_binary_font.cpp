@@ -360,6 +360,7 @@ Result<Font> import_font(ByteView bytes) {
   info.license = name_id_string(names, 13);
   info.license_url = name_id_string(names, 14);
   info.description = name_id_string(names, 10);
+  info.trademark = name_id_string(names, 7);
   info.upm = upm;
   const double revision = static_cast<int16_t>(load_u16(head.data() + 4)) + load_u16(head.data() + 6) / 65536.0;
   if (std::isfinite(revision) && revision >= 0 && revision < 65535) {
@@ -368,6 +369,8 @@ Result<Font> import_font(ByteView bytes) {
     info.version_minor = static_cast<uint16_t>(std::min(999.0, std::round((revision - whole) * 1000)));
   }
   if (auto os2 = table("OS/2"); os2 && os2->size() >= 78) info.vendor_id = normalize_vendor_id(tag_text(os2->subspan(58, 4)));
+  // The embedding permissions, kept as the font states them (0 is installable).
+  if (auto os2 = table("OS/2"); os2 && os2->size() >= 10) info.fs_type = load_u16(os2->data() + 8);
   // The licence kinds are not told apart yet: every import reads as not stated.
   report.licence = FontLicenceKind::NotStated;
 

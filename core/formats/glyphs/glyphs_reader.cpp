@@ -403,6 +403,8 @@ Result<Font> read_glyphs_file(const fs::path& path, const GlyphsReading& reading
   font.info.license = name("licenses").value_or("");
   font.info.license_url = name("licenseURL").value_or("");
   font.info.description = name("descriptions").value_or("");
+  font.info.trademark = name("trademarks").value_or("");
+  font.info.fs_type = src.fs_type;
   if (auto vendor = name("vendorID")) {
     std::string t = trimmed(*vendor);
     if (!t.empty()) font.info.vendor_id = first_chars(t, 4);

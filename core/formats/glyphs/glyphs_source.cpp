@@ -13,6 +13,7 @@
 #include "base/message_language.h"
 #include "common/opened_file.h"
 #include "platform/files.h"
+#include "ufo/fontinfo.h"
 
 namespace quillora::glyphs {
 namespace fs = std::filesystem;
@@ -121,16 +122,18 @@ void read_names(const PlistValue& root, SourceFont& font) {
       {"copyright", "copyrights"},         {"copyrights", "copyrights"},
       {"license", "licenses"},             {"licenses", "licenses"},
       {"licenseURL", "licenseURL"},        {"description", "descriptions"},
-      {"descriptions", "descriptions"},    {"vendorID", "vendorID"}};
+      {"descriptions", "descriptions"},    {"vendorID", "vendorID"},
+      {"trademark", "trademarks"},         {"trademarks", "trademarks"}};
   auto entry_for = [](std::string_view key) -> std::optional<std::string_view> {
     for (auto [k, v] : kPlural)
       if (k == key) return v;
     return std::nullopt;
   };
   // Top-level keys, then custom parameters (format 2), then properties (format 3): later wins.
-  for (std::string_view key : {"familyName", "designer", "designerURL", "manufacturer", "manufacturerURL", "copyright"})
+  for (std::string_view key :
+       {"familyName", "designer", "designerURL", "manufacturer", "manufacturerURL", "copyright", "trademark"})
     if (auto v = root.get_text(key)) font.names[std::string(*entry_for(key))] = std::string(*v);
-  for (std::string_view key : {"license", "licenseURL", "description", "vendorID"})
+  for (std::string_view key : {"license", "licenseURL", "description", "vendorID", "trademark"})
     if (const PlistValue* v = custom_parameter(root, key); v && v->as_text())
       font.names[std::string(*entry_for(key))] = std::string(*v->as_text());
   if (const PlistValue* props = root.get_array("properties")) {
@@ -140,6 +143,17 @@ void read_names(const PlistValue& root, SourceFont& font) {
       if (auto entry = entry_for(*key)) font.names[std::string(*entry)] = property_value(p);
     }
   }
+}
+
+// The "fsType" parameter: the embedding bits set, as a list of bit numbers;
+// the empty list is 0, installable.
+void read_embedding(const PlistValue& root, SourceFont& font) {
+  const PlistValue* v = custom_parameter(root, "fsType");
+  if (!v || !v->is_array()) return;
+  std::vector<int64_t> bits;
+  for (const auto& bit : v->array())
+    if (auto b = bit.as_int()) bits.push_back(*b);
+  font.fs_type = ufo::os2_type_value(bits);
 }
 
 constexpr std::string_view kFormat2AxisKeys[] = {"weightValue", "widthValue", "customValue",
@@ -767,6 +781,7 @@ Result<SourceFont> read_source_font(const PlistValue& root, const GlyphReading& 
   font.version_major = static_cast<int32_t>(std::clamp<int64_t>(root.get_int("versionMajor").value_or(1), INT32_MIN, INT32_MAX));
   font.version_minor = static_cast<uint32_t>(std::clamp<int64_t>(root.get_int("versionMinor").value_or(0), 0, UINT32_MAX));
   read_names(root, font);
+  read_embedding(root, font);
   read_axes(root, font);
   read_masters(root, font);
   read_instances(root, font);

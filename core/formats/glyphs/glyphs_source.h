@@ -113,8 +113,9 @@ struct SourceFont {
   int32_t version_major = 1;
   uint32_t version_minor = 0;
   // Looked up as "familyNames", "designers", "designerURL", "manufacturers", "manufacturerURL",
-  // "copyrights", "licenses", "licenseURL", "descriptions", "vendorID".
+  // "copyrights", "trademarks", "licenses", "licenseURL", "descriptions", "vendorID".
   std::map<std::string, std::optional<std::string>> names;
+  std::optional<uint16_t> fs_type;  // the "fsType" parameter as OS/2 fsType; none when absent
   std::vector<SourceAxis> axes;
   // The "Axis Mappings" parameter: per axis tag, (user, design) pairs rising in user.
   std::map<std::string, std::vector<std::pair<double, double>>> axis_mappings;

@@ -273,7 +273,8 @@ void write_properties(Out& out, const Info& info) {
                           {"designerURL", info.designer_url, false},   {"designers", info.designer, true},
                           {"licenseURL", info.license_url, false},     {"licenses", info.license, true},
                           {"manufacturerURL", info.manufacturer_url, false},
-                          {"manufacturers", info.manufacturer, true},  {"vendorID", info.vendor_id, false}};
+                          {"manufacturers", info.manufacturer, true},  {"trademarks", info.trademark, true},
+                          {"vendorID", info.vendor_id, false}};
   std::vector<const Property*> present;
   for (const auto& p : all)
     if (!p.value.empty()) present.push_back(&p);
@@ -376,8 +377,9 @@ std::string glyphs_file_text(const Font& font) {
     }
     out.line(");");
   }
-  if (std::any_of(font.axes.begin(), font.axes.end(), [](const Axis& a) { return a.map.size() >= 2; })) {
-    out.line("customParameters = (");
+  const bool mapped = std::any_of(font.axes.begin(), font.axes.end(), [](const Axis& a) { return a.map.size() >= 2; });
+  if (mapped || font.info.fs_type) out.line("customParameters = (");
+  if (mapped) {
     out.line("{");
     out.line("name = \"Axis Mappings\";");
     out.line("value = {");
@@ -389,9 +391,19 @@ std::string glyphs_file_text(const Font& font) {
       out.line("};");
     }
     out.line("};");
-    out.line("}");
-    out.line(");");
+    out.line(font.info.fs_type ? "}," : "}");
   }
+  if (font.info.fs_type) {
+    // The embedding bits set, as bit numbers; none set is installable.
+    std::vector<std::string> bits;
+    for (int b = 0; b < 16; ++b)
+      if (*font.info.fs_type & (1u << b)) bits.push_back(std::to_string(b));
+    out.line("{");
+    out.line("name = fsType;");
+    out.linef("value = ({});", fmt::join(bits, ","));
+    out.line("}");
+  }
+  if (mapped || font.info.fs_type) out.line(");");
   out.linef("familyName = {};", quote_glyphs_string(font.info.family));
   write_feature_code(out, font.features);
   out.line("fontMaster = (");

@@ -67,6 +67,7 @@ std::pair<double, double> windows_extremes(const Font& font, const Master& maste
 // empty, read as empty when absent.
 const std::pair<std::string Info::*, ufo::InfoText ufo::FontInfo::*> kTextFields[] = {
     {&Info::copyright, &ufo::FontInfo::copyright},
+    {&Info::trademark, &ufo::FontInfo::trademark},
     {&Info::designer, &ufo::FontInfo::openTypeNameDesigner},
     {&Info::designer_url, &ufo::FontInfo::openTypeNameDesignerURL},
     {&Info::manufacturer, &ufo::FontInfo::openTypeNameManufacturer},
@@ -181,6 +182,7 @@ ufo::FontInfo ufo_font_info(const Font& font, const Master& master) {
   fi.italicAngle = finite(master.italic_angle);
   for (const auto& [field, key] : kTextFields) fi.*key = unless_empty(in.*field);
   fi.openTypeOS2VendorID = unless_empty(normalize_vendor_id(in.vendor_id));
+  if (in.fs_type) fi.openTypeOS2Type = ufo::os2_type_bits(*in.fs_type);
   fi.openTypeOS2WeightClass = ufo_weight_class(master);
   fi.postscriptFontName = postscript_font_name(in.family, master.name);
   fi.openTypeOS2Selection = std::vector<int64_t>{7};
@@ -201,6 +203,8 @@ void info_from_fontinfo(Font& font, const ufo::UfoFont& ufo) {
   in.family = fi.familyName.value_or("Sans titre");
   for (const auto& [field, key] : kTextFields) in.*field = (fi.*key).value_or("");
   if (fi.openTypeOS2VendorID) in.vendor_id = *fi.openTypeOS2VendorID;
+  in.fs_type.reset();
+  if (fi.openTypeOS2Type) in.fs_type = ufo::os2_type_value(*fi.openTypeOS2Type);
   in.version_major = fi.versionMajor ? std::uint16_t(std::max<int64_t>(*fi.versionMajor, 0) & 0xFFFF) : 1;
   in.version_minor = fi.versionMinor ? std::uint16_t(std::max<int64_t>(*fi.versionMinor, 0) & 0xFFFF) : 0;
   if (fi.unitsPerEm) {

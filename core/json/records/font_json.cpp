@@ -15,7 +15,7 @@ namespace {
 constexpr JsonField kInfoFields[] = {{"family"},       {"designer"},     {"designer_url"},  {"manufacturer"},
                                      {"manufacturer_url"}, {"copyright"}, {"license"},       {"license_url"},
                                      {"description"},  {"vendor_id"},    {"version_major"}, {"version_minor"},
-                                     {"upm"}};
+                                     {"upm"},          {"trademark"},    {"fs_type"}};
 // Read from an object only: an array would give silent defaults to the units
 // per em and the metrics that every glyph of the font is drawn against.
 constexpr JsonRecordSpec kInfoSpec{"struct Info", kInfoFields, false};
@@ -97,7 +97,7 @@ void write_finite_array4(JsonWriter& w, std::string_view key, const std::array<d
 bool read_json(JsonReader& r, Info& v) {
   return read_json_fields(r, kInfoSpec, v.family, v.designer, v.designer_url, v.manufacturer, v.manufacturer_url,
                           v.copyright, v.license, v.license_url, v.description, v.vendor_id, v.version_major,
-                          v.version_minor, with_reader(v.upm, read_units_per_em));
+                          v.version_minor, with_reader(v.upm, read_units_per_em), v.trademark, v.fs_type);
 }
 
 void write_json(JsonWriter& w, const Info& v) {
@@ -115,6 +115,9 @@ void write_json(JsonWriter& w, const Info& v) {
   w.field("version_major", v.version_major);
   w.field("version_minor", v.version_minor);
   w.field("upm", v.upm);
+  // Written only when stated, so that files of fonts without them keep their bytes.
+  if (!v.trademark.empty()) w.field("trademark", v.trademark);
+  if (v.fs_type) w.field("fs_type", *v.fs_type);
   w.end_object();
 }
 
