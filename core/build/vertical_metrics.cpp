@@ -128,7 +128,8 @@ ScriptCounts script_letter_counts(const Font& font) {
     if (!is_base_letter(c)) continue;
     const auto group = script_of(c);
     const GlyphCategory cat = glyph_category_of(g.name, g.unicodes);
-    if (group && (cat == GlyphCategory::Upper || cat == GlyphCategory::Lower)) ++counts[*group];
+    const bool letter = cat == GlyphCategory::Upper || cat == GlyphCategory::Lower || is_caseless_letter_of(g.name, g.unicodes);
+    if (group && letter) ++counts[*group];
   }
   return counts;
 }
