@@ -75,11 +75,16 @@ GlyphCategory glyph_category_of(std::string_view name, std::span<const uint32_t>
   return classified ? category : GlyphCategory::Mark;
 }
 
+bool is_caseless_letter(uint32_t cp) {
+  return is_scalar_value(cp) && char_category(cp) == GlyphCategory::Other &&
+         unicode::general_category(cp) == unicode::GeneralCategory::Lo;
+}
+
 bool is_caseless_letter_of(std::string_view name, std::span<const uint32_t> unicodes) {
   std::optional<uint32_t> cp;
   if (!unicodes.empty()) cp = unicodes.front();
   else cp = char_of_glyph_name(name);
-  return cp && is_scalar_value(*cp) && unicode::general_category(*cp) == unicode::GeneralCategory::Lo;
+  return cp && is_caseless_letter(*cp);
 }
 
 TextPair glyph_category_label(GlyphCategory category) {

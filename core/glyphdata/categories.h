@@ -33,9 +33,11 @@ GlyphCategory glyph_category_of(std::string_view name, std::span<const uint32_t>
 GlyphCategory glyph_category_of(std::string_view name, std::span<const uint32_t> unicodes,
                                 std::string_view compiled_class);
 
-// Whether the glyph's character (its first code point, else the character its
-// name stands for) is a letter without case (general category Lo): such a
-// glyph is Other, yet a letter wherever letters are gathered.
+// Whether the character is a letter without case (general category Lo): its
+// category is Other, yet it is a letter wherever letters are gathered.
+bool is_caseless_letter(uint32_t cp);
+// The same for the glyph's character: its first code point, else the
+// character its name stands for.
 bool is_caseless_letter_of(std::string_view name, std::span<const uint32_t> unicodes);
 
 // The label of a category in the font view ("Capitales"/"Uppercase", …).
