@@ -113,7 +113,7 @@ bool is_base_letter(std::uint32_t cp) {
   if (!is_scalar_value(cp) || unicode::is_mark(cp)) return false;
   const GlyphCategory cat = char_category(cp);
   if (cat != GlyphCategory::Upper && cat != GlyphCategory::Lower && cat != GlyphCategory::Figure &&
-      cat != GlyphCategory::Punctuation)
+      cat != GlyphCategory::Punctuation && !is_caseless_letter(cp))
     return false;
   const std::u32string d = unicode::canonical_decomposition(cp);
   return std::count_if(d.begin(), d.end(), [](char32_t c) { return unicode::is_mark(c); }) <= 1;
@@ -128,7 +128,8 @@ ScriptCounts script_letter_counts(const Font& font) {
     if (!is_base_letter(c)) continue;
     const auto group = script_of(c);
     const GlyphCategory cat = glyph_category_of(g.name, g.unicodes);
-    if (group && (cat == GlyphCategory::Upper || cat == GlyphCategory::Lower)) ++counts[*group];
+    const bool letter = cat == GlyphCategory::Upper || cat == GlyphCategory::Lower || is_caseless_letter_of(g.name, g.unicodes);
+    if (group && letter) ++counts[*group];
   }
   return counts;
 }

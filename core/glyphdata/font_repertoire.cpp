@@ -30,7 +30,15 @@ std::vector<GlyphFacts> glyph_facts(const Font& font) {
 
 CharScript glyph_script(const Glyph& glyph) { return glyph_script_of(glyph.name, glyph.unicodes); }
 
-GlyphCategory glyph_category(const Glyph& glyph) { return glyph_category_of(glyph.name, glyph.unicodes); }
+GlyphCategory glyph_category(const Glyph& glyph) {
+  return glyph_category_of(glyph.name, glyph.unicodes, glyph.category);
+}
+
+bool glyph_is_letter(const Glyph& glyph) {
+  const GlyphCategory category = glyph_category(glyph);
+  return category == GlyphCategory::Upper || category == GlyphCategory::Lower ||
+         (category == GlyphCategory::Other && is_caseless_letter_of(glyph.name, glyph.unicodes));
+}
 
 std::optional<std::string> resolve_glyph_name(const Font& font, std::string_view name) {
   return resolve_glyph_name_with(

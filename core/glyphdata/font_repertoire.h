@@ -31,7 +31,10 @@ bool glyph_layer_drawn(const Font& font, std::string_view name, std::string_view
 std::vector<GlyphFacts> glyph_facts(const Font& font);
 
 CharScript glyph_script(const Glyph& glyph);
+// From the glyph's code points, else its name, else its compiled class.
 GlyphCategory glyph_category(const Glyph& glyph);
+// A letter: Upper or Lower, or a letter without case (Hebrew, Arabic, CJK…).
+bool glyph_is_letter(const Glyph& glyph);
 
 // The name itself when the font has a glyph of that name, else the name of the
 // first glyph carrying the character the name stands for; none otherwise.

@@ -204,7 +204,10 @@ std::vector<Anchor> default_anchors(const Font& font, const Glyph& glyph, std::s
   auto append = [&](std::vector<Anchor> more) {
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   };
-  switch (glyph_category(glyph)) {
+  // A letter without case takes the anchors of a lower-case letter.
+  GlyphCategory category = glyph_category(glyph);
+  if (category == GlyphCategory::Other && is_caseless_letter_of(glyph.name, glyph.unicodes)) category = GlyphCategory::Lower;
+  switch (category) {
     case GlyphCategory::Upper:
       out = {new_anchor("top", cx, cap), new_anchor("bottom", cx, 0)};
       append(extra_anchors(glyph, left, right, cap));

@@ -170,8 +170,8 @@ std::optional<std::pair<double, double>> measure_side_bearings(const Font& font,
 std::vector<std::size_t> spacing_targets(const Font& font) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-    const GlyphCategory c = glyph_category(*font.glyphs[i]);
-    if (c == GlyphCategory::Upper || c == GlyphCategory::Lower || c == GlyphCategory::Figure) out.push_back(i);
+    const Glyph& g = *font.glyphs[i];
+    if (glyph_is_letter(g) || glyph_category(g) == GlyphCategory::Figure) out.push_back(i);
   }
   return out;
 }

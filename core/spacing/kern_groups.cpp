@@ -170,7 +170,9 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
     if (own_category == GlyphCategory::Mark || own_category == GlyphCategory::Space) continue;
     auto cls = kern_script_class(g);
     if (!cls) continue;
-    if (!has_kerning && cls->category != GlyphCategory::Upper && cls->category != GlyphCategory::Lower) continue;
+    const bool letter = cls->category == GlyphCategory::Upper || cls->category == GlyphCategory::Lower ||
+                        is_caseless_letter(*base_char_of_glyph(g));
+    if (!has_kerning && !letter) continue;
     candidates.push_back({i, std::move(*cls)});
   }
 
@@ -195,7 +197,9 @@ KernGroupPlan plan_kern_groups(const Font& font, std::string_view master_id, dou
     const Layer& layer = *master_layer(g, master_id);
     Path outline = decomposed_outline(font, layer, master_id);
     if (outline.empty()) continue;
-    const GlyphCategory own_category = glyph_category(g);
+    // A letter without case is measured as a lower-case letter.
+    GlyphCategory own_category = glyph_category(g);
+    if (own_category == GlyphCategory::Other && is_caseless_letter_of(g.name, g.unicodes)) own_category = GlyphCategory::Lower;
     if (own_category == GlyphCategory::Upper || own_category == GlyphCategory::Lower) {
       const double letter_height =
           own_category == GlyphCategory::Lower && master->x_height > 1 ? master->x_height : master->cap_height;

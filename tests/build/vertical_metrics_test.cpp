@@ -56,6 +56,8 @@ TEST(VerticalMetrics, ScriptsDecideWhatIsMeasured) {
   reindex_glyphs(hebrew);
   const auto e = master_vertical_extremes(hebrew, "m01");
   EXPECT_EQ(e.top_glyph, "one");
+  // Letters without case count as the letters of their script.
+  EXPECT_TRUE(script_qualifies(script_letter_counts(hebrew), 0x5D0));
 }
 
 TEST(VerticalMetrics, GlyphChoices) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/fontview/visible.h"
+#include "binary/import/import_outlines.h"
+#include "glyphdata/glyph_names.h"
+#include "../binary/font_corpus.h"
 #include "fontview_fixtures.h"
 
 namespace quillora {
@@ -67,6 +72,44 @@ TEST(FontViewFilters, ScriptsCategoriesAndColourLayers) {
   EXPECT_EQ(visible(f, {8, 0}, ""), (std::vector<std::string>{"heart", "heart.layer1"}));
   EXPECT_EQ(glyph_filter_name({2, 3}, false), "Signes communs");
   EXPECT_EQ(glyph_filter_name({6, 0}, true), "Not interpolable");
+}
+
+TEST(FontViewFilters, CaselessLettersAndMarksOfEveryScript) {
+  Glyph compiled_mark = drawn_glyph("glyph00009", std::nullopt, 0);
+  compiled_mark.category = "mark";
+  Font f = font_of({drawn_glyph("a", 0x61, 500), drawn_glyph("uni4E00", 0x4E00, 1000),
+                    drawn_glyph("uni3042", 0x3042, 1000), drawn_glyph("uniAC00", 0xAC00, 1000),
+                    drawn_glyph("alef-hb", 0x05D0, 600), drawn_glyph("uni05C1", std::nullopt, 0),
+                    drawn_glyph("uni0488", 0x0488, 0), compiled_mark});
+  const GlyphFilter lower{1, 1}, marks{1, 5}, other{1, 7};
+  EXPECT_EQ(visible(f, lower, ""), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(visible(f, other, ""), (std::vector<std::string>{"uni4E00", "uni3042", "uniAC00", "alef-hb"}));
+  EXPECT_EQ(visible(f, marks, ""), (std::vector<std::string>{"uni05C1", "uni0488", "glyph00009"}));
+}
+
+TEST(FontViewFilters, InstalledCjkFontHasNoLowercaseIdeographs) {
+  const char* path = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "Noto Sans CJK (fonts-noto-cjk) is not installed";
+  const Bytes bytes = testing::read_bytes(path);
+  auto loader = OutlineLoader::open(bytes);
+  ASSERT_TRUE(loader.ok()) << loader.error();
+  Font f;
+  for (auto [cp, g] : (*loader)->character_map()) f.glyphs.emplace_back(new_glyph(glyph_name_for_char(cp), cp));
+  reindex_glyphs(f);
+  FilterMemberships m;
+  FilterContext ctx{f, "m01", m};
+  size_t ideographs = 0;
+  for (size_t i = 0; i < f.glyphs.size(); ++i) {
+    const uint32_t cp = f.glyphs[i]->unicodes.front();
+    if (cp < 0x4E00 || cp > 0x9FFF) continue;
+    ++ideographs;
+    if (glyph_matches_filter(ctx, i, {1, 1})) {
+      ADD_FAILURE() << "lowercase U+" << std::hex << cp;
+      break;
+    }
+  }
+  EXPECT_GT(ideographs, 20000u);
+  EXPECT_LT(filter_member_count(ctx, {1, 1}), 2000u);  // the Latin, Greek and Cyrillic lower case only
 }
 
 TEST(FontViewFilters, NotInterpolableAcrossMasters) {

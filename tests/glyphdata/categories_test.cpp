@@ -23,7 +23,7 @@ TEST(GlyphCategory, FromCodePoints) {
       {0x005F, GlyphCategory::Punctuation}, {0x005E, GlyphCategory::Mark}, {0x00A0, GlyphCategory::Space},
       {0x00AA, GlyphCategory::Lower}, {0x00B2, GlyphCategory::Figure}, {0x00B6, GlyphCategory::Symbol},
       {0x00B7, GlyphCategory::Punctuation}, {0x2022, GlyphCategory::Punctuation}, {0x2030, GlyphCategory::Symbol},
-      {0x2044, GlyphCategory::Symbol}, {0x05D0, GlyphCategory::Lower}, {0x200B, GlyphCategory::Symbol},
+      {0x2044, GlyphCategory::Symbol}, {0x05D0, GlyphCategory::Other}, {0x200B, GlyphCategory::Symbol},
       {0x0007, GlyphCategory::Symbol}, {0x0009, GlyphCategory::Space}, {0x0041, GlyphCategory::Upper},
       {0x00E9, GlyphCategory::Lower}, {0x0660, GlyphCategory::Figure}, {0x20AC, GlyphCategory::Symbol},
       {0x0387, GlyphCategory::Punctuation}, {0x02C6, GlyphCategory::Mark}, {0x2E3A, GlyphCategory::Punctuation},
@@ -32,10 +32,41 @@ TEST(GlyphCategory, FromCodePoints) {
     const std::vector<uint32_t> unicodes = {cp};
     EXPECT_EQ(glyph_category_of("x", unicodes), category) << std::hex << cp;
   }
+  // Combining marks of any script are marks; letters without case are no
+  // lower-case letters, modifier letters with the Lowercase property are.
+  const std::pair<uint32_t, GlyphCategory> scripts[] = {
+      {0x05C1, GlyphCategory::Mark},  {0x0488, GlyphCategory::Mark},  {0x064E, GlyphCategory::Mark},
+      {0x093E, GlyphCategory::Mark},  {0x20DD, GlyphCategory::Mark},  {0x1DC0, GlyphCategory::Mark},
+      {0x4E00, GlyphCategory::Other}, {0x3042, GlyphCategory::Other}, {0xAC00, GlyphCategory::Other},
+      {0x0627, GlyphCategory::Other}, {0x02B0, GlyphCategory::Lower}, {0x00BA, GlyphCategory::Lower},
+      {0x0410, GlyphCategory::Upper}, {0x0661, GlyphCategory::Figure},
+  };
+  for (auto [cp, category] : scripts) {
+    const std::vector<uint32_t> unicodes = {cp};
+    EXPECT_EQ(glyph_category_of("x", unicodes), category) << std::hex << cp;
+  }
   // The first code point decides, not the name; an invalid one falls back to the name.
   const std::vector<uint32_t> surrogate = {0xD800, 0x41};
   EXPECT_EQ(glyph_category_of("acutecomb", surrogate), GlyphCategory::Mark);
   EXPECT_EQ(glyph_category_of("A", surrogate), GlyphCategory::Other);
+}
+
+TEST(GlyphCategory, MarksNamedByTheirCodePoint) {
+  for (const char* name : {"uni05C1", "uni0488", "uni064E.small", "u1E944", "uni0300"})
+    EXPECT_EQ(glyph_category_of(name, {}), GlyphCategory::Mark) << name;
+  EXPECT_EQ(glyph_category_of("uni4E00", {}), GlyphCategory::Other);
+}
+
+TEST(GlyphCategory, CompiledClassComesLast) {
+  // Only a glyph that neither its code points nor its name classify takes the
+  // compiled font's class.
+  const std::vector<uint32_t> ideograph = {0x4E00}, letter = {0x41};
+  EXPECT_EQ(glyph_category_of("glyph00042", {}, "mark"), GlyphCategory::Mark);
+  EXPECT_EQ(glyph_category_of("glyph00042", {}, "base"), GlyphCategory::Other);
+  EXPECT_EQ(glyph_category_of("a.sc", {}, "mark"), GlyphCategory::Lower);
+  EXPECT_EQ(glyph_category_of("x", letter, "mark"), GlyphCategory::Upper);
+  EXPECT_EQ(glyph_category_of("x", ideograph, "mark"), GlyphCategory::Other);
+  EXPECT_EQ(glyph_category_of("uni4E00", {}, "mark"), GlyphCategory::Other);
 }
 
 TEST(GlyphCategory, LabelsInBothLanguages) {

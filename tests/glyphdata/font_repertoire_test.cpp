@@ -17,6 +17,10 @@ TEST(FontRepertoire, ScriptAndCategoryOfAGlyph) {
   EXPECT_EQ(glyph_category(new_glyph("A")), GlyphCategory::Upper);
   EXPECT_EQ(glyph_category(new_glyph("foo", 0x31)), GlyphCategory::Figure);
   EXPECT_EQ(glyph_category(new_glyph("strangecomb")), GlyphCategory::Mark);
+  // A compiled font's mark class classifies a glyph nothing else classifies.
+  Glyph mark = new_glyph("glyph00042");
+  mark.category = "mark";
+  EXPECT_EQ(glyph_category(mark), GlyphCategory::Mark);
 }
 
 TEST(FontRepertoire, ResolveGlyphName) {

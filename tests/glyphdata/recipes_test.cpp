@@ -104,6 +104,10 @@ TEST(Recipes, DefaultAnchorsTable) {
       {boxed("one", 0, 0, 500, 700), ""},
       {boxed("space", 0, 0, 1, 1), ""},
       {boxed("period", 0, 0, 100, 100), ""},
+      // A letter without case is anchored as a lower-case letter; an Arabic
+      // mark named by its code point as a mark.
+      {boxed("uni0628", 0, -100, 500, 300), "top(250,500) bottom(250,0) "},
+      {boxed("uni064E", 100, 550, 200, 650), "_top(150,500) top(150,650) "},
   };
   for (const auto& c : cases) {
     Font font = font_with({c.glyph});

@@ -3,7 +3,9 @@
 // remembers.
 #include <gtest/gtest.h>
 
+#include "glyphdata/font_repertoire.h"
 #include "gui_harness.h"
+#include "installed_font.h"
 
 using namespace quillora;
 
@@ -61,6 +63,30 @@ TEST_F(GuiRun, FontViewDockShowsCategoriesThenMastersAndEachViewKeepsItsTabs) {
   EXPECT_NE(s[1].find(" · Ctrl+1 » [sélectionné]"), std::string::npos) << s[1];
   EXPECT_NE(s[1].find(", 0 sans nom"), std::string::npos) << s[1];
   EXPECT_NE(r.out.find("dock 1 haut 2 « Masters » · bas 1 « Historique »\n"), std::string::npos) << r.out;
+}
+
+// An installed compiled font: its Hebrew letters are no lower-case letters and
+// its combining marks of every script are counted as marks.
+TEST_F(GuiRun, CategoriesOfACompiledFontCountMarksAndCaselessLetters) {
+  NEEDS_XVFB();
+  const auto dejavu = test::installed_font(test::kDejaVuSansPath);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  std::array<std::size_t, 8> counts{};
+  for (const auto& g : dejavu->glyphs) ++counts[static_cast<std::size_t>(glyph_category(*g))];
+  const auto r = run({test::kDejaVuSansPath, script("wait 5\naction a11y\nwait 2\n"), "--screenshot=categories.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto s = surveys(r.err);
+  ASSERT_EQ(s.size(), 1u) << r.err;
+  const std::pair<const char*, GlyphCategory> rows[] = {
+      {"Bas de casse", GlyphCategory::Lower}, {"Signes diacritiques", GlyphCategory::Mark}, {"Autres", GlyphCategory::Other}};
+  for (auto [label, category] : rows) {
+    const std::string row = "button « " + std::string(label) + " " + std::to_string(counts[static_cast<std::size_t>(category)]) + " »";
+    EXPECT_NE(s[0].find(row), std::string::npos) << row << "\n" << s[0].substr(0, 2000);
+  }
+  // Hebrew points and Cyrillic enclosing signs are among the marks.
+  const Glyph* shin_dot = glyph_by_name(*dejavu, "uni05C1");
+  ASSERT_TRUE(shin_dot);
+  EXPECT_EQ(glyph_category(*shin_dot), GlyphCategory::Mark);
 }
 
 TEST_F(GuiRun, EveryViewShowsItsDockTabs) {

@@ -9,6 +9,7 @@
 #include "binary/name_table.h"
 #include "build/font_build.h"
 #include "import_fixtures.h"
+#include "glyphdata/font_repertoire.h"
 #include "model/outline.h"
 
 using namespace quillora;
@@ -191,6 +192,119 @@ TEST(ImportGlyphs, CffContoursKeepTheirDirection) {
   EXPECT_EQ(drop.nodes[0].kind, NodeKind::Curve);
   EXPECT_EQ(drop.nodes[3].kind, NodeKind::Off);
   EXPECT_EQ(glyph_named(font, "tri").unicodes, std::vector<uint32_t>{0x74});
+}
+
+// The CFF table with the charstring of one glyph made unreadable (it calls a
+// subroutine the font does not have). The fixture has one font name and a
+// Top DICT whose operands are all integers.
+Bytes with_bad_charstring(const Bytes& font, uint32_t glyph) {
+  return with_table(font, "CFF ", [glyph](std::optional<Bytes>& t) {
+    ASSERT_TRUE(t);
+    Bytes& cff = *t;
+    const size_t names = cff[2], dicts = names + 3 + 2 * cff[names + 2] - 1 + cff[names + 4];
+    ASSERT_EQ(cff[dicts + 2], 1);  // offsets of one byte
+    const size_t dict = dicts + 5, dict_end = dicts + 4 + cff[dicts + 4];
+    size_t at = 0;
+    long operand = 0;
+    for (size_t i = dict; i < dict_end;) {
+      const uint8_t b = cff[i];
+      if (b >= 32 && b <= 246) operand = b - 139, i += 1;
+      else if (b >= 247 && b <= 250) operand = (b - 247) * 256 + cff[i + 1] + 108, i += 2;
+      else if (b >= 251 && b <= 254) operand = -(b - 251) * 256 - cff[i + 1] - 108, i += 2;
+      else if (b == 28) operand = static_cast<int16_t>(load_u16(cff.data() + i + 1)), i += 3;
+      else if (b == 29) operand = static_cast<int32_t>(load_u32(cff.data() + i + 1)), i += 5;
+      else if (b == 17) at = static_cast<size_t>(operand), i = dict_end;
+      else i += b == 12 ? 2 : 1;
+    }
+    ASSERT_GT(at, 0u);
+    const uint16_t count = load_u16(cff.data() + at);
+    const uint8_t off_size = cff[at + 2];
+    ASSERT_LT(glyph, count);
+    auto offset = [&](uint32_t k) {
+      size_t v = 0;
+      for (uint8_t b = 0; b < off_size; ++b) v = (v << 8) | cff[at + 3 + k * off_size + b];
+      return v;
+    };
+    const size_t data = at + 3 + (count + 1u) * off_size - 1;
+    const size_t start = data + offset(glyph), end = data + offset(glyph + 1);
+    ASSERT_GE(end - start, 2u);
+    cff[start] = 139;     // 0
+    cff[start + 1] = 10;  // callsubr
+    for (size_t i = start + 2; i < end; ++i) cff[i] = 14;  // endchar
+  });
+}
+
+TEST(ImportGlyphs, OnlyTheGlyphsTheTablesHold) {
+  // maxp declares 40 000 glyphs, loca locates 8: no empty glyph is made up.
+  const Bytes bytes = with_table(import_fixture("post3.ttf"), "maxp", [](std::optional<Bytes>& t) {
+    ASSERT_TRUE(t && t->size() >= 6);
+    store_u16(t->data() + 4, 40000);
+  });
+  Font font = imported(bytes);
+  EXPECT_EQ(font.glyphs.size(), 8u);
+  EXPECT_EQ(font.import_report->glyph_count, 8u);
+  EXPECT_EQ(font.import_report->notes.at(0).second,
+            "maxp declares 40000 glyphs, the outline tables hold only 8: only these are read");
+  EXPECT_EQ(font.import_report->notes.at(0).first,
+            "maxp annonce 40000 glyphes, les tables de contours n’en contiennent que 8 : seuls ceux-là sont relus");
+  // The same holds for the charstrings of a CFF font.
+  const Bytes cff = with_table(import_fixture("cff.otf"), "maxp", [](std::optional<Bytes>& t) {
+    store_u16(t->data() + 4, 900);
+  });
+  Font from_cff = imported(cff);
+  EXPECT_EQ(glyph_name_list(from_cff), (std::vector<std::string>{".notdef", "tri", "drop"}));
+}
+
+TEST(ImportGlyphs, UnreadableOutlinesAreNamedInTheReport) {
+  Font font = imported(with_bad_charstring(import_fixture("cff.otf"), 1));
+  ASSERT_EQ(font.glyphs.size(), 3u);
+  EXPECT_TRUE(glyph_named(font, "tri").layers.at("m01").contours.empty());
+  EXPECT_FALSE(glyph_named(font, "drop").layers.at("m01").contours.empty());
+  EXPECT_EQ(font.import_report->notes.at(0).second, "1 glyph(s) with unreadable outlines, kept empty: tri");
+  EXPECT_NE(import_report_text(*font.import_report, false).find("kept empty: tri"), std::string::npos);
+  // Glyphs that are drawn empty on purpose (a space) are not named.
+  EXPECT_EQ(french_notes(imported(import_fixture("cff.otf"))),
+            std::vector<std::string>{"hints PostScript (recalculés à l’export)"});
+}
+
+TEST(ImportGlyphs, CompiledClassesFromGdef) {
+  Font font = imported(import_fixture("layout.ttf"));
+  size_t marks = 0;
+  for (const auto& g : font.glyphs) {
+    if (g->category == "mark") {
+      ++marks;
+      EXPECT_EQ(glyph_category(*g), GlyphCategory::Mark) << g->name;
+    }
+  }
+  EXPECT_GT(marks, 0u);
+}
+
+TEST(ImportInfo, LicenceFromTheNames) {
+  const Bytes base = import_fixture("post3.ttf");
+  const std::pair<std::vector<NameEntry>, FontLicenceKind> cases[] = {
+      {{{3, 1, 0x409, 13, "This Font Software is licensed under the SIL Open Font License, Version 1.1."},
+        {3, 1, 0x409, 14, "https://openfontlicense.org"}},
+       FontLicenceKind::Free},
+      {{{3, 1, 0x409, 14, "http://www.apache.org/licenses/LICENSE-2.0"}}, FontLicenceKind::Free},
+      {{{3, 1, 0x409, 0, "Copyright 2020 Someone. All rights reserved."}}, FontLicenceKind::CommercialOrProprietary},
+      {{{3, 1, 0x409, 13, "Use it kindly."}}, FontLicenceKind::NotRecognised},
+      {{{3, 1, 0x409, 1, "Plain"}}, FontLicenceKind::NotStated},
+  };
+  for (const auto& [names, kind] : cases) {
+    Font font = imported(with_names(base, names));
+    EXPECT_EQ(font.import_report->licence, kind) << names.front().text;
+  }
+}
+
+TEST(ImportInfo, InstalledNotoSansStatesItsLicence) {
+  const char* path = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+  if (!fs::exists(path)) GTEST_SKIP() << "Noto Sans (fonts-noto-core) is not installed";
+  Font font = imported(read_bytes(path));
+  ASSERT_TRUE(font.import_report);
+  EXPECT_EQ(font.import_report->licence, FontLicenceKind::Free);
+  const std::string text = import_report_text(*font.import_report, false);
+  EXPECT_EQ(text.find("licence not stated"), std::string::npos) << text;
+  EXPECT_NE(text.find("free licence"), std::string::npos) << text;
 }
 
 TEST(ImportComponents, CompositeRecordsBecomeComponents) {

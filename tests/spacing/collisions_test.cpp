@@ -290,7 +290,9 @@ TEST(CollisionFixes, OneAlternateSharedByThePairsOfItsFirstGlyph) {
 }  // namespace
 }  // namespace quillora
 
+#include "glyphdata/glyph_names.h"
 #include "installed_font.h"
+#include "unicode/unicode.h"
 #include "model/outline.h"
 #include "outline/bezier_boolean.h"
 #include "outline/combine.h"
@@ -334,6 +336,37 @@ TEST(CollisionScan, NotoLatinAgreesWithTheBooleanOfTheOutlines) {
     }
   }
   EXPECT_GT(colliding + apart, 20u);
+}
+
+// Whether the glyph is a mark by its code point or its name, or else by the
+// compiled font's class.
+bool stands_for_a_mark(const Glyph& g) {
+  std::optional<uint32_t> cp;
+  if (!g.unicodes.empty()) cp = g.unicodes.front();
+  else cp = char_of_glyph_name(g.name);
+  return cp ? unicode::is_mark(*cp) : g.category == "mark";
+}
+
+TEST(CollisionScan, DejaVuMarksAreLeftOut) {
+  const auto dejavu = test::installed_font(test::kDejaVuSansPath);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
+  ASSERT_TRUE(glyph_by_name(*dejavu, "uni05C1") && glyph_by_name(*dejavu, "uni0488"));
+  TaskProgress progress;
+  const CollisionScan scan = scan_collisions(*dejavu, dejavu->masters[0].id, 0, progress, nullptr, 3);
+  ASSERT_FALSE(scan.collisions.empty());
+  size_t marks = 0;
+  for (const auto* list : {&scan.collisions, &scan.kerned}) {
+    for (const Collision& c : *list) {
+      for (const std::string* name : {&c.first, &c.second}) {
+        const Glyph* g = glyph_by_name(*dejavu, *name);
+        ASSERT_TRUE(g);
+        if (stands_for_a_mark(*g)) {
+          if (++marks <= 5) ADD_FAILURE() << c.first << " · " << c.second;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(marks, 0u);
 }
 
 }  // namespace

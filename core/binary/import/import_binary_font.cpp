@@ -17,11 +17,13 @@
 #include "binary/import/import_axes.h"
 #include "binary/import/import_outlines.h"
 #include "binary/import/import_report.h"
+#include "binary/import/layout_read.h"
 #include "binary/import/variation_metrics.h"
 #include "binary/name_table.h"
 #include "binary/sfnt.h"
 #include "formats/ufo/ufo_convert.h"
 #include "glyphdata/glyph_names.h"
+#include "glyphdata/licence.h"
 #include "model/glyph_set.h"
 #include "platform/thread_pool.h"
 #include "unicode/unicode.h"
@@ -131,6 +133,11 @@ struct DrawingJob {
   Font* font = nullptr;
   // The components of each composite glyph, one list per master.
   std::vector<std::vector<std::vector<Component>>>* components = nullptr;
+  // Whether the font has outline tables, so that a glyph the loader cannot
+  // draw is one it could not read.
+  bool has_outlines = false;
+  // Per glyph, set by the worker that draws it: the outline could not be read.
+  std::vector<uint8_t>* unread = nullptr;
   std::atomic<size_t> next_block{0};
   std::atomic<uint64_t> incompatible{0};
   std::mutex error_mutex;
@@ -188,6 +195,8 @@ void draw_blocks(DrawingJob& job, OutlineLoader* loader) {
       }
     }
     for (size_t g = first; g < last; ++g) {
+      // A composite glyph keeps its components even when the loader cannot draw it.
+      if (job.has_outlines && !drawings[g - first][default_index].path && !(*job.records)[g]) (*job.unread)[g] = 1;
       GlyphLayers built = glyph_layers(drawings[g - first], default_index, job.has_glyf);
       if (built.incompatible) job.incompatible.fetch_add(1);
       Glyph& glyph = edit_glyph(*job.font, g);
@@ -287,6 +296,13 @@ void push_table_notes(const TableLookup& table, ImportReport& report, const std:
   }
 }
 
+FontLicenceKind licence_kind(const FontLicence& licence) {
+  if (std::holds_alternative<FreeLicence>(licence)) return FontLicenceKind::Free;
+  if (std::holds_alternative<CommercialLicence>(licence)) return FontLicenceKind::CommercialOrProprietary;
+  if (std::holds_alternative<LicenceNotRecognised>(licence)) return FontLicenceKind::NotRecognised;
+  return FontLicenceKind::NotStated;
+}
+
 // TrueType, CFF ("OTTO") and Apple's TrueType ("true") outlines; any other
 // version is not a font, even when a table directory reads.
 std::optional<std::string> not_a_font(uint32_t sfnt_version) {
@@ -328,8 +344,13 @@ Result<Font> import_font(ByteView bytes) {
   const uint16_t upm = load_u16(head.data() + 18);
   const ByteView maxp = table("maxp").value_or(ByteView{});
   if (maxp.size() < 6) return fail("fonte sans table maxp : non prise en charge");
-  const uint32_t num_glyphs = load_u16(maxp.data() + 4);
+  const uint32_t declared_glyphs = load_u16(maxp.data() + 4);
   const auto glyf = table("glyf");
+  // Only the glyphs the outline tables hold are read: maxp may declare more
+  // than loca or the charstrings give.
+  const std::optional<uint32_t> held_glyphs = outline_glyph_count(
+      glyf, table("loca").value_or(ByteView{}), head, table("CFF "), table("CFF2"));
+  const uint32_t num_glyphs = std::min(declared_glyphs, held_glyphs.value_or(declared_glyphs));
   // FreeType opens only fonts with the required tables: it comes after their checks.
   auto loader = OutlineLoader::open(bytes);
   if (!loader) return fail(loader.error());
@@ -371,8 +392,7 @@ Result<Font> import_font(ByteView bytes) {
   if (auto os2 = table("OS/2"); os2 && os2->size() >= 78) info.vendor_id = normalize_vendor_id(tag_text(os2->subspan(58, 4)));
   // The embedding permissions, kept as the font states them (0 is installable).
   if (auto os2 = table("OS/2"); os2 && os2->size() >= 10) info.fs_type = load_u16(os2->data() + 8);
-  // The licence kinds are not told apart yet: every import reads as not stated.
-  report.licence = FontLicenceKind::NotStated;
+  report.licence = licence_kind(classify_font_licence(info.license, info.license_url, info.copyright));
 
   // 10: collection note.
   if (collection_count) {
@@ -381,6 +401,15 @@ Result<Font> import_font(ByteView bytes) {
                                  *collection_count),
                      fmt::format("collection of {} fonts: only the first one is opened (one font at a time)",
                                  *collection_count));
+  }
+
+  if (num_glyphs < declared_glyphs) {
+    push_import_note(report,
+                     fmt::format("maxp annonce {} glyphes, les tables de contours n’en contiennent que {} : seuls "
+                                 "ceux-là sont relus",
+                                 declared_glyphs, num_glyphs),
+                     fmt::format("maxp declares {} glyphs, the outline tables hold only {}: only these are read",
+                                 declared_glyphs, num_glyphs));
   }
 
   // 11 and 12: style name, axes, instances, masters.
@@ -410,6 +439,13 @@ Result<Font> import_font(ByteView bytes) {
     glyph.unicodes = std::move(code_points[g]);
     font.glyphs.emplace_back(std::move(glyph));
   }
+  // The glyph classes of GDEF, kept as the glyphs' compiled classes.
+  if (auto classes = gdef_glyph_classes(table("GDEF").value_or(ByteView{}), num_glyphs)) {
+    static constexpr const char* kClassNames[] = {"base", "ligature", "mark", "component"};
+    for (auto [g, cls] : *classes) {
+      if (cls >= 1 && cls <= 4) edit_glyph(font, g).category = kClassNames[cls - 1];
+    }
+  }
   std::vector<std::optional<std::vector<ComponentRecord>>> records(num_glyphs);
   std::optional<GlyfComposites> composites;
   if (glyf) composites = glyf_composites(*glyf, table("loca").value_or(ByteView{}), head, num_glyphs);
@@ -425,6 +461,9 @@ Result<Font> import_font(ByteView bytes) {
   job.names = &glyph_name_list;
   job.font = &font;
   job.components = &components;
+  std::vector<uint8_t> unread(num_glyphs, 0);
+  job.has_outlines = held_glyphs.has_value();
+  job.unread = &unread;
   run_drawing(job, **loader);
   if (!job.error.empty()) return fail(job.error);
 
@@ -433,6 +472,18 @@ Result<Font> import_font(ByteView bytes) {
     push_import_note(report,
                      fmt::format("{} glyphe(s) aux contours incompatibles entre masters, gardés tels qu’au défaut", n),
                      fmt::format("{} glyph(s) with outlines incompatible between masters, kept as at the default", n));
+  }
+
+  // Glyphs whose outline could not be read are kept empty and named.
+  std::vector<std::string> unread_names;
+  for (uint32_t g = 0; g < num_glyphs; ++g) {
+    if (unread[g]) unread_names.push_back(glyph_name_list[g]);
+  }
+  if (!unread_names.empty()) {
+    const std::string list = joined(unread_names);
+    push_import_note(report,
+                     fmt::format("{} glyphe(s) aux contours illisibles, gardés vides : {}", unread_names.size(), list),
+                     fmt::format("{} glyph(s) with unreadable outlines, kept empty: {}", unread_names.size(), list));
   }
 
   // 15 and 16.

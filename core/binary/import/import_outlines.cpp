@@ -1,5 +1,6 @@
 #include "binary/import/import_outlines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "binary/freetype_face.h"
@@ -236,6 +237,115 @@ std::optional<GlyfComposites> glyf_composites(ByteView glyf, ByteView loca, Byte
   const bool long_offsets = load_u16(head.data() + 50) == 1;
   if (loca.size() % (long_offsets ? 4 : 2) != 0) return std::nullopt;
   return GlyfComposites{glyf, loca, long_offsets, num_glyphs};
+}
+
+namespace {
+
+// The number of entries of the CFF INDEX at `at` (CFF2 counts them in 32 bits)
+// and the offset just past it, when the whole INDEX lies inside.
+std::optional<std::pair<uint32_t, uint64_t>> cff_index(ByteView cff, uint64_t at, bool wide_count) {
+  const uint64_t count_size = wide_count ? 4 : 2;
+  if (!range_inside(at, count_size, cff.size())) return std::nullopt;
+  const uint32_t count = wide_count ? load_u32(cff.data() + at) : load_u16(cff.data() + at);
+  if (count == 0) return std::pair{count, at + count_size};
+  if (!range_inside(at + count_size, 1, cff.size())) return std::nullopt;
+  const uint8_t off_size = cff[at + count_size];
+  if (off_size < 1 || off_size > 4) return std::nullopt;
+  const uint64_t offsets = at + count_size + 1;
+  if (!range_inside(offsets, (uint64_t{count} + 1) * off_size, cff.size())) return std::nullopt;
+  uint64_t last = 0;
+  for (uint8_t k = 0; k < off_size; ++k) last = (last << 8) | cff[offsets + uint64_t{count} * off_size + k];
+  const uint64_t data = offsets + (uint64_t{count} + 1) * off_size - 1;
+  if (last < 1 || !range_inside(data, last, cff.size())) return std::nullopt;
+  return std::pair{count, data + last};
+}
+
+// The CharStrings offset (operator 17) of a Top DICT, when it has one.
+std::optional<uint64_t> charstrings_offset(ByteView dict) {
+  double operand = 0;
+  bool has_operand = false;
+  for (size_t i = 0; i < dict.size();) {
+    const uint8_t b = dict[i];
+    const bool had_operand = has_operand;
+    has_operand = true;
+    if (b >= 32 && b <= 246) {
+      operand = b - 139.0;
+      i += 1;
+    } else if (b >= 247 && b <= 254) {
+      if (i + 1 >= dict.size()) return std::nullopt;
+      operand = b <= 250 ? (b - 247) * 256.0 + dict[i + 1] + 108 : -(b - 251) * 256.0 - dict[i + 1] - 108;
+      i += 2;
+    } else if (b == 28) {
+      if (i + 2 >= dict.size()) return std::nullopt;
+      operand = static_cast<int16_t>(load_u16(dict.data() + i + 1));
+      i += 3;
+    } else if (b == 29) {
+      if (i + 4 >= dict.size()) return std::nullopt;
+      operand = static_cast<int32_t>(load_u32(dict.data() + i + 1));
+      i += 5;
+    } else if (b == 30) {  // a real number: its nibbles end with 0xF
+      for (++i; i < dict.size() && (dict[i] & 0x0F) != 0x0F && (dict[i] & 0xF0) != 0xF0; ++i) {
+      }
+      has_operand = false;
+      i += 1;
+    } else {
+      if (b == 17) {
+        if (!had_operand || operand < 0) return std::nullopt;
+        return static_cast<uint64_t>(operand);
+      }
+      has_operand = false;
+      i += b == 12 ? 2 : 1;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> cff_charstring_count(ByteView cff, bool cff2) {
+  if (cff.size() < 4) return std::nullopt;
+  const uint8_t header_size = cff[2];
+  std::optional<ByteView> top_dict;
+  if (cff2) {
+    if (cff.size() < 5) return std::nullopt;
+    const uint16_t length = load_u16(cff.data() + 3);
+    if (!range_inside(header_size, length, cff.size())) return std::nullopt;
+    top_dict = cff.subspan(header_size, length);
+  } else {
+    const auto names = cff_index(cff, header_size, false);
+    if (!names) return std::nullopt;
+    const uint64_t at = names->second;
+    const auto dicts = cff_index(cff, at, false);
+    if (!dicts || dicts->first == 0) return std::nullopt;
+    const uint8_t off_size = cff[at + 2];
+    auto offset = [&](uint32_t k) {
+      uint64_t v = 0;
+      for (uint8_t b = 0; b < off_size; ++b) v = (v << 8) | cff[at + 3 + uint64_t{k} * off_size + b];
+      return v;
+    };
+    const uint64_t data = at + 3 + (uint64_t{dicts->first} + 1) * off_size - 1;
+    const uint64_t start = offset(0), end = offset(1);
+    if (start < 1 || end < start || !range_inside(data + start, end - start, cff.size())) return std::nullopt;
+    top_dict = cff.subspan(data + start, end - start);
+  }
+  const auto charstrings = charstrings_offset(*top_dict);
+  if (!charstrings) return std::nullopt;
+  const auto index = cff_index(cff, *charstrings, cff2);
+  if (!index) return std::nullopt;
+  return index->first;
+}
+
+}  // namespace
+
+std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteView loca, ByteView head,
+                                            std::optional<ByteView> cff, std::optional<ByteView> cff2) {
+  if (glyf) {
+    if (head.size() < 54) return std::nullopt;
+    const uint64_t entry = load_u16(head.data() + 50) == 1 ? 4 : 2;
+    const uint64_t entries = loca.size() / entry;
+    return static_cast<uint32_t>(std::min<uint64_t>(entries ? entries - 1 : 0, UINT32_MAX));
+  }
+  if (cff) return cff_charstring_count(*cff, false);
+  if (cff2) return cff_charstring_count(*cff2, true);
+  return std::nullopt;
 }
 
 std::optional<std::vector<ComponentRecord>> composite_records(const GlyfComposites& g, uint32_t glyph_id) {

@@ -84,6 +84,12 @@ struct GlyfComposites {
 };
 std::optional<GlyfComposites> glyf_composites(ByteView glyf, ByteView loca, ByteView head, uint32_t num_glyphs);
 
+// How many glyphs the outline tables hold: the glyphs loca locates (its
+// entries less one), else the charstrings of CFF or CFF2; nothing for a font
+// without those tables or with unreadable ones.
+std::optional<uint32_t> outline_glyph_count(std::optional<ByteView> glyf, ByteView loca, ByteView head,
+                                            std::optional<ByteView> cff, std::optional<ByteView> cff2);
+
 // The component records of a composite glyph; nothing for a simple, empty or
 // damaged glyph, and for one whose components are placed by matching points
 // or name a glyph id at or above numGlyphs (it keeps its outline).

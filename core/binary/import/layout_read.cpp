@@ -157,6 +157,15 @@ std::optional<uint32_t> value_field_offset(uint16_t format, uint16_t bit) {
   return 2 * static_cast<uint32_t>(std::popcount(static_cast<unsigned>(format & (bit - 1) & 0xFFu)));
 }
 
+std::optional<ClassMap> gdef_glyph_classes(ByteView gdef, uint32_t glyph_count) {
+  if (gdef.size() < 12 || load_u16(gdef.data()) != 1) return std::nullopt;
+  auto class_def = sub_view(gdef, load_u16(gdef.data() + 4), 4);
+  if (!class_def) return std::nullopt;
+  auto classes = class_def_map(*class_def, glyph_count);
+  if (classes) std::erase_if(*classes, [glyph_count](const auto& e) { return e.first >= glyph_count; });
+  return classes;
+}
+
 std::optional<ByteView> gdef_variation_store(ByteView gdef) {
   if (gdef.size() < 12 || load_u16(gdef.data()) != 1) return std::nullopt;
   if (load_u16(gdef.data() + 2) < 3 || gdef.size() < 18) return std::nullopt;

@@ -92,6 +92,10 @@ class ItemVariationStore {
   std::vector<std::vector<double>> scalars_;  // per master, per region
 };
 
+// GDEF's glyph classes (1 base, 2 ligature, 3 mark, 4 component) for glyph
+// ids below the glyph count; nothing when GDEF has no readable GlyphClassDef.
+std::optional<ClassMap> gdef_glyph_classes(ByteView gdef, uint32_t glyph_count);
+
 // The store of a GDEF table (version 1.3 or later), or nothing.
 std::optional<ByteView> gdef_variation_store(ByteView gdef);
 

@@ -30,10 +30,7 @@ bool is_joining(std::uint32_t cp) {
          (cp >= 0x1800 && cp <= 0x18AF) || (cp >= 0xFB50 && cp <= 0xFEFF);
 }
 
-bool is_letter(const Glyph& glyph) {
-  const GlyphCategory category = glyph_category(glyph);
-  return category == GlyphCategory::Upper || category == GlyphCategory::Lower || is_lowercase_glyph(glyph);
-}
+bool is_letter(const Glyph& glyph) { return glyph_is_letter(glyph) || is_lowercase_glyph(glyph); }
 
 std::vector<std::string> positional_rules(std::string_view suffix, const std::string& src, const std::string& dst) {
   if (suffix == "isol")
