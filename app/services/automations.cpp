@@ -11,6 +11,7 @@
 #include "interpolation/master_creation.h"
 #include "interpolation/master_generators.h"
 #include "interpolation/weight_axis.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "spacing/autokern.h"
 
@@ -74,10 +75,12 @@ void begin_automation(AppState& s, AutomationKind kind) {
                : kind == AutomationKind::Italic       ? "Italic"
                                                       : (a.width_percent >= 100 ? "Extended" : "Condensed");
       break;
-    case AutomationKind::AutoSpacing:
-      a.spacing_white = s.font->spacing ? s.font->spacing->space : 60;
-      a.spacing_depth = s.font->spacing ? s.font->spacing->depth : 15;
+    case AutomationKind::AutoSpacing: {
+      const SpacingParams spacing = spacing_params(*s.font);
+      a.spacing_white = spacing.space;
+      a.spacing_depth = spacing.depth;
       break;
+    }
     default: break;
   }
   a.kind = kind;

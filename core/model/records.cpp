@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "model/brush.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "model/layer.h"
@@ -139,5 +140,15 @@ LiquidStyle liquid_style_for_master(const Font& font, std::string_view master_id
     return it->second;
   return font.liquid.value_or(LiquidStyle{});
 }
+
+double em_scale(const Font& font) { return font.info.upm == 0 ? 1.0 : font.info.upm / 1000.0; }
+
+SpacingParams default_spacing_params(const Font& font) {
+  SpacingParams p;
+  p.space = std::round(p.space * em_scale(font));
+  return p;
+}
+
+SpacingParams spacing_params(const Font& font) { return font.spacing.value_or(default_spacing_params(font)); }
 
 }  // namespace quillora

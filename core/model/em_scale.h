@@ -1,0 +1,17 @@
+#pragma once
+// Lengths whose defaults are given for an em of 1000 units, brought to the
+// em of the font at hand.
+#include "model/font.h"
+
+namespace quillora {
+
+// Units per em / 1000; 1 when the font declares 0 units per em.
+double em_scale(const Font& font);
+
+// The automatic-spacing parameters the font starts from when it stores none:
+// the target white of a 1000-unit em scaled to the font's em, whole units.
+SpacingParams default_spacing_params(const Font& font);
+// The font's stored spacing parameters, else the defaults above.
+SpacingParams spacing_params(const Font& font);
+
+}  // namespace quillora
