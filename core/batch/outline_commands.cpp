@@ -147,7 +147,7 @@ Result<std::string> run_offset(Call& call) {
       call,
       [&](const Font&, Layer& layer) {
         const auto before = outline_top(layer);
-        if (!offset_layer(layer, {}, *dx, *dy, mode, round_joins) || !keep) return;
+        if (!offset_layer(layer, {}, *dx, *dy, mode, round_joins, kOffsetFitAccuracy) || !keep) return;
         // Keep the height: scale back about the baseline to the old top.
         const auto after = outline_top(layer);
         if (before && after && *before > 1.0 && *after > 1.0) {
