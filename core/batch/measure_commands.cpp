@@ -76,7 +76,7 @@ Result<std::string> run_kerngroups(Call& call) {
     return say({"{} groupe(s) proposé(s), {} glyphe(s) rangé(s)", "{} group(s) proposed, {} glyph(s) assigned"},
                plan.proposals.size(), *placed);
   } else if (form == "compress") {
-    auto threshold = parse_number_arg(call.words, 2, 5,
+    auto threshold = parse_number_arg(call.words, 2, 5 * em_scale(call.font),
                                       name({"kerngroups compress seuil", "kerngroups compress threshold"}), 0,
                                       call.units);
     if (!threshold) return fail(threshold.error());
