@@ -175,10 +175,7 @@ void scale_filter_lengths(FiltersDialogState& d, double em) {
   static constexpr std::pair<double FilterParams::*, double> kLengths[] = {
       {&FilterParams::radius, 1}, {&FilterParams::dx, 0.5}, {&FilterParams::dy, 0.5}, {&FilterParams::tolerance, 0.5}};
   const FilterParams start;
-  for (const auto& [field, step] : kLengths) {
-    if (d.params.*field != d.em_lengths.*field) continue;
-    d.params.*field = d.em_lengths.*field = std::max(step, std::round(start.*field * em / step) * step);
-  }
+  for (const auto& [field, step] : kLengths) follow_em(d.params.*field, d.em_lengths.*field, start.*field, em, step);
 }
 
 }  // namespace

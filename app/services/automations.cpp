@@ -69,12 +69,18 @@ void begin_automation(AppState& s, AutomationKind kind) {
   switch (kind) {
     case AutomationKind::BolderOrLighter:
     case AutomationKind::Italic:
-    case AutomationKind::Width:
+    case AutomationKind::Width: {
+      // The offsets are font units given for a 1000-unit em.
+      const AutomationSettings start;
+      const double em = em_scale(*s.font);
+      follow_em(a.offset_x, a.em_offset_x, start.offset_x, em, 1);
+      follow_em(a.offset_y, a.em_offset_y, start.offset_y, em, 1);
       a.source_master = default_master_id(*s.font);
       a.name = kind == AutomationKind::BolderOrLighter ? (a.offset_x >= 0 ? "Bold" : "Light")
                : kind == AutomationKind::Italic       ? "Italic"
                                                       : (a.width_percent >= 100 ? "Extended" : "Condensed");
       break;
+    }
     case AutomationKind::AutoSpacing: {
       const SpacingParams spacing = spacing_params(*s.font);
       a.spacing_white = spacing.space;

@@ -14,4 +14,10 @@ SpacingParams default_spacing_params(const Font& font);
 // The font's stored spacing parameters, else the defaults above.
 SpacingParams spacing_params(const Font& font);
 
+// A setting kept across fonts whose start value is given for a 1000-unit em:
+// while it still holds `shown`, the value it was last given this way, it
+// becomes start × em on the step of its control (at least one step), and
+// `shown` with it. A value the user set is left alone.
+void follow_em(double& value, double& shown, double start, double em, double step);
+
 }  // namespace quillora

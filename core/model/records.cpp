@@ -151,4 +151,10 @@ SpacingParams default_spacing_params(const Font& font) {
 
 SpacingParams spacing_params(const Font& font) { return font.spacing.value_or(default_spacing_params(font)); }
 
+void follow_em(double& value, double& shown, double start, double em, double step) {
+  if (value != shown) return;
+  const double scaled = std::round(start * em / step) * step;
+  value = shown = start > 0 ? std::max(step, scaled) : scaled;
+}
+
 }  // namespace quillora

@@ -58,6 +58,24 @@ TEST_F(Automations, SpacingOpensOnTheFontsParametersElseOnDefaultsOfItsEm) {
   }
 }
 
+TEST_F(Automations, WeightOffsetsTheUserHasNotSetFollowTheEm) {
+  const AutomationSettings& a = s().automation;
+  const auto open_on = [&](std::uint16_t upm) {
+    auto font = drawn_font(1);
+    font->info.upm = upm;
+    make_active_document(s(), font, std::nullopt);
+    begin_automation(s(), AutomationKind::BolderOrLighter);
+  };
+  open_on(2000);
+  EXPECT_EQ(a.offset_x, 60);
+  EXPECT_EQ(a.offset_y, 40);
+  s().automation.offset_x = -10;  // set by the user: kept on any em
+  open_on(1000);
+  EXPECT_EQ(a.offset_x, -10);
+  EXPECT_EQ(a.offset_y, 20);
+  EXPECT_EQ(a.name, "Light");
+}
+
 TEST_F(Automations, ATenFrameSliderDragIsOneStepAndRespacesEachFrame) {
   install_auto_spacing_measure();  // as the program does at start
   auto font = drawn_font(3);
