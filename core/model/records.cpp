@@ -21,6 +21,13 @@ std::vector<Brush> brush_presets() {
   };
 }
 
+std::vector<Brush> brush_presets(double em) {
+  std::vector<Brush> presets = brush_presets();
+  for (Brush& b : presets)
+    for (double* length : {&b.min, &b.max, &b.taper, &b.edge}) *length = std::round(*length * em);
+  return presets;
+}
+
 Brush default_brush() { return brush_presets()[2]; }
 
 double brush_width_at(const Brush& brush, double pressure) {
