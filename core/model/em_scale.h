@@ -14,6 +14,10 @@ SpacingParams default_spacing_params(const Font& font);
 // The font's stored spacing parameters, else the defaults above.
 SpacingParams spacing_params(const Font& font);
 
+// The liquid matter of a font that stores none: the default style with its
+// distances (melt, step, radius), given for a 1000-unit em, scaled to the font's.
+LiquidStyle default_liquid_style(const Font& font);
+
 // A setting kept across fonts whose start value is given for a 1000-unit em:
 // while it still holds `shown`, the value it was last given this way, it
 // becomes start × em on the step of its control (at least one step), and

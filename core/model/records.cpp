@@ -145,7 +145,14 @@ bool same_fields_besides_glyphs(const Font& a, const Font& b) {
 LiquidStyle liquid_style_for_master(const Font& font, std::string_view master_id) {
   if (auto it = font.liquid_masters.find(master_id); it != font.liquid_masters.end())
     return it->second;
-  return font.liquid.value_or(LiquidStyle{});
+  return font.liquid.value_or(default_liquid_style(font));
+}
+
+LiquidStyle default_liquid_style(const Font& font) {
+  LiquidStyle style;
+  const double em = em_scale(font);
+  for (double* length : {&style.melt, &style.step, &style.radius}) *length *= em;
+  return style;
 }
 
 double em_scale(const Font& font) { return font.info.upm == 0 ? 1.0 : font.info.upm / 1000.0; }
