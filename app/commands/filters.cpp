@@ -35,7 +35,7 @@ void offset(Layer& layer, const FilterParams& p, const std::set<std::size_t>& co
   // the baseline to the top it had, when both tops stand above one unit.
   const bool keep = p.keep_height && p.mode != OffsetMode::Stroke;
   const auto before = keep ? outline_top(layer) : std::nullopt;
-  offset_layer(layer, contours, p.dx, p.dy, p.mode, p.round_joins);
+  offset_layer(layer, contours, p.dx, p.dy, p.mode, p.round_joins, kOffsetFitAccuracy);
   if (!keep) return;
   const auto after = outline_top(layer);
   if (!before || !after || !(*before > 1) || !(*after > 1)) return;

@@ -12,6 +12,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "base/number_text.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 
@@ -164,8 +165,24 @@ std::optional<FilterKind> filter_kind_from_name(std::string_view name) {
 std::string filter_title(FilterKind kind, bool en) { return en ? texts_of(kind).title_en : texts_of(kind).title_fr; }
 std::string filter_help(FilterKind kind, bool en) { return en ? texts_of(kind).help_en : texts_of(kind).help_fr; }
 
+namespace {
+
+// Brings the lengths in font units that the user has not set to `em` times
+// their start values, on the step of their control.
+void scale_filter_lengths(FiltersDialogState& d, double em) {
+  // The settings in font units whose start values are those of a 1000-unit
+  // em, with the step of their control.
+  static constexpr std::pair<double FilterParams::*, double> kLengths[] = {
+      {&FilterParams::radius, 1}, {&FilterParams::dx, 0.5}, {&FilterParams::dy, 0.5}, {&FilterParams::tolerance, 0.5}};
+  const FilterParams start;
+  for (const auto& [field, step] : kLengths) follow_em(d.params.*field, d.em_lengths.*field, start.*field, em, step);
+}
+
+}  // namespace
+
 void open_filter_dialog(AppState& s, FilterKind kind) {
   revert_filter_preview(s);
+  if (s.font) scale_filter_lengths(s.filters, em_scale(*s.font));
   s.filters.kind = kind;
   s.filters.preview_key.clear();
 }

@@ -26,6 +26,8 @@ std::string filter_help(FilterKind kind, bool english);
 
 // As the Filters menu opens it: a preview under way goes back, the dialog
 // shows the kind, and its preview starts afresh.
+// The lengths the user has not set take their start values scaled to the
+// font's em.
 void open_filter_dialog(AppState& state, FilterKind kind);
 // The text that changes with the kind, any setting, the active glyph and the
 // current master.

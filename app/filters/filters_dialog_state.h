@@ -22,6 +22,10 @@ struct FilterPreviewResult {
 struct FiltersDialogState {
   std::optional<FilterKind> kind;  // none: no dialog open
   FilterParams params;
+  // The lengths in font units as last brought to the em of the font the
+  // dialog opened on; a setting still equal to its entry here is one the
+  // user has not set, and follows the em of the next font.
+  FilterParams em_lengths;
   bool live_preview = true;
   // The key of the preview last asked for; empty: the next frame previews afresh.
   std::string preview_key;

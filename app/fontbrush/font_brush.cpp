@@ -10,6 +10,7 @@
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/number_text.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "stroke/exact.h"
@@ -98,7 +99,7 @@ Brush proportional_brush(const Brush& x, const Brush& reference, const Brush& ta
   return out;
 }
 
-Brush proposed_brush(const std::vector<InkedLayer>& inked) {
+Brush proposed_brush(const std::vector<InkedLayer>& inked, double em) {
   struct Group {
     const Brush* brush;
     std::size_t count;
@@ -110,7 +111,7 @@ Brush proposed_brush(const std::vector<InkedLayer>& inked) {
     if (it == groups.end()) groups.push_back({&entry.brush, 1});
     else it->count += 1;
   }
-  if (groups.empty()) return default_brush();
+  if (groups.empty()) return brush_presets(em)[2];  // the default brush, "Pinceau"
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.count > b.count; });
   return *groups.front().brush;
 }
@@ -138,7 +139,7 @@ bool open_font_brush(AppState& s) {
   record_font_undo(s);
   fb.document = s.id;
   fb.opening_step = std::get<WholeFontChange>(s.undo.back().change).font;
-  fb.brush = proposed_brush(inked);
+  fb.brush = proposed_brush(inked, em_scale(*s.font));
   fb.scale = 1;
   fb.inked = std::move(inked);
   fb.layer_key = key;
@@ -235,7 +236,7 @@ void font_brush_command(AppState& s, const std::vector<std::string>& words) {
     else name += (name.empty() ? "" : " ") + word;
   }
   if (!name.empty())
-    if (auto preset = find_brush_preset(brush_presets(), name)) fb.brush = *preset;
+    if (auto preset = find_brush_preset(brush_presets(em_scale(*s.font)), name)) fb.brush = *preset;
   fb.applied = fb.brush;
   fb.applied_scale = fb.scale;
   fb.applied_keep = fb.keep_stroke_brushes;

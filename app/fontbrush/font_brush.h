@@ -22,7 +22,9 @@ Brush scaled_brush(const Brush& brush, double scale);
 // every other field taken from `draft`.
 Brush proportional_brush(const Brush& x, const Brush& reference, const Brush& target, const Brush& draft);
 // The brush most layers use, grouped by profile; ties go to the first met.
-Brush proposed_brush(const std::vector<InkedLayer>& inked);
+// Without inked layers, the default brush with its lengths scaled by `em`
+// (the font's units per em / 1000).
+Brush proposed_brush(const std::vector<InkedLayer>& inked, double em = 1);
 
 // Snapshots the inked layers of the edited layer key and opens the window
 // with the proposed brush (one whole-font undo step); false, with the status

@@ -8,6 +8,7 @@
 #include "app/liquid/liquid_console.h"
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "model/em_scale.h"
 #include "modules/modules.h"
 
 namespace quillora {
@@ -123,7 +124,7 @@ void lab_word_gen(AppState& s, const std::vector<std::string>& w) {
   } else if (sub == "model" && w.size() > 2) {
     if (const auto kind = effect_kind_by_name(w[2])) {
       const std::uint64_t seed = p.seed;
-      p = effect_defaults(*kind);
+      p = effect_defaults(*kind, s.font ? em_scale(*s.font) : 1.0);
       p.seed = seed;
     }
   } else if (sub == "apply") {

@@ -2,6 +2,7 @@
 // effect and the reset, and the Lab bar's steppers.
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "model/em_scale.h"
 
 namespace quillora {
 
@@ -31,7 +32,7 @@ double inflate_slider_step(const InflateSettingInfo& row) { return row.hi - row.
 
 void reset_effect(AppState& s) {
   EffectParams& p = s.gen_params;
-  const EffectParams d = effect_defaults(p.kind);
+  const EffectParams d = effect_defaults(p.kind, s.font ? em_scale(*s.font) : 1.0);
   p.p1 = d.p1;
   p.p2 = d.p2;
   p.angle = d.angle;

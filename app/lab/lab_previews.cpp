@@ -12,6 +12,7 @@
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
 #include "effects/apply.h"
+#include "model/em_scale.h"
 #include "model/outline.h"
 #include "modules/modules.h"
 
@@ -71,7 +72,7 @@ std::optional<EffectParams> preview_params(const AppState& s, PreviewKey key) {
   if (!s.font || glyph >= s.font->glyphs.size()) return std::nullopt;
   EffectParams start = s.gen_params;
   if (key.kind == PreviewKind::Vignette && EffectKind(key.value) != s.gen_params.kind) {
-    start = effect_defaults(EffectKind(key.value));
+    start = effect_defaults(EffectKind(key.value), em_scale(*s.font));
     start.seed = s.gen_params.seed;
     start.variation = s.gen_params.variation;
   }

@@ -9,6 +9,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "stroke/liquid.h"
@@ -106,7 +107,7 @@ void liquid_console_command(AppState& s, const std::vector<std::string>& words) 
     Font& f = *s.font;
     if (value == "off") f.liquid_masters.erase(s.current_master);
     else if (!f.liquid_masters.count(s.current_master))
-      f.liquid_masters[s.current_master] = f.liquid.value_or(LiquidStyle{});
+      f.liquid_masters[s.current_master] = f.liquid.value_or(default_liquid_style(f));
     touch(s);
   } else if (sub == "base" && has_glyph) {
     record_font_undo(s);

@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "stroke/liquid.h"
@@ -21,7 +22,7 @@ LiquidStyle displayed_liquid_style(const AppState& s) { return liquid_style_for_
 LiquidStyle& editable_liquid_style(AppState& s) {
   Font& f = *s.font;
   if (auto it = f.liquid_masters.find(s.current_master); it != f.liquid_masters.end()) return it->second;
-  if (!f.liquid) f.liquid = LiquidStyle{};
+  if (!f.liquid) f.liquid = default_liquid_style(f);
   return *f.liquid;
 }
 

@@ -11,6 +11,7 @@
 #include "interpolation/master_creation.h"
 #include "interpolation/master_generators.h"
 #include "interpolation/weight_axis.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "spacing/autokern.h"
 
@@ -68,16 +69,24 @@ void begin_automation(AppState& s, AutomationKind kind) {
   switch (kind) {
     case AutomationKind::BolderOrLighter:
     case AutomationKind::Italic:
-    case AutomationKind::Width:
+    case AutomationKind::Width: {
+      // The offsets are font units given for a 1000-unit em.
+      const AutomationSettings start;
+      const double em = em_scale(*s.font);
+      follow_em(a.offset_x, a.em_offset_x, start.offset_x, em, 1);
+      follow_em(a.offset_y, a.em_offset_y, start.offset_y, em, 1);
       a.source_master = default_master_id(*s.font);
       a.name = kind == AutomationKind::BolderOrLighter ? (a.offset_x >= 0 ? "Bold" : "Light")
                : kind == AutomationKind::Italic       ? "Italic"
                                                       : (a.width_percent >= 100 ? "Extended" : "Condensed");
       break;
-    case AutomationKind::AutoSpacing:
-      a.spacing_white = s.font->spacing ? s.font->spacing->space : 60;
-      a.spacing_depth = s.font->spacing ? s.font->spacing->depth : 15;
+    }
+    case AutomationKind::AutoSpacing: {
+      const SpacingParams spacing = spacing_params(*s.font);
+      a.spacing_white = spacing.space;
+      a.spacing_depth = spacing.depth;
       break;
+    }
     default: break;
   }
   a.kind = kind;

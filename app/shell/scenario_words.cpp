@@ -38,6 +38,7 @@
 #include "interpolation/variation_model.h"
 #include "model/align.h"
 #include "model/brush.h"
+#include "model/em_scale.h"
 #include "model/glyph_set.h"
 #include "model/location.h"
 #include "platform/files.h"
@@ -169,7 +170,8 @@ void word_components(AppState& s) {
 }
 
 void word_brush(AppState& s, const std::vector<std::string>& w) {
-  const auto presets = brush_presets();
+  // The presets' widths are given for a 1000-unit em.
+  const auto presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
   std::optional<size_t> index;
   if (w.size() > 1) {
     for (size_t i = 0; i < presets.size() && !index; ++i)

@@ -16,6 +16,7 @@
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/outline.h"
 
@@ -112,7 +113,7 @@ PanelOutcome font_brush_panel(AppState& s) {
       fmt::format("{} {}", brush_tr(en, "Pinceau d\u2019essai\u00a0:", "Trial brush:"), fb.brush.name);
   ImGui::SetNextItemWidth(150);
   if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
-    for (const Brush& preset : brush_presets())
+    for (const Brush& preset : brush_presets(em_scale(*s.font)))
       if (selectable_button(preset.name == fb.brush.name, preset.name).clicked) fb.brush = preset;
     ImGui::EndCombo();
   }

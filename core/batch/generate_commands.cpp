@@ -6,6 +6,7 @@
 #include "interpolation/derived_glyphs.h"
 #include "interpolation/master_generators.h"
 #include "interpolation/weight_axis.h"
+#include "model/em_scale.h"
 #include "model/glyph_set.h"
 #include "model/align.h"
 
@@ -27,9 +28,10 @@ Result<std::string> master_report(const Result<GeneratedMaster>& made, const std
 
 Result<std::string> run_weight(Call& call) {
   const double u = call.units;
-  auto dx = parse_number_arg(call.words, 3, 30, name({"weight dx", "weight dx"}), -u, u);
+  const double em = em_scale(call.font);
+  auto dx = parse_number_arg(call.words, 3, 30 * em, name({"weight dx", "weight dx"}), -u, u);
   if (!dx) return fail(dx.error());
-  auto dy = parse_number_arg(call.words, 4, 20, name({"weight dy", "weight dy"}), -u, u);
+  auto dy = parse_number_arg(call.words, 4, 20 * em, name({"weight dy", "weight dy"}), -u, u);
   if (!dy) return fail(dy.error());
   auto wght = parse_number_arg(call.words, 2, 700, name({"weight wght", "weight wght"}), 1, 1000);
   if (!wght) return fail(wght.error());

@@ -1,6 +1,7 @@
 // Commands that measure, space and kern the current master as a whole.
 #include "batch/commands.h"
 #include "interpolation/auto_spacing.h"
+#include "model/em_scale.h"
 #include "outline/kerning_cleanup.h"
 #include "outline/metric_keys.h"
 #include "rules/letter_rules.h"
@@ -33,9 +34,13 @@ Result<std::string> run_kern_clean(Call& call) {
 }
 
 Result<std::string> run_autospace(Call& call) {
-  auto space = parse_number_arg(call.words, 1, 60, name({"autospace blanc", "autospace space"}), 0, call.units);
+  // Without values the target white is that of a 1000-unit em scaled to the font's.
+  const SpacingParams defaults = default_spacing_params(call.font);
+  auto space = parse_number_arg(call.words, 1, defaults.space, name({"autospace blanc", "autospace space"}), 0,
+                                call.units);
   if (!space) return fail(space.error());
-  auto depth = parse_number_arg(call.words, 2, 15, name({"autospace profondeur", "autospace depth"}), 0, 100);
+  auto depth =
+      parse_number_arg(call.words, 2, defaults.depth, name({"autospace profondeur", "autospace depth"}), 0, 100);
   if (!depth) return fail(depth.error());
   // An empty list spaces every letter and figure.
   const std::vector<std::size_t> glyphs =
@@ -71,7 +76,7 @@ Result<std::string> run_kerngroups(Call& call) {
     return say({"{} groupe(s) proposé(s), {} glyphe(s) rangé(s)", "{} group(s) proposed, {} glyph(s) assigned"},
                plan.proposals.size(), *placed);
   } else if (form == "compress") {
-    auto threshold = parse_number_arg(call.words, 2, 5,
+    auto threshold = parse_number_arg(call.words, 2, 5 * em_scale(call.font),
                                       name({"kerngroups compress seuil", "kerngroups compress threshold"}), 0,
                                       call.units);
     if (!threshold) return fail(threshold.error());

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "batch/commands.h"
+#include "model/em_scale.h"
 #include "model/outline.h"
 #include "model/path.h"
 #include "outline/curve_joins.h"
@@ -42,7 +43,9 @@ Result<std::string> run_fit(Call& call) {
 }
 
 Result<std::string> run_round(Call& call) {
-  auto radius = parse_number_arg(call.words, 1, 20, name({"round rayon", "round radius"}), 0, call.units);
+  // Lengths left out are those of a 1000-unit em scaled to the font's.
+  auto radius = parse_number_arg(call.words, 1, 20 * em_scale(call.font), name({"round rayon", "round radius"}), 0,
+                                 call.units);
   if (!radius) return fail(radius.error());
   auto n = call.each_layer([&](const Font&, Layer& layer) { round_corners(layer, {}, *radius); });
   if (!n) return fail(n.error());
@@ -128,9 +131,10 @@ std::optional<double> outline_top(const Layer& layer) {
 }
 
 Result<std::string> run_offset(Call& call) {
-  auto dx = parse_number_arg(call.words, 1, 10, "offset dx", -call.units, call.units);
+  const double em = em_scale(call.font);
+  auto dx = parse_number_arg(call.words, 1, 10 * em, "offset dx", -call.units, call.units);
   if (!dx) return fail(dx.error());
-  auto dy = parse_number_arg(call.words, 2, 10, "offset dy", -call.units, call.units);
+  auto dy = parse_number_arg(call.words, 2, 10 * em, "offset dy", -call.units, call.units);
   if (!dy) return fail(dy.error());
   const OffsetMode mode = call.flag("contract") ? OffsetMode::Contract
                           : call.flag("stroke") ? OffsetMode::Stroke
@@ -147,7 +151,7 @@ Result<std::string> run_offset(Call& call) {
       call,
       [&](const Font&, Layer& layer) {
         const auto before = outline_top(layer);
-        if (!offset_layer(layer, {}, *dx, *dy, mode, round_joins) || !keep) return;
+        if (!offset_layer(layer, {}, *dx, *dy, mode, round_joins, kOffsetFitAccuracy) || !keep) return;
         // Keep the height: scale back about the baseline to the old top.
         const auto after = outline_top(layer);
         if (before && after && *before > 1.0 && *after > 1.0) {
@@ -159,8 +163,8 @@ Result<std::string> run_offset(Call& call) {
 }
 
 Result<std::string> run_simplify(Call& call) {
-  auto tolerance = parse_number_arg(call.words, 1, 2, name({"simplify tolérance", "simplify tolerance"}), 0,
-                                    call.units);
+  auto tolerance = parse_number_arg(call.words, 1, 2 * em_scale(call.font),
+                                    name({"simplify tolérance", "simplify tolerance"}), 0, call.units);
   if (!tolerance) return fail(tolerance.error());
   const bool curves = call.flag("curves");
   SimplifyCounts total;

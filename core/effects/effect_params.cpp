@@ -139,6 +139,24 @@ EffectParams effect_defaults(EffectKind kind) {
   return p;
 }
 
+EffectParams effect_defaults(EffectKind kind, double em) {
+  EffectParams p = effect_defaults(kind);
+  const auto scaled = [em](double v, SlotRange range) { return std::clamp(std::round(v * em), range.lo, range.hi); };
+  // Where a kind uses them, the first two slots are lengths; the fourth is a
+  // length for these kinds only (a fill, a size ratio, counts or an angle elsewhere).
+  if (p.p1 != 0) p.p1 = scaled(p.p1, effect_p1_range(kind));
+  if (p.p2 != 0) p.p2 = scaled(p.p2, kEffectP2Range);
+  switch (kind) {
+    case EffectKind::Slices:
+    case EffectKind::Extrude:
+    case EffectKind::Rough:
+    case EffectKind::Zigzag:
+    case EffectKind::Shadow: p.p4 = scaled(p.p4, effect_p4_range(kind)); break;
+    default: break;
+  }
+  return p;
+}
+
 std::array<std::optional<TextPair>, 4> effect_param_labels(EffectKind kind) { return row(kind).labels; }
 
 std::uint64_t fnv1a64(std::string_view bytes) {

@@ -65,6 +65,10 @@ inline constexpr SlotRange kEffectP2Range{0, 160};
 inline constexpr SlotRange kEffectAngleRange{-180, 180};
 
 EffectParams effect_defaults(EffectKind kind);
+// The defaults with their lengths in font units (the pitch, cell, thickness,
+// gap and distance slots, given for a 1000-unit em) scaled by `em`, rounded
+// to whole units and kept within the slots' ranges.
+EffectParams effect_defaults(EffectKind kind, double em);
 // Labels of p1, p2, angle and p4; none for a slot the kind does not read.
 std::array<std::optional<TextPair>, 4> effect_param_labels(EffectKind kind);
 

@@ -28,6 +28,9 @@ struct Brush {
 // A fresh list of the six presets, in their fixed order: "Feutre", "Crayon",
 // "Pinceau", "Pointe souple", "Plume biseautée", "Marqueur plat".
 std::vector<Brush> brush_presets();
+// The presets with their lengths (widths, taper, edge), given for a 1000-unit
+// em, scaled by `em` and rounded to whole units.
+std::vector<Brush> brush_presets(double em);
 
 // The third preset, "Pinceau": the source of every missing key of a stored brush.
 Brush default_brush();

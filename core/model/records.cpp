@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "model/brush.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "model/layer.h"
@@ -18,6 +19,13 @@ std::vector<Brush> brush_presets() {
       {"Plume biseautée", Nib::Broad, 90, 120, 1.0, 0, 30, 14, 0.5, 0, false},
       {"Marqueur plat", Nib::Broad, 150, 150, 1.0, 0, 90, 40, 0.5, 0, false},
   };
+}
+
+std::vector<Brush> brush_presets(double em) {
+  std::vector<Brush> presets = brush_presets();
+  for (Brush& b : presets)
+    for (double* length : {&b.min, &b.max, &b.taper, &b.edge}) *length = std::round(*length * em);
+  return presets;
 }
 
 Brush default_brush() { return brush_presets()[2]; }
@@ -137,7 +145,30 @@ bool same_fields_besides_glyphs(const Font& a, const Font& b) {
 LiquidStyle liquid_style_for_master(const Font& font, std::string_view master_id) {
   if (auto it = font.liquid_masters.find(master_id); it != font.liquid_masters.end())
     return it->second;
-  return font.liquid.value_or(LiquidStyle{});
+  return font.liquid.value_or(default_liquid_style(font));
+}
+
+LiquidStyle default_liquid_style(const Font& font) {
+  LiquidStyle style;
+  const double em = em_scale(font);
+  for (double* length : {&style.melt, &style.step, &style.radius}) *length *= em;
+  return style;
+}
+
+double em_scale(const Font& font) { return font.info.upm == 0 ? 1.0 : font.info.upm / 1000.0; }
+
+SpacingParams default_spacing_params(const Font& font) {
+  SpacingParams p;
+  p.space = std::round(p.space * em_scale(font));
+  return p;
+}
+
+SpacingParams spacing_params(const Font& font) { return font.spacing.value_or(default_spacing_params(font)); }
+
+void follow_em(double& value, double& shown, double start, double em, double step) {
+  if (value != shown) return;
+  const double scaled = std::round(start * em / step) * step;
+  value = shown = start > 0 ? std::max(step, scaled) : scaled;
 }
 
 }  // namespace quillora

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/em_scale.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "outline/sidebearings.h"
@@ -146,7 +147,7 @@ std::optional<double> metric_key_value(const Font& font, std::string_view master
   if (key.is_auto) {
     const AutoSidebearings measure = auto_measure.load(std::memory_order_acquire);
     if (!measure) return std::nullopt;
-    sides = measure(font, glyph, master_id, font.spacing.value_or(SpacingParams{60, 15}));
+    sides = measure(font, glyph, master_id, spacing_params(font));
   } else {
     const Glyph* ref = glyph_by_name(font, key.reference);
     if (!ref) return std::nullopt;

@@ -7,12 +7,21 @@
 #include "model/outline.h"
 #include "outline/boolean.h"
 #include "outline/overlap.h"
+#include "outline/pencil.h"
 #include "outline/stroke.h"
 
 namespace quillora {
 
+namespace {
+
+// A turn of the flattened band sharper than this is a corner of the fit; the
+// pen's flattening turns by less along any curve of a radius above 3 units.
+constexpr double kOffsetCornerAngle = 0.6;
+
+}  // namespace
+
 bool offset_layer(Layer& layer, const std::set<std::size_t>& contours, double dx, double dy,
-                  OffsetMode mode, bool round_joins) {
+                  OffsetMode mode, bool round_joins, double fit_accuracy) {
   const double rx = std::max(std::abs(dx), 0.25), ry = std::max(std::abs(dy), 0.25);
   if (!std::isfinite(rx) || !std::isfinite(ry)) return false;
   const double r = rx / ry;
@@ -59,7 +68,12 @@ bool offset_layer(Layer& layer, const std::set<std::size_t>& contours, double dx
   if (!combined) return false;
 
   const Affine stretch{1, 0, 0, 1 / r, 0, 0};
-  for (Path& p : *combined) transform_path(p, stretch);
+  for (Path& p : *combined) {
+    transform_path(p, stretch);
+    if (!(fit_accuracy > 0)) continue;
+    // A fit that fails keeps the polyline.
+    if (auto fitted = simplify_path_caught(p, fit_accuracy, kOffsetCornerAngle)) p = std::move(*fitted);
+  }
   std::vector<Contour> result = clean_boolean_result(*combined);
   result.insert(result.end(), std::make_move_iterator(kept.begin()),
                 std::make_move_iterator(kept.end()));

@@ -34,6 +34,48 @@ TEST_F(Automations, OpeningAMasterKindProposesItsStyleWord) {
   }
 }
 
+TEST_F(Automations, SpacingOpensOnTheFontsParametersElseOnDefaultsOfItsEm) {
+  struct Case {
+    std::uint16_t upm;
+    std::optional<SpacingParams> stored;
+    double white, depth;
+  };
+  const Case cases[] = {
+      {1000, std::nullopt, 60, 15},
+      {2048, std::nullopt, 123, 15},  // 60 × 2.048, whole units
+      {2048, SpacingParams{45, 20}, 45, 20},  // what the user set stays
+      {0, std::nullopt, 60, 15},
+  };
+  for (const Case& c : cases) {
+    auto font = drawn_font(1);
+    font->info.upm = c.upm;
+    font->spacing = c.stored;
+    make_active_document(s(), font, std::nullopt);
+    s().automation.spacing_white = 7;
+    begin_automation(s(), AutomationKind::AutoSpacing);
+    EXPECT_EQ(s().automation.spacing_white, c.white) << c.upm;
+    EXPECT_EQ(s().automation.spacing_depth, c.depth) << c.upm;
+  }
+}
+
+TEST_F(Automations, WeightOffsetsTheUserHasNotSetFollowTheEm) {
+  const AutomationSettings& a = s().automation;
+  const auto open_on = [&](std::uint16_t upm) {
+    auto font = drawn_font(1);
+    font->info.upm = upm;
+    make_active_document(s(), font, std::nullopt);
+    begin_automation(s(), AutomationKind::BolderOrLighter);
+  };
+  open_on(2000);
+  EXPECT_EQ(a.offset_x, 60);
+  EXPECT_EQ(a.offset_y, 40);
+  s().automation.offset_x = -10;  // set by the user: kept on any em
+  open_on(1000);
+  EXPECT_EQ(a.offset_x, -10);
+  EXPECT_EQ(a.offset_y, 20);
+  EXPECT_EQ(a.name, "Light");
+}
+
 TEST_F(Automations, ATenFrameSliderDragIsOneStepAndRespacesEachFrame) {
   install_auto_spacing_measure();  // as the program does at start
   auto font = drawn_font(3);

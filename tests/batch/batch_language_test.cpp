@@ -243,6 +243,26 @@ TEST(BatchLine, TransformTurnsAboutTheCentreOfTheOutline) {
   EXPECT_EQ(font.glyphs[0]->layers.at("m01").contours[0].nodes[0].x, 200);
 }
 
+TEST(BatchLine, LengthsLeftOutAreThoseOfAThousandUnitEmScaled) {
+  const struct {
+    std::uint16_t upm;
+    double grown;
+    const char* rounded;
+  } cases[] = {{1000, 10, "1 calque(s), coins arrondis à 20"}, {2000, 20, "1 calque(s), coins arrondis à 40"}};
+  for (const auto& c : cases) {
+    BatchState state;
+    Font font = rectangles({"a"});
+    font.info.upm = c.upm;
+    ASSERT_TRUE(execute_batch_line(font, state, "offset"));
+    const auto box = path_bounds(layer_outline_path(font.glyphs[0]->layers.at("m01")));
+    EXPECT_EQ(box->x_max, 100 + c.grown) << c.upm;
+    EXPECT_EQ(box->y_max, 700 + c.grown) << c.upm;
+    font = rectangles({"a"});
+    font.info.upm = c.upm;
+    EXPECT_EQ(*execute_batch_line(font, state, "round"), c.rounded);
+  }
+}
+
 TEST(BatchLine, OffsetKeepScalesBackToTheFormerTop) {
   Font font = rectangles({"a"});
   font.glyphs.push_back(new_glyph("space"));

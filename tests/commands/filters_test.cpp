@@ -100,6 +100,49 @@ TEST_F(Filters, EachKindReachesItsOperationWithItsParameters) {
   }
 }
 
+// A ring of four smooth curves about (250, 250): radii a and b, clockwise when reversed.
+Contour ring(double a, double b, bool reversed) {
+  const double k = 0.5523;
+  std::vector<std::pair<double, double>> at;
+  for (int q = 0; q < 4; ++q) {
+    const double c = q == 0 ? 1 : q == 2 ? -1 : 0, s = q == 1 ? 1 : q == 3 ? -1 : 0;
+    at.push_back({c * a, s * b});                  // the node at the quadrant's start
+    at.push_back({(c - k * s) * a, (s + k * c) * b});  // its outgoing handle
+    at.push_back({(k * c - s) * a, (k * s + c) * b});  // the next node's incoming handle
+  }
+  Contour contour = closed_contour({});
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    Node n{250 + at[i].first, 250 + at[i].second};
+    n.kind = i % 3 == 0 ? NodeKind::Curve : NodeKind::Off;
+    n.smooth = i % 3 == 0;
+    contour.nodes.push_back(n);
+  }
+  if (reversed) reverse_contour(contour);
+  return contour;
+}
+
+TEST_F(Filters, OffsetKeepsCurveNodes) {
+  // An "o" of eight curve nodes offset in each mode keeps curves: no
+  // straight segment, at most the nodes it had, the size the offset asks.
+  const Layer o = layer_of({ring(200, 260, false), ring(120, 180, true)});
+  for (const OffsetMode mode : {OffsetMode::Expand, OffsetMode::Contract, OffsetMode::Stroke}) {
+    SCOPED_TRACE(int(mode));
+    FilterParams p;
+    p.mode = mode;
+    Layer l = o;
+    apply_filter_params(FilterKind::Offset, p, l, {}, 1000);
+    ASSERT_EQ(l.contours.size(), mode == OffsetMode::Stroke ? 4u : 2u);
+    std::size_t on = 0;
+    for (const Contour& c : l.contours)
+      for (const Node& n : c.nodes) {
+        EXPECT_NE(n.kind, NodeKind::Line);
+        on += n.kind != NodeKind::Off;
+      }
+    EXPECT_LE(on, 4 * l.contours.size());
+    EXPECT_EQ(box_of(l).x_max, mode == OffsetMode::Contract ? 440 : 460);
+  }
+}
+
 TEST_F(Filters, ValuesOutsideTheirRangeAreBroughtIn) {
   // A contour with one curve whose tangents cross at (200, 0): the handle
   // length is clamped to 1 … 200 percent.

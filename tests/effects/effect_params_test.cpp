@@ -1,5 +1,7 @@
 #include "effects/effect_params.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +52,26 @@ TEST(EffectKinds, DefaultsAndLabels) {
   ASSERT_TRUE(shadow[0] && shadow[3]);
   EXPECT_EQ(shadow[0]->en, "Outlined shadow");
   EXPECT_EQ(shadow[3]->fr, "Distance");
+}
+
+TEST(EffectKinds, DefaultLengthsFollowTheEm) {
+  for (std::size_t k = 0; k < kEffectKindCount; ++k)
+    EXPECT_EQ(effect_defaults(EffectKind(k), 1), effect_defaults(EffectKind(k))) << k;
+  // On an em of 2000 units: pitches, thicknesses and distances double within
+  // their ranges; fills, ratios, counts and angles stay.
+  const struct {
+    EffectKind kind;
+    std::array<double, 4> slots;  // p1, p2, angle, p4
+  } cases[] = {
+      {EffectKind::Stripes, {88, 48, 0, 0}},   {EffectKind::Halftone, {60, 56, 0, 1.1}},
+      {EffectKind::Stencil, {1000, 44, 90, 0}}, {EffectKind::Extrude, {0, 20, -40, 180}},
+      {EffectKind::Shadow, {0, 24, -45, 120}}, {EffectKind::Shards, {0, 24, 0, 7}},
+      {EffectKind::Hatch, {72, 24, 45, 90}},   {EffectKind::Pixels, {80, 0, 0, 0.85}},
+  };
+  for (const auto& c : cases) {
+    const EffectParams p = effect_defaults(c.kind, 2);
+    EXPECT_EQ((std::array{p.p1, p.p2, p.angle, p.p4}), c.slots) << effect_kind_name(c.kind);
+  }
 }
 
 TEST(EffectRandom, RangeAndKnownValues) {

@@ -2,7 +2,9 @@
 // glyph (written only while it answers the current key, never an undo step),
 // Apply and Cancel, the scripted settings, and the filters' geometry where
 // the dialog's settings meet it.
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,29 @@ TEST_F(FiltersDialog, EachNewValueIsOnePreviewFromTheUnfilteredLayer) {
   EXPECT_EQ(layer("g0"), filtered(original));  // from the drawing, not from the last preview
   EXPECT_TRUE(s().undo.empty());
   EXPECT_FALSE(s().modified);
+}
+
+TEST_F(FiltersDialog, LengthsTheUserHasNotSetFollowTheFontsEm) {
+  // Opened one after the other; a dx set by the user before the second
+  // opening is kept on any em. Values on the step of each control.
+  const struct {
+    std::uint16_t upm;
+    std::optional<double> set_dx;
+    std::array<double, 4> radius_dx_dy_tolerance;
+  } openings[] = {
+      {2048, std::nullopt, {41, 20.5, 20.5, 4}},  // 2.048 times the start values
+      {1000, 12, {20, 12, 10, 2}},
+      {0, std::nullopt, {20, 12, 10, 2}},  // no em declared: the start values
+  };
+  const FilterParams& p = s().filters.params;
+  for (const auto& o : openings) {
+    if (o.set_dx) s().filters.params.dx = *o.set_dx;
+    s().font->info.upm = o.upm;
+    open_filter_dialog(s(), FilterKind::Offset);
+    EXPECT_EQ((std::array{p.radius, p.dx, p.dy, p.tolerance}), o.radius_dx_dy_tolerance) << o.upm;
+    EXPECT_EQ(p.redraw_tolerance, 4.5);  // already per 1000 of the em
+    cancel_filter_dialog(s());
+  }
 }
 
 TEST_F(FiltersDialog, TheFontViewKeepsThePreviewUntilCancel) {

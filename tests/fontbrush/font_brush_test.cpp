@@ -1,6 +1,7 @@
 // The font brush: its width rules, the brush it proposes, the live rewrite of
 // a master from the snapshot, Apply across masters, Cancel, the console
 // command and the sample line of its window.
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,15 @@ TEST(FontBrushRules, ScaledAndProportionalWidths) {
     EXPECT_EQ(b.name, draft.name);  // every other field from the draft
     EXPECT_EQ(b.taper, draft.taper);
   }
+}
+
+TEST(FontBrushRules, WithoutInkedLayersTheDefaultBrushFollowsTheEm) {
+  const Brush at_1000 = proposed_brush({}), at_2000 = proposed_brush({}, 2);
+  EXPECT_EQ(at_1000, default_brush());
+  EXPECT_EQ((std::array{at_2000.min, at_2000.max, at_2000.taper}), (std::array{16.0, 260.0, 180.0}));
+  EXPECT_EQ(at_2000.gamma, at_1000.gamma);
+  const Brush broad = brush_presets(2)[4];  // "Plume biseautée": its edge is a length too
+  EXPECT_EQ((std::array{broad.min, broad.max, broad.edge, broad.angle}), (std::array{180.0, 240.0, 28.0, 30.0}));
 }
 
 TEST(FontBrushRules, TheProposalIsTheMostUsedProfileTiesToTheFirstMet) {

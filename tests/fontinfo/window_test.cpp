@@ -153,6 +153,32 @@ TEST_F(FontInfoWindow, InstancesDeleteInOneStepAndWarnOfSameNames) {
   EXPECT_EQ(font().instances.size(), before);
 }
 
+TEST_F(FontInfoWindow, CompressionToleranceTheUserHasNotSetFollowsTheEm) {
+  std::vector<double> asked;
+  s().font_info.compression_planner = [&](const Font&, const std::string& master, double tolerance, TaskProgress&) {
+    asked.push_back(tolerance);
+    KerningCompressionPlan plan;
+    plan.master_id = master;
+    return plan;
+  };
+  const auto plan_on = [&](std::uint16_t upm) {
+    s().font->info.upm = upm;
+    s().font_info.tool = KerningTool::Compression;
+    s().font_info.tool_request = true;
+    on_tab(FontInfoTab::Kerning);
+    for (int i = 0; i < 200 && s().font_info.task; ++i) {
+      window();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  plan_on(2000);
+  s().font_info.compression_tolerance = 7;  // set by the user: kept on any em
+  plan_on(1000);
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked.front(), 10);
+  EXPECT_EQ(asked.back(), 7);
+}
+
 TEST_F(FontInfoWindow, KerningToolResultsAreDroppedWhenTheKerningChanged) {
   std::atomic<bool> release{false};
   std::atomic<int> runs{0};

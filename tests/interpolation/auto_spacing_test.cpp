@@ -1,7 +1,13 @@
 #include "interpolation/auto_spacing.h"
 
+#include <cmath>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "batch/batch.h"
+#include "formats/ufo/ufo_sources.h"
+#include "model/em_scale.h"
 #include "model/glyph_set.h"
 #include "outline/metric_keys.h"
 
@@ -129,6 +135,69 @@ TEST(AutoSpacing, AutoKeysOnDrawnLayersFollowTheDrawing) {
   const Layer& spaced = glyph_by_name(f, "H")->layers.at("m01");
   EXPECT_EQ(spaced.contours[0].nodes[0].x, 40);
   EXPECT_EQ(spaced.width, 280);
+  set_auto_sidebearings(nullptr);
+}
+
+// The font drawn twice as large on an em of twice as many units.
+Font doubled(const Font& font) {
+  Font big = font;
+  big.info.upm = font.info.upm * 2;
+  for (Master& m : big.masters)
+    for (double* v : {&m.ascender, &m.descender, &m.x_height, &m.cap_height}) *v *= 2;
+  for (std::size_t i = 0; i < big.glyphs.size(); ++i)
+    for (auto& [key, layer] : edit_glyph(big, i).layers) {
+      layer.width *= 2;
+      for (Contour& c : layer.contours)
+        for (Node& n : c.nodes) n.x *= 2, n.y *= 2;
+      for (Component& c : layer.components) c.xform.dx *= 2, c.xform.dy *= 2;
+      for (Anchor& a : layer.anchors) a.x *= 2, a.y *= 2;
+    }
+  return big;
+}
+
+// Spacing with the defaults gives the font drawn at twice the size on twice
+// the em twice the side bearings, within 5 % (or one unit of rounding).
+TEST(AutoSpacing, DefaultsFollowTheUnitsPerEm) {
+  auto read = read_single_ufo(std::filesystem::path(QUILLORA_THIRD_PARTY_DATA) / "mutatorsans" /
+                                      "MutatorSansLightCondensed.ufo");
+  ASSERT_TRUE(read) << read.error();
+  const Font small = *read;
+  ASSERT_EQ(small.info.upm, 1000);
+  ASSERT_FALSE(small.spacing);
+  const std::string master = small.masters[0].id;
+  EXPECT_EQ(default_spacing_params(doubled(small)).space, 120);
+  EXPECT_EQ(default_spacing_params(small).space, 60);
+
+  // Two runs of the defaults: "=auto" keys on a font that stores no
+  // parameters, and the batch command without values.
+  const auto spaced = [&](Font font, bool keys) {
+    if (keys) {
+      set_auto_metric_keys(font, {});
+      update_metrics_from_keys(font, master);
+    } else {
+      BatchState state;
+      EXPECT_TRUE(execute_batch_line(font, state, "autospace"));
+    }
+    return font;
+  };
+  install_auto_spacing_measure();
+  for (const bool keys : {true, false}) {
+    const Font a = spaced(small, keys), b = spaced(doubled(small), keys);
+    std::size_t compared = 0;
+    for (std::size_t index : spacing_targets(a)) {
+      const Layer& la = a.glyphs[index]->layers.at(master);
+      const Layer& lb = b.glyphs[index]->layers.at(master);
+      const auto sa = sidebearings(a, la, master), sb = sidebearings(b, lb, master);
+      if (!sa || !sb || la.contours.empty()) continue;
+      for (const auto& [x, y] : {std::pair{sa->first, sb->first}, std::pair{sa->second, sb->second}})
+        EXPECT_LE(std::abs(y - 2 * x), std::max(0.05 * std::abs(2 * x), 1.0))
+            << a.glyphs[index]->name << (keys ? " =auto" : " autospace") << ": " << y << " against 2 × " << x;
+      ++compared;
+    }
+    EXPECT_GT(compared, 20u);
+    const Layer& h = glyph_by_name(b, "H")->layers.at(master);
+    EXPECT_GT(sidebearings(b, h, master)->first, 100);  // not the 1000-unit target
+  }
   set_auto_sidebearings(nullptr);
 }
 

@@ -282,6 +282,15 @@ TEST_F(LabGenerative, ChoosingAnEffectResetsItsSlotsButKeepsTheSeed) {
   EXPECT_EQ(s().gen_params.kind, EffectKind::Inflate);
 }
 
+TEST_F(LabGenerative, EffectsStartFromLengthsOfTheFontsEm) {
+  s().font->info.upm = 2000;
+  choose_effect(s(), EffectKind::Stripes);
+  EXPECT_EQ(s().gen_params.p1, 88);
+  EXPECT_EQ(s().gen_params.p2, 48);
+  run_scenario_command(s(), "lab gen model Rings");
+  EXPECT_EQ(s().gen_params.p1, 68);
+}
+
 class LabConsole : public LabFixture {
  protected:
   void lab(const std::string& words) { run_scenario_command(s(), "lab " + words); }

@@ -1,3 +1,5 @@
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "model/align.h"
@@ -63,9 +65,14 @@ TEST(Records, LiquidStyleForMaster) {
   EXPECT_EQ(d.radius, 60);
   EXPECT_EQ(d.pressure_min, 0.2);
   EXPECT_EQ(d.spacing, 0.5);
+  // A font of 2000 units per em that stores no matter: the distances double.
+  font.info.upm = 2000;
+  const LiquidStyle big = liquid_style_for_master(font, "m01");
+  EXPECT_EQ((std::array{big.melt, big.step, big.radius}), (std::array{80.0, 12.0, 120.0}));
+  EXPECT_EQ((std::array{big.mass, big.smooth, big.pressure_min, big.spacing}), (std::array{1.0, 0.5, 0.2, 0.5}));
   font.liquid = LiquidStyle{};
   font.liquid->melt = 10;
-  EXPECT_EQ(liquid_style_for_master(font, "m01").melt, 10);
+  EXPECT_EQ(liquid_style_for_master(font, "m01").melt, 10);  // a stored style stays as set
   LiquidStyle own;
   own.melt = 99;
   font.liquid_masters["m01"] = own;

@@ -6,7 +6,9 @@
 #include <numbers>
 
 #include "model/outline.h"
+#include "model/path.h"
 #include "node_text.h"
+#include "outline/fair.h"
 
 namespace quillora {
 namespace {
@@ -107,6 +109,72 @@ TEST(Offset, NothingToOffset) {
   EXPECT_FALSE(offset_layer(layer, {3}, 10, 10, OffsetMode::Expand, false));
   EXPECT_FALSE(offset_layer(layer, {}, NAN, 10, OffsetMode::Expand, false));
   EXPECT_EQ(layer, before);
+}
+
+std::string fmt_nodes(double cx, double cy, double a, double b, double k, double l) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "c%g,%gs o%g,%g o%g,%g c%g,%gs o%g,%g o%g,%g c%g,%gs o%g,%g o%g,%g c%g,%gs o%g,%g o%g,%g",
+                cx + a, cy, cx + a, cy + l, cx + k, cy + b, cx, cy + b, cx - k, cy + b, cx - a, cy + l, cx - a, cy,
+                cx - a, cy - l, cx - k, cy - b, cx, cy - b, cx + k, cy - b, cx + a, cy - l);
+  return buf;
+}
+
+// An ellipse of four smooth curve nodes, counter-clockwise unless reversed.
+Contour ellipse(double cx, double cy, double a, double b, bool reversed) {
+  const double k = 0.5523 * a, l = 0.5523 * b;
+  Contour c = contour_of(fmt_nodes(cx, cy, a, b, k, l), true);
+  if (reversed) reverse_contour(c);
+  return c;
+}
+
+// An "o" of eight curve nodes: the outer ellipse and its counter.
+Layer letter_o() {
+  Layer layer;
+  layer.contours.push_back(ellipse(250, 250, 200, 260, false));
+  layer.contours.push_back(ellipse(250, 250, 120, 180, true));
+  return layer;
+}
+
+TEST(Offset, FittedOffsetKeepsCurveNodes) {
+  struct Case {
+    OffsetMode mode;
+    double dx, dy;
+    bool round;
+  } cases[] = {
+      {OffsetMode::Expand, 10, 10, false}, {OffsetMode::Contract, 10, 10, false},
+      {OffsetMode::Stroke, 10, 10, true},  {OffsetMode::Expand, 30, 12, true},
+      {OffsetMode::Contract, 4, 20, false},
+  };
+  for (const Case& c : cases) {
+    Layer fitted = letter_o(), flat = letter_o();
+    ASSERT_TRUE(offset_layer(fitted, {}, c.dx, c.dy, c.mode, c.round, kOffsetFitAccuracy));
+    ASSERT_TRUE(offset_layer(flat, {}, c.dx, c.dy, c.mode, c.round));
+    const std::string label = std::to_string(int(c.mode)) + " " + std::to_string(c.dx) + "/" + std::to_string(c.dy);
+    ASSERT_EQ(fitted.contours.size(), flat.contours.size()) << label;
+    for (const Contour& contour : fitted.contours) {
+      std::size_t on = 0, off = 0, lines = 0;
+      for (const Node& n : contour.nodes) {
+        on += n.kind != NodeKind::Off;
+        off += n.kind == NodeKind::Off;
+        lines += n.kind == NodeKind::Line;
+      }
+      EXPECT_EQ(lines, 0u) << label;  // no straight piece on an ellipse
+      EXPECT_LE(on, 8u) << label;
+      EXPECT_EQ(off, 2 * on) << label;
+    }
+    // Within the fit's accuracy of the polyline result, both rounded to whole units.
+    EXPECT_LE(path_deviation(contours_path(fitted), contours_path(flat)), kOffsetFitAccuracy + 1) << label;
+    const Shape a = shape_of(fitted), b = shape_of(flat);
+    EXPECT_NEAR(a.area, b.area, 0.005 * std::abs(b.area)) << label;
+  }
+  // Corners stay corners and straight sides stay lines.
+  Layer square = square_layer();
+  ASSERT_TRUE(offset_layer(square, {}, 10, 10, OffsetMode::Expand, false, kOffsetFitAccuracy));
+  ASSERT_EQ(square.contours.size(), 1u);
+  EXPECT_EQ(shape_of(square).box, (Rect{-10, -10, 110, 110}));
+  for (const Node& n : square.contours[0].nodes) EXPECT_EQ(n.kind, NodeKind::Line);
+  EXPECT_EQ(square.contours[0].nodes.size(), 4u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "app/shell/undo.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "outline/edit_point.h"
 #include "outline/hit_test.h"
@@ -483,7 +484,8 @@ void pen_ink_options(AppState& s) {
   std::sort(strokes.begin(), strokes.end());
   strokes.erase(std::unique(strokes.begin(), strokes.end()), strokes.end());
   Brush working = strokes.empty() || !layer.contours[strokes[0]].ink ? *layer.ink : *layer.contours[strokes[0]].ink;
-  const std::vector<Brush> presets = brush_presets();
+  // The presets' widths are given for a 1000-unit em.
+  const std::vector<Brush> presets = brush_presets(em_scale(*s.font));
   std::optional<std::size_t> current;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < presets.size(); ++i) {
@@ -546,7 +548,7 @@ void pen_ink_options(AppState& s) {
 }
 
 void brush_group(AppState& s) {
-  const std::vector<Brush> presets = brush_presets();
+  const std::vector<Brush> presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
   std::vector<std::string> names;
   for (const Brush& b : presets) names.push_back(b.name);
   const std::size_t index = std::min<std::size_t>(s.settings.brush_preset, presets.size() - 1);

@@ -15,6 +15,7 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "interpolation/master_creation.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 
 namespace quillora::ui {
@@ -157,10 +158,12 @@ void spacing_controls(AppState& s, AutomationRequests& out) {
   AutomationSettings& a = s.automation;
   const Palette& p = s.palette;
   const Lang l = s.lang;
+  // The white's range is that of a 1000-unit em scaled to the font's, as its default is.
+  const double em = s.font ? em_scale(*s.font) : 1.0;
   const SliderMove white = slider(p, "##white",
                                   tr(l, "Blanc moyen visé de chaque côté (unités)",
                                      "Target average white on each side (units)"),
-                                  a.spacing_white, 10, 200, 1);
+                                  a.spacing_white, std::round(10 * em), std::round(200 * em), 1);
   const SliderMove depth = slider(p, "##depth",
                                   tr(l, "Profondeur des creux comptée (% de la bande)",
                                      "Counted depth of counters (% of the band)"),

@@ -97,7 +97,10 @@ struct FontInfoState {
   double similarity_threshold = 0.1;
   std::vector<ProposedGroup> proposed;
   std::optional<KerningToolStamp> proposed_stamp;
-  double compression_tolerance = 5.0;
+  double compression_tolerance = 5.0;  // font units, given for a 1000-unit em
+  // The tolerance as last brought to the em of the font planned for; while
+  // the tolerance still equals it the user has not set it.
+  double em_compression_tolerance = 5.0;
   std::optional<KerningCompressionPlan> plan;
   std::optional<KerningToolStamp> plan_stamp;
   GroupPlanner group_planner;              // plan_kern_groups when empty

@@ -13,6 +13,7 @@
 #include "app/ui/info/sections.h"
 #include "app/ui/progress.h"
 #include "app/ui/side_panel/sections.h"
+#include "model/em_scale.h"
 #include "model/kerning.h"
 #include "outline/kerning_cleanup.h"
 
@@ -80,6 +81,8 @@ void start_tool_task(AppState& s) {
     CompressionPlanner planner = fi.compression_planner;
     if (!planner)
       planner = [](const Font& f, const std::string& m, double t, TaskProgress&) { return plan_kerning_compression(f, m, t); };
+    follow_em(fi.compression_tolerance, fi.em_compression_tolerance, FontInfoState{}.compression_tolerance,
+              em_scale(*s.font), 1);
     const double tolerance = fi.compression_tolerance;
     fi.task.emplace(KerningTask{fi.tool, stamp,
                                 spawn_task<KerningCompressionPlan>(s.edit_generation, s.active,

@@ -20,6 +20,7 @@
 #include "app/ui/liquid/liquid_view.h"
 #include "app/ui/widgets.h"
 #include "glyphdata/glyph_list.h"
+#include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "stroke/liquid.h"
@@ -166,7 +167,7 @@ void liquid_matter_panel(AppState& s) {
   ImGui::SameLine();
   if (text_button(p, ptr(lang, "Réglages par défaut", "Default settings")).clicked) {
     const double radius = copy.radius;
-    copy = LiquidStyle{};
+    copy = default_liquid_style(f);
     copy.radius = radius;
     changed = true;
   }
@@ -200,7 +201,7 @@ void liquid_matter_panel(AppState& s) {
             .clicked) {
       record_font_undo(s);
       if (own) f.liquid_masters.erase(s.current_master);
-      else f.liquid_masters[s.current_master] = f.liquid.value_or(LiquidStyle{});
+      else f.liquid_masters[s.current_master] = f.liquid.value_or(default_liquid_style(f));
       mark_font_edited(s);
       touch(s);
     }
