@@ -331,11 +331,11 @@ TEST_F(Headless, OpeningRefusesPipesDevicesAndFilesOfAnotherFormat) {
       EXPECT_EQ(inspect.err, std::string(lang).starts_with("fr") ? c.fr : c.en);
       EXPECT_LT(inspect.peak_mb, 400) << c.font;
     }
-    // The batch run speaks French whatever the language.
+    // The batch run speaks the interface language, as --inspect does.
     auto batch = run_quillora({"--batch", c.font.string(), commands.string()}, "en_US.UTF-8");
     EXPECT_FALSE(batch.timed_out) << c.font;
     EXPECT_EQ(batch.exit_code, 1) << c.font;
-    EXPECT_EQ(batch.err, c.fr);
+    EXPECT_EQ(batch.err, c.en);
     EXPECT_LT(batch.peak_mb, 400) << c.font;
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands/commands.h"
+#include "app/commands/filters.h"
 #include "app/services/reference_fonts.h"
 #include "app/shell/undo.h"
 #include "model/kerning.h"
@@ -194,12 +195,13 @@ TEST_F(CommandRows, TheSameRowsWithNothingToDoRecordNothing) {
   }
 }
 
-TEST_F(CommandRows, TracingStillSaysItIsNotAvailable) {
+// Trace… opens the Filters dialog on its vectorising filter and records nothing.
+TEST_F(CommandRows, TracingOpensTheVectorisingFilter) {
   components_font("a");
   font().glyphs[0].edit().layers.begin()->second.image = ScanImage{1200, 800, {}, 0, 700, 0.5};
   const std::size_t steps = s().undo.size();
   ASSERT_TRUE(click_button("Trace\xE2\x80\xA6"));
-  EXPECT_EQ(s().status_text, "Trace\xE2\x80\xA6: not available yet");
+  EXPECT_EQ(s().filters.kind, FilterKind::BgVectorize);
   EXPECT_EQ(s().undo.size(), steps);
 }
 
