@@ -163,7 +163,12 @@ wait
 # and the last status line "#N ... cov: C ft: F corp: K/S".
 # Executions a second from "stat::average_exec_per_sec"; a target below 500
 # is marked slow (see SLOW_WHY for the ones known to be, with the reason).
-declare -A SLOW_WHY=()
+declare -A SLOW_WHY=(
+  [batch_line]="a line can be a whole-font command (zones, redraw, skeletonize, offset) that redraws every outline: 50 to 250 ms under the sanitizers, most of it in lib2geom's nearest points"
+  [card_text]="each input runs the sign-line matcher, three passes of a table of signs by characters, for every text line against every line of marks and again in the checks"
+  [grid_sheet]="a picture whose corners pass for the four markers has all 135 cells of the sheet read, each inked cell traced, vectorised and, one input in two, thinned to strokes: up to 1.5 s"
+  [scan_marks]="every mark of a page of up to 256 x 256 pixels is traced and vectorised by both engines"
+)
 printf '\n%-16s %12s %8s %8s %8s %14s  %s\n' target executions "exec/s" cov features corpus result
 for name in "${targets[@]}"; do
   log="$OUT/logs/$name.log"
