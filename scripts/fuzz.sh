@@ -168,6 +168,8 @@ declare -A SLOW_WHY=(
   [card_text]="each input runs the sign-line matcher, three passes of a table of signs by characters, for every text line against every line of marks and again in the checks"
   [grid_sheet]="a picture whose corners pass for the four markers has all 135 cells of the sheet read, each inked cell traced, vectorised and, one input in two, thinned to strokes: up to 1.5 s"
   [scan_marks]="every mark of a page of up to 256 x 256 pixels is traced and vectorised by both engines"
+  [fea_parser]="each input, up to 8 KB, is parsed, validated and printed with and without a glyph map, and its printed text parsed again"
+  [specimen_text]="each input names the fixed marks afresh: the matcher measures the strokes of every line of marks before it places the text"
 )
 printf '\n%-16s %12s %8s %8s %8s %14s  %s\n' target executions "exec/s" cov features corpus result
 for name in "${targets[@]}"; do
