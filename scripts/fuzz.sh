@@ -49,8 +49,22 @@ declare -A MAX_LEN=(
 # 12 000 edges per input, and the entropic schedule's bookkeeping of every
 # feature then took half of each execution: the plain schedule runs it 2.5
 # times as often and reaches more coverage in the same time.
+# The same holds for the other targets whose inputs cover many features each
+# (the batch commands, the card matcher, the feature parser, the scan
+# reader): the entropic bookkeeping took 20 to 70 % of their time.
 declare -A FLAGS=(
-  [binary_import]="-entropic=0"
+  [binary_import]="-entropic=0" [batch_line]="-entropic=0" [card_text]="-entropic=0" [fea_parser]="-entropic=0"
+  [scan_marks]="-entropic=0"
+)
+# Per target: AddressSanitizer options added to ASAN_OPTIONS. The batch
+# commands that redraw outlines call the system's lib2geom, built without frame
+# pointers: the fast unwinder reads stack data as the frames above each of its
+# allocations, every allocation stack came out new, and the sanitizer's stack
+# store grew by some 30 MB per redraw of the font (1 GB after 20 s, the
+# allocations ever slower). Two frames of allocation stack stop before the junk;
+# the checks are the same, and a kept input replays with full stacks.
+declare -A ASAN_EXTRA=(
+  [batch_line]="malloc_context_size=2"
 )
 declare -A DICTS=(
   [fea_parser]="fea" [glif_plist]="xml plist ufo" [glyphs_plist]="glyphs" [json_reader]="json"
@@ -122,7 +136,9 @@ run_target() {
     done
     corpora+=("$extra")
   fi
-  "$OUT/tests/fuzz/fuzz_$name" "${args[@]}" "${corpora[@]}" >"$log" 2>&1
+  local asan=$ASAN_OPTIONS
+  [ -n "${ASAN_EXTRA[$name]:-}" ] && asan="$asan:${ASAN_EXTRA[$name]}"
+  ASAN_OPTIONS=$asan "$OUT/tests/fuzz/fuzz_$name" "${args[@]}" "${corpora[@]}" >"$log" 2>&1
 }
 
 echo "fuzz: ${#targets[@]} targets, ${each}s each, $PARALLEL at a time"
@@ -147,7 +163,14 @@ wait
 # and the last status line "#N ... cov: C ft: F corp: K/S".
 # Executions a second from "stat::average_exec_per_sec"; a target below 500
 # is marked slow (see SLOW_WHY for the ones known to be, with the reason).
-declare -A SLOW_WHY=()
+declare -A SLOW_WHY=(
+  [batch_line]="a line can be a whole-font command (zones, redraw, skeletonize, offset) that redraws every outline: 50 to 250 ms under the sanitizers, most of it in lib2geom's nearest points"
+  [card_text]="each input runs the sign-line matcher, three passes of a table of signs by characters, for every text line against every line of marks and again in the checks"
+  [grid_sheet]="a picture whose corners pass for the four markers has all 135 cells of the sheet read, each inked cell traced, vectorised and, one input in two, thinned to strokes: up to 1.5 s"
+  [scan_marks]="every mark of a page of up to 256 x 256 pixels is traced and vectorised by both engines"
+  [fea_parser]="each input, up to 8 KB, is parsed, validated and printed with and without a glyph map, and its printed text parsed again"
+  [specimen_text]="each input names the fixed marks afresh: the matcher measures the strokes of every line of marks before it places the text"
+)
 printf '\n%-16s %12s %8s %8s %8s %14s  %s\n' target executions "exec/s" cov features corpus result
 for name in "${targets[@]}"; do
   log="$OUT/logs/$name.log"

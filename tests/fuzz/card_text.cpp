@@ -36,6 +36,24 @@ const std::vector<InkMark>& fixed_marks() {
   return marks;
 }
 
+// The measures of each line of the fixed marks: they do not depend on the
+// text, so they are taken once rather than for every input.
+const std::vector<LineMeasures>& fixed_line_measures() {
+  static const std::vector<LineMeasures> measures = [] {
+    std::vector<InkMark> lined = fixed_marks();
+    assign_mark_lines(lined);
+    std::vector<std::vector<std::uint64_t>> per_line;
+    for (std::size_t i = 0; i < lined.size(); ++i) {
+      if (lined[i].line >= per_line.size()) per_line.resize(lined[i].line + 1);
+      per_line[lined[i].line].push_back(i);
+    }
+    std::vector<LineMeasures> out;
+    for (const auto& members : per_line) out.push_back(measure_sign_line(group_line_signs(lined, members), lined));
+    return out;
+  }();
+  return measures;
+}
+
 void check_steps(const LineMeasures& m, const std::vector<std::string>& units) {
   std::size_t signs = 0, used = 0;
   for (const MatchStep& s : match_sign_line(m, units).steps) {
@@ -67,16 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.alignment && line.alignment->text_line >= lines.size()) std::abort();
   }
   // The matcher on each line of the fixed marks against the first lines of the text.
-  std::vector<InkMark> lined = marks;
-  assign_mark_lines(lined);
-  std::vector<std::vector<std::uint64_t>> per_line;
-  for (std::size_t i = 0; i < lined.size(); ++i) {
-    if (lined[i].line >= per_line.size()) per_line.resize(lined[i].line + 1);
-    per_line[lined[i].line].push_back(i);
-  }
-  for (const auto& members : per_line) {
-    const LineMeasures m = measure_sign_line(group_line_signs(lined, members), lined);
+  for (const LineMeasures& m : fixed_line_measures())
     for (std::size_t t = 0; t < lines.size() && t < 4; ++t) check_steps(m, card_line_units(lines[t]));
-  }
   return 0;
 }
