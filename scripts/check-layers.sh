@@ -29,6 +29,7 @@ allowed=(
   "app/shell/entry.cpp -> app/headless/*"
   "app/shell/shortcuts.cpp -> *"
   "app/shell/scenario_words.cpp -> *"
+  "app/shell/scenario_edit_words.cpp -> *"
   # The menu model (MenuCtx, MenuPath) still lives with the menus in app/ui;
   # AppState keeps the menu search's state in it, the command tables are
   # menu entries, and opening refreshes the recent-files menu.

@@ -1,5 +1,8 @@
 #include "app/shell/scenario_words.h"
 
+#include "app/shell/scenario_args.h"
+#include "app/shell/scenario_edit_words.h"
+
 #include "formats/load_font_file.h"
 #include "common/text.h"
 #include "app/poster/poster_ops.h"
@@ -33,14 +36,8 @@
 #include "app/shell/touch.h"
 #include "app/services/update_check.h"
 #include "app/shell/undo.h"
-#include "glyphdata/glyph_names.h"
 #include "inflate/inflate_settings.h"
-#include "interpolation/variation_model.h"
-#include "model/align.h"
-#include "model/brush.h"
-#include "model/em_scale.h"
 #include "model/glyph_set.h"
-#include "model/location.h"
 #include "platform/files.h"
 #include "project/project_file.h"
 
@@ -52,14 +49,16 @@ std::vector<std::string> split_words(std::string_view line) {
   return {words.begin(), words.end()};
 }
 
-// The words from `first` on, joined with single spaces.
-std::string rest(const std::vector<std::string>& w, size_t first = 1) {
+}  // namespace
+
+namespace scenario_args {
+
+std::string rest(const std::vector<std::string>& w, size_t first) {
   std::string out;
   for (size_t i = first; i < w.size(); ++i) out += (i > first ? " " : "") + w[i];
   return out;
 }
 
-// An unsigned decimal with an optional "+"; none for anything else or an overflow.
 std::optional<uint64_t> parse_index(std::string_view t) {
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
@@ -86,12 +85,19 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The edited layer of the active glyph, for writing.
 Layer* edited_layer(AppState& s, std::size_t glyph) {
   auto& layers = edit_glyph(*s.font, glyph).layers;
   const auto it = layers.find(edited_layer_key(s));
   return it == layers.end() ? nullptr : &it->second;
 }
+
+}  // namespace scenario_args
+
+namespace {
+
+using scenario_args::parse_index;
+using scenario_args::parse_real;
+using scenario_args::rest;
 
 void word_tab(AppState& s, const std::vector<std::string>& w) {
   if (w.size() < 2) return;
@@ -135,103 +141,6 @@ void word_history(AppState& s, const std::vector<std::string>& w) {
   for (const auto& line : history_lines(s)) std::cerr << line << '\n';
 }
 
-void word_addglyph(AppState& s, const std::vector<std::string>& w) {
-  if (w.size() < 2 || glyph_index(*s.font, w[1])) return;
-  // A name that stands for a character ("Q", "eacute") carries it, unless
-  // another glyph has it already; a variant ("Q.alt") carries none.
-  Glyph g = new_glyph(w[1]);
-  const auto cp = w[1].find('.') == std::string::npos ? char_of_glyph_name(w[1]) : std::nullopt;
-  if (cp && !glyph_index_by_unicode(*s.font, *cp)) g.unicodes.push_back(*cp);
-  recorded_font_edit(s, [&](Font& f) {
-    insert_glyph(f, std::move(g));
-    reindex_glyphs(f);
-  });
-}
-
-void word_dropmaster(AppState& s, const std::string& name) {
-  const Master* found = nullptr;
-  for (const Master& m : s.font->masters)
-    if (m.name == name) {
-      found = &m;
-      break;
-    }
-  if (!found) return;
-  const std::string id = found->id;
-  recorded_font_edit(s, [&](Font& f) {
-    delete_master(f, id);
-    s.current_master = f.masters.empty() ? std::string() : f.masters.front().id;
-  });
-}
-
-void word_components(AppState& s) {
-  const uint64_t moved = realign_components(*s.font);
-  touch(s);
-  std::cerr << fmt::format("components resolve : {} calque(s) replacé(s)\n", moved);
-}
-
-void word_brush(AppState& s, const std::vector<std::string>& w) {
-  // The presets' widths are given for a 1000-unit em.
-  const auto presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
-  std::optional<size_t> index;
-  if (w.size() > 1) {
-    for (size_t i = 0; i < presets.size() && !index; ++i)
-      if (ascii_iequal(presets[i].name, w[1])) index = i;
-    if (!index)
-      if (auto n = parse_index(w[1])) index = size_t(*n);
-  }
-  if (index && *index < presets.size()) {
-    s.settings.brush = presets[*index];
-    s.settings.brush_preset = *index;
-  }
-  for (const auto& word : w)
-    if (word == "skeleton") s.settings.brush_skeleton = true;
-}
-
-void word_melt(AppState& s, const std::vector<std::string>& w) {
-  double x = w.size() > 1 ? parse_real(w[1]).value_or(0) : 0;
-  x = std::clamp(x, 0.0, 1.0);
-  s.settings.brush.melt = x;
-  const auto g = edited_glyph(s);
-  if (!g) return;
-  const auto& layers = s.font->glyphs[*g]->layers;
-  const auto it = layers.find(edited_layer_key(s));
-  if (it == layers.end() || !it->second.ink) return;
-  edited_layer(s, *g)->ink->melt = x;
-  mark_glyph_edited(s, *g);
-  touch(s);
-}
-
-void word_metrickey(AppState& s, const std::vector<std::string>& w) {
-  const auto g = edited_glyph(s);
-  if (!g || w.size() < 3) return;
-  if (!s.font->glyphs[*g]->layers.count(edited_layer_key(s))) return;
-  Layer* layer = edited_layer(s, *g);
-  (w[1] == "gauche" ? layer->lsb_key : w[1] == "droite" ? layer->rsb_key : layer->width_key) = w[2];
-  mark_glyph_edited(s, *g);
-  touch(s);
-}
-
-// An intermediate layer of the active glyph on the first axis at the value
-// (the axis default when missing or not a number): interpolated from the
-// masters, else a copy of the current master's layer, else empty.
-void word_brace(AppState& s, const std::vector<std::string>& w) {
-  const auto g = edited_glyph(s);
-  if (!g || s.font->axes.empty()) return;
-  const Axis& axis = s.font->axes.front();
-  const double value = (w.size() > 1 ? parse_real(w[1]) : std::nullopt).value_or(axis.default_);
-  Location location;
-  location[axis.tag] = value;
-  const std::string key = format_location_key(location);
-  const Glyph& glyph = *s.font->glyphs[*g];
-  std::optional<Layer> layer = interpolate_layer_at(normalized_master_locations(*s.font), glyph, location);
-  if (!layer) {
-    const auto own = glyph.layers.find(s.current_master);
-    layer = own != glyph.layers.end() ? own->second : Layer{};
-  }
-  recorded_font_edit(s, [&](Font& f) { edit_glyph(f, *g).layers[key] = std::move(*layer); });
-  s.selected_layer = key;
-}
-
 // "inflate set KEY VALUE" and "inflate preset NAME": the words of
 // "lab gen inflate", kept under their older name.
 void word_inflate(AppState& s, const std::vector<std::string>& w) {
@@ -251,26 +160,6 @@ void word_dock(AppState& s, const std::vector<std::string>& w) {
   (bottom ? s.dock_bottom_tab : s.dock_top_tab)[dock_slot(s.view)] = index;
 }
 
-// "vmetrics [info | apply [factor] | window]": opens the Font info window's
-// masters, applies the family's recommendation or opens the export dialog,
-// then prints the family report as it stands.
-void word_vmetrics(AppState& s, const std::vector<std::string>& w) {
-  const std::string sub = w.size() > 1 ? w[1] : std::string();
-  if (sub == "info") {
-    ui::show_font_info(s, FontInfoTab::MastersAxes);
-  } else if (sub == "apply") {
-    if (w.size() > 2)
-      if (const auto factor = parse_real(w[2])) s.font_info.target_line_height = *factor;
-    const auto report = ui::family_vertical_metrics_report(s);
-    const size_t n = apply_vertical_metrics(
-        s, {report->recommended_ascender, report->recommended_descender, report->recommended_line_gap});
-    std::cerr << fmt::format("vmetrics : appliqué à {} fonte(s)\n", n);
-  } else if (sub == "window") {
-    open_export_window(s);
-  }
-  std::cerr << "vmetrics :\n" << format_vertical_metrics_report(*ui::family_vertical_metrics_report(s));
-}
-
 }  // namespace
 
 void run_scenario_command(AppState& s, std::string_view line) {
@@ -278,6 +167,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   set_last_action(s.last_action);
   const auto w = split_words(line);
   if (w.empty()) return;
+  if (run_scenario_edit_word(s, w)) return;
   const std::string& word = w[0];
   if (word == "a11y") s.a11y_survey = 1;
   else if (word == "shot" && w.size() > 1) s.stop_shot = rest(w);
@@ -305,17 +195,6 @@ void run_scenario_command(AppState& s, std::string_view line) {
     for (size_t i : glyph_indices_of(std::vector<std::string>(w.begin() + 1, w.end()), *s.font))
       s.font_view.selection.insert(i);
   } else if (word == "history") word_history(s, w);
-  else if (word == "family") {
-    s.font->info.family = rest(w);
-    touch(s);
-  } else if (word == "addglyph") word_addglyph(s, w);
-  else if (word == "dropmaster") word_dropmaster(s, rest(w));
-  else if (word == "components") word_components(s);
-  else if (word == "vmetrics") word_vmetrics(s, w);
-  else if (word == "brush") word_brush(s, w);
-  else if (word == "melt") word_melt(s, w);
-  else if (word == "metrickey") word_metrickey(s, w);
-  else if (word == "brace") word_brace(s, w);
   else if (word == "inflate") word_inflate(s, w);
   else if (word == "font") font_list_command(s, std::vector<std::string>(w.begin() + 1, w.end()));
   else if (word == "fontinfo") {
