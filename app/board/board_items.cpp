@@ -246,7 +246,7 @@ bool open_board_drawing(AppState& s) {
   const std::size_t index = std::min(s.board.board_index, s.font->boards.size() - 1);
   const auto name = open_board_canvas_glyph(*s.font, index, s.current_master);
   if (!name) return false;
-  s.board.open_canvas_glyph = {*name, s.font->glyphs.size() - 1};
+  s.board.staged_board = BoardViewState::StagedBoard{index, s.current_master};
   std::swap(s.editor, s.board.board_drawing_editor);
   s.editor.board_drawing = true;
   s.editor.tabs = {*name};
@@ -260,11 +260,10 @@ bool open_board_drawing(AppState& s) {
 }
 
 void close_board_drawing(AppState& s) {
-  // Only the glyph the frame opened goes back: another glyph of a canvas
-  // glyph's name is a glyph of the font.
-  if (s.font && s.board.open_canvas_glyph)
-    fold_board_canvas_glyph(*s.font, s.board.open_canvas_glyph->first, s.board.open_canvas_glyph->second);
-  s.board.open_canvas_glyph.reset();
+  // Every canvas glyph goes back to the board its name carries (one whose
+  // board is gone is dropped), wherever the frame left it in the glyph list.
+  if (s.font) sync_board_canvas_glyphs(*s.font);
+  s.board.staged_board.reset();
   const Tool tool = s.editor.tool;
   // A pan or zoom made while drawing carries over to the board.
   s.board.board_zoom = std::clamp(s.editor.zoom, 0.02f, 40.0f);

@@ -54,8 +54,13 @@ struct BoardViewState {
 
   BoardTool board_tool = BoardTool::Objects;
   std::optional<Tool> board_draw_tool;  // set: drawing mode
-  // The canvas glyph this frame's drawing mode opened: its name and position.
-  std::optional<std::pair<std::string, std::size_t>> open_canvas_glyph;
+  // The board whose drawing this frame's drawing mode staged as a canvas
+  // glyph, and the master it is drawn in.
+  struct StagedBoard {
+    std::size_t index = 0;
+    std::string master;
+  };
+  std::optional<StagedBoard> staged_board;
   // The glyph editor's state for the free drawing, kept while it is closed.
   EditorState board_drawing_editor = board_editor_state();
   float board_pan_x = 0, board_pan_y = 0;

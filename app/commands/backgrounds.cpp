@@ -31,10 +31,10 @@ constexpr TextPair kOpenGlyph{"Ouvrez un glyphe dans la vue Édition.", "Open a 
 constexpr TextPair kBackgroundPlaced{"Image placée\u00a0: réglez-la dans le panneau latéral, puis Glyphe › Image de fond › "
                            "Vectoriser.",
                            "Image placed: adjust it in the side panel, then Glyph › Background image › Trace."};
-constexpr TextPair kTooSmall{"Image trop petite pour servir de fond (au moins 8\u00a0pixels de côté).",
-                             "Picture too small to serve as a background (at least 8 pixels a side)."};
+constexpr TextPair kTooSmall{"Image trop petite pour servir de fond (au moins 4\u00a0pixels de côté).",
+                             "Picture too small to serve as a background (at least 4 pixels a side)."};
 constexpr uint32_t kLongestSide = 2400;
-constexpr uint32_t kShortestSide = 8;
+constexpr uint32_t kShortestSide = 4;
 
 struct Metrics {
   double cap = 700, ascender = 800, descender = -200;

@@ -190,7 +190,7 @@ StatusLineTexts status_line_texts(AppState& s) {
     return t;
   }
   // A board drawing staged as a hidden glyph for this frame is not counted.
-  t.right = font_summary(f, s.board.open_canvas_glyph ? 1 : 0, s.lang, k);
+  t.right = font_summary(f, s.board.staged_board ? 1 : 0, s.lang, k);
   t.right_warning = k > 0;
   return t;
 }

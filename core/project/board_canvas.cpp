@@ -83,21 +83,6 @@ std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t boa
   return name;
 }
 
-bool fold_board_canvas_glyph(Font& font, std::string_view name, std::size_t position) {
-  const auto board = canvas_glyph_board_index(name);
-  if (!board) return false;
-  std::optional<std::size_t> at;
-  if (position < font.glyphs.size() && font.glyphs[position]->name == name) at = position;
-  else at = glyph_index(font, name);
-  if (!at) return false;
-  const Glyph& glyph = *font.glyphs[*at];
-  if (*board < font.boards.size() && !glyph.layers.empty())
-    font.boards.edit()[std::size_t(*board)].canvas = glyph.layers.begin()->second;
-  font.glyphs.erase(font.glyphs.begin() + long(*at));
-  reindex_glyphs(font);
-  return true;
-}
-
 bool sync_board_canvas_glyphs(Font& font) {
   bool removed = false;
   for (size_t i = 0; i < font.glyphs.size();) {

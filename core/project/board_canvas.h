@@ -31,12 +31,6 @@ std::optional<std::uint64_t> canvas_glyph_board_index(std::string_view name);
 // code point) under the layer key, appended to the font; gives its name. None,
 // and no change, when the index names no board.
 std::optional<std::string> open_board_canvas_glyph(Font& font, std::uint64_t board_index, const std::string& key);
-// Takes back the one canvas glyph a drawing frame opened, known by the name
-// open_board_canvas_glyph gave and the position it had (`position`, where it
-// was appended; the name alone when the glyph moved since): its first layer
-// becomes its board's canvas and the glyph goes. Every other glyph stays,
-// whatever its name. False when the font holds no such glyph.
-bool fold_board_canvas_glyph(Font& font, std::string_view name, std::size_t position);
 // Removes every canvas glyph; the first layer (in key order) of each whose
 // index names a board becomes that board's canvas. True when a glyph was
 // removed (the name index is then rebuilt).

@@ -212,26 +212,34 @@ TEST_F(BoardDrawingMode, TheFreeDrawingVisitsTheEditorForOneFrame) {
   EXPECT_EQ(s.board.board_tool, BoardTool::Text);
 }
 
-// The fold takes back the glyph the frame opened and nothing else: a glyph
-// that took another board's canvas glyph name meanwhile stays a glyph and
-// leaves that board's drawing alone.
-TEST_F(BoardDrawingMode, OnlyTheOpenedCanvasGlyphGoesBack) {
+// The end of the frame folds every canvas glyph back into the board its name
+// carries, wherever it stands in the glyph list: the opened one even after
+// the glyphs before it moved, another board's too, and one whose board does
+// not exist is dropped. Ordinary glyphs stay.
+TEST_F(BoardDrawingMode, EveryCanvasGlyphGoesBackToItsBoard) {
   board().canvas.contours = {board_square(0, 0, 10, 10)};
   s.font->boards.edit().push_back(Board{});
   s.font->boards.edit()[1].canvas.contours = {board_square(0, 0, 5, 5), board_square(10, 10, 15, 15)};
   s.view = View::Board;
   choose_board_draw_tool(s, Tool::Pen);
   ASSERT_TRUE(open_board_drawing(s));
-  Glyph stray = new_glyph(canvas_glyph_name(1));
-  stray.layers[s.current_master].contours = {board_square(0, 0, 1, 1)};
-  s.font->glyphs.insert(s.font->glyphs.begin(), std::move(stray));
+  ASSERT_TRUE(s.board.staged_board);
+  EXPECT_EQ(s.board.staged_board->index, 0u);
+  EXPECT_EQ(s.board.staged_board->master, s.current_master);
+  const std::size_t glyphs = s.font->glyphs.size() - 1;
+  Glyph other = new_glyph(canvas_glyph_name(1));
+  other.layers[s.current_master].contours = {board_square(0, 0, 1, 1)};
+  Glyph gone = new_glyph(canvas_glyph_name(7));
+  gone.layers[s.current_master].contours = {board_square(0, 0, 2, 2)};
+  s.font->glyphs.insert(s.font->glyphs.begin(), std::move(other));
+  s.font->glyphs.insert(s.font->glyphs.begin(), std::move(gone));
   reindex_glyphs(*s.font);
   close_board_drawing(s);
+  EXPECT_FALSE(s.board.staged_board);
   EXPECT_EQ(board().canvas.contours.size(), 1u);
-  EXPECT_EQ(s.font->boards[1].canvas.contours.size(), 2u);
-  ASSERT_EQ(s.font->glyphs.size(), 2u);
-  EXPECT_TRUE(glyph_index(*s.font, canvas_glyph_name(1)).has_value());
-  EXPECT_FALSE(glyph_index(*s.font, canvas_glyph_name(0)).has_value());
+  EXPECT_EQ(s.font->boards[1].canvas.contours.size(), 1u);
+  EXPECT_EQ(s.font->glyphs.size(), glyphs);
+  for (std::uint64_t b : {0, 1, 7}) EXPECT_FALSE(glyph_index(*s.font, canvas_glyph_name(b)).has_value());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(Dock, EveryViewStartsOnItsFirstTabsAndRecordsThemAsTabs) {
   s().view = View::Poster;
   s().dock_top_tab[dock_slot(View::Poster)] = 1;
   dock();
-  EXPECT_TRUE(widget_drawn("Canon classique"));
+  EXPECT_TRUE(widget_drawn("Canon de Van de Graaf"));
   EXPECT_FALSE(widget_drawn("Cet onglet n'est pas encore disponible."));
 }
 

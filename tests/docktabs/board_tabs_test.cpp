@@ -2,6 +2,9 @@
 // menu's prompts, drawn headless; the exports and copies behind them.
 #include <fstream>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "app/board/board_export.h"
 #include "app/board/board_panel_ops.h"
 #include "app/shell/undo.h"
@@ -94,7 +97,31 @@ TEST_F(BoardTabs, AnEmptyBoardSaysNoObjects) {
   EXPECT_TRUE(widget_drawn("Aucun objet."));
 }
 
-TEST_F(BoardTabs, BoardTabCountsRenamesInOneStepAndPlacesAStaffAtTheOrigin) {
+// The rows scroll in an area of their own, inside the panel that holds the
+// list; an empty board draws its note without one.
+TEST_F(BoardTabs, ObjectsScrollInAnAreaOfTheirOwn) {
+  const auto inner_areas = [&] {
+    std::size_t areas = 0;
+    bool rows_inside = false;
+    draw([&] {
+      ImGuiWindow* outer = ImGui::GetCurrentWindow();
+      objects();
+      for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (w->ParentWindow == outer && (w->Flags & ImGuiWindowFlags_ChildWindow) &&
+            w->LastFrameActive == ImGui::GetFrameCount()) {
+          ++areas;
+          rows_inside = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y >= 40 * 20;  // every row is in it
+        }
+    });
+    return std::pair(areas, rows_inside);
+  };
+  EXPECT_EQ(inner_areas(), std::pair(std::size_t(0), false));
+  for (int i = 0; i < 40; ++i) board().items.push_back(named_square("D" + std::to_string(i)));
+  EXPECT_EQ(inner_areas(), std::pair(std::size_t(1), true));
+  EXPECT_EQ(row_labels().front(), "D39");
+}
+
+TEST_F(BoardTabs, BoardTabCountsRenamesWithoutAStepAndPlacesAStaffAtTheOrigin) {
   const auto tab = [&] { ui::board_tab(s(), s().palette); };
   draw(tab);
   EXPECT_TRUE(widget_drawn("0" + nb + "objects · 1" + nb + "board"));
@@ -106,8 +133,10 @@ TEST_F(BoardTabs, BoardTabCountsRenamesInOneStepAndPlacesAStaffAtTheOrigin) {
   click("Staff from master", tab);
   ASSERT_EQ(board().items.size(), 1u);
   EXPECT_EQ(std::get<Staff>(board().items[0]).x, 0);
-  // Typing a name letter by letter is one step, and undo brings the old name back.
+  // Typing a name renames at every letter, marks the document changed and
+  // records no undo step.
   const std::size_t steps = s().undo.size();
+  s().modified = false;
   click("Name", tab);
   ImGuiIO& io = ImGui::GetIO();
   for (const char* c : {"X", "Y"}) {
@@ -115,10 +144,8 @@ TEST_F(BoardTabs, BoardTabCountsRenamesInOneStepAndPlacesAStaffAtTheOrigin) {
     draw(tab);
   }
   EXPECT_EQ(board().name, "Board 1XY");
-  EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(last_step(), "Rename board");
-  undo_command(s());
-  EXPECT_EQ(board().name, "Board 1");
+  EXPECT_EQ(s().undo.size(), steps);
+  EXPECT_TRUE(s().modified);
 }
 
 TEST_F(BoardTabs, DeletingTheLastBoardLeavesAFreshOneAndCancelChangesNothing) {
@@ -163,12 +190,23 @@ TEST_F(BoardTabs, ZoomInStopsAt40AndZoomOutAt002) {
     io.MouseDown[0] = false;
     wide(bar);
   };
+  // The zoom buttons go by their accessible names; Fit tells its shortcut.
   s().board.board_zoom = 32;
-  press("+");
+  press("Zoom in");
   EXPECT_FLOAT_EQ(s().board.board_zoom, 40);
   s().board.board_zoom = 0.02f;
-  press("\xE2\x88\x92");
+  press("Zoom out");
   EXPECT_FLOAT_EQ(s().board.board_zoom, 0.02f);
+  const auto fit_tooltip = [&] {
+    for (const auto& w : ui::widget_record())
+      if (w.label == "Fit" || w.label == "Ajuster") return w.tooltip;
+    return std::string("(none)");
+  };
+  EXPECT_EQ(fit_tooltip(), "Ctrl+0");
+  s().lang = Lang::Fr;
+  wide(bar);
+  EXPECT_TRUE(control_centre("Agrandir").x > 0 && control_centre("Réduire").x > 0);
+  EXPECT_EQ(fit_tooltip(), "Ctrl+0");
 }
 
 TEST_F(BoardTabs, TheExportBlockShowsTheSelectionPartOnlyWithASelection) {

@@ -107,7 +107,7 @@ TEST_F(PosterTabs, DuplicateGoesOnTopFiveMillimetresAwayAndDeleteClearsTheSelect
 TEST_F(PosterTabs, TheCanonAndTheSizeBoundsOfThePage) {
   poster().width = 210, poster().height = 297;
   view().fitted = true;
-  click("Classic canon", [&] { page(); });
+  click("Van de Graaf canon", [&] { page(); });
   const auto m = poster().margins;
   EXPECT_DOUBLE_EQ(m[0], 297.0 / 9);
   EXPECT_DOUBLE_EQ(m[1], 420.0 / 9);

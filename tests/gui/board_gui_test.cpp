@@ -77,6 +77,21 @@ TEST_F(BoardRun, AStaffPlacedByKeyAndClickMovesWithTheDrag) {
   EXPECT_EQ(rail, 24u) << r.err;
 }
 
+// Twenty staves fill the Objects list past the lower dock's height: the list
+// scrolls in its own area, the top item first.
+TEST_F(BoardRun, AFullObjectsListScrollsInItsOwnArea) {
+  NEEDS_XVFB();
+  std::string steps = "wait 5\n";
+  for (int i = 0; i < 20; ++i) {
+    const std::string at = std::to_string(200 + 30 * i) + " " + std::to_string(300 + 10 * i);
+    steps += "move " + at + "\nwait 2\nkey M\nwait 2\nclick " + at + "\nwait 3\n";
+  }
+  steps += "wait 3\n";
+  const auto r = board(steps, "en_GB.UTF-8", "Light");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("objet 19 portée "), std::string::npos) << r.out;
+}
+
 TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
   NEEDS_XVFB();
   for (const std::string theme : {"Dark", "Light"}) {

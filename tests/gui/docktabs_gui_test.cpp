@@ -41,7 +41,7 @@ TEST_F(DockTabsRun, PageCanonThenTheCopyExportedAsSvg) {
   const auto r = english("poster",
                          "waitgone \"Building the font…\" 90\n"
                          "click \"Page\"\nwait 3\n"
-                         "click \"Classic canon\"\nwait 3\n"
+                         "click \"Van de Graaf canon\"\nwait 3\n"
                          "click \"Duplicate poster\"\nwait 3\n"
                          "click \"Export\"\nwait 3\n"
                          "click \"Export poster…\"\nwait 3\n"

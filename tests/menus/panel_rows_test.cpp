@@ -104,6 +104,27 @@ TEST_F(PanelRowTest, ANamedAnchorIsTrimmedAndCentredOnTheAdvance) {
   expect_no_trace([&] { add_named_anchor(s(), g, "gone", "top"); });
 }
 
+// A picture placed behind a glyph or on a board needs 4 pixels a side.
+TEST(ImportPicture, FourPixelsASideAreEnough) {
+  struct Case {
+    std::uint32_t w, h;
+    bool accepted;
+  };
+  for (const Case& c : {Case{4, 4, true}, Case{7, 100, true}, Case{3, 100, false}, Case{100, 3, false}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    GreyImage picture;
+    picture.width = c.w, picture.height = c.h;
+    picture.pixels.assign(std::size_t(c.w) * c.h, 128);
+    const auto png = encode_grey_png(picture);
+    ASSERT_TRUE(png);
+    const auto imported = import_picture(*png, true);
+    EXPECT_EQ(bool(imported), c.accepted);
+    if (!imported) {
+      EXPECT_EQ(imported.error(), "Picture too small to serve as a background (at least 4 pixels a side).");
+    }
+  }
+}
+
 TEST_F(PanelRowTest, APlacedImageIsFittedOnTheLayerThatGotIt) {
   add("a", layer_of({box_contour(0, 0, 100, 100)}, 600));
   open(View::Edit, "a");

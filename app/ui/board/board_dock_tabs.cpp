@@ -15,6 +15,7 @@
 #include "app/shell/documents.h"
 #include "app/shell/export_dialog.h"
 #include "app/shell/touch.h"
+#include "app/ui/dock/dock_frame.h"
 #include "app/ui/dock/dock_tabs.h"
 #include "board/item_geometry.h"
 #include "platform/file_dialog.h"
@@ -66,9 +67,9 @@ bool set_text_clipboard(const std::string& text) {
 void rename_current_board(AppState& s, const std::string& name) {
   Board* b = current_board(s);
   if (!b) return;
-  record_font_undo_bilingual(s, "Renommer la planche", "Rename board");
-  current_board(s)->name = name;
-  touch(s);
+  // Naming is not an undoable edit: the document is only marked changed.
+  b->name = name;
+  s.modified = true;
 }
 
 }  // namespace
@@ -102,23 +103,26 @@ void board_objects_list(AppState& s, const Palette& p) {
                     std::visit([](const auto& it) { return it.locked; }, item)});
   const bool shift = ImGui::GetIO().KeyShift;
   std::optional<std::size_t> click, lock;
-  for (std::size_t i = rows.size(); i-- > 0;) {
-    ImGui::PushID(int(i));
-    // The row's name keeps the padlock character; the interface font has no
-    // glyph for it, so the mark is drawn as an icon.
-    ListRowTexts texts = list_row_texts(rows[i].label, rows[i].locked ? kLockMark : "");
-    if (rows[i].locked) {
-      texts.detail_icon = IconKind::Lock;
-      texts.detail_size = {14, 14};
+  // The rows scroll in an area of their own inside the dock's.
+  dock_scroll_area([&] {
+    for (std::size_t i = rows.size(); i-- > 0;) {
+      ImGui::PushID(int(i));
+      // The row's name keeps the padlock character; the interface font has no
+      // glyph for it, so the mark is drawn as an icon.
+      ListRowTexts texts = list_row_texts(rows[i].label, rows[i].locked ? kLockMark : "");
+      if (rows[i].locked) {
+        texts.detail_icon = IconKind::Lock;
+        texts.detail_size = {14, 14};
+      }
+      const Response r = list_row(p, s.board.board_selection.count(i) > 0, texts);
+      if (r.clicked) click = i;
+      const bool hovered = ImGui::IsItemHovered();
+      if ((hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
+          (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)))
+        lock = i;
+      ImGui::PopID();
     }
-    const Response r = list_row(p, s.board.board_selection.count(i) > 0, texts);
-    if (r.clicked) click = i;
-    const bool hovered = ImGui::IsItemHovered();
-    if ((hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
-        (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)))
-      lock = i;
-    ImGui::PopID();
-  }
+  });
   if (click) {
     auto& sel = s.board.board_selection;
     if (!shift) sel = {*click};
@@ -232,10 +236,9 @@ void board_tab(AppState& s, const Palette& p) {
   if (!board) return;
   const Lang lang = s.lang;
   ImGui::Dummy(ImVec2(0, 8));
-  // 2. The name: one undo step for each stay of the focus in the field.
+  // 2. The name, taken at every change.
   std::string name = board->name;
-  const Response field = labelled_text_field(p, dtr(lang, "Nom", "Name"), name);
-  board_row_edit(s, field.id, field.active, field.changed, [&] { rename_current_board(s, name); });
+  if (labelled_text_field(p, dtr(lang, "Nom", "Name"), name).changed) rename_current_board(s, name);
   board = current_board(s);
   caption_label(p, board_counts_caption(board->items.size(), s.font->boards.size(), lang));
   // 4. Place.

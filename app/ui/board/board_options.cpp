@@ -127,13 +127,15 @@ void zoom_group(AppState& s, const Palette& p) {
   BoardViewState& v = s.board;
   if (accent_button(p, btr(lang, "Exporter…", "Export…")).clicked) v.board_export_open = true;
   ImGui::SameLine();
-  if (text_button(p, "+").clicked) v.board_zoom = std::min(v.board_zoom * 1.25f, 40.0f);
+  if (describe_response(text_button(p, "+"), std::nullopt, btr(lang, "Agrandir", "Zoom in")).clicked)
+    v.board_zoom = std::min(v.board_zoom * 1.25f, 40.0f);
   ImGui::SameLine();
   muted_label(p, fmt::format("{} %", std::lround(v.board_zoom * 100)));
   ImGui::SameLine();
-  if (text_button(p, "\xE2\x88\x92").clicked) v.board_zoom = std::max(v.board_zoom / 1.25f, 0.02f);
+  if (describe_response(text_button(p, "\xE2\x88\x92"), std::nullopt, btr(lang, "Réduire", "Zoom out")).clicked)
+    v.board_zoom = std::max(v.board_zoom / 1.25f, 0.02f);
   ImGui::SameLine();
-  if (text_button(p, btr(lang, "Ajuster", "Fit")).clicked) v.board_fit_request = true;
+  if (with_hover_text(text_button(p, btr(lang, "Ajuster", "Fit")), "Ctrl+0").clicked) v.board_fit_request = true;
 }
 
 }  // namespace

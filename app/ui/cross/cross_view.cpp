@@ -13,6 +13,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/undo.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/dock/lent_rows.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/progress.h"
 #include "app/ui/widget_record.h"
@@ -306,9 +307,7 @@ void cross_options(AppState& s) {
   ImGui::SameLine();
   caption_label(p, swap_point_text(swap_point(*s.font)));
   ImGui::SameLine();
-  muted_label(p, fmt::format("{} {} · {} {} · {} {}", n.all, cr_tr(lang, "glyphes", "glyphs"), n.swapped,
-                             cr_tr(lang, "échangés", "swapped"), c.missing,
-                             cr_tr(lang, "sans équivalent", "without counterpart")));
+  crossing_counts_line(p, lang, n.all, n.swapped, c.missing);
 }
 
 }  // namespace ui

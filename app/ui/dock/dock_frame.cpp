@@ -24,11 +24,7 @@ template <class Body>
 void scroll_area(const char* word, std::size_t slot, Body&& body) {
   ImGui::PushID(word);
   ImGui::PushID(int(slot));
-  const ImVec2 avail = ImGui::GetContentRegionAvail();
-  ImGui::BeginChild("scroll", ImVec2(std::max(avail.x, 64.0f), std::max(avail.y, 64.0f)), false,
-                    ImGuiWindowFlags_NoBackground);
-  body();
-  ImGui::EndChild();
+  dock_scroll_area(body);
   ImGui::PopID();
   ImGui::PopID();
 }
@@ -47,6 +43,14 @@ void draw_body(AppState& s, std::span<const DockTab> tabs, uint32_t index) {
 }
 
 }  // namespace
+
+void dock_scroll_area(const std::function<void()>& body) {
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  ImGui::BeginChild("scroll", ImVec2(std::max(avail.x, 64.0f), std::max(avail.y, 64.0f)), false,
+                    ImGuiWindowFlags_NoBackground);
+  body();
+  ImGui::EndChild();
+}
 
 InsetFrame::InsetFrame(DockMargins m) : margins_(m) {
   ImGuiWindow* w = ImGui::GetCurrentWindow();

@@ -4,6 +4,7 @@
 // strip of tabs above a scroll area holding the chosen tab's body. The tabs
 // of each view are the table of dock_tabs.h.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "app/ui/dock/dock_tabs.h"
@@ -24,6 +25,10 @@ void dock_tab_bar(const Palette& palette, std::span<const DockTab> tabs, bool en
 
 void dock_top_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs);
 void dock_bottom_panel(AppState& state, std::size_t slot, std::span<const DockTab> tabs);
+
+// A vertical scroll area with the settings of the panels' own (at least
+// 64 × 64 points, filling what is left), named only by the enclosing scope.
+void dock_scroll_area(const std::function<void()>& body);
 
 // The body of the tab of that index in the current view, in its frame.
 void dock_top_body(AppState& state, uint32_t index);

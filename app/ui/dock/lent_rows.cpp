@@ -29,10 +29,9 @@ void proof_band_header(const Palette& p, Lang lang, bool& shown, bool& spacing_t
     repaint = true;
   }
   ImGui::SameLine(0, 6);
-  const Response table = choice_button(p, en ? "Spacing" : "Approches", spacing_table);
-  if (table.hovered)
-    ImGui::SetTooltip("%s", en ? "Table of sidebearings and widths of the letters in the band"
-                               : "Tableau des approches et des chasses des lettres de la bande");
+  const Response table = with_hover_text(choice_button(p, en ? "Spacing" : "Approches", spacing_table),
+                                         en ? "Table of sidebearings and widths of the letters in the band"
+                                            : "Tableau des approches et des chasses des lettres de la bande");
   if (table.clicked) {
     spacing_table = !spacing_table;
     repaint = true;

@@ -15,6 +15,7 @@
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/dock/lent_rows.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/lab/lab_ghost.h"
 #include "app/ui/lab/lab_widgets.h"
@@ -279,7 +280,8 @@ void module_style_panel(AppState& s) {
     else muted_label(p, m.name);
     const std::string summary = master_style_summary(grid, m.id, en);
     ImGui::SameLine(std::max(ImGui::GetContentRegionAvail().x + 14 - measure_text(monospace(11), summary).x, 90.0f));
-    caption_label(p, summary);
+    const ModuleStyle& style = module_style_for_master(grid, m.id);
+    module_style_caption(p, s.lang, style.shape[0], style.shape[3], style.size[0], grid.per_master.count(m.id) > 0);
     ImGui::PopID();
   }
   if (s.font->masters.size() >= 2) {

@@ -180,7 +180,7 @@ void poster_page_tab(AppState& s, const Palette& p) {
   }
   // Canon.
   row_start();
-  if (with_hover_text(text_button(p, ptr2(lang, "Canon classique", "Classic canon")),
+  if (with_hover_text(text_button(p, ptr2(lang, "Canon de Van de Graaf", "Van de Graaf canon")),
                       ptr2(lang, "Marges classiques : 1/9 et 2/9 de la page", "Classic margins: 1/9 and 2/9 of the page"))
           .clicked)
     apply_margin_canon(s);

@@ -157,7 +157,9 @@ void text_frame_face_row(AppState& s, const Palette& p, std::size_t index) {
       {Face::LabelBold, {"Légende grasse", "Bold label"}}};
   const Face current = frame->face;
   const char* closed = panel_tr(s.lang, faces[int(current) % 3].second.first, faces[int(current) % 3].second.second);
-  form_row(p, panel_tr(s.lang, "Fonte", "Typeface"), kElementLabelWidth);
+  const int label_record = form_row(p, panel_tr(s.lang, "Fonte", "Typeface"), kElementLabelWidth);
+  const RecordedWidget* label_cell = recorded_widget(label_record);
+  const bool label_hovered = label_cell && label_cell->hovered;
   ImGui::SameLine();
   ImGui::SetNextItemWidth(130);
   if (ImGui::BeginCombo("##poster-face", closed)) {
@@ -171,7 +173,16 @@ void text_frame_face_row(AppState& s, const Palette& p, std::size_t index) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   w.rect = {{a.x, a.y}, {b.x, b.y}};
   w.id = ImGui::GetItemID();
-  record_widget(std::move(w));
+  Response row;
+  row.hovered = ImGui::IsItemHovered() || label_hovered;
+  row.rect = w.rect;
+  row.id = w.id;
+  row.record = record_widget(std::move(w));
+  with_hover_text(row, panel_tr(s.lang,
+                                "Les légendes sont en Pebble Mono, la fonte de Brambleway : elles restent lisibles quand "
+                                "la fonte ne dessine pas tous les signes.",
+                                "Labels are set in Pebble Mono, the Brambleway typeface: they stay readable when the font "
+                                "does not draw every character."));
 }
 
 void poster_element_body(AppState& s, const Palette& p) {
@@ -458,11 +469,13 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   if (accent_button(p, panel_tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
   ImGui::SameLine();
-  if (text_button(p, "+").clicked) v.zoom = std::min(v.zoom * 1.25f, 40.0f);
+  if (describe_response(text_button(p, "+"), std::nullopt, panel_tr(lang, "Agrandir", "Zoom in")).clicked)
+    v.zoom = std::min(v.zoom * 1.25f, 40.0f);
   ImGui::SameLine();
   muted_label(p, fmt::format("{} %", std::lround(v.zoom / (96 / 25.4) * 100)));
   ImGui::SameLine();
-  if (text_button(p, "−").clicked) v.zoom = std::max(v.zoom / 1.25f, 0.2f);
+  if (describe_response(text_button(p, "−"), std::nullopt, panel_tr(lang, "Réduire", "Zoom out")).clicked)
+    v.zoom = std::max(v.zoom / 1.25f, 0.2f);
   ImGui::SameLine();
   if (text_button(p, panel_tr(lang, "Ajuster", "Fit")).clicked) v.fitted = false;
 }

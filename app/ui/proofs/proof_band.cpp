@@ -13,6 +13,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/dock/lent_rows.h"
 #include "app/ui/glyph_mesh.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
@@ -51,28 +52,16 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
   r = text_field(p, "proof-word-text", word, settings.witness_word, "Hamburg/?", proportional(kBodyTextSize), 160);
   with_hover_text(r, proof_texts_tooltip(en));
   changed = changed || r.lost_focus;
-  // From the right edge leftwards: 12 px, the close button, the toggle.
+  // The header's buttons end 12 px before the right edge.
   const ImGuiStyle& style = ImGui::GetStyle();
-  const char* spacing = en ? "Spacing" : "Approches";
   const float close_w = text_size(proportional(kButtonTextSize), "\xC3\x97").x + 2 * style.FramePadding.x;
-  const float toggle_w = text_size(proportional(kButtonTextSize), spacing).x + 2 * style.FramePadding.x;
-  const float toggle_x = row_right - 12 - close_w - style.ItemSpacing.x - toggle_w;
+  const float toggle_w =
+      text_size(proportional(kButtonTextSize), en ? "Spacing" : "Approches").x + 2 * style.FramePadding.x;
+  const float header_x = row_right - 12 - toggle_w - 6 - close_w - 12;
   ImGui::SameLine();
   const float here = ImGui::GetCursorScreenPos().x;
-  if (toggle_x > here) ImGui::SetCursorScreenPos(ImVec2(toggle_x, ImGui::GetCursorScreenPos().y));
-  const Response toggle = choice_button(p, spacing, settings.witness_table);
-  with_hover_text(toggle, en ? "Table of sidebearings and widths of the letters in the band"
-                             : "Tableau des approches et des chasses des lettres de la bande");
-  if (toggle.clicked) {
-    settings.witness_table = !settings.witness_table;
-    changed = true;
-  }
-  ImGui::SameLine();
-  if (describe_response(text_button(p, "\xC3\x97"), std::nullopt, en ? "Close the proofs" : "Fermer les témoins")
-          .clicked) {
-    settings.show_witness = false;
-    changed = true;
-  }
+  if (header_x > here) ImGui::SetCursorScreenPos(ImVec2(header_x, ImGui::GetCursorScreenPos().y));
+  proof_band_header(p, lang, settings.show_witness, settings.witness_table, changed);
 }
 
 // The band's letters are a few tens of pixels high, while the shared fills
