@@ -119,25 +119,29 @@ TEST_F(GuiRun, PreviewPaintsColourLayersInTheirPaletteColours) {
 }
 
 // The preview text's field wraps a long text at its width (the preview,
-// set small, keeps it on one line); typing at its end leaves the places
-// where the field wraps spaces: the preview still shows one line.
+// set small, keeps it on one line); copying it all, pasting it at its end
+// and typing there leave the places where the field wraps spaces: the
+// preview still shows one line.
 TEST_F(GuiRun, PreviewTextFieldWrapsAndKeepsTheSpaces) {
   NEEDS_XVFB();
   std::string sample;
-  for (int i = 0; i < 30; ++i) sample += "Hon ";
+  for (int i = 0; i < 20; ++i) sample += "Hon ";
   ASSERT_TRUE(write_file_safely(config_dir() / "settings.json",
                                 "{\"sample\": \"" + sample + "\", \"preview_size\": 8}\n"));
   const auto r = run({script("wait 5\n"
                              "click \"Texte de l’aperçu\"\n"
                              "wait 2\n"
+                             "key A cmd\n"
+                             "key C cmd\n"
                              "key End cmd\n"
+                             "key V cmd\n"
                              "wait 2\n"
                              "type Ho\n"
                              "wait 3\n"),
                       "--demo", "--view=preview", "--screenshot=field.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string glyphs;
-  for (int i = 0; i < 30; ++i) glyphs += "H o n space ";
+  for (int i = 0; i < 40; ++i) glyphs += "H o n space ";
   EXPECT_NE(r.out.find("aperçu ligne 1 : " + glyphs + "H o\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("aperçu ligne 2 :"), std::string::npos) << r.out;
 }

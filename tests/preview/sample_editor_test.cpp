@@ -34,6 +34,8 @@ TEST(SampleEditor, WrapsAtSpacesWithinTheWidth) {
   const std::string shown = with_soft_breaks(text, {3, 11});
   EXPECT_EQ(shown, "aaa\nbbb\nccc\nddd");
   EXPECT_EQ(without_soft_breaks(shown, {3, 11}), text);
+  // A copy of "bbb\nccc\nd" (from byte 4) keeps the text's own line feed only.
+  EXPECT_EQ(shown_piece_as_text(shown.substr(4, 9), 4, {3, 11}), "bbb\nccc d");
 }
 
 TEST(SampleEditor, AnEditKeepsTheSoftBreaksOutsideIt) {

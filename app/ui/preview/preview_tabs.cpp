@@ -89,6 +89,32 @@ int sample_field_callback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// A copy from the field gives the text, not the shown form: the clipboard
+// is given the selection with its soft breaks spaces again.
+struct ClipboardHook {
+  void (*set)(void*, const char*) = nullptr;
+  ImGuiID field = 0;
+};
+ClipboardHook& clipboard_hook() {
+  static ClipboardHook hook;
+  return hook;
+}
+
+void set_clipboard_as_text(void* user_data, const char* copied) {
+  const ClipboardHook& hook = clipboard_hook();
+  const SampleField& f = sample_field();
+  std::size_t from = 0;
+  if (const ImGuiInputTextState* st = ImGui::GetInputTextState(hook.field)) {
+    // The selection's start in characters, as a byte offset of the shown text.
+    const int start = st->HasSelection() ? std::min(st->Stb.select_start, st->Stb.select_end) : 0;
+    for (int n = 0; n < start && from < f.shown.size(); ++n) {
+      ++from;
+      while (from < f.shown.size() && (uint8_t(f.shown[from]) & 0xC0) == 0x80) ++from;
+    }
+  }
+  hook.set(user_data, shown_piece_as_text(copied, from, f.soft).c_str());
+}
+
 // A multi-line field whose lines wrap at its width. True when the user
 // changed the text.
 bool wrapping_text_field(const char* id, std::string& text, float height) {
@@ -106,8 +132,14 @@ bool wrapping_text_field(const char* id, std::string& text, float height) {
     f.rewrap = true;
   }
   f.edited = false;
+  ImGuiIO& io = ImGui::GetIO();
+  ClipboardHook& hook = clipboard_hook();
+  hook.set = io.SetClipboardTextFn;
+  hook.field = ImGui::GetID(id);
+  if (hook.set) io.SetClipboardTextFn = set_clipboard_as_text;
   ImGui::InputTextMultiline(id, &f.buffer, ImVec2(-FLT_MIN, height), ImGuiInputTextFlags_CallbackAlways,
                             sample_field_callback, &f);
+  io.SetClipboardTextFn = hook.set;
   if (!f.edited) return false;
   text = f.text;
   return true;

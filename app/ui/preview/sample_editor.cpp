@@ -48,6 +48,12 @@ std::string without_soft_breaks(std::string shown, const std::vector<std::size_t
   return shown;
 }
 
+std::string shown_piece_as_text(std::string piece, std::size_t from, const std::vector<std::size_t>& soft) {
+  for (std::size_t at : soft)
+    if (at >= from && at - from < piece.size() && piece[at - from] == '\n') piece[at - from] = ' ';
+  return piece;
+}
+
 std::vector<std::size_t> soft_breaks_after_edit(std::string_view before, std::string_view after,
                                                 const std::vector<std::size_t>& soft) {
   std::size_t prefix = 0;

@@ -24,6 +24,10 @@ std::vector<std::size_t> sample_editor_layouter(std::string_view text, float wid
 std::string with_soft_breaks(std::string text, const std::vector<std::size_t>& soft);
 std::string without_soft_breaks(std::string shown, const std::vector<std::size_t>& soft);
 
+// A piece of the shown text starting at byte `from`, as the text has it: its
+// soft breaks spaces again (what a copy from the field gives).
+std::string shown_piece_as_text(std::string piece, std::size_t from, const std::vector<std::size_t>& soft);
+
 // The soft breaks of `before` that survive its edit into `after`: those
 // before the edited span where they were, those after it shifted by the
 // change of length; a soft break inside the span was edited away (a line feed
