@@ -1,9 +1,16 @@
 // The Preview view played by the real program: the options bar's toggles and
 // instances, the Axes and features tab, the waterfall, the screen rendering
-// switched from the bar, and the specimen sheet of a Hebrew font.
+// switched from the bar, the specimen sheet of a Hebrew font, and a colour
+// font's layers in their palette colours.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "app/shell/png_image.h"
 #include "gui_harness.h"
+#include "platform/files.h"
+#include "project/project_file.h"
+#include "support/colour_glyph_font.h"
 
 using namespace quillora;
 
@@ -67,4 +74,74 @@ TEST_F(GuiRun, PreviewSpecimenSheetOfAHebrewFont) {
   EXPECT_NE(r.out.find("aperçu mode spécimen"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("aperçu échantillon Écriture hébraïque"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("aperçu spécimen page "), std::string::npos) << r.out;
+}
+
+namespace {
+
+// The pixels of a screenshot within a few levels of a colour.
+std::size_t pixels_of_colour(const std::filesystem::path& png, uint8_t r, uint8_t g, uint8_t b) {
+  auto bytes = read_file(png);
+  if (!bytes) return 0;
+  auto img = decode_png_rgba8(*bytes);
+  if (!img) return 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 < img->rgba.size(); i += 4)
+    n += std::abs(img->rgba[i] - r) + std::abs(img->rgba[i + 1] - g) + std::abs(img->rgba[i + 2] - b) < 24;
+  return n;
+}
+
+}  // namespace
+
+// A glyph of two colour layers, palette pure red and pure blue: the text
+// mode, the waterfall and the specimen sheet paint both colours.
+TEST_F(GuiRun, PreviewPaintsColourLayersInTheirPaletteColours) {
+  NEEDS_XVFB();
+  const auto project = dir.path() / "colour.quillora";
+  ASSERT_TRUE(save_project(testing_colour::two_colour_font(true), project));
+  const std::string text = (dir.path() / "text.png").string(), waterfall = (dir.path() / "waterfall.png").string();
+  const auto r = run({project.string(),
+                      script("wait 8\n"
+                             "action shot " + text + "\n"
+                             "wait 3\n"
+                             "click \"Cascade\"\n"
+                             "wait 5\n"
+                             "action shot " + waterfall + "\n"
+                             "wait 3\n"
+                             "click \"Spécimen\"\n"
+                             "wait 5\n"),
+                      "--view=preview", "--text=AA", "--screenshot=sheet.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("aperçu mode spécimen"), std::string::npos) << r.out;
+  for (const std::filesystem::path& shot : {dir.path() / "text.png", dir.path() / "waterfall.png", dir.path() / "sheet.png"}) {
+    EXPECT_GT(pixels_of_colour(shot, 255, 0, 0), 400u) << shot;
+    EXPECT_GT(pixels_of_colour(shot, 0, 0, 255), 400u) << shot;
+  }
+}
+
+// The preview text's field wraps a long text at its width (the preview,
+// set small, keeps it on one line); copying it all, pasting it at its end
+// and typing there leave the places where the field wraps spaces: the
+// preview still shows one line.
+TEST_F(GuiRun, PreviewTextFieldWrapsAndKeepsTheSpaces) {
+  NEEDS_XVFB();
+  std::string sample;
+  for (int i = 0; i < 20; ++i) sample += "Hon ";
+  ASSERT_TRUE(write_file_safely(config_dir() / "settings.json",
+                                "{\"sample\": \"" + sample + "\", \"preview_size\": 8}\n"));
+  const auto r = run({script("wait 5\n"
+                             "click \"Texte de l’aperçu\"\n"
+                             "wait 2\n"
+                             "key A cmd\n"
+                             "key C cmd\n"
+                             "key End cmd\n"
+                             "key V cmd\n"
+                             "wait 2\n"
+                             "type Ho\n"
+                             "wait 3\n"),
+                      "--demo", "--view=preview", "--screenshot=field.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string glyphs;
+  for (int i = 0; i < 40; ++i) glyphs += "H o n space ";
+  EXPECT_NE(r.out.find("aperçu ligne 1 : " + glyphs + "H o\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("aperçu ligne 2 :"), std::string::npos) << r.out;
 }

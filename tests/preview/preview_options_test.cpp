@@ -91,7 +91,7 @@ TEST(PreviewOptionsBar, ANewDocumentResetsSomeOptionsAndCarriesTheRest) {
 TEST(PreviewShapes, ANewFontOrLocationDropsEveryShape) {
   PreviewShapeCache c;
   refresh_shape_cache(c, 1, "wght=400");
-  auto fill = std::make_shared<const Tessellation>();
+  auto fill = std::make_shared<const ColourFill>();
   c.text[3] = c.waterfall[{3, 0}] = c.sheet[{3, 42}] = fill;
   refresh_shape_cache(c, 1, "wght=400");
   EXPECT_EQ(c.text.size() + c.waterfall.size() + c.sheet.size(), 3u);
@@ -124,4 +124,51 @@ TEST(PreviewSample, SentencesAreAddedOnALineOfTheirOwn) {
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 25);
   EXPECT_NE(all.back(), '\n');
   EXPECT_EQ(all.substr(0, all.find('\n')), ui::kTestSentences[0].sentence.fr);
+}
+
+// The table of test sentences: 26 rows, each title at most 30 characters
+// with the row's year where it has one, each sentence 91 to 169 characters;
+// the fixed titles and the two sentences given in full as they stand.
+TEST(PreviewSample, TheTableOfTestSentences) {
+  auto chars = [](std::string_view t) { return std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }); };
+  const char* years[26] = {"1455", "1470", "1501", "1541", "1621", "1692", "", "1757", "1818", "1816", "", "",
+                           "1932", "1957", "1954", "", "1937", "", "1979", "", "1994", "1996", "", "", "", ""};
+  for (int i = 0; i < 26; ++i) {
+    const ui::TestSentence& row = ui::kTestSentences[i];
+    for (std::string_view title : {row.label.fr, row.label.en}) {
+      EXPECT_LE(chars(title), 30) << title;
+      if (*years[i]) EXPECT_TRUE(title.ends_with(std::string(", ") + years[i])) << title;
+      else EXPECT_EQ(title.find(", 1"), std::string_view::npos) << title;
+    }
+    for (std::string_view sentence : {row.sentence.fr, row.sentence.en}) {
+      EXPECT_GE(chars(sentence), 91) << sentence;
+      EXPECT_LE(chars(sentence), 169) << sentence;
+    }
+    // A colon in French follows a no-break space, except in the last row.
+    if (i < 25) EXPECT_EQ(std::string_view(row.sentence.fr).find(" :"), std::string_view::npos) << row.sentence.fr;
+  }
+  const std::pair<int, TextPair> fixed[] = {
+      {6, {"Romain du Roi, 1692", "Romain du Roi, 1692"}},
+      {13, {"Times New Roman, 1932", "Times New Roman, 1932"}},
+      {14, {"Helvetica et Univers, 1957", "Helvetica and Univers, 1957"}},
+      {20, {"D'Ikarus aux fontes variables", "From Ikarus to variable fonts"}},
+      {23, {"Cicéro, pica, point", "Cicero, pica, point"}},
+      {24, {"Ligatures du f", "f ligatures"}},
+      {25, {"Paires à créner", "Kerning pairs"}},
+      {26, {"Diacritiques", "Diacritics"}},
+  };
+  for (const auto& [row, title] : fixed) {
+    EXPECT_EQ(std::string_view(ui::kTestSentences[row - 1].label.fr), title.fr) << row;
+    EXPECT_EQ(std::string_view(ui::kTestSentences[row - 1].label.en), title.en) << row;
+  }
+  EXPECT_EQ(std::string_view(ui::kTestSentences[24].sentence.fr),
+            "Les paires AV, Ta, To, Ty, Ya, LT, PA et F. réclament un crénage que WAVY, VOYAGE et TYPO révèlent aussitôt.");
+  EXPECT_EQ(std::string_view(ui::kTestSentences[24].sentence.en),
+            "The pairs AV, Ta, To, Ty, Ya, LT, PA and F. call for kerning that WAVY, VOYAGE and TYPO reveal at once.");
+  EXPECT_EQ(std::string_view(ui::kTestSentences[25].sentence.fr),
+            "Œuvre, cœur, Æsir, façade, être, naïf, hâte, où, Noël : les accents éprouvent les ancres au-dessus des "
+            "panses et sous le ç.");
+  EXPECT_EQ(std::string_view(ui::kTestSentences[25].sentence.en),
+            "Œuvre, cœur, Æsir, façade, être, naïve, hâte, où, Noël: accents test the anchors above the bowls and "
+            "beneath the ç.");
 }

@@ -4,6 +4,7 @@
 // of the compiled preview font.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,17 +17,19 @@
 
 namespace quillora {
 
-// Glyph fills in font units, per glyph; per (glyph, waterfall step); per
-// (glyph, whole px) for the sheet. All belong to one compiled font (its
+// Glyph shapes in font units (a colour glyph's layers each with its colour),
+// per glyph; per (glyph, waterfall step); per (glyph, whole px) for the sheet. All belong to one compiled font (its
 // cache epoch) at one location: any change of either empties them, so an
 // edited glyph is never drawn with its old shape.
+using SharedColourFill = std::shared_ptr<const ColourFill>;
+
 struct PreviewShapeCache {
   uint64_t epoch = 0;
   std::string location;
-  std::map<uint32_t, SharedTessellation> text;
-  std::map<std::pair<uint32_t, int>, SharedTessellation> waterfall;
-  std::map<std::pair<uint32_t, uint32_t>, SharedTessellation> sheet;
-  uint64_t tessellated = 0;  // fills made so far
+  std::map<uint32_t, SharedColourFill> text;
+  std::map<std::pair<uint32_t, int>, SharedColourFill> waterfall;
+  std::map<std::pair<uint32_t, uint32_t>, SharedColourFill> sheet;
+  uint64_t tessellated = 0;  // glyphs whose shapes were made so far
 };
 
 // Empties the cache when the font (its epoch) or the location is another

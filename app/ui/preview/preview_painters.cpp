@@ -11,6 +11,7 @@
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
+#include "binary/colr_paint.h"
 #include "model/glyph_set.h"
 #include "preview/waterfall.h"
 
@@ -33,6 +34,22 @@ const std::string& preview_text(const AppState& s) {
 }
 
 bool usable_units_per_em(double upm) { return std::isfinite(upm) && upm > 0; }
+
+ColourFill preview_glyph_shapes(const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
+                                double tolerance) {
+  if (font.has_color && glyph <= 0xFFFF)
+    if (auto layers = color_glyph_outlines(font.data(), uint16_t(glyph), location)) {
+      ColourFill out;
+      for (const ColorOutline& layer : *layers) {
+        std::optional<Rgba> colour;
+        if (layer.color) colour = Rgba{layer.color->red, layer.color->green, layer.color->blue, layer.color->alpha};
+        out.push_back({std::make_shared<const Tessellation>(tessellate_outline(layer.outline, tolerance)), colour});
+      }
+      return out;
+    }
+  return {{std::make_shared<const Tessellation>(tessellate_outline(compiled_glyph_path(font, glyph, location), tolerance)),
+           std::nullopt}};
+}
 
 namespace {
 
@@ -77,8 +94,10 @@ PreviewShapeCache& current_shapes(AppState& s, const std::vector<AxisSetting>& l
   return c;
 }
 
+// The glyph's shapes, made once per glyph (and step or size) for the font and
+// location the cache belongs to.
 template <class Key>
-const Tessellation& cached_fill(std::map<Key, SharedTessellation>& cache, const Key& key, PreviewShapeCache& counts,
+const ColourFill& cached_shapes(std::map<Key, SharedColourFill>& cache, const Key& key, PreviewShapeCache& counts,
                                 const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
                                 float scale) {
   auto& slot = cache[key];
@@ -87,10 +106,18 @@ const Tessellation& cached_fill(std::map<Key, SharedTessellation>& cache, const 
     // drawn without smoothing, and every thin triangle costs the software
     // renderer each pixel block it crosses.
     const double tolerance = std::clamp(0.35 / double(scale), 0.01, 64.0);
-    slot = std::make_shared<const Tessellation>(tessellate_outline(compiled_glyph_path(font, glyph, location), tolerance));
+    slot = std::make_shared<const ColourFill>(preview_glyph_shapes(font, glyph, location, tolerance));
     counts.tessellated += 1;
   }
   return *slot;
+}
+
+// Every non-empty shape in its own colour, or in `ink` when it has none.
+void paint_shapes(CanvasPainter& painter, const ColourFill& shapes, float x, float y, float scale, Rgba ink) {
+  for (const ColourPiece& piece : shapes)
+    if (piece.fill && !piece.fill->indices.empty())
+      painter.mesh(*piece.fill, x, y, scale,
+                   piece.colour ? Rgba{piece.colour->r, piece.colour->g, piece.colour->b, piece.colour->a} : ink);
 }
 
 // The scroll area's visible rectangle and the top-left of its content.
@@ -150,8 +177,8 @@ void paint_text_mode(AppState& s, Rect area) {
     for (const ShapedGlyph& g : line.glyphs) {
       const float gx = x + float(g.x_offset) * k;
       if (gx < r.visible.max.x + size && gx > r.visible.min.x - 2 * size) {
-        const Tessellation& fill = cached_fill(shapes.text, g.glyph_id, shapes, font, g.glyph_id, location, k);
-        painter.mesh(fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
+        const ColourFill& fill = cached_shapes(shapes.text, g.glyph_id, shapes, font, g.glyph_id, location, k);
+        paint_shapes(painter, fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
       }
       x += (float(g.x_advance) + t) * k;
     }
@@ -206,9 +233,9 @@ void paint_waterfall(AppState& s, Rect area) {
     for (const ShapedGlyph& g : line.glyphs) {
       const float gx = x + float(g.x_offset) * k;
       if (gx < r.visible.max.x + size && gx > r.visible.min.x - 2 * size) {
-        const Tessellation& fill =
-            cached_fill(shapes.waterfall, std::pair(g.glyph_id, n), shapes, font, g.glyph_id, steps[size_t(n)], k);
-        painter.mesh(fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
+        const ColourFill& fill =
+            cached_shapes(shapes.waterfall, std::pair(g.glyph_id, n), shapes, font, g.glyph_id, steps[size_t(n)], k);
+        paint_shapes(painter, fill, gx, baseline - float(g.y_offset) * k, k, s.palette.text_strong);
       }
       x += (float(g.x_advance) + t) * k;
     }
@@ -286,9 +313,9 @@ std::optional<Rect> paint_specimen_sheet(AppState& s, Rect area) {
       if (y - 1.2f * g->size > r.visible.max.y || y + 0.6f * g->size < r.visible.min.y) continue;
       const float scale = g->size / upm;
       const uint32_t whole = uint32_t(std::clamp(g->size, 0.0f, 65535.0f));
-      const Tessellation& fill =
-          cached_fill(shapes.sheet, std::pair(g->glyph_id, whole), shapes, font, g->glyph_id, location, scale);
-      painter.mesh(fill, left + g->x, y, scale, colours.ink);
+      const ColourFill& fill =
+          cached_shapes(shapes.sheet, std::pair(g->glyph_id, whole), shapes, font, g->glyph_id, location, scale);
+      paint_shapes(painter, fill, left + g->x, y, scale, colours.ink);
     } else if (const auto* t = std::get_if<SheetText>(&item)) {
       const float y = top + t->y;
       if (y > r.visible.max.y || y + 2 * t->size < r.visible.min.y) continue;

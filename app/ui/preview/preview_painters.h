@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/geometry.h"
+#include "app/ui/glyph_mesh.h"
 #include "binary/shaping.h"
 #include "preview/specimen_sheet.h"
 #include "preview/text_layout.h"
@@ -24,6 +25,13 @@ std::vector<AxisSetting> preview_axis_settings(const AppState& state);
 const std::string& preview_text(const AppState& state);
 // A compiled font's units per em usable as a scale: finite and positive.
 bool usable_units_per_em(double units_per_em);
+
+// The shapes a glyph of the compiled font is painted with at a location: the
+// layers of a colour glyph (COLR) each in its palette colour (none: the text
+// colour), any other glyph its outline alone, in the text colour. Curves are
+// flattened within `tolerance` font units.
+ColourFill preview_glyph_shapes(const LoadedFont& font, uint32_t glyph, const std::vector<AxisSetting>& location,
+                                double tolerance);
 
 // The text mode's lines at a wrap width W in points: laid out with word
 // widths shaped once each, then shaped line by line in their direction.

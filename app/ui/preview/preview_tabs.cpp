@@ -1,6 +1,7 @@
 #include "app/ui/preview/preview_tabs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include <imgui.h>
@@ -11,6 +12,7 @@
 #include "app/shell/app_state.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/preview/preview_bar.h"
+#include "app/ui/preview/sample_editor.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "preview/script_sample.h"
@@ -41,14 +43,114 @@ void record_item(WidgetRole role, std::string label) {
   record_widget(std::move(w));
 }
 
+// The preview text's field: the text it was shown for, at which width, its
+// soft breaks, and the buffer the field edits (the text with them).
+struct SampleField {
+  std::string text;
+  float width = -1;
+  std::vector<std::size_t> soft;
+  std::string shown;   // the buffer as it was last made or checked
+  std::string buffer;  // the field's own buffer
+  bool rewrap = false;  // the width changed during an edit
+  bool edited = false;
+};
+
+SampleField& sample_field() {
+  static SampleField field;
+  return field;
+}
+
+std::vector<std::size_t> wrap_sample(std::string_view text, float width) {
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  return sample_editor_layouter(text, width, [&](std::string_view piece) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0, piece.data(), piece.data() + piece.size()).x;
+  });
+}
+
+// Each frame of an edit: the soft breaks the edit left are taken out of the
+// edited text, and the text is wrapped again in place (its length unchanged,
+// so the cursor and the selection stay where they are).
+int sample_field_callback(ImGuiInputTextCallbackData* data) {
+  SampleField& f = *static_cast<SampleField*>(data->UserData);
+  const std::string_view now(data->Buf, std::size_t(data->BufTextLen));
+  if (now == f.shown && !f.rewrap) return 0;
+  const auto kept = now == f.shown ? f.soft : soft_breaks_after_edit(f.shown, now, f.soft);
+  std::string text = without_soft_breaks(std::string(now), kept);
+  f.edited = f.edited || text != f.text;
+  f.text = std::move(text);
+  f.soft = wrap_sample(f.text, f.width);
+  f.shown = with_soft_breaks(f.text, f.soft);
+  f.rewrap = false;
+  if (f.shown != now) {
+    std::memcpy(data->Buf, f.shown.data(), f.shown.size());
+    data->BufDirty = true;
+  }
+  return 0;
+}
+
+// A copy from the field gives the text, not the shown form: the clipboard
+// is given the selection with its soft breaks spaces again.
+struct ClipboardHook {
+  void (*set)(void*, const char*) = nullptr;
+  ImGuiID field = 0;
+};
+ClipboardHook& clipboard_hook() {
+  static ClipboardHook hook;
+  return hook;
+}
+
+void set_clipboard_as_text(void* user_data, const char* copied) {
+  const ClipboardHook& hook = clipboard_hook();
+  const SampleField& f = sample_field();
+  std::size_t from = 0;
+  if (const ImGuiInputTextState* st = ImGui::GetInputTextState(hook.field)) {
+    // The selection's start in characters, as a byte offset of the shown text.
+    const int start = st->HasSelection() ? std::min(st->Stb.select_start, st->Stb.select_end) : 0;
+    for (int n = 0; n < start && from < f.shown.size(); ++n) {
+      ++from;
+      while (from < f.shown.size() && (uint8_t(f.shown[from]) & 0xC0) == 0x80) ++from;
+    }
+  }
+  hook.set(user_data, shown_piece_as_text(copied, from, f.soft).c_str());
+}
+
+// A multi-line field whose lines wrap at its width. True when the user
+// changed the text.
+bool wrapping_text_field(const char* id, std::string& text, float height) {
+  SampleField& f = sample_field();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float width = std::max(ImGui::GetContentRegionAvail().x - 2 * style.FramePadding.x - style.ScrollbarSize, 1.0f);
+  const bool active = ImGui::GetActiveID() == ImGui::GetID(id);
+  if (!active && (text != f.text || width != f.width)) {
+    f.text = text;
+    f.width = width;
+    f.soft = wrap_sample(f.text, width);
+    f.shown = f.buffer = with_soft_breaks(f.text, f.soft);
+  } else if (active && width != f.width) {
+    f.width = width;
+    f.rewrap = true;
+  }
+  f.edited = false;
+  ImGuiIO& io = ImGui::GetIO();
+  ClipboardHook& hook = clipboard_hook();
+  hook.set = io.SetClipboardTextFn;
+  hook.field = ImGui::GetID(id);
+  if (hook.set) io.SetClipboardTextFn = set_clipboard_as_text;
+  ImGui::InputTextMultiline(id, &f.buffer, ImVec2(-FLT_MIN, height), ImGuiInputTextFlags_CallbackAlways,
+                            sample_field_callback, &f);
+  io.SetClipboardTextFn = hook.set;
+  if (!f.edited) return false;
+  text = f.text;
+  return true;
+}
+
 void test_sentences_editor(AppState& s) {
   const bool en = s.lang == Lang::En;
   const bool editing_sample = !s.preview_text_override;
   std::string& text = editing_sample ? s.settings.sample : *s.preview_text_override;
-  // The toolkit's multi-line field scrolls long lines instead of wrapping them.
   const float height = 7 * 17.5f + 2 * ImGui::GetStyle().FramePadding.y;
-  if (ImGui::InputTextMultiline("##preview-sample", &text, ImVec2(-FLT_MIN, height)) && editing_sample)
-    save_settings(s.settings);
+  if (wrapping_text_field("##preview-sample", text, height) && editing_sample) save_settings(s.settings);
   record_item(WidgetRole::TextField, tab_tr(s, "Texte de l’aperçu", "Preview text"));
   ImGui::Dummy(ImVec2(0, 4));
   note_paragraph(s.palette, tab_tr(s, "Phrases d’essai\u00a0: l’histoire de la typographie",
