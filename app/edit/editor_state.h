@@ -90,7 +90,7 @@ struct EditorState {
   bool square_grid = true;
   bool follow_active_cell = false;
   std::optional<bool> line_rtl;  // none: automatic
-  bool shaped_text = false;
+  bool needs_compiled_font = false;  // Arabic letters wait for the compiled preview font
   std::map<std::string, uint32_t, std::less<>> typed_code_points;
   std::map<std::string, std::vector<uint32_t>, std::less<>> typed_chars;
   std::optional<std::string> compare_text;
@@ -175,6 +175,11 @@ void sync_tabs_with_font(EditorState& editor, const Font& font);
 // Steps the active cell of a side-by-side line or the writing grid by columns
 // and rows, wrapping through the line; asks the view to follow it.
 void move_active_cell(EditorState& editor, int dx, int dy);
+// Glyph › Next glyph (step 1) and Previous glyph (step -1): in the writing
+// grid the active cell moves by one; otherwise the active tab shows the glyph
+// that many places on in the font's order, wrapping round at both ends.
+// Nothing happens without an active glyph.
+void next_glyph(EditorState& editor, const Font& font, int step);
 // The number of columns of the cell layouts (9 for the writing grid).
 std::size_t cell_columns(const EditorState& editor);
 
