@@ -96,6 +96,28 @@ TEST_F(KeysTest, EndStepsOneCellInTheWritingGridAndToTheRowsEndSideBySide) {
   EXPECT_EQ(editor.active_tab, 2u);
 }
 
+TEST_F(KeysTest, MovingTheActiveCellWrapsThroughTheLine) {
+  editor.side_by_side = true;
+  struct Case {
+    std::size_t tabs, active;
+    int dx, dy;
+    std::size_t expected;
+  } cases[] = {
+      {5, 4, 1, 0, 0},   // three columns: right of the last cell is the first
+      {5, 1, 0, 1, 4},   // down a row
+      {5, 4, 0, 1, 2},   // down from the last row wraps to the top
+      {1, 0, 1, 0, 0},   // one cell stays
+  };
+  for (const auto& c : cases) {
+    editor.tabs.assign(c.tabs, "n");
+    editor.active_tab = c.active;
+    editor.follow_active_cell = false;
+    move_active_cell(editor, c.dx, c.dy);
+    EXPECT_EQ(editor.active_tab, c.expected) << c.tabs << " " << c.active;
+    EXPECT_TRUE(editor.follow_active_cell);
+  }
+}
+
 TEST_F(KeysTest, NextGlyphStepsThroughTheFontOrStepsTheGridCell) {
   // The font's order: H n o A V Aacute alef bet narrow.
   editor.tabs = {"H", "o"};
