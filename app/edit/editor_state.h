@@ -91,8 +91,10 @@ struct EditorState {
   bool follow_active_cell = false;
   std::optional<bool> line_rtl;  // none: automatic
   bool needs_compiled_font = false;  // Arabic letters wait for the compiled preview font
-  std::map<std::string, uint32_t, std::less<>> typed_code_points;
-  std::map<std::string, std::vector<uint32_t>, std::less<>> typed_chars;
+  // The characters the glyphs put on the line in place of typed ones stand
+  // for: a contextual form's one character, a ligature's several.
+  std::map<std::string, uint32_t, std::less<>> form_chars;
+  std::map<std::string, std::vector<uint32_t>, std::less<>> ligature_chars;
   std::optional<std::string> compare_text;
   // View.
   ui::Point2 pan{0, 0};

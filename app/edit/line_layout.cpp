@@ -243,10 +243,10 @@ void apply_contextual_forms(EditorState& e, const Font& font, const LoadedFont* 
   for (FormReplacement& r : replacements) {
     if (r.end - r.start == 1 && e.tabs[r.start] == r.name) continue;
     if (r.chars.size() == 1) {
-      e.typed_code_points[r.name] = r.chars.front();
-      if (auto it = e.typed_chars.find(r.name); it != e.typed_chars.end()) e.typed_chars.erase(it);
+      e.form_chars[r.name] = r.chars.front();
+      if (auto it = e.ligature_chars.find(r.name); it != e.ligature_chars.end()) e.ligature_chars.erase(it);
     } else {
-      e.typed_chars[r.name] = r.chars;
+      e.ligature_chars[r.name] = r.chars;
     }
     e.tabs.erase(e.tabs.begin() + long(r.start) + 1, e.tabs.begin() + long(r.end));
     e.tabs[r.start] = r.name;
@@ -262,8 +262,8 @@ uint32_t glyph_code_point(const Font& font, const EditorState& e, std::string_vi
     return kNoCodePoint;
   };
   if (uint32_t cp = own(name); cp != kNoCodePoint) return cp;
-  if (auto it = e.typed_code_points.find(name); it != e.typed_code_points.end()) return it->second;
-  if (auto it = e.typed_chars.find(name); it != e.typed_chars.end() && !it->second.empty()) return it->second.front();
+  if (auto it = e.form_chars.find(name); it != e.form_chars.end()) return it->second;
+  if (auto it = e.ligature_chars.find(name); it != e.ligature_chars.end() && !it->second.empty()) return it->second.front();
   const std::string_view base = name.substr(0, name.find('.'));
   if (base != name)
     if (uint32_t cp = own(base); cp != kNoCodePoint) return cp;
@@ -292,7 +292,7 @@ std::vector<std::vector<uint32_t>> glyph_chars(const Font& font, const EditorSta
   std::vector<std::vector<uint32_t>> out;
   out.reserve(names.size());
   for (const auto& name : names) {
-    if (auto it = e.typed_chars.find(name); it != e.typed_chars.end()) {
+    if (auto it = e.ligature_chars.find(name); it != e.ligature_chars.end()) {
       out.push_back(it->second);
       continue;
     }

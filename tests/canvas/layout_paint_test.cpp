@@ -74,7 +74,7 @@ TEST_F(LayoutTest, CodePointsOfNames) {
   EXPECT_EQ(glyph_code_point(font, editor, "uni00E"), kNoCodePoint);
   EXPECT_EQ(glyphs_for_text(font, "H\u2603o"), (std::vector<std::string>{"H", "o"}));
   // A ligature stands for the characters the layout noted; unknown names for none.
-  editor.typed_chars["f_i"] = {'f', 'i'};
+  editor.ligature_chars["f_i"] = {'f', 'i'};
   const std::vector<std::string> names = {"f_i", "n.sc", "nope", "alef"};
   using Chars = std::vector<uint32_t>;
   EXPECT_EQ(glyph_chars(font, editor, names), (std::vector<Chars>{{'f', 'i'}, {'n'}, {}, {0x05D0}}));
@@ -143,8 +143,8 @@ TEST_F(ContextualFormsTest, WordsTakeTheirJoinedForms) {
     EXPECT_FALSE(editor.needs_compiled_font);
   }
   // The forms keep the characters they stand for, for the next shaping and the bidirectional order.
-  EXPECT_EQ(editor.typed_code_points.at("meem.medi"), 0x0645u);
-  EXPECT_EQ(editor.typed_chars.at("lam_alef"), (std::vector<uint32_t>{0x0644, 0x0627}));
+  EXPECT_EQ(editor.form_chars.at("meem.medi"), 0x0645u);
+  EXPECT_EQ(editor.ligature_chars.at("lam_alef"), (std::vector<uint32_t>{0x0644, 0x0627}));
   EXPECT_TRUE(line_is_rtl({font, editor, font.masters.front().id, TextDirection::Auto}));
 }
 
