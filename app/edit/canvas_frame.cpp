@@ -55,6 +55,9 @@ void record_glyph(CanvasContext& c, std::size_t glyph, const char* fr, const cha
 void record_font(CanvasContext& c, const std::string& label) {
   if (c.hooks.record_font_undo) c.hooks.record_font_undo(label);
 }
+const LoadedFont* preview_font_of(const CanvasContext& c) {
+  return c.hooks.preview_font ? c.hooks.preview_font() : nullptr;
+}
 void touch(CanvasContext& c) {
   if (c.hooks.touch) c.hooks.touch();
 }
@@ -175,7 +178,7 @@ void text_tool_keys(CanvasContext& c, const CanvasInput& in) {
       if (e.text_cursor < e.tabs.size()) e.tabs.erase(e.tabs.begin() + long(e.text_cursor));
     }
   }
-  if (e.tabs.size() != before) layout_reading_line(e, c.font, c.preview_font_loaded);
+  if (e.tabs.size() != before) apply_contextual_forms(e, c.font, preview_font_of(c));
   const long n = long(e.tabs.size());
   const long active = std::min(n - 1, std::max<long>(long(e.text_cursor), 1) - 1);
   e.active_tab = std::size_t(std::max<long>(active, 0));
@@ -614,7 +617,10 @@ void canvas_keys(CanvasContext& c, CanvasFrame& f, const CanvasInput& in) {
       else if (in.key_pressed(CanvasKey::Up)) move = {0, -1};
     }
     if (!move && in.key_pressed(CanvasKey::Home)) move = {int(-col), 0};
-    if (!move && in.key_pressed(CanvasKey::End)) move = {int(long(columns) - col - 1), 0};
+    // End steps one cell in the writing grid, as Glyph › Next glyph does
+    // there; in a side-by-side line it goes to the end of the row.
+    if (!move && in.key_pressed(CanvasKey::End))
+      move = e.writing_grid ? std::pair{1, 0} : std::pair{int(long(columns) - col - 1), 0};
     if (move) {
       move_active_cell(e, move->first, move->second);
       return;
@@ -672,8 +678,13 @@ CanvasFrame canvas_frame(CanvasContext& c, const CanvasInput& in, ui::Rect avail
   e.active_tab = std::min(e.active_tab, std::max<std::size_t>(len, 1) - 1);
   e.text_cursor = std::min(e.text_cursor, len);
   if (len != 135) e.writing_grid = false;
+  // Arabic letters waiting for the compiled preview font take their forms
+  // once it is there.
+  if (e.needs_compiled_font) {
+    if (c.hooks.serve_preview_font) c.hooks.serve_preview_font();
+    if (const LoadedFont* compiled = preview_font_of(c)) apply_contextual_forms(e, c.font, compiled);
+  }
   // 5, 6. The line, its cells and the edited glyph.
-  layout_reading_line(e, c.font, c.preview_font_loaded);
   const LineContext lc{c.font, e, c.current_master, c.preview_direction};
   f.items = reading_line_entries(lc);
   Point offset;

@@ -44,6 +44,11 @@ struct CanvasHooks {
   // The Seam tool's request: sewn on the edited glyph, with its own undo step
   // and status message.
   std::function<void(const SeamRequest& request)> sew_seam;
+  // The compiled preview font, when one is loaded; none when unset.
+  std::function<const LoadedFont*()> preview_font;
+  // Takes a finished preview build's answer, or starts a build when no font
+  // is loaded and none runs: what the line's Arabic letters wait for.
+  std::function<void()> serve_preview_font;
 };
 
 struct CanvasContext {
@@ -56,7 +61,6 @@ struct CanvasContext {
   std::string& status;
   CanvasHooks hooks;
   TextDirection preview_direction = TextDirection::Auto;
-  bool preview_font_loaded = false;
   std::optional<PendingSvgImport>* svg_import = nullptr;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
   // Output: text for the system clipboard (copy and cut).

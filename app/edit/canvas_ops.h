@@ -19,6 +19,8 @@ Layer* edit_layer(CanvasContext& c, std::size_t glyph);
 void record_glyph(CanvasContext& c, std::size_t glyph, const char* fr, const char* en);
 void record_font(CanvasContext& c, const std::string& label);
 void touch(CanvasContext& c);
+// The compiled preview font the hooks give, none without one.
+const LoadedFont* preview_font_of(const CanvasContext& c);
 // `touch` for a later frame of a drag that edits one glyph's layer.
 void touch_glyph(CanvasContext& c, std::size_t glyph);
 Master* current_master_of(CanvasContext& c);

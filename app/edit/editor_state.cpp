@@ -111,6 +111,19 @@ void move_active_cell(EditorState& e, int dx, int dy) {
   e.follow_active_cell = true;
 }
 
+void next_glyph(EditorState& e, const Font& font, int step) {
+  if (e.writing_grid) {
+    move_active_cell(e, step, 0);
+    return;
+  }
+  const auto g = active_tab_glyph_index(e, font);
+  if (!g) return;
+  const auto c = long(font.glyphs.size());
+  const long next = ((long(*g) + step) % c + c) % c;
+  e.tabs[e.active_tab] = font.glyphs[std::size_t(next)]->name;
+  clear_node_selection(e);
+}
+
 std::optional<std::size_t> active_tab_glyph_index(const EditorState& e, const Font& font) {
   if (e.active_tab >= e.tabs.size()) return std::nullopt;
   return glyph_index(font, e.tabs[e.active_tab]);

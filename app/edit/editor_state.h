@@ -90,9 +90,11 @@ struct EditorState {
   bool square_grid = true;
   bool follow_active_cell = false;
   std::optional<bool> line_rtl;  // none: automatic
-  bool shaped_text = false;
-  std::map<std::string, uint32_t, std::less<>> typed_code_points;
-  std::map<std::string, std::vector<uint32_t>, std::less<>> typed_chars;
+  bool needs_compiled_font = false;  // Arabic letters wait for the compiled preview font
+  // The characters the glyphs put on the line in place of typed ones stand
+  // for: a contextual form's one character, a ligature's several.
+  std::map<std::string, uint32_t, std::less<>> form_chars;
+  std::map<std::string, std::vector<uint32_t>, std::less<>> ligature_chars;
   std::optional<std::string> compare_text;
   // View.
   ui::Point2 pan{0, 0};
@@ -175,6 +177,11 @@ void sync_tabs_with_font(EditorState& editor, const Font& font);
 // Steps the active cell of a side-by-side line or the writing grid by columns
 // and rows, wrapping through the line; asks the view to follow it.
 void move_active_cell(EditorState& editor, int dx, int dy);
+// Glyph › Next glyph (step 1) and Previous glyph (step -1): in the writing
+// grid the active cell moves by one; otherwise the active tab shows the glyph
+// that many places on in the font's order, wrapping round at both ends.
+// Nothing happens without an active glyph.
+void next_glyph(EditorState& editor, const Font& font, int step);
 // The number of columns of the cell layouts (9 for the writing grid).
 std::size_t cell_columns(const EditorState& editor);
 

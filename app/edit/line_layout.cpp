@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
+#include "binary/shaping.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/kerning.h"
@@ -161,18 +163,96 @@ bool needs_shaping(uint32_t cp) {
          (cp >= 0x1EE00 && cp <= 0x1EEFF);
 }
 
-void layout_reading_line(EditorState& e, const Font& font, bool preview_font_loaded) {
-  bool arabic = false;
-  for (const auto& name : e.tabs) {
-    const uint32_t cp = glyph_code_point(font, e, name);
-    if (cp != kNoCodePoint && needs_shaping(cp)) {
-      arabic = true;
-      break;
-    }
+namespace {
+
+// A tab is Arabic when its first character needs shaping.
+bool arabic_tab(const std::vector<uint32_t>& chars) { return !chars.empty() && needs_shaping(chars.front()); }
+
+// Tabs [start, end) of the line become one glyph name standing for `chars`.
+struct FormReplacement {
+  std::size_t start, end;
+  std::string name;
+  std::vector<uint32_t> chars;
+};
+
+// The replacements the compiled font asks for in the run of tabs
+// [first, last): one per cluster that shaped to a single glyph and covers
+// whole tabs.
+void run_replacements(const Font& font, const LoadedFont& compiled, const std::vector<std::vector<uint32_t>>& chars,
+                      std::size_t first, std::size_t last, std::vector<FormReplacement>& out) {
+  std::string text;
+  std::vector<std::size_t> starts;  // the byte offset of each tab's characters
+  for (std::size_t t = first; t < last; ++t) {
+    starts.push_back(text.size());
+    for (uint32_t cp : chars[t]) unicode::append_utf8(text, char32_t(cp));
   }
-  // Shaping with the compiled preview font joins when the preview build does;
-  // until then a line with Arabic letters stays unshaped and says it waits.
-  e.shaped_text = arabic && !preview_font_loaded;
+  const ShapedParagraph shaped = shape_paragraph(compiled, text, {}, {}, std::nullopt, 0);
+  std::map<uint32_t, std::vector<uint32_t>> clusters;  // cluster offset → its glyph ids
+  for (const ShapedGlyph& g : shaped.glyphs) clusters[g.cluster].push_back(g.glyph_id);
+  // The tab whose characters start at the offset; the run's end for the end of the text.
+  auto tab_at = [&](std::size_t offset) -> std::optional<std::size_t> {
+    if (offset == text.size()) return starts.size();
+    auto it = std::lower_bound(starts.begin(), starts.end(), offset);
+    if (it == starts.end() || *it != offset) return std::nullopt;
+    return std::size_t(it - starts.begin());
+  };
+  for (auto it = clusters.begin(); it != clusters.end(); ++it) {
+    if (it->second.size() != 1) continue;
+    const auto next = std::next(it);
+    const auto l = tab_at(it->first);
+    const auto m = tab_at(next == clusters.end() ? text.size() : next->first);
+    if (!l || !m || *l >= *m) continue;
+    const uint32_t id = it->second.front();
+    if (id >= compiled.glyph_names.size()) continue;
+    const std::string& name = compiled.glyph_names[id];
+    if (name.empty() || !glyph_index(font, name)) continue;
+    FormReplacement r{first + *l, first + *m, name, {}};
+    for (std::size_t t = r.start; t < r.end; ++t) r.chars.insert(r.chars.end(), chars[t].begin(), chars[t].end());
+    out.push_back(std::move(r));
+  }
+}
+
+// The index after tabs [start, end) became one tab.
+std::size_t index_after_join(std::size_t index, std::size_t start, std::size_t end, bool caret) {
+  if (index >= end) return index - (end - start) + 1;
+  if (caret) return index > start ? start + 1 : index;
+  return index >= start ? start : index;
+}
+
+}  // namespace
+
+void apply_contextual_forms(EditorState& e, const Font& font, const LoadedFont* compiled) {
+  const std::vector<std::vector<uint32_t>> chars = glyph_chars(font, e, e.tabs);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t t = 0; t < chars.size();) {
+    if (!arabic_tab(chars[t])) {
+      ++t;
+      continue;
+    }
+    const std::size_t first = t;
+    while (t < chars.size() && arabic_tab(chars[t])) ++t;
+    runs.emplace_back(first, t);
+  }
+  // Without the compiled preview font the line waits, its letters isolated.
+  e.needs_compiled_font = !runs.empty() && !compiled;
+  if (runs.empty() || !compiled) return;
+  std::vector<FormReplacement> replacements;
+  for (const auto& [first, last] : runs) run_replacements(font, *compiled, chars, first, last, replacements);
+  std::sort(replacements.begin(), replacements.end(),
+            [](const FormReplacement& a, const FormReplacement& b) { return a.start > b.start; });
+  for (FormReplacement& r : replacements) {
+    if (r.end - r.start == 1 && e.tabs[r.start] == r.name) continue;
+    if (r.chars.size() == 1) {
+      e.form_chars[r.name] = r.chars.front();
+      if (auto it = e.ligature_chars.find(r.name); it != e.ligature_chars.end()) e.ligature_chars.erase(it);
+    } else {
+      e.ligature_chars[r.name] = r.chars;
+    }
+    e.tabs.erase(e.tabs.begin() + long(r.start) + 1, e.tabs.begin() + long(r.end));
+    e.tabs[r.start] = r.name;
+    e.text_cursor = index_after_join(e.text_cursor, r.start, r.end, true);
+    e.active_tab = index_after_join(e.active_tab, r.start, r.end, false);
+  }
 }
 
 uint32_t glyph_code_point(const Font& font, const EditorState& e, std::string_view name) {
@@ -182,8 +262,8 @@ uint32_t glyph_code_point(const Font& font, const EditorState& e, std::string_vi
     return kNoCodePoint;
   };
   if (uint32_t cp = own(name); cp != kNoCodePoint) return cp;
-  if (auto it = e.typed_code_points.find(name); it != e.typed_code_points.end()) return it->second;
-  if (auto it = e.typed_chars.find(name); it != e.typed_chars.end() && !it->second.empty()) return it->second.front();
+  if (auto it = e.form_chars.find(name); it != e.form_chars.end()) return it->second;
+  if (auto it = e.ligature_chars.find(name); it != e.ligature_chars.end() && !it->second.empty()) return it->second.front();
   const std::string_view base = name.substr(0, name.find('.'));
   if (base != name)
     if (uint32_t cp = own(base); cp != kNoCodePoint) return cp;
@@ -212,7 +292,7 @@ std::vector<std::vector<uint32_t>> glyph_chars(const Font& font, const EditorSta
   std::vector<std::vector<uint32_t>> out;
   out.reserve(names.size());
   for (const auto& name : names) {
-    if (auto it = e.typed_chars.find(name); it != e.typed_chars.end()) {
+    if (auto it = e.ligature_chars.find(name); it != e.ligature_chars.end()) {
       out.push_back(it->second);
       continue;
     }

@@ -16,6 +16,7 @@
 namespace quillora {
 
 struct Font;
+struct LoadedFont;
 
 inline constexpr uint32_t kNoCodePoint = 0x110000;
 
@@ -48,10 +49,13 @@ double text_caret_x(const std::vector<LineItem>& items, std::size_t cursor);
 
 // Whether the code point lies in one of the Arabic blocks that need shaping.
 bool needs_shaping(uint32_t cp);
-// Before the line is drawn: with Arabic letters on the line and no compiled
-// preview font to shape them, the line waits (`shaped_text` set); otherwise
-// the flag is cleared.
-void layout_reading_line(EditorState& editor, const Font& font, bool preview_font_loaded);
+// Replaces each run of Arabic letters on the line by the glyphs the compiled
+// preview font shapes it to: a cluster of whole tabs that gives one glyph of
+// the font becomes that glyph, its characters recorded under its name (the
+// form's one character, or a ligature's list). The caret and the active tab
+// keep their places. With Arabic letters and no compiled font the line waits
+// (`needs_compiled_font` set); otherwise the flag is cleared.
+void apply_contextual_forms(EditorState& editor, const Font& font, const LoadedFont* compiled);
 
 // The character a glyph name stands for: its own first code point, the
 // layout's tables, its base name's glyph, or a "uniXXXX" name; kNoCodePoint

@@ -720,7 +720,7 @@ void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
     if (begins_with(a, "--text=")) {
       const std::string text = a.substr(7);
       open_glyph_tab(s.editor, glyph_names_for_text(text, *s.font));
-      layout_reading_line(s.editor, *s.font, false);
+      apply_contextual_forms(s.editor, *s.font, s.preview.preview_font ? &*s.preview.preview_font : nullptr);
       s.preview_text_override = with_line_breaks(text);
     }
     if (begins_with(a, "--var=")) {

@@ -188,7 +188,7 @@ void run_scenario_command(AppState& s, std::string_view line) {
   else if (word == "sample") s.settings.sample = rest(w);
   else if (word == "text") {
     open_glyph_tab(s.editor, glyph_names_for_text(rest(w), *s.font));
-    layout_reading_line(s.editor, *s.font, false);
+    apply_contextual_forms(s.editor, *s.font, s.preview.preview_font ? &*s.preview.preview_font : nullptr);
     s.view = View::Edit;
   } else if (word == "select") {
     s.font_view.selection.clear();

@@ -31,12 +31,6 @@ void help_menu(AppState& state, MenuCtx& ctx);
 
 // A separator between groups of entries, drawn in the Show mode only.
 void menu_separator(const MenuCtx& ctx);
-// An entry whose command this build does not have yet: drawn greyed, still
-// listed by the search; fired from the search, it says so in the status line.
-void unavailable_item(AppState& state, MenuCtx& ctx, std::string_view label, std::string_view shortcut = {},
-                      std::string_view tooltip = {});
-// "Pas encore disponible dans cette version : Exporter…"
-std::string unavailable_message(std::string_view label, bool english);
 
 // The usual ligatures, the doubled characters and the three counted lists of
 // the Glyph menu for the active document's current master.

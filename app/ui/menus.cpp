@@ -126,19 +126,6 @@ void menu_separator(const MenuCtx& ctx) {
   if (ctx.mode == MenuMode::Show) ImGui::Dummy(ImVec2(0, 1)), ImGui::Separator(), ImGui::Dummy(ImVec2(0, 1));
 }
 
-std::string unavailable_message(std::string_view label, bool en) {
-  return std::string(en ? "Not available in this version yet: " : "Pas encore disponible dans cette version : ") +
-         std::string(label);
-}
-
-void unavailable_item(AppState& s, MenuCtx& ctx, std::string_view label, std::string_view shortcut,
-                      std::string_view tooltip) {
-  if (ctx.mode == MenuMode::Show) ImGui::BeginDisabled();
-  const bool fired = menu_item(ctx, label, shortcut, tooltip);
-  if (ctx.mode == MenuMode::Show) ImGui::EndDisabled();
-  if (fired) s.status_text = unavailable_message(label, menus_english(s));
-}
-
 std::string update_entry_address(std::string_view manifest_url) {
   std::string url = trusted_address(manifest_url);
   if (url.rfind("https://", 0) != 0) url = std::string(kProductSite) + "/telecharger";

@@ -79,6 +79,76 @@ TEST_F(KeysTest, CtrlAltArrowGoesToTheNextGlyphWhenNothingIsSelected) {
   EXPECT_EQ(editor.active_tab, 2u);
 }
 
+TEST_F(KeysTest, EndStepsOneCellInTheWritingGridAndToTheRowsEndSideBySide) {
+  editor.tabs.assign(135, "n");
+  editor.writing_grid = true;
+  editor.active_tab = 3;
+  frame(with(CanvasKey::End));
+  EXPECT_EQ(editor.active_tab, 4u);
+  editor.active_tab = 134;  // the last cell wraps to the first
+  frame(with(CanvasKey::End));
+  EXPECT_EQ(editor.active_tab, 0u);
+  editor.writing_grid = false;
+  editor.side_by_side = true;
+  editor.tabs = {"H", "n", "o", "A", "V"};  // three columns
+  editor.active_tab = 0;
+  frame(with(CanvasKey::End));
+  EXPECT_EQ(editor.active_tab, 2u);
+}
+
+TEST_F(KeysTest, MovingTheActiveCellWrapsThroughTheLine) {
+  editor.side_by_side = true;
+  struct Case {
+    std::size_t tabs, active;
+    int dx, dy;
+    std::size_t expected;
+  } cases[] = {
+      {5, 4, 1, 0, 0},   // three columns: right of the last cell is the first
+      {5, 1, 0, 1, 4},   // down a row
+      {5, 4, 0, 1, 2},   // down from the last row wraps to the top
+      {1, 0, 1, 0, 0},   // one cell stays
+  };
+  for (const auto& c : cases) {
+    editor.tabs.assign(c.tabs, "n");
+    editor.active_tab = c.active;
+    editor.follow_active_cell = false;
+    move_active_cell(editor, c.dx, c.dy);
+    EXPECT_EQ(editor.active_tab, c.expected) << c.tabs << " " << c.active;
+    EXPECT_TRUE(editor.follow_active_cell);
+  }
+}
+
+TEST_F(KeysTest, NextGlyphStepsThroughTheFontOrStepsTheGridCell) {
+  // The font's order: H n o A V Aacute alef bet narrow.
+  editor.tabs = {"H", "o"};
+  editor.active_tab = 1;
+  editor.node_selection = {{0, 0}};
+  next_glyph(editor, font, 1);
+  EXPECT_EQ(editor.tabs, (std::vector<std::string>{"H", "A"}));
+  EXPECT_TRUE(editor.node_selection.empty());
+  editor.active_tab = 0;
+  next_glyph(editor, font, -1);  // from the first glyph to the last
+  EXPECT_EQ(editor.tabs, (std::vector<std::string>{"narrow", "A"}));
+  next_glyph(editor, font, 1);
+  EXPECT_EQ(editor.tabs.front(), "H");
+  // Without an active glyph nothing happens.
+  editor.tabs = {"missing"};
+  editor.active_tab = 0;
+  next_glyph(editor, font, 1);
+  EXPECT_EQ(editor.tabs, std::vector<std::string>{"missing"});
+  // In the writing grid the active cell moves, the glyphs stay.
+  editor.tabs.assign(135, "n");
+  editor.writing_grid = true;
+  editor.active_tab = 8;
+  next_glyph(editor, font, 1);
+  EXPECT_EQ(editor.active_tab, 9u);
+  next_glyph(editor, font, -1);
+  next_glyph(editor, font, -1);
+  EXPECT_EQ(editor.active_tab, 7u);
+  EXPECT_TRUE(editor.follow_active_cell);
+  EXPECT_EQ(editor.tabs, std::vector<std::string>(135, "n"));
+}
+
 TEST_F(KeysTest, TabStepsThroughOnCurveNodesAndWraps) {
   frame(with(CanvasKey::Tab));
   EXPECT_EQ(editor.node_selection, (NodeSelection{{0, 0}}));

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "app/ui/canvas/canvas_paint.h"
+#include "binary/loaded_font.h"
+#include "build/font_build.h"
+#include "formats/ufo/ufo_sources.h"
 #include "canvas_fixture.h"
 #include "model/kerning.h"
 #include "model/outline.h"
@@ -70,7 +74,7 @@ TEST_F(LayoutTest, CodePointsOfNames) {
   EXPECT_EQ(glyph_code_point(font, editor, "uni00E"), kNoCodePoint);
   EXPECT_EQ(glyphs_for_text(font, "H\u2603o"), (std::vector<std::string>{"H", "o"}));
   // A ligature stands for the characters the layout noted; unknown names for none.
-  editor.typed_chars["f_i"] = {'f', 'i'};
+  editor.ligature_chars["f_i"] = {'f', 'i'};
   const std::vector<std::string> names = {"f_i", "n.sc", "nope", "alef"};
   using Chars = std::vector<uint32_t>;
   EXPECT_EQ(glyph_chars(font, editor, names), (std::vector<Chars>{{'f', 'i'}, {'n'}, {}, {0x05D0}}));
@@ -90,15 +94,98 @@ TEST_F(LayoutTest, CaretClickTiesGoLow) {
   EXPECT_EQ(editor.active_tab, 0u);
 }
 
-TEST_F(LayoutTest, ArabicLineWaitsForThePreviewFont) {
-  font.glyphs.push_back(glyph_with("beh", 0x0628, 400, {}));
-  reindex_glyphs(font);
-  editor.tabs = {"beh"};
-  layout_reading_line(editor, font, false);
-  EXPECT_TRUE(editor.shaped_text);
-  editor.tabs = {"n"};
-  layout_reading_line(editor, font, false);
-  EXPECT_FALSE(editor.shaped_text);
+// The Arabic fixture (isolated forms mapped, init/medi/fina and a lam-alef
+// ligature in its feature code) and its compiled font.
+struct ContextualFormsTest : CanvasTest {
+  void SetUp() override {
+    auto read = read_single_ufo(std::filesystem::path(QUILLORA_TEST_DATA) / "ArabicForms.ufo");
+    ASSERT_TRUE(read) << read.error();
+    font = std::move(*read);
+    auto built = compile_ttf(font);
+    ASSERT_TRUE(built) << built.error();
+    auto loaded = load_binary_font(std::move(built->bytes));
+    ASSERT_TRUE(loaded) << loaded.error();
+    compiled = std::move(*loaded);
+    editor.tool = Tool::Text;
+  }
+  void line(std::string_view text) {
+    editor.tabs = glyphs_for_text(font, text);
+    editor.text_cursor = editor.tabs.size();
+    editor.active_tab = editor.tabs.empty() ? 0 : editor.tabs.size() - 1;
+  }
+  static CanvasInput typed(std::string text) {
+    CanvasInput in;
+    in.events.push_back({CanvasEvent::Kind::Text, {}, std::move(text)});
+    return in;
+  }
+  using Names = std::vector<std::string>;
+  std::optional<LoadedFont> compiled;
+};
+
+TEST_F(ContextualFormsTest, WordsTakeTheirJoinedForms) {
+  struct Case {
+    const char* text;
+    Names forms;
+    std::size_t caret;
+  } cases[] = {
+      {"\u0628\u0645\u0646", {"beh.init", "meem.medi", "noon.fina"}, 3},
+      {"\u0628\u0627", {"beh.init", "alef.fina"}, 2},
+      // Lam and alef join into one glyph; beh after alef stands alone.
+      {"\u0644\u0627\u0628", {"lam_alef", "beh"}, 2},
+      {"\u0646", {"noon"}, 1},
+  };
+  for (const auto& c : cases) {
+    line(c.text);
+    apply_contextual_forms(editor, font, &*compiled);
+    EXPECT_EQ(editor.tabs, c.forms) << c.text;
+    EXPECT_EQ(editor.text_cursor, c.caret) << c.text;
+    EXPECT_EQ(editor.active_tab, c.caret - 1) << c.text;
+    EXPECT_FALSE(editor.needs_compiled_font);
+  }
+  // The forms keep the characters they stand for, for the next shaping and the bidirectional order.
+  EXPECT_EQ(editor.form_chars.at("meem.medi"), 0x0645u);
+  EXPECT_EQ(editor.ligature_chars.at("lam_alef"), (std::vector<uint32_t>{0x0644, 0x0627}));
+  EXPECT_TRUE(line_is_rtl({font, editor, font.masters.front().id, TextDirection::Auto}));
+}
+
+TEST_F(ContextualFormsTest, ACaretInsideAJoinedRunKeepsItsPlace) {
+  line("\u0644\u0627\u0628");
+  editor.text_cursor = 1;  // between lam and alef
+  editor.active_tab = 2;   // beh
+  apply_contextual_forms(editor, font, &*compiled);
+  EXPECT_EQ(editor.tabs, (Names{"lam_alef", "beh"}));
+  EXPECT_EQ(editor.text_cursor, 1u);
+  EXPECT_EQ(editor.active_tab, 1u);
+}
+
+TEST_F(ContextualFormsTest, TypingReshapesTheWholeRun) {
+  bool served = false;
+  auto run = [&](const CanvasInput& in, bool font_ready) {
+    CanvasContext c = ctx();
+    c.current_master = font.masters.front().id;
+    c.hooks.preview_font = [&]() -> const LoadedFont* { return font_ready ? &*compiled : nullptr; };
+    c.hooks.serve_preview_font = [&] { served = true; };
+    canvas_frame(c, in, {{0, 0}, {1000, 764}});
+  };
+  // Before the compiled font is there the letters wait in their isolated forms.
+  run(typed("\u0628\u0645"), false);
+  EXPECT_EQ(editor.tabs, (Names{"beh", "meem"}));
+  EXPECT_TRUE(editor.needs_compiled_font);
+  // The next frames have the font built, and the first one with the font joins them.
+  run({}, false);
+  EXPECT_TRUE(served);
+  EXPECT_EQ(editor.tabs, (Names{"beh", "meem"}));
+  run({}, true);
+  EXPECT_EQ(editor.tabs, (Names{"beh.init", "meem.fina"}));
+  EXPECT_FALSE(editor.needs_compiled_font);
+  // A letter typed after them turns the final meem into a medial one.
+  run(typed("\u0646"), true);
+  EXPECT_EQ(editor.tabs, (Names{"beh.init", "meem.medi", "noon.fina"}));
+  EXPECT_EQ(editor.text_cursor, 3u);
+  // A line without Arabic letters waits for nothing.
+  editor.tabs = {".notdef"};
+  apply_contextual_forms(editor, font, nullptr);
+  EXPECT_FALSE(editor.needs_compiled_font);
 }
 
 // The area the triangles cover, counted once each.

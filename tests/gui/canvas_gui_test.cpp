@@ -12,6 +12,7 @@
 
 #include "app/shell/png_image.h"
 #include "app/theme/palette.h"
+#include "formats/ufo/ufo_sources.h"
 #include "gui_harness.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -160,6 +161,36 @@ TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
   EXPECT_NEAR(std::stod(m[6]), 300, 6);
   EXPECT_NE(r.err.find("historique 1 (courant) : Rectangle · H\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("sélection [(3, 0), (3, 1), (3, 2), (3, 3)]"), std::string::npos) << r.out;
+}
+
+// Arabic letters typed with the Text tool take their joined forms once the
+// preview font is built; Glyph › Next glyph and Previous glyph then step the
+// active glyph through the font's order.
+TEST_F(CanvasRun, ArabicLettersJoinAndTheGlyphMenuStepsTheActiveGlyph) {
+  NEEDS_XVFB();
+  const std::string ufo = std::string(QUILLORA_TEST_DATA) + "/ArabicForms.ufo";
+  const auto font = read_single_ufo(ufo);
+  ASSERT_TRUE(font) << font.error();
+  const auto fina = glyph_index(*font, "noon.fina");
+  ASSERT_TRUE(fina);
+  const std::size_t n = font->glyphs.size();
+  // The window's picture stays in the test's folder, to be looked at.
+  std::filesystem::create_directories(std::filesystem::current_path() / "arabic-forms");
+  const std::string shot = (std::filesystem::current_path() / "arabic-forms" / "typed.png").string();
+  auto typed = run({ufo, "--view=edit", script("key T\ntype \u0628\u0645\u0646\nwait 60\n"), "--screenshot=" + shot,
+                    "--dump"});
+  ASSERT_EQ(typed.exit_code, 0) << typed.err;
+  EXPECT_NE(typed.out.find("texte [\"beh.init\", \"meem.medi\", \"noon.fina\"]"), std::string::npos) << typed.out;
+  const std::string menu = "click \"Glyphe\"#1\nwaitfor \"Glyphe suivant\" 60\n";
+  auto stepped = run({ufo, "--view=edit",
+                      script("key T\ntype \u0628\u0645\u0646\nwait 60\n" + menu + "click \"Glyphe suivant\"\nwait 3\n" +
+                             menu + "click \"Glyphe précédent\"\nwait 3\n" + menu +
+                             "click \"Glyphe précédent\"\nwait 3\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(stepped.exit_code, 0) << stepped.err;
+  EXPECT_EQ(stepped.err.find("introuvable"), std::string::npos) << stepped.err;
+  const std::string before = font->glyphs[(*fina + n - 1) % n]->name;
+  EXPECT_NE(stepped.out.find("glyphe actif " + before + " (2)"), std::string::npos) << stepped.out;
 }
 
 TEST_F(CanvasRun, ABrushStrokeAddsItsOutlineInOneStep) {

@@ -7,6 +7,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/seams.h"
+#include "app/services/preview_build.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/guide_editor.h"
@@ -160,6 +161,10 @@ CanvasContext app_canvas_context(AppState& s, std::optional<std::size_t>& edited
   };
   c.hooks.set_last_action = [&s](const std::string& a) { s.last_action = a; };
   c.hooks.sew_seam = [&s](const SeamRequest& request) { sew_seam(s, request); };
+  c.hooks.preview_font = [&s]() -> const LoadedFont* {
+    return s.preview.preview_font ? &*s.preview.preview_font : nullptr;
+  };
+  c.hooks.serve_preview_font = [&s] { ensure_preview_font(s); };
   return c;
 }
 

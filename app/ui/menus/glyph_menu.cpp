@@ -100,8 +100,11 @@ void glyph_menu(AppState& s, MenuCtx& ctx) {
     s.view = View::Font;
   }
   if (menu_item(ctx, en ? "Duplicate" : "Dupliquer", "Ctrl+D")) duplicate_glyphs(s);
-  unavailable_item(s, ctx, en ? "Next glyph" : "Glyphe suivant", "End");
-  unavailable_item(s, ctx, en ? "Previous glyph" : "Glyphe précédent", "Home");
+  // The shortcut texts are labels: the canvas handles End and Home itself.
+  if (menu_item(ctx, en ? "Next glyph" : "Glyphe suivant", "End") && s.view == View::Edit)
+    next_glyph(s.editor, *s.font, 1);
+  if (menu_item(ctx, en ? "Previous glyph" : "Glyphe précédent", "Home") && s.view == View::Edit)
+    next_glyph(s.editor, *s.font, -1);
   menu_separator(ctx);
   if (menu_item(ctx, en ? "Adopt the ghost" : "Adopter le fantôme", "Ctrl+Shift+A")) adopt_ghosts(s);
   if (menu_item(ctx, en ? "Build composite" : "Construire le composite")) build_composites(s, false);

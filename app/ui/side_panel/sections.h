@@ -51,12 +51,6 @@ class BodyFrame {
 // Vertical space of exactly `amount` points before the next item.
 void vertical_space(float amount);
 
-// A button of a command row whose command is not in the program yet: drawn
-// as it will be; a click says so in the status line.
-void pending_command_button(AppState& state, std::string_view text);
-// The status line's word for such a command.
-void report_not_available(AppState& state, std::string_view text);
-
 // The glyph that is the active editor tab, when the font has it.
 std::optional<std::size_t> active_glyph(const AppState& state);
 

@@ -43,14 +43,6 @@ void vertical_space(float amount) {
   if (gap > 0) ImGui::ItemSize(ImVec2(0, gap));
 }
 
-void pending_command_button(AppState& s, std::string_view text) {
-  if (text_button(s.palette, text).clicked) report_not_available(s, text);
-}
-
-void report_not_available(AppState& s, std::string_view text) {
-  s.status_text = std::string(text) + (s.lang == Lang::En ? ": not available yet" : std::string(kNbsp) + ": pas encore disponible");
-}
-
 std::optional<std::size_t> active_glyph(const AppState& s) {
   if (!s.font) return std::nullopt;
   return active_tab_glyph_index(s.editor, *s.font);
