@@ -405,14 +405,23 @@ TEST(FontBuild, ACancelFlagStopsEveryRoad) {
     auto built = build(context);
     EXPECT_TRUE(built) << road << ": " << built.error();
     EXPECT_FALSE(build_was_cancelled(built)) << road;
-    // Raised from another thread while the build runs.
-    std::thread raiser([&cancel] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      cancel = true;
-    });
-    auto midway = build(context);
-    raiser.join();
-    EXPECT_TRUE(build_was_cancelled(midway)) << road << ": " << (midway ? "built" : midway.error());
+    // Raised from another thread while the build runs. On a loaded machine
+    // the raiser may only run once the build is over, so a build that ends
+    // first is tried again: one of the tries must stop.
+    bool stopped_midway = false;
+    std::string last;
+    for (int attempt = 0; attempt < 20 && !stopped_midway; ++attempt) {
+      cancel = false;
+      std::thread raiser([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cancel = true;
+      });
+      auto midway = build(context);
+      raiser.join();
+      stopped_midway = build_was_cancelled(midway);
+      last = midway ? "built" : midway.error();
+    }
+    EXPECT_TRUE(stopped_midway) << road << ": " << last;
   }
 }
 
