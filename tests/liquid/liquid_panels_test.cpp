@@ -85,10 +85,10 @@ TEST_F(LiquidPanels, ResultTabIsEmptyWithoutAGlyphAndAsksForStrokesWithout) {
   set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
   draw([&] { ui::liquid_result_tab(s(), s().palette); });
   bool stats = false;
-  for (const std::string& l : labels()) stats |= l.find(" contour(s) · ") != std::string::npos;
+  for (const std::string& l : labels()) stats |= l.find("\u00a0contour") != std::string::npos;
   EXPECT_TRUE(stats);
-  EXPECT_EQ(ui::liquid_result_stats_text(Lang::En, 3, 42, 560.4), "3 contour(s) · 42 nodes · width 560");
-  EXPECT_EQ(ui::liquid_result_stats_text(Lang::Fr, 1, 2, 0), "1 contour(s) · 2 nœuds · chasse 0");
+  EXPECT_EQ(ui::liquid_result_stats_text(Lang::En, 3, 42, 560.4), "3\u00a0contours · 42\u00a0nodes · width 560");
+  EXPECT_EQ(ui::liquid_result_stats_text(Lang::Fr, 1, 2, 0), "1\u00a0contour · 2\u00a0nœuds · chasse 0");
 }
 
 TEST_F(LiquidPanels, GlyphsTabAddsTypedGlyphsAndOpensTheFirst) {
