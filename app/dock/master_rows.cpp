@@ -66,7 +66,7 @@ std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::s
 std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style) {
   std::string out = fmt::format("{} → {}{}{} %", module_shape_name(english, first), module_shape_name(english, second),
                                 kDot, whole_number_text(t * 100));
-  if (!own_style) out += std::string(kDot) + "commun";
+  if (!own_style) out += std::string(kDot) + (english ? "shared" : "commun");
   return out;
 }
 

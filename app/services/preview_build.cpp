@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
+#include "base/message_language.h"
 #include "build/font_build.h"
 #include "model/font.h"
 
@@ -91,7 +92,10 @@ void start_preview_build(AppState& s, PreviewCompiler compile) {
     if (!started) return;
     p.worker = std::move(*started);
   }
-  p.worker->submit([snapshot, sender = std::move(channel.first), compile](const std::atomic<bool>& cancel) mutable {
+  // The build's messages come in the interface's language.
+  const bool english = s.lang == Lang::En;
+  p.worker->submit([snapshot, sender = std::move(channel.first), compile, english](const std::atomic<bool>& cancel) mutable {
+    const MessageLanguageScope language(english);
     PreviewBuildMessage result = compile(*snapshot, cancel);
     sender.send(std::move(result));
     request_repaint_from_any_thread();

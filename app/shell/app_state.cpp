@@ -846,6 +846,7 @@ std::string accessibility_survey(const AppState& s) {
     if (w.selected) out += *w.selected ? " [sélectionné]" : " [non sélectionné]";
     if (!w.enabled) out += " [inactif]";
     if (w.clipped) out += " [hors champ]";
+    if (w.cut) out += " [rogné]";
     out += fmt::format(" {},{} {}×{}\n", std::lround(w.rect.min.x), std::lround(w.rect.min.y),
                        std::lround(w.rect.width()), std::lround(w.rect.height()));
   }

@@ -19,6 +19,7 @@
 #include "model/em_scale.h"
 #include "model/font.h"
 #include "model/outline.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -103,18 +104,18 @@ PanelOutcome font_brush_panel(AppState& s) {
   const bool en = s.lang == Lang::En;
   FontBrushState& fb = s.font_brush;
   PanelOutcome out;
-  muted_label(p, fmt::format("{} {} {}", fb.inked.size(),
-                             brush_tr(en, "calque(s) encré(s) dans le master", "inked layer(s) in master"),
-                             fb.layer_key));
+  muted_label(p, fmt::format("{} {} {}",
+                             counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, en),
+                             brush_tr(en, "dans le master", "in master"), fb.layer_key));
   // Style: the preset chooser, then the profile editor on a copy of the draft.
   muted_label(p, "Style");
   ImGui::SameLine();
   const std::string shown =
-      fmt::format("{} {}", brush_tr(en, "Pinceau d\u2019essai\u00a0:", "Trial brush:"), fb.brush.name);
+      fmt::format("{} {}", brush_tr(en, "Pinceau d\u2019essai\u00a0:", "Trial brush:"), brush_display_name(fb.brush.name, en));
   ImGui::SetNextItemWidth(150);
   if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
     for (const Brush& preset : brush_presets(em_scale(*s.font)))
-      if (selectable_button(preset.name == fb.brush.name, preset.name).clicked) fb.brush = preset;
+      if (selectable_button(preset.name == fb.brush.name, brush_display_name(preset.name, en)).clicked) fb.brush = preset;
     ImGui::EndCombo();
   }
   RecordedWidget chooser;

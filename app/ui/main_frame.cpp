@@ -95,7 +95,12 @@ float menu_bar_area(AppState& s, float x, const Row& row, float remembered) {
   const float bar_h = ImGui::GetFrameHeight();
   ImGui::SetCursorScreenPos(ImVec2(x, row.top + (kRowHeight - bar_h) / 2));
   ImGui::PushStyleColor(ImGuiCol_MenuBarBg, 0);
-  ImGui::BeginChild("menus", ImVec2(remembered, bar_h), false,
+  // ImGui clips a menu bar short of its window's edge by the rounding (or the
+  // border): the strip takes that much more, so that the last menu's highlight
+  // shows whole; it reaches into the gap that follows, not the next item.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float edge = std::max(style.ChildRounding, style.ChildBorderSize);
+  ImGui::BeginChild("menus", ImVec2(remembered + edge, bar_h), false,
                     ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground);
   float used = 0;
   if (ImGui::BeginMenuBar()) {

@@ -59,8 +59,16 @@ int record_widget(RecordedWidget widget) {
     // and that part is where a pointer reaches it. Windows keep their whole
     // rectangle, so that one placed beyond the screen is seen as such.
     const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+    const ImRect clip = window->ClipRect;
+    if (!widget.clipped) {
+      // Half a pixel of slack: a rectangle rounded to the pixel grid may pass
+      // its panel's edge by a fraction.
+      constexpr float kSlack = 0.5f;
+      const bool cut_x = widget.rect.min.x < clip.Min.x - kSlack || widget.rect.max.x > clip.Max.x + kSlack;
+      const bool cut_y = widget.rect.min.y < clip.Min.y - kSlack || widget.rect.max.y > clip.Max.y + kSlack;
+      widget.cut = (cut_x && window->ScrollMax.x <= 0) || (cut_y && window->ScrollMax.y <= 0);
+    }
     if (!widget.clipped && (window->Flags & ImGuiWindowFlags_ChildWindow)) {
-      const ImRect clip = window->ClipRect;
       widget.rect.min.x = std::max(widget.rect.min.x, clip.Min.x);
       widget.rect.min.y = std::max(widget.rect.min.y, clip.Min.y);
       widget.rect.max.x = std::min(widget.rect.max.x, clip.Max.x);

@@ -37,6 +37,9 @@ struct RecordedWidget {
   int labelled_by = -1;  // index of the label of a form row
   uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
   bool clipped = false;  // wholly outside the clip rectangle of its window or panel (scrolled away)
+  // Partly beyond the edge of its panel where the panel does not scroll: the
+  // neighbouring panel hides the rest (a label cut short, a button half shown).
+  bool cut = false;
 };
 
 // Ends the current frame's record (it becomes the last frame's) and starts a

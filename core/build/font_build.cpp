@@ -48,9 +48,10 @@ std::string problems_message(const std::vector<std::pair<std::string, std::strin
   return fmt::format("{} glyphe(s) non interpolable(s) : {}{}", problems.size(), list, problems.size() >= 9 ? "…" : "");
 }
 
-constexpr std::string_view kUnsavedIncludes =
+constexpr TextPair kUnsavedIncludes{
     "la fonte n'a jamais été enregistrée : les fichiers inclus se trouvent à côté du projet, "
-    "enregistrez-le avant d'exporter";
+    "enregistrez-le avant d'exporter",
+    "the font has never been saved: the included files lie beside the project, save it before exporting"};
 
 // In the words of the compiler's other include refusals, which are English.
 constexpr std::string_view kIncludesRefused = "the project folder lies outside the allowed folders";
@@ -58,18 +59,22 @@ constexpr std::string_view kIncludesRefused = "the project folder lies outside t
 std::string translate_compile_error(const compiler::CompileError& error, const Font& font,
                                     const BuildContext& context) {
   using Kind = compiler::CompileError::Kind;
+  const std::string code(core_text({"code de features", "feature code"}));
+  const std::string colon(core_text({" : ", ": "}));
   switch (error.kind) {
     case Kind::FeatureCode:
-      if (auto located = check_feature_code(font.features)) return "code de features, " + *located;
+      if (auto located = check_feature_code(font.features)) return code + ", " + *located;
       if (font.features.find("include(") != std::string::npos) {
         if (context.project_folder.empty() && !context.includes_refused)
-          return "code de features : " + std::string(kUnsavedIncludes);
+          return code + colon + std::string(core_text(kUnsavedIncludes));
         const std::filesystem::path root = context.includes_refused ? std::filesystem::path() : context.project_folder;
         if (auto located = check_feature_includes(font.features, root, kIncludesRefused))
-          return "code de features, " + *located;
+          return code + ", " + *located;
       }
-      return "code de features : " + error.display();
-    case Kind::Internal: return "le compilateur s'est arrêté sur une erreur interne";
+      return code + colon + error.display();
+    case Kind::Internal:
+      return std::string(core_text({"le compilateur s'est arrêté sur une erreur interne",
+                                    "the compiler stopped on an internal error"}));
     case Kind::Cancelled: return std::string(kBuildCancelled);
     case Kind::Source: break;
   }

@@ -12,7 +12,12 @@ namespace quillora {
 // only for exactly 1.
 inline bool count_is_singular(uint64_t n, bool english) { return english ? n == 1 : n <= 1; }
 
-// "n" + U+00A0 + the singular or plural word of the language, e.g. "3 glyphes".
+// The count with its thousands grouped: "41,969" in English, "41 969" with a
+// no-break space in French; below 10 000 alike ("1,234", "1 234").
+std::string grouped_count(uint64_t n, bool english);
+
+// The grouped count + U+00A0 + the singular or plural word of the language,
+// e.g. "3 glyphes", "41 969 glyphes".
 std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english);
 
 // The text with each two-character "\\n" of a typed command turned into a line break.

@@ -28,7 +28,7 @@ const TextPair kWhiteRim{"Filet blanc", "White rim"};
 const TextPair kCell{"Cellule", "Cell"};
 
 const std::array<KindRow, kEffectKindCount> kKinds = {{
-    {"Inflate", {"Inflate", "Inflate"}, {0, 0, 0, 0}, {}},
+    {"Inflate", {"Gonflé", "Inflate"}, {0, 0, 0, 0}, {}},
     {"Stripes", {"Rayures", "Stripes"}, {44, 24, 0, 0}, {kPitch, kThickness, kAngle, std::nullopt}},
     {"Halftone",
      {"Trame", "Halftone"},

@@ -18,11 +18,11 @@ struct ModelRow {
 // round_ends, entry, calm.
 const std::array<ModelRow, kInflateModelCount> kModels = {{
     {"Net", "Net", "Clean", {34, 3, 7, 0, 0.6, 5, 5, 0, 0, 0, 0, 0}},
-    {"InkTrap", "Ink trap", "Ink trap", {34, 0, 16, 0, 0.6, 0, 0, 0, 0, 0, 0, 0}},
+    {"InkTrap", "Piège à encre", "Ink trap", {34, 0, 16, 0, 0.6, 0, 0, 0, 0, 0, 0, 0}},
     {"Bubble", "Bulle", "Bubble", {46, 0, 6, 0, 1.0, 16, 14, 0, 0, 0, 0, 0}},
-    {"Flop", "Flop", "Flop", {62, 0, 7, 0, 1.4, 26, 20, 0, 0, 0, 0, 0}},
+    {"Flop", "Affaissé", "Flop", {62, 0, 7, 0, 1.4, 26, 20, 0, 0, 0, 0, 0}},
     {"Rubber", "Caoutchouc", "Rubber", {42, 1, 7, 0, 1.0, 14, 14, 0.9, 18, 0, 0, 0}},
-    {"RubberFlop", "Caoutchouc flop", "Rubber flop", {50, 1, 8, 0, 1.2, 20, 18, 1.2, 26, 0, 0, 0}},
+    {"RubberFlop", "Caoutchouc affaissé", "Rubber flop", {50, 1, 8, 0, 1.2, 20, 18, 1.2, 26, 0, 0, 0}},
 }};
 
 using S = InflateSettings;

@@ -43,6 +43,11 @@ bool same_brush_shape(const Brush& a, const Brush& b);
 // letters must match exactly); none for no match or an empty name.
 std::optional<Brush> find_brush_preset(const std::vector<Brush>& presets, std::string_view name);
 
+// The name a brush shows in the interface: a preset's name and the measured
+// "Squelette" brush are stored in French (files and scripts name them so) and
+// shown in English in an English run; any other name shows as it stands.
+std::string brush_display_name(std::string_view name, bool english);
+
 
 // The width law of every inking path: a pressure that is not finite counts as
 // 1, it is clamped to 0..1, and width = min + (max − min) · p^max(gamma, 0.1),

@@ -30,6 +30,19 @@ std::vector<Brush> brush_presets(double em) {
 
 Brush default_brush() { return brush_presets()[2]; }
 
+std::string brush_display_name(std::string_view name, bool english) {
+  if (!english) return std::string(name);
+  struct Shown { std::string_view stored, en; };
+  static constexpr Shown kShown[] = {
+      {"Feutre", "Felt pen"},       {"Crayon", "Pencil"},          {"Pinceau", "Brush"},
+      {"Pointe souple", "Soft tip"}, {"Plume biseautée", "Broad nib"}, {"Marqueur plat", "Flat marker"},
+      {"Squelette", "Skeleton"},
+  };
+  for (const Shown& s : kShown)
+    if (s.stored == name) return std::string(s.en);
+  return std::string(name);
+}
+
 double brush_width_at(const Brush& brush, double pressure) {
   const double p = std::isfinite(pressure) ? std::clamp(pressure, 0.0, 1.0) : 1.0;
   const double e = std::max(brush.gamma, 0.1);

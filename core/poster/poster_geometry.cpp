@@ -50,20 +50,21 @@ std::optional<double> nearest(const std::vector<double>& candidates, double valu
 
 }  // namespace
 
-std::string poster_item_label(const PosterItem& item) {
+std::string poster_item_label(const PosterItem& item, bool english) {
   if (const auto* shape = std::get_if<ShapeItem>(&item)) {
     switch (shape->kind) {
       case ShapeKind::Rect: return "Rectangle";
       case ShapeKind::Ellipse: return "Ellipse";
-      case ShapeKind::Line: return "Filet";
-      case ShapeKind::Path: return "Tracé";
+      case ShapeKind::Line: return english ? "Rule" : "Filet";
+      case ShapeKind::Path: return english ? "Path" : "Tracé";
     }
   }
   std::string_view text = std::get<TextFrame>(item).text;
   text = text.substr(0, text.find('\n'));
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   std::string label = trimmed_first_chars(text, 24);
-  return label.empty() ? "Texte" : label;
+  if (!label.empty()) return label;
+  return english ? "Text" : "Texte";
 }
 
 void set_item_rect(PosterItem& item, Point a, Point b) {

@@ -248,7 +248,8 @@ TEST(ProgressText, CountsPercentAndRemainingTime) {
       {Lang::En, 400, 300, 60, "100% · 300 / 300"},
       {Lang::En, 0, 300, 60, "0% · 0 / 300"},
       {Lang::En, 299, 300, 1.6, "99% · 299 / 300"},           // before 5 s: no time
-      {Lang::En, 1000, 1001, 6, "99% · 1000 / 1001 · left 1_s"},  // 0.006 s shows as 1 s
+      {Lang::En, 1000, 1001, 6, "99% · 1,000 / 1,001 · left 1_s"},  // 0.006 s shows as 1 s
+      {Lang::Fr, 20984, 41969, 1, "49_% · 20_984 / 41_969"},  // thousands grouped
       {Lang::Fr, 100, 200, 59.6, "50_% · 100 / 200 · reste 1_min 00_s"},  // 59.6 s rounds to 60
   };
   for (const auto& c : cases) EXPECT_EQ(ui::format_progress(c.lang, c.done, c.total, c.elapsed), nbsp(c.expected));

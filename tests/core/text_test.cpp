@@ -14,6 +14,9 @@ TEST(Text, CountedWordsFollowEachLanguage) {
   const Case cases[] = {
       {0, false, "0\u00A0glyphe"}, {1, false, "1\u00A0glyphe"}, {2, false, "2\u00A0glyphes"},
       {0, true, "0\u00A0glyphs"},  {1, true, "1\u00A0glyph"},   {2, true, "2\u00A0glyphs"},
+      // Large counts grouped by thousands, a comma in English, a no-break space in French.
+      {999, true, "999\u00A0glyphs"}, {1000, true, "1,000\u00A0glyphs"}, {41969, true, "41,969\u00A0glyphs"},
+      {41969, false, "41\u00A0969\u00A0glyphes"}, {1234567, false, "1\u00A0234\u00A0567\u00A0glyphes"},
   };
   for (const auto& c : cases) EXPECT_EQ(counted(c.n, one, many, c.english), c.expected);
 }

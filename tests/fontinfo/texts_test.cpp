@@ -74,7 +74,7 @@ TEST(AxisTags, RefusalRenameAndDeletion) {
   EXPECT_EQ(rules, 1u);
   EXPECT_TRUE(f.masters[0].location.empty());
   EXPECT_TRUE(f.glyphs[g]->layers.count("{WGHT=600}"));  // kept, and said so
-  EXPECT_EQ(axis_still_named_text(Lang::Fr, 1, 1, "WGHT"), "1 calque(s) et 1 règle(s) nomment encore WGHT");
+  EXPECT_EQ(axis_still_named_text(Lang::Fr, 1, 1, "WGHT"), "1\u00a0calque et 1\u00a0règle nomment encore WGHT");
 }
 
 TEST(AxisBounds, TheDefaultNeverMoves) {
@@ -120,9 +120,9 @@ TEST(KerningKeys, DisplayTypedFormsAndFilter) {
 
 TEST(KerningTexts, CleanUpMessageAndProposalLines) {
   EXPECT_EQ(clean_up_message(Lang::Fr, {}),
-            "0 paire(s) retirée(s) : 0 à zéro, 0 sans glyphe, 0 redondante(s), 0 sous le seuil");
+            "0\u00a0paire retirée\u00a0: 0 à zéro, 0 sans glyphe, 0\u00a0redondante, 0 sous le seuil");
   EXPECT_EQ(clean_up_message(Lang::En, {1, 2, 3, 4}),
-            "10 pair(s) removed : 1 zero, 2 missing, 4 redundant, 3 below threshold");
+            "10\u00a0pairs removed: 1 zero, 2 missing, 4 redundant, 3 below threshold");
   KernGroupProposal g;
   g.name = "public.kern2.O";
   g.existing_members = {"O"};

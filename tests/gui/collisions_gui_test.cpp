@@ -59,7 +59,7 @@ TEST_F(GuiRun, CrossViewSwapsTheAdvisedGlyphsInOneClick) {
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The tab's count of advised swaps before the click.
-  const std::string marker = " advised swap(s) not applied";
+  const std::string marker = "\u00a0advised swaps not applied";
   const auto at = r.err.find(marker);
   ASSERT_NE(at, std::string::npos) << r.err;
   const auto start = r.err.rfind("« ", at);

@@ -14,7 +14,7 @@ TEST_F(GuiRun, FontInfoCleansTheKerningAndWarnsOfSameNames) {
   const auto r = run({script("click \"CRÉNAGE\"\n"
                              "waitfor \"2 PAIRES\" 60\n"
                              "click \"Nettoyer le crénage\"\n"
-                             "waitfor \"0 paire(s) retirée(s) : 0 à zéro, 0 sans glyphe, 0 redondante(s), 0 sous le "
+                             "waitfor \"0\xC2\xA0paire retirée\xC2\xA0: 0 à zéro, 0 sans glyphe, 0\xC2\xA0redondante, 0 sous le "
                              "seuil\" 60\n"
                              "click \"INSTANCES\"\n"
                              "waitfor \"*de même nom Regular, Bold*\" 60\n"

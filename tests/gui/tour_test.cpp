@@ -1,9 +1,12 @@
 // The whole program walked as a new user would: every view, and the menu
 // entries that open a window or a dialog, in both languages and at two window
 // sizes (the usual one and the smallest the window allows). At each stop the
-// accessibility survey must show every control fully inside the window, named,
-// and worded in the run's language; each stop leaves a screenshot in the
+// accessibility survey must show every control fully inside the window and
+// not cut by a neighbouring panel, named, and worded in the run's language
+// (no word of the other one); each stop leaves a screenshot in the
 // test's folder (tour/<language>-<width>x<height>/).
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -31,17 +34,45 @@ struct Language {
   // among the French ones: the lower dock tab of the Poster and Board views is
   // named so in both languages.
   std::set<std::string> foreign;
+  // Words of the other language only, met anywhere in a control's text (a
+  // French word left in an English sentence, and the other way round).
+  std::set<std::string> foreign_words;
 };
 
 const Language kFrench{"fr_FR.UTF-8", "fr", "Aide",
                        {"File", "Edit", "View", "Help", "Font", "Preview", "Poster", "Board", "Cancel", "Close",
                         "Save", "Metrics", "Kerning", "Guides", "Layers", "History", "Properties", "Glyph",
-                        "Select", "Rulers", "Snap", "Compare", "Fill", "Transform"}};
+                        "Select", "Rulers", "Snap", "Compare", "Fill", "Transform"},
+                       {"the", "and", "of", "with", "from", "glyph", "glyphs", "layer", "layers", "pair", "pairs",
+                        "nodes", "Keys", "Inflate", "Ink", "trap", "Flop", "shared"}};
 const Language kEnglish{"en_US.UTF-8", "en", "Help",
                         {"Fichier", "Édition", "Affichage", "Aide", "Fonte", "Aperçu", "Affiche", "Planche", "Labo",
                          "Annuler", "Fermer", "Enregistrer", "Exporter", "Métriques", "Crénage", "Repères", "Calques",
                          "Historique", "Propriétés", "Glyphe", "Sélection", "Règles", "Aimant", "Comparer",
-                         "Remplissage", "Transformation"}};
+                         "Remplissage", "Transformation"},
+                        {"à", "le", "la", "les", "des", "du", "et", "avec", "pour", "sur", "commun", "Filet",
+                         "Pinceau", "Squelette", "Feutre", "gauche", "droite", "chasse", "glyphe", "glyphes", "calque",
+                         "calques", "paire", "paires", "nœuds"}};
+
+// The words of a text: its runs of letters, ASCII or accented Latin (the
+// two-byte UTF-8 letters led by 0xC3, and œ led by 0xC5).
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalpha(c)) {
+      word += char(c);
+    } else if ((c == 0xC3 || c == 0xC5) && i + 1 < text.size()) {
+      word += text.substr(i++, 2);
+    } else if (!word.empty()) {
+      out.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) out.push_back(std::move(word));
+  return out;
+}
 
 // A menu entry found through the menu search, as a new user finds it.
 std::string menu_search(const Language& l, const std::string& query, const std::string& entry) {
@@ -170,6 +201,15 @@ class Tour : public GuiRun {
         }
         EXPECT_NE(c.label.find_first_not_of(" \t"), std::string::npos) << "unnamed: " << c.line;
         EXPECT_EQ(l.foreign.count(c.label), 0u) << "other language: " << c.line;
+        // A row of single signs and no figure is a list of glyphs ("À à á"), not words.
+        const std::vector<std::string> words = words_of(c.label);
+        const bool signs = c.label.find_first_of("0123456789") == std::string::npos &&
+                           std::all_of(words.begin(), words.end(), [](const std::string& w) {
+                             return w.size() == 1 || (w.size() == 2 && static_cast<unsigned char>(w[0]) >= 0xC3);
+                           });
+        for (const std::string& w : signs ? std::vector<std::string>{} : words)
+          EXPECT_EQ(l.foreign_words.count(w), 0u) << "word of the other language \"" << w << "\": " << c.line;
+        EXPECT_EQ(c.line.find(" [rogné]"), std::string::npos) << "cut by a neighbouring panel: " << c.line;
       }
     }
   }

@@ -38,11 +38,11 @@ TEST_F(LiquidPanels, MatterPanelShowsTheDefaultsAndWritesOneStepPerClick) {
   auto body = [&] { ui::liquid_matter_panel(s()); };
   draw(body);
   for (const char* text : {"Mass", "100 %", "40 u", "+0.00", "0 %", "50 %", "6 u", "20 %", "1.00", "Masters",
-                           "Light · 100 % · 40 u · commun"}) {
+                           "Light · 100 % · 40 u · shared"}) {
     if (std::string(text).starts_with("Light ·")) continue;
     EXPECT_TRUE(shows(text)) << text;
   }
-  EXPECT_TRUE(shows("100 % · 40 u · commun"));
+  EXPECT_TRUE(shows("100 % · 40 u · shared"));
   // One master: no own-matter button, no explanation.
   EXPECT_FALSE(shows("Own matter for this master"));
   // Default settings keep the radius; one step.
@@ -70,7 +70,7 @@ TEST_F(LiquidPanels, OwnMatterButtonWithTwoMasters) {
   EXPECT_FALSE(font().liquid);  // the shared matter stays absent
   draw(body);
   EXPECT_TRUE(shows("100 % · 40 u"));
-  EXPECT_TRUE(shows("100 % · 40 u · commun"));
+  EXPECT_TRUE(shows("100 % · 40 u · shared"));
   click("Back to the shared matter", body);
   EXPECT_TRUE(font().liquid_masters.empty());
 }
@@ -85,10 +85,10 @@ TEST_F(LiquidPanels, ResultTabIsEmptyWithoutAGlyphAndAsksForStrokesWithout) {
   set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
   draw([&] { ui::liquid_result_tab(s(), s().palette); });
   bool stats = false;
-  for (const std::string& l : labels()) stats |= l.find(" contour(s) · ") != std::string::npos;
+  for (const std::string& l : labels()) stats |= l.find("\u00a0contour") != std::string::npos;
   EXPECT_TRUE(stats);
-  EXPECT_EQ(ui::liquid_result_stats_text(Lang::En, 3, 42, 560.4), "3 contour(s) · 42 nodes · width 560");
-  EXPECT_EQ(ui::liquid_result_stats_text(Lang::Fr, 1, 2, 0), "1 contour(s) · 2 nœuds · chasse 0");
+  EXPECT_EQ(ui::liquid_result_stats_text(Lang::En, 3, 42, 560.4), "3\u00a0contours · 42\u00a0nodes · width 560");
+  EXPECT_EQ(ui::liquid_result_stats_text(Lang::Fr, 1, 2, 0), "1\u00a0contour · 2\u00a0nœuds · chasse 0");
 }
 
 TEST_F(LiquidPanels, GlyphsTabAddsTypedGlyphsAndOpensTheFirst) {
@@ -119,11 +119,11 @@ TEST_F(LiquidPanels, ApplyButtonsAndToolBar) {
   EXPECT_TRUE(shows("Apply to all 0 drawn"));
   for (const auto& w : ui::widget_record())
     if (w.label == "Apply to glyph" || w.label == "Apply to all 0 drawn") EXPECT_FALSE(w.enabled) << w.label;
-  EXPECT_FALSE(shows("0 node(s)"));
+  EXPECT_FALSE(shows("0\u00a0nodes"));
   EXPECT_TRUE(shows("Melt into drawing"));  // glyph a is drawn
   view().tool = LiquidTool::Move;
   draw(body);
-  EXPECT_TRUE(shows("0 node(s)"));
+  EXPECT_TRUE(shows("0\u00a0nodes"));
   for (const auto& w : ui::widget_record())
     if (w.label == "Join" || w.label == "Delete") EXPECT_FALSE(w.enabled) << w.label;
   view().glyph = 2;  // no drawing, no base

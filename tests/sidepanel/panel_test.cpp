@@ -52,12 +52,12 @@ TEST_F(SidePanel, MetricKeyFieldRecordsItsStepWithTheFirstChange) {
   s().modified = false;
   ASSERT_EQ(s().redo.size(), 1u);
   panel();
-  click(at("Keys gauche"));
+  click(at("Keys left"));
   click_away();
   EXPECT_EQ(s().redo.size(), 1u);
   EXPECT_FALSE(s().modified);
 
-  click(at("Keys gauche"));
+  click(at("Keys left"));
   type(" =H ");
   click_away();
   EXPECT_EQ(layer_of("n").lsb_key, "=H");

@@ -489,10 +489,11 @@ void pen_ink_options(AppState& s) {
   std::optional<std::size_t> current;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < presets.size(); ++i) {
-    names.push_back(presets[i].name);
+    names.push_back(brush_display_name(presets[i].name, tool_en(s)));
     if (presets[i].name == working.name && !current) current = i;
   }
-  const std::string preview = std::string(tool_tr(s, "Pinceau d’encrage", "Inking brush")) + separator(s) + " " + working.name;
+  const std::string preview = std::string(tool_tr(s, "Pinceau d’encrage", "Inking brush")) + separator(s) + " " +
+                              brush_display_name(working.name, tool_en(s));
   const auto chosen = combo_list(s, "ink-preset", preview, preview, 130, names, current);
   // Scope note.
   if (!strokes.empty()) {
@@ -550,9 +551,9 @@ void pen_ink_options(AppState& s) {
 void brush_group(AppState& s) {
   const std::vector<Brush> presets = brush_presets(s.font ? em_scale(*s.font) : 1.0);
   std::vector<std::string> names;
-  for (const Brush& b : presets) names.push_back(b.name);
+  for (const Brush& b : presets) names.push_back(brush_display_name(b.name, tool_en(s)));
   const std::size_t index = std::min<std::size_t>(s.settings.brush_preset, presets.size() - 1);
-  const std::string preview = std::string(tool_tr(s, "Pinceau", "Brush")) + separator(s) + " " + presets[index].name;
+  const std::string preview = std::string(tool_tr(s, "Pinceau", "Brush")) + separator(s) + " " + names[index];
   if (auto i = combo_list(s, "brush-preset", preview, preview, 130, names, index)) {
     s.settings.brush = presets[*i];
     s.settings.brush_preset = *i;

@@ -20,6 +20,7 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "spacing/collision_fixes.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -176,10 +177,11 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
   const std::string& seconds = memo.seconds_listed;
   const std::size_t served = memo.seconds_served;
   detail_row(p, tab_tr(lang, "Remplacement", "Alternate"),
-             fmt::format("{} {} calt {} {} : {} {}", alternate, tab_tr(lang, "posé par", "placed by"),
-                         tab_tr(lang, "devant", "before"), seconds, served,
-                         tab_tr(lang, "paire(s) servie(s) par une seule forme à dessiner.",
-                                "pair(s) served by one shape to draw.")),
+             fmt::format("{} {} calt {} {}{} {} {}", alternate, tab_tr(lang, "posé par", "placed by"),
+                         tab_tr(lang, "devant", "before"), seconds, tab_tr(lang, "\u00a0:", ":"),
+                         counted(served, {"paire servie", "pair served"}, {"paires servies", "pairs served"},
+                                 lang == Lang::En),
+                         tab_tr(lang, "par une seule forme à dessiner.", "by one shape to draw.")),
              tab_colour(p, 11));
   // 4. Open, and the two answers.
   ImGui::Dummy(ImVec2(0, 4));

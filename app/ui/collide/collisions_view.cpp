@@ -164,10 +164,13 @@ void collisions_view(AppState& s, Rect area) {
     // 10. Progress or the empty state.
     if (c.task) {
       const TaskProgress& progress = *c.task->progress;
+      // Before the total is known the progress is an ellipsis of its own: the
+      // name takes it alone.
+      const uint64_t total = progress.total.load();
       centred_text_label(p, above,
-                         fmt::format("{}… {}", c.task->name,
-                                     format_progress(lang, progress.done.load(), progress.total.load(),
-                                                     c.task->started)));
+                         total == 0 ? c.task->name + "\u2026"
+                                    : fmt::format("{}… {}", c.task->name,
+                                                  format_progress(lang, progress.done.load(), total, c.task->started)));
     } else {
       centred_text_label(p, above, collision_empty_text(results->scanned, lang));
     }

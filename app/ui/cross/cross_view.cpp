@@ -22,6 +22,7 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "unicode/unicode.h"
+#include "common/text.h"
 
 namespace quillora {
 
@@ -247,8 +248,8 @@ void crossing_tab(AppState& s, const Palette& p) {
     ImGui::SameLine();
     caption_label(p, fmt::format("{:.3f}", c.threshold));
     const CrossCounts counts = cross_counts(s);
-    caption_label(p, fmt::format("{} {}", counts.advised_not_applied,
-                                 cr_tr(lang, "échange(s) conseillé(s) non appliqué(s)", "advised swap(s) not applied")));
+    caption_label(p, counted(counts.advised_not_applied, {"échange conseillé non appliqué", "advised swap not applied"},
+                             {"échanges conseillés non appliqués", "advised swaps not applied"}, lang == Lang::En));
     const Response apply = accent_button(p, cr_tr(lang, "Échanger au-delà du seuil", "Swap above threshold"));
     with_hover_text(apply, cr_tr(lang,
                                  "Applique le choix automatique à tous les glyphes : échange au-delà du seuil de "
@@ -258,11 +259,16 @@ void crossing_tab(AppState& s, const Palette& p) {
     if (apply.clicked) apply_swap_advice(s);
     if (c.missing > 0) {
       ImGui::Dummy(ImVec2(0, 6));
-      muted_label(p, fmt::format("{} {}", c.missing,
-                                 cr_tr(lang,
-                                       "glyphe(s) de la première fonte n'ont pas d'équivalent dans la seconde et ne "
-                                       "sont pas repris.",
-                                       "glyph(s) of the first font have no counterpart in the second and are left out.")));
+      const bool one = count_is_singular(c.missing, lang == Lang::En);
+      muted_label(p, fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang == Lang::En),
+                                 one ? cr_tr(lang,
+                                             "de la première fonte n'a pas d'équivalent dans la seconde et n'est pas "
+                                             "repris.",
+                                             "of the first font has no counterpart in the second and is left out.")
+                                     : cr_tr(lang,
+                                             "de la première fonte n'ont pas d'équivalent dans la seconde et ne sont "
+                                             "pas repris.",
+                                             "of the first font have no counterpart in the second and are left out.")));
     }
   }
   ImGui::PopTextWrapPos();

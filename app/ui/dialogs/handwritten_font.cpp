@@ -88,12 +88,14 @@ void new_handwritten_font_dialog(AppState& s) {
     tinted_label_info(p.text_muted, tr(l, "Pinceau d'encrage", "Inking brush"));
     const auto presets = brush_presets();
     const std::string none = tr(l, "aucun (contours fermés)", "none (closed outlines)");
-    const std::string face = d.brush_preset < presets.size() ? presets[d.brush_preset].name : none;
+    const bool en = l == Lang::En;
+    const std::string face =
+        d.brush_preset < presets.size() ? brush_display_name(presets[d.brush_preset].name, en) : none;
     ImGui::SetNextItemWidth(220);
     if (ImGui::BeginCombo("##cursive-brush", face.c_str())) {
       for (size_t i = 0; i < presets.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        selectable_value(d.brush_preset, i, presets[i].name);
+        selectable_value(d.brush_preset, i, brush_display_name(presets[i].name, en));
         ImGui::PopID();
       }
       if (selectable_button(d.brush_preset >= presets.size(), none).clicked) d.brush_preset = presets.size();

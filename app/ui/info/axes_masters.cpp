@@ -17,6 +17,7 @@
 #include "formats/ufo/ufo_sources.h"
 #include "model/glyph_set.h"
 #include "platform/file_dialog.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -270,8 +271,8 @@ void apply_vertical_metrics_buttons(AppState& s, const VerticalMetricsAnalysis& 
   if (r.clicked && !applied) {
     const size_t n = apply_vertical_metrics(
         s, {report.recommended_ascender, report.recommended_descender, report.recommended_line_gap});
-    s.status_text = l == Lang::En ? fmt::format("Vertical metrics applied to {} font(s)", n)
-                                  : fmt::format("Métriques verticales appliquées à {} fonte(s)", n);
+    s.status_text = fmt::format("{} {}", tr(l, "Métriques verticales appliquées à", "Vertical metrics applied to"),
+                                counted(n, {"fonte", "font"}, {"fontes", "fonts"}, l == Lang::En));
   }
 }
 

@@ -92,7 +92,9 @@ void info_version_row(AppState& s) {
     const Field& f = fields[i];
     if (i) ImGui::SameLine(0, 6);
     double value = info.*(f.field);
-    NumberStyle style{0.25f, f.min, f.max, tr(l, f.prefix_fr, f.prefix_en) + "%.0f"};
+    // The minor version reads as its three digits, 2.002 and not 2.2.
+    const char* digits = f.field == &Info::version_minor ? "%03.0f" : "%.0f";
+    NumberStyle style{0.25f, f.min, f.max, tr(l, f.prefix_fr, f.prefix_en) + digits};
     const Response r = number_field(f.fr, tr(l, f.fr, f.en), value, f.width, style);
     value = std::clamp(std::round(value), f.min, f.max);
     field_edit(s, r, [&](Font& font) { font.info.*(f.field) = static_cast<uint16_t>(value); });

@@ -14,6 +14,7 @@
 #include "model/glyph_set.h"
 #include "model/kerning.h"
 #include "model/location.h"
+#include "common/text.h"
 
 namespace quillora {
 namespace {
@@ -227,8 +228,10 @@ std::pair<size_t, size_t> delete_axis(Font& font, size_t axis_index) {
 }
 
 std::string axis_still_named_text(Lang lang, size_t layers, size_t rules, std::string_view tag) {
-  if (lang == Lang::En) return fmt::format("{} layer(s) and {} rule(s) still name {}", layers, rules, tag);
-  return fmt::format("{} calque(s) et {} règle(s) nomment encore {}", layers, rules, tag);
+  const bool en = lang == Lang::En;
+  return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, en),
+                     en ? "and" : "et", counted(rules, {"règle", "rule"}, {"règles", "rules"}, en),
+                     en ? "still name" : "nomment encore", tag);
 }
 
 void clamp_axis_bounds(Axis& a) {
@@ -280,10 +283,12 @@ bool pair_passes_filter(std::string_view filter, std::string_view first, std::st
 std::string clean_up_message(Lang lang, const KernCleanCounts& c) {
   const uint64_t sum = c.zero + c.missing + c.below_threshold + c.redundant;
   if (lang == Lang::En)
-    return fmt::format("{} pair(s) removed : {} zero, {} missing, {} redundant, {} below threshold", sum, c.zero,
+    return fmt::format("{}: {} zero, {} missing, {} redundant, {} below threshold",
+                       counted(sum, {"pair removed", "pair removed"}, {"pairs removed", "pairs removed"}, true), c.zero,
                        c.missing, c.redundant, c.below_threshold);
-  return fmt::format("{} paire(s) retirée(s) : {} à zéro, {} sans glyphe, {} redondante(s), {} sous le seuil", sum,
-                     c.zero, c.missing, c.redundant, c.below_threshold);
+  return fmt::format("{}\u00a0: {} à zéro, {} sans glyphe, {}, {} sous le seuil",
+                     counted(sum, {"paire retirée", ""}, {"paires retirées", ""}, false), c.zero, c.missing,
+                     counted(c.redundant, {"redondante", ""}, {"redondantes", ""}, false), c.below_threshold);
 }
 
 std::vector<std::string> proposal_member_labels(const KernGroupProposal& g) {

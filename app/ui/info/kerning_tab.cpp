@@ -16,6 +16,7 @@
 #include "model/em_scale.h"
 #include "model/kerning.h"
 #include "outline/kerning_cleanup.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -205,8 +206,11 @@ void proposal_panel(AppState& s, bool running, bool fresh) {
     (void)changed;
     if (placed && !*placed) s.status_text = placed->error();
     else if (placed)
-      s.status_text = fmt::format("{} {} · {} {}", ticked, tr(l, "groupe(s) de crénage", "kerning group(s)"), placed->value(),
-                                  tr(l, "glyphe(s) rangé(s)", "glyph(s) placed"));
+      s.status_text = fmt::format("{} · {}",
+                                  counted(ticked, {"groupe de crénage", "kerning group"},
+                                          {"groupes de crénage", "kerning groups"}, l == Lang::En),
+                                  counted(placed->value(), {"glyphe rangé", "glyph placed"},
+                                          {"glyphes rangés", "glyphs placed"}, l == Lang::En));
     reset_cached_label(s);
     fi.tool_request = true;
   }

@@ -15,6 +15,7 @@
 #include "app/ui/lab/lab_widgets.h"
 #include "app/ui/widgets.h"
 #include "modules/modules.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -272,7 +273,8 @@ void before_after_view(AppState& s) {
         if (e.verb == PathVerb::Move) ++moves;
         if (e.verb != PathVerb::Close) ++nodes;
       }
-      caption_label(p, fmt::format("{} contour(s) \u00b7 ~{} {}", moves, nodes, en ? "nodes" : "nœuds"));
+      caption_label(p, fmt::format("{} \u00b7 ~{}", counted(moves, {"contour", "contour"}, {"contours", "contours"}, en),
+                                   counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en)));
     }
     return;
   }
@@ -302,8 +304,10 @@ void before_after_view(AppState& s) {
     }
   }
   if (outline)
-    caption_label(p, fmt::format("{} contour(s) \u00b7 {} {} \u00b7 {} {}", outline->contour_count, outline->point_count,
-                                 en ? "nodes" : "nœuds", en ? "width" : "chasse", std::llround(outline->advance)));
+    caption_label(p, fmt::format("{} \u00b7 {} \u00b7 {} {}",
+                                 counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, en),
+                                 counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, en),
+                                 en ? "width" : "chasse", std::llround(outline->advance)));
   note_paragraph(p, en ? "Union of modules and bridges, fitted curves, nodes at extremes. Apply writes this outline into "
                          "the master layer; the cells stay in the glyph."
                        : "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
@@ -318,15 +322,18 @@ void lab_glyph_list(AppState& s) {
   ImGui::Dummy(ImVec2(1, 8));
   if (s.lab.mode == LabMode::Generative) {
     ImGui::PushTextWrapPos(0);
-    muted_label(p, fmt::format("{} {}", drawn_glyphs(s).size(),
-                               en ? "drawn glyph(s) in this master; the centre shows them all with the current model, a "
-                                    "click picks one."
-                                  : "glyphe(s) dessiné(s) dans ce master ; le centre les montre tous avec le modèle "
-                                    "courant, un clic en choisit un."));
+    muted_label(p, fmt::format("{} {}",
+                               counted(drawn_glyphs(s).size(), {"glyphe dessiné", "drawn glyph"},
+                                       {"glyphes dessinés", "drawn glyphs"}, en),
+                               en ? "in this master; the centre shows them all with the current model, a click picks "
+                                    "one."
+                                  : "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
+                                    "choisit un."));
     ImGui::PopTextWrapPos();
     return;
   }
-  muted_label(p, fmt::format("{} {}", module_glyph_indices(s.font->glyphs).size(), en ? "module glyph(s)" : "glyphe(s) en modules"));
+  muted_label(p, counted(module_glyph_indices(s.font->glyphs).size(), {"glyphe en modules", "module glyph"},
+                         {"glyphes en modules", "module glyphs"}, en));
   const ModuleGrid grid = shown_module_grid(*s.font);
   const double c = lab_cell_units(s);
   const double H = double(grid.rows + grid.below) * c;

@@ -24,6 +24,7 @@
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "stroke/liquid.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -147,8 +148,9 @@ std::string liquid_percent(double v) { return fmt::format("{:.0f} %", v * 100); 
 std::string liquid_units(double v) { return fmt::format("{:.0f} u", v); }
 
 std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_t nodes, double width) {
-  return fmt::format("{} contour(s) · {} {} · {} {:.0f}", contours, nodes, ptr(lang, "nœuds", "nodes"),
-                     ptr(lang, "chasse", "width"), width);
+  const bool en = lang == Lang::En;
+  return fmt::format("{} · {} · {} {:.0f}", counted(contours, {"contour", "contour"}, {"contours", "contours"}, en),
+                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en), ptr(lang, "chasse", "width"), width);
 }
 
 void liquid_matter_panel(AppState& s) {
@@ -188,7 +190,7 @@ void liquid_matter_panel(AppState& s) {
     if (m.id == s.current_master) strong_label(p, m.name);
     else muted_label(p, m.name);
     std::string summary = fmt::format("{:.0f} % · {:.0f} u", st.mass * 100, st.melt);
-    if (!f.liquid_masters.count(m.id)) summary += " · commun";
+    if (!f.liquid_masters.count(m.id)) summary += ptr(lang, " · commun", " · shared");
     ImGui::SameLine();
     const float w = text_size(monospace(11), summary).x;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - w - 2));
@@ -274,7 +276,7 @@ void liquid_toolbar(AppState& s, const Palette& p) {
   if (v.tool == LiquidTool::Move && has_glyph) {
     bar_rule(p);
     const std::size_t n = liquid_working_list(v).size();
-    caption_label(p, fmt::format("{} {}", n, ptr(lang, "nœud(s)", "node(s)")));
+    caption_label(p, counted(n, {"nœud", "node"}, {"nœuds", "nodes"}, lang == Lang::En));
     struct Op {
       const char* fr;
       const char* en;
@@ -416,7 +418,7 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
   for (const GlyphHandle& each : s.font->glyphs)
     if (!each->liquid.empty()) ++n;
   ImGui::Dummy(ImVec2(1, 8));
-  muted_label(p, fmt::format("{} {}", n, ptr(lang, "glyphe(s) liquides", "liquid glyph(s)")));
+  muted_label(p, counted(n, {"glyphe liquide", "liquid glyph"}, {"glyphes liquides", "liquid glyphs"}, lang == Lang::En));
   bool submit = false;
   Response field = text_field(p, "liquid-add", ptr(lang, "Glyphes à ajouter", "Glyphs to add"), s.liquid.add_text,
                               ptr(lang, "Ajouter : A, a-z, eacute…", "Add: A, a-z, eacute…"), proportional(kBodyTextSize), 150);

@@ -28,7 +28,7 @@ void liquid_glyphs_tab(AppState& state, const Palette& palette);
 // The cells of every glyph, wrapped; the index of a clicked cell.
 std::optional<std::size_t> liquid_glyph_grid(AppState& state, double em_height, double descender);
 
-// "3 contour(s) · 42 nodes · width 560".
+// "3 contours · 42 nodes · width 560".
 std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_t nodes, double width);
 // The matter value texts of the panel's grids: "500 %", "40 u", "+0.00", "1.00".
 std::string liquid_percent(double v);

@@ -162,19 +162,20 @@ void poster_page_tab(AppState& s, const Palette& p) {
   }
   // Margins.
   {
-    static constexpr std::array<std::array<const char*, 4>, 4> kMargins = {{
-        {"poster-margin-top", "h %.3g", "Marge haute", "Top margin"},
-        {"poster-margin-right", "d %.3g", "Marge droite", "Right margin"},
-        {"poster-margin-bottom", "b %.3g", "Marge basse", "Bottom margin"},
-        {"poster-margin-left", "g %.3g", "Marge gauche", "Left margin"},
+    // id, the field's shown format in French and in English, its name in French and in English.
+    static constexpr std::array<std::array<const char*, 6>, 4> kMargins = {{
+        {"poster-margin-top", "h %.3g", "t %.3g", "Marge haute", "Top margin"},
+        {"poster-margin-right", "d %.3g", "r %.3g", "Marge droite", "Right margin"},
+        {"poster-margin-bottom", "b %.3g", "b %.3g", "Marge basse", "Bottom margin"},
+        {"poster-margin-left", "g %.3g", "l %.3g", "Marge gauche", "Left margin"},
     }};
     std::array<double, 4> m = copy.margins;
     labelled_row_start(p, ptr2(lang, "Marges", "Margins"));
     bool changed = false;
     for (std::size_t i = 0; i < 4; ++i) {
       if (i > 0) ImGui::SameLine();
-      changed |= gesture_value(s, kMargins[i][0], ptr2(lang, kMargins[i][2], kMargins[i][3]), m[i], 40,
-                               {0.5f, 0.0, kMarginMax, kMargins[i][1]});
+      changed |= gesture_value(s, kMargins[i][0], ptr2(lang, kMargins[i][3], kMargins[i][4]), m[i], 40,
+                               {0.5f, 0.0, kMarginMax, ptr2(lang, kMargins[i][1], kMargins[i][2])});
     }
     if (changed) set_poster_margins(s, m);
   }

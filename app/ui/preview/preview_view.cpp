@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -34,9 +36,27 @@ Rect screen_rendering_side(AppState& s, Rect whole) {
   return right;
 }
 
+// The message broken at spaces into lines that fit the area (a long build
+// error would run under the next panel).
 void preview_message(AppState& s, Rect area, const std::string& text, Rgba colour) {
   CanvasPainter painter(ImGui::GetWindowDrawList(), area);
-  painter.text({area.min.x + 24, area.min.y + 18}, TextAnchor::LeftTop, proportional(kSmallTextSize), colour, text);
+  const FontId font = proportional(kSmallTextSize);
+  const float room = std::max(area.width() - 48, 80.0f);
+  std::vector<std::string> lines(1);
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+    if (!lines.back().empty() && text_size(font, joined).x > room) lines.push_back(word);
+    else lines.back() = joined;
+    at = end + 1;
+  }
+  float y = area.min.y + 18;
+  for (const std::string& line : lines) {
+    painter.text({area.min.x + 24, y}, TextAnchor::LeftTop, font, colour, line);
+    y += text_size(font, line).y + 3;
+  }
 }
 
 // The view's content; the specimen page's shown part in `page`.

@@ -66,7 +66,8 @@ void rsb_changed(AppState& s, std::size_t g, const std::string& key, double v) {
 
 struct KeyField {
   std::optional<std::string> Layer::*member;
-  const char* word;  // the word of the key check
+  const char* word;     // the word of the key check (French, as the check names the side)
+  const char* english;  // the field's name in an English run
   const char* hint;
 };
 
@@ -75,9 +76,9 @@ void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const s
   const Lang l = s.lang;
   const std::string label = tr(l, "Clés", "Keys");
   const int label_index = form_row(p, label, kLabelColumn);
-  const KeyField fields[] = {{&Layer::lsb_key, "gauche", "=H \xC2\xB7 =auto"},
-                             {&Layer::rsb_key, "droite", "=|H"},
-                             {&Layer::width_key, "chasse", "=H+10"}};
+  const KeyField fields[] = {{&Layer::lsb_key, "gauche", "left", "=H \xC2\xB7 =auto"},
+                             {&Layer::rsb_key, "droite", "right", "=|H"},
+                             {&Layer::width_key, "chasse", "width", "=H+10"}};
   const Glyph& glyph = *s.font->glyphs[g];
   const auto it = glyph.layers.find(key);
   if (it == glyph.layers.end()) return;
@@ -90,7 +91,8 @@ void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const s
       return m.glyph == glyph.name && m.side == f.word;
     });
     std::string text = (stored.*f.member).value_or("");
-    Response r = text_field(p, std::string("key-") + f.word, label + " " + f.word, text, f.hint, proportional(kBodyTextSize),
+    Response r = text_field(p, std::string("key-") + f.word, label + " " + tr(l, f.word, f.english), text, f.hint,
+                            proportional(kBodyTextSize),
                             52, mismatch ? p.warning : p.text_strong);
     if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
     if (r.changed) {

@@ -18,6 +18,7 @@
 #include "formats/ufo/ascii_fold.h"
 #include "model/font.h"
 #include "platform/file_dialog.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -152,13 +153,15 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
       names.push_back(name);
     }
     const std::string list = first_names(names, " ");
-    warning_text(p, en ? fmt::format("{} open contour(s) without ink in {} glyph(s) ({}): they will not be filled at "
-                                     "export. Close the contour (Edit \xE2\x80\xBA Close) or ink the layer.",
-                                     total, names.size(), list)
-                       : fmt::format("{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}) : ils ne seront pas "
-                                     "remplis à l'export. Fermer le contour (Édition \xE2\x80\xBA Fermer) ou encrer le "
-                                     "calque.",
-                                     total, names.size(), list));
+    const std::string contours = counted(total, {"contour ouvert non encré", "open contour without ink"},
+                                         {"contours ouverts non encrés", "open contours without ink"}, en);
+    const std::string glyphs = counted(names.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en);
+    warning_text(p, en ? fmt::format("{} in {} ({}): they will not be filled at export. Close the contour "
+                                     "(Edit \xE2\x80\xBA Close) or ink the layer.",
+                                     contours, glyphs, list)
+                       : fmt::format("{} dans {} ({}) : ils ne seront pas remplis à l'export. Fermer le contour "
+                                     "(Édition \xE2\x80\xBA Fermer) ou encrer le calque.",
+                                     contours, glyphs, list));
   }
   vertical_space(8);
   tiny_label(p, tr(l, "FICHIERS PRODUITS", "FILES PRODUCED"));
@@ -185,12 +188,14 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
   }
   vertical_space(8);
   if (possible && !reports.non_interpolable.empty())
-    warning_text(p, fmt::format("{} {}", reports.non_interpolable.size(),
-                                tr(l, "glyphe(s) non interpolable(s) : la fonte variable et les instances ne peuvent "
-                                      "pas être générées tant qu'ils ne sont pas corrigés (filtre « Non interpolables » "
-                                      "de la vue Fonte).",
-                                   "glyph(s) not interpolable: the variable font and the instances cannot be generated "
-                                   "until they are fixed (\"Not interpolable\" filter in the Font view).")));
+    warning_text(p, fmt::format("{}{} {}",
+                                counted(reports.non_interpolable.size(), {"glyphe non interpolable", "glyph not interpolable"},
+                                        {"glyphes non interpolables", "glyphs not interpolable"}, en),
+                                en ? ":" : kNoBreakColon,
+                                tr(l, "la fonte variable et les instances ne peuvent pas être générées tant qu'ils ne "
+                                      "sont pas corrigés (filtre « Non interpolables » de la vue Fonte).",
+                                   "the variable font and the instances cannot be generated until they are fixed "
+                                   "(\"Not interpolable\" filter in the Font view).")));
   vertical_metrics_summary(s);
   if (!reports.stale_anchors.empty()) {
     const size_t n = reports.stale_anchors.size();

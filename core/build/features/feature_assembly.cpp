@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "build/features/auto_features.h"
+#include "base/message_language.h"
 #include "compiler/fea/parser.h"
 #include "spacing/collision_fixes.h"
 
@@ -143,6 +144,10 @@ std::optional<std::string> located_error(std::string_view text, const compiler::
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   }
   line = trimmed(line);
+  if (core_messages_english) {
+    if (line.empty()) return fmt::format("line {}: {}", k + 1, error->message);
+    return fmt::format("line {}: {} — “{}”", k + 1, error->message, line);
+  }
   if (line.empty()) return fmt::format("ligne {} : {}", k + 1, error->message);
   return fmt::format("ligne {} : {} — « {} »", k + 1, error->message, line);
 }
