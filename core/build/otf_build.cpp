@@ -2,6 +2,7 @@
 #include "build/otf_build.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -88,6 +89,7 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     GlyphStems stems;
     bool exhausted = false;
     std::vector<std::string> ink_fallbacks;
+    std::optional<std::size_t> used_at;  // the built glyph that took the drawing
   };
   std::vector<Drawn> drawn(font.glyphs.size());
   std::unordered_map<const Glyph*, std::size_t> drawn_index;
@@ -128,28 +130,36 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   };
 
   auto built = compile_with_color(font, context);
-  if (!built) return built;  // the measuring work is waited for as it goes
+  if (!built) return built;  // leaving waits for the measuring pass
   const auto& order = built->names.glyph_order;
+  measured_stems();
+  if (cancelled()) return fail(std::string(kBuildCancelled));
 
   // Glyphs are matched to the model by their source name, so a glyph the
   // compiler renamed keeps its cubic drawing; only glyphs the compiler added
   // take the compiled quadratic outline.
   std::vector<CffGlyph> glyphs(order.size());
   std::vector<std::uint32_t> compiled_ids;
-  std::vector<std::size_t> drawn_of(order.size(), drawn.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     const auto production = built->names.production_names.find(order[i]);
     glyphs[i].name = production != built->names.production_names.end() ? production->second : order[i];
     const Glyph* g = glyph_by_name(font, order[i]);
     const auto found = g ? drawn_index.find(g) : drawn_index.end();
     if (found != drawn_index.end()) {
-      const Drawn& d = drawn[found->second];
+      Drawn& d = drawn[found->second];
       for (const auto& name : d.ink_fallbacks) record_ink_fallback(name);
       if (d.exhausted)
         return fail(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
                                 order[i], kComponentInstanceBudget));
-      glyphs[i].path = d.path;
-      drawn_of[i] = found->second;
+      // A glyph the order names twice gets its drawing each time.
+      if (d.used_at) {
+        glyphs[i].path = glyphs[*d.used_at].path;
+        glyphs[i].stems = glyphs[*d.used_at].stems;
+      } else {
+        glyphs[i].path = std::move(d.path);
+        glyphs[i].stems = std::move(d.stems);
+        d.used_at = i;
+      }
     } else {
       compiled_ids.push_back(static_cast<std::uint32_t>(i));
     }
@@ -158,14 +168,12 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     auto paths = compiled_glyph_paths(built->bytes, compiled_ids, {});
     for (std::size_t k = 0; k < compiled_ids.size() && k < paths.size(); ++k) glyphs[compiled_ids[k]].path = std::move(paths[k]);
   }
-  std::vector<GlyphStems> compiled_stems(compiled_ids.size());
-  for_each_index(compiled_ids.size(), 16,
-                 [&](std::size_t k) { measure(glyphs[compiled_ids[k]].path, compiled_stems[k]); });
-  measured_stems();
+  for_each_index(compiled_ids.size(), 16, [&](std::size_t k) {
+    GlyphStems stems;
+    measure(glyphs[compiled_ids[k]].path, stems);
+    glyphs[compiled_ids[k]].stems = std::move(stems);
+  });
   if (cancelled()) return fail(std::string(kBuildCancelled));
-  for (std::size_t k = 0; k < compiled_ids.size(); ++k) glyphs[compiled_ids[k]].stems = std::move(compiled_stems[k]);
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (drawn_of[i] < drawn.size()) glyphs[i].stems = drawn[drawn_of[i]].stems;
   const std::string family = font.info.family;
   const auto [ps_name, full_name] = cff_font_names(built->bytes, family, master.name);
   const CffHints hints = cff_private_values(font, master.id, glyphs);
