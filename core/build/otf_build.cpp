@@ -2,6 +2,9 @@
 #include "build/otf_build.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -15,6 +18,7 @@
 #include "model/glyph_set.h"
 #include "model/outline.h"
 #include "outline/boolean.h"
+#include "outline/lib2geom_calls.h"
 #include "platform/thread_pool.h"
 #include "stroke/inking.h"
 
@@ -72,11 +76,64 @@ Path cff_glyph_path(const Font& font, const Glyph& glyph, std::string_view maste
 Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   if (build_cancel_requested(context)) return fail(std::string(kBuildCancelled));
   if (auto aligned = font_with_aligned_components(font)) return compile_otf(*aligned, context);
-  auto built = compile_with_color(font, context);
-  if (!built) return built;
   const auto cancelled = [&context] { return build_cancel_requested(context); };
   const Master& master = font.masters.front();
+
+  // The model's glyphs are drawn before the compiler runs, and their stems,
+  // measured on each overlap-free outline (the costly part of the conversion),
+  // on helper threads while it runs: the drawings need nothing it makes. Each
+  // glyph's inking fallbacks are kept aside and recorded again in the built
+  // glyph order, after the compiler's own, as when the drawing followed it.
+  struct Drawn {
+    Path path;
+    GlyphStems stems;
+    bool exhausted = false;
+    std::vector<std::string> ink_fallbacks;
+    std::optional<std::size_t> used_at;  // the built glyph that took the drawing
+  };
+  std::vector<Drawn> drawn(font.glyphs.size());
+  std::unordered_map<const Glyph*, std::size_t> drawn_index;
+  std::vector<std::size_t> measured;
+  {
+    const std::vector<std::string> earlier = take_ink_fallbacks();
+    for (std::size_t k = 0; k < font.glyphs.size(); ++k) {
+      if (cancelled()) return fail(std::string(kBuildCancelled));
+      const Glyph& g = *font.glyphs[k];
+      if (!g.layers.count(master.id)) continue;
+      ComponentBudget budget;
+      drawn[k].path = cff_glyph_path(font, g, master.id, 0, &budget);
+      drawn[k].exhausted = budget.exhausted;
+      drawn[k].ink_fallbacks = take_ink_fallbacks();
+      drawn_index.emplace(&g, k);
+      if (!budget.exhausted) measured.push_back(k);
+    }
+    for (const auto& name : earlier) record_ink_fallback(name);
+  }
+  // The boolean facility is the calling thread's; the lib2geom module the
+  // overlap removal calls is opened once, here, beside the compiler rather
+  // than while every helper waits for it.
+  const geom::BooleanFacility facility = geom::set_thread_boolean_facility(nullptr);
+  geom::set_thread_boolean_facility(facility);
+  const auto measure = [facility, &cancelled](const Path& path, GlyphStems& stems) {
+    if (cancelled()) return;
+    const geom::BooleanFacility former = geom::set_thread_boolean_facility(facility);
+    stems = glyph_stems(path);
+    geom::set_thread_boolean_facility(former);
+  };
+  BackgroundWork measuring = BackgroundWork::start([&drawn, &measured, &measure] {
+    geom::lib2geom_calls();
+    for_each_index(measured.size(), 16, [&](std::size_t m) { measure(drawn[measured[m]].path, drawn[measured[m]].stems); });
+  });
+  // A failure of the measuring pass is rethrown here, as the pass would.
+  const auto measured_stems = [&measuring] {
+    if (auto failure = measuring.wait()) throw std::runtime_error(*failure);
+  };
+
+  auto built = compile_with_color(font, context);
+  if (!built) return built;  // leaving waits for the measuring pass
   const auto& order = built->names.glyph_order;
+  measured_stems();
+  if (cancelled()) return fail(std::string(kBuildCancelled));
 
   // Glyphs are matched to the model by their source name, so a glyph the
   // compiler renamed keeps its cubic drawing; only glyphs the compiler added
@@ -84,16 +141,25 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
   std::vector<CffGlyph> glyphs(order.size());
   std::vector<std::uint32_t> compiled_ids;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (cancelled()) return fail(std::string(kBuildCancelled));
     const auto production = built->names.production_names.find(order[i]);
     glyphs[i].name = production != built->names.production_names.end() ? production->second : order[i];
     const Glyph* g = glyph_by_name(font, order[i]);
-    if (g && g->layers.count(master.id)) {
-      ComponentBudget budget;
-      glyphs[i].path = cff_glyph_path(font, *g, master.id, 0, &budget);
-      if (budget.exhausted)
+    const auto found = g ? drawn_index.find(g) : drawn_index.end();
+    if (found != drawn_index.end()) {
+      Drawn& d = drawn[found->second];
+      for (const auto& name : d.ink_fallbacks) record_ink_fallback(name);
+      if (d.exhausted)
         return fail(fmt::format("glyphe {} : plus de {} composants à dessiner, le contour CFF serait incomplet",
                                 order[i], kComponentInstanceBudget));
+      // A glyph the order names twice gets its drawing each time.
+      if (d.used_at) {
+        glyphs[i].path = glyphs[*d.used_at].path;
+        glyphs[i].stems = glyphs[*d.used_at].stems;
+      } else {
+        glyphs[i].path = std::move(d.path);
+        glyphs[i].stems = std::move(d.stems);
+        d.used_at = i;
+      }
     } else {
       compiled_ids.push_back(static_cast<std::uint32_t>(i));
     }
@@ -102,16 +168,10 @@ Result<BuiltFont> compile_otf(const Font& font, const BuildContext& context) {
     auto paths = compiled_glyph_paths(built->bytes, compiled_ids, {});
     for (std::size_t k = 0; k < compiled_ids.size() && k < paths.size(); ++k) glyphs[compiled_ids[k]].path = std::move(paths[k]);
   }
-  // Stems are measured on each glyph's overlap-free outline, the costly part of
-  // the conversion: glyphs share nothing, so helper threads take them, each with
-  // the boolean facility of the calling thread.
-  const geom::BooleanFacility facility = geom::set_thread_boolean_facility(nullptr);
-  geom::set_thread_boolean_facility(facility);
-  for_each_index(glyphs.size(), 16, [&glyphs, facility, &cancelled](std::size_t i) {
-    if (cancelled()) return;
-    const geom::BooleanFacility former = geom::set_thread_boolean_facility(facility);
-    glyphs[i].stems = glyph_stems(glyphs[i].path);
-    geom::set_thread_boolean_facility(former);
+  for_each_index(compiled_ids.size(), 16, [&](std::size_t k) {
+    GlyphStems stems;
+    measure(glyphs[compiled_ids[k]].path, stems);
+    glyphs[compiled_ids[k]].stems = std::move(stems);
   });
   if (cancelled()) return fail(std::string(kBuildCancelled));
   const std::string family = font.info.family;

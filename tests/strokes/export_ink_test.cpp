@@ -51,6 +51,19 @@ TEST(ExportInk, BuildsAndMetricsFallBackAndOnlyTheBuildsRecord) {
   EXPECT_TRUE(take_ink_fallbacks().empty());  // a measurement is not an export
 }
 
+// The OTF build draws the model's glyphs before compiling: their records still
+// follow what was recorded before the build, once each.
+TEST(ExportInk, OtfBuildKeepsEarlierRecordsFirst) {
+  const Font f = test::inked_font(preset("Pinceau"), false);
+  take_ink_fallbacks();
+  clear_ink_cache();
+  FailingBooleans failing;
+  record_ink_fallback("earlier");
+  const auto built = compile_master_otf(f, "m01");
+  ASSERT_TRUE(built) << built.error();
+  EXPECT_EQ(take_ink_fallbacks(), (std::vector<std::string>{"earlier", "A"}));
+}
+
 TEST(ExportInk, SeveralMastersWriteOneStructureInEveryLayer) {
   const Font f = test::inked_font(preset("Pinceau"), true);
   const auto sources = build_ufo_sources(f, true);
