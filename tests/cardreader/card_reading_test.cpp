@@ -15,6 +15,7 @@
 #include "cardreader/card_text.h"
 #include "cardreader/report.h"
 #include "glyphdata/glyph_names.h"
+#include "scan/deskew.h"
 #include "scan/ink_segment.h"
 #include "unicode/unicode.h"
 
@@ -214,6 +215,33 @@ INSTANTIATE_TEST_SUITE_P(Cards, RenderedCards,
                                            CardCase{"NotoSerifA5Rough", kNotoSerif, false, true},
                                            CardCase{"NotoSerifA4Rough", kNotoSerif, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Pages at 150 and 300 dpi, straight and turned by up to 4°: the reader finds
+// the lines (the 16 pt lines at 150 dpi only at half scale) and, the page
+// turned straight, names the drawn characters where they were drawn.
+TEST(CardReading, ReadsLowResolutionAndSkewedPages) {
+  struct Case {
+    const char* font;
+    double dpi, degrees, share;
+  };
+  // Noto Serif's serifs nearly touch at 150 dpi: a turned page joins a few
+  // pairs and shifts their names.
+  const Case cases[] = {{kDejaVuSans, 150, 0, 1.0},   {kDejaVuSans, 150, 1.5, 1.0}, {kDejaVuSans, 150, -4, 1.0},
+                        {kDejaVuSans, 300, 1.5, 1.0}, {kDejaVuSans, 300, 4, 1.0},   {kNotoSerif, 150, 0, 1.0},
+                        {kNotoSerif, 150, 1.5, 0.85}, {kNotoSerif, 300, -1.5, 1.0}, {kNotoSerif, 300, 4, 1.0}};
+  for (const Case& c : cases) {
+    if (!font_present(c.font)) continue;
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.dpi) + " dpi " + std::to_string(c.degrees) + "°");
+    const DrawnCard straight = draw_card({.font = c.font, .dpi = c.dpi});
+    DrawnCard card = straight;
+    if (c.degrees != 0) rotate_page(card.page, c.degrees);
+    EXPECT_NEAR(estimate_skew_degrees(card.page.scan), c.degrees, 0.1);
+    auto r = read_card(card.page.scan, card.text);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->reading.lines.size(), 3u);
+    EXPECT_GE(check_card(straight, *r, false).named_share, c.share);
+  }
+}
 
 TEST(CardReading, TracesTheTextMatchingWithoutChangingTheReading) {
   if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
