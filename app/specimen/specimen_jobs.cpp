@@ -152,6 +152,16 @@ void cancel_and_drop_job(SpecimenState& sp) {
 
 // The lines of the naming in force, and whether it names any sign.
 std::optional<SpecimenReading> lines_to_vectorise(AppState& s) {
+  // Without a transcription the marks' names would only be guessed from their
+  // places (an alphabet cut to fit): the text, or a recognition, is asked for.
+  if (std::all_of(s.specimen.text.begin(), s.specimen.text.end(),
+                  [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
+    s.status_text = sp_pick(s,
+                            "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les "
+                            "glyphes",
+                            "Type the text of each line of marks (or Recognise) before creating the glyphs");
+    return std::nullopt;
+  }
   const Naming naming = current_naming(s.specimen);
   if (named_count(*naming) == 0) return std::nullopt;
   return naming_lines(s.specimen.signs, *naming);

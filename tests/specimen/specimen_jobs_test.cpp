@@ -143,6 +143,12 @@ TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {
   apply_startup_options(s(), {"quillora", "--specimen=" + capitals_png().string(), "--recognize"});
   EXPECT_EQ(s().specimen.signs.size(), 6u);
   EXPECT_EQ(s().specimen.text.size(), 6u) << s().specimen.text;  // one letter per mark, one line
+  // Without a text nothing is created: the line is not taken for an alphabet.
+  s().specimen.text = " \n";
+  apply_startup_options(s(), {"quillora", "--specimen-apply"});
+  EXPECT_EQ(s().font->scans.size(), 0u);
+  EXPECT_EQ(s().status_text,
+            "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les glyphes");
   s().specimen.text = "HAMBUR";
   apply_startup_options(s(), {"quillora", "--specimen-apply"});
   EXPECT_FALSE(s().specimen.window_open);
