@@ -120,8 +120,9 @@ bool card_to_check(const JsonValue& report) {
       for (const JsonValue& item : *items)
         if (const JsonValue* f = card_member(item, "flagged"))
           if (const bool* b = std::get_if<bool>(&f->data); b && *b) return true;
-  if (const JsonValue* l = card_member(report, "lignes_non_transcrites"))
-    if (const auto* items = std::get_if<JsonValue::Array>(&l->data)) return !items->empty();
+  for (const char* key : {"lignes_non_transcrites", "lignes_du_texte_non_placees"})
+    if (const JsonValue* l = card_member(report, key))
+      if (const auto* items = std::get_if<JsonValue::Array>(&l->data); items && !items->empty()) return true;
   return false;
 }
 

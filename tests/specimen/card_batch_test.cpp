@@ -83,20 +83,22 @@ TEST(CardBatchSummary, CountsTextAndLotFile) {
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), cards),
             "3 / 4 fonts written to " + dir.path().string() +
                 " · 2 without text · 2 to check (lot.json) · c.png : no line of characters found");
-  // Names to check, or the status that says so, make a card to check; past
+  // Names to check, the status that says so or a text line left unplaced make
+  // a card to check; past
   // three unread cards the line counts the rest.
   const std::vector<CardOutcome> more = {
       report(R"({"image":"e.png","texte":"e.txt","fonte":"e.quillora","a_verifier":["J"],"statut":"partiel"})"),
       report(R"({"image":"f.png","texte":"f.txt","fonte":"f.quillora","a_verifier":[],"statut":"à vérifier"})"),
       report(R"({"image":"g.png","texte":"g.txt","fonte":"g.quillora","a_verifier":[],"statut":"complet"})"),
+      report(R"({"image":"l.png","texte":"l.txt","fonte":"l.quillora","lignes_du_texte_non_placees":[{"ligne":2}]})"),
       report(R"({"image":"dir/h.png","erreur":"interrompu","texte":null})"),
       report(R"({"image":"i.png","erreur":"erreur interne de lecture : index","texte":null})"),
       report(R"({"image":"j.png","erreur":"image trop petite","texte":null})"),
       report(R"({"image":"k.png","erreur":"image trop petite","texte":null})"),
   };
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), more),
-            "3 / 7 fonts written to " + dir.path().string() +
-                " · 4 without text · 2 to check (lot.json) · h.png : interrupted · i.png : internal reading error: "
+            "4 / 8 fonts written to " + dir.path().string() +
+                " · 4 without text · 3 to check (lot.json) · h.png : interrupted · i.png : internal reading error: "
                 "index · j.png : image too small · (+1)");
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), {}),
             "0 / 0 fonts written to " + dir.path().string() + " · 0 without text · 0 to check (lot.json)");
