@@ -12,6 +12,7 @@
 #include "app/shell/undo.h"
 #include "binary/shaping.h"
 #include "model/font.h"
+#include "platform/files.h"
 #include "specimen/specimen_card.h"
 #include "specimen/specimen_page.h"
 
@@ -55,9 +56,11 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
   const LayoutFont font = text_layout_ops(std::shared_ptr<const LoadedFont>(std::shared_ptr<void>(), &*s.preview.preview_font));
 
   std::vector<std::pair<Poster, std::string>> pages;
+  std::string transcription;  // the card's large rows, for reading its scan back
   if (kind == SpecimenKind::Page) {
     pages.emplace_back(build_specimen_page(facts, font), "page.pdf");
   } else {
+    transcription = specimen_card_transcription(facts, font, kind == SpecimenKind::CardA4);
     auto card = build_specimen_card(facts, font, kind == SpecimenKind::CardA4);
     pages.emplace_back(std::move(card[0]), "recto.pdf");
     pages.emplace_back(std::move(card[1]), "verso.pdf");
@@ -78,6 +81,15 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
       const auto done = write_specimen_pdf(page, font, std::filesystem::path(*folder) / file);
       if (!done) {
         std::cerr << done.error() << '\n';
+        written = false;
+      }
+    }
+    // Beside the PDFs, the text the front printed: the card reader finds it
+    // as "transcription.txt" in the folder of a scan kept there.
+    if (!transcription.empty()) {
+      const std::filesystem::path path = std::filesystem::path(*folder) / "transcription.txt";
+      if (auto done = write_file_safely(path, transcription); !done) {
+        std::cerr << fmt::format("fiche : \u00E9chec d'\u00E9criture {} : {}\n", path.string(), done.error().description);
         written = false;
       }
     }

@@ -19,7 +19,8 @@ std::optional<SpecimenKind> specimen_kind_from_word(const std::string& word);
 // Waits (at most `limit`) for the preview build of the current edit
 // generation, builds the card (two pages) or the page, appends them to the
 // font's posters as one undo step and writes recto.pdf and verso.pdf (or
-// page.pdf) into `folder` when one is given. One line per page on standard
+// page.pdf) into `folder` when one is given, with the card's front text as
+// transcription.txt beside them. One line per page on standard
 // error; false, with "fiche : la fonte ne compile pas", when no compiled
 // font of the current generation comes in time.
 bool make_specimen(AppState& state, SpecimenKind kind, const std::optional<std::string>& folder,

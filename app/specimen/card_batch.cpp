@@ -14,6 +14,7 @@
 #include "app/shell/saving.h"
 #include "cardreader/card_reading.h"
 #include "cardreader/report.h"
+#include "base/message_language.h"
 #include "cardreader/specimen_font.h"
 #include "common/task_progress.h"
 #include "platform/file_dialog.h"
@@ -109,14 +110,37 @@ const JsonValue* card_member(const JsonValue& v, const char* key) {
 }
 
 bool card_to_check(const JsonValue& report) {
+  if (const JsonValue* names = card_member(report, "a_verifier"))
+    if (const auto* items = std::get_if<JsonValue::Array>(&names->data); items && !items->empty()) return true;
+  if (const JsonValue* status = card_member(report, "statut"))
+    if (const auto* text = std::get_if<std::string>(&status->data); text && *text == "\u00E0 v\u00E9rifier")
+      return true;
   if (const JsonValue* a = card_member(report, "alignement"))
     if (const auto* items = std::get_if<JsonValue::Array>(&a->data))
       for (const JsonValue& item : *items)
         if (const JsonValue* f = card_member(item, "flagged"))
           if (const bool* b = std::get_if<bool>(&f->data); b && *b) return true;
-  if (const JsonValue* l = card_member(report, "lignes_non_transcrites"))
-    if (const auto* items = std::get_if<JsonValue::Array>(&l->data)) return !items->empty();
+  for (const char* key : {"lignes_non_transcrites", "lignes_du_texte_non_placees"})
+    if (const JsonValue* l = card_member(report, key))
+      if (const auto* items = std::get_if<JsonValue::Array>(&l->data); items && !items->empty()) return true;
   return false;
+}
+
+// Why a card gave no font, in the window's language: the card reader words its
+// reasons in French (they are written so in the reports); other messages
+// (the image decoder's, the file system's) come as they are.
+std::string card_failure_text(bool en, const std::string& why) {
+  if (!en) return why;
+  static const std::pair<const char*, const char*> known[] = {
+      {"aucune ligne de caract\u00E8res", "no line of characters found"},
+      {"image trop petite", "image too small"},
+      {"interrompu", "interrupted"},
+  };
+  for (const auto& [fr, english] : known)
+    if (why == fr) return english;
+  const std::string internal = "erreur interne de lecture : ";
+  if (why.rfind(internal, 0) == 0) return "internal reading error: " + why.substr(internal.size());
+  return why;
 }
 
 }  // namespace
@@ -198,8 +222,19 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
   std::size_t written = 0, without_text = 0, checks = 0;
   JsonValue::Array all;
   std::vector<std::pair<std::string, std::string>> failures;
+  // The cards that gave no font, with why (the first three in the line).
+  std::vector<std::string> unread;
   for (const CardOutcome& c : cards) {
     if (!card_has_key(c.report, "erreur")) ++written;
+    else if (!card_has_key(c.report, "fonte")) {
+      const JsonValue* image = card_member(c.report, "image");
+      const JsonValue* why = card_member(c.report, "erreur");
+      const auto* image_text = image ? std::get_if<std::string>(&image->data) : nullptr;
+      const auto* why_text = why ? std::get_if<std::string>(&why->data) : nullptr;
+      unread.push_back(fmt::format("{} : {}",
+                                   image_text ? card_path_text(std::filesystem::path(*image_text).filename()) : "?",
+                                   why_text ? card_failure_text(en, *why_text) : "?"));
+    }
     const JsonValue* t = card_member(c.report, "texte");
     if (!t || std::holds_alternative<std::monostate>(t->data)) ++without_text;
     if (card_to_check(c.report)) ++checks;
@@ -212,6 +247,8 @@ std::string write_card_batch_summary(Lang lang, const std::filesystem::path& out
                                     batch_pick(en, "fontes écrites dans", "fonts written to"), card_path_text(out),
                                     without_text, batch_pick(en, "sans texte", "without text"), checks,
                                     batch_pick(en, "à relire (lot.json)", "to check (lot.json)"));
+  for (std::size_t i = 0; i < unread.size() && i < 3; ++i) summary += " · " + unread[i];
+  if (unread.size() > 3) summary += fmt::format(" · (+{})", unread.size() - 3);
   for (const auto& [file, why] : failures) summary += fmt::format(" · ! {} : {}", file, why);
   return summary;
 }
@@ -223,6 +260,8 @@ std::string run_card_batch(const std::vector<CardEntry>& cards, const std::files
   std::vector<std::pair<std::size_t, CardOutcome>> results;
   std::mutex queue_lock, results_lock;
   auto worker = [&] {
+    // Messages of the decoders and files come in the window's language.
+    MessageLanguageScope language(lang == Lang::En);
     while (!progress.cancelled()) {
       std::pair<std::size_t, const CardEntry*> next;
       {

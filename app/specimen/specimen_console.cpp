@@ -144,6 +144,7 @@ void specimen_console(AppState& s, const std::vector<std::string>& w, std::ostre
     start_ghost_creation(s);
   } else if (word == "recognize") {
     start_recognition(s);
+    if (!s.reference_profile) err << "sp\u00E9cimen : " << s.status_text << '\n';
   } else if (word == "select") {
     if (arg == "all") select_all(sp);
     else if (arg == "none") select_none(sp);

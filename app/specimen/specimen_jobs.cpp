@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/services/reference_fonts.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/saving.h"
@@ -151,6 +152,16 @@ void cancel_and_drop_job(SpecimenState& sp) {
 
 // The lines of the naming in force, and whether it names any sign.
 std::optional<SpecimenReading> lines_to_vectorise(AppState& s) {
+  // Without a transcription the marks' names would only be guessed from their
+  // places (an alphabet cut to fit): the text, or a recognition, is asked for.
+  if (std::all_of(s.specimen.text.begin(), s.specimen.text.end(),
+                  [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
+    s.status_text = sp_pick(s,
+                            "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les "
+                            "glyphes",
+                            "Type the text of each line of marks (or Recognise) before creating the glyphs");
+    return std::nullopt;
+  }
   const Naming naming = current_naming(s.specimen);
   if (named_count(*naming) == 0) return std::nullopt;
   return naming_lines(s.specimen.signs, *naming);
@@ -348,8 +359,24 @@ void wait_for_reading_step(AppState& s) {
     handle_job_message(s, std::move(m), seconds);
 }
 
+// Recognition compares the marks with a reference font's letters: without one
+// it cannot run, and the status line says so with the fonts it can use.
+void tell_no_reference_font(AppState& s) {
+  std::string families;
+  for (const ReferenceFontEntry& e : kReferenceFonts) families += std::string(families.empty() ? "" : ", ") + e.name;
+  s.status_text = fmt::format(
+      "{} {}",
+      sp_pick(s,
+              "Reconnaissance\u00A0: aucune fonte de r\u00E9f\u00E9rence. Affichage \u203A Fonte de r\u00E9f\u00E9rence "
+              "des fant\u00F4mes\u00A0: Inter Variable (int\u00E9gr\u00E9e), une fonte \u00E0 choisir ou",
+              "Recognition: no reference font. View \u203A Ghost reference font: Inter Variable (built in), a font of "
+              "your own or"),
+      families);
+}
+
 std::size_t start_recognition(AppState& s) {
   SpecimenState& sp = s.specimen;
+  if (!s.reference_profile && !sp.job) tell_no_reference_font(s);
   if (!s.reference_profile || sp.signs.empty() || sp.job) return 0;
   start_specimen_job(s, SpecimenStage::Recognising, sp.signs.size(), RecognitionJob{sp.signs, s.reference_profile});
   return sp.signs.size();
@@ -368,6 +395,7 @@ void start_ghost_creation(AppState& s) {
 void recognise_specimen_now(AppState& s) {
   wait_for_reading_step(s);
   SpecimenState& sp = s.specimen;
+  if (!s.reference_profile) tell_no_reference_font(s);
   if (!s.reference_profile || sp.signs.empty()) return;
   auto text = recognise_marks(sp.signs, s.reference_profile->font, specimen_recognition_options(),
                               [](std::size_t) { return true; });

@@ -5,6 +5,7 @@
 
 #include "cardreader/character_band.h"
 #include "cardreader/text_placement.h"
+#include "scan/deskew.h"
 #include "scan/scan_image.h"
 
 namespace quillora {
@@ -16,6 +17,9 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
                                      const SpecimenProgress& progress) {
   Result<GreyScan> scan = load_scan_image(image);
   if (!scan.ok()) return fail(scan.error());
+  // A card fed a little askew is turned straight first: the lines of signs
+  // are found along rows, and a few degrees would run one line into the next.
+  *scan = deskew_scan(std::move(*scan));
   std::optional<CharacterBand> band = find_character_band(*scan);
   if (!band) return fail("aucune ligne de caract\u00E8res");
   const double hint = band->char_height;

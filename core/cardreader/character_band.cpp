@@ -113,30 +113,57 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
   return signs;
 }
 
-std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
-  if (scan.width < 16 || scan.height < 16) return std::nullopt;
-  GreyScan quarter;
-  quarter.width = scan.width / 4;
-  quarter.height = scan.height / 4;
-  quarter.pixels.assign(std::size_t(quarter.width) * quarter.height, 255);
-  // Each quarter pixel is the darkest of its 4 × 4 block.
-  for (std::uint32_t y = 0; y < quarter.height; ++y)
-    darkest_of_blocks(scan.pixels.data() + std::size_t(4 * y) * scan.width, scan.width, quarter.width,
-                      quarter.pixels.data() + std::size_t(y) * quarter.width);
-  const std::uint64_t sum = grey_sum(quarter.pixels.data(), quarter.pixels.size());
-  quarter.light_ink = sum / quarter.pixels.size() < 110;
-  std::vector<InkMark> small = segment_marks(quarter, otsu_threshold(quarter));
-  std::erase_if(small, [](const InkMark& m) { return m.area < 7; });
+namespace {
+
+// The scan reduced `factor` times on each side, each pixel the darkest of its block.
+GreyScan reduced_scan(const GreyScan& scan, std::uint32_t factor) {
+  GreyScan out;
+  out.width = scan.width / factor;
+  out.height = scan.height / factor;
+  out.pixels.assign(std::size_t(out.width) * out.height, 255);
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const std::uint8_t* rows = scan.pixels.data() + std::size_t(factor * y) * scan.width;
+    std::uint8_t* dst = out.pixels.data() + std::size_t(y) * out.width;
+    if (factor == 4) {
+      darkest_of_blocks(rows, scan.width, out.width, dst);
+      continue;
+    }
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      std::uint8_t m = 255;
+      for (std::uint32_t k = 0; k < factor; ++k)
+        for (std::uint32_t j = 0; j < factor; ++j) m = std::min(m, rows[std::size_t(k) * scan.width + factor * x + j]);
+      dst[x] = m;
+    }
+  }
+  const std::uint64_t sum = grey_sum(out.pixels.data(), out.pixels.size());
+  out.light_ink = !out.pixels.empty() && sum / out.pixels.size() < 110;
+  return out;
+}
+
+// The lines of large characters found on the reduced scan: their statistics,
+// the lines kept (top to bottom) and the large characters' height `u`, in
+// reduced pixels; `u` is 0 when no line holds 15 signs.
+struct ReducedLines {
+  std::vector<LineStats> stats;
+  std::vector<std::size_t> kept;
+  std::uint32_t u = 0;
+};
+
+ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
+  std::vector<InkMark> small = segment_marks(reduced, otsu_threshold(reduced));
+  // Specks of under 7 pixels at quarter scale, as many full-resolution pixels at any scale.
+  const std::uint64_t speck = 7 * 16 / (std::uint64_t(factor) * factor);
+  std::erase_if(small, [&](const InkMark& m) { return std::uint64_t(m.area) < speck; });
   assign_mark_lines(small);
   std::size_t line_count = 0;
   for (const InkMark& m : small) line_count = std::max<std::size_t>(line_count, std::size_t(m.line) + 1);
   std::vector<std::vector<std::uint64_t>> members(line_count);
   for (std::size_t i = 0; i < small.size(); ++i) members[small[i].line].push_back(i);
-  std::vector<LineStats> stats(line_count);
-  std::uint32_t u = 0;
+  ReducedLines out;
+  out.stats.resize(line_count);
   for (std::size_t l = 0; l < line_count; ++l) {
     const std::vector<SpecimenSign> signs = group_line_signs(small, members[l]);
-    LineStats& st = stats[l];
+    LineStats& st = out.stats[l];
     st.signs = signs.size();
     if (!signs.empty()) st.top = signs[0].y0, st.bottom = signs[0].y1;
     for (const SpecimenSign& s : signs) {
@@ -145,24 +172,44 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
       st.bottom = std::max(st.bottom, s.y1);
     }
     st.median = upper_median(st.heights);
-    if (st.signs >= 15) u = std::max(u, st.median);
+    if (st.signs >= 15) out.u = std::max(out.u, st.median);
   }
-  std::vector<std::size_t> kept;
   for (std::size_t l = 0; l < line_count; ++l) {
-    const LineStats& st = stats[l];
-    const bool by_median = st.signs > 3 && double(st.median) >= 0.45 * u && double(st.median) <= 1.6 * u;
+    const LineStats& st = out.stats[l];
+    const bool by_median = st.signs > 3 && double(st.median) >= 0.45 * out.u && double(st.median) <= 1.6 * out.u;
     std::size_t fitting = 0;
-    for (std::uint32_t h : st.heights) fitting += double(h) >= 0.6 * u && double(h) <= 1.6 * u;
-    if (by_median || fitting > 2) kept.push_back(l);
+    for (std::uint32_t h : st.heights) fitting += double(h) >= 0.6 * out.u && double(h) <= 1.6 * out.u;
+    if (by_median || fitting > 2) out.kept.push_back(l);
   }
-  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return stats[a].top < stats[b].top; });
+  std::stable_sort(out.kept.begin(), out.kept.end(),
+                   [&](std::size_t a, std::size_t b) { return out.stats[a].top < out.stats[b].top; });
+  return out;
+}
+
+}  // namespace
+
+std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
+  if (scan.width < 16 || scan.height < 16) return std::nullopt;
+  // The lines are looked for at quarter scale; at a low resolution the
+  // darkest-of-block reduction runs neighbouring letters together (a 16 pt
+  // line at 150 dpi is 8 quarter pixels high), so half scale is tried next.
+  std::uint32_t factor = 4;
+  ReducedLines found = reduced_lines(reduced_scan(scan, factor), factor);
+  if (found.kept.empty() || found.u == 0) {
+    factor = 2;
+    found = reduced_lines(reduced_scan(scan, factor), factor);
+  }
+  const std::vector<LineStats>& stats = found.stats;
+  const std::vector<std::size_t>& kept = found.kept;
+  const std::uint32_t u = found.u;
   if (kept.empty() || u == 0) return std::nullopt;
   const std::int64_t margin = std::int64_t(0.8 * double(u));
-  const std::uint64_t top = 4 * std::uint64_t(std::max<std::int64_t>(std::int64_t(stats[kept.front()].top) - margin, 0));
+  const std::uint64_t top =
+      factor * std::uint64_t(std::max<std::int64_t>(std::int64_t(stats[kept.front()].top) - margin, 0));
   const std::uint64_t bottom =
-      std::min<std::uint64_t>(scan.height, 4 * (std::uint64_t(stats[kept.back()].bottom) + std::uint64_t(margin)));
+      std::min<std::uint64_t>(scan.height, factor * (std::uint64_t(stats[kept.back()].bottom) + std::uint64_t(margin)));
   CharacterBand band;
-  band.char_height = 4.0 * u;
+  band.char_height = double(factor) * u;
   band.top = std::uint32_t(std::min<std::uint64_t>(top, scan.height));
   band.bottom = std::uint32_t(std::max<std::uint64_t>(bottom, band.top));
   band.line_count = std::uint32_t(kept.size());
@@ -175,7 +222,7 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
   band.threshold = otsu_threshold(strip);
   band.marks = segment_marks(strip, band.threshold);
-  const double side = 0.02 * 4.0 * u;
+  const double side = 0.02 * band.char_height;
   const std::uint64_t min_area = std::uint64_t(std::max(side * side, 30.0));
   std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;

@@ -18,7 +18,7 @@ struct CharacterBand {
   double char_height = 0;      // height of the large characters, full-resolution pixels
   std::uint32_t top = 0;       // first row of the band
   std::uint32_t bottom = 0;    // row after its last row
-  std::uint32_t line_count = 0;  // large-character lines kept at quarter scale
+  std::uint32_t line_count = 0;  // large-character lines kept on the reduced scan
   std::uint8_t threshold = 0;  // ink threshold of the band
 };
 

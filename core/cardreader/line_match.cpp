@@ -193,6 +193,8 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   if (n == 0 || t_count == 0) {
     result.steps.assign(n, {MatchCode::SkipSign, 0});
     result.steps.insert(result.steps.end(), t_count, {MatchCode::SkipChar, 0});
+    result.step_costs.assign(n, 0.0);
+    result.step_costs.insert(result.step_costs.end(), t_count, 1.5);
     result.cost = t_count > 0 ? 1.5 : 0.0;
     return result;
   }
@@ -260,8 +262,10 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         if (s < t_count) relax(w, s + 1, p + 1.5, {MatchCode::SkipChar, 0});
       }
     std::vector<MatchStep> steps;
+    std::vector<double> step_costs;
     for (std::size_t w = n, s = t_count; w > 0 || s > 0;) {
       const MatchStep step = back[w * cols + s];
+      const double after = table[w * cols + s];
       steps.push_back(step);
       switch (step.code) {
         case MatchCode::One: w -= 1, s -= 1; break;
@@ -270,13 +274,17 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         case MatchCode::SkipSign: w -= 1; break;
         case MatchCode::SkipChar: s -= 1; break;
       }
+      step_costs.push_back(after - table[w * cols + s]);
     }
     std::reverse(steps.begin(), steps.end());
+    std::reverse(step_costs.begin(), step_costs.end());
     const double cost = table[n * cols + t_count] / double(t_count);
     if (cost < best) {
       best = cost;
       result.steps = steps;
+      result.step_costs = std::move(step_costs);
       result.cost = cost;
+      result.scale = d;
     }
     std::vector<double> scale;
     std::size_t w = 0, s = 0;

@@ -28,7 +28,9 @@ struct MatchStep {
 
 struct LineMatch {
   std::vector<MatchStep> steps;  // reading order; they use up every sign and every unit
+  std::vector<double> step_costs;  // what each step added to the whole (not per unit)
   double cost = 0;               // per text unit
+  double scale = 0;              // pixels per em of the widths that gave the steps
 };
 
 LineMatch match_sign_line(const LineMeasures& measures, const std::vector<std::string>& units);

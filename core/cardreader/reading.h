@@ -20,6 +20,9 @@ struct SignName {
   bool single = false;
   char32_t ch = 0;    // the character when single
   std::uint64_t sign = 0;  // position of the sign in its line
+  // The text matching gave this name against the sign's measures: to be
+  // checked by the user ("à vérifier").
+  bool doubtful = false;
   bool operator==(const SignName&) const = default;
 };
 

@@ -28,6 +28,31 @@ std::string specimen_status(const VectorisedCard& card) {
   return "partiel";
 }
 
+std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const SpecimenLine& line : reading.lines)
+    for (const SignName& n : line.named)
+      if (n.doubtful && seen.insert(n.glyph).second) out.push_back(n.glyph);
+  return out;
+}
+
+bool specimen_has_flags(const SpecimenReading& reading) {
+  if (!reading.lignes_du_texte_non_placees.empty() || !reading.lignes_non_transcrites.empty()) return true;
+  for (const SpecimenLine& line : reading.lines) {
+    if (line.alignment && line.alignment->flagged) return true;
+    for (const SignName& n : line.named)
+      if (n.doubtful) return true;
+  }
+  return false;
+}
+
+std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card) {
+  std::string status = specimen_status(card);
+  if (status == "complet" && specimen_has_flags(reading)) return "\u00E0 v\u00E9rifier";
+  return status;
+}
+
 JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedCard& card) {
   JsonValue::Object top;
   JsonValue::Array alignments, lines, kinds, glyphs, unplaced, untranscribed, scales;
@@ -52,6 +77,9 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
     untranscribed.push_back(JsonValue::Object{{"signs", count(u.signs)}, {"tall", count(u.tall)}, {"x0", count(u.x0)},
                                               {"x1", count(u.x1)}, {"y0", count(u.y0)}, {"y1", count(u.y1)}});
   for (double s : card.size_scales) scales.push_back(number_or_null(s));
+  JsonValue::Array to_check;
+  for (const std::string& name : specimen_names_to_check(reading)) to_check.push_back(JsonValue(name));
+  top["a_verifier"] = JsonValue(std::move(to_check));
   top["alignement"] = JsonValue(std::move(alignments));
   top["coupes"] = count(reading.coupes);
   top["echelle_unites_par_px"] = number_or_null(card.scale);
@@ -68,7 +96,7 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
   top["nb_glyphes"] = count(card.glyphs.size());
   top["restes"] = count(card.leftovers.size());
   top["sortes"] = JsonValue(std::move(kinds));
-  top["statut"] = JsonValue(specimen_status(card));
+  top["statut"] = JsonValue(specimen_status(reading, card));
   return JsonValue(std::move(top));
 }
 

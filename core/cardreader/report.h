@@ -2,6 +2,7 @@
 // The JSON summary of one specimen reading: lines and their kinds, placed
 // and unplaced text lines, what was left over, scales, metrics and a status.
 #include <string>
+#include <vector>
 
 #include "cardreader/reading.h"
 #include "cardreader/vectorise_lines.h"
@@ -11,6 +12,19 @@ namespace quillora {
 
 // "complet", "capitales seules", "partiel" or "rien de nommé" from the names of the glyphs.
 std::string specimen_status(const VectorisedCard& card);
+
+// The glyph names of the signs the text matching could not vouch for, in line
+// order, each once.
+std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading);
+
+// Whether anything of the reading is to be checked: a name to check, a line
+// whose alignment is flagged, a text line left unplaced or a line of large
+// signs left without text.
+bool specimen_has_flags(const SpecimenReading& reading);
+
+// The status of the reading: that of the glyph names, but "à vérifier" in
+// place of "complet" when anything is to be checked.
+std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card);
 
 // The report as an object (its keys in byte order); the caller may add its own keys.
 JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedCard& card);

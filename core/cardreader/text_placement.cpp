@@ -32,6 +32,7 @@ struct KeptLine {
 // The placement of one text line on one line of signs.
 struct PlacedLine {
   std::vector<std::optional<std::string>> names;  // one per sign
+  std::vector<bool> doubtful;                     // one per sign
   LineAlignment alignment;
 };
 
@@ -211,6 +212,65 @@ UntranscribedLine untranscribed(const std::vector<SpecimenSign>& signs, std::uin
   return u;
 }
 
+// A step that does not pair one sign with one unit: it moves the pairing of
+// every later sign by one, and a wrong one shifts names until the next.
+bool unbalanced_step(const MatchStep& step, double cost) {
+  switch (step.code) {
+    case MatchCode::One: return false;
+    case MatchCode::Broken: return cost >= 0.5;  // an accent group or stacked pair costs next to nothing
+    default: return true;
+  }
+}
+
+// Whether a sign `width` pixels wide may be the unit at the line's scale: at
+// most twice or half its width (a cut through a blurred pair lands a little
+// off; a sliver cut off a whole letter is far narrower).
+bool width_fits(double width, const std::string& unit, double scale) {
+  const double expected = text_width_em(unit) * scale;
+  return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
+}
+
+// The signs named by the steps from..to (step indices) marked doubtful.
+void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& first_sign, std::size_t from,
+                         std::size_t to) {
+  for (std::size_t k = from; k <= to; ++k)
+    for (std::size_t i = first_sign[k]; i < first_sign[k + 1]; ++i) result.doubtful[i] = true;
+}
+
+// Marks the names of a matched line that the matching could not vouch for: a
+// step far dearer than a clean cut, a cut whose halves do not have the widths
+// of their units, a cut among three or more, a sign left out or a unit without
+// sign; and, from each of
+// these that moves the pairing, the run of names up to the next step that moves
+// it back. A lone step that moves the pairing is what makes the counts of signs
+// and units agree: it shifts nothing by itself.
+void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
+                         const std::vector<std::size_t>& first_sign) {
+  const std::size_t steps = match.steps.size();
+  result.doubtful.assign(result.names.size(), false);
+  std::vector<bool> moves(steps), doubt(steps);
+  // A printed line seldom holds more than two touching pairs: with three cuts
+  // or more its signs run together, and every cut is a guess.
+  std::size_t cuts = 0;
+  for (const MatchStep& step : match.steps) cuts += step.code == MatchCode::Fused;
+  for (std::size_t k = 0; k < steps; ++k) {
+    const double cost = match.step_costs[k];
+    const MatchStep& step = match.steps[k];
+    moves[k] = unbalanced_step(step, cost);
+    doubt[k] = cost >= 1.0 || bad_cut[k] || (cuts >= 3 && step.code == MatchCode::Fused) ||
+               step.code == MatchCode::SkipChar ||
+               (step.code == MatchCode::SkipSign && cost >= 1.0);
+  }
+  for (std::size_t k = 0; k < steps; ++k) {
+    if (!doubt[k]) continue;
+    mark_steps_doubtful(result, first_sign, k, k);
+    if (!moves[k]) continue;
+    std::size_t next = k + 1;
+    while (next < steps && !moves[next]) ++next;
+    if (next < steps) mark_steps_doubtful(result, first_sign, k, next);
+  }
+}
+
 }  // namespace
 
 bool specimen_debug_enabled() {
@@ -289,7 +349,13 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     PlacedLine result;
     std::vector<SpecimenSign> rebuilt;
     std::size_t a = 0, u = 0;
-    for (const MatchStep& s : match.steps) {
+    // The first sign each step named (one more entry for the end), and the
+    // cuts whose halves came out at widths unlike their units'.
+    std::vector<std::size_t> first_sign;
+    std::vector<bool> bad_cut(match.steps.size(), false);
+    for (std::size_t k = 0; k < match.steps.size(); ++k) {
+      const MatchStep& s = match.steps[k];
+      first_sign.push_back(result.names.size());
       switch (s.code) {
         case MatchCode::One:
           rebuilt.push_back(signs[a]);
@@ -304,6 +370,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
         case MatchCode::Fused: {
           const double left = text_width_em(line_units[u]), right = text_width_em(line_units[u + 1]);
           if (auto halves = split_sign(marks, signs[a].marks, left / (left + right))) {
+            bad_cut[k] = !width_fits(double(halves->first.x1) - halves->first.x0, line_units[u], match.scale) ||
+                         !width_fits(double(halves->second.x1) - halves->second.x0, line_units[u + 1], match.scale);
             rebuilt.push_back(std::move(halves->first));
             rebuilt.push_back(std::move(halves->second));
             result.names.push_back(line_units[u]);
@@ -331,6 +399,8 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           break;
       }
     }
+    first_sign.push_back(result.names.size());
+    mark_doubtful_names(result, match, bad_cut, first_sign);
     for (const auto& n : result.names) result.alignment.unnamed += !n;
     result.alignment.text_line = t;
     result.alignment.text = text_lines[t];
@@ -360,7 +430,10 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     const auto r = results.find(g);
     if (r != results.end()) {
       for (std::size_t i = 0; i < r->second.names.size(); ++i)
-        if (r->second.names[i]) line.named.push_back(sign_name_for_text(*r->second.names[i], i));
+        if (r->second.names[i]) {
+          line.named.push_back(sign_name_for_text(*r->second.names[i], i));
+          line.named.back().doubtful = r->second.doubtful[i];
+        }
       line.alignment = std::move(r->second.alignment);
       line.kind = "transcrit";
     } else {

@@ -32,6 +32,41 @@ std::string one_decimal(double v) {
   return buffer;
 }
 
+// The stroke width of the marks in pixels: twice their area over their
+// outline (the ink pixels with a blank side), as a stroke of width w and
+// length L has area wL and about 2L outline pixels.
+double marks_stroke_width(const std::vector<InkMark>& marks) {
+  std::uint64_t area = 0, outline = 0;
+  for (const InkMark& m : marks) {
+    const std::uint32_t w = m.width(), h = m.height();
+    auto ink = [&](std::int64_t x, std::int64_t y) {
+      return x >= 0 && y >= 0 && x < std::int64_t(w) && y < std::int64_t(h) && m.mask[size_t(y) * w + size_t(x)] != 0;
+    };
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        if (!ink(x, y)) continue;
+        ++area;
+        outline += !ink(x - 1, y) || !ink(x + 1, y) || !ink(x, y - 1) || !ink(x, y + 1);
+      }
+  }
+  return outline ? 2.0 * double(area) / double(outline) : 0.0;
+}
+
+// The least ink (pixels) of a written cell: the set least, or less for a
+// sheet whose pen is thin: a period, a quote or a hyphen holds little ink, so
+// a cell counts as written from the square of the median stroke width of the
+// cells that hold the set least (three at least), never under a speck's size.
+double least_written_ink(const std::vector<std::vector<InkMark>>& cell_marks, const std::vector<std::uint64_t>& totals,
+                         double min_cell, double min_mark) {
+  std::vector<double> widths;
+  for (size_t i = 0; i < cell_marks.size(); ++i)
+    if (!cell_marks[i].empty() && double(totals[i]) >= min_cell) widths.push_back(marks_stroke_width(cell_marks[i]));
+  if (widths.size() < 3) return min_cell;
+  std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+  const double w = widths[widths.size() / 2];
+  return std::min(min_cell, std::max(min_mark, w * w));
+}
+
 }  // namespace
 
 double grid_read_resolution(const GridMarkers& markers) {
@@ -55,12 +90,15 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
   // The sheet already carries the master's metrics; the identifier only names the layer's master.
   static_cast<void>(master_id);
 
-  std::vector<WrittenCell> written;
+  // Every cell's writing box resampled and cut into marks, specks dropped.
+  std::vector<GreyScan> boxes(sheet.cells.size());
+  std::vector<std::vector<InkMark>> cell_marks(sheet.cells.size());
+  std::vector<std::uint64_t> totals(sheet.cells.size(), 0);
   for (size_t index = 0; index < sheet.cells.size(); ++index) {
     const GridCell& c = sheet.cells[index];
     const auto bw = std::uint32_t(std::max(1.0, std::round((c.ix1 - c.ix0) * r)));
     const auto bh = std::uint32_t(std::max(1.0, std::round((c.iy1 - c.iy0) * r)));
-    GreyScan box;
+    GreyScan& box = boxes[index];
     box.width = bw;
     box.height = bh;
     box.pixels.resize(size_t(bw) * bh);
@@ -69,11 +107,19 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
         const auto p = map_sheet_point(markers.h, c.ix0 + (j + 0.5) / r, c.iy0 + (i + 0.5) / r);
         box.pixels[size_t(i) * bw + j] = std::uint8_t(std::clamp(std::round(sample_grey(image, p[0], p[1])), 0.0, 255.0));
       }
-    std::vector<InkMark> marks = segment_marks(box, t);
-    std::erase_if(marks, [&](const InkMark& m) { return double(m.area) < min_mark; });
-    std::uint64_t total = 0;
-    for (const InkMark& m : marks) total += m.area;
-    if (marks.empty() || double(total) < min_cell) continue;
+    cell_marks[index] = segment_marks(box, t);
+    std::erase_if(cell_marks[index], [&](const InkMark& m) { return double(m.area) < min_mark; });
+    for (const InkMark& m : cell_marks[index]) totals[index] += m.area;
+  }
+  const double least_ink = least_written_ink(cell_marks, totals, min_cell, min_mark);
+
+  std::vector<WrittenCell> written;
+  for (size_t index = 0; index < sheet.cells.size(); ++index) {
+    const GridCell& c = sheet.cells[index];
+    const std::uint32_t bw = boxes[index].width, bh = boxes[index].height;
+    const std::vector<InkMark>& marks = cell_marks[index];
+    const std::uint64_t total = totals[index];
+    if (marks.empty() || double(total) < least_ink) continue;
 
     WrittenCell w;
     InkMark& ink = w.ink;
@@ -105,8 +151,8 @@ std::vector<ReadCell> read_grid_cells(const Font& font, std::string_view master_
     crop.width = cx1 - cx0;
     crop.height = cy1 - cy0;
     for (std::uint32_t y = cy0; y < cy1; ++y)
-      crop.pixels.insert(crop.pixels.end(), box.pixels.begin() + std::ptrdiff_t(size_t(y) * bw + cx0),
-                         box.pixels.begin() + std::ptrdiff_t(size_t(y) * bw + cx1));
+      crop.pixels.insert(crop.pixels.end(), boxes[index].pixels.begin() + std::ptrdiff_t(size_t(y) * bw + cx0),
+                         boxes[index].pixels.begin() + std::ptrdiff_t(size_t(y) * bw + cx1));
     if (auto png = encode_grey_png(crop)) {
       ScanImage picture;
       picture.w = crop.width;

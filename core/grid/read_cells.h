@@ -17,7 +17,7 @@
 namespace quillora {
 
 struct GridReadSettings {
-  double min_ink = 1.0;  // mm² of ink a written cell holds at least
+  double min_ink = 1.0;  // mm² of ink a written cell holds at least (less on a sheet of thin strokes)
   SkeletonParams skel;
   VecParams vec{VectorizeEngine::Classic, 1.0, 0.0, 0.03, 2.2, 55.0, 0.0};
   bool manual_threshold = true;

@@ -39,6 +39,47 @@ bool passes_ligature_test(const CardContext& context, std::string_view candidate
   return context.font->shape_run(candidate, {}, context.location).size() == 1;
 }
 
+// The character set of the card's front: the lowercase with the ligatures the
+// font forms, the capitals, the figures and signs, and the largest size (pt)
+// at which its rows fit the full width (mm).
+struct CharacterSetRows {
+  std::string first;             // the lowercase and the ligatures, as printed
+  std::string first_transcribed;  // the same with each ligature of several letters in brackets
+  std::u32string capitals;
+  std::string tail;
+  double size = 0;
+};
+
+CharacterSetRows character_set_rows(const CardContext& context, double full) {
+  const double s = context.scale;
+  CharacterSetRows rows;
+  const std::string lower = supported_text(context, kLowercase);
+  std::string ligatures, bracketed;
+  for (std::string_view candidate : kLigatures)
+    if (passes_ligature_test(context, candidate)) {
+      ligatures += candidate;
+      const bool several = unicode::utf8_to_utf32(candidate).size() > 1;
+      bracketed += several ? "[" + std::string(candidate) + "]" : std::string(candidate);
+    }
+  rows.first = ligatures.empty() ? lower : join_non_empty({lower, ligatures}, " ");
+  rows.first_transcribed = bracketed.empty() ? lower : join_non_empty({lower, bracketed}, " ");
+  rows.capitals = unicode::utf8_to_utf32(without_spaces(supported_text(context, kCapitals)));
+  rows.tail = join_non_empty({without_spaces(supported_text(context, kFigures)),
+                              without_spaces(supported_text(context, unicode::utf32_to_utf8(kSigns)))},
+                             " ");
+  const double w1 = text_width_mm(context, Face::Font, rows.first.empty() ? rows.tail : rows.first, 1);
+  double z = w1 > 0 ? std::min(32 * s, finite_or(full / w1, 32 * s)) : 32 * s;
+  while (z > 8 && !split_capitals_rows(context, rows.first, rows.capitals, rows.tail, z, full).fits) z -= 0.5;
+  rows.size = z;
+  return rows;
+}
+
+// The full width of the front's text, from its page.
+double card_front_full_width(const CardContext& context, const Poster& page) {
+  const CardColumns col(context.scale, page.width);
+  return col.r(11) - col.x(0);
+}
+
 }  // namespace
 
 std::optional<std::string> copyright_year(std::string_view text) {
@@ -203,22 +244,12 @@ Poster build_card_front(const CardContext& context, bool large) {
   items.emplace_back(card_shape(ShapeKind::Line, col.x(0), 43.2 * s, col.r(11) - col.x(0), 0, 0.25 * s));
 
   // 12–13. Character set at the largest size that fits.
-  const double full = col.r(11) - col.x(0);
+  const double full = card_front_full_width(context, page);
   add(frame(Face::LabelBold, col.x(0), 48.7 * s, 80 * s, 1, caption, 9 * s, text(card_text::kCharacterSet)));
-  const std::string lower = supported_text(context, kLowercase);
-  std::string ligatures;
-  for (std::string_view candidate : kLigatures)
-    if (passes_ligature_test(context, candidate)) ligatures += candidate;
-  const std::string first = ligatures.empty() ? lower : join_non_empty({lower, ligatures}, " ");
-  const std::u32string capitals = unicode::utf8_to_utf32(without_spaces(supported_text(context, kCapitals)));
-  const std::string tail = join_non_empty({without_spaces(supported_text(context, kFigures)),
-                                           without_spaces(supported_text(context, unicode::utf32_to_utf8(kSigns)))},
-                                          " ");
-  const double w1 = width_of(Face::Font, first.empty() ? tail : first, 1);
-  double z = w1 > 0 ? std::min(32 * s, finite_or(full / w1, 32 * s)) : 32 * s;
-  while (z > 8 && !split_capitals_rows(context, first, capitals, tail, z, full).fits) z -= 0.5;
+  const CharacterSetRows rows = character_set_rows(context, full);
+  const double z = rows.size;
   add(frame(Face::Font, col.x(0), 48.7 * s + 3.9 * s + z * kPointMm * q, full, 3, z, 1.2 * z,
-            split_capitals_rows(context, first, capitals, tail, z, full).text));
+            split_capitals_rows(context, rows.first, rows.capitals, rows.tail, z, full).text));
 
   // 14. Accents and signs beyond the fixed sets.
   std::u32string base = unicode::utf8_to_utf32(kLowercase);
@@ -317,6 +348,27 @@ Poster build_card_front(const CardContext& context, bool large) {
   // 17. Footer.
   add(card_name_footer(context, col.r(11)));
   return page;
+}
+
+std::string card_front_transcription(const CardContext& context) {
+  const GlyphFaceScope faces;
+  const bool en = context.facts.english != 0;
+  const Poster page = card_page(context, pick(en, card_text::kFrontName));
+  const double full = card_front_full_width(context, page);
+  const CharacterSetRows rows = character_set_rows(context, full);
+  const std::string printed = split_capitals_rows(context, rows.first, rows.capitals, rows.tail, rows.size, full).text;
+  // The rows as printed, the first written with its ligatures in brackets.
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t row = 0; start <= printed.size(); ++row) {
+    std::size_t end = printed.find('\n', start);
+    if (end == std::string::npos) end = printed.size();
+    std::string line = printed.substr(start, end - start);
+    if (row == 0 && !rows.first.empty() && line == rows.first) line = rows.first_transcribed;
+    if (!line.empty()) out += line + "\n";
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace quillora

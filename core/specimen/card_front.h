@@ -15,6 +15,10 @@ namespace quillora {
 // `large` chooses the type sizes; the page size follows the context's scale.
 Poster build_card_front(const CardContext& context, bool large);
 
+// The large rows of the front's character set as a card text: one row a
+// line, as printed, the ligatures of several letters in brackets ("[ff]").
+std::string card_front_transcription(const CardContext& context);
+
 // The first run of exactly four ASCII digits starting with 19 or 20.
 std::optional<std::string> copyright_year(std::string_view text);
 

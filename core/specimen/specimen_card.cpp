@@ -14,16 +14,29 @@
 
 namespace quillora {
 
-std::array<Poster, 2> build_specimen_card(const CardFacts& facts, const LayoutFont& font, bool large) {
-  // Both pages ask for thousands of single outlines: each font is opened once.
-  const GlyphFaceScope faces;
+namespace {
+
+CardContext specimen_card_context(const CardFacts& facts, const LayoutFont& font, bool large) {
   CardContext context = new_card_font(font, facts.location);
   context.page = card_template_page();
   context.facts = facts;
   context.scale = large ? kLargeCardScale : 1.0;
+  return context;
+}
+
+}  // namespace
+
+std::array<Poster, 2> build_specimen_card(const CardFacts& facts, const LayoutFont& font, bool large) {
+  // Both pages ask for thousands of single outlines: each font is opened once.
+  const GlyphFaceScope faces;
+  const CardContext context = specimen_card_context(facts, font, large);
   Poster front = build_card_front(context, large);
   Poster back = build_card_back(context, large);
   return {std::move(front), std::move(back)};
+}
+
+std::string specimen_card_transcription(const CardFacts& facts, const LayoutFont& font, bool large) {
+  return card_front_transcription(specimen_card_context(facts, font, large));
 }
 
 Result<void> write_specimen_pdf(const Poster& page, const LayoutFont& font, const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 // page to a PDF file of its own.
 #include <array>
 #include <filesystem>
+#include <string>
 
 #include "base/result.h"
 #include "model/board.h"
@@ -15,6 +16,10 @@ namespace quillora {
 // The front first, the back second. `large` makes the A4 card (scale
 // 297/210), else the A5 one. Never fails.
 std::array<Poster, 2> build_specimen_card(const CardFacts& facts, const LayoutFont& font, bool large);
+
+// The large rows of the card's front as its card text (ligatures bracketed),
+// for the card reader to name what it reads back.
+std::string specimen_card_transcription(const CardFacts& facts, const LayoutFont& font, bool large);
 
 // The page alone in a PDF at `path`, written through a temporary sibling and
 // a rename so that a failure leaves no partial file; fails with

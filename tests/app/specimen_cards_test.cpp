@@ -12,6 +12,7 @@
 #include "app/shell/undo.h"
 #include "app_fixture.h"
 #include "model/font.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace quillora {
@@ -32,8 +33,17 @@ TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
   EXPECT_TRUE(std::regex_search(err, std::regex("affiche « Essai .* — fiche (recto|verso) » 210×148 mm, \\d+ éléments\n"
                                                 "affiche « Essai .* — fiche verso » 210×148 mm, \\d+ éléments\n")))
       << err;
-  for (const char* file : {"recto.pdf", "verso.pdf"}) EXPECT_TRUE(fs::exists(dir.path() / file)) << file;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  for (const char* file : {"recto.pdf", "verso.pdf", "transcription.txt"})
+    EXPECT_TRUE(fs::exists(dir.path() / file)) << file;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  // The transcription is the character set the front printed, one row a line.
+  const auto text = read_file(dir.path() / "transcription.txt");
+  ASSERT_TRUE(text);
+  bool printed = false;
+  for (const PosterItem& item : s().font->posters[before].items)
+    if (const auto* frame = std::get_if<TextFrame>(&item); frame && !frame->text.empty() && *text == frame->text + "\n")
+      printed = true;
+  EXPECT_TRUE(printed) << *text;
 
   ASSERT_TRUE(make_specimen(s(), SpecimenKind::Page, std::nullopt));
   EXPECT_EQ(s().font->posters.size(), before + 3);

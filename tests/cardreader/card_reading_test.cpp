@@ -15,6 +15,7 @@
 #include "cardreader/card_text.h"
 #include "cardreader/report.h"
 #include "glyphdata/glyph_names.h"
+#include "scan/deskew.h"
 #include "scan/ink_segment.h"
 #include "unicode/unicode.h"
 
@@ -136,6 +137,23 @@ CardCheck check_card(const DrawnCard& card, const CardReading& r, bool iou) {
   return out;
 }
 
+// The names given to signs that hold a drawn character of another name
+// (or none) and that the reading did not mark as to be checked.
+std::vector<std::string> wrong_and_unflagged(const DrawnCard& card, const CardReading& r) {
+  std::vector<std::string> out;
+  for (const SpecimenLine& line : r.reading.lines)
+    for (const SignName& n : line.named) {
+      const SpecimenSign& s = line.signs[n.sign];
+      std::string truth;
+      for (const DrawnChar& d : card.page.chars) {
+        const double cx = (d.x0 + d.x1) / 2.0, cy = (d.y0 + d.y1) / 2.0;
+        if (cx >= s.x0 && cx <= s.x1 && cy >= s.y0 && cy <= s.y1) truth = unicode::utf32_to_utf8(std::u32string(1, d.ch));
+      }
+      if (truth != n.text && !n.doubtful) out.push_back(n.text + " (" + truth + ")");
+    }
+  return out;
+}
+
 struct CardCase {
   const char* name;
   const char* font;
@@ -161,7 +179,12 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
   ASSERT_TRUE(with_text.ok()) << with_text.error();
   const JsonValue report = specimen_report_json(with_text->reading, with_text->vectorised);
   const auto& top = std::get<JsonValue::Object>(report.data);
-  EXPECT_EQ(std::get<std::string>(top.at("statut").data), "complet");
+  // Blurred, the serifs of Noto Serif's capitals touch (H I, V W): the cut of
+  // such a pair falls through a stem and shifts a few names, which the report
+  // marks to be checked.
+  const bool serifs_touch = c.rough && c.font == kNotoSerif;
+  EXPECT_EQ(std::get<std::string>(top.at("statut").data), serifs_touch ? "\u00E0 v\u00E9rifier" : "complet");
+  EXPECT_EQ(wrong_and_unflagged(card, *with_text), std::vector<std::string>{});
   ASSERT_EQ(with_text->reading.lines.size(), 3u);
   for (std::size_t l = 0; l < 3; ++l) {
     const SpecimenLine& line = with_text->reading.lines[l];
@@ -180,9 +203,6 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
       std::fprintf(stderr, "\n");
     }
   }
-  // Blurred, the serifs of Noto Serif's capitals touch (H I, V W): the cut of
-  // such a pair falls through a stem and shifts a few names.
-  const bool serifs_touch = c.rough && c.font == kNotoSerif;
   EXPECT_GE(check.named_share, serifs_touch ? 0.75 : 0.98);
   if (!c.rough) {
     // Letters of 16 pt on A5 are about 50 pixels high: their thin strokes
@@ -214,6 +234,37 @@ INSTANTIATE_TEST_SUITE_P(Cards, RenderedCards,
                                            CardCase{"NotoSerifA5Rough", kNotoSerif, false, true},
                                            CardCase{"NotoSerifA4Rough", kNotoSerif, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Pages at 150 and 300 dpi, straight and turned by up to 4°: the reader finds
+// the lines (the 16 pt lines at 150 dpi only at half scale) and, the page
+// turned straight, names the drawn characters where they were drawn; what it
+// names wrong it marks to be checked.
+TEST(CardReading, ReadsLowResolutionAndSkewedPages) {
+  struct Case {
+    const char* font;
+    double dpi, degrees, share;
+  };
+  // Noto Serif's serifs nearly touch at 150 dpi: a turned page joins a few
+  // pairs and shifts their names.
+  const Case cases[] = {{kDejaVuSans, 150, 0, 1.0},   {kDejaVuSans, 150, 1.5, 1.0}, {kDejaVuSans, 150, -4, 1.0},
+                        {kDejaVuSans, 300, 1.5, 1.0}, {kDejaVuSans, 300, 4, 1.0},   {kNotoSerif, 150, 0, 1.0},
+                        {kNotoSerif, 150, 1.5, 0.85}, {kNotoSerif, 300, -1.5, 1.0}, {kNotoSerif, 300, 4, 1.0}};
+  for (const Case& c : cases) {
+    if (!font_present(c.font)) continue;
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.dpi) + " dpi " + std::to_string(c.degrees) + "°");
+    const DrawnCard straight = draw_card({.font = c.font, .dpi = c.dpi});
+    DrawnCard card = straight;
+    if (c.degrees != 0) rotate_page(card.page, c.degrees);
+    EXPECT_NEAR(estimate_skew_degrees(card.page.scan), c.degrees, 0.1);
+    auto r = read_card(card.page.scan, card.text);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->reading.lines.size(), 3u);
+    EXPECT_GE(check_card(straight, *r, false).named_share, c.share);
+    // Every name given wrong is marked to be checked, and then the card is not "complet".
+    EXPECT_EQ(wrong_and_unflagged(straight, *r), std::vector<std::string>{});
+    if (c.share < 1.0) EXPECT_NE(specimen_status(r->reading, r->vectorised), "complet");
+  }
+}
 
 TEST(CardReading, TracesTheTextMatchingWithoutChangingTheReading) {
   if (!font_present(kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";

@@ -104,11 +104,46 @@ TEST(SpecimenReport, Statuses) {
   for (const auto& [names, status] : cases) EXPECT_EQ(specimen_status(card_named(names)), status);
 }
 
+// "complet" only when nothing of the reading is to be checked.
+TEST(SpecimenReport, StatusOfAFlaggedReading) {
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const VectorisedCard full = card_named(with(letters('A'), letters('a')));
+  SpecimenLine line;
+  line.signs.resize(3);
+  line.named = {sign_name_for_text("a", 0), sign_name_for_text("b", 1), sign_name_for_text("ff", 2)};
+  line.alignment = LineAlignment{0, "ab[ff]", 0.1, {}, 0, false};
+  SpecimenReading clean;
+  clean.lines = {line};
+  EXPECT_EQ(specimen_status(clean, full), "complet");
+  EXPECT_TRUE(specimen_names_to_check(clean).empty());
+
+  SpecimenReading doubtful = clean;
+  doubtful.lines[0].named[1].doubtful = doubtful.lines[0].named[2].doubtful = true;
+  EXPECT_EQ(specimen_status(doubtful, full), "\u00E0 v\u00E9rifier");
+  EXPECT_EQ(specimen_names_to_check(doubtful), (std::vector<std::string>{"b", "f_f"}));
+  // A partial reading stays partial, whatever is flagged.
+  EXPECT_EQ(specimen_status(doubtful, card_named(letters('a'))), "partiel");
+
+  SpecimenReading flagged_line = clean;
+  flagged_line.lines[0].alignment->flagged = true;
+  SpecimenReading unplaced = clean;
+  unplaced.lignes_du_texte_non_placees = {{1, "xyz"}};
+  SpecimenReading untranscribed = clean;
+  untranscribed.lignes_non_transcrites = {{5, 4, 1, 2, 3, 4}};
+  for (const SpecimenReading* r : {&flagged_line, &unplaced, &untranscribed})
+    EXPECT_EQ(specimen_status(*r, full), "\u00E0 v\u00E9rifier");
+}
+
 TEST(SpecimenReport, WrittenForm) {
   SpecimenReading reading;
   SpecimenLine placed;
   placed.signs.resize(2);
   placed.alignment = LineAlignment{0, "ab \"c\"", 0.5, {"c"}, 1, true};
+  placed.named = {sign_name_for_text("b", 1)};
+  placed.named[0].doubtful = true;
   SpecimenLine other;
   other.signs.resize(3);
   other.kind = "autre";
@@ -122,6 +157,9 @@ TEST(SpecimenReport, WrittenForm) {
   card.ascender = 948, card.descender = -352, card.cap_height = 720, card.x_height = 475;
   const std::string text = specimen_report_text(specimen_report_json(reading, card));
   const std::string expected = R"({
+  "a_verifier": [
+    "b"
+  ],
   "alignement": [
     {
       "cost": 0.5,

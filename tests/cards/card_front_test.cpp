@@ -125,6 +125,13 @@ TEST(CardFront, LigaturesAndCapitalsOnly) {
   };
   EXPECT_EQ(charset(with_fi.ops).substr(0, 35), "abcdefghijklmnopqrstuvwxyz ckfiß\nA");
   EXPECT_EQ(charset(without.ops).substr(0, 31), "abcdefghijklmnopqrstuvwxyz ß\nA");
+  // The card text of the front: the same rows, the ligatures of several
+  // letters in brackets so that the reader takes each for one sign.
+  const std::string printed = charset(with_fi.ops);
+  const std::string transcribed = card_front_transcription(context_for(with_fi.ops, front_facts()));
+  const std::size_t row = printed.find('\n');
+  EXPECT_EQ(transcribed, "abcdefghijklmnopqrstuvwxyz [ck][fi]ß" + printed.substr(row) + "\n");
+  EXPECT_EQ(card_front_transcription(context_for(without.ops, front_facts())), charset(without.ops) + "\n");
   FakeFont capitals_only = fake_font({.missing = range(U'a', U'z') + U"ß"});
   const std::string rows = charset(capitals_only.ops);
   EXPECT_EQ(rows.substr(0, 1), "A");

@@ -59,6 +59,42 @@ std::vector<size_t> indices(const std::vector<ReadCell>& cells) {
   return v;
 }
 
+// A sheet written with a thin pen (0.3 mm): its hyphen (0.6 mm²) and its
+// period (0.16 mm²) hold less than the 1 mm² of a written cell, but they are
+// marks of the sheet's stroke width and are read; a speck is not.
+TEST(GridRead, ThinMarksCountAgainstTheSheetsStrokeWidth) {
+  Font font;
+  ReadSheet r;
+  r.sheet = writing_grid_sheet(font, font.masters[0].id);
+  const WritingGridSheet& s = r.sheet;
+  SheetPicture p;
+  p.px_per_mm = 10;
+  p.specks = 4000;
+  p.ink = [&s](double x, double y) {
+    auto in_cell = [&](size_t i, double dx0, double dy0, double dx1, double dy1) {
+      const GridCell& c = s.cells[i];
+      return x >= c.ix0 + dx0 && x < c.ix0 + dx1 && y >= c.iy0 + dy0 && y < c.iy0 + dy1;
+    };
+    return in_cell(0, 6, 2, 6.3, 10) || in_cell(10, 6, 3, 6.3, 9) || in_cell(20, 6, 4, 6.3, 9) ||
+           in_cell(40, 7, 6, 9, 6.3) || in_cell(45, 8, 9, 8.4, 9.4);
+  };
+  r.image = draw_sheet(s, p);
+  auto found = locate_grid_markers(r.image);
+  ASSERT_TRUE(found.ok()) << found.error();
+  r.markers = *found;
+  GridReadSettings settings;
+  settings.threshold = r.markers.threshold;
+  EXPECT_EQ(indices(read_grid_cells(font, "m01", r.image, r.markers, r.sheet, settings)),
+            (std::vector<size_t>{0, 10, 20, 40, 45}));
+  // With fewer than three cells to measure the pen by, the set least holds.
+  p.ink = [&s](double x, double y) {
+    const GridCell& c = s.cells[40];
+    return x >= c.ix0 + 7 && x < c.ix0 + 9 && y >= c.iy0 + 6 && y < c.iy0 + 6.3;
+  };
+  r.image = draw_sheet(s, p);
+  EXPECT_TRUE(read_grid_cells(font, "m01", r.image, r.markers, r.sheet, settings).empty());
+}
+
 TEST(GridRead, ExactlyTheWrittenCellsInBothModes) {
   Font font;
   for (unsigned turns : {0u, 2u}) {

@@ -76,8 +76,30 @@ TEST(CardBatchSummary, CountsTextAndLotFile) {
       report(R"({"image":"c.png","erreur":"aucune ligne de caractères","texte":null})"),
       report(R"({"image":"d.png","texte":"d.txt","fonte":"d.quillora","lignes_non_transcrites":[{"signes":3}]})"),
   };
+  // The card that gave no font is named with why, in the window's language.
   EXPECT_EQ(write_card_batch_summary(Lang::Fr, dir.path(), cards),
-            "3 / 4 fontes écrites dans " + dir.path().string() + " · 2 sans texte · 2 à relire (lot.json)");
+            "3 / 4 fontes écrites dans " + dir.path().string() +
+                " · 2 sans texte · 2 à relire (lot.json) · c.png : aucune ligne de caractères");
+  EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), cards),
+            "3 / 4 fonts written to " + dir.path().string() +
+                " · 2 without text · 2 to check (lot.json) · c.png : no line of characters found");
+  // Names to check, the status that says so or a text line left unplaced make
+  // a card to check; past
+  // three unread cards the line counts the rest.
+  const std::vector<CardOutcome> more = {
+      report(R"({"image":"e.png","texte":"e.txt","fonte":"e.quillora","a_verifier":["J"],"statut":"partiel"})"),
+      report(R"({"image":"f.png","texte":"f.txt","fonte":"f.quillora","a_verifier":[],"statut":"à vérifier"})"),
+      report(R"({"image":"g.png","texte":"g.txt","fonte":"g.quillora","a_verifier":[],"statut":"complet"})"),
+      report(R"({"image":"l.png","texte":"l.txt","fonte":"l.quillora","lignes_du_texte_non_placees":[{"ligne":2}]})"),
+      report(R"({"image":"dir/h.png","erreur":"interrompu","texte":null})"),
+      report(R"({"image":"i.png","erreur":"erreur interne de lecture : index","texte":null})"),
+      report(R"({"image":"j.png","erreur":"image trop petite","texte":null})"),
+      report(R"({"image":"k.png","erreur":"image trop petite","texte":null})"),
+  };
+  EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), more),
+            "4 / 8 fonts written to " + dir.path().string() +
+                " · 4 without text · 3 to check (lot.json) · h.png : interrupted · i.png : internal reading error: "
+                "index · j.png : image too small · (+1)");
   EXPECT_EQ(write_card_batch_summary(Lang::En, dir.path(), {}),
             "0 / 0 fonts written to " + dir.path().string() + " · 0 without text · 0 to check (lot.json)");
   write_card_batch_summary(Lang::Fr, dir.path(), {cards[2]});
@@ -106,7 +128,8 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   TaskProgress progress;
   const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 2, progress);
   EXPECT_EQ(progress.done, 3u);
-  EXPECT_EQ(summary, "2 / 3 fontes écrites dans " + out.string() + " · 1 sans texte · 0 à relire (lot.json)");
+  EXPECT_EQ(summary, "2 / 3 fontes écrites dans " + out.string() +
+                         " · 1 sans texte · 0 à relire (lot.json) · broken.png : format d'image non pris en charge");
   // Both cards of stem "a" have files of their own, and the fonts reopen.
   for (const char* name : {"a.png", "a.jpg"}) {
     EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json"))) << name;
@@ -125,6 +148,11 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
   EXPECT_NE(third, std::string::npos);
+  // In an English window the decoder words its reason in English.
+  TaskProgress english;
+  EXPECT_EQ(run_card_batch({cards.back()}, out, VecParams{}, Lang::En, 1, english),
+            "0 / 1 fonts written to " + out.string() +
+                " · 1 without text · 0 to check (lot.json) · broken.png : Unsupported image format");
 
   // Cancelled before any card: the summary covers the finished cards only.
   TaskProgress cancelled;
@@ -156,7 +184,8 @@ TEST_F(SpecimenWords, ABatchThreadEndsWithItsSummaryInTheStatusLine) {
   }
   EXPECT_FALSE(s().specimen.batch_job);
   EXPECT_EQ(s().status_text, "0 / 1 fontes écrites dans " + (dir.path() / "fontes").string() +
-                                 " · 1 sans texte · 0 à relire (lot.json)");
+                                 " · 1 sans texte · 0 à relire (lot.json) · cassée.png : format d'image non pris en "
+                                 "charge");
 }
 
 TEST_F(SpecimenWords, ArgumentsFallBackToDefaults) {

@@ -4,6 +4,7 @@
 // font written from a vectorisation.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "app/app_fixture.h"
 #include "app/services/grid_actions.h"
 #include "app/services/reference_fonts.h"
+#include "app/specimen/specimen_console.h"
 #include "app/specimen/specimen_jobs.h"
 #include "model/glyph_set.h"
 #include "scan/ink_segment.h"
@@ -141,11 +143,38 @@ TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {
   apply_startup_options(s(), {"quillora", "--specimen=" + capitals_png().string(), "--recognize"});
   EXPECT_EQ(s().specimen.signs.size(), 6u);
   EXPECT_EQ(s().specimen.text.size(), 6u) << s().specimen.text;  // one letter per mark, one line
+  // Without a text nothing is created: the line is not taken for an alphabet.
+  s().specimen.text = " \n";
+  apply_startup_options(s(), {"quillora", "--specimen-apply"});
+  EXPECT_EQ(s().font->scans.size(), 0u);
+  EXPECT_EQ(s().status_text,
+            "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les glyphes");
   s().specimen.text = "HAMBUR";
   apply_startup_options(s(), {"quillora", "--specimen-apply"});
   EXPECT_FALSE(s().specimen.window_open);
   EXPECT_EQ(s().font->scans.size(), 6u);
   EXPECT_EQ(s().status_text, "6 fantôme(s) tiré(s) de HAMBUR.png");
+}
+
+// Without a reference font recognition does nothing but says why, with the
+// fonts it can compare with; the scenario word says it on standard error.
+TEST_F(SpecimenJobs, RecognitionWithoutAReferenceFontSaysSo) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  make_active_document(s(), drawn_font(0), std::nullopt);
+  s().reference_profile.reset();
+  s().specimen.text = "HAMBUR";
+  apply_startup_options(s(), {"quillora", "--specimen=" + capitals_png().string(), "--recognize"});
+  EXPECT_EQ(s().specimen.signs.size(), 6u);
+  EXPECT_EQ(s().specimen.text, "HAMBUR");
+  EXPECT_EQ(s().status_text.rfind("Reconnaissance\u00A0: aucune fonte de r\u00E9f\u00E9rence.", 0), 0u) << s().status_text;
+  EXPECT_NE(s().status_text.find("Inter Variable (int\u00E9gr\u00E9e)"), std::string::npos);
+  EXPECT_NE(s().status_text.find("EB Garamond, Libre Caslon Text"), std::string::npos);
+  s().lang = Lang::En;
+  std::ostringstream err;
+  specimen_console(s(), {"recognize"}, err);
+  EXPECT_EQ(err.str().rfind("sp\u00E9cimen : Recognition: no reference font. View \u203A Ghost reference font: ", 0), 0u)
+      << err.str();
+  EXPECT_EQ(s().specimen.text, "HAMBUR");
 }
 
 TEST_F(SpecimenJobs, ProgressLabelOfJobsAndBatches) {
