@@ -83,7 +83,7 @@ TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) 
   EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second.ink->max, 39);
   EXPECT_TRUE(shows("Pinceau d\u2019essai\u00a0: Pinceau"));
   EXPECT_TRUE(shows("2\u201339 unités"));
-  EXPECT_TRUE(shows("2 calque(s) encré(s) dans le master m01"));
+  EXPECT_TRUE(shows("2\u00a0calques encrés dans le master m01"));
   ASSERT_TRUE(s().font_brush.picture);
   EXPECT_EQ(s().font_brush.picture->fills.size(), 2u);
   EXPECT_EQ(s().undo.size(), 1u);

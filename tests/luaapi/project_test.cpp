@@ -100,9 +100,9 @@ TEST(ApiProject, IncludesResolveInTheProjectFolderOnly) {
     fs::path folder, permitted;
     std::string expected;
   } refused[] = {
-      {"\ninclude(../elsewhere/liga.fea);\n", project, dir.path(), "ligne 2 : Cannot include"},
-      {"\n\ninclude(linked.fea);\n", project, dir.path(), "ligne 3 : Cannot include"},
-      {"include(liga.fea);\n", project, elsewhere, "ligne 1 : Cannot include \"liga.fea\": the project folder lies outside"},
+      {"\ninclude(../elsewhere/liga.fea);\n", project, dir.path(), "line 2: Cannot include"},
+      {"\n\ninclude(linked.fea);\n", project, dir.path(), "line 3: Cannot include"},
+      {"include(liga.fea);\n", project, elsewhere, "line 1: Cannot include \"liga.fea\": the project folder lies outside"},
   };
   for (const Case& c : refused) {
     const ScriptOutcome o = build(c.features, c.folder, c.permitted);
