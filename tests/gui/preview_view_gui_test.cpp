@@ -92,6 +92,21 @@ std::size_t pixels_of_colour(const std::filesystem::path& png, uint8_t r, uint8_
 
 }  // namespace
 
+// The screen rendering's black and grey rasters lie on a light paper, not on
+// the dark interface ground, and its black ink shows on it.
+TEST_F(GuiRun, PreviewScreenRenderingOnPaper) {
+  NEEDS_XVFB();
+  const auto r = run({script("wait 5\n"
+                             "click \"Rendu écran\"\n"
+                             "waitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\n"
+                             "wait 3\n"),
+                      "--demo", "--view=preview", "--text=HHno", "--screenshot=paper.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto shot = dir.path() / "paper.png";
+  EXPECT_GT(pixels_of_colour(shot, 245, 242, 235), 100000u);
+  EXPECT_GT(pixels_of_colour(shot, 0, 0, 0), 40u);
+}
+
 // A glyph of two colour layers, palette pure red and pure blue: the text
 // mode, the waterfall and the specimen sheet paint both colours.
 TEST_F(GuiRun, PreviewPaintsColourLayersInTheirPaletteColours) {
