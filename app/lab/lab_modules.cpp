@@ -11,10 +11,30 @@
 #include "app/shell/app_state.h"
 #include "model/outline.h"
 #include "modules/modules.h"
+#include "unicode/unicode.h"
 
 namespace quillora {
 
 // ---- the Lab glyph ----
+
+namespace {
+
+// The first of the glyphs (indices, in order) that encodes a letter, else the
+// first encoded one, else the first: the Lab's glyph when nothing picked one,
+// so that its models' thumbnails show a letter, never `.notdef`.
+std::optional<std::size_t> first_letter_glyph(const Font& font, const std::vector<std::size_t>& among) {
+  std::optional<std::size_t> encoded;
+  for (std::size_t i : among) {
+    const Glyph& g = *font.glyphs[i];
+    if (g.unicodes.empty()) continue;
+    if (unicode::is_alphabetic(char32_t(g.unicodes.front()))) return i;
+    if (!encoded) encoded = i;
+  }
+  if (encoded || among.empty()) return encoded;
+  return among.front();
+}
+
+}  // namespace
 
 bool ensure_lab_glyph(AppState& s) {
   const std::size_t n = s.font ? s.font->glyphs.size() : 0;
@@ -33,7 +53,9 @@ bool ensure_lab_glyph(AppState& s) {
       return true;
     }
   }
-  s.lab_glyph = 0;
+  std::vector<std::size_t> all(n);
+  for (std::size_t i = 0; i < n; ++i) all[i] = i;
+  s.lab_glyph = first_letter_glyph(*s.font, all);
   return true;
 }
 
@@ -71,7 +93,8 @@ std::vector<std::size_t> module_strip_glyphs(const AppState& s) {
 
 void follow_drawn_glyphs(AppState& s, const std::vector<std::size_t>& drawn) {
   if (drawn.empty()) return;
-  if (!s.lab_glyph || !std::binary_search(drawn.begin(), drawn.end(), *s.lab_glyph)) s.lab_glyph = drawn.front();
+  if (!s.lab_glyph || !std::binary_search(drawn.begin(), drawn.end(), *s.lab_glyph))
+    s.lab_glyph = first_letter_glyph(*s.font, drawn);
 }
 
 // ---- grid and style ----

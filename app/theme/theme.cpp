@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <imgui.h>
@@ -27,6 +30,49 @@ const ImWchar kGlyphRanges[] = {
     0x2600, 0x26FF, 0x2700, 0x27BF, 0xFB00, 0xFB06, 0xFFFD, 0xFFFD, 0,
 };
 
+// The scripts the embedded faces lack or cover only in part, taken from the
+// system's faces where they are installed: Arabic with its supplements and
+// presentation forms, and the common Chinese and Japanese characters (kana,
+// CJK punctuation, the frequent ideographs). Without them such characters
+// show the replacement mark.
+const ImWchar kArabicRanges[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
+constexpr const char* kArabicFacePath = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+constexpr const char* kCjkFacePath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+const ImWchar* cjk_ranges() {
+  static const ImVector<ImWchar> ranges = [] {
+    ImFontGlyphRangesBuilder builder;
+    ImFontAtlas scratch;
+    builder.AddRanges(scratch.GetGlyphRangesChineseSimplifiedCommon());
+    builder.AddRanges(scratch.GetGlyphRangesJapanese());
+    ImVector<ImWchar> out;
+    builder.BuildRanges(&out);
+    return out;
+  }();
+  return ranges.Data;
+}
+
+// A system face's bytes, read once for the process (empty when the file is
+// missing or unreadable); the atlas borrows them.
+const std::vector<unsigned char>& system_face(const char* path) {
+  static std::vector<std::pair<const char*, std::vector<unsigned char>>> read;
+  for (const auto& [p, bytes] : read)
+    if (p == path) return bytes;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+  read.emplace_back(path, std::move(bytes));
+  return read.back().second;
+}
+
+struct SystemFallback {
+  const char* path;
+  const char* name;
+  const ImWchar* (*ranges)();
+};
+
+const ImWchar* arabic_ranges() { return kArabicRanges; }
+
 struct FaceFile {
   const resources::EmbeddedFile* file;
   const char* name;
@@ -38,6 +84,7 @@ struct FamilyFaces {
   FontFamily family;
   std::vector<FaceFile> faces;
   std::vector<float> sizes;
+  std::vector<SystemFallback> system = {};  // merged after the faces, where installed
 };
 
 const std::vector<FamilyFaces>& family_table() {
@@ -45,10 +92,12 @@ const std::vector<FamilyFaces>& family_table() {
       // The body style comes first: the atlas's first font is ImGui's default.
       {FontFamily::Proportional,
        {{&resources::font_sans, "sans"}, {&resources::font_sans_fallback, "sans-repli"}},
-       {kBodyTextSize, kSmallTextSize}},
+       {kBodyTextSize, kSmallTextSize},
+       {{kArabicFacePath, "arabe", arabic_ranges}, {kCjkFacePath, "cjc", cjk_ranges}}},
       {FontFamily::Semibold,
        {{&resources::font_sans_semibold, "sans-semibold"}, {&resources::font_sans, "sans"}},
-       {kBodyTextSize, kHeadingTextSize}},
+       {kBodyTextSize, kHeadingTextSize},
+       {{kArabicFacePath, "arabe", arabic_ranges}}},
       {FontFamily::Monospace, {{&resources::font_mono, "mono"}}, {kMonospaceTextSize, 10.0f}},
       {FontFamily::MonoMedium,
        {{&resources::font_mono_bold, "mono-medium"}, {&resources::font_mono, "mono"}},
@@ -113,9 +162,13 @@ constexpr Look kDarkLook{0xd6d6d6, 0x262626, 0x3c3c3c, 0x1a1a1a, 0x2d2d2d, 0x4ad
 
 void setup_theme_and_fonts(ImGuiContext* context) {
   ImGui::SetCurrentContext(context);
+  const auto started = std::chrono::steady_clock::now();
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  atlas->Clear();
   FontRegistry& reg = registry();
+  // An atlas these fonts were built into already (contexts that share one)
+  // keeps them: the build rasterises thousands of glyphs.
+  if (reg.atlas == atlas && !reg.fonts.empty() && atlas->IsBuilt()) return;
+  atlas->Clear();
   reg.atlas = atlas;
   reg.fonts.clear();
   reg.generation += 1;
@@ -135,6 +188,18 @@ void setup_theme_and_fonts(ImGuiContext* context) {
                                                 int(face.file->size), size, &cfg);
         if (first) font = f;
         first = false;
+      }
+      for (const SystemFallback& fallback : fam.system) {
+        const std::vector<unsigned char>& bytes = system_face(fallback.path);
+        if (!font || bytes.empty()) continue;
+        ImFontConfig cfg;
+        cfg.FontDataOwnedByAtlas = false;
+        cfg.MergeMode = true;
+        cfg.OversampleH = 1;  // thousands of ideographs: the atlas stays small
+        cfg.OversampleV = 1;
+        cfg.GlyphRanges = fallback.ranges();
+        snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f", fallback.name, size);
+        atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()), size, &cfg);
       }
       if (font) reg.fonts.push_back({fam.family, size, font});
     }
@@ -169,7 +234,9 @@ void setup_theme_and_fonts(ImGuiContext* context) {
     reg.dot = DotSprite{float(r->X + 1) * su, float(r->Y + 1) * sv, float(r->X + 1 + kDotSpriteSize) * su,
                         float(r->Y + 1 + kDotSpriteSize) * sv};
   }
-  spdlog::debug("polices de l'interface : {} tailles, atlas {} × {}", reg.fonts.size(), atlas->TexWidth, atlas->TexHeight);
+  spdlog::debug("polices de l'interface : {} tailles, atlas {} × {}, {} ms", reg.fonts.size(), atlas->TexWidth,
+                atlas->TexHeight,
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
 }
 
 std::optional<DotSprite> dot_sprite() {

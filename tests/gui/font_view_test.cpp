@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "app/shell/png_image.h"
 #include "app/theme/palette.h"
@@ -62,6 +64,57 @@ std::filesystem::path save_disc_font(const std::filesystem::path& path, int poin
   reindex_glyphs(font);
   EXPECT_TRUE(save_project(font, path));
   return path;
+}
+
+// Saves a font of two bars 100 units wide from the baseline: "I" rising to
+// 1100 (300 above the ascender of 800), "l" to 700.
+std::filesystem::path save_bars_font(const std::filesystem::path& path) {
+  Font font;
+  font.masters = {Master{}};
+  for (const auto& [name, cp, top] : {std::tuple{"I", 0x49u, 1100.0}, std::tuple{"l", 0x6Cu, 700.0}}) {
+    Glyph g = new_glyph(name, cp);
+    Layer layer;
+    layer.width = 700;
+    Contour bar;
+    bar.closed = true;
+    bar.nodes = {{300, 0, NodeKind::Line}, {400, 0, NodeKind::Line}, {400, top, NodeKind::Line}, {300, top, NodeKind::Line}};
+    layer.contours = {bar};
+    g.layers[font.masters[0].id] = layer;
+    font.glyphs.push_back(std::move(g));
+  }
+  reindex_glyphs(font);
+  EXPECT_TRUE(save_project(font, path));
+  return path;
+}
+
+// The heights in pixels of the runs of columns that hold the colour, left to
+// right, right of the rail and left of the side panel, below the suggestion
+// lines (from `first_row` down).
+std::vector<int> column_run_heights(const std::filesystem::path& png, const ui::Rgba& c, uint32_t first_row) {
+  std::vector<int> out;
+  auto bytes = read_file(png);
+  if (!bytes) return out;
+  auto img = decode_png_rgba8(*bytes);
+  if (!img) return out;
+  bool in_run = false;
+  for (uint32_t x = 70; x + 300 < img->width; ++x) {
+    int top = -1, bottom = -1;
+    for (uint32_t y = first_row; y < img->height; ++y) {
+      const uint8_t* p = img->rgba.data() + (size_t(y) * img->width + x) * 4;
+      if (std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) < 24) {
+        if (top < 0) top = int(y);
+        bottom = int(y);
+      }
+    }
+    if (top < 0) {
+      in_run = false;
+      continue;
+    }
+    if (!in_run) out.push_back(0);
+    in_run = true;
+    out.back() = std::max(out.back(), bottom - top + 1);
+  }
+  return out;
 }
 
 size_t position(const std::string& text, const std::string& what) {
@@ -208,4 +261,16 @@ TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
   // Ended by the signal (128 + 15); a frame that happened to end in time
   // closes the window as usual.
   EXPECT_TRUE(r.exit_code == 143 || r.exit_code == 0) << r.exit_code << r.err;
+}
+
+// What rises above the ascender stays in the cell: the bar of 1100 units is
+// drawn at the scale of the bar of 700, not cut at the cell's top.
+TEST_F(FontViewRun, CellsShowWhatRisesAboveTheAscender) {
+  NEEDS_XVFB();
+  const auto font = save_bars_font(dir.path() / "bars.quillora");
+  const auto r = run({font.string(), "--view=font", script("wait 5\n"), "--screenshot=bars.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto heights = column_run_heights(dir.path() / "bars.png", ui::palette_for_theme(Theme::Dark).text_strong, 220);
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_NEAR(double(heights[0]) / heights[1], 1100.0 / 700, 0.06) << heights[0] << " / " << heights[1];
 }

@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "gui_harness.h"
+#include "model/font.h"
+#include "model/glyph_set.h"
+#include "project/project_file.h"
 #include "python_oracle.h"
 
 using namespace quillora;
@@ -105,4 +108,39 @@ TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
                            "Voronoi", "Extrude", "Shadow", "Stencil", "Rough", "Teeth", "Truchet", "Mosaic"})
     EXPECT_NE(survey.find(std::string("button « ") + name + " »"), std::string::npos) << name << "\n" << survey;
   EXPECT_NE(survey.find("button « Stripes » [sélectionné]"), std::string::npos) << survey;
+}
+
+// A font as imported ones come: `.notdef` drawn first, then a blank space and
+// a drawn A. The Generative mode, with nothing picked, takes A: its models'
+// thumbnails are drawn on a letter, not on `.notdef`.
+TEST_F(GuiRun, LabGenerativeThumbnailsTakeALetterNotTheNotdef) {
+  NEEDS_XVFB();
+  Font font;
+  font.masters = {Master{}};
+  auto boxed = [&](const std::string& name, std::optional<uint32_t> cp, bool drawn) {
+    Glyph g = new_glyph(name, cp);
+    Layer layer;
+    layer.width = 600;
+    if (drawn) {
+      Contour box;
+      box.closed = true;
+      box.nodes = {{50, 0, NodeKind::Line}, {550, 0, NodeKind::Line}, {300, 700, NodeKind::Line}};
+      layer.contours = {box};
+    }
+    g.layers[font.masters[0].id] = layer;
+    font.glyphs.push_back(std::move(g));
+  };
+  boxed(".notdef", std::nullopt, true);
+  boxed("space", 0x20, false);
+  boxed("A", 0x41, true);
+  reindex_glyphs(font);
+  const auto project = dir.path() / "letters.quillora";
+  ASSERT_TRUE(save_project(font, project));
+  const auto r = run({project.string(), script("wait 3\n"
+                                              "action view lab\n"
+                                              "action lab mode gen\n"
+                                              "wait 8\n"),
+                      "--screenshot=models.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("labo génératif glyphe A "), std::string::npos) << r.out;
 }

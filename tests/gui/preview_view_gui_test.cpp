@@ -92,6 +92,52 @@ std::size_t pixels_of_colour(const std::filesystem::path& png, uint8_t r, uint8_
 
 }  // namespace
 
+// The screen rendering's black and grey rasters lie on a light paper, not on
+// the dark interface ground, and its black ink shows on it.
+TEST_F(GuiRun, PreviewScreenRenderingOnPaper) {
+  NEEDS_XVFB();
+  const auto r = run({script("wait 5\n"
+                             "click \"Rendu écran\"\n"
+                             "waitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\n"
+                             "wait 3\n"),
+                      "--demo", "--view=preview", "--text=HHno", "--screenshot=paper.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto shot = dir.path() / "paper.png";
+  EXPECT_GT(pixels_of_colour(shot, 245, 242, 235), 100000u);
+  EXPECT_GT(pixels_of_colour(shot, 0, 0, 0), 40u);
+}
+
+// Chinese, Japanese and Arabic letters that the embedded interface faces lack
+// are drawn from the system's Noto faces in the preview text's field: the
+// field then differs from the same count of replacement marks.
+TEST_F(GuiRun, PreviewTextFieldShowsCjkAndArabicLetters) {
+  NEEDS_XVFB();
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc") ||
+      !std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"))
+    GTEST_SKIP() << "fonts-noto-cjk or fonts-noto-core is not installed";
+  auto field = [&](const std::string& text, const std::string& name) {
+    const auto r = run({script("wait 5\n"), "--demo", "--view=preview", "--text=" + text, "--screenshot=" + name});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<uint8_t> out;
+    auto bytes = read_file(dir.path() / name);
+    if (!bytes) return out;
+    auto img = decode_png_rgba8(*bytes);
+    if (!img || img->width < 1360 || img->height < 260) return out;
+    for (uint32_t y = 115; y < 255; ++y)
+      out.insert(out.end(), img->rgba.begin() + (size_t(y) * img->width + 1080) * 4,
+                 img->rgba.begin() + (size_t(y) * img->width + 1360) * 4);
+    return out;
+  };
+  const std::string marks = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+  for (const std::string& letters : {std::string("\xE5\xAD\x97\xE4\xBD\x93\xE3\x81\x82"),  // 字体あ
+                                     std::string("\xDB\x80\xDB\x91\xDD\x90")}) {         // ۀۑݐ
+    const auto shown = field(letters, "letters.png"), replaced = field(marks, "marks.png");
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(shown.size(), replaced.size());
+    EXPECT_NE(shown, replaced) << letters;
+  }
+}
+
 // A glyph of two colour layers, palette pure red and pure blue: the text
 // mode, the waterfall and the specimen sheet paint both colours.
 TEST_F(GuiRun, PreviewPaintsColourLayersInTheirPaletteColours) {

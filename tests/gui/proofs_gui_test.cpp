@@ -3,6 +3,8 @@
 // table, and every control of the Edit view has a name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "gui_harness.h"
 
 using namespace quillora;
@@ -47,4 +49,24 @@ TEST_F(GuiRun, SpacingCellsEnterWrapsEscapeRestoresAndEachStayIsOneStep) {
   EXPECT_EQ(r.err.find("historique 4"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("approches n gauche 71 droite 82 chasse "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("approches o gauche 40 droite 99"), std::string::npos) << r.out;
+}
+
+// Showing the proofs over a framed glyph frames it again in the smaller
+// canvas: its x-height and ascender stay inside the canvas, below the strips.
+TEST_F(GuiRun, ShowingTheProofsKeepsTheGlyphInsideTheCanvas) {
+  NEEDS_XVFB();
+  const auto r = run({"--demo", "--view=edit", "--text=n", script("wait 3\naction show witness\nwait 3\n"),
+                      "--screenshot=framed.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::size_t at = r.out.find("canevas zoom ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  float zoom = 0, ox = 0, oy = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "canevas zoom %f origine %f,%f zone %f,%f %f,%f", &zoom, &ox, &oy, &x0, &y0,
+                        &x1, &y1),
+            7)
+      << r.out;
+  EXPECT_GT(y0, 300) << "the strips take the canvas's top";
+  for (const float height : {500.0f, 800.0f})  // the demo's x-height and ascender
+    EXPECT_GT(oy - height * zoom, y0 + 10) << height << "\n" << r.out.substr(at, 80);
+  EXPECT_LT(oy + 200 * zoom, y1) << r.out.substr(at, 80);  // and its descender
 }

@@ -80,7 +80,8 @@ class LabModules : public LabFixture {};
 TEST_F(LabModules, TheLabGlyphIsRepairedInOrder) {
   Font& f = *s().font;
   // Out of range: the Font view's smallest selected glyph, then the first with
-  // cells or liquid strokes, then glyph 0.
+  // cells or liquid strokes, then the first letter (not an unencoded
+  // `.notdef`), then the first glyph.
   s().lab_glyph = 7;
   s().font_view.selection = {2, 1};
   EXPECT_TRUE(ensure_lab_glyph(s()));
@@ -94,6 +95,10 @@ TEST_F(LabModules, TheLabGlyphIsRepairedInOrder) {
   edit_glyph(f, 2).modules.clear();
   ensure_lab_glyph(s());
   EXPECT_EQ(s().lab_glyph, 0u);
+  edit_glyph(f, 0).unicodes.clear();
+  s().lab_glyph = 9;
+  ensure_lab_glyph(s());
+  EXPECT_EQ(s().lab_glyph, 1u);
   s().lab_glyph = 1;  // in range: stays
   ensure_lab_glyph(s());
   EXPECT_EQ(s().lab_glyph, 1u);

@@ -234,6 +234,9 @@ constexpr Rgba kCaptionGrey{96, 96, 96, 255};
 constexpr Rgba kStatusGrey{144, 144, 144, 255};
 constexpr Rgba kSecondInk{128, 128, 128, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
+// The rasters are black and grey ink: they are shown on a light paper, the
+// specimen sheet's, in either theme.
+constexpr Rgba kPaper{245, 242, 235, 255};
 
 void caption_box(std::string_view caption) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -347,6 +350,8 @@ void screen_rendering_panel(AppState& s, Rect area) {
   const ScreenLayout& layout = screen_layout_step(st, in, [gui](uint64_t t) {
     if (gui) gui->release_texture(t);
   });
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.min.x + 1, area.min.y), ImVec2(area.max.x, area.max.y),
+                                            packed(kPaper));
   ImGui::SetCursorScreenPos(ImVec2(area.min.x + 16, area.min.y + 12));
   ImGui::BeginChild("screen-rendering", ImVec2(std::max(area.width() - 32, 1.0f), std::max(area.height() - 24, 1.0f)),
                     false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);

@@ -49,24 +49,37 @@ void strip(const Palette& p, const char* id, Rect r, const std::function<void(Re
 }  // namespace
 
 float proof_panels(AppState& s, Rect area) {
-  if (s.view != View::Edit || !s.settings.show_witness) return 0;
+  // The strips' height of the last frame: when it changes (the strips shown,
+  // hidden, or their grip let go), the canvas below is framed again, so that
+  // the glyph's top is not pushed under the strips.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID used_key = ImGui::GetID("proof-panels-used");
+  const auto follow = [&](float used, bool dragging) {
+    if (!dragging && std::fabs(memory->GetFloat(used_key, 0) - used) > 0.5f) {
+      s.editor.fit_requested = true;
+      memory->SetFloat(used_key, used);
+    }
+    return used;
+  };
+  if (s.view != View::Edit || !s.settings.show_witness) return follow(0, false);
   const Palette& p = s.palette;
   // The toolkit keeps the height the user chose under the panel's
   // identifier; a small window shows less of it without changing it.
-  ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID("proof-rows-height");
   const float room = std::max(area.height() - 100, kProofRowsMin);
   const float unlimited = std::numeric_limits<float>::max();
   float chosen = proof_rows_height(memory->GetFloat(key, s.settings.witness_h), unlimited);
   const float height = std::min(chosen, std::max(room, 0.0f));
   const Rect rows{area.min, {area.max.x, area.min.y + height}};
+  bool dragging = false;
   strip(p, "proof-rows", rows, [&](Rect inner) {
     witness_rows(s, inner);
     // The grip along the foot resizes the strip.
     ImGui::SetCursorScreenPos(ImVec2(inner.min.x, inner.max.y - kGrip));
     ImGui::InvisibleButton("proof-rows-grip", ImVec2(std::max(inner.width(), 1.0f), kGrip));
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-    if (ImGui::IsItemActive()) chosen = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
+    dragging = ImGui::IsItemActive();
+    if (dragging) chosen = proof_rows_height(height + ImGui::GetIO().MouseDelta.y, room);
   });
   memory->SetFloat(key, chosen);
   if (keep_proof_rows_height(s.settings, chosen)) save_settings(s.settings);
@@ -76,7 +89,7 @@ float proof_panels(AppState& s, Rect area) {
     strip(p, "proof-table", table, [&](Rect inner) { witness_spacing_table(s, inner); });
     used += kProofTableHeight;
   }
-  return used;
+  return follow(used, dragging);
 }
 
 }  // namespace ui
