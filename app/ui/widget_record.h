@@ -37,6 +37,10 @@ struct RecordedWidget {
   int labelled_by = -1;  // index of the label of a form row
   uint32_t id = 0;       // ImGui's identifier of the item, 0 for plain texts
   bool clipped = false;  // wholly outside the clip rectangle of its window or panel (scrolled away)
+  // Painted while its window (or a window holding it) settles: in its first
+  // frame, hidden to measure its content, or moved or resized since the frame
+  // before. A press aimed at it now misses it.
+  bool settling = false;
 };
 
 // Ends the current frame's record (it becomes the last frame's) and starts a
