@@ -757,7 +757,7 @@ std::vector<VisibleText> collect_visible_texts() {
   std::vector<VisibleText> out;
   for (const auto& w : ui::widget_record()) {
     if (w.label.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-    out.push_back({w.label, w.rect});
+    out.push_back({w.label, w.rect, w.settling});
   }
   return out;
 }

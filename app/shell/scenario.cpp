@@ -321,6 +321,8 @@ constexpr KeyName kKeys[] = {
     {"F9", 66},        {"F10", 67},       {"F11", 68},       {"F12", 69},        {"Insert", 73},
     {"Home", 74},      {"PageUp", 75},    {"Delete", 76},    {"End", 77},        {"PageDown", 78},
     {"ArrowRight", 79}, {"ArrowLeft", 80}, {"ArrowDown", 81}, {"ArrowUp", 82},
+    // Short names of the arrows, after the long ones that steps are shown by.
+    {"Right", 79},     {"Left", 80},      {"Down", 81},      {"Up", 82},
 };
 
 }  // namespace
@@ -390,7 +392,7 @@ std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool fr
 }
 
 std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
-                                  std::optional<uint32_t> index) {
+                                  std::optional<uint32_t> index, bool settling_too) {
   size_t start = 0;
   while (start <= label.size()) {
     size_t bar = label.find('|', start);
@@ -399,7 +401,7 @@ std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std
     start = bar + 1;
     std::vector<const VisibleText*> found;
     for (const auto& t : texts)
-      if (alternative_matches(alt, t.text)) found.push_back(&t);
+      if ((settling_too || !t.settling) && alternative_matches(alt, t.text)) found.push_back(&t);
     if (!index) {
       if (!found.empty()) return found.back()->rect.centre();
     } else {
@@ -470,7 +472,7 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
       continue;
     }
     if (auto* w = std::get_if<WaitFor>(&front)) {
-      const bool found = find_target(visible, w->label, std::nullopt).has_value();
+      const bool found = find_target(visible, w->label, std::nullopt, w->disappear).has_value();
       if (found != w->disappear) {
         s.steps.pop_front();
         continue;

@@ -17,9 +17,12 @@
 namespace quillora {
 
 // A text painted in the last frame, with its rectangle in window points.
+// `settling` marks one painted in its window's first, measuring frame: seen,
+// but not yet where a person could use it.
 struct VisibleText {
   std::string text;
   ui::Rect rect;
+  bool settling = false;
 };
 
 namespace step {
@@ -73,9 +76,11 @@ std::optional<Scenario> load_scenario(const std::filesystem::path& path, bool fr
 // lines to `pending_actions` and `pending_marks`. Diagnostics go to `err`.
 void scenario_step(Scenario& scenario, RawInput& input, const std::vector<VisibleText>& visible, std::ostream& err);
 
-// The centre of the visible text the label names, or nothing.
+// The centre of the visible text the label names, or nothing. Texts still
+// settling count only with `settling_too` (a text that is going away is
+// still there while its window settles).
 std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std::string_view label,
-                                  std::optional<uint32_t> index);
+                                  std::optional<uint32_t> index, bool settling_too = false);
 
 // The part of "français | English" for the interface language, trimmed.
 std::string pick_language_part(std::string_view text, bool french);

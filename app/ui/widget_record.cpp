@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <unordered_map>
 #include <utility>
 
 #include <imgui.h>
@@ -10,10 +11,35 @@
 namespace quillora::ui {
 namespace {
 
+// Where a window was drawn, and whether it is still settling in that frame.
+struct WindowSeen {
+  ImVec2 pos, size;
+  int frame = -1;
+  bool settling = true;
+};
+
 struct Records {
   std::vector<RecordedWidget> current, last;
   uint32_t focused_now = 0, focused_last = 0;  // one widget at most holds the focus
+  std::unordered_map<ImGuiID, WindowSeen> windows;
 };
+
+// Whether a window is still settling in this frame: in its first frame, hidden
+// to measure its content, or drawn at another place or size than in the frame
+// before (a window sized by its content is placed again over a few frames).
+// Where a control of it is painted now is not where a press would find it.
+bool window_settling(Records& r, const ImGuiWindow* w) {
+  const int frame = ImGui::GetFrameCount();
+  WindowSeen& seen = r.windows[w->ID];
+  if (seen.frame == frame) return seen.settling;
+  const bool steady = seen.frame == frame - 1 && seen.pos.x == w->Pos.x && seen.pos.y == w->Pos.y &&
+                      seen.size.x == w->Size.x && seen.size.y == w->Size.y;
+  seen.settling = !steady || w->Appearing || w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0;
+  seen.pos = w->Pos;
+  seen.size = w->Size;
+  seen.frame = frame;
+  return seen.settling;
+}
 
 Records& records() {
   static Records r;
@@ -68,6 +94,7 @@ int record_widget(RecordedWidget widget) {
       const bool cut_y = widget.rect.min.y < clip.Min.y - kSlack || widget.rect.max.y > clip.Max.y + kSlack;
       widget.cut = (cut_x && window->ScrollMax.x <= 0) || (cut_y && window->ScrollMax.y <= 0);
     }
+    for (const ImGuiWindow* w = window; w; w = w->ParentWindow) widget.settling |= window_settling(r, w);
     if (!widget.clipped && (window->Flags & ImGuiWindowFlags_ChildWindow)) {
       widget.rect.min.x = std::max(widget.rect.min.x, clip.Min.x);
       widget.rect.min.y = std::max(widget.rect.min.y, clip.Min.y);

@@ -40,6 +40,10 @@ struct RecordedWidget {
   // Partly beyond the edge of its panel where the panel does not scroll: the
   // neighbouring panel hides the rest (a label cut short, a button half shown).
   bool cut = false;
+  // Painted while its window (or a window holding it) settles: in its first
+  // frame, hidden to measure its content, or moved or resized since the frame
+  // before. A press aimed at it now misses it.
+  bool settling = false;
 };
 
 // Ends the current frame's record (it becomes the last frame's) and starts a

@@ -170,3 +170,36 @@ TEST(ScenarioTargets, WaitsEndWhenTheTextComesOrGoesOrTheLimitIsReached) {
               "  à l'écran : Fonte prête à l'emploi en 200,100\n");
   }
 }
+
+// A text painted in its window's first, measuring frame is seen by nobody yet:
+// `waitfor` and `click` wait for a later frame, `waitgone` still sees it.
+TEST(ScenarioTargets, TextsOfAWindowStillSettlingAreNotYetThere) {
+  VisibleText settling = text_at("Comparer", 100, 40);
+  settling.settling = true;
+  const std::vector<VisibleText> first_frame = {settling};
+  EXPECT_FALSE(find_target(first_frame, "Comparer", std::nullopt).has_value());
+  EXPECT_TRUE(find_target(first_frame, "Comparer", std::nullopt, true).has_value());
+  // Only the usable one of two alike texts counts, and its rank is among those.
+  const std::vector<VisibleText> both = {settling, text_at("Comparer", 7, 7)};
+  EXPECT_EQ(find_target(both, "Comparer", 1), (Point2{7, 7}));
+  for (const char* line : {"waitfor \"Comparer\" 5\nmove 1 1", "click \"Comparer\"\nmove 1 1"}) {
+    Scenario s = parse_scenario(line, true);
+    auto frames = play(s, 3, first_frame);
+    for (const auto& f : frames) EXPECT_TRUE(f.events.empty()) << line;
+  }
+  Scenario gone = parse_scenario("waitgone \"Comparer\" 5\nmove 1 1", true);
+  auto frames = play(gone, 3, first_frame);
+  for (const auto& f : frames) EXPECT_TRUE(f.events.empty());
+}
+
+TEST(ScenarioParser, ShortArrowNamesAreTheArrowKeys) {
+  for (auto [short_name, long_name] : {std::pair{"Left", "ArrowLeft"}, {"Right", "ArrowRight"}, {"Up", "ArrowUp"},
+                                       {"Down", "ArrowDown"}}) {
+    ASSERT_TRUE(key_code(short_name).has_value()) << short_name;
+    EXPECT_EQ(key_code(short_name), key_code(long_name)) << short_name;
+  }
+  // A step shows the key by its long name.
+  Scenario s = parse_scenario("key Left", true);
+  play(s, 1);
+  EXPECT_EQ(s.step_label, "key ArrowLeft ↓");
+}
