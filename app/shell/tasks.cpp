@@ -1,6 +1,8 @@
 #include "app/shell/tasks.h"
 
 #include "app/shell/app_state.h"
+#include "app/lab/lab.h"
+#include "app/specimen/specimen_jobs.h"
 #include "app/shell/documents.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
@@ -37,6 +39,39 @@ void cancel_computation(AppState& s) {
   if (!s.computation) return;
   s.computation->task.progress->cancel = true;
   s.status_text = s.computation->task.name + name_separator(s.lang) + " " + pick(s, "arrêt demandé…", "stopping…");
+}
+
+namespace {
+
+template <class T>
+void raise_cancel(const std::optional<Task<T>>& task) {
+  if (task) task->progress->cancel = true;
+}
+
+void cancel_font_view_jobs(FontViewState& v) {
+  cancel_suggestion_jobs(v.suggestions);
+  if (v.measuring && v.measuring->progress) v.measuring->progress->cancel.store(true);
+}
+
+}  // namespace
+
+void cancel_document_jobs(AppState& s) {
+  cancel_lab_jobs(s);
+  if (s.computation) s.computation->task.progress->cancel = true;
+  raise_cancel(s.collisions.task);
+  raise_cancel(s.collisions.superseded);
+  raise_cancel(s.cross.task);
+  if (s.export_state.progress) s.export_state.progress->cancel = true;
+  cancel_font_view_jobs(s.font_view);
+}
+
+void cancel_all_jobs(AppState& s) {
+  cancel_document_jobs(s);
+  for (auto& d : s.documents)
+    if (d) cancel_font_view_jobs(d->font_view);
+  if (s.opening) s.opening->task.progress->cancel = true;
+  raise_cancel(s.reference_download);
+  cancel_specimen_work(s);
 }
 
 void poll_computation(AppState& s) {
