@@ -195,6 +195,7 @@ void receive_previews(AppState& s) {
       if (!replaced) replaced = std::make_shared<std::vector<PreviewEntry>>();
       replaced->push_back(std::move(it->second));
     }
+    if (r.key.kind == PreviewKind::Glyph) ++state.glyphs_taken;
     it->second = PreviewEntry{std::move(r.path), std::move(r.contours), std::move(r.source), r.hash};
     ++s.lab.results_received;
   }
@@ -288,6 +289,9 @@ void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
       add_result_slots(*job);
       if (launch_lab_job(s, job)) {
         s.lab.job = PreviewJobState{std::move(job), std::vector<char>(count, 0), count, key};
+        s.lab.job->glyph_items = std::size_t(std::count_if(items.begin(), items.end(), [](const EffectGlyphJob& j) {
+          return j.key.kind == PreviewKind::Glyph;
+        }));
         ++s.lab.restarts;
       }
       s.lab.debounce_start.reset();

@@ -33,9 +33,11 @@ TEST_F(GuiRun, QuitWithLabGenerativePreviewsRunningOnALargeFontEndsWithinOneSeco
                      {.time_limit = std::chrono::seconds(90)});
   const auto ended = std::filesystem::file_time_type::clock::now();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // The previews were under way when the quit came: the counter was short of its total.
-  const std::size_t counter = r.err.find(" / 65541 »");
-  ASSERT_NE(counter, std::string::npos) << r.err;
+  // The previews were under way when the quit came. Their counter counts the
+  // drawn glyphs, as the apply button does (the effects' 17 vignettes apart).
+  EXPECT_NE(r.err.find(" / 65524 »"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("« Appliquer aux 65524 dessinés »"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(" / 65541 »"), std::string::npos) << r.err;
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.err;
   // The shot was written before the quit: the time since bounds the quit's.
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - std::filesystem::last_write_time(shot));
