@@ -175,9 +175,6 @@ void apply_effect_to_drawn(AppState& state);
 void request_apply_to_drawn(AppState& state);
 void drive_apply_job(AppState& state);
 void cancel_apply(AppState& state);
-// Stops the preview job and the apply job (the font is closed or the program
-// ends): their workers stop after their current glyph, unheard.
-void cancel_lab_jobs(AppState& state);
 void apply_modules_to_glyph(AppState& state, std::size_t glyph);
 void apply_modules_to_all(AppState& state);
 // The seed "Shuffle" gives at that instant: nanoseconds since 1970 modulo 10000.

@@ -437,12 +437,6 @@ void cancel_apply(AppState& s) {
   }
 }
 
-void cancel_lab_jobs(AppState& s) {
-  cancel_apply(s);
-  drop_preview_job(s);
-  s.lab.debounce_start.reset();
-}
-
 void request_apply_to_drawn(AppState& s) {
   if (!s.lab.job && !s.lab.debounce_start) {
     apply_effect_to_drawn(s);

@@ -1,8 +1,6 @@
 #include "app/shell/tasks.h"
 
 #include "app/shell/app_state.h"
-#include "app/lab/lab.h"
-#include "app/specimen/specimen_jobs.h"
 #include "app/shell/documents.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
@@ -56,7 +54,10 @@ void cancel_font_view_jobs(FontViewState& v) {
 }  // namespace
 
 void cancel_document_jobs(AppState& s) {
-  cancel_lab_jobs(s);
+  // The Lab's jobs end unheard: its next frame drops them.
+  s.lab.apply_when_done = false;
+  if (s.lab.job && s.lab.job->job) s.lab.job->job->progress.cancel = true;
+  if (s.lab.apply_job && s.lab.apply_job->job) s.lab.apply_job->job->progress.cancel = true;
   if (s.computation) s.computation->task.progress->cancel = true;
   raise_cancel(s.collisions.task);
   raise_cancel(s.collisions.superseded);
@@ -71,7 +72,8 @@ void cancel_all_jobs(AppState& s) {
     if (d) cancel_font_view_jobs(d->font_view);
   if (s.opening) s.opening->task.progress->cancel = true;
   raise_cancel(s.reference_download);
-  cancel_specimen_work(s);
+  if (s.specimen.job) s.specimen.job->task.progress->cancel = true;
+  if (s.specimen.batch_job) s.specimen.batch_job->task.progress->cancel = true;
 }
 
 void poll_computation(AppState& s) {
