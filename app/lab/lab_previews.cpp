@@ -450,7 +450,12 @@ void request_apply_to_drawn(AppState& s) {
 void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
   if (!s.font || glyph >= s.font->glyphs.size()) return;
   bool wrote = false;
-  recorded_font_edit(s, [&](Font& f) { wrote = module_outline(f, glyph, s.current_master); });
+  recorded_font_edit(s, [&](Font& f) {
+    // The grid the canvas shows is the font's from now on, untouched
+    // steppers or not.
+    if (!f.glyphs[glyph]->modules.empty()) writable_module_grid(f);
+    wrote = module_outline(f, glyph, s.current_master);
+  });
   if (!wrote) return;
   s.status_text = fmt::format("{} : {}", s.font->glyphs[glyph]->name,
                               lab_text(s, "contour en modules posé dans le calque", "module outline written to the layer"));
@@ -459,7 +464,10 @@ void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
 void apply_modules_to_all(AppState& s) {
   if (!s.font) return;
   std::size_t n = 0;
-  recorded_font_edit(s, [&](Font& f) { n = rebuild_module_glyphs(f, s.current_master); });
+  recorded_font_edit(s, [&](Font& f) {
+    if (!module_glyph_indices(f.glyphs).empty()) writable_module_grid(f);
+    n = rebuild_module_glyphs(f, s.current_master);
+  });
   s.status_text = fmt::format("{} {}", n, lab_text(s, "glyphe(s) en modules posés dans le master",
                                                    "module glyph(s) written to the master"));
 }
