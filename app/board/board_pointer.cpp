@@ -94,7 +94,10 @@ void press(AppState& s, ui::Rect canvas, const BoardInput& in, const std::vector
       line.x = q.x;
       line.y = q.y;
       add_text_line(s, "Texte", "Text", std::move(line));
-      if (const Board* b = current_board(s)) select_alone(s, b->items.size() - 1);
+      if (const Board* b = current_board(s)) {
+        select_alone(s, b->items.size() - 1);
+        v.board_focus_text = true;
+      }
       v.board_tool = BoardTool::Objects;
       break;
     }
@@ -280,6 +283,7 @@ std::optional<std::string> double_click(AppState& s, const std::vector<BoardItem
     if (std::holds_alternative<GlyphCopy>(b->items[i])) return std::nullopt;
   }
   if (hit) select_alone(s, *hit);
+  if (hit && std::holds_alternative<TextLine>(items[*hit])) v.board_focus_text = true;
   return std::nullopt;
 }
 

@@ -71,6 +71,9 @@ struct BoardViewState {
   Point board_pointer;
   Point board_view_centre;
   std::string board_text_draft;
+  // A text line just laid down or double-clicked: the Object tab's text
+  // field takes the keys typed next.
+  bool board_focus_text = false;
   double board_staff_width = 1000;
   // The ratio already applied during the current scale drag.
   std::optional<double> board_scale_prev;

@@ -93,6 +93,12 @@ SuggestionLists compute_suggestion_lists(const Font& font, std::string_view mast
   return *suggestion_lists_in_slices(font, master, never);
 }
 
+void cancel_suggestion_jobs(SuggestionCache& cache) {
+  if (cache.job) cache.job->shared->cancel.store(true);
+  for (const auto& j : cache.stale)
+    if (j) j->shared->cancel.store(true);
+}
+
 bool suggestion_lists_current(const SuggestionCache& cache, std::string_view master, uint64_t generation,
                               uint64_t document) {
   return cache.lists && cache.generation == generation && cache.master == master && cache.document == document;

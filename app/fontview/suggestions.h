@@ -53,6 +53,9 @@ struct ShownSuggestions {
 ShownSuggestions suggestion_lists_in_background(SuggestionCache& cache, const Font& font, std::string_view master,
                                                 uint64_t generation, uint64_t document);
 // Whether the cache holds the lists of that key (nothing left to compute).
+// Raises the stop flag of the cache's computations (the document closes).
+void cancel_suggestion_jobs(SuggestionCache& cache);
+
 bool suggestion_lists_current(const SuggestionCache& cache, std::string_view master, uint64_t generation,
                               uint64_t document);
 

@@ -41,6 +41,11 @@ bool ensure_lab_glyph(AppState& s) {
   if (s.lab_glyph && *s.lab_glyph < n) return true;
   s.lab_glyph.reset();
   if (n == 0) return false;
+  // The glyph being edited in the Edit view, else the Font view's selection.
+  if (const auto edited = active_tab_glyph_index(s.editor, *s.font); edited && *edited < n) {
+    s.lab_glyph = *edited;
+    return true;
+  }
   const auto& selection = s.font_view.selection;
   if (!selection.empty() && *selection.begin() < n) {
     s.lab_glyph = *selection.begin();

@@ -196,6 +196,7 @@ void receive_previews(AppState& s) {
       if (!replaced) replaced = std::make_shared<std::vector<PreviewEntry>>();
       replaced->push_back(std::move(it->second));
     }
+    if (r.key.kind == PreviewKind::Glyph) ++state.glyphs_taken;
     it->second = PreviewEntry{std::move(r.path), std::move(r.contours), std::move(r.source), r.hash};
     ++s.lab.results_received;
   }
@@ -289,6 +290,9 @@ void drive_preview_job(AppState& s, const std::vector<std::size_t>& drawn) {
       add_result_slots(*job);
       if (launch_lab_job(s, job)) {
         s.lab.job = PreviewJobState{std::move(job), std::vector<char>(count, 0), count, key};
+        s.lab.job->glyph_items = std::size_t(std::count_if(items.begin(), items.end(), [](const EffectGlyphJob& j) {
+          return j.key.kind == PreviewKind::Glyph;
+        }));
         ++s.lab.restarts;
       }
       s.lab.debounce_start.reset();
@@ -447,7 +451,12 @@ void request_apply_to_drawn(AppState& s) {
 void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
   if (!s.font || glyph >= s.font->glyphs.size()) return;
   bool wrote = false;
-  recorded_font_edit(s, [&](Font& f) { wrote = module_outline(f, glyph, s.current_master); });
+  recorded_font_edit(s, [&](Font& f) {
+    // The grid the canvas shows is the font's from now on, untouched
+    // steppers or not.
+    if (!f.glyphs[glyph]->modules.empty()) writable_module_grid(f);
+    wrote = module_outline(f, glyph, s.current_master);
+  });
   if (!wrote) return;
   s.status_text = fmt::format("{} : {}", s.font->glyphs[glyph]->name,
                               lab_text(s, "contour en modules posé dans le calque", "module outline written to the layer"));
@@ -456,7 +465,10 @@ void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
 void apply_modules_to_all(AppState& s) {
   if (!s.font) return;
   std::size_t n = 0;
-  recorded_font_edit(s, [&](Font& f) { n = rebuild_module_glyphs(f, s.current_master); });
+  recorded_font_edit(s, [&](Font& f) {
+    if (!module_glyph_indices(f.glyphs).empty()) writable_module_grid(f);
+    n = rebuild_module_glyphs(f, s.current_master);
+  });
   s.status_text = fmt::format("{} {}", n, lab_text(s, "glyphe(s) en modules posés dans le master",
                                                    "module glyph(s) written to the master"));
 }

@@ -70,6 +70,10 @@ struct PreviewJobState {
   std::vector<char> taken;
   std::size_t items = 0;
   std::uint64_t key = 0;
+  // The glyph previews among the items (the others are the effects'
+  // vignettes), and those taken so far: the counter the panel shows.
+  std::size_t glyph_items = 0;
+  std::size_t glyphs_taken = 0;
   bool finished() const;
   std::size_t done() const;
 };

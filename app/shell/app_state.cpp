@@ -541,7 +541,13 @@ void frame_update(AppState& s, GuiContext& context) {
 }
 
 void exit_hook(AppState& s) {
-  // Files being written are finished, never cut off by the exit.
+  // Every job is told to stop: nobody waits for their answers. A scripted
+  // run's export is what the run is for, and goes on to its end.
+  const bool scripted_export = is_scripted_mode() && s.export_state.progress && !s.export_state.progress->cancelled();
+  cancel_all_jobs(s);
+  if (scripted_export) s.export_state.progress->cancel = false;
+  // The file being written is finished (or its temporary sibling removed),
+  // never cut off by the exit.
   wait_for_export(s);
   // A window closed before the film's end still gets its film and journal.
   if (s.recorder) finish_recording(*s.recorder, std::cerr);
@@ -550,6 +556,9 @@ void exit_hook(AppState& s) {
   stop_script(s);
   delete_own_rescue_copies(s);
   save_settings(s.settings);
+  // Workers in the middle of a glyph, and the joins of the documents' threads
+  // as the state is freed, never hold the end back.
+  end_program_within(std::chrono::milliseconds(600), s.exit_status);
 }
 
 void run_frame(AppState& s, GuiContext& ctx) {

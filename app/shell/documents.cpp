@@ -1,4 +1,5 @@
 #include "app/shell/documents.h"
+#include "app/shell/tasks.h"
 
 #include <chrono>
 #include <iostream>
@@ -192,6 +193,8 @@ void new_document(AppState& s) {
 
 void close_document(AppState& s) {
   if (!confirm_close(s)) return;
+  // The font's jobs stop now rather than at their next look at the font.
+  cancel_document_jobs(s);
   finish_pending_write(s);
   delete_rescue_copy(s.id);
   if (s.documents.size() <= 1) {

@@ -80,6 +80,8 @@ void run_one(AppState& s, uint8_t n) {
     case 27: return ui::repair_edited_layers(s, ui::LayerRepair::Direction);
     case kZoomIn: s.zoom_factor = ui::zoom_step(s.zoom_factor, 1); return;
     case kZoomOut: s.zoom_factor = ui::zoom_step(s.zoom_factor, -1); return;
+    // The window's close box: each unsaved document is asked about.
+    case kQuit: s.close_requested = true; return;
     default:
       if (n >= 28 && n <= 36 && s.font && s.font->masters.size() >= std::size_t(n - 27)) {
         s.current_master = s.font->masters[n - 28].id;
@@ -103,7 +105,7 @@ const std::vector<Shortcut> kShortcuts = {
     {'1', false, false, "Ctrl+1"},       {'2', false, false, "Ctrl+2"},      {'3', false, false, "Ctrl+3"},
     {'4', false, false, "Ctrl+4"},       {'5', false, false, "Ctrl+5"},      {'6', false, false, "Ctrl+6"},
     {'7', false, false, "Ctrl+7"},       {'8', false, false, "Ctrl+8"},      {'9', false, false, "Ctrl+9"},
-    {'=', false, false, "Ctrl+="},       {'-', false, false, "Ctrl+-"},
+    {'=', false, false, "Ctrl+="},       {'-', false, false, "Ctrl+-"},      {'q', false, false, "Ctrl+Q"},
 };
 
 bool shortcut_matches(const Shortcut& sc, const InputEvent& e) {

@@ -21,9 +21,9 @@ struct Shortcut {
 };
 
 // The list in test order: the 36 commands, then the interface zoom (Ctrl+=
-// and Ctrl+-), matched last. Index i of the list is shortcut i + 1.
+// and Ctrl+-), then Quit (Ctrl+Q). Index i of the list is shortcut i + 1.
 extern const std::vector<Shortcut> kShortcuts;
-inline constexpr std::size_t kZoomIn = 37, kZoomOut = 38;
+inline constexpr std::size_t kZoomIn = 37, kZoomOut = 38, kQuit = 39;
 
 // Whether a press matches: the same logical key (digits of the numeric pad
 // count as digits), Ctrl held, and each modifier the shortcut names held;

@@ -39,6 +39,43 @@ void cancel_computation(AppState& s) {
   s.status_text = s.computation->task.name + name_separator(s.lang) + " " + pick(s, "arrêt demandé…", "stopping…");
 }
 
+namespace {
+
+template <class T>
+void raise_cancel(const std::optional<Task<T>>& task) {
+  if (task) task->progress->cancel = true;
+}
+
+void cancel_font_view_jobs(FontViewState& v) {
+  cancel_suggestion_jobs(v.suggestions);
+  if (v.measuring && v.measuring->progress) v.measuring->progress->cancel.store(true);
+}
+
+}  // namespace
+
+void cancel_document_jobs(AppState& s) {
+  // The Lab's jobs end unheard: its next frame drops them.
+  s.lab.apply_when_done = false;
+  if (s.lab.job && s.lab.job->job) s.lab.job->job->progress.cancel = true;
+  if (s.lab.apply_job && s.lab.apply_job->job) s.lab.apply_job->job->progress.cancel = true;
+  if (s.computation) s.computation->task.progress->cancel = true;
+  raise_cancel(s.collisions.task);
+  raise_cancel(s.collisions.superseded);
+  raise_cancel(s.cross.task);
+  if (s.export_state.progress) s.export_state.progress->cancel = true;
+  cancel_font_view_jobs(s.font_view);
+}
+
+void cancel_all_jobs(AppState& s) {
+  cancel_document_jobs(s);
+  for (auto& d : s.documents)
+    if (d) cancel_font_view_jobs(d->font_view);
+  if (s.opening) s.opening->task.progress->cancel = true;
+  raise_cancel(s.reference_download);
+  if (s.specimen.job) s.specimen.job->task.progress->cancel = true;
+  if (s.specimen.batch_job) s.specimen.batch_job->task.progress->cancel = true;
+}
+
 void poll_computation(AppState& s) {
   auto taken = take_slot_outcome(s.gui, s.computation, &Computation::task);
   if (!taken) return;

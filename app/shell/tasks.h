@@ -147,6 +147,14 @@ using ComputationJob = std::function<ComputationResult(std::shared_ptr<Font> fon
 // the status naming the running one) while one runs.
 bool start_computation(AppState& state, const std::string& name, bool clear_selection, ComputationJob job);
 void cancel_computation(AppState& state);
+// Raises the stop flag of every job working for the active document (Lab
+// previews and apply, the computation, the pair scan, the crossing analysis,
+// the export, the Font view's suggestion lines and measures): its font is
+// closing, nobody is waiting for their answers.
+void cancel_document_jobs(AppState& state);
+// The same for every job of the program, parked documents and the opening and
+// specimen jobs included: the window has closed.
+void cancel_all_jobs(AppState& state);
 // The frame's look at the computation slot: accepts, discards or reports.
 void poll_computation(AppState& state);
 

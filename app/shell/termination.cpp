@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
 
 #include "platform/thread.h"
@@ -70,5 +73,18 @@ void watch_termination() {
 }
 
 void note_frame_started() { g_term_frames.fetch_add(1); }
+
+void end_program_within(std::chrono::milliseconds grace, int status) {
+  static std::atomic<bool> armed{false};
+  if (armed.exchange(true)) return;
+  auto watcher = Thread::spawn("fin-bornee", size_t{1} << 20, [grace, status] {
+    std::this_thread::sleep_for(grace);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  });
+  if (watcher) watcher->detach();
+}
 
 }  // namespace quillora

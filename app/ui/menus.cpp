@@ -47,6 +47,7 @@ void record_menu_widget(WidgetRole role, std::string_view label, std::optional<b
   w.id = ImGui::GetItemID();
   w.hovered = ImGui::IsItemHovered();
   w.focused = ImGui::IsItemFocused();
+  w.enabled = !(ImGui::GetItemFlags() & ImGuiItemFlags_Disabled);
   record_widget(std::move(w));
 }
 

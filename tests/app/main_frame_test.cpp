@@ -178,7 +178,7 @@ TEST_F(MainFrameTest, MenusListFireAndRecordTheirEntries) {
   EXPECT_EQ(state->view, View::Font);
   EXPECT_EQ(state->last_action, "Aide › Écran d’accueil");
   EXPECT_FALSE(state->pending_menu_action);
-  state->pending_menu_action = MenuTarget{{"Fichier"}, "Quitter"};
+  state->pending_menu_action = MenuTarget{{"Fichier"}, "Imprimer"};
   frame_at(1360);
   EXPECT_EQ(state->status_text, "Entrée de menu introuvable");
 

@@ -144,3 +144,22 @@ TEST_F(GuiRun, LabGenerativeThumbnailsTakeALetterNotTheNotdef) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("labo génératif glyphe A "), std::string::npos) << r.out;
 }
+
+// On a font just opened (no stepper of the grid touched), the Lab opens on
+// the glyph being edited, and Apply to glyph writes its module outline.
+TEST_F(GuiRun, LabOpensOnTheEditedGlyphAndAppliesItsModulesOnAFreshFont) {
+  NEEDS_XVFB();
+  const auto r = run({kWeightOnly, "--view=edit", "--text=H",
+                      script("wait 3\n"
+                             "action view lab\n"
+                             "wait 3\n"
+                             "action lab cells #...#|#...#|#####|#...#|#...#\n"
+                             "wait 3\n"
+                             "click \"Appliquer au glyphe\"\n"
+                             "wait 3\n"),
+                      "--screenshot=out.png", "--dump"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("labo modules glyphe H "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("labo calque H cellules 13 contours 1 "), std::string::npos) << r.out;
+}

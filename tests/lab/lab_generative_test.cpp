@@ -409,12 +409,11 @@ TEST_F(LabConsole, ModuleAppliesWriteTheLayerAndKeepTheCells) {
   s().lang = Lang::En;
   lab("glyph g0");
   lab("cells #|#|#");
-  lab("apply");  // no module grid yet: nothing is written
-  EXPECT_TRUE(s().status_text.empty());
-  lab("grid");
   const std::size_t steps = s().undo.size();
+  // No grid stepper touched yet: the grid the canvas shows is written too.
   lab("apply");
   EXPECT_EQ(s().status_text, "g0 : module outline written to the layer");
+  EXPECT_TRUE(s().font->modules.has_value());
   EXPECT_EQ(s().undo.size(), steps + 1);
   EXPECT_EQ(s().font->glyphs[0]->modules.size(), 3u);
   EXPECT_EQ(s().font->glyphs[0]->layers.at(master()).contours.size(), 1u);

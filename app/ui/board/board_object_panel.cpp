@@ -1,6 +1,7 @@
 #include "app/ui/board/board_object_panel.h"
 
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -64,6 +65,7 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   TextLine copy = line;
   bool changed = false;
   muted_label(p, otr(lang, "Texte", "Text"));
+  if (std::exchange(s.board.board_focus_text, false)) ImGui::SetKeyboardFocusHere();
   changed |= text_field(p, "board-text-line", otr(lang, "Texte", "Text"), copy.text, "", proportional(kBodyTextSize),
                         -1)
                  .changed;

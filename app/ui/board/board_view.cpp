@@ -8,6 +8,7 @@
 #include "app/board/board_items.h"
 #include "app/board/board_keys.h"
 #include "app/board/board_pointer.h"
+#include "app/dock/dock_state.h"
 #include "app/shell/app_state.h"
 #include "app/ui/board/board_paint.h"
 #include "app/ui/canvas/canvas_painter.h"
@@ -181,6 +182,8 @@ void board_canvas(AppState& s, Rect canvas) {
   const BoardInput in = board_input_snapshot(s, hovered);
   update_viewport(s, canvas, in);
   if (auto message = board_pointer_frame(s, canvas, in)) s.status_text = *message;
+  // The text line's field is on the Object tab: shown, it takes the typing.
+  if (s.board.board_focus_text) s.dock_top_tab[dock_slot(View::Board)] = 0;
   if (auto clip = board_keys_and_clipboard(s, in)) ImGui::SetClipboardText(clip->c_str());
 
   std::optional<WindowTextures> uploader;

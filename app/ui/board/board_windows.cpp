@@ -202,7 +202,7 @@ void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std:
   if (!line.empty()) muted_label(p, line);
   const bool found = place_glyph_found(font, name);
   if (accent_button(p, wtr(lang, "Poser", "Place")).clicked && found) place = true;
-  if (field.lost_focus && ImGui::IsKeyPressed(ImGuiKey_Enter) && found) place = true;
+  if (field.lost_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && found) place = true;
   ImGui::SameLine();
   if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
 }

@@ -895,10 +895,20 @@ void edit_tool_panel(AppState& s) { edit_tool_panel(s, [](const Settings& st) { 
 void edit_view_central(AppState& s, Rect area) {
   const bool liquid = s.editor.tool == Tool::Liquid && !s.editor.board_drawing;
   ImGui::SetCursorScreenPos(ImVec2(area.min.x, area.min.y));
+  // A bar wider than its room scrolls sideways: a thin scroll bar along its
+  // foot, below the controls, and the wheel over the bar.
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
   ImGui::BeginChild("tool-options", ImVec2(std::max(area.width(), 1.0f), kToolBarHeight), false,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                        ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  const float wheel = ImGui::GetIO().MouseWheel + ImGui::GetIO().MouseWheelH;
+  if (wheel != 0 && ImGui::GetScrollMaxX() > 0 && ImGui::IsWindowHovered())
+    ImGui::SetScrollX(std::clamp(ImGui::GetScrollX() - wheel * 40, 0.0f, ImGui::GetScrollMaxX()));
   ImGui::SetCursorPos(ImVec2(10, 5));
   edit_view_options(s);
+  ImGui::SameLine(0, 10);
+  ImGui::Dummy(ImVec2(1, 1));
   ImGui::EndChild();
   ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.min.x, area.min.y + kToolBarHeight - 1),
                                             ImVec2(area.max.x, area.min.y + kToolBarHeight), packed(s.palette.border));

@@ -857,8 +857,12 @@ void font_grid(AppState& s) {
   FontViewState& v = s.font_view;
   // 1. The frame's start.
   if (v.document != s.id) {
+    // Add glyphs… asked from another view before this document's grid was
+    // first drawn: the request is this document's, and holds.
+    const bool add_glyphs = v.add_glyphs_open;
     reset_font_view_for_document(v);
     v.document = s.id;
+    v.add_glyphs_open = add_glyphs;
   }
   follow_glyph_names(v, *s.font, s.edit_generation);
   v.measurement_missing = false;

@@ -114,8 +114,10 @@ void lab_generative_controls(AppState& s) {
     items = s.lab.apply_job->items;
     done = std::min(s.lab.apply_job->results.size(), items);
   } else if (s.lab.job) {
-    items = s.lab.job->items;
-    done = s.lab.job->done();
+    // Glyphs are counted, as the font's glyph count and the apply button
+    // count them; the effects' vignettes are not.
+    items = s.lab.job->glyph_items;
+    done = std::min(s.lab.job->glyphs_taken, items);
   }
   ImGui::SameLine();
   const ImVec2 bar = ImGui::GetCursorScreenPos();

@@ -32,8 +32,14 @@ void align_nodes_menu(AppState& s, MenuCtx& ctx) {
 
 void edit_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
+  // With nothing to undo (or redo) the entry is greyed.
+  const bool shown = ctx.mode == MenuMode::Show;
+  if (shown) ImGui::BeginDisabled(s.undo.empty() && !s.filter_preview);
   if (menu_item(ctx, en ? "Undo" : "Annuler", "Ctrl+Z")) undo_command(s);
+  if (shown) ImGui::EndDisabled();
+  if (shown) ImGui::BeginDisabled(s.redo.empty() && !s.filter_preview);
   if (menu_item(ctx, en ? "Redo" : "Rétablir", "Ctrl+Shift+Z")) redo_command(s);
+  if (shown) ImGui::EndDisabled();
   menu_separator(ctx);
   submenu(ctx, en ? "Align nodes" : "Aligner les nœuds", [&](MenuCtx& c) { align_nodes_menu(s, c); });
   menu_separator(ctx);

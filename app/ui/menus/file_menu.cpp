@@ -110,6 +110,9 @@ void file_menu(AppState& s, MenuCtx& ctx) {
   if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C",
                 kReviewTip.pick(en)))
     send_to_review_tool(s);
+  menu_separator(ctx);
+  // As the window's close box: each unsaved document is asked about.
+  if (menu_item(ctx, en ? "Quit" : "Quitter", "Ctrl+Q")) s.close_requested = true;
 }
 
 }  // namespace quillora::ui

@@ -1,0 +1,36 @@
+// A field a window opens with is drawn focused and takes the keys typed next,
+// without a click: the Board's "A glyph on the board…" window (Enter then
+// places the glyph) and the command console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui_harness.h"
+
+using namespace quillora;
+
+TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
+  NEEDS_XVFB();
+  const struct {
+    const char* lang;
+    std::string steps;
+    const char* expected;  // in the state report
+  } cases[] = {
+      {"fr_FR.UTF-8",
+       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"Un glyphe sur la planche…\"\nwait 5\n"
+       "type H\nwait 2\nkey Enter\nwait 5\n",
+       "objet 0 glyphe H 0 0 1\n"},
+      {"en_US.UTF-8",
+       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"A glyph on the board…\"\nwait 5\n"
+       "type H\nwait 2\nkey Enter\nwait 5\n",
+       "objet 0 glyphe H 0 0 1\n"},
+      // The command console, right after it opens.
+      {"fr_FR.UTF-8", "key K cmd shift\nwait 5\ntype select H\nkey Enter\nwait 5\n", "console > select H\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run({script(c.steps), "--demo", "--screenshot=out.png", "--dump"}, {.lang = c.lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << c.steps << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.lang << "\n" << c.steps << r.out;
+  }
+}
