@@ -555,17 +555,6 @@ Response slider_field(std::string_view id, std::string_view label_text, float& v
   return r;
 }
 
-namespace {
-
-// A text field given the focus without a click (a window that opens on it)
-// is drawn focused: it then takes the keys too, from the next frame. A field
-// left with Escape keeps its focus without gaining it, and stays left.
-void take_keys_with_focus(const Response& r) {
-  if (r.gained_focus && !r.active) ImGui::SetKeyboardFocusHere(-1);
-}
-
-}  // namespace
-
 Response text_field(const Palette& p, std::string_view id, std::string_view label_text, std::string& text,
                     std::string_view hint, FontId font, float width, std::optional<Rgba> colour) {
   FontScope f(font);
@@ -577,7 +566,6 @@ Response text_field(const Palette& p, std::string_view id, std::string_view labe
   ImGui::PopStyleColor();
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = changed;
-  take_keys_with_focus(r);
   return r;
 }
 
@@ -597,7 +585,6 @@ Response labelled_text_field(const Palette& p, std::string_view label_text, std:
   bool changed = ImGui::InputText(id_label("", "field" + std::string(label_text)).c_str(), &text);
   Response r = item_response(WidgetRole::TextField, std::string(label_text), false);
   r.changed = changed;
-  take_keys_with_focus(r);
   if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
   return r;
 }

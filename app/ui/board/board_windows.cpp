@@ -194,6 +194,8 @@ void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std:
                              bool& place) {
   const RowSpacing8 spacing;
   const int label_record = form_row(p, wtr(lang, "Glyphe", "Glyph"), 56);
+  // The window opens on its field: the keys typed next land in it.
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   const Response field = text_field(p, "board-place-name", wtr(lang, "Glyphe", "Glyph"), name, "a, eacute, U+00E9",
                                     proportional(kBodyTextSize), 200);
   if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;

@@ -220,6 +220,8 @@ void console_window(AppState& s) {
   const std::string title = std::string(window_text(s, "Console de commandes", "Command console")) + "###command-console";
   if (begin_placed_window(title, &sc.console_open, ImGuiWindowFlags_NoCollapse,
                           {.y_fraction = 0.97f, .pivot = {0.5f, 1.0f}, .width = 640, .height = 360, .min_width = 360, .min_height = 200}))
+    // The console opens on its command field: the keys typed next land in it.
+    if (ImGui::IsWindowAppearing()) sc.console_focus = true;
     console_help_label(s.palette, s.lang, sc.console_log, sc.console_input, command, sc.console_focus);
   ImGui::End();
   if (command) run_console_command(s, *command);
