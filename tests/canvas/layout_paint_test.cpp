@@ -447,8 +447,9 @@ TEST_F(PaintTest, MetricLabelsAndTheStripHint) {
   font.masters[0].ascender = 0;
   editor.tabs = {"H"};
   auto t = texts(paint());
-  EXPECT_TRUE(std::count(t.begin(), t.end(), "ascender"));
-  EXPECT_TRUE(std::count(t.begin(), t.end(), "baseline"));
+  // An ascender at 0 shares the baseline's label, with no number, rather than printing over it.
+  EXPECT_TRUE(std::count(t.begin(), t.end(), "ascender \u00B7 baseline"));
+  EXPECT_FALSE(std::count(t.begin(), t.end(), "baseline"));
   EXPECT_TRUE(std::count(t.begin(), t.end(), "H  \u00B7  250"));
   editor.tabs.clear();
   t = texts(paint());

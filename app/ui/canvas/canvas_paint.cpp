@@ -161,15 +161,22 @@ void paint_metrics(const PaintContext& c, const CanvasFrame& f, const Layer& lay
                             {"ligne de base", "baseline", 0},
                             {"descendante", "descender", m.descender}};
   const float label_x = f.area.min.x + (c.settings.show_rulers ? 24 : 8);
-  for (const auto& mt : metrics) {
+  for (std::size_t i = 0; i < std::size(metrics); ++i) {
+    const Metric& mt = metrics[i];
     const float y = v.to_screen(0, mt.value).y;
     if (!cells) p.line({f.area.min.x, y}, {f.area.max.x, y}, {1, pal.hairline});
     p.line({v.to_screen(0, 0).x, y}, {v.to_screen(layer.width, 0).x, y}, {1, pal.metric_line});
-    if (!cells) {
-      std::string label = tr(c, mt.fr, mt.en);
-      if (mt.value != 0) label += " " + whole(mt.value);
-      p.text({label_x, y - 2}, TextAnchor::LeftBottom, ui::proportional(11.5f), pal.text_muted, label);
-    }
+    if (cells) continue;
+    // Metrics at one height (a cap height equal to the ascender) share one label, in place of
+    // two texts printed over each other.
+    bool shown_before = false;
+    for (std::size_t j = 0; j < i; ++j) shown_before = shown_before || metrics[j].value == mt.value;
+    if (shown_before) continue;
+    std::string label = tr(c, mt.fr, mt.en);
+    for (std::size_t j = i + 1; j < std::size(metrics); ++j)
+      if (metrics[j].value == mt.value) label += std::string(" \u00B7 ") + tr(c, metrics[j].fr, metrics[j].en);
+    if (mt.value != 0) label += " " + whole(mt.value);
+    p.text({label_x, y - 2}, TextAnchor::LeftBottom, ui::proportional(11.5f), pal.text_muted, label);
   }
   // Side lines, leaning with the italic angle when italic snapping applies.
   const double t = italic_slope(c.settings, m.master);

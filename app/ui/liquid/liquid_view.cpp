@@ -177,7 +177,14 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   for (int i = 0; i < 5; ++i) {
     const float y = float(fit.sy(values[i]));
     p.line({R.min.x, y}, {R.max.x, y}, {1, values[i] == 0 ? pal.dim_line : pal.metric_line});
-    const std::string text = std::string(ltr(lang, names[i].first, names[i].second)) + " " + no_decimals(values[i]);
+    // Metrics at one height share one label rather than overprinting.
+    bool shown_before = false;
+    for (int j = 0; j < i; ++j) shown_before = shown_before || values[j] == values[i];
+    if (shown_before) continue;
+    std::string text = ltr(lang, names[i].first, names[i].second);
+    for (int j = i + 1; j < 5; ++j)
+      if (values[j] == values[i]) text += std::string(" \u00B7 ") + ltr(lang, names[j].first, names[j].second);
+    text += " " + no_decimals(values[i]);
     const Point2 size = measure_text(label_font, text);
     p.text({R.max.x - 20 - size.x, y - 14}, TextAnchor::LeftTop, label_font, pal.text_faint, text);
   }
