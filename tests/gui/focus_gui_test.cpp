@@ -1,6 +1,7 @@
 // A field a window opens with is drawn focused and takes the keys typed next,
 // without a click: the Board's "A glyph on the board…" window (Enter then
-// places the glyph) and the command console.
+// places the glyph), the board's rename window (Enter renames) and the command
+// console.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,15 @@ TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
        "action view board\nwait 3\naction dock 1\nwait 3\nclick \"A glyph on the board…\"\nwait 5\n"
        "type H\nwait 2\nkey Enter\nwait 5\n",
        "objet 0 glyphe H 0 0 1\n"},
+      // The board's rename window: its name is selected, typing replaces it, Enter renames.
+      {"fr_FR.UTF-8",
+       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"Renommer…\"\nwait 5\ntype Zed\nwait 2\n"
+       "key Enter\nwait 5\n",
+       "planche 1/1 « Zed »"},
+      {"en_US.UTF-8",
+       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"Rename…\"\nwait 5\ntype Zed\nwait 2\n"
+       "key Enter\nwait 5\n",
+       "planche 1/1 « Zed »"},
       // The command console, right after it opens.
       {"fr_FR.UTF-8", "key K cmd shift\nwait 5\ntype select H\nkey Enter\nwait 5\n", "console > select H\n"},
   };

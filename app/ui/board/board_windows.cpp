@@ -57,7 +57,10 @@ void rename_window(AppState& s) {
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
     bool focus = ImGui::IsWindowAppearing();
     const Response field = board_name_field(p, lang, copy, focus);
-    if (field.lost_focus && ImGui::IsKeyPressed(ImGuiKey_Enter)) confirmed = true;
+    // Keys go through the key map: the ImGuiKey value itself names no key.
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    if (field.lost_focus && enter) confirmed = true;
     if (accent_button(p, "OK").clicked) confirmed = true;
     ImGui::SameLine();
     if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
