@@ -161,21 +161,16 @@ void paint_metrics(const PaintContext& c, const CanvasFrame& f, const Layer& lay
                             {"ligne de base", "baseline", 0},
                             {"descendante", "descender", m.descender}};
   const float label_x = f.area.min.x + (c.settings.show_rulers ? 24 : 8);
+  std::vector<std::string> names;
+  std::vector<double> heights;
+  for (const auto& mt : metrics) names.push_back(tr(c, mt.fr, mt.en)), heights.push_back(mt.value);
+  const std::vector<std::string> labels = shared_height_names(names, heights);
   for (std::size_t i = 0; i < std::size(metrics); ++i) {
-    const Metric& mt = metrics[i];
-    const float y = v.to_screen(0, mt.value).y;
+    const float y = v.to_screen(0, heights[i]).y;
     if (!cells) p.line({f.area.min.x, y}, {f.area.max.x, y}, {1, pal.hairline});
     p.line({v.to_screen(0, 0).x, y}, {v.to_screen(layer.width, 0).x, y}, {1, pal.metric_line});
-    if (cells) continue;
-    // Metrics at one height (a cap height equal to the ascender) share one label, in place of
-    // two texts printed over each other.
-    bool shown_before = false;
-    for (std::size_t j = 0; j < i; ++j) shown_before = shown_before || metrics[j].value == mt.value;
-    if (shown_before) continue;
-    std::string label = tr(c, mt.fr, mt.en);
-    for (std::size_t j = i + 1; j < std::size(metrics); ++j)
-      if (metrics[j].value == mt.value) label += std::string(" \u00B7 ") + tr(c, metrics[j].fr, metrics[j].en);
-    if (mt.value != 0) label += " " + whole(mt.value);
+    if (cells || labels[i].empty()) continue;
+    const std::string label = heights[i] != 0 ? labels[i] + " " + whole(heights[i]) : labels[i];
     p.text({label_x, y - 2}, TextAnchor::LeftBottom, ui::proportional(11.5f), pal.text_muted, label);
   }
   // Side lines, leaning with the italic angle when italic snapping applies.
@@ -447,6 +442,17 @@ void paint_reading_strip(const PaintContext& c, const CanvasFrame& f, CanvasPain
     if (active) p.line({x, r.max.y - 8}, {x + v * float(advance[i]), r.max.y - 8}, {2, pal.accent});
   }
   p.pop_clip();
+}
+
+std::vector<std::string> shared_height_names(const std::vector<std::string>& names, const std::vector<double>& heights) {
+  std::vector<std::string> out(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (std::find(heights.begin(), heights.begin() + i, heights[i]) != heights.begin() + i) continue;
+    out[i] = names[i];
+    for (std::size_t j = i + 1; j < names.size(); ++j)
+      if (heights[j] == heights[i]) out[i] += " \u00B7 " + names[j];
+  }
+  return out;
 }
 
 }  // namespace quillora

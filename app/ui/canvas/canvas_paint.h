@@ -5,6 +5,7 @@
 // reading-line strip. Everything goes through one CanvasPainter.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/edit/canvas_frame.h"
 #include "app/theme/palette.h"
@@ -39,6 +40,11 @@ struct PaintContext {
 
 void paint_canvas(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);
 // The band under the canvas: the line small, the active glyph underlined.
+// The names of metric lines as their labels read: metrics at one height share
+// the first one's label ("ascender · cap height"), the others get an empty
+// name, so no two labels print over each other.
+std::vector<std::string> shared_height_names(const std::vector<std::string>& names, const std::vector<double>& heights);
+
 void paint_reading_strip(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);
 
 }  // namespace quillora

@@ -18,6 +18,7 @@
 #include "app/shell/opaque_fill.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_backdrops.h"
+#include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/lab/lab_ghost.h"
 #include "app/ui/canvas/edit_canvas.h"
@@ -174,17 +175,14 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
                                                        {"hauteur d'x", "x-height"}, {"ligne de base", "baseline"},
                                                        {"descendante", "descender"}};
   const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender};
+  std::vector<std::string> labels;
+  for (const auto& n : names) labels.push_back(ltr(lang, n.first, n.second));
+  labels = shared_height_names(labels, {std::begin(values), std::end(values)});
   for (int i = 0; i < 5; ++i) {
     const float y = float(fit.sy(values[i]));
     p.line({R.min.x, y}, {R.max.x, y}, {1, values[i] == 0 ? pal.dim_line : pal.metric_line});
-    // Metrics at one height share one label rather than overprinting.
-    bool shown_before = false;
-    for (int j = 0; j < i; ++j) shown_before = shown_before || values[j] == values[i];
-    if (shown_before) continue;
-    std::string text = ltr(lang, names[i].first, names[i].second);
-    for (int j = i + 1; j < 5; ++j)
-      if (values[j] == values[i]) text += std::string(" \u00B7 ") + ltr(lang, names[j].first, names[j].second);
-    text += " " + no_decimals(values[i]);
+    if (labels[i].empty()) continue;
+    const std::string text = labels[i] + " " + no_decimals(values[i]);
     const Point2 size = measure_text(label_font, text);
     p.text({R.max.x - 20 - size.x, y - 14}, TextAnchor::LeftTop, label_font, pal.text_faint, text);
   }
