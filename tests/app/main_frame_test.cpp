@@ -6,6 +6,7 @@
 #include "app/shell/documents.h"
 #include "app/shell/touch.h"
 #include "app/services/font_facts.h"
+#include "app/ui/lab/lab_widgets.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/menus.h"
 #include "app/ui/status_line.h"
@@ -431,4 +432,30 @@ TEST_F(StatusLine, SingleMasterAndStagedBoardDrawingShowTheSummary) {
   EXPECT_EQ(status_line_texts(s()).right, with_nbsp("2_glyphes · 1_master · UPM 1000"));
   close_board_drawing(s());
   EXPECT_EQ(s().font->glyphs.size(), 2u);
+}
+
+// The Lab's previews and the Font view's cells make room for the accents that
+// rise above the ascender, up to half the em height, so a capital's accent is
+// not drawn over the row of previews above it.
+class GlyphBoxes : public AppFixture {};
+
+TEST_F(GlyphBoxes, LabPreviewsFitTheAccentsAboveTheAscender) {
+  auto font = drawn_font(2);
+  const std::string master = font->masters[0].id;
+  font->masters[0].ascender = 800;
+  font->masters[0].descender = -200;
+  make_active_document(s(), font, std::nullopt);
+  const ui::Rect box{{0, 0}, {100, 140}};
+  for (const auto& [height, top] : {std::pair{1100.0, 1100.0}, {2000.0, 1300.0}}) {
+    // an accented capital, above the ascender
+    for (Node& n : s().font->glyphs[1].edit().layers[master].contours[0].nodes)
+      if (n.y > 0) n.y = height;
+    ++s().edit_generation;
+    SCOPED_TRACE(height);
+    const LabGlyphFit fit = lab_glyph_fit(s(), 1, box, 0);
+    // The top of the range sits at the box's top; the baseline leaves the
+    // descender's room below.
+    EXPECT_NEAR(fit.baseline - float(top) * fit.scale, box.min.y, 0.5f);
+    EXPECT_NEAR(fit.baseline + 200 * fit.scale, box.max.y, 0.5f);
+  }
 }

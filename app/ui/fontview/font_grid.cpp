@@ -19,6 +19,7 @@
 #include "app/fontview/visible.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/fontview/font_view_options.h"
+#include "app/ui/glyph_extent.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
 #include "glyphdata/charsets.h"
@@ -126,31 +127,6 @@ bool draw_glyph_preview(AppState& s, ImDrawList* dl, Rect r, float margin, size_
                 packed(s.palette.text_faint), ch.c_str());
   }
   return empty;
-}
-
-// The top of the cells' vertical range: the master's ascender, raised to the
-// highest point of its glyphs (the accents of capitals rise above it) so that
-// no cell cuts them, by at most half the ascender-to-descender height: one
-// very tall glyph does not shrink every cell. Kept per font, edit and master.
-float cell_top(const AppState& s, float ascender, float descender) {
-  struct Kept {
-    const Font* font = nullptr;
-    uint64_t generation = 0;
-    std::string master;
-    float ascender = 0, descender = 0, top = 0;
-  };
-  static Kept kept;
-  if (kept.font == s.font.get() && kept.generation == s.edit_generation && kept.master == s.current_master &&
-      kept.ascender == ascender && kept.descender == descender)
-    return kept.top;
-  double highest = ascender;
-  for (const auto& g : s.font->glyphs)
-    if (const Layer* layer = glyph_master_layer(*g, s.current_master))
-      if (const auto box = layer_bounds(*s.font, *layer, s.current_master); box && std::isfinite(box->y_max))
-        highest = std::max(highest, box->y_max);
-  const double limit = ascender + 0.5 * std::max(ascender - descender, 1.0f);
-  kept = {s.font.get(), s.edit_generation, s.current_master, ascender, descender, float(std::min(highest, limit))};
-  return kept.top;
 }
 
 // A sensing, focusable item with the glyph's shared identity.
@@ -919,7 +895,7 @@ void font_grid(AppState& s) {
   for (const Master& m : s.font->masters)
     if (m.id == s.current_master) master = &m;
   const float ascender = master ? float(master->ascender) : 800.0f, descender = master ? float(master->descender) : -200.0f;
-  FrameInput in{s, visible, layout, cell_size, cell_top(s, ascender, descender), descender,
+  FrameInput in{s, visible, layout, cell_size, glyphs_top(s, ascender, descender), descender,
                 requests.move_focus, report, columns, widths};
   const float pitch = layout.row_height;
   if (v.scroll_request) ImGui::SetScrollY(*std::exchange(v.scroll_request, std::nullopt));

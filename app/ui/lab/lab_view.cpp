@@ -305,6 +305,9 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
                    Rgba colour) {
   const Palette& p = s.palette;
   const LabGlyphFit fit = lab_glyph_fit(s, glyph, box, 0);
+  // An effect may grow the outline past the glyph's range: it stays in its
+  // own frame, above its name, over none of the neighbouring previews.
+  painter.push_clip({frame.min, {frame.max.x, std::min(frame.max.y, box.max.y + 2)}});
   const auto it = s.lab.preview_cache.find(key);
   bool stale = true;
   if (it != s.lab.preview_cache.end()) {
@@ -318,6 +321,7 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
                                  fill_tolerance(fit.scale), [&] { return cached_filled_contours(s, glyph); }),
                  fit.ox, fit.baseline, fit.scale, faded(p.text_faint, 0.5f));
   }
+  painter.pop_clip();
   if (stale) lab_spinner(painter, {frame.max.x - 11, frame.min.y + 11}, 10, p.text_muted);
 }
 

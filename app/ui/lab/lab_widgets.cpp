@@ -13,6 +13,7 @@
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
 #include "app/ui/canvas/canvas_painter.h"
+#include "app/ui/glyph_extent.h"
 #include "app/ui/widget_record.h"
 
 namespace quillora::ui {
@@ -69,6 +70,8 @@ LabGlyphFit lab_glyph_fit(const AppState& s, std::size_t glyph, Rect box, float 
   double asc = 800, desc = -200;
   for (const Master& ms : s.font->masters)
     if (ms.id == s.current_master) asc = ms.ascender, desc = ms.descender;
+  // Accents above the capitals stay inside the box, as in the Font view.
+  asc = glyphs_top(s, float(asc), float(desc));
   const double extent = std::max(asc - desc, 1.0);
   double width = 500;
   const auto& layers = s.font->glyphs[glyph]->layers;
