@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "gui_harness.h"
 
@@ -30,6 +31,10 @@ TEST_F(GuiRun, CollisionsViewAnswersAPairWithoutScanningAgain) {
   EXPECT_NE(r.out.find("\nréponse "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" ligature "), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
+  // The selected pair's details read in English: its contact's heights and its
+  // ligature's note, with no space before the colon.
+  EXPECT_TRUE(std::regex_search(r.err, std::regex(" · y -?[0-9]+ to -?[0-9]+ »"))) << r.err;
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("« [A-Za-z0-9_.]+: both components"))) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "collisions.png"));
 }
 

@@ -150,12 +150,13 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
   }
   const int zone = m.found ? collision_zone(font, s.current_master, pair) : 3;
   detail_row(p, "Contact",
-             fmt::format("{} · y {:.0f} à {:.0f}", contact_zone_text(zone, lang), pair.zone_bottom, pair.zone_top),
+             fmt::format("{} · y {:.0f} {} {:.0f}", contact_zone_text(zone, lang), pair.zone_bottom,
+                         tab_tr(lang, "à", "to"), pair.zone_top),
              tab_colour(p, 11));
   detail_row(p, tab_tr(lang, "Sans crénage", "Without kern"), collision_units_text(pair.overlap_unkerned),
              tab_colour(p, 11));
   detail_row(p, "Ligature",
-             fmt::format("{} : {}", ligature,
+             fmt::format("{}{} {}", ligature, tab_tr(lang, " :", ":"),
                          tab_tr(lang, "les deux composants, un caret à la jonction. Ne vaut que pour cette paire.",
                                 "both components, a caret at the join. Serves this pair only.")),
              tab_colour(p, 11));

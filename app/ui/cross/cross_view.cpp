@@ -312,6 +312,9 @@ void cross_options(AppState& s) {
   if (slider.changed) set_cross_swap_point(s, std::round(value));
   ImGui::SameLine();
   caption_label(p, swap_point_text(swap_point(*s.font)));
+  // The counts apart from the swap point's value, not read as one number with it.
+  ImGui::SameLine();
+  toolbar_divider(p);
   ImGui::SameLine();
   crossing_counts_line(p, lang, n.all, n.swapped, c.missing);
 }
