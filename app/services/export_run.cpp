@@ -213,6 +213,17 @@ std::vector<std::string> export_file_names(const ExportState& x, const Font& fon
   return names;
 }
 
+std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& x, const Font& font) {
+  std::vector<std::pair<std::string, size_t>> clashes;
+  for (const ExportFile& f : plan_export_files(font, export_choices(x, font, false))) {
+    if (!f.skipped) continue;
+    const auto it = std::find_if(clashes.begin(), clashes.end(), [&](const auto& c) { return c.first == f.name; });
+    if (it == clashes.end()) clashes.emplace_back(f.name, 1);
+    else ++it->second;
+  }
+  return clashes;
+}
+
 std::string shown_export_files(const std::vector<std::string>& names) {
   std::string line;
   for (size_t i = 0; i < std::min<size_t>(names.size(), 8); ++i) line += (i ? "  " : "") + names[i];

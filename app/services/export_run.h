@@ -135,6 +135,10 @@ const ExportReports& export_reports(ExportState& state, const Font& font, uint64
 const std::optional<std::filesystem::path>& export_autohinter(ExportState& state);
 // The names of the files produced, in order, as the window lists them.
 std::vector<std::string> export_file_names(const ExportState& state, const Font& font);
+// The files of the export that are left out because an earlier file of the
+// same export has their name (instances of one style name in two families of
+// a source, say), with the count of each name left out, in order.
+std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& state, const Font& font);
 // The list as the window shows it: the first eight names joined by two
 // spaces, then " … +n" for the others.
 std::string shown_export_files(const std::vector<std::string>& names);

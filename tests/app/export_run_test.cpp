@@ -108,6 +108,21 @@ TEST_F(ExportRun, NamesAreSettledBeforeTheFirstFile) {
   EXPECT_EQ(plan[2].name, "Essai-Regular-Master.ttf");
 }
 
+// A source holding several families gives instances of one style name: the
+// files that would take a name already used are counted by name before the
+// export, not only in its report.
+TEST_F(ExportRun, FilesOfANameAlreadyTakenAreCountedBeforeTheExport) {
+  auto font = two_master_font({"Thin", "Bold", "Thin", "Thin", "Bold"});
+  ExportState x;
+  x.variable = false;
+  x.static_instances = true;
+  EXPECT_EQ(export_name_clashes(x, *font),
+            (std::vector<std::pair<std::string, size_t>>{{"Essai-Thin.ttf", 2}, {"Essai-Bold.ttf", 1}}));
+  EXPECT_EQ(export_file_names(x, *font), (std::vector<std::string>{"Essai-Thin.ttf", "Essai-Bold.ttf"}));
+  font->instances.resize(2);
+  EXPECT_TRUE(export_name_clashes(x, *font).empty());
+}
+
 TEST_F(ExportRun, WritesTwoInstancesInBothFormatsInOrder) {
   auto font = two_master_font({"Light", "Black"});
   const auto drawn = drawn_font(3);

@@ -173,6 +173,22 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
     coloured_label(monospace(10.5f), p.text, line);
     ImGui::PopTextWrapPos();
   }
+  // Files whose name an earlier file of the export already has are not
+  // written: said here, before the export, not only in its report.
+  if (const auto clashes = export_name_clashes(x, f); !clashes.empty()) {
+    size_t left_out = 0;
+    std::string names;
+    for (size_t i = 0; i < clashes.size(); ++i) {
+      left_out += clashes[i].second;
+      if (i < 4) names += (i ? ", " : "") + clashes[i].first;
+    }
+    if (clashes.size() > 4) names += ", \xE2\x80\xA6";
+    warning_text(p, fmt::format("{} {}{} {}", counted(left_out, {"fichier non écrit", "file not written"},
+                                                        {"fichiers non écrits", "files not written"}, en),
+                                tr(l, "(nom déjà pris par un autre fichier de cet export)",
+                                   "(name already taken by another file of this export)"),
+                                en ? ":" : kNoBreakColon, names));
+  }
   if (x.static_masters && x.static_instances && possible && !f.instances.empty()) {
     std::vector<std::string> masters;
     for (const Master& m : f.masters)
