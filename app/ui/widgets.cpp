@@ -572,6 +572,32 @@ Response text_field(const Palette& p, std::string_view id, std::string_view labe
 Response check_box(const Palette& p, std::string_view label_text, bool& value, float size) {
   FontScope f(proportional(size));
   TextColourScope c(p.text);
+  // Where the window wraps its text, a label too long for the line wraps
+  // with it beside the box (and toggles it too), instead of running past
+  // the window's edge.
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float wrap = window->DC.TextWrapPos;
+  if (wrap >= 0) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float wrap_x = wrap > 0 ? wrap : ImGui::GetContentRegionMax().x;
+    const std::string text(label_text);
+    const float needed = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(text.c_str()).x;
+    if (ImGui::GetCursorPosX() + needed > wrap_x) {
+      bool clicked = ImGui::Checkbox(("##" + text).c_str(), &value);
+      Response r = item_response(WidgetRole::CheckBox, text, clicked, value);
+      ImGui::SameLine(0, style.ItemInnerSpacing.x);
+      ImGui::TextUnformatted(text.c_str());
+      const ImRect text_box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      const ImGuiID text_id = ImGui::GetID(("##text" + text).c_str());
+      bool hovered = false, held = false;
+      if (ImGui::ItemAdd(text_box, text_id) && ImGui::ButtonBehavior(text_box, text_id, &hovered, &held)) {
+        value = !value;
+        r.clicked = true;
+      }
+      r.changed = r.clicked;
+      return r;
+    }
+  }
   const bool clicked = ImGui::Checkbox(id_label(label_text).c_str(), &value);
   Response r = item_response(WidgetRole::CheckBox, std::string(label_text), clicked, value);
   r.changed = clicked;

@@ -148,6 +148,34 @@ TEST_F(WidgetKit, ClicksToggleHeadersAndSetValues) {
   EXPECT_FALSE(r.changed);  // already the value
 }
 
+// Under a wrapping width a long check box label wraps beside its box instead
+// of running past the edge, and a click on its text ticks the box; a label
+// that fits, or one with no wrapping asked, is laid out as before.
+TEST_F(WidgetKit, LongCheckBoxLabelsWrapWhereTheWindowWrapsText) {
+  const std::string label = "Joined letters (connected script): entry and exit anchors on the connection line";
+  bool value = false;
+  float text_right = 0, bottom = 0;
+  Response r;
+  const auto body = [&](float wrap) {
+    return [&, wrap] {
+      if (wrap >= 0) ImGui::PushTextWrapPos(wrap);
+      r = check_box(palette, label, value);
+      text_right = ImGui::GetItemRectMax().x;
+      bottom = ImGui::GetItemRectMax().y;
+      if (wrap >= 0) ImGui::PopTextWrapPos();
+    };
+  };
+  frame(body(200));
+  EXPECT_LE(text_right, 201);
+  EXPECT_GT(bottom - r.rect.min.y, 1.5f * ImGui::GetTextLineHeight());  // two lines at least
+  EXPECT_EQ(widget_centre(label, WidgetRole::CheckBox).x, r.rect.centre().x);  // scripts still find the box
+  click(ImVec2(150, r.rect.centre().y), body(200));
+  EXPECT_TRUE(value);
+  EXPECT_TRUE(r.changed);
+  frame(body(-1));  // no wrapping asked: one line, as before
+  EXPECT_GT(text_right, 300);
+}
+
 TEST_F(WidgetKit, NoteParagraphLinesAreEvenlySpaced) {
   Response r;
   frame([&] {
