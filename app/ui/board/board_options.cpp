@@ -147,6 +147,7 @@ void board_options(AppState& s) {
   const Palette& p = s.palette;
   const Lang lang = s.lang;
   ImGui::SetCursorPosY(5);
+  ImGui::AlignTextToFramePadding();  // the title on the line of the fields beside it
   strong_label(p, btr(lang, "Planche", "Board"));
   ImGui::SameLine();
   board_picker(s, p);

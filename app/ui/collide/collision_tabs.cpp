@@ -207,6 +207,7 @@ void collisions_dock_panel(AppState& s) {
   CollisionsState& c = s.collisions;
   start_pair_scan(s);
   ImGui::SetCursorPosY(5);
+  ImGui::AlignTextToFramePadding();  // the title on the line of the fields beside it
   muted_label(p, "Master");
   ImGui::SameLine();
   std::string current_name;

@@ -339,6 +339,7 @@ void poster_options(AppState& s) {
   if (!current_poster(s)) return;
   const Poster poster = *current_poster(s);
   ImGui::SetCursorPosY(5);
+  ImGui::AlignTextToFramePadding();  // the title on the line of the fields beside it
   // 2. and 3. Title and picker.
   strong_label(p, panel_tr(lang, "Affiche", "Poster"));
   if (s.font->posters.size() >= 2) {
