@@ -258,6 +258,35 @@ bool ready_for_screenshot(const AppState& s) {
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
+// What a scripted run's `waitidle` still waits for: the first background job
+// of the active document or of the program that has not answered (the Font
+// view's measures while it shows), a menu entry chosen but not fired yet, a
+// keyboard focus asked for but not given yet, a script running (not one waiting for its question's answer); nothing when
+// all is done.
+static std::string work_in_progress(const AppState& s) {
+  const PreviewState& p = s.preview;
+  const bool preview_due = (s.view == View::Preview || s.view == View::Poster) && !p.preview_font && !p.build_error;
+  const std::pair<bool, const char*> jobs[] = {
+      {s.pending_menu_action.has_value(), "entrée de menu"},
+      {ui::focus_request_pending(), "focus à donner"},
+      {s.opening.has_value(), "ouverture"},
+      {s.computation.has_value(), "calcul"},
+      {p.building() || preview_due, "fonte d'aperçu"},
+      {s.lab.job.has_value() || lab_jobs_busy(s), "Labo"},
+      {s.collisions.task.has_value(), "recherche de paires"},
+      {s.cross.task.has_value(), "croisements"},
+      {s.export_state.running() || s.export_state.pending_request.has_value(), "export"},
+      {s.view == View::Font && (s.font_view.suggestions.job || s.font_view.measuring || s.font_view.measurement_missing),
+       "mesures de la vue Fonte"},
+      {s.specimen.job.has_value() || s.specimen.batch_job.has_value(), "spécimen"},
+      {s.reference_download.has_value(), "téléchargement"},
+      {s.scripts.script_run && !s.scripts.script_run->pending, "script"},
+  };
+  for (const auto& [running, name] : jobs)
+    if (running) return name;
+  return {};
+}
+
 void screenshot_step(AppState& s, GuiContext& ctx) {
   ScreenshotRequest& req = *s.screenshot_request;
   if (req.done) return;
@@ -479,6 +508,7 @@ void input_hook(AppState& s, GuiContext& context, RawInput& input) {
     if (s.scenario) {
       // Scenarios play on a fixed clock of 30 frames a second.
       input.predicted_dt = 1.0f / 30;
+      s.scenario->busy = work_in_progress(s);
       scenario_step(*s.scenario, input, s.last_controls, std::cerr);
       auto actions = std::move(s.scenario->pending_actions);
       s.scenario->pending_actions.clear();
@@ -766,7 +796,7 @@ std::vector<VisibleText> collect_visible_texts() {
   std::vector<VisibleText> out;
   for (const auto& w : ui::widget_record()) {
     if (w.label.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-    out.push_back({w.label, w.rect, w.settling});
+    out.push_back({w.label, w.rect, w.settling, w.focused});
   }
   return out;
 }

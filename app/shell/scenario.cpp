@@ -117,6 +117,8 @@ void parse_line(std::string_view line, bool french, std::deque<ScenarioStep>& ou
     const auto after = words_of(l->after);
     w.limit = after.empty() ? kDefaultWaitLimit : unsigned_of(after[0]).value_or(kDefaultWaitLimit);
     out.push_back(std::move(w));
+  } else if (cmd == "waitidle") {
+    out.push_back(WaitIdle{word(1).empty() ? kDefaultWaitLimit : unsigned_of(word(1)).value_or(kDefaultWaitLimit)});
   } else if (cmd == "glide" || cmd == "click" || cmd == "dbl") {
     if (auto l = quoted_label(rest)) {
       Target t{l->text, l->index};
@@ -289,6 +291,21 @@ void report_wait_gave_up(const WaitFor& w, const std::vector<VisibleText>& visib
   }
 }
 
+// Why the program is not at rest yet, or nothing when it is: its background
+// work, a window still settling, or a text that appeared, went, moved, or
+// took or lost the keyboard focus since the frame before.
+std::optional<std::string> unrest(const Scenario& s, const std::vector<VisibleText>& visible) {
+  if (!s.busy.empty()) return "travail en cours : " + s.busy;
+  for (const auto& v : visible)
+    if (v.settling) return "fenêtre en cours de placement : « " + first_chars(v.text, 60) + " »";
+  if (visible == s.screen_before) return std::nullopt;
+  const size_t n = std::min(visible.size(), s.screen_before.size());
+  size_t i = 0;
+  while (i < n && visible[i] == s.screen_before[i]) ++i;
+  const auto& changed = i < visible.size() ? visible[i] : s.screen_before[i];
+  return "l'écran change encore : « " + first_chars(changed.text, 60) + " »";
+}
+
 void put_front(std::deque<ScenarioStep>& steps, std::vector<ScenarioStep> front) {
   steps.insert(steps.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
 }
@@ -414,6 +431,12 @@ std::optional<ui::Point2> find_target(const std::vector<VisibleText>& texts, std
 
 void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>& visible, std::ostream& err) {
   s.frame_count += 1;
+  // The frame before is kept after the step, whatever it does.
+  struct KeepScreen {
+    Scenario& s;
+    const std::vector<VisibleText>& visible;
+    ~KeepScreen() { s.screen_before = visible; }
+  } keep{s, visible};
   if (s.frame_count <= kWarmUpFrames) return;
   input.modifiers = s.modifiers;
   s.pressed_now = false;
@@ -483,6 +506,21 @@ void scenario_step(Scenario& s, RawInput& input, const std::vector<VisibleText>&
         return;
       }
       report_wait_gave_up(*w, visible, err);
+      s.steps.pop_front();
+      continue;
+    }
+    if (auto* w = std::get_if<WaitIdle>(&front)) {
+      const auto why = unrest(s, visible);
+      if (!why) {
+        s.steps.pop_front();
+        continue;
+      }
+      if (w->waited < w->limit) {
+        w->waited += 1;
+        s.step_label = "attente du repos";
+        return;
+      }
+      err << "le programme ne s'est pas mis au repos : " << *why << '\n';
       s.steps.pop_front();
       continue;
     }

@@ -18,11 +18,14 @@ namespace quillora {
 
 // A text painted in the last frame, with its rectangle in window points.
 // `settling` marks one painted in its window's first, measuring frame: seen,
-// but not yet where a person could use it.
+// but not yet where a person could use it; `focused` one holding the
+// keyboard focus.
 struct VisibleText {
   std::string text;
   ui::Rect rect;
   bool settling = false;
+  bool focused = false;
+  friend bool operator==(const VisibleText&, const VisibleText&) = default;
 };
 
 namespace step {
@@ -50,10 +53,17 @@ struct WaitFor {
   uint32_t waited = 0;
   bool disappear = false;
 };
+// Waits until the program is at rest: no background work, no window
+// settling, and the same texts at the same places as in the frame before.
+struct WaitIdle {
+  uint32_t limit = 900;
+  uint32_t waited = 0;
+};
 }  // namespace step
 
-using ScenarioStep = std::variant<step::MoveTo, step::Button, step::KeyEvent, step::TextEvent, step::Action,
-                                  step::Mark, step::Idle, step::GlideTo, step::Nudge, step::Target, step::WaitFor>;
+using ScenarioStep =
+    std::variant<step::MoveTo, step::Button, step::KeyEvent, step::TextEvent, step::Action, step::Mark, step::Idle,
+                 step::GlideTo, step::Nudge, step::Target, step::WaitFor, step::WaitIdle>;
 
 struct Scenario {
   std::deque<ScenarioStep> steps;
@@ -65,6 +75,11 @@ struct Scenario {
   Modifiers modifiers;
   bool button_down = false;
   bool pressed_now = false;
+  // What the program is still busy with (a background job, a menu entry about
+  // to fire), told by the shell before each step; empty when nothing.
+  std::string busy;
+  // The texts of the frame before, to tell a screen at rest from one changing.
+  std::vector<VisibleText> screen_before;
 };
 
 // The steps of a script text; `french` picks the language part of texts.

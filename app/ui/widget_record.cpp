@@ -114,4 +114,12 @@ RecordedWidget* recorded_widget(int index) {
 
 bool had_focus_last_frame(uint32_t id) { return id != 0 && id == records().focused_last; }
 
+bool focus_request_pending() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return false;
+  // A focus asked by code is a navigation request scored over the next frame
+  // and applied, with the activation it brings, at the start of the one after.
+  return g->NavMoveSubmitted || g->NavMoveForwardToNextFrame || g->NavNextActivateId != 0 || g->NavInitRequest;
+}
+
 }  // namespace quillora::ui

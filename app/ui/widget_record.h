@@ -62,4 +62,9 @@ RecordedWidget* recorded_widget(int index);
 // widget gains it).
 bool had_focus_last_frame(uint32_t id);
 
+// Whether a keyboard focus asked for (a field focused by code, a window's
+// first item) is still to be given: the control that gets it takes keys only
+// from the frame it has it.
+bool focus_request_pending();
+
 }  // namespace quillora::ui

@@ -203,3 +203,45 @@ TEST(ScenarioParser, ShortArrowNamesAreTheArrowKeys) {
   play(s, 1);
   EXPECT_EQ(s.step_label, "key ArrowLeft ↓");
 }
+
+// `waitidle` ends on the first frame with no background work, no window
+// settling and the same texts at the same places as the frame before; past its
+// limit it says what kept the program busy and the script goes on.
+TEST(ScenarioTargets, WaitIdleEndsWhenTheProgramIsAtRest) {
+  std::ostringstream sink;
+  auto step = [&sink](Scenario& s, const std::vector<VisibleText>& visible) {
+    RawInput in;
+    scenario_step(s, in, visible, sink);
+    return in.events;
+  };
+  const std::vector<VisibleText> still = {text_at("OK", 1, 1)};
+  {
+    Scenario s = parse_scenario("waitidle\nmove 1 1", true);
+    play(s, 0, still);
+    EXPECT_TRUE(is_move({step(s, still)}, 1, 1));  // already at rest: no frame spent
+  }
+  {
+    // Busy, then a window settling, then a text moving, then at rest.
+    Scenario s = parse_scenario("waitidle\nmove 1 1", true);
+    play(s, 0, still);
+    s.busy = "export";
+    EXPECT_TRUE(step(s, still).empty());
+    s.busy.clear();
+    VisibleText settling = text_at("OK", 1, 1);
+    settling.settling = true;
+    EXPECT_TRUE(step(s, {settling}).empty());
+    EXPECT_TRUE(step(s, {text_at("OK", 5, 5)}).empty());
+    EXPECT_TRUE(step(s, {text_at("OK", 1, 1)}).empty());
+    EXPECT_TRUE(is_move({step(s, {text_at("OK", 1, 1)})}, 1, 1));
+  }
+  {
+    Scenario s = parse_scenario("waitidle 2\nmove 1 1", true);
+    s.busy = "fonte d'aperçu";
+    std::ostringstream err;
+    auto frames = play(s, 3, still, &err);
+    EXPECT_TRUE(frames[0].events.empty());
+    EXPECT_TRUE(frames[1].events.empty());
+    EXPECT_TRUE(is_move(frames[2], 1, 1));
+    EXPECT_EQ(err.str(), "le programme ne s'est pas mis au repos : travail en cours : fonte d'aperçu\n");
+  }
+}

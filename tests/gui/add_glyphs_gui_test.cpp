@@ -10,8 +10,8 @@ using namespace quillora;
 
 TEST_F(GuiRun, AddGlyphsFromTheEditViewOpensItsWindowInTheFontView) {
   NEEDS_XVFB();
-  const std::string menu = "click 302 24\nwait 3\nclick \"Ajouter des glyphes…\"\nwait 5\naction a11y\n";
-  const std::string shortcut = "wait 3\nkey G cmd shift\nwait 5\naction a11y\n";
+  const std::string menu = "click 302 24\nwaitidle\nclick \"Ajouter des glyphes…\"\nwaitidle\naction a11y\n";
+  const std::string shortcut = "waitidle\nkey G cmd shift\nwaitidle\naction a11y\n";
   for (const std::string& steps : {menu, shortcut}) {
     const auto r = run({script(steps), "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"});
     ASSERT_EQ(r.exit_code, 0) << r.err;

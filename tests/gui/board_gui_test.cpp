@@ -43,8 +43,8 @@ class BoardRun : public GuiRun {
 
 // The canvas of the default 1360 × 860 window runs from (40, 82) to (1076, 836).
 constexpr const char* kPlaceAndDrag =
-    "wait 5\nmove 558 459\nwait 2\nkey M\nwait 2\nclick 558 459\nwait 3\ndrag 558 459 658 409\nwait 3\n"
-    "action history\nkey P\nwait 2\nkey V\nwait 2\nkey V\nwait 2\naction a11y\nwait 2\n";
+    "waitidle\nmove 558 459\nwaitidle\nkey M\nwaitidle\nclick 558 459\nwaitidle\ndrag 558 459 658 409\nwaitidle\n"
+    "action history\nkey P\nwaitidle\nkey V\nwaitidle\nkey V\nwaitidle\naction a11y\nwaitidle\n";
 
 TEST_F(BoardRun, AStaffPlacedByKeyAndClickMovesWithTheDrag) {
   NEEDS_XVFB();
@@ -81,12 +81,12 @@ TEST_F(BoardRun, AStaffPlacedByKeyAndClickMovesWithTheDrag) {
 // scrolls in its own area, the top item first.
 TEST_F(BoardRun, AFullObjectsListScrollsInItsOwnArea) {
   NEEDS_XVFB();
-  std::string steps = "wait 5\n";
+  std::string steps = "waitidle\n";
   for (int i = 0; i < 20; ++i) {
     const std::string at = std::to_string(200 + 30 * i) + " " + std::to_string(300 + 10 * i);
-    steps += "move " + at + "\nwait 2\nkey M\nwait 2\nclick " + at + "\nwait 3\n";
+    steps += "move " + at + "\nwaitidle\nkey M\nwaitidle\nclick " + at + "\nwaitidle\n";
   }
-  steps += "wait 3\n";
+  steps += "waitidle\n";
   const auto r = board(steps, "en_GB.UTF-8", "Light");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("objet 19 portée "), std::string::npos) << r.out;
@@ -98,9 +98,9 @@ TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
     SCOPED_TRACE(theme);
     const std::string empty = (dir.path() / ("empty-" + theme + ".png")).string();
     const std::string selected = (dir.path() / ("selected-" + theme + ".png")).string();
-    const auto r = board("wait 5\naction shot " + empty + "\nwait 4\nmove 558 459\nwait 2\nkey M\nwait 2\n"
-                         "click 558 459\nwait 3\ndrag 558 459 600 440\nwait 3\naction history\naction shot " + selected +
-                             "\nwait 4\n",
+    const auto r = board("waitidle\naction shot " + empty + "\nwaitidle\nmove 558 459\nwaitidle\nkey M\nwaitidle\n"
+                         "click 558 459\nwaitidle\ndrag 558 459 600 440\nwaitidle\naction history\naction shot " + selected +
+                             "\nwaitidle\n",
                          "en_US.UTF-8", theme);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(empty));

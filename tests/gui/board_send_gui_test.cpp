@@ -25,11 +25,11 @@ TEST_F(BoardSendRun, ARectangleBecomesAGlyphAndTheWindowsShow) {
     ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", "{\"theme\": \"" + theme + "\"}\n"));
     const auto shot = [&](const std::string& name) { return (dir.path() / (name + "-" + theme + ".png")).string(); };
     const std::string saved = (dir.path() / ("out-" + theme + ".quillora")).string();
-    const std::string steps = "wait 5\naction board rect 100 0 300 700\naction board select 0\naction board sendwin\n"
-                              "wait 4\naction shot " + shot("send") + "\nwait 3\naction board send bartest asis\n"
-                              "action board svg " + svg + "\naction board text HALL\nwait 3\naction a11y\nwait 3\n"
-                              "action shot " + shot("text") + "\nwait 3\naction board tool Portée\nwait 3\n"
-                              "action shot " + shot("staff") + "\nwait 3\naction save " + saved + "\nwait 2\n";
+    const std::string steps = "waitidle\naction board rect 100 0 300 700\naction board select 0\naction board sendwin\n"
+                              "waitidle\naction shot " + shot("send") + "\nwaitidle\naction board send bartest asis\n"
+                              "action board svg " + svg + "\naction board text HALL\nwaitidle\naction a11y\nwaitidle\n"
+                              "action shot " + shot("text") + "\nwaitidle\naction board tool Portée\nwaitidle\n"
+                              "action shot " + shot("staff") + "\nwaitidle\naction save " + saved + "\nwaitidle\n";
     GuiRunOptions o;
     std::ofstream(dir.path() / "case.scn") << steps;
     const auto r = run({kSendMutator, "--view=board", "--script=case.scn", "--screenshot=end.png"}, o);

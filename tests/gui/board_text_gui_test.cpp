@@ -13,20 +13,20 @@ TEST_F(GuiRun, ANewOrDoubleClickedBoardTextLineTakesTheTypedLetters) {
   NEEDS_XVFB();
   const auto r = run({script("action view board\n"
                              "action dock 1\n"  // the Board tab, not the Object tab
-                             "wait 3\n"
+                             "waitidle\n"
                              "move 500 400\n"
                              "key T\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click 500 400\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "type Bonjour\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click 300 700\n"  // away: nothing selected
-                             "wait 3\n"
+                             "waitidle\n"
                              "dbl 650 300\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "type XY\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--demo", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("objets 1 ·"), std::string::npos) << r.out;

@@ -49,7 +49,7 @@ class CanvasRun : public GuiRun {
   }
   // The view of the fitted canvas, read from the `canevas` line of a run that only waits.
   std::optional<CanvasView> fitted_view() {
-    auto r = edit("wait 2\n");
+    auto r = edit("waitidle\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return canvas_line(r.out);
   }
@@ -57,7 +57,7 @@ class CanvasRun : public GuiRun {
 
 TEST_F(CanvasRun, SelectAllShiftArrowThenTypeInTheLine) {
   NEEDS_XVFB();
-  auto r = edit("key A cmd\nkey ArrowRight shift\nwait 2\nkey T\ntype e\nkey ArrowLeft\nwait 2\n");
+  auto r = edit("key A cmd\nkey ArrowRight shift\nwaitidle\nkey T\ntype e\nkey ArrowLeft\nwaitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("fermé L90,0 L170,0 L170,700 L90,700\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("texte [\"H\", \"e\", \"n\", \"o\"]"), std::string::npos) << r.out;
@@ -66,18 +66,18 @@ TEST_F(CanvasRun, SelectAllShiftArrowThenTypeInTheLine) {
 
 TEST_F(CanvasRun, ZoomToolClickAndSpaceDrag) {
   NEEDS_XVFB();
-  auto before = edit("wait 2\n");
+  auto before = edit("waitidle\n");
   ASSERT_EQ(before.exit_code, 0) << before.err;
   auto fitted = canvas_line(before.out);
   ASSERT_TRUE(fitted) << before.out;
-  auto zoomed = edit("key Z\nclick 500 400\nwait 2\n");
+  auto zoomed = edit("key Z\nclick 500 400\nwaitidle\n");
   auto z = canvas_line(zoomed.out);
   ASSERT_TRUE(z) << zoomed.out;
   EXPECT_NEAR(z->zoom / fitted->zoom, 1.6, 0.02);
   // The point under the pointer stays there.
   // (within what the report's two decimals of zoom allow)
   EXPECT_NEAR((500 - z->ox) / z->zoom, (500 - fitted->ox) / fitted->zoom, 3.0);
-  auto panned = edit("keydown Space\ndrag 500 400 560 430\nkeyup Space\nwait 2\n");
+  auto panned = edit("keydown Space\ndrag 500 400 560 430\nkeyup Space\nwaitidle\n");
   auto p = canvas_line(panned.out);
   ASSERT_TRUE(p) << panned.out;
   EXPECT_NEAR(p->ox - fitted->ox, 60, 0.01);
@@ -106,7 +106,7 @@ TEST_F(CanvasRun, ThePixelsShowTheFillAndTheStrip) {
 
 TEST_F(CanvasRun, DraggingANodeWithTheMouse) {
   NEEDS_XVFB();
-  auto before = edit("wait 2\n");
+  auto before = edit("waitidle\n");
   ASSERT_EQ(before.exit_code, 0) << before.err;
   ASSERT_NE(before.out.find("fermé L80,0 L160,0 L160,700 L80,700\n"), std::string::npos) << before.out;
   auto v = canvas_line(before.out);
@@ -114,7 +114,7 @@ TEST_F(CanvasRun, DraggingANodeWithTheMouse) {
   // The H's first node, (80, 0), dragged by 100 units right and 100 up.
   const double x0 = v->ox + v->zoom * 80, y0 = v->oy, d = v->zoom * 100;
   char steps[160];
-  std::snprintf(steps, sizeof steps, "drag %.1f %.1f %.1f %.1f\nwait 2\naction history\n", x0, y0, x0 + d, y0 - d);
+  std::snprintf(steps, sizeof steps, "drag %.1f %.1f %.1f %.1f\nwaitidle\naction history\n", x0, y0, x0 + d, y0 - d);
   auto r = edit(steps);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::smatch m;
@@ -143,7 +143,7 @@ TEST_F(CanvasRun, TheRectToolDrawsAClosedContour) {
   // From (300, 100) to (500, 300) in the H's units, right of its stems.
   const double x0 = v->ox + v->zoom * 300, y0 = v->oy - v->zoom * 100, d = v->zoom * 200;
   char steps[160];
-  std::snprintf(steps, sizeof steps, "key F\ndrag %.1f %.1f %.1f %.1f\nwait 2\naction history\n", x0, y0, x0 + d,
+  std::snprintf(steps, sizeof steps, "key F\ndrag %.1f %.1f %.1f %.1f\nwaitidle\naction history\n", x0, y0, x0 + d,
                 y0 - d);
   auto r = edit(steps);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -177,15 +177,15 @@ TEST_F(CanvasRun, ArabicLettersJoinAndTheGlyphMenuStepsTheActiveGlyph) {
   // The window's picture stays in the test's folder, to be looked at.
   std::filesystem::create_directories(std::filesystem::current_path() / "arabic-forms");
   const std::string shot = (std::filesystem::current_path() / "arabic-forms" / "typed.png").string();
-  auto typed = run({ufo, "--view=edit", script("key T\ntype \u0628\u0645\u0646\nwait 60\n"), "--screenshot=" + shot,
+  auto typed = run({ufo, "--view=edit", script("key T\ntype \u0628\u0645\u0646\nwaitidle\n"), "--screenshot=" + shot,
                     "--dump"});
   ASSERT_EQ(typed.exit_code, 0) << typed.err;
   EXPECT_NE(typed.out.find("texte [\"beh.init\", \"meem.medi\", \"noon.fina\"]"), std::string::npos) << typed.out;
   const std::string menu = "click \"Glyphe\"#1\nwaitfor \"Glyphe suivant\" 60\n";
   auto stepped = run({ufo, "--view=edit",
-                      script("key T\ntype \u0628\u0645\u0646\nwait 60\n" + menu + "click \"Glyphe suivant\"\nwait 3\n" +
-                             menu + "click \"Glyphe précédent\"\nwait 3\n" + menu +
-                             "click \"Glyphe précédent\"\nwait 3\n"),
+                      script("key T\ntype \u0628\u0645\u0646\nwaitidle\n" + menu + "click \"Glyphe suivant\"\nwaitidle\n" +
+                             menu + "click \"Glyphe précédent\"\nwaitidle\n" + menu +
+                             "click \"Glyphe précédent\"\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(stepped.exit_code, 0) << stepped.err;
   EXPECT_EQ(stepped.err.find("introuvable"), std::string::npos) << stepped.err;
@@ -208,7 +208,7 @@ TEST_F(CanvasRun, ABrushStrokeAddsItsOutlineInOneStep) {
   auto screen = [&](double x, double y) { return std::pair{v->ox + v->zoom * x, v->oy - v->zoom * y}; };
   const auto [x0, y0] = screen(260, 100);
   const auto [x1, y1] = screen(460, 180);
-  auto r = edit(fmt::format("key B\nmove {:.1f} {:.1f}\ndown\nglide {:.1f} {:.1f} 10\nup\nwait 2\naction history\n",
+  auto r = edit(fmt::format("key B\nmove {:.1f} {:.1f}\ndown\nglide {:.1f} {:.1f} 10\nup\nwaitidle\naction history\n",
                             x0, y0, x1, y1));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto lines = contour_lines(r.out);
@@ -220,7 +220,7 @@ TEST_F(CanvasRun, ABrushStrokeAddsItsOutlineInOneStep) {
   EXPECT_NE(r.err.find("historique 1 (courant) : Pinceau · H\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("historique 2"), std::string::npos) << r.err;
   // A dab leaves the glyph and the history alone.
-  auto dab = edit(fmt::format("key B\nclick {:.1f} {:.1f}\nwait 2\naction history\n", x0, y0));
+  auto dab = edit(fmt::format("key B\nclick {:.1f} {:.1f}\nwaitidle\naction history\n", x0, y0));
   ASSERT_EQ(dab.exit_code, 0) << dab.err;
   EXPECT_EQ(contour_lines(dab.out).size(), 3u) << dab.out;
   EXPECT_EQ(dab.err.find("historique 1"), std::string::npos) << dab.err;
@@ -249,7 +249,7 @@ TEST_F(CanvasRun, LargeProjectLogsItsSlowestFrame) {
   const auto path = dir.path() / "big.quillora";
   ASSERT_TRUE(save_project(font, path));
   auto r = run({path.string(), "--view=edit", "--text=abcdefghijklmnopqrstuvwxyzabcd",
-                script("key A cmd\nkey ArrowRight shift\nkey ArrowRight shift\nkey ArrowRight shift\nwait 2\n"),
+                script("key A cmd\nkey ArrowRight shift\nkey ArrowRight shift\nkey ArrowRight shift\nwaitidle\n"),
                 "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("fermé L80,0 L480,0"), std::string::npos) << r.out;

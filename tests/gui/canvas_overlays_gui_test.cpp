@@ -30,11 +30,11 @@ class OverlayRun : public GuiRun {
 TEST_F(OverlayRun, PolygonOutlineFollowsTheDrag) {
   NEEDS_XVFB();
   const ui::Rgba accent = ui::palette_for_theme(Theme::Dark).accent;
-  auto idle = edit("wait 3\nkey G\nmove 700 450\nwait 3\n");
+  auto idle = edit("waitidle\nkey G\nmove 700 450\nwaitidle\n");
   ASSERT_EQ(idle.exit_code, 0) << idle.err;
   const std::size_t before = pixels_near(accent);
   // Pressed and dragged, not released: the outline shows, no contour is added yet.
-  auto dragging = edit("wait 3\nkey G\nmove 700 450\ndown\nmove 740 400\nmove 790 350\nwait 3\n");
+  auto dragging = edit("waitidle\nkey G\nmove 700 450\ndown\nmove 740 400\nmove 790 350\nwaitidle\n");
   ASSERT_EQ(dragging.exit_code, 0) << dragging.err;
   EXPECT_GT(pixels_near(accent), before + 60);
   std::size_t contours = 0;
@@ -46,8 +46,8 @@ TEST_F(OverlayRun, PolygonOutlineFollowsTheDrag) {
 TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
   NEEDS_XVFB();
   // A guide pulled from the top ruler, double-clicked, made global.
-  auto r = edit("wait 3\ndrag 700 124 700 300\nwait 3\ndbl 900 300\nwait 3\nclick \"Global\"\nwait 2\naction a11y\n"
-                "wait 2\n");
+  auto r = edit("waitidle\ndrag 700 124 700 300\nwaitidle\ndbl 900 300\nwaitidle\nclick \"Global\"\nwaitidle\naction a11y\n"
+                "waitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("textfield « Position y »"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("textfield « Position x »"), std::string::npos);
@@ -80,7 +80,7 @@ TEST_F(OverlayRun, BackgroundImageShowsBehindTheGlyph) {
     EXPECT_TRUE(save_project(font, path));
     GuiRunOptions o;
     o.lang = "en_US.UTF-8";
-    auto r = run({path.string(), "--view=edit", "--text=a", script("wait 3\n"), "--screenshot=out.png", "--dump"}, o);
+    auto r = run({path.string(), "--view=edit", "--text=a", script("waitidle\n"), "--screenshot=out.png", "--dump"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // The picture's grey: between the canvas and white.
     std::size_t n = 0;
@@ -96,10 +96,10 @@ TEST_F(OverlayRun, AReferenceFontGhostShowsUnderAnEmptyGlyph) {
   // An empty Q, with and without a reference font: its ghost covers the canvas.
   const ui::Rgba ground = ui::palette_for_theme(Theme::Dark).panel;
   const std::string reference = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans.ttf";
-  auto plain = edit("action addglyph Q\naction text Q\nwait 5\n");
+  auto plain = edit("action addglyph Q\naction text Q\nwaitidle\n");
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   const std::size_t bare = pixels_near(ground);
-  auto ghosted = edit("action ghostfont " + reference + "\nwait 5\naction addglyph Q\naction text Q\nwait 5\n");
+  auto ghosted = edit("action ghostfont " + reference + "\nwaitidle\naction addglyph Q\naction text Q\nwaitidle\n");
   ASSERT_EQ(ghosted.exit_code, 0) << ghosted.err;
   EXPECT_LT(pixels_near(ground) + 20000, bare);
 }

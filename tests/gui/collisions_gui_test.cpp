@@ -20,7 +20,7 @@ TEST_F(GuiRun, CollisionsViewAnswersAPairWithoutScanningAgain) {
                       // The answer buttons of a row are named after its pair.
                       script("waitfor \"*pairs scanned*\" 20000\n"
                              "click \"*· Ligature\"#1\n"
-                             "wait 5\n"
+                             "waitidle\n"
                              "action a11y\n"),
                       "--screenshot=collisions.png", "--dump"},
                      english);
@@ -56,10 +56,10 @@ TEST_F(GuiRun, CrossViewSwapsTheAdvisedGlyphsInOneClick) {
   const auto r = run({crossed, "--view=cross",
                       script("waitfor \"Swap above threshold\" 2000\n"
                              "waitgone \"Analysing the crossing*\" 2000\n"
-                             "wait 5\n"
+                             "waitidle\n"
                              "action a11y\n"
                              "click \"Swap above threshold\"\n"
-                             "wait 5\n"),
+                             "waitidle\n"),
                       "--screenshot=cross.png", "--dump"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;

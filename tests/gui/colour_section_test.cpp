@@ -8,9 +8,9 @@ using namespace quillora;
 
 TEST_F(GuiRun, ColourSectionOpensTheColourGlyphForm) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 10\n"
+  const auto r = run({script("waitidle\n"
                              "click \"Glyphe\"#2\n"  // the dock's tab, after the menu of that name
-                             "wait 5\n"
+                             "waitidle\n"
                              "click \"Couleur\"\n"
                              "waitfor \"Glyphe monochrome.\" 30\n"
                              "click \"Faire un glyphe couleur…\"\n"

@@ -25,7 +25,7 @@ TEST_F(DeriveRun, AnSvgInUnitsAddsItsContoursToTheGlyph) {
   NEEDS_XVFB();
   std::filesystem::copy_file(std::filesystem::path(QUILLORA_TEST_DATA) / "svg" / "two_squares.svg",
                              dir.path() / "two_squares.svg");
-  const auto r = run({light_condensed(), script("action text A\nwait 3\naction svg two_squares.svg units\nwait 3\n"),
+  const auto r = run({light_condensed(), script("action text A\nwaitidle\naction svg two_squares.svg units\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("svg two_squares.svg : 2 contour(s), ignoré []"), std::string::npos) << r.out;
@@ -35,8 +35,8 @@ TEST_F(DeriveRun, AnSvgInUnitsAddsItsContoursToTheGlyph) {
 
 TEST_F(DeriveRun, SmallCapsAppliedFromTheDialog) {
   NEEDS_XVFB();
-  const auto r = run({light_condensed(), script("action auto smallcaps\nwait 3\nclick \"Appliquer\"\n"
-                                                "waitfor \"29 petite(s) capitale(s) créée(s)\" 300\nwait 2\n"),
+  const auto r = run({light_condensed(), script("action auto smallcaps\nwaitidle\nclick \"Appliquer\"\n"
+                                                "waitfor \"29 petite(s) capitale(s) créée(s)\" 300\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;

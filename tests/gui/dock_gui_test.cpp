@@ -30,21 +30,21 @@ std::vector<std::string> surveys(const std::string& err) {
 TEST_F(GuiRun, FontViewDockShowsCategoriesThenMastersAndEachViewKeepsItsTabs) {
   NEEDS_XVFB();
   const auto r = run({kMutator,
-                      script("wait 3\n"
+                      script("waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Masters\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action view edit\n"
                              "action dock 2\n"
                              "action dock bottom 1\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action view font\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action view edit\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--screenshot=dock.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto s = surveys(r.err);
@@ -73,7 +73,7 @@ TEST_F(GuiRun, CategoriesOfACompiledFontCountMarksAndCaselessLetters) {
   if (!dejavu) GTEST_SKIP() << "DejaVu Sans (fonts-dejavu-core) is not installed";
   std::array<std::size_t, 8> counts{};
   for (const auto& g : dejavu->glyphs) ++counts[static_cast<std::size_t>(glyph_category(*g))];
-  const auto r = run({test::kDejaVuSansPath, script("wait 5\naction a11y\nwait 2\n"), "--screenshot=categories.png"});
+  const auto r = run({test::kDejaVuSansPath, script("waitidle\naction a11y\nwaitidle\n"), "--screenshot=categories.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto s = surveys(r.err);
   ASSERT_EQ(s.size(), 1u) << r.err;
@@ -105,7 +105,7 @@ TEST_F(GuiRun, EveryViewShowsItsDockTabs) {
       {"preview", {"Texte", "Axes et features", "Compilation"}},
   };
   std::string text;
-  for (const ViewTabs& v : views) text += std::string("action view ") + v.word + "\nwait 3\naction a11y\nwait 2\n";
+  for (const ViewTabs& v : views) text += std::string("action view ") + v.word + "\nwaitidle\naction a11y\nwaitidle\n";
   const auto r = run({"--demo", script(text), "--screenshot=views.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto s = surveys(r.err);

@@ -40,11 +40,11 @@ TEST_F(DockTabsRun, PageCanonThenTheCopyExportedAsSvg) {
   NEEDS_XVFB();
   const auto r = english("poster",
                          "waitgone \"Building the font…\" 90\n"
-                         "click \"Page\"\nwait 3\n"
-                         "click \"Van de Graaf canon\"\nwait 3\n"
-                         "click \"Duplicate poster\"\nwait 3\n"
-                         "click \"Export\"\nwait 3\n"
-                         "click \"Export poster…\"\nwait 3\n"
+                         "click \"Page\"\nwaitidle\n"
+                         "click \"Van de Graaf canon\"\nwaitidle\n"
+                         "click \"Duplicate poster\"\nwaitidle\n"
+                         "click \"Export\"\nwaitidle\n"
+                         "click \"Export poster…\"\nwaitidle\n"
                          "click \"SVG\"\n"
                          "waitfor \"SVG written*\" 90\n"
                          "action a11y\n");
@@ -62,12 +62,12 @@ TEST_F(DockTabsRun, PageCanonThenTheCopyExportedAsSvg) {
 TEST_F(DockTabsRun, StaffFromMasterThenTheWholeBoardAsPdf) {
   NEEDS_XVFB();
   const auto r = english("board",
-                         "wait 5\n"
-                         "click \"Board\"\nwait 3\n"
-                         "click \"Staff from master\"\nwait 3\n"
+                         "waitidle\n"
+                         "click \"Board\"\nwaitidle\n"
+                         "click \"Staff from master\"\nwaitidle\n"
                          // The lower Export tab shows the whole board's buttons below the selection's.
-                         "click \"Export\"\nwait 3\n"
-                         "click \"PDF\"\nwait 3\n"
+                         "click \"Export\"\nwaitidle\n"
+                         "click \"PDF\"\nwaitidle\n"
                          "action a11y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("enregistrer sous « Board 1.pdf »"), std::string::npos) << r.err;
@@ -100,11 +100,11 @@ TEST_F(DockTabsRun, ASelectionCopiedAsPngReachesTheClipboard) {
   std::ofstream(dir.path() / "read-clipboard.sh")
       << "\"$@\"\nstatus=$?\nxclip -selection clipboard -t image/png -o > clipboard.png\nexit $status\n";
   const auto r = english("board",
-                         "wait 5\n"
+                         "waitidle\n"
                          "action board rect 0 0 300 200\n"
-                         "action board select 0\nwait 2\n"
-                         "click \"Board\"\nwait 3\n"
-                         "click \"Copy as PNG\"\nwait 5\n",
+                         "action board select 0\nwaitidle\n"
+                         "click \"Board\"\nwaitidle\n"
+                         "click \"Copy as PNG\"\nwaitidle\n",
                          {"/bin/sh", (dir.path() / "read-clipboard.sh").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("export planche : Image of the selection copied, 1600 \u00D7 1280 px"), std::string::npos)

@@ -60,7 +60,7 @@ TEST_F(DocumentRun, EditUndoRedoSaveCloseAndOpenAgain) {
                              "action tab close\n"
                              "action open " + saved.string() + "\n"
                              "action text A\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("historique 2 (courant) : addglyph B.alt\nhistorique 1 : addglyph A.alt\n"), std::string::npos)
@@ -88,9 +88,9 @@ TEST_F(DocumentRun, ClosingAModifiedTabAsksAndKeepsIt) {
   const auto r = run({kUfo,
                       script("action family Changed\n"
                              "action tab close\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--screenshot=out.png", "--dump"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -108,7 +108,7 @@ TEST_F(DocumentRun, ANewerProjectOpensWithAWarningAndIsNeverWrittenOver) {
   ASSERT_TRUE(save_project(font, path));
   const auto before = read_file(path);
   ASSERT_TRUE(before);
-  const auto r = run({path.string(), script("action savefont " + path.string() + "\n" + "wait 2\n"),
+  const auto r = run({path.string(), script("action savefont " + path.string() + "\n" + "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("erreur : «\xC2\xA0" "Future.quillora\xC2\xA0» a été écrit par une version plus récente de "
@@ -127,17 +127,17 @@ TEST_F(DocumentRun, TheEditMenuAndItsKeysUndoAndRedo) {
   const auto r = run({kUfo,
                       script("action addglyph A.alt\n"
                              "action addglyph B.alt\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Édition\"#1\n"
                              "waitfor \"Annuler\" 60\n"
                              "click \"Annuler\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action history\n"
                              "key Z cmd\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action history\n"
                              "key Z cmd shift\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action history\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -160,9 +160,9 @@ TEST_F(DocumentRun, APipeOrADeviceIsRefusedByNameAndTheWindowGoesOn) {
   GuiRunOptions o;
   o.time_limit = std::chrono::seconds(60);
   const auto r = run({kUfo, "--text=A", script("action openasync " + pipe.string() + "\n"
-                                   "wait 20\n"
+                                   "waitidle\n"
                                    "action open " + zero.string() + "\n"
-                                   "wait 3\n"),
+                                   "waitidle\n"),
                       "--screenshot=out.png", "--dump"},
                      o);
   ASSERT_EQ(r.exit_code, 0) << r.err;

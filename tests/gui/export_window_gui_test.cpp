@@ -15,8 +15,8 @@ TEST_F(GuiRun, ExportWritesExactlyTheListedFiles) {
   const auto folder = dir.path() / "out";
   std::filesystem::create_directories(folder);
   const auto r = run({"--demo",
-                      script("wait 3\nkey E cmd\nwait 3\nclick \"WOFF\"\nwait 1\nclick \"WOFF2\"\nwait 2\n"
-                             "action a11y\nwait 1\naction export " + folder.string() + "\nwait 2\n"),
+                      script("waitidle\nkey E cmd\nwaitidle\nclick \"WOFF\"\nwaitidle\nclick \"WOFF2\"\nwaitidle\n"
+                             "action a11y\nwaitidle\naction export " + folder.string() + "\nwaitidle\n"),
                       "--screenshot=export.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string tag = "export fichiers : ";

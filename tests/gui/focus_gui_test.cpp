@@ -18,24 +18,24 @@ TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
     const char* expected;  // in the state report
   } cases[] = {
       {"fr_FR.UTF-8",
-       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"Un glyphe sur la planche…\"\nwait 5\n"
-       "type H\nwait 2\nkey Enter\nwait 5\n",
+       "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"Un glyphe sur la planche…\"\nwaitidle\n"
+       "type H\nwaitidle\nkey Enter\nwaitidle\n",
        "objet 0 glyphe H 0 0 1\n"},
       {"en_US.UTF-8",
-       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"A glyph on the board…\"\nwait 5\n"
-       "type H\nwait 2\nkey Enter\nwait 5\n",
+       "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"A glyph on the board…\"\nwaitidle\n"
+       "type H\nwaitidle\nkey Enter\nwaitidle\n",
        "objet 0 glyphe H 0 0 1\n"},
       // The board's rename window: its name is selected, typing replaces it, Enter renames.
       {"fr_FR.UTF-8",
-       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"Renommer…\"\nwait 5\ntype Zed\nwait 2\n"
-       "key Enter\nwait 5\n",
+       "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"Renommer…\"\nwaitidle\ntype Zed\nwaitidle\n"
+       "key Enter\nwaitidle\n",
        "planche 1/1 « Zed »"},
       {"en_US.UTF-8",
-       "action view board\nwait 3\naction dock 1\nwait 3\nclick \"Rename…\"\nwait 5\ntype Zed\nwait 2\n"
-       "key Enter\nwait 5\n",
+       "action view board\nwaitidle\naction dock 1\nwaitidle\nclick \"Rename…\"\nwaitidle\ntype Zed\nwaitidle\n"
+       "key Enter\nwaitidle\n",
        "planche 1/1 « Zed »"},
       // The command console, right after it opens.
-      {"fr_FR.UTF-8", "key K cmd shift\nwait 5\ntype select H\nkey Enter\nwait 5\n", "console > select H\n"},
+      {"fr_FR.UTF-8", "key K cmd shift\nwaitidle\ntype select H\nkey Enter\nwaitidle\n", "console > select H\n"},
   };
   for (const auto& c : cases) {
     const auto r = run({script(c.steps), "--demo", "--screenshot=out.png", "--dump"}, {.lang = c.lang});

@@ -33,13 +33,13 @@ TEST_F(GuiRun, FontInfoSetsTheTrademarkAndTheEmbeddingPermission) {
                              "click \"Marque déposée\"\n"
                              "type Mark\n"
                              "click \"Installable\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action savefont " + first.string() + "\n"
                              "click \"Modifiable\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action savefont " + second.string() + "\n"
                              "key Z cmd\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action savefont " + undone.string() + "\n"),
                       "--demo", "--info", "--screenshot=info-rights.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -65,7 +65,7 @@ TEST_F(GuiRun, FontInfoTabsInBothThemes) {
     ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", std::string("{\"theme\": \"") + theme + "\"}\n"));
     for (const char* tab : {"general", "masters", "instances", "features", "kerning", "colours"}) {
       const std::string shot = std::string("info-") + tab + "-" + theme + ".png";
-      const auto r = run({script("wait 3\n"), "--demo", std::string("--info=") + tab, "--screenshot=" + shot});
+      const auto r = run({script("waitidle\n"), "--demo", std::string("--info=") + tab, "--screenshot=" + shot});
       ASSERT_EQ(r.exit_code, 0) << tab << "\n" << r.err;
       EXPECT_TRUE(std::filesystem::exists(dir.path() / shot)) << shot;
     }
@@ -87,14 +87,14 @@ TEST_F(GuiRun, HandwrittenFontEndsInTheEditViewOnABC) {
 TEST_F(GuiRun, FeaturesTabFollowsThePreviewBuildAndAutomationsShowTheirSettings) {
   NEEDS_XVFB();
   const auto r = run({script("action view preview\n"
-                             "wait 30\n"
+                             "waitidle\n"
                              "action fontinfo features\n"
                              "waitfor \"Le code compile.\" 90\n"
                              "action fontinfo close\n"
                              "action auto weight\n"
                              "waitfor \"Dérivé de *\" 60\n"
                              "waitfor \"Nom du nouveau master\" 60\n"
-                             "wait 5\n"  // the auto-sized dialog settles at the centre
+                             "waitidle\n"  // the auto-sized dialog settles at the centre
                              "click \"Fermer\"\n"
                              "waitgone \"Nom du nouveau master\" 60\n"),
                       "--demo", "--screenshot=features-automations.png", "--dump"});
@@ -107,7 +107,7 @@ TEST_F(GuiRun, FeaturesTabFollowsThePreviewBuildAndAutomationsShowTheirSettings)
 // left to close.
 TEST_F(GuiRun, VmetricsPrintsTheFamilyReportAndAppliesItsAdvice) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 2\n"
+  const auto r = run({script("waitidle\n"
                              "action vmetrics\n"
                              "action vmetrics apply 1.5\n"
                              "action vmetrics info\n"

@@ -127,13 +127,13 @@ size_t position(const std::string& text, const std::string& what) {
 
 TEST_F(FontViewRun, ListSortedByUnicodeDescendingAndAWidthSetByCommand) {
   NEEDS_XVFB();
-  const auto r = demo("wait 3\n"
+  const auto r = demo("waitidle\n"
                       "action font list\n"
                       "action font sort unicode desc\n"
                       "action font set H width 612\n"
-                      "wait 5\n"
+                      "waitidle\n"
                       "action a11y\n"
-                      "wait 3\n", "list.png");
+                      "waitidle\n", "list.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
   // The rows in the survey, from the highest code point down to the space.
@@ -154,7 +154,7 @@ TEST_F(FontViewRun, DoubleClickOnACellOpensTheGlyphInTheEditView) {
   NEEDS_XVFB();
   const auto r = run({script("waitfor \"H  U+0048\"\n"
                              "dbl \"H  U+0048\"\n"
-                      "wait 3\n"),
+                      "waitidle\n"),
                       "--demo", "--view=font", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out << r.err;
@@ -162,11 +162,11 @@ TEST_F(FontViewRun, DoubleClickOnACellOpensTheGlyphInTheEditView) {
 
 TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {
   NEEDS_XVFB();
-  const auto r = demo("wait 3\n"
+  const auto r = demo("waitidle\n"
                       "action language add french\n"
                       "action language add klingon\n"
                       "action language\n"
-                      "wait 3\n", "grid.png");
+                      "waitidle\n", "grid.png");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("language add french : "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" glyphe(s) ajouté(s), dont "), std::string::npos) << r.err;
@@ -177,9 +177,9 @@ TEST_F(FontViewRun, LanguageWordsPrintTheirLines) {
 TEST_F(FontViewRun, GridAndListInTheLightTheme) {
   NEEDS_XVFB();
   ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", std::string("{\"theme\": \"Light\"}\n")));
-  const auto grid = run({script("wait 3\n"), "--demo", "--view=font", "--screenshot=grid-light.png"});
+  const auto grid = run({script("waitidle\n"), "--demo", "--view=font", "--screenshot=grid-light.png"});
   ASSERT_EQ(grid.exit_code, 0) << grid.err;
-  const auto list = run({script("action font list\nwait 3\n"), "--demo", "--view=font", "--screenshot=list-light.png"});
+  const auto list = run({script("action font list\nwaitidle\n"), "--demo", "--view=font", "--screenshot=list-light.png"});
   ASSERT_EQ(list.exit_code, 0) << list.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "grid-light.png"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "list-light.png"));
@@ -189,13 +189,13 @@ TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
   NEEDS_XVFB();
   const auto r = run({script("waitfor \"Ajouter des glyphes…\"\n"
                              "click \"Ajouter des glyphes…\"\n"
-                      "wait 3\n"
+                      "waitidle\n"
                       "type a-c x\n"
-                      "wait 3\n"
+                      "waitidle\n"
                       "click \"Ajouter 4\xC2\xA0glyphes\"\n"
-                      "wait 3\n"
+                      "waitidle\n"
                       "action a11y\n"
-                      "wait 2\n"),
+                      "waitidle\n"),
                       "--demo", "--view=font", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("4\xC2\xA0glyphes ajoutés"), std::string::npos) << r.err;
@@ -204,12 +204,12 @@ TEST_F(FontViewRun, TheAddGlyphsDialogAddsTheTypedList) {
 
 TEST_F(FontViewRun, SortedByLeftSidebearingAfterTheMeasurement) {
   NEEDS_XVFB();
-  const auto r = demo("wait 3\n"
+  const auto r = demo("waitidle\n"
                       "action font list\n"
                       "action font sort lsb\n"
-                      "wait 10\n"
+                      "waitidle\n"
                       "action a11y\n"
-                      "wait 2\n");
+                      "waitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("button « Approche gauche · H\xC2\xA0: 80 »"), std::string::npos) << r.err;
   // Measured values ascending, the space (nothing to measure) last.
@@ -231,7 +231,7 @@ TEST_F(FontViewRun, AGlyphOfAHundredThousandPointsIsFilledForItsCell) {
   GuiRunOptions options;
   options.time_limit = std::chrono::seconds(60);
   auto ink = [&](const std::filesystem::path& font, const std::string& shot) {
-    const auto r = run({font.string(), "--view=font", script("wait 60\n"), "--screenshot=" + shot, "--dump"}, options);
+    const auto r = run({font.string(), "--view=font", script("waitidle\n"), "--screenshot=" + shot, "--dump"}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     if (const auto at = r.out.find("image la plus lente"); at != std::string::npos)
       std::printf("%s: %s", shot.c_str(), r.out.substr(at).c_str());
@@ -268,7 +268,7 @@ TEST_F(FontViewRun, TheTerminationSignalEndsTheProgramDuringALongFrame) {
 TEST_F(FontViewRun, CellsShowWhatRisesAboveTheAscender) {
   NEEDS_XVFB();
   const auto font = save_bars_font(dir.path() / "bars.quillora");
-  const auto r = run({font.string(), "--view=font", script("wait 5\n"), "--screenshot=bars.png"});
+  const auto r = run({font.string(), "--view=font", script("waitidle\n"), "--screenshot=bars.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto heights = column_run_heights(dir.path() / "bars.png", ui::palette_for_theme(Theme::Dark).text_strong, 220);
   ASSERT_EQ(heights.size(), 2u);

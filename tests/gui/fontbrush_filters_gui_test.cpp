@@ -70,9 +70,9 @@ TEST_F(FontBrushFiltersRun, TheConsoleWordsRewriteTheMastersAndTurnAGlyph) {
   const auto python = python_with("json");
   if (!python) GTEST_SKIP() << "no python3";
   const auto r = run({"fixture.quillora", "--text=H", "--view=edit",
-                      script("wait 5\naction fontbrush Feutre 0.5 apply\nwait 3\n"
-                             "action filter Transform\naction filter set angle 90\nwait 5\n"
-                             "action filter apply\nwait 3\naction history\naction savefont out.quillora\nwait 2\n"),
+                      script("waitidle\naction fontbrush Feutre 0.5 apply\nwaitidle\n"
+                             "action filter Transform\naction filter set angle 90\nwaitidle\n"
+                             "action filter apply\nwaitidle\naction history\naction savefont out.quillora\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("savefont out.quillora : ok"), std::string::npos) << r.err;
@@ -97,10 +97,10 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
   // The sample field takes the skeletonised capitals; the Round corners
   // preview shows on H.
   const auto r = run({"fixture.quillora", "--text=H", "--view=edit",
-                      script("wait 5\nclick \"Automatisations\"\nwait 2\nclick \"Pinceau de la fonte…\"\nwait 5\n"
-                             "click 570 445\nwait 2\nkey A cmd\ntype ABCDEFG\nkey Return\nwait 3\n"
-                             "click \"Filtres\"\nwait 2\nclick \"Arrondir les coins…\"\nwait 5\n"
-                             "action filter set radius 40\nwait 10\naction history\naction a11y\nwait 2\n"),
+                      script("waitidle\nclick \"Automatisations\"\nwaitidle\nclick \"Pinceau de la fonte…\"\nwaitidle\n"
+                             "click 570 445\nwaitidle\nkey A cmd\ntype ABCDEFG\nkey Return\nwaitidle\n"
+                             "click \"Filtres\"\nwaitidle\nclick \"Arrondir les coins…\"\nwaitidle\n"
+                             "action filter set radius 40\nwaitidle\naction history\naction a11y\nwaitidle\n"),
                       "--screenshot=both.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
@@ -136,14 +136,14 @@ TEST_F(FontBrushFiltersRun, TraceOpensTheVectorisingFilter) {
   ASSERT_TRUE(save_project(font, dir.path() / "traced.quillora"));
 
   const auto button = run({"traced.quillora", "--text=A", "--view=edit",
-                           script("wait 3\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwait 3\n"),
+                           script("waitidle\nwaitfor \"Vectoriser…\" 60\nclick \"Vectoriser…\"\nwaitidle\n"),
                            "--screenshot=button.png", "--dump"});
   ASSERT_EQ(button.exit_code, 0) << button.err;
   EXPECT_EQ(button.err.find("introuvable"), std::string::npos) << button.err;
   EXPECT_NE(button.out.find("filtre BgVectorize aperçu"), std::string::npos) << button.out;
   const auto menu = run({"traced.quillora", "--text=A", "--view=edit",
-                         script("wait 3\nclick \"Aide\"\nwaitfor \"Écran d’accueil\" 60\ntype vectoriser\nwait 3\n"
-                                "click \"Glyphe › Image de fond › Vectoriser l’image…\"\nwait 3\n"),
+                         script("waitidle\nclick \"Aide\"\nwaitfor \"Écran d’accueil\" 60\ntype vectoriser\nwaitidle\n"
+                                "click \"Glyphe › Image de fond › Vectoriser l’image…\"\nwaitidle\n"),
                          "--screenshot=trace.png", "--dump"});
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   EXPECT_EQ(menu.err.find("introuvable"), std::string::npos) << menu.err;

@@ -86,6 +86,8 @@ class GuiRun : public ::testing::Test {
     request.working_dir = dir.path();
     auto r = run_process(request);
     if (!r) throw std::runtime_error(r.error().description);
+    // A `waitidle` that gave up ran on before the state it waited for.
+    EXPECT_EQ(r->err.find("ne s'est pas mis au repos"), std::string::npos) << r->err;
     return {r->exit_code, r->out, r->err};
   }
 

@@ -29,16 +29,16 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
   NEEDS_XVFB();
   const auto project = dir.path() / "modules.quillora";
   const auto r = run({kWeightOnly,
-                      script("wait 3\n"
+                      script("waitidle\n"
                              "action view lab\n"
                              "action lab glyph H\n"
                              "action lab grid 5 8 2\n"
                              "action lab cells #...#|#...#|#...#|#####|#...#|#...#|#...#|#...#\n"
                              "action lab apply\n"
                              "action save " + project.string() + "\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--screenshot=modules.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -74,16 +74,16 @@ TEST_F(GuiRun, LabBuildsAModularHAndSavesItsCells) {
 TEST_F(GuiRun, LabAppliesStripesToAFromItsPreview) {
   NEEDS_XVFB();
   const auto r = run({kWeightOnly,
-                      script("wait 3\n"
+                      script("waitidle\n"
                              "action view lab\n"
                              "action lab mode gen\n"
                              "action lab glyph A\n"
                              "action lab gen model Stripes\n"
-                             "wait 5\n"
+                             "waitidle\n"
                              "action lab gen apply\n"
-                             "wait 5\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--screenshot=generative.png", "--dump"},
                      {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -136,10 +136,10 @@ TEST_F(GuiRun, LabGenerativeThumbnailsTakeALetterNotTheNotdef) {
   reindex_glyphs(font);
   const auto project = dir.path() / "letters.quillora";
   ASSERT_TRUE(save_project(font, project));
-  const auto r = run({project.string(), script("wait 3\n"
+  const auto r = run({project.string(), script("waitidle\n"
                                               "action view lab\n"
                                               "action lab mode gen\n"
-                                              "wait 8\n"),
+                                              "waitidle\n"),
                       "--screenshot=models.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("labo génératif glyphe A "), std::string::npos) << r.out;
@@ -150,13 +150,13 @@ TEST_F(GuiRun, LabGenerativeThumbnailsTakeALetterNotTheNotdef) {
 TEST_F(GuiRun, LabOpensOnTheEditedGlyphAndAppliesItsModulesOnAFreshFont) {
   NEEDS_XVFB();
   const auto r = run({kWeightOnly, "--view=edit", "--text=H",
-                      script("wait 3\n"
+                      script("waitidle\n"
                              "action view lab\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action lab cells #...#|#...#|#####|#...#|#...#\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"Appliquer au glyphe\"\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;

@@ -34,9 +34,9 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
     const std::string rail = en ? "Liquid (Shift+L)" : "Liquide (Shift+L)";
     const std::string canvas = en ? "Liquid canvas" : "Zone de dessin Liquide";
     const std::string apply = en ? "Apply to glyph" : "Appliquer au glyphe";
-    const std::string before_steps = "wait 3\nclick \"" + rail + "\"\nwaitfor \"" + canvas +
-                                     "\"\nwait 2\nglide 700 420\ndown\nnudge 30 0 4\nnudge 30 0 4\nup\nwait 2\n"
-                                     "action lab liquid stroke 100,200 300,200,40\nwait 3\naction a11y\nwait 2\n";
+    const std::string before_steps = "waitidle\nclick \"" + rail + "\"\nwaitfor \"" + canvas +
+                                     "\"\nwaitidle\nglide 700 420\ndown\nnudge 30 0 4\nnudge 30 0 4\nup\nwaitidle\n"
+                                     "action lab liquid stroke 100,200 300,200,40\nwaitidle\naction a11y\nwaitidle\n";
     const auto r = edit(before_steps, lang);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("liquide : glyphe A · outil tracer · 2 trait(s) · "), std::string::npos) << r.out;
@@ -49,7 +49,7 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
     const std::string drawn = glyph_line(r.out);
     EXPECT_FALSE(drawn.empty()) << r.out;
 
-    const auto a = edit(before_steps + "click \"" + apply + "\"\nwait 3\n", lang);
+    const auto a = edit(before_steps + "click \"" + apply + "\"\nwaitidle\n", lang);
     ASSERT_EQ(a.exit_code, 0) << a.err;
     EXPECT_NE(glyph_line(a.out), drawn) << a.out;
     const std::string written = en ? "ligne d'état : A : liquid outline written to the layer"
@@ -67,7 +67,7 @@ TEST_F(LiquidRun, DrawnAndScriptedStrokesMeltAndApplyRewritesTheGlyph) {
 TEST_F(LiquidRun, LabModeLiquidOpensLiquidEditingOnTheLabGlyph) {
   NEEDS_XVFB();
   const std::string font = std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace";
-  const auto r = run({font, "--view=lab", script("wait 3\naction lab glyph B\naction lab mode liquid\nwait 3\n"),
+  const auto r = run({font, "--view=lab", script("waitidle\naction lab glyph B\naction lab mode liquid\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out;

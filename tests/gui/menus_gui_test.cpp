@@ -18,11 +18,11 @@ std::size_t closed_contours(const std::string& report) {
 
 TEST_F(MenusRun, CtrlShiftOMergesTheHAndCtrlZBringsItBack) {
   NEEDS_XVFB();
-  const auto merged = run({script("wait 5\nkey O cmd shift\nwait 3\n"), "--demo", "--text=H", "--view=edit",
+  const auto merged = run({script("waitidle\nkey O cmd shift\nwaitidle\n"), "--demo", "--text=H", "--view=edit",
                            "--screenshot=out.png", "--dump"});
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(closed_contours(merged.out), 1u) << merged.out;
-  const auto undone = run({script("wait 5\nkey O cmd shift\nwait 3\nkey Z cmd\nwait 3\n"), "--demo", "--text=H",
+  const auto undone = run({script("waitidle\nkey O cmd shift\nwaitidle\nkey Z cmd\nwaitidle\n"), "--demo", "--text=H",
                            "--view=edit", "--screenshot=out.png", "--dump"});
   ASSERT_EQ(undone.exit_code, 0) << undone.err;
   EXPECT_EQ(closed_contours(undone.out), 3u) << undone.out;
@@ -35,9 +35,9 @@ TEST_F(MenusRun, TheSearchFiresATestSentenceFromTheViewMenu) {
   const auto r = run({script("click \"Help\"\n"
                              "waitfor \"Welcome screen\" 60\n"
                              "type kerning pairs\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"View › Test sentence in the preview › Kerning pairs\"\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--demo", "--text=H", "--view=edit", "--screenshot=out.png", "--dump"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;

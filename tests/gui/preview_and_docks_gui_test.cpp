@@ -16,9 +16,9 @@ TEST_F(GuiRun, ScreenRenderingShowsEachSizeUnhintedAndHinted) {
     const std::string shot = std::string("screen-") + theme + ".png";
     const auto r = run({script("action show screen\n"
                                "waitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\n"
-                               "wait 20\n"
+                               "waitidle\n"
                                "action a11y\n"
-                               "wait 2\n"),
+                               "waitidle\n"),
                         "--demo", "--text=Hamburg Ho", "--view=preview", "--screenshot=" + shot});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const char* caption : {"9\xC2\xA0px · sans hinting", "16\xC2\xA0px · avec hinting"})
@@ -31,15 +31,15 @@ TEST_F(GuiRun, ScreenRenderingShowsEachSizeUnhintedAndHinted) {
 TEST_F(GuiRun, EditViewLayersTabAndProofStrips) {
   NEEDS_XVFB();
   const auto r = run({script("action show witness\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"Historique\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Calques\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Masquer Repères\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--demo", "--text=Ho", "--view=edit", "--screenshot=layers.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("« Montrer Repères »"), std::string::npos) << r.err;
@@ -52,13 +52,13 @@ TEST_F(GuiRun, EditViewLayersTabAndProofStrips) {
 TEST_F(GuiRun, FontViewListOffersItsColumnsMenu) {
   NEEDS_XVFB();
   const auto r = run({script("click \"Liste\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Colonnes\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Composants\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--demo", "--view=font", "--screenshot=columns.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("checkbox « Approche gauche » [sélectionné]"), std::string::npos) << r.err;

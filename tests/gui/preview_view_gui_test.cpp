@@ -16,18 +16,18 @@ using namespace quillora;
 
 TEST_F(GuiRun, PreviewBarInstancesFeaturesAndWaterfall) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 5\n"
+  const auto r = run({script("waitidle\n"
                              "action a11y\n"
                              "click \"Bold\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"Axes et features\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"liga\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"Cascade\"\n"
-                             "wait 5\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--demo", "--view=preview", "--text=HHno", "--screenshot=waterfall.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const char* name : {"Regular", "Medium", "Bold"})
@@ -43,18 +43,18 @@ TEST_F(GuiRun, PreviewBarInstancesFeaturesAndWaterfall) {
 
 TEST_F(GuiRun, PreviewLigaturesTwiceAndScreenRenderingFromTheBar) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 5\n"
+  const auto r = run({script("waitidle\n"
                              "click \"Axes et features\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"liga\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"liga\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Rendu écran\"\n"
                              "waitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--demo", "--view=preview", "--text=HHno", "--screenshot=screen.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("checkbox « liga » [sélectionné]"), std::string::npos) << r.err;
@@ -66,9 +66,9 @@ TEST_F(GuiRun, PreviewSpecimenSheetOfAHebrewFont) {
   NEEDS_XVFB();
   const std::filesystem::path hebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
   if (!std::filesystem::exists(hebrew)) GTEST_SKIP() << "fonts-noto-core is not installed";
-  const auto r = run({hebrew.string(), script("wait 5\n"
+  const auto r = run({hebrew.string(), script("waitidle\n"
                                               "click \"Spécimen\"\n"
-                                              "wait 5\n"),
+                                              "waitidle\n"),
                       "--view=preview", "--screenshot=hebrew.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("aperçu mode spécimen"), std::string::npos) << r.out;
@@ -96,10 +96,10 @@ std::size_t pixels_of_colour(const std::filesystem::path& png, uint8_t r, uint8_
 // the dark interface ground, and its black ink shows on it.
 TEST_F(GuiRun, PreviewScreenRenderingOnPaper) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 5\n"
+  const auto r = run({script("waitidle\n"
                              "click \"Rendu écran\"\n"
                              "waitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--demo", "--view=preview", "--text=HHno", "--screenshot=paper.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto shot = dir.path() / "paper.png";
@@ -116,7 +116,7 @@ TEST_F(GuiRun, PreviewTextFieldShowsCjkAndArabicLetters) {
       !std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"))
     GTEST_SKIP() << "fonts-noto-cjk or fonts-noto-core is not installed";
   auto field = [&](const std::string& text, const std::string& name) {
-    const auto r = run({script("wait 5\n"), "--demo", "--view=preview", "--text=" + text, "--screenshot=" + name});
+    const auto r = run({script("waitidle\n"), "--demo", "--view=preview", "--text=" + text, "--screenshot=" + name});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<uint8_t> out;
     auto bytes = read_file(dir.path() / name);
@@ -146,15 +146,15 @@ TEST_F(GuiRun, PreviewPaintsColourLayersInTheirPaletteColours) {
   ASSERT_TRUE(save_project(testing_colour::two_colour_font(true), project));
   const std::string text = (dir.path() / "text.png").string(), waterfall = (dir.path() / "waterfall.png").string();
   const auto r = run({project.string(),
-                      script("wait 8\n"
+                      script("waitidle\n"
                              "action shot " + text + "\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"Cascade\"\n"
-                             "wait 5\n"
+                             "waitidle\n"
                              "action shot " + waterfall + "\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "click \"Spécimen\"\n"
-                             "wait 5\n"),
+                             "waitidle\n"),
                       "--view=preview", "--text=AA", "--screenshot=sheet.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("aperçu mode spécimen"), std::string::npos) << r.out;
@@ -174,16 +174,16 @@ TEST_F(GuiRun, PreviewTextFieldWrapsAndKeepsTheSpaces) {
   for (int i = 0; i < 20; ++i) sample += "Hon ";
   ASSERT_TRUE(write_file_safely(config_dir() / "settings.json",
                                 "{\"sample\": \"" + sample + "\", \"preview_size\": 8}\n"));
-  const auto r = run({script("wait 5\n"
+  const auto r = run({script("waitidle\n"
                              "click \"Texte de l’aperçu\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "key A cmd\n"
                              "key C cmd\n"
                              "key End cmd\n"
                              "key V cmd\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "type Ho\n"
-                             "wait 3\n"),
+                             "waitidle\n"),
                       "--demo", "--view=preview", "--screenshot=field.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string glyphs;

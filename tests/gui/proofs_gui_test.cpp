@@ -12,9 +12,9 @@ using namespace quillora;
 TEST_F(GuiRun, SpacingCellStepsWithArrowsAndOneUndoStep) {
   NEEDS_XVFB();
   const auto r = run({"--demo", "--view=edit", "--text=n",
-                      script("wait 3\naction show witness\nwait 3\nclick \"n, Gauche\"\nwait 2\n"
-                             "key ArrowUp\nwait 1\nkey ArrowUp\nwait 1\nkey ArrowUp\nwait 1\nkey Enter\nwait 3\n"
-                             "action history\naction a11y\nwait 2\n"),
+                      script("waitidle\naction show witness\nwaitidle\nclick \"n, Gauche\"\nwaitidle\n"
+                             "key ArrowUp\nwaitidle\nkey ArrowUp\nwaitidle\nkey ArrowUp\nwaitidle\nkey Enter\nwaitidle\n"
+                             "action history\naction a11y\nwaitidle\n"),
                       "--screenshot=band.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("historique 1 (courant) : Approche gauche \xC2\xB7 n"), std::string::npos) << r.err;
@@ -31,15 +31,15 @@ TEST_F(GuiRun, SpacingCellStepsWithArrowsAndOneUndoStep) {
 TEST_F(GuiRun, SpacingCellsEnterWrapsEscapeRestoresAndEachStayIsOneStep) {
   NEEDS_XVFB();
   const auto r = run({"--demo", "--view=edit", "--text=n",
-                      script("wait 3\naction show witness\nwait 3\n"
+                      script("waitidle\naction show witness\nwaitidle\n"
                              // Enter on the last width cell sends the focus to the first left cell.
-                             "click \"H, Width\"\nwait 2\nkey Enter\nwait 2\nkey ArrowUp\nwait 1\nkey Enter\nwait 2\n"
+                             "click \"H, Width\"\nwaitidle\nkey Enter\nwaitidle\nkey ArrowUp\nwaitidle\nkey Enter\nwaitidle\n"
                              // Typed, then Escape: nothing applied.
-                             "click \"o, Right\"\nwait 2\ntype 99\nwait 1\nkey Escape\nwait 2\n"
+                             "click \"o, Right\"\nwaitidle\ntype 99\nwaitidle\nkey Escape\nwaitidle\n"
                              // Two stays in one cell, two steps.
-                             "click \"n, Right\"\nwait 2\nkey ArrowUp\nwait 1\nclick \"o, Right\"\nwait 2\n"
-                             "click \"n, Right\"\nwait 2\nkey ArrowUp\nwait 1\nkey Enter\nwait 2\n"
-                             "action history\nwait 2\n"),
+                             "click \"n, Right\"\nwaitidle\nkey ArrowUp\nwaitidle\nclick \"o, Right\"\nwaitidle\n"
+                             "click \"n, Right\"\nwaitidle\nkey ArrowUp\nwaitidle\nkey Enter\nwaitidle\n"
+                             "action history\nwaitidle\n"),
                       "--screenshot=table.png", "--dump"},
                      GuiRunOptions{.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -55,7 +55,7 @@ TEST_F(GuiRun, SpacingCellsEnterWrapsEscapeRestoresAndEachStayIsOneStep) {
 // canvas: its x-height and ascender stay inside the canvas, below the strips.
 TEST_F(GuiRun, ShowingTheProofsKeepsTheGlyphInsideTheCanvas) {
   NEEDS_XVFB();
-  const auto r = run({"--demo", "--view=edit", "--text=n", script("wait 3\naction show witness\nwait 3\n"),
+  const auto r = run({"--demo", "--view=edit", "--text=n", script("waitidle\naction show witness\nwaitidle\n"),
                       "--screenshot=framed.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::size_t at = r.out.find("canevas zoom ");

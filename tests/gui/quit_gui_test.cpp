@@ -13,6 +13,9 @@ using namespace quillora;
 namespace {
 
 const char* const kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+// The last line of a script the quit must end: a frame count no run reaches,
+// so that the window closes by the quit and never by the script's end.
+const std::string kUntilQuit = "wait 100000\n";
 
 }  // namespace
 
@@ -22,14 +25,14 @@ TEST_F(GuiRun, QuitWithLabGenerativePreviewsRunningOnALargeFontEndsWithinOneSeco
   NEEDS_XVFB();
   if (!std::filesystem::exists(kCjk)) GTEST_SKIP() << kCjk << " is not installed (Debian package fonts-noto-cjk)";
   const auto shot = dir.path() / "before-quit.png";
+  // The shot is asked right before the quit key and written in the frame
+  // that key arrives in: the time from the shot to the end is the quit's.
   const auto r = run({kCjk, script("action view lab\n"
                                    "action lab mode gen\n"
-                                   "wait 40\n"
+                                   "waitfor \"* / 65524\"\n"
                                    "action a11y\n"
                                    "action shot " + shot.string() + "\n"
-                                   "wait 3\n"
-                                   "key Q cmd\n"
-                                   "wait 100000\n")},
+                                   "key Q cmd\n" + kUntilQuit)},
                      {.time_limit = std::chrono::seconds(90)});
   const auto ended = std::filesystem::file_time_type::clock::now();
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -39,7 +42,7 @@ TEST_F(GuiRun, QuitWithLabGenerativePreviewsRunningOnALargeFontEndsWithinOneSeco
   EXPECT_NE(r.err.find("« Appliquer aux 65524 dessinés »"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find(" / 65541 »"), std::string::npos) << r.err;
   ASSERT_TRUE(std::filesystem::exists(shot)) << r.err;
-  // The shot was written before the quit: the time since bounds the quit's.
+  // From the quit key to the end of the program.
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - std::filesystem::last_write_time(shot));
   EXPECT_LT(took.count(), 1000) << "the quit took " << took.count() << " ms";
 }
@@ -53,9 +56,9 @@ TEST_F(GuiRun, FileQuitAndCtrlQCloseTheWindowAskingAboutUnsavedDocuments) {
     const char* lang;
     std::string steps;
   } cases[] = {
-      {"fr_FR.UTF-8", "click \"Fichier\"\nwait 2\nclick \"Quitter\"\nwait 100000\n"},
-      {"en_US.UTF-8", "click \"File\"\nwait 2\nclick \"Quit\"\nwait 100000\n"},
-      {"fr_FR.UTF-8", "wait 2\nkey Q cmd\nwait 100000\n"},
+      {"fr_FR.UTF-8", "click \"Fichier\"\nclick \"Quitter\"\n" + kUntilQuit},
+      {"en_US.UTF-8", "click \"File\"\nclick \"Quit\"\n" + kUntilQuit},
+      {"fr_FR.UTF-8", "waitidle\nkey Q cmd\n" + kUntilQuit},
   };
   for (const auto& c : cases) {
     const auto r = run({script(c.steps)}, {.lang = c.lang, .time_limit = std::chrono::seconds(60)});
@@ -64,7 +67,7 @@ TEST_F(GuiRun, FileQuitAndCtrlQCloseTheWindowAskingAboutUnsavedDocuments) {
   }
   // An unsaved document: the question is asked, its Cancel keeps the window,
   // and the scenario's end closes it without questions.
-  const auto r = run({script("action addglyph quit.test\nwait 2\nkey Q cmd\nwait 5\naction shot kept.png\nwait 5\n"),
+  const auto r = run({script("action addglyph quit.test\nwaitidle\nkey Q cmd\nwaitidle\naction shot kept.png\nwaitidle\n"),
                       "--screenshot=end.png"},
                      {.time_limit = std::chrono::seconds(60)});
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -77,8 +80,8 @@ TEST_F(GuiRun, FileQuitAndCtrlQCloseTheWindowAskingAboutUnsavedDocuments) {
 TEST_F(GuiRun, TheEditMenuGreysUndoAndRedoWithNothingToMove) {
   NEEDS_XVFB();
   // The Edit menu's title, left of the view switch's button of the same name.
-  const std::string open_edit_menu = "click 252 24\nwait 3\naction a11y\nkey Escape\nwait 2\n";
-  const auto r = run({script(open_edit_menu + "action addglyph quit.test\nwait 2\n" + open_edit_menu),
+  const std::string open_edit_menu = "click 252 24\nwaitidle\naction a11y\nkey Escape\nwaitidle\n";
+  const auto r = run({script(open_edit_menu + "action addglyph quit.test\nwaitidle\n" + open_edit_menu),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::size_t second = r.err.find("relevé a11y", r.err.find("relevé a11y") + 1);

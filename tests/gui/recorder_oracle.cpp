@@ -15,6 +15,8 @@ TEST_F(RecorderRun, TheFilmHasTheJournalsFramesAndSize) {
   NEEDS_XVFB();
   const auto ffprobe = find_program("ffprobe");
   if (!find_program("ffmpeg") || !ffprobe) GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
+  // The waits are the film's length and the caption's frame, which the
+  // journal and the film are checked against.
   const auto r = run({"--demo", script("wait 10\ncaption Début | Start\nwait 20\n"), "--record=film.mp4"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("film : 31 images (1.0 s), "), std::string::npos) << r.err;

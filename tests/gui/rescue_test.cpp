@@ -49,6 +49,7 @@ TEST_F(RescueRun, AKilledRunsEditsComeBackAtTheNextStart) {
   EnvVar dir_var("QUILLORA_SECOURS_DIR", secours().c_str());
   EnvVar tick("QUILLORA_SECOURS_TICK", "1");
   GuiOutcome killed;
+  // A frame count the run never reaches: it ends by the kill, never by the script.
   const std::string edits = script("action family Tuée Vive\naction addglyph zz.alt\nwait 6000\n", "edit.scn");
   std::thread first([&] { killed = run({edits}); });
   const auto meta = wait_for_copy_with("zz.alt", std::chrono::seconds(60));
@@ -61,8 +62,8 @@ TEST_F(RescueRun, AKilledRunsEditsComeBackAtTheNextStart) {
   ASSERT_TRUE(std::filesystem::exists(rescue_copy_path(meta->id)));
 
   const auto back = dir.path() / "back.quillora";
-  const auto r = run({script("waitfor \"Rouvrir\" 120\nclick \"Rouvrir\"\nwait 5\naction save " + back.string() +
-                                 "\nwait 2\n",
+  const auto r = run({script("waitfor \"Rouvrir\" 120\nclick \"Rouvrir\"\nwaitidle\naction save " + back.string() +
+                                 "\nwaitidle\n",
                              "reopen.scn"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -77,7 +78,7 @@ TEST_F(RescueRun, APanicWritesAReportAndShowsItsDialog) {
   NEEDS_XVFB();
   GuiRunOptions english;
   english.lang = "en_GB.UTF-8";
-  const auto r = run({script("action family Panique\naction panic\nwait 4\naction a11y\nwait 2\n"),
+  const auto r = run({script("action family Panique\naction panic\nwaitidle\naction a11y\nwaitidle\n"),
                       "--screenshot=out.png"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;

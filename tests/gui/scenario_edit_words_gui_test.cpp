@@ -41,7 +41,7 @@ TEST_F(EditWordsRun, EditingWordsPrintTheirReportsAndChangeTheActiveGlyph) {
       {"seam select 0 0", "couture A : 0 couture(s), 4 contour(s), 0 à-coup(s) · 2\u00A0nœuds déplacés"},
   };
   std::string text;
-  for (const auto& [line, report] : lines) text += std::string("action ") + line + "\nwait 1\n";
+  for (const auto& [line, report] : lines) text += std::string("action ") + line + "\nwaitidle\n";
   const auto r = run({kUfo, script(text), "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   size_t at = 0;

@@ -19,9 +19,9 @@ TEST_F(ScenarioRun, TabsSwitchTheViewAndTheReportAndSurveyShowIt) {
   ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", settings));
   const auto r = run({script("waitfor \"Édition\"\n"
                              "click \"Édition\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("vue edit\n", 0), 0u) << r.out;
@@ -45,18 +45,18 @@ TEST_F(ScenarioRun, MissingTargetsAndDialogsAreReportedAndTheRunGoesOn) {
                              "click \"Open another font\"\n"
                              "waitfor \"Open…\" 60\n"
                              "click \"Open…\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              // The menu search fires the entry it lists: a second tab.
                              "click \"Help\"\n"
                              "waitfor \"Welcome screen\" 60\n"
                              "type new font\n"
                              "click \"File › New font\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Open another font\"\n"
                              "click \"New font\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"),
+                             "waitidle\n"),
                       "--screenshot=out.png", "--dump", "--view=preview"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -20,8 +20,8 @@ class ScriptedInputRun : public GuiRun {
 
 TEST_F(ScriptedInputRun, TypingRightAfterTheCompareWindowShowsKeepsTheFirstKey) {
   NEEDS_XVFB();
-  const auto r = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\n"
-                      "waitfor \"Compare\"\ntype n o\nwait 2\nclick \"Compare\"\nwait 3\n",
+  const auto r = edit("waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\n"
+                      "waitfor \"Compare\"\ntype n o\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                       "H", "en_US.UTF-8");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
@@ -29,8 +29,8 @@ TEST_F(ScriptedInputRun, TypingRightAfterTheCompareWindowShowsKeepsTheFirstKey) 
 
 TEST_F(ScriptedInputRun, ACheckBoxClickedRightAfterTheExportWindowShowsTicksIt) {
   NEEDS_XVFB();
-  const auto r = run({"--demo", script("wait 3\nkey E cmd\nwaitfor \"FICHIERS PRODUITS\"\nclick \"WOFF\"\nwait 2\n"
-                                       "action a11y\nwait 1\n"),
+  const auto r = run({"--demo", script("waitidle\nkey E cmd\nwaitfor \"FICHIERS PRODUITS\"\nclick \"WOFF\"\nwaitidle\n"
+                                       "action a11y\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("checkbox « WOFF » [sélectionné]"), std::string::npos) << r.err;
@@ -40,8 +40,8 @@ TEST_F(ScriptedInputRun, TheUnicodeFieldClickedRightAfterTheGlyphTabOpensKeepsTh
   NEEDS_XVFB();
   // Cmd+A and Backspace that missed the field would select and delete the
   // contours of the edited glyph.
-  const auto r = edit("wait 3\nclick \"Glyphe\"\nwaitfor \"Unicode\"\nclick \"Unicode\"\nkey A cmd\nkey Backspace\n"
-                      "wait 2\nkey Escape\nwait 2\n",
+  const auto r = edit("waitidle\nclick \"Glyphe\"\nwaitfor \"Unicode\"\nclick \"Unicode\"\nkey A cmd\nkey Backspace\n"
+                      "waitidle\nkey Escape\nwaitidle\n",
                       "Ho");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("fermé"), std::string::npos) << r.out << r.err;

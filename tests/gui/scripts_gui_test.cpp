@@ -40,7 +40,7 @@ class ScriptsGui : public GuiRun {
 TEST_F(ScriptsGui, ConsoleCommandsAndAPreparedScriptGiveTwoSteps) {
   NEEDS_XVFB();
   const auto r = run({"--demo", "--view=edit", "--text=n",
-                      script("wait 2\naction cmd select n\naction cmd round 12\naction cmd bogus\n"
+                      script("waitidle\naction cmd select n\naction cmd round 12\naction cmd bogus\n"
                              "action script " + (scripts / "largeur.lua").string() + " Oui | 2 | -\n"
                              "waitfor \"largeur.lua\u00a0: fonte modifiée\" 600\naction history\n"),
                       "--screenshot=out.png", "--dump"});
@@ -67,9 +67,9 @@ TEST_F(ScriptsGui, ConsoleCommandsAndAPreparedScriptGiveTwoSteps) {
 TEST_F(ScriptsGui, AScriptLeftToAskShowsItsDialogAndTheWindowNamesEveryControl) {
   NEEDS_XVFB();
   const auto r = run({"--demo", "--view=edit", "--text=n",
-                      script("wait 2\naction script " + (scripts / "largeur.lua").string() +
-                             "\nwaitfor \"Appliquer la nouvelle chasse ?\" 600\naction script window\nwait 3\n"
-                             "click \"Aide de l'API\"\nwait 3\naction a11y\nwait 2\n"),
+                      script("waitidle\naction script " + (scripts / "largeur.lua").string() +
+                             "\nwaitfor \"Appliquer la nouvelle chasse ?\" 600\naction script window\nwaitidle\n"
+                             "click \"Aide de l'API\"\nwaitidle\naction a11y\nwaitidle\n"),
                       "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("scripts : fenêtre ouverte · script en cours\n"), std::string::npos) << r.out;
@@ -81,7 +81,7 @@ TEST_F(ScriptsGui, AScriptLeftToAskShowsItsDialogAndTheWindowNamesEveryControl) 
 
 TEST_F(ScriptsGui, TheScriptWordAloneSaysWhatItExpects) {
   NEEDS_XVFB();
-  const auto r = run({script("action script\nwait 2\n"), "--screenshot=out.png"}, {.lang = "en_US.UTF-8"});
+  const auto r = run({script("action script\nwaitidle\n"), "--screenshot=out.png"}, {.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("script : chemin, window ou stop attendu\n"), std::string::npos) << r.err;
 }

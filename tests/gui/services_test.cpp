@@ -25,7 +25,7 @@ TEST_F(ServicesRun, AnUpdateFoundByCurlIsShownInTheStatusLine) {
   GuiRunOptions english;
   english.lang = "en_GB.UTF-8";
   const auto r = run({script("action check\nwaitfor \"Quillora 9.9.9 is available… (Help menu)\" 300\n"
-                             "click \"Help\"\nwaitfor \"Quillora 9.9.9 is available…\" 60\nwait 2\n"),
+                             "click \"Help\"\nwaitfor \"Quillora 9.9.9 is available…\" 60\nwaitidle\n"),
                       "--screenshot=out.png"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -53,7 +53,7 @@ TEST_F(ServicesRun, AClassicReferenceIsDownloadedCachedAndShown) {
   serving_curl(dir.path() / "fake-bin" / "curl", dir.path() / "fake-calls.txt");
   EnvVar serve("SERVE", "Cardo-Regular.ttf");
   EnvVar listing("LISTING", "[]");
-  const auto r = run({script("action classic cardo\nwaitfor \"Référence\u00a0: DejaVu Sans · domaine public (libre) · https://fonts.google.com/specimen/Cardo\" 300\nwait 2\n"),
+  const auto r = run({script("action classic cardo\nwaitfor \"Référence\u00a0: DejaVu Sans · domaine public (libre) · https://fonts.google.com/specimen/Cardo\" 300\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
@@ -62,7 +62,7 @@ TEST_F(ServicesRun, AClassicReferenceIsDownloadedCachedAndShown) {
 
 TEST_F(ServicesRun, TheHandwrittenDialogTakesTheBuiltInReference) {
   NEEDS_XVFB();
-  const auto r = run({script("click \"Fichier\"\nwait 2\nclick \"Nouvelle fonte manuscrite…\"\nwait 3\n"
+  const auto r = run({script("click \"Fichier\"\nwaitidle\nclick \"Nouvelle fonte manuscrite…\"\nwaitidle\n"
                              "click \"Inter\"\nwaitfor \"Fantômes d’après\u00a0: Inter (OFL)\" 60\n"),
                       "--demo", "--view=edit", "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -74,7 +74,7 @@ TEST_F(ServicesRun, AListingNamingAFileOutsideTheCacheWritesNothingThere) {
   serving_curl(dir.path() / "fake-bin" / "curl", dir.path() / "fake-calls.txt");
   EnvVar serve("SERVE", "x.ttf");
   EnvVar listing("LISTING", "[{\"name\":\"../x.ttf\"}]");
-  const auto r = run({script("action classic cardo\nwait 120\n"), "--screenshot=out.png"});
+  const auto r = run({script("action classic cardo\nwaitidle\n"), "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("Cardo : téléchargement impossible (code 404)"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(config_dir() / "x.ttf"));
@@ -112,7 +112,7 @@ TEST_F(ServicesRun, TheReviewProgramIsStartedAndItsAnswerOpensTheGlyph) {
   }
   const auto project = dir.path() / "Relue Essai.quillora";
   ASSERT_TRUE(save_project(font, project));
-  const auto r = run({project.string(), script("wait 3\naction review\nwait 240\n"), "--screenshot=out.png", "--dump"});
+  const auto r = run({project.string(), script("waitidle\naction review\nwaitfor \"Depuis Quillora Control*\"\n"), "--screenshot=out.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::ifstream args(dir.path() / "control-args.txt");
   std::string passed((std::istreambuf_iterator<char>(args)), {});

@@ -12,7 +12,7 @@ using namespace quillora;
 // the panel as a new user finds it (every section at its default).
 TEST_F(GuiRun, AnOpenedSectionScrollsIntoView) {
   NEEDS_XVFB();
-  const auto r = run({script("wait 3\nclick \"Crénage\"\nwaitfor \"H · o\" 60\n"), "--demo", "--text=Ho", "--view=edit",
+  const auto r = run({script("waitidle\nclick \"Crénage\"\nwaitfor \"H · o\" 60\n"), "--demo", "--text=Ho", "--view=edit",
                       "--screenshot=kerning.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
@@ -23,18 +23,18 @@ TEST_F(GuiRun, SidePanelRenamesTheGlyphAndFollowsItInThePairRow) {
   // The Transformation section folded first: the History dock below leaves
   // the kerning rows out of view otherwise.
   const auto r = run({script("click \"Transformation\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Crénage\"\n"
                              "waitfor \"H · o\" 60\n"
                              "click \"Glyphe\"\n"
-                             "wait 3\n"
+                             "waitidle\n"
                              "action a11y\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "click \"Unicode\"\n"
                              "key A cmd\n"
                              "key Backspace\n"
                              "click \"Nom\"\n"
-                             "wait 2\n"
+                             "waitidle\n"
                              "key A cmd\n"
                              "type ntilde\n"
                              "key Enter\n"
@@ -55,9 +55,9 @@ TEST_F(GuiRun, SidePanelTabsInBothThemes) {
     SCOPED_TRACE(theme);
     ASSERT_TRUE(write_file_safely(config_dir() / "settings.json", std::string("{\"theme\": \"") + theme + "\"}\n"));
     const std::string t(theme);
-    const auto props = run({script("wait 3\n"), "--demo", "--text=Ho", "--view=edit", "--screenshot=props-" + t + ".png"});
+    const auto props = run({script("waitidle\n"), "--demo", "--text=Ho", "--view=edit", "--screenshot=props-" + t + ".png"});
     ASSERT_EQ(props.exit_code, 0) << props.err;
-    const auto glyph = run({script("click \"Glyphe\"\nwait 3\n"), "--demo", "--text=Ho", "--view=edit",
+    const auto glyph = run({script("click \"Glyphe\"\nwaitidle\n"), "--demo", "--text=Ho", "--view=edit",
                             "--screenshot=glyph-" + t + ".png"});
     ASSERT_EQ(glyph.exit_code, 0) << glyph.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / ("props-" + t + ".png")));

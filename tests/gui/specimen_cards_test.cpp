@@ -20,7 +20,7 @@ TEST_F(SpecimenRun, CardAndPageOfALatinUfo) {
   std::filesystem::create_directories(out);
   const auto r = run({ufo,
                       script("action card a5 " + out.string() + "\naction card page " + out.string() +
-                             "\naction view poster\nwait 3\n"),
+                             "\naction view poster\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   for (const char* line : {"affiche « MutatorSans LightCondensed — fiche recto » 210×148 mm, ",

@@ -39,11 +39,11 @@ TEST_F(ScannedSpecimenRun, ReadFrameAndCreateGlyphsInBothLanguages) {
     const fs::path shot = fs::current_path() / "specimen" / (std::string(lang).substr(0, 2) + "-window.png");
     fs::remove(shot);
     const auto r = run({font,
-                        script("wait 5\naction specimen " + image.string() +
-                               "\nwait 10\naction specimen text HAMBUR\naction specimen dump\naction specimen rect " +
-                               two + "\naction specimen dump\nwait 4\naction a11y\nwait 2\naction shot " + shot.string() +
-                               "\nwait 4\naction specimen rect 0 0 900 220 add\naction specimen dump\n"
-                               "action specimen output glyphs\naction specimen apply\nwait 60\n"),
+                        script("waitidle\naction specimen " + image.string() +
+                               "\nwaitidle\naction specimen text HAMBUR\naction specimen dump\naction specimen rect " +
+                               two + "\naction specimen dump\nwaitidle\naction a11y\nwaitidle\naction shot " + shot.string() +
+                               "\nwaitidle\naction specimen rect 0 0 900 220 add\naction specimen dump\n"
+                               "action specimen output glyphs\naction specimen apply\nwaitidle\n"),
                         "--screenshot=end.png", "--dump"},
                        GuiRunOptions{.lang = lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -74,7 +74,7 @@ TEST_F(ScannedSpecimenRun, BatchOfTwoCardsAndABrokenFile) {
     ASSERT_TRUE(write_file_safely(folder / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
   ASSERT_TRUE(write_file_safely(folder / "transcription.txt", card.text));
   ASSERT_TRUE(write_file_safely(folder / "cassée.png", "pas une image"));
-  const auto r = run({font, script("wait 5\naction specimen batch " + folder.string() + "\nwait 2\n"),
+  const auto r = run({font, script("waitidle\naction specimen batch " + folder.string() + "\nwaitidle\n"),
                       "--screenshot=end.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const fs::path out = folder / "fontes";

@@ -45,7 +45,7 @@ TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
     // The pointer over the canvas: font units; A emptied in the first
     // master: the problem against the second, as a warning.
     const auto over =
-        open({"--view=edit", "--text=A"}, "wait 3\nmove 700 420\nwait 2\nkey A cmd\nkey Delete\nwait 3\n", c.lang);
+        open({"--view=edit", "--text=A"}, "waitidle\nmove 700 420\nwaitidle\nkey A cmd\nkey Delete\nwaitidle\n", c.lang);
     ASSERT_EQ(over.exit_code, 0) << over.err;
     const std::string line = row_line(over.out);
     EXPECT_NE(line.find(std::string(c.percent) + " » master "), std::string::npos) << line;
@@ -56,7 +56,7 @@ TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
     EXPECT_TRUE(line.ends_with("» [alerte]")) << line;
 
     // An intermediate layer chosen, the pointer away from the canvas.
-    const auto layer = open({"--view=edit", "--text=A"}, "wait 3\naction brace 500\nwait 3\n", c.lang);
+    const auto layer = open({"--view=edit", "--text=A"}, "waitidle\naction brace 500\nwaitidle\n", c.lang);
     ASSERT_EQ(layer.exit_code, 0) << layer.err;
     const std::string shown = row_line(layer.out);
     EXPECT_NE(shown.find(std::string("master « LightCondensed · wght 0 · ") + c.layer + " {wght=500} » [accent]"),
@@ -70,7 +70,7 @@ TEST_F(StatusLineRun, EditViewShowsZoomMasterLayerPointerAndCompatibility) {
 
 TEST_F(StatusLineRun, FontViewShowsOnlyTheSummary) {
   NEEDS_XVFB();
-  const auto r = open({}, "wait 3\n", "fr_FR.UTF-8");
+  const auto r = open({}, "waitidle\n", "fr_FR.UTF-8");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(row_line(r.out), "ligne d'état · droite « 49\u00a0glyphes · 2\u00a0masters · UPM 1000 »") << r.out;
 }

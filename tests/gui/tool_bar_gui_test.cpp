@@ -27,7 +27,7 @@ class ToolBarRun : public GuiRun {
 
 TEST_F(ToolBarRun, ClickingThePenButtonShowsItsHintAndMarksIt) {
   NEEDS_XVFB();
-  const auto r = edit("wait 3\nclick \"Pen (P)\"\nwait 3\naction a11y\nwait 2\n");
+  const auto r = edit("waitidle\nclick \"Pen (P)\"\nwaitidle\naction a11y\nwaitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("button « Pen (P) » [sélectionné]"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("button « Select (V) » [non sélectionné]"), std::string::npos) << r.err;
@@ -44,8 +44,8 @@ TEST_F(ToolBarRun, EveryToolsBarNamesAllItsControls) {
                          "Eraser (Shift+E)", "Shape builder (Shift+M)", "Rectangle (F)", "Ellipse (Shift+F)",
                          "Polygon (G)",  "Rotate (R)",    "Scale (S)",     "Text (T)",     "Annotation (N)",
                          "Measure (L)",  "Hand (H)",      "Zoom (Z)"};
-  std::string steps = "wait 3\n";
-  for (const char* t : tools) steps += std::string("click \"") + t + "\"\nwait 2\naction a11y\nwait 2\n";
+  std::string steps = "waitidle\n";
+  for (const char* t : tools) steps += std::string("click \"") + t + "\"\nwaitidle\naction a11y\nwaitidle\n";
   const auto r = edit(steps);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::size_t surveys = 0;
@@ -61,9 +61,9 @@ TEST_F(ToolBarRun, EveryToolsBarNamesAllItsControls) {
 TEST_F(ToolBarRun, TheCombShowsBesideACurve) {
   NEEDS_XVFB();
   const ui::Palette pal = ui::palette_for_theme(Theme::Dark);
-  ASSERT_EQ(edit("wait 3\n", "o").exit_code, 0);
+  ASSERT_EQ(edit("waitidle\n", "o").exit_code, 0);
   const std::size_t plain = pixels_near(pal.accent);
-  const auto r = edit("wait 3\nclick \"Comb\"\nwait 3\n", "o");
+  const auto r = edit("waitidle\nclick \"Comb\"\nwaitidle\n", "o");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_GT(pixels_near(pal.accent), plain + 200) << plain;
 }
@@ -77,32 +77,32 @@ namespace {
 TEST_F(ToolBarRun, TabMovesTheActiveCellSideBySide) {
   NEEDS_XVFB();
   const std::string compare =
-      "wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
-      "type n o\nwait 2\nclick \"Compare\"\nwait 3\nmove 500 450\nwait 2\n";
-  const auto forward = edit(compare + "key Tab\nwait 2\nkey Tab\nwait 2\n", "H");
+      "waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\nwaitidle\n"
+      "type n o\nwaitidle\nclick \"Compare\"\nwaitidle\nmove 500 450\nwaitidle\n";
+  const auto forward = edit(compare + "key Tab\nwaitidle\nkey Tab\nwaitidle\n", "H");
   ASSERT_EQ(forward.exit_code, 0) << forward.err;
   EXPECT_NE(forward.out.find("glyphe actif o"), std::string::npos) << forward.out;
-  const auto back = edit(compare + "key Tab\nwait 2\nkey Tab shift\nwait 2\nkey Tab shift\nwait 2\n", "H");
+  const auto back = edit(compare + "key Tab\nwaitidle\nkey Tab shift\nwaitidle\nkey Tab shift\nwaitidle\n", "H");
   EXPECT_NE(back.out.find("glyphe actif o"), std::string::npos) << back.out;  // wraps from the first cell to the last
 }
 
 TEST_F(ToolBarRun, CompareWithSetsTheTypedGlyphsBesideTheEditedOne) {
   NEEDS_XVFB();
-  const auto r = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
-                      "type n o\nwait 2\nclick \"Compare\"\nwait 3\n",
+  const auto r = edit("waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\nwaitidle\n"
+                      "type n o\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                       "H");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << r.out << r.err;
   // The field holds the keyboard focus from the window's first frame: what is
   // typed at once, with no wait after the menu entry, lands in it.
-  const auto at_once = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\n"
-                            "type n o\nwait 2\nclick \"Compare\"\nwait 3\n",
+  const auto at_once = edit("waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\n"
+                            "type n o\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                             "H");
   ASSERT_EQ(at_once.exit_code, 0) << at_once.err;
   EXPECT_NE(at_once.out.find("texte [\"H\", \"n\", \"o\"]"), std::string::npos) << at_once.out << at_once.err;
   // Escape discards; a text without glyphs closes the window and changes nothing.
-  const auto escaped = edit("wait 3\nclick \"Help\"\nwait 2\ntype compare\nclick \"View › Compare with…\"\nwait 3\n"
-                            "type n\nkey Escape\nwait 3\nclick \"Compare\"\nwait 2\n",
+  const auto escaped = edit("waitidle\nclick \"Help\"\nwaitidle\ntype compare\nclick \"View › Compare with…\"\nwaitidle\n"
+                            "type n\nkey Escape\nwaitidle\nclick \"Compare\"\nwaitidle\n",
                             "H");
   EXPECT_NE(escaped.out.find("texte [\"H\"]"), std::string::npos) << escaped.out;
   EXPECT_NE(escaped.err.find("cible introuvable : « Compare »"), std::string::npos) << escaped.err;

@@ -76,8 +76,8 @@ std::vector<std::string> words_of(const std::string& text) {
 
 // A menu entry found through the menu search, as a new user finds it.
 std::string menu_search(const Language& l, const std::string& query, const std::string& entry) {
-  return "click \"" + std::string(l.help) + "\"\nwait 2\ntype " + query + "\nwait 2\nclick \"*" + entry +
-         "\"\nwait 8\n";
+  return "click \"" + std::string(l.help) + "\"\nwaitidle\ntype " + query + "\nwaitidle\nclick \"*" + entry +
+         "\"\nwaitidle\n";
 }
 
 // `crossed`: a project of two crossed fonts, which alone opens the Cross view.
@@ -89,8 +89,8 @@ std::vector<Stop> tour_stops(const Language& l, bool whole, const fs::path& cros
   const std::vector<std::string> views =
       whole ? std::vector<std::string>{"font", "edit", "preview", "poster", "board", "collisions", "lab"}
             : std::vector<std::string>{"font", "edit"};
-  for (const std::string& v : views) stops.push_back({"view-" + v, "action view " + v + "\nwait 8\n"});
-  if (whole) stops.push_back({"view-cross", "action open " + crossed.string() + "\nwait 8\naction view cross\nwait 8\n"});
+  for (const std::string& v : views) stops.push_back({"view-" + v, "action view " + v + "\nwaitidle\n"});
+  if (whole) stops.push_back({"view-cross", "action open " + crossed.string() + "\nwaitidle\naction view cross\nwaitidle\n"});
   struct Entry { const char* name; const char* view; const char* query_fr; const char* fr; const char* query_en; const char* en; };
   const Entry entries[] = {
       {"font-info", "font", "infos", "Fichier › Infos de fonte…", "font info", "File › Font info…"},
@@ -106,8 +106,8 @@ std::vector<Stop> tour_stops(const Language& l, bool whole, const fs::path& cros
   };
   for (const Entry& e : entries) {
     if (!whole && std::string(e.name) != "compare" && std::string(e.name) != "font-info") continue;
-    stops.push_back({e.name, std::string(whole ? "action tab 0\nwait 2\n" : "") + "action view " + e.view +
-                                 "\nwait 4\n" + menu_search(l, en ? e.query_en : e.query_fr, en ? e.en : e.fr)});
+    stops.push_back({e.name, std::string(whole ? "action tab 0\nwaitidle\n" : "") + "action view " + e.view +
+                                 "\nwaitidle\n" + menu_search(l, en ? e.query_en : e.query_fr, en ? e.en : e.fr)});
   }
   return stops;
 }
@@ -173,10 +173,10 @@ class Tour : public GuiRun {
       ASSERT_EQ(made.exit_code, 0) << made.err << made.out;
     }
     const std::vector<Stop> stops = tour_stops(l, whole, crossed);
-    std::string text = "wait 5\n";
+    std::string text = "waitidle\n";
     for (const Stop& s : stops) {
-      text += s.steps + "action a11y\nwait 2\naction shot " + (shots / (s.name + ".png")).string() +
-              "\nwait 4\nkey Escape\nwait 3\n";
+      text += s.steps + "action a11y\nwaitidle\naction shot " + (shots / (s.name + ".png")).string() +
+              "\nwaitidle\nkey Escape\nwaitidle\n";
     }
     GuiRunOptions o;
     o.lang = l.code;

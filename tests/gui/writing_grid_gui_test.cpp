@@ -37,9 +37,9 @@ TEST_F(WritingGridRun, PrintImportAndCreate) {
   const fs::path pdf = dir.path() / "grille.pdf", shot = fs::current_path() / "writing-grid" / "imported.png";
   fs::remove(shot);
   const auto r = run({kMutator,
-                      script("wait 5\naction grid pdf " + pdf.string() + "\nwait 2\naction grid import " +
-                             filled.string() + "\nwait 12\naction a11y\nwait 2\naction shot " + shot.string() +
-                             "\nwait 4\naction grid apply\nwait 6\n"),
+                      script("waitidle\naction grid pdf " + pdf.string() + "\nwaitidle\naction grid import " +
+                             filled.string() + "\nwaitidle\naction a11y\nwaitidle\naction shot " + shot.string() +
+                             "\nwaitidle\naction grid apply\nwaitidle\n"),
                       "--screenshot=end.png", "--dump"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto bytes = read_file(pdf);
@@ -70,7 +70,7 @@ TEST_F(WritingGridRun, PrintImportAndCreate) {
 
 TEST_F(WritingGridRun, FillingACompleteFontRecordsNoStep) {
   NEEDS_XVFB();
-  const std::string steps = "wait 5\naction grid fill\nwait 4\naction history\naction grid fill\nwait 4\naction history\n";
+  const std::string steps = "waitidle\naction grid fill\nwaitidle\naction history\naction grid fill\nwaitidle\naction history\n";
   const auto r = run({kMutator, script(steps), "--screenshot=end.png", "--dump"}, GuiRunOptions{.lang = "en_US.UTF-8"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The first fill adds the missing glyphs in one step, the second adds none.
