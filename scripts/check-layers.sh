@@ -21,11 +21,9 @@ cd "$(dirname "$0")/.."
 # mend; each needs code to move between rooms. One "file -> included" pair a
 # line (shell patterns), a comment above each group saying why it remains.
 allowed=(
-  # The shell's dispatchers reach every view by design: the frame paints the
-  # main window and each window of the views, the program entry runs the
-  # headless commands, the shortcut table and the scenario words fire the
-  # views' actions by name.
-  "app/shell/app_state.cpp -> *"
+  # The shell's dispatchers reach every view by design: the program entry
+  # runs the headless commands, the shortcut table and the scenario words fire
+  # the views' actions by name.
   "app/shell/entry.cpp -> app/headless/*"
   "app/shell/shortcuts.cpp -> *"
   "app/shell/scenario_words.cpp -> *"

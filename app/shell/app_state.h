@@ -226,6 +226,12 @@ struct AppState {
   int exit_status = 0;
 };
 
+// The frame procedure. The shell declares it and calls it (the program entry
+// starts the application, opening applies the start-up options, the scenario
+// runner reads the reports); app/ui/frame defines it, as it paints the main
+// window and every window of the views and reaches every view's state, so
+// that the shell includes no painting.
+
 // Builds the state once the window and the ImGui context exist: interface
 // fonts and look, the palette of the theme, the scripted options of `args`.
 std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context);
@@ -235,14 +241,10 @@ std::unique_ptr<Application> new_application(const std::vector<std::string>& arg
 
 void input_hook(AppState& state, GuiContext& context, RawInput& input);
 void frame_update(AppState& state, GuiContext& context);
-// The colour the window is cleared to before a frame: the central panel's fill,
-// which the central panel leaves to the clear.
-std::array<float, 4> window_clear_colour(const AppState& state);
 void exit_hook(AppState& state);
 
 // Applies the start-up options of the command line, in argument order.
 void apply_startup_options(AppState& state, const std::vector<std::string>& args);
-
 
 // The plain-text state report of a screenshot run (`--dump`).
 std::string state_report(const AppState& state);
@@ -254,15 +256,21 @@ std::string accessibility_survey(const AppState& state);
 // The visible texts of the frame recorded so far.
 std::vector<VisibleText> collect_visible_texts();
 
+// The body of one frame: window close, panels, screenshot run, focus ring,
+// window size.
+void run_frame(AppState& state, GuiContext& context);
+
+// The shell's side of the main window (app/shell/views.cpp).
+
+// The colour the window is cleared to before a frame: the central panel's fill,
+// which the central panel leaves to the clear.
+std::array<float, 4> window_clear_colour(const AppState& state);
+
 // The name of a view in scripts and reports ("font", "edit", ...).
 const char* view_name(View view);
 
 // The view a script or an option names ("cross", "planche", ...), or none.
 std::optional<View> view_from_name(std::string_view name);
-
-// The body of one frame: window close, panels, screenshot run, focus ring,
-// window size.
-void run_frame(AppState& state, GuiContext& context);
 
 // The height of the top bar (menus, document tabs, views), which the windows
 // and dialogs never cover.

@@ -1,3 +1,8 @@
+// The frame procedure: the start of the application, the input hook, the
+// body of every frame (the main window's panels, the central area and each
+// window and dialog of the views, the screenshot run, the focus ring), the
+// end of the program, and the state report of scripted runs. The shell
+// declares these in app_state.h and calls them.
 #include "app/shell/app_state.h"
 #include "app/collide/collision_table.h"
 #include "app/cross/cross_list.h"
@@ -75,11 +80,6 @@
 
 namespace quillora {
 namespace {
-
-constexpr float kStripHeight = 32;
-constexpr float kStatusHeight = 24;
-constexpr float kRailWidth = 38;
-constexpr float kDockWidth = 284;
 
 // Frames counted before a screenshot is taken, so that the interface settles.
 constexpr int kScreenshotFrame = 30;
@@ -377,11 +377,6 @@ void close_window_step(AppState& s, GuiContext& ctx) {
 
 }  // namespace
 
-std::array<float, 4> window_clear_colour(const AppState& s) {
-  const ui::Rgba c = s.panel_ground.cleared_to_panel_fill ? s.palette.panel_alt : s.palette.panel;
-  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-}
-
 namespace {
 
 class AppObject final : public Application {
@@ -398,33 +393,6 @@ class AppObject final : public Application {
 };
 
 }  // namespace
-
-MainPanels main_panel_layout(float width, float height, bool welcome, View view) {
-  MainPanels m;
-  m.top_bar = {{0, 0}, {width, kTopBarHeight}};
-  float top = kTopBarHeight;
-  if (!welcome) {
-    m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
-    top += kStripHeight;
-  }
-  m.status_line = {{0, height - kStatusHeight}, {width, height}};
-  const float bottom = height - kStatusHeight;
-  float left = 0, right = width;
-  if (!welcome) {
-    if (view == View::Font || view == View::Edit) {
-      m.left_rail = ui::Rect{{0, top}, {kRailWidth, bottom}};
-      left = kRailWidth;
-    }
-    m.right_dock = ui::Rect{{width - kDockWidth, top}, {width, bottom}};
-    right = width - kDockWidth;
-  }
-  m.central = {{left, top}, {std::max(left, right), std::max(top, bottom)}};
-  return m;
-}
-
-bool welcome_due(const AppState& s) {
-  return s.show_welcome && s.view == View::Font && active_document_untouched(s);
-}
 
 std::unique_ptr<AppState> new_app_state(const std::vector<std::string>& args, GuiContext& context) {
   auto s = std::make_unique<AppState>();
@@ -708,35 +676,6 @@ void run_frame(AppState& s, GuiContext& ctx) {
     s.settings.window_h = h;
   }
 }
-
-const char* view_name(View v) {
-  switch (v) {
-    case View::Font: return "font";
-    case View::Edit: return "edit";
-    case View::Preview: return "preview";
-    case View::Cross: return "cross";
-    case View::Collisions: return "collisions";
-    case View::Lab: return "lab";
-    case View::Poster: return "poster";
-    case View::Board: return "board";
-  }
-  return "font";
-}
-
-std::optional<View> view_from_name(std::string_view name) {
-  const std::pair<const char*, View> views[] = {
-      {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
-      {"cross", View::Cross},   {"collisions", View::Collisions}, {"lab", View::Lab},
-      {"poster", View::Poster}, {"board", View::Board},         {"planche", View::Board},
-  };
-  for (const auto& [word, view] : views)
-    if (name == word) return view;
-  return std::nullopt;
-}
-
-namespace {
-
-}  // namespace
 
 void apply_startup_options(AppState& s, const std::vector<std::string>& args) {
   // Options of later parts of the program (brushes, filters, specimens,

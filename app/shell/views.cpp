@@ -1,0 +1,78 @@
+// The shell's side of the main window: the views' names in scripts and
+// options, the panels' layout around the central area and the colour the
+// window is cleared to. The frame that paints them lives in app/ui/frame.
+#include "app/shell/app_state.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/shell/documents.h"
+
+namespace quillora {
+namespace {
+
+constexpr float kStripHeight = 32;
+constexpr float kStatusHeight = 24;
+constexpr float kRailWidth = 38;
+constexpr float kDockWidth = 284;
+
+}  // namespace
+
+std::array<float, 4> window_clear_colour(const AppState& s) {
+  const ui::Rgba c = s.panel_ground.cleared_to_panel_fill ? s.palette.panel_alt : s.palette.panel;
+  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
+}
+
+MainPanels main_panel_layout(float width, float height, bool welcome, View view) {
+  MainPanels m;
+  m.top_bar = {{0, 0}, {width, kTopBarHeight}};
+  float top = kTopBarHeight;
+  if (!welcome) {
+    m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
+    top += kStripHeight;
+  }
+  m.status_line = {{0, height - kStatusHeight}, {width, height}};
+  const float bottom = height - kStatusHeight;
+  float left = 0, right = width;
+  if (!welcome) {
+    if (view == View::Font || view == View::Edit) {
+      m.left_rail = ui::Rect{{0, top}, {kRailWidth, bottom}};
+      left = kRailWidth;
+    }
+    m.right_dock = ui::Rect{{width - kDockWidth, top}, {width, bottom}};
+    right = width - kDockWidth;
+  }
+  m.central = {{left, top}, {std::max(left, right), std::max(top, bottom)}};
+  return m;
+}
+
+bool welcome_due(const AppState& s) {
+  return s.show_welcome && s.view == View::Font && active_document_untouched(s);
+}
+
+const char* view_name(View v) {
+  switch (v) {
+    case View::Font: return "font";
+    case View::Edit: return "edit";
+    case View::Preview: return "preview";
+    case View::Cross: return "cross";
+    case View::Collisions: return "collisions";
+    case View::Lab: return "lab";
+    case View::Poster: return "poster";
+    case View::Board: return "board";
+  }
+  return "font";
+}
+
+std::optional<View> view_from_name(std::string_view name) {
+  const std::pair<const char*, View> views[] = {
+      {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
+      {"cross", View::Cross},   {"collisions", View::Collisions}, {"lab", View::Lab},
+      {"poster", View::Poster}, {"board", View::Board},         {"planche", View::Board},
+  };
+  for (const auto& [word, view] : views)
+    if (name == word) return view;
+  return std::nullopt;
+}
+
+}  // namespace quillora
