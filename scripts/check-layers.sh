@@ -21,13 +21,8 @@ cd "$(dirname "$0")/.."
 # mend; each needs code to move between rooms. One "file -> included" pair a
 # line (shell patterns), a comment above each group saying why it remains.
 allowed=(
-  # The shell's dispatchers reach every view by design: the program entry
-  # runs the headless commands, the shortcut table and the scenario words fire
-  # the views' actions by name.
+  # The program entry runs the headless commands.
   "app/shell/entry.cpp -> app/headless/*"
-  "app/shell/shortcuts.cpp -> *"
-  "app/shell/scenario_words.cpp -> *"
-  "app/shell/scenario_edit_words.cpp -> *"
   # The menu model (MenuCtx, MenuPath) still lives with the menus in app/ui;
   # AppState keeps the menu search's state in it, the command tables are
   # menu entries, and opening refreshes the recent-files menu.

@@ -36,7 +36,6 @@
 #include "app/services/review_bridge.h"
 #include "app/shell/recorder.h"
 #include "app/shell/scenario.h"
-#include "app/shell/scenario_words.h"
 #include "app/shell/tasks.h"
 #include "app/shell/touch.h"
 #include "app/specimen/specimen_state.h"

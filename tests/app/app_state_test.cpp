@@ -12,7 +12,7 @@
 #include "app/shell/opaque_fill.h"
 #include "app/services/font_facts.h"
 #include "app/shell/png_image.h"
-#include "app/shell/scenario_words.h"
+#include "app/ui/frame/scenario_words.h"
 #include "model/font.h"
 #include "imgui_fixture.h"
 #include "platform/files.h"

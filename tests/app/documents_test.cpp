@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/saving.h"
+#include "app/ui/frame/scenario_words.h"
 #include "app/ui/history_rows.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/saving.h"
+#include "app/ui/frame/scenario_words.h"
 #include "app/ui/progress.h"
 #include "app/services/writing_grid_layout.h"
 #include "app_fixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/documents.h"
-#include "app/shell/scenario_words.h"
+#include "app/ui/frame/scenario_words.h"
 #include "app_fixture.h"
 
 namespace quillora {

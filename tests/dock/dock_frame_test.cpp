@@ -5,7 +5,7 @@
 
 #include "app/app_fixture.h"
 #include "app/shell/documents.h"
-#include "app/shell/scenario_words.h"
+#include "app/ui/frame/scenario_words.h"
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/dock/dock_tabs.h"
 

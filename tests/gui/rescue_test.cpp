@@ -88,7 +88,7 @@ TEST_F(RescueRun, APanicWritesAReportAndShowsItsDialog) {
   const std::string path = r.err.substr(at + marker.size(), r.err.find('\n', at) - at - marker.size());
   const auto report = read_file(path);
   ASSERT_TRUE(report) << path;
-  EXPECT_NE(report->find("\nErreur : panique demandée par le scénario (shell/scenario_words.cpp:"), std::string::npos)
+  EXPECT_NE(report->find("\nErreur : panique demandée par le scénario (frame/scenario_words.cpp:"), std::string::npos)
       << *report;
   EXPECT_NE(report->find("\nDernière action : scénario : panic\n"), std::string::npos) << *report;
   EXPECT_NE(report->find("\nFonte : Panique · "), std::string::npos) << *report;

@@ -4,6 +4,7 @@
 // sliders, and the console words with their clamps.
 #include <gtest/gtest.h>
 
+#include "app/ui/frame/scenario_words.h"
 #include "lab_fixture.h"
 #include "modules/modules.h"
 #include "platform/thread.h"

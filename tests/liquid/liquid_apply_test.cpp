@@ -4,7 +4,7 @@
 #include "app/liquid/liquid_apply.h"
 #include "app/liquid/liquid_console.h"
 #include "app/liquid/liquid_preview.h"
-#include "app/shell/scenario_words.h"
+#include "app/ui/frame/scenario_words.h"
 #include "liquid_fixture.h"
 #include "interpolation/compatibility.h"
 #include "stroke/liquid.h"

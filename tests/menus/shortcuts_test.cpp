@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/shell/app_state.h"
-#include "app/shell/shortcuts.h"
+#include "app/ui/frame/shortcuts.h"
 #include "app/ui/menu_bodies.h"
 #include "commands/command_fixture.h"
 #include "model/outline.h"

@@ -12,7 +12,7 @@
 #include "app/poster/poster_ops.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/poster/poster_view.h"
-#include "app/shell/shortcuts.h"
+#include "app/ui/frame/shortcuts.h"
 #include "app/lab/lab.h"
 
 #include <algorithm>
@@ -68,7 +68,7 @@
 #include "app/services/font_facts.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
-#include "app/shell/scenario_words.h"
+#include "app/ui/frame/scenario_words.h"
 #include "app/shell/termination.h"
 #include "glyphdata/charsets.h"
 #include "app/liquid/liquid_matter.h"

@@ -1,4 +1,4 @@
-#include "app/shell/scenario_edit_words.h"
+#include "app/ui/frame/scenario_edit_words.h"
 
 #include <algorithm>
 #include <iostream>
@@ -11,7 +11,7 @@
 #include "app/commands/seams.h"
 #include "app/services/export_run.h"
 #include "app/shell/app_state.h"
-#include "app/shell/scenario_args.h"
+#include "app/ui/frame/scenario_args.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "app/ui/info/font_info.h"

@@ -1,4 +1,4 @@
-#include "app/shell/shortcuts.h"
+#include "app/ui/frame/shortcuts.h"
 
 #include <algorithm>
 

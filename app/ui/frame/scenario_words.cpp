@@ -1,7 +1,7 @@
-#include "app/shell/scenario_words.h"
+#include "app/ui/frame/scenario_words.h"
 
-#include "app/shell/scenario_args.h"
-#include "app/shell/scenario_edit_words.h"
+#include "app/ui/frame/scenario_args.h"
+#include "app/ui/frame/scenario_edit_words.h"
 
 #include "formats/load_font_file.h"
 #include "common/text.h"
