@@ -161,6 +161,28 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
             "0 / 0 fonts written to " + out.string() + " · 0 without text · 0 to check (lot.json)");
 }
 
+// A one-line image with its transcription, which the scanned-specimen window
+// reads into six glyphs, gives the batch a font of those six glyphs too.
+TEST(CardBatchReading, AOneLineImageIsReadAsTheWindowReadsIt) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  TempDir dir;
+  ASSERT_TRUE(specimen_test::write_scan_png(specimen_test::capitals_scan(), dir.path() / "HAMBUR.png"));
+  put(dir.path() / "HAMBUR.txt", "HAMBUR\n");
+  const fs::path out = dir.path() / "fontes";
+  fs::create_directories(out);
+  const std::vector<CardEntry> cards = card_entries(list_card_images(dir.path()));
+  ASSERT_EQ(cards.size(), 1u);
+  TaskProgress progress;
+  const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 1, progress);
+  EXPECT_EQ(summary.rfind("1 / 1 fontes \u00E9crites", 0), 0u) << summary;
+  auto font = open_project(out / (cards[0].name + ".quillora"));
+  ASSERT_TRUE(font) << summary;
+  std::string names;
+  for (const auto& g : font->glyphs) names += g->name + " ";
+  for (const char* name : {"H", "A", "M", "B", "U", "R"})
+    EXPECT_NE(names.find(std::string(name) + " "), std::string::npos) << name << " in " << names;
+}
+
 class SpecimenWords : public AppFixture {
  protected:
   TempDir dir;
