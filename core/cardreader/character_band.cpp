@@ -71,7 +71,8 @@ struct LineStats {
 
 }  // namespace
 
-std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line) {
+std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line,
+                                           bool by_baseline) {
   std::vector<std::uint64_t> order = line;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) { return marks[a].x0 < marks[b].x0; });
   std::vector<std::uint32_t> hs;
@@ -81,6 +82,17 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
   for (std::uint64_t i : order)
     if (double(marks[i].height()) >= 0.45 * h) sequence.push_back(i);
   const std::size_t tall_count = sequence.size();
+  // The line's baseline: the common bottom of its tall marks. A mark under
+  // another joins it only when that one comes down near the baseline (the
+  // bar of an exclamation mark, a letter over its cedilla), never a sign that
+  // floats at the top of the line (its bottom over half the line height up):
+  // a hyphen under a quote stays a sign.
+  std::vector<std::uint32_t> bottoms;
+  for (std::size_t q = 0; q < tall_count; ++q) bottoms.push_back(marks[sequence[q]].y1);
+  const double baseline = upper_median(bottoms);
+  const auto holds_accents = [&](const InkMark& base) {
+    return !by_baseline || bottoms.empty() || double(base.y1) >= baseline - 0.55 * h;
+  };
   for (std::uint64_t i : order)
     if (double(marks[i].height()) < 0.45 * h) sequence.push_back(i);
   std::vector<SpecimenSign> signs;
@@ -99,6 +111,7 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
           enclosed = true;
           break;
         }
+        if (p.y0 >= s.y1 && !holds_accents(s)) continue;
         if (const auto d = accent_distance(p, s); d && *d < best) best = *d, chosen = c;
       }
     if (chosen) {
@@ -162,7 +175,7 @@ ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
   ReducedLines out;
   out.stats.resize(line_count);
   for (std::size_t l = 0; l < line_count; ++l) {
-    const std::vector<SpecimenSign> signs = group_line_signs(small, members[l]);
+    const std::vector<SpecimenSign> signs = group_line_signs(small, members[l], false);
     LineStats& st = out.stats[l];
     st.signs = signs.size();
     if (!signs.empty()) st.top = signs[0].y0, st.bottom = signs[0].y1;
@@ -222,8 +235,11 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
   band.threshold = otsu_threshold(strip);
   band.marks = segment_marks(strip, band.threshold);
-  const double side = 0.02 * band.char_height;
-  const std::uint64_t min_area = std::uint64_t(std::max(side * side, 30.0));
+  // Specks go, but not the smallest printed parts: a period or the dot of an
+  // i is about a tenth of the large characters' height across (some 4 pixels
+  // at 150 dpi), a speck of dust a pixel or two.
+  const double side = 0.07 * band.char_height;
+  const std::uint64_t min_area = std::uint64_t(std::max(side * side, 5.0));
   std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
   assign_mark_lines(band.marks);

@@ -15,7 +15,7 @@ namespace {
 
 double char_width_em(char32_t c) {
   switch (c) {
-    case U'!': case U'\'': case U',': case U'.': case U':': case U';': case U'|': case U'\u00B7':
+    case U'!': case U'\u00A1': case U'\'': case U',': case U'.': case U':': case U';': case U'|': case U'\u00B7':
     case U'\u2018': case U'\u2019': case U'\u201A':
       return 0.22;
     case U'"': case U'/': case U'1': case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2020':
@@ -24,14 +24,14 @@ double char_width_em(char32_t c) {
     case U'(': case U')': case U'[': case U']': case U'\u2039': case U'\u203A': return 0.3;
     case U'-': case U'\u2010': return 0.38;
     case U'*': return 0.5;
-    case U'?': case U'\u00A7': return 0.55;
+    case U'?': case U'\u00BF': case U'\u00A7': return 0.55;
     case U'\u00AB': case U'\u00BB': case U'\u2013': return 0.6;
     case U'0': case U'2': case U'3': case U'4': case U'5': case U'6': case U'7': case U'8': case U'9':
     case U'\u00A3':
       return 0.75;
     case U'\u00DF': return 0.9;
     case U'&': return 0.95;
-    case U'%': case U'\u2014': return 1.0;
+    case U'%': case U'@': case U'\u2014': return 1.0;
     case U'\u00E6': return 1.3;
     case U'\u0153': return 1.4;
     case U'\u00C6': return 1.5;
@@ -258,6 +258,14 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                 p + ctx.shape(w, w + 1, s, s + 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
+        // Three units in one sign: a run of touching dashes, or capitals whose
+        // serifs meet at a low resolution.
+        if (w < n && s + 2 < t_count)
+          relax(w + 1, s + 3,
+                p + ctx.shape(w, w + 1, s, s + 3) +
+                    width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + u.width[s + 2] + 2 * gap_em) * d)) +
+                    1.4,
+                {MatchCode::Fused, 3});
         if (w < n) relax(w + 1, s, p + (m.thin[w] == 1 ? 0.03 : 1.2), {MatchCode::SkipSign, 0});
         if (s < t_count) relax(w, s + 1, p + 1.5, {MatchCode::SkipChar, 0});
       }
@@ -270,7 +278,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       switch (step.code) {
         case MatchCode::One: w -= 1, s -= 1; break;
         case MatchCode::Broken: w -= step.count, s -= 1; break;
-        case MatchCode::Fused: w -= 1, s -= 2; break;
+        case MatchCode::Fused: w -= 1, s -= step_units(step); break;
         case MatchCode::SkipSign: w -= 1; break;
         case MatchCode::SkipChar: s -= 1; break;
       }
@@ -292,7 +300,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       switch (step.code) {
         case MatchCode::One: scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1; break;
         case MatchCode::Broken: w += step.count, s += 1; break;
-        case MatchCode::Fused: w += 1, s += 2; break;
+        case MatchCode::Fused: w += 1, s += step_units(step); break;
         case MatchCode::SkipSign: w += 1; break;
         case MatchCode::SkipChar: s += 1; break;
       }
@@ -310,7 +318,7 @@ std::string match_steps_text(const std::vector<MatchStep>& steps) {
     switch (steps[i].code) {
       case MatchCode::One: out += "One"; break;
       case MatchCode::Broken: out += "Broken(" + std::to_string(steps[i].count) + ")"; break;
-      case MatchCode::Fused: out += "Fused"; break;
+      case MatchCode::Fused: out += steps[i].count >= 3 ? "Fused(3)" : "Fused"; break;
       case MatchCode::SkipSign: out += "SkipSign"; break;
       case MatchCode::SkipChar: out += "SkipChar"; break;
     }

@@ -336,7 +336,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     std::size_t extra = 0, named = 0;
     for (const MatchStep& s : match.steps) {
       extra += s.code == MatchCode::SkipSign;
-      named += s.code == MatchCode::One || s.code == MatchCode::Broken ? 1 : s.code == MatchCode::Fused ? 2 : 0;
+      named += s.code == MatchCode::SkipSign || s.code == MatchCode::SkipChar ? 0 : step_units(s);
     }
     if (match.cost > 0.4 && extra > named) {
       std::uint64_t tall = 0;
@@ -368,24 +368,44 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           a += s.count, u += 1;
           break;
         case MatchCode::Fused: {
-          const double left = text_width_em(line_units[u]), right = text_width_em(line_units[u + 1]);
-          if (auto halves = split_sign(marks, signs[a].marks, left / (left + right))) {
-            bad_cut[k] = !width_fits(double(halves->first.x1) - halves->first.x0, line_units[u], match.scale) ||
-                         !width_fits(double(halves->second.x1) - halves->second.x0, line_units[u + 1], match.scale);
-            rebuilt.push_back(std::move(halves->first));
-            rebuilt.push_back(std::move(halves->second));
-            result.names.push_back(line_units[u]);
-            result.names.push_back(line_units[u + 1]);
-            ++reading.coupes;
-          } else {
-            // The sign stays whole and unnamed; both of its units count as missing
-            // so that the line is flagged for a look.
-            rebuilt.push_back(signs[a]);
-            result.names.push_back(std::nullopt);
-            result.alignment.missing.push_back(line_units[u]);
-            result.alignment.missing.push_back(line_units[u + 1]);
+          // The sign is cut at the boundaries of its units' widths, the first
+          // unit off the left, then the next off what is left.
+          const std::size_t count = step_units(s);
+          std::vector<SpecimenSign> parts;
+          SpecimenSign rest = signs[a];
+          bool cut = true;
+          for (std::size_t p = 0; p + 1 < count && cut; ++p) {
+            double left = text_width_em(line_units[u + p]), right = 0;
+            for (std::size_t q = p + 1; q < count; ++q) right += text_width_em(line_units[u + q]);
+            auto halves = split_sign(marks, rest.marks, left / (left + right));
+            if (!halves) {
+              cut = false;
+              break;
+            }
+            parts.push_back(std::move(halves->first));
+            rest = std::move(halves->second);
           }
-          a += 1, u += 2;
+          if (cut) {
+            parts.push_back(std::move(rest));
+            for (std::size_t p = 0; p < count; ++p) {
+              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match.scale);
+              rebuilt.push_back(std::move(parts[p]));
+              result.names.push_back(line_units[u + p]);
+            }
+            reading.coupes += count - 1;
+          } else {
+            // The sign stays whole and unnamed (the pieces already cut off keep
+            // their marks within it); its units count as missing so that the
+            // line is flagged for a look.
+            SpecimenSign whole = signs[a];
+            for (const SpecimenSign& piece : parts)
+              for (std::uint64_t m : piece.marks)
+                if (std::find(whole.marks.begin(), whole.marks.end(), m) == whole.marks.end()) whole.marks.push_back(m);
+            rebuilt.push_back(std::move(whole));
+            result.names.push_back(std::nullopt);
+            for (std::size_t p = 0; p < count; ++p) result.alignment.missing.push_back(line_units[u + p]);
+          }
+          a += 1, u += count;
           break;
         }
         case MatchCode::SkipSign:

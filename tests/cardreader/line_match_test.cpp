@@ -86,7 +86,7 @@ TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
     std::size_t signs = 0, used = 0;
     for (const MatchStep& s : match_sign_line(m, units).steps) {
       signs += s.code == MatchCode::Broken ? s.count : s.code == MatchCode::SkipChar ? 0 : 1;
-      used += s.code == MatchCode::Fused ? 2 : s.code == MatchCode::SkipSign ? 0 : 1;
+      used += step_units(s);
     }
     EXPECT_EQ(signs, 4u);
     EXPECT_EQ(used, units.size());
