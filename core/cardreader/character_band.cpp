@@ -82,16 +82,22 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
   for (std::uint64_t i : order)
     if (double(marks[i].height()) >= 0.45 * h) sequence.push_back(i);
   const std::size_t tall_count = sequence.size();
-  // The line's baseline: the common bottom of its tall marks. A mark under
-  // another joins it only when that one comes down near the baseline (the
-  // bar of an exclamation mark, a letter over its cedilla), never a sign that
-  // floats at the top of the line (its bottom over half the line height up):
-  // a hyphen under a quote stays a sign.
+  // The line's baseline: the common bottom of its tall marks. Of two marks
+  // one over the other, the lower must come down to the baseline for them to
+  // be one sign (a letter under its accent, the lower dot of a colon, the dot
+  // of an exclamation mark, the comma of a semicolon), and the upper must not
+  // be many times wider: a hyphen under a quote, a dot over a dash, or a run
+  // of dashes over a comma stay signs of their own.
   std::vector<std::uint32_t> bottoms;
   for (std::size_t q = 0; q < tall_count; ++q) bottoms.push_back(marks[sequence[q]].y1);
   const double baseline = upper_median(bottoms);
-  const auto holds_accents = [&](const InkMark& base) {
-    return !by_baseline || bottoms.empty() || double(base.y1) >= baseline - 0.55 * h;
+  const auto stack_stands = [&](const InkMark& a, const InkMark& b) {
+    if (!by_baseline || bottoms.empty()) return true;
+    const bool a_lower = std::uint64_t(a.y0) + a.y1 > std::uint64_t(b.y0) + b.y1;
+    const InkMark& lower = a_lower ? a : b;
+    const InkMark& upper = a_lower ? b : a;
+    return double(lower.y1) >= baseline - 0.2 * h &&
+           double(upper.width()) <= std::max(4.0 * lower.width(), double(lower.width()) + 0.5 * h);
   };
   for (std::uint64_t i : order)
     if (double(marks[i].height()) < 0.45 * h) sequence.push_back(i);
@@ -111,7 +117,7 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
           enclosed = true;
           break;
         }
-        if (p.y0 >= s.y1 && !holds_accents(s)) continue;
+        if (!stack_stands(p, s)) continue;
         if (const auto d = accent_distance(p, s); d && *d < best) best = *d, chosen = c;
       }
     if (chosen) {

@@ -22,6 +22,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "card_page.h"
 #include "binary/loaded_font.h"
 #include "binary/shaping.h"
 #include "cardreader/card_reading.h"
@@ -155,7 +156,8 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
   std::map<std::string, const ScanGlyph*> read;
   for (const auto& [g, code] : reading.vectorised.glyphs) read.emplace(g.name, &g);
   const std::vector<std::string> to_check = specimen_names_to_check(reading.reading);
-  const std::set<std::string> flagged(to_check.begin(), to_check.end());
+  std::set<std::string> flagged(to_check.begin(), to_check.end());
+  for (const std::string& name : specimen_names_without_glyph(reading.reading, reading.vectorised)) flagged.insert(name);
   // Names of glyphs in lines the report flags as a whole.
   std::set<std::string> in_flagged_lines;
   for (const SpecimenLine& line : reading.reading.lines)
@@ -203,8 +205,7 @@ inline CardScore score_card_reading(const CardReading& reading, const char* font
       ++cls.right;
       continue;
     }
-    const bool is_flagged = (!u.got && specimen_has_flags(reading.reading)) || flagged.count(u.name) ||
-                            in_flagged_lines.count(u.name);
+    const bool is_flagged = flagged.count(u.name) || in_flagged_lines.count(u.name);
     cls.wrong_unflagged += !is_flagged;
     score.wrong.push_back(u.name + (is_flagged ? "" : "!"));
   }
