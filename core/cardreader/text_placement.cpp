@@ -238,10 +238,9 @@ void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& fir
 }
 
 // Marks the names of a matched line that the matching could not vouch for: a
-// step far dearer than a clean cut, a cut whose halves do not have the widths
-// of their units, a cut among three or more, a sign left out or a unit without
-// sign; and, from each of
-// these that moves the pairing, the run of names up to the next step that moves
+// step far dearer than a clean cut, every cut (where two printed letters touch
+// the cut is a guess: the halves go to the user), a sign left out or a unit
+// without sign; and, from each of these that moves the pairing, the run of names up to the next step that moves
 // it back. A lone step that moves the pairing is what makes the counts of signs
 // and units agree: it shifts nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
@@ -249,15 +248,11 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
-  // A printed line seldom holds more than two touching pairs: with three cuts
-  // or more its signs run together, and every cut is a guess.
-  std::size_t cuts = 0;
-  for (const MatchStep& step : match.steps) cuts += step.code == MatchCode::Fused;
   for (std::size_t k = 0; k < steps; ++k) {
     const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, cost);
-    doubt[k] = cost >= 1.0 || bad_cut[k] || (cuts >= 3 && step.code == MatchCode::Fused) ||
+    doubt[k] = cost >= 1.0 || bad_cut[k] || step.code == MatchCode::Fused ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
   }

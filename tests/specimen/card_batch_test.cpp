@@ -128,8 +128,9 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   TaskProgress progress;
   const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 2, progress);
   EXPECT_EQ(progress.done, 3u);
+  // The drawn card sets "rs" touching: the cut halves are to check, on both cards.
   EXPECT_EQ(summary, "2 / 3 fontes écrites dans " + out.string() +
-                         " · 1 sans texte · 0 à relire (lot.json) · broken.png : format d'image non pris en charge");
+                         " · 1 sans texte · 2 à relire (lot.json) · broken.png : format d'image non pris en charge");
   // Both cards of stem "a" have files of their own, and the fonts reopen.
   for (const char* name : {"a.png", "a.jpg"}) {
     EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json"))) << name;
