@@ -14,6 +14,7 @@
 #include "cardreader/line_match.h"
 #include "cardreader/line_measures.h"
 #include "scan/ink_segment.h"
+#include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -230,6 +231,14 @@ bool width_fits(double width, const std::string& unit, double scale) {
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
 }
 
+// Whether letters typed one by one are a ligature of several letters that
+// the specimen card shows.
+bool is_card_ligature(const std::string& letters) {
+  for (std::string_view l : card_text::kLigatures)
+    if (l == letters && unicode::utf8_to_utf32(l).size() > 1) return true;
+  return false;
+}
+
 // The signs named by the steps from..to (step indices) marked doubtful.
 void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& first_sign, std::size_t from,
                          std::size_t to) {
@@ -363,9 +372,22 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
           a += s.count, u += 1;
           break;
         case MatchCode::Fused: {
+          const std::size_t count = step_units(s);
+          // Letters that the card shows as one of its ligatures (ff, fi, fl,
+          // ffi, ffl, ch, ck), typed without brackets: the one sign is that
+          // ligature, as printed, not the letters cut apart; the name is the
+          // reader's guess and goes to the user to check.
+          std::string joined;
+          for (std::size_t p = 0; p < count; ++p) joined += line_units[u + p];
+          if (is_card_ligature(joined)) {
+            rebuilt.push_back(signs[a]);
+            result.names.push_back(joined);
+            bad_cut[k] = true;
+            a += 1, u += count;
+            break;
+          }
           // The sign is cut at the boundaries of its units' widths, the first
           // unit off the left, then the next off what is left.
-          const std::size_t count = step_units(s);
           std::vector<SpecimenSign> parts;
           SpecimenSign rest = signs[a];
           bool cut = true;

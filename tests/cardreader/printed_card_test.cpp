@@ -5,6 +5,9 @@
 // and nothing is wrong without being flagged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "../support/rendered_page.h"
 #include "printed_card.h"
 
@@ -38,6 +41,32 @@ TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
       EXPECT_GE(score.total(), 100u);
     }
   }
+}
+
+// The same card with a transcription typed without brackets ("fffifl…"):
+// the ligatures the card shows come back as the ligature glyphs, as printed,
+// not as letters cut apart and dropped, and each is listed to check.
+TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  const auto card = print_card_front(kDejaVuSerif, 300);
+  ASSERT_TRUE(card);
+  std::string plain;
+  for (char c : card->transcription)
+    if (c != '[' && c != ']') plain += c;
+  // The signs row keeps its brackets: only the ligatures' are dropped.
+  plain.replace(plain.find("()"), 2, "()[]");
+  ASSERT_NE(plain.find("xyz fffiflffl"), std::string::npos) << plain;
+  auto reading = read_specimen_card(card_png(card->scan), plain, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  std::set<std::string> glyphs;
+  for (const auto& [g, code] : reading->vectorised.glyphs) glyphs.insert(g.name);
+  const std::vector<std::string> listed = specimen_names_to_check(reading->reading);
+  for (const char* ligature : {"f_f", "f_i", "f_l", "f_f_l"}) {
+    EXPECT_TRUE(glyphs.count(ligature)) << ligature;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), ligature), listed.end()) << ligature;
+  }
+  EXPECT_TRUE(glyphs.count("f") && glyphs.count("i") && glyphs.count("l"));
+  EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
 }
 
 }  // namespace
