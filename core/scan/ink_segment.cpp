@@ -577,8 +577,10 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
     for (InkMark& m : joined) marks[written++] = std::move(m);
     start = end;
   }
+  // The lines are grouped once: a join merges two marks of one line into a
+  // mark of that line that keeps the first one's x0, so every line stays
+  // whole, in its place and ordered by x0.
   marks.resize(written);
-  assign_mark_lines(marks);
   return marks;
 }
 
