@@ -354,18 +354,26 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     std::vector<SpecimenSign> rebuilt;
     std::size_t a = 0, u = 0;
     // The first sign each step named (one more entry for the end), and the
-    // cuts whose halves came out at widths unlike their units'.
+    // steps whose signs came out at widths unlike their units' (a cut's
+    // halves, a sign far off its unit's width).
     std::vector<std::size_t> first_sign;
     std::vector<bool> bad_cut(match.steps.size(), false);
     for (std::size_t k = 0; k < match.steps.size(); ++k) {
       const MatchStep& s = match.steps[k];
       first_sign.push_back(result.names.size());
       switch (s.code) {
-        case MatchCode::One:
+        case MatchCode::One: {
+          // A sign far wider or narrower than its unit at the line's scale
+          // (beyond two and a half times: a stroke of a quote named as the
+          // whole quote) is named, but not vouched for.
+          const double expected = text_width_em(line_units[u]) * match.scale;
+          const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
+          bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);
           a += 1, u += 1;
           break;
+        }
         case MatchCode::Broken:
           rebuilt.push_back(merged_run(signs, a, s.count));
           result.names.push_back(line_units[u]);
