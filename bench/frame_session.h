@@ -41,6 +41,18 @@
 #include "app/shell/png_image.h"
 #include "platform/files.h"
 
+// Under callgrind, the counts of the measured frames alone are written (the
+// counts are zeroed when they start and dumped when they end): a session's
+// breakdown by function.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QUILLORA_BENCH_COUNTS_START() CALLGRIND_ZERO_STATS
+#define QUILLORA_BENCH_COUNTS_END() CALLGRIND_DUMP_STATS_AT("measured frames")
+#else
+#define QUILLORA_BENCH_COUNTS_START()
+#define QUILLORA_BENCH_COUNTS_END()
+#endif
+
 namespace quillora::bench {
 
 enum class Session : uint8_t { Rest, Scroll, Drag };
@@ -137,6 +149,7 @@ class FrameSessionApp final : public Application {
     if (phase_ == Phase::Warm && warm_done()) phase_ = Phase::LeadIn;
     if (phase_ == Phase::LeadIn && lead_in_ >= kLeadIn) {
       phase_ = Phase::Measure;
+      QUILLORA_BENCH_COUNTS_START();
       cpu0_ = process_cpu_ms();
       if (scene_ && scene_->tally) tally0_ = scene_->tally(*state_);
     }
@@ -245,6 +258,7 @@ class FrameSessionApp final : public Application {
   // The measured frames have been drawn and shown.
   void finish() {
     out_.frame_cpu_ms = (process_cpu_ms() - cpu0_) / frames_;
+    QUILLORA_BENCH_COUNTS_END();
     if (scene_ && scene_->tally)
       for (const auto& [name, value] : scene_->tally(*state_)) out_.tallies[name] = value - tally0_[name];
     out_.done = true;
