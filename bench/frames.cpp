@@ -648,6 +648,10 @@ int main(int argc, char** argv) {
               "targets");
   for (const auto& [name, session] : names) {
     if (!keeper.counters.count(name)) continue;
+    if (!keeper.counters.at(name).count("routine_p50_ms")) {
+      std::printf("%-26s skipped (its message is above)\n", name.c_str() + 3);
+      continue;
+    }
     const std::string missed = missed_targets(keeper, name, session);
     std::printf("%-26s %8.2f %8.2f %8.2f %10.0f %9.2f  %s\n", name.c_str() + 3, keeper.get(name, "routine_p50_ms"),
                 keeper.get(name, "routine_p95_ms"), keeper.get(name, "routine_max_ms"), keeper.get(name, "triangles"),
