@@ -497,6 +497,8 @@ ViewScene lab_scene(LabMode mode) {
   if (mode == LabMode::Modules) {
     v.grip = control(ui::WidgetRole::Button, "Grille des modules", "Module grid");
   } else {
+    // The preview job of the opening has delivered and ended.
+    v.ready = [](AppState& s) { return !s.lab.job && s.lab.results_received > 0; };
     v.grip = control(ui::WidgetRole::TextField, "Variation", "Variation");
     v.path = DragPath::Sweep;
   }
