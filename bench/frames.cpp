@@ -616,7 +616,8 @@ const std::vector<ViewScene>& scenes() {
 }
 
 // The targets a session misses, in words; empty when it meets them all.
-std::string missed_targets(const bench::CounterKeeper& k, const std::string& name, Session session) {
+template <class Keeper>
+std::string missed_targets(const Keeper& k, const std::string& name, Session session) {
   std::string missed;
   const double p95_target = session == Session::Drag ? 4 : 2;
   if (k.get(name, "routine_p95_ms") > p95_target) missed += fmt::format(" routine p95 > {:.0f} ms;", p95_target);
@@ -628,8 +629,33 @@ std::string missed_targets(const bench::CounterKeeper& k, const std::string& nam
 }  // namespace
 }  // namespace quillora
 
+// The closing table of the sessions and the targets they miss.
+template <class Keeper>
+void print_session_table(std::FILE* out, const Keeper& keeper,
+                         const std::vector<std::pair<std::string, quillora::bench::Session>>& names, double load_before) {
+  using namespace quillora;
+  std::fprintf(out, "\nload average %.2f at the start, %.2f at the end\n", load_before, bench::load_average());
+  std::fprintf(out, "%-26s %8s %8s %8s %10s %9s  %s\n", "view_session", "p50_ms", "p95_ms", "max_ms", "triangles",
+               "cpu/empty", "targets");
+  for (const auto& [name, session] : names) {
+    if (!keeper.counters.count(name)) continue;
+    if (!keeper.counters.at(name).count("routine_p50_ms")) {
+      std::fprintf(out, "%-26s skipped (its message is above)\n", name.c_str() + 3);
+      continue;
+    }
+    const std::string missed = missed_targets(keeper, name, session);
+    std::fprintf(out, "%-26s %8.2f %8.2f %8.2f %10.0f %9.2f  %s\n", name.c_str() + 3, keeper.get(name, "routine_p50_ms"),
+                 keeper.get(name, "routine_p95_ms"), keeper.get(name, "routine_max_ms"), keeper.get(name, "triangles"),
+                 keeper.get(name, "cpu_vs_empty"), missed.empty() ? "met" : missed.c_str() + 1);
+  }
+}
+
 int main(int argc, char** argv) {
   using namespace quillora;
+  // Under --benchmark_format=json the standard output holds the JSON alone:
+  // the closing table goes to the error output.
+  bool json = false;
+  for (int i = 1; i < argc; ++i) json = json || std::strcmp(argv[i], "--benchmark_format=json") == 0;
   benchmark::Initialize(&argc, argv);
   std::vector<std::pair<std::string, Session>> names;
   benchmark::RegisterBenchmark("BM_EmptyWindow_Rest",
@@ -643,21 +669,14 @@ int main(int argc, char** argv) {
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
   const double load_before = bench::load_average();
-  bench::CounterKeeper keeper;
-  benchmark::RunSpecifiedBenchmarks(&keeper);
-  std::printf("\nload average %.2f at the start, %.2f at the end\n", load_before, bench::load_average());
-  std::printf("%-26s %8s %8s %8s %10s %9s  %s\n", "view_session", "p50_ms", "p95_ms", "max_ms", "triangles", "cpu/empty",
-              "targets");
-  for (const auto& [name, session] : names) {
-    if (!keeper.counters.count(name)) continue;
-    if (!keeper.counters.at(name).count("routine_p50_ms")) {
-      std::printf("%-26s skipped (its message is above)\n", name.c_str() + 3);
-      continue;
-    }
-    const std::string missed = missed_targets(keeper, name, session);
-    std::printf("%-26s %8.2f %8.2f %8.2f %10.0f %9.2f  %s\n", name.c_str() + 3, keeper.get(name, "routine_p50_ms"),
-                keeper.get(name, "routine_p95_ms"), keeper.get(name, "routine_max_ms"), keeper.get(name, "triangles"),
-                keeper.get(name, "cpu_vs_empty"), missed.empty() ? "met" : missed.c_str() + 1);
+  if (json) {
+    bench::CounterKeeping<benchmark::JSONReporter> keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    print_session_table(stderr, keeper, names, load_before);
+  } else {
+    bench::CounterKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    print_session_table(stdout, keeper, names, load_before);
   }
   benchmark::Shutdown();
   return 0;
