@@ -31,6 +31,10 @@
 #include "platform/process.h"
 #include "platform/thread_pool.h"
 
+#ifdef QUILLORA_PROGRAM_BUILDS_FMT_SPDLOG
+#include "app/shell/fmt_spdlog_compiled.h"
+#endif
+
 namespace {
 namespace fs = std::filesystem;
 using namespace quillora;
