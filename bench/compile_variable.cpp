@@ -59,6 +59,8 @@ Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::pa
   if (!records->designspace) return compiler::open_compiler_input(source);
   std::map<std::string, ufo::UfoFont> fonts;
   for (size_t i = 0; i < records->fonts.size(); ++i) fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
+  // The font is taken apart on a kept thread while the compile starts.
+  release_value_later(std::move(*font));
   return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {});
 }
 
