@@ -506,7 +506,8 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     auto bytes = space ? var::build_variable_ttf(*space, b, &report, &warnings)
                        : build_static_ttf(static_input_from_ufo(state.master), b, &report);
     if (!bytes) {
-      if (feature_error) return fail_with(*feature_error);
+      // The feature code's fault, unless another source's came first.
+      if (feature_error && !report.source_failed) return fail_with(*feature_error);
       return source_error(bytes.error());
     }
     CompiledFont out;

@@ -628,7 +628,10 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     return extra;
   };
   auto built = build_static_ttf(base, options, report);
-  if (auto failure = source_result()) return fail(*failure);
+  if (auto failure = source_result()) {
+    if (report) report->source_failed = true;
+    return fail(*failure);
+  }
   return built;
 }
 
