@@ -343,6 +343,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     glyphs[m].resize(glyph_count);
   }
   const ReleasedIfCancelled released_sources(options.cancel, base, present, glyphs);
+  // A glyph whose sources do not interpolate; the first in glyph order is reported.
+  std::vector<std::optional<std::string>> incompatible(glyph_count);
   try {
   for_each_index(glyph_count, 64, [&](size_t g) {
     stop_if_cancelled(options.cancel);
@@ -361,8 +363,9 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     }
     for (size_t k = 1; k < set.size(); ++k)
       if (auto why = incompatibility(*set[0], *set[k])) {
-        throw std::runtime_error(fmt::format("le glyphe {} n'est pas compatible entre les sources {} et {} : {}", name,
-                                             space.sources[which[0]].label, space.sources[which[k]].label, *why));
+        incompatible[g] = fmt::format("le glyphe {} n'est pas compatible entre les sources {} et {} : {}", name,
+                                      space.sources[which[0]].label, space.sources[which[k]].label, *why);
+        return;
       }
     for (size_t c = 0; c < set[0]->contours.size(); ++c) {
       std::vector<InputContour*> contours;
@@ -376,6 +379,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
+  for (const auto& why : incompatible)
+    if (why) return fail(*why);
 
   // Every other source prepared as the default is: the same glyph order,
   // decompositions and directions, so their points correspond.

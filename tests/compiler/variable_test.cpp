@@ -239,8 +239,9 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
       EXPECT_EQ(font.error().display(), alone.error().display());
     }
   }
-  // Three hundred glyphs with a top anchor, two of them out of range in Bold:
-  // the earlier in glyph order is named, run after run.
+  // Three hundred glyphs with a top anchor, two neighbours out of range in
+  // Bold (so that another thread may well reach the later one first): the
+  // earlier in glyph order is named, run after run.
   auto f = fonts();
   for (auto& [file, font] : f) {
     auto& glyphs = font.layers.front().glyphs;
@@ -249,7 +250,7 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
       g.name = fmt::format("g{:03}", k);
       g.width = 500;
       g.contours.push_back(box(0, 0, 400, 700));
-      const bool out = file == "Bold.ufo" && (k == 120 || k == 260);
+      const bool out = file == "Bold.ufo" && (k == 118 || k == 119);
       g.anchors.push_back({"top", out ? 40000.0 : 200.0 + k, 700, std::nullopt, std::nullopt});
       glyphs.emplace(g.name, g);
     }
@@ -257,7 +258,15 @@ TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
   for (int run = 0; run < 10; ++run) {
     auto font = compile(two_masters(), f);
     ASSERT_FALSE(font);
-    EXPECT_NE(font.error().message.find("g120"), std::string::npos) << font.error().display();
+    EXPECT_NE(font.error().message.find("g118"), std::string::npos) << font.error().display();
+  }
+  // Two of them made not to interpolate as well: the first of those in glyph
+  // order is named, before any anchor.
+  for (int k : {46, 47}) f.at("Bold.ufo").layers[0].glyphs.at(fmt::format("g{:03}", k)).contours.push_back(box(0, 0, 10, 10));
+  for (int run = 0; run < 10; ++run) {
+    auto font = compile(two_masters(), f);
+    ASSERT_FALSE(font);
+    EXPECT_EQ(font.error().message.rfind("le glyphe g046 n'est pas compatible", 0), 0u) << font.error().display();
   }
 }
 
