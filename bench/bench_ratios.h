@@ -12,11 +12,13 @@
 
 namespace quillora::bench {
 
-// The console's table, keeping each benchmark's counters and CPU time per
-// iteration ("cpu_time"), by function name, for the ratios a program prints
-// at its end.
-class CounterKeeper : public benchmark::ConsoleReporter {
+// The console's table (or another reporter's output), keeping each
+// benchmark's counters and CPU time per iteration ("cpu_time"), by function
+// name, for the ratios a program prints at its end.
+template <class Reporter>
+class CounterKeeping : public Reporter {
  public:
+  using Run = typename Reporter::Run;
   std::map<std::string, std::map<std::string, double>> counters;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -25,7 +27,7 @@ class CounterKeeper : public benchmark::ConsoleReporter {
       for (const auto& [name, counter] : r.counters) kept[name] = counter.value;
       kept["cpu_time"] = r.GetAdjustedCPUTime();  // per iteration, in the benchmark's unit
     }
-    ConsoleReporter::ReportRuns(runs);
+    Reporter::ReportRuns(runs);
   }
   // The counter of that benchmark, 0 when it did not run.
   double get(const std::string& bench, const std::string& counter) const {
@@ -43,6 +45,7 @@ class CounterKeeper : public benchmark::ConsoleReporter {
     return true;
   }
 };
+using CounterKeeper = CounterKeeping<benchmark::ConsoleReporter>;
 
 // Runs the benchmarks with a CounterKeeper, then `ratios(keeper)`.
 template <class Ratios>

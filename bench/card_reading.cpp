@@ -5,16 +5,28 @@
 // time over ours), growth (the card at 600 dpi over 300 dpi), named (share of
 // the card text's units that became glyphs of their name) and bytes_per_px
 // (peak working bytes of the reading over the page's pixels).
+//
+// The round trip: the program's own A5 card of DejaVu Serif, printed by the
+// card front with its transcription, rendered at 150 and 300 dpi, turned by
+// 0, 1.5, 2.5 and 4°, with grey noise and specks, and read back. A glyph is
+// right when it came back under its name with the printed glyph's contour
+// count and a box within 12 % (and 2.5 scan pixels) of the printed box at the
+// card's scale. Counters: the share right of each class (lowercase with ß,
+// ligatures, capitals, figures, signs), unflagged (wrong glyphs the report
+// does not list to check: 0 is the promise), read_ms and potrace_ms on the
+// same page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "../tests/cardreader/card_page.h"
+#include "../tests/cardreader/printed_card.h"
 #include "bench_support.h"
 #include "cardreader/card_reading.h"
 #include "cardreader/card_text.h"
@@ -134,6 +146,68 @@ void BM_ReadSpecimenCard(benchmark::State& state) {
   state.counters["x_potrace"] = theirs / ours;
 }
 BENCHMARK(BM_ReadSpecimenCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The best of three potrace runs on the page, in milliseconds; nothing
+// without potrace.
+std::optional<double> potrace_ms(const GreyScan& page) {
+  if (!find_program("potrace")) return std::nullopt;
+  const auto pbm = bench::run_folder() / "printed-card.pbm";
+  const auto svg = bench::run_folder() / "printed-card.svg";
+  std::ofstream(pbm, std::ios::binary) << page_pbm(page);
+  double best = 1e30;
+  for (int k = 0; k < 3; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = run_process(
+        {.program = "potrace", .args = {"--svg", "-o", svg.string(), pbm.string()}, .time_limit = std::chrono::seconds(30)});
+    if (!r || !r->succeeded()) return std::nullopt;
+    best = std::min(best, bench::ms_since(start));
+  }
+  return best;
+}
+
+void BM_PrintedCardRoundTrip(benchmark::State& state, double dpi, double degrees) {
+  if (!font_present(kDejaVuSerif)) {
+    state.SkipWithError("DejaVu Serif (fonts-dejavu-extra) is not installed");
+    return;
+  }
+  const auto card = print_card_front(kDejaVuSerif, dpi);
+  if (!card) {
+    state.SkipWithError("the card was not printed");
+    return;
+  }
+  RenderedPage page{card->scan, {}};
+  if (degrees != 0) rotate_page(page, degrees);
+  add_grey_noise(page.scan, 6, 3);
+  add_specks(page.scan, 200, 5);
+  const std::vector<std::uint8_t> png = card_png(page.scan);
+  Result<CardReading> reading = fail("pas encore lu");
+  double ours = 1e30;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    reading = read_specimen_card(png, card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+    ours = std::min(ours, bench::ms_since(start));
+  }
+  if (!reading.ok()) {
+    state.SkipWithError(reading.error().c_str());
+    return;
+  }
+  const CardScore score = score_card_reading(*reading, kDejaVuSerif, card->transcription);
+  for (const auto& [cls, s] : score.classes)
+    state.counters[kCardClassNames[int(cls)]] = s.total ? double(s.right) / double(s.total) : 0;
+  state.counters["right"] = score.total() ? double(score.right()) / double(score.total()) : 0;
+  state.counters["unflagged"] = double(score.wrong_unflagged());
+  state.counters["read_ms"] = ours;
+  if (const auto theirs = potrace_ms(page.scan)) state.counters["potrace_ms"] = *theirs;
+  else state.SetLabel("potrace is not installed (Debian potrace): no peer figure");
+}
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi150_0, 150.0, 0.0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi150_1_5, 150.0, 1.5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi150_2_5, 150.0, 2.5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi150_4, 150.0, 4.0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_0, 300.0, 0.0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_1_5, 300.0, 1.5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_2_5, 300.0, 2.5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PrintedCardRoundTrip, dpi300_4, 300.0, 4.0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace quillora

@@ -4,15 +4,23 @@
 // compile driver (quillora_compile, one static program); a Glyphs file is read
 // by the core, which this program links, so for it our process is this
 // program run again as `bench_compile_variable --compile <source> <out.ttf>`
-// (which takes designspaces and UFOs too). Each line also shows the process's
-// peak resident memory (peak_mb).
+// (which takes designspaces and UFOs too). The two run in turns (see
+// run_pair); each line gives both times, their ratio, both processes' peak
+// resident memory and its ratio, beside the targets. The Glyphs families are
+// Lexend and every family of the test data whose masters make a variable font.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+
+#include <fmt/format.h>
 
 #include "bench_support.h"
 #include "compiler/compiler.h"
@@ -21,12 +29,19 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/thread_pool.h"
+
+#ifdef QUILLORA_PROGRAM_BUILDS_FMT_SPDLOG
+#include "app/shell/fmt_spdlog_compiled.h"
+#endif
 
 namespace {
 namespace fs = std::filesystem;
 using namespace quillora;
 
 const fs::path kFamily = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "mutatorsans";
+const fs::path kGlyphsData = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "glyphs";
+const fs::path kOwnGlyphsData = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA).parent_path() / "glyphs";
 const fs::path kDriver = QUILLORA_COMPILE_DRIVER;
 
 // Both compilers write into it, on a memory-backed file system where the
@@ -44,6 +59,8 @@ Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::pa
   if (!records->designspace) return compiler::open_compiler_input(source);
   std::map<std::string, ufo::UfoFont> fonts;
   for (size_t i = 0; i < records->fonts.size(); ++i) fonts.emplace(records->file_names[i], std::move(records->fonts[i]));
+  // The font is taken apart on a kept thread while the compile starts.
+  release_value_later(std::move(*font));
   return compiler::open_compiler_input(std::move(*records->designspace), std::move(fonts), {});
 }
 
@@ -51,6 +68,11 @@ Result<compiler::CompilerInput, compiler::CompileError> open_source(const fs::pa
 // the font apart piece by piece, which the system does at once.
 int compile_once(const fs::path& source, const fs::path& out) {
   prepare_memory_for_short_run();
+  // The passes take every thread, as the compile driver's do: each of the
+  // eight threads a pass takes at most allocates from a heap of its own, as
+  // in the program, rather than all of them waiting for the one heap's lock.
+  ::mallopt(M_ARENA_MAX, 8);
+  threads_allocate_on_their_own();
   auto input = open_source(source);
   if (!input) {
     std::cerr << input.error().display() << "\n";
@@ -88,38 +110,81 @@ fs::path mutatorsans_without_list() {
   return copy;
 }
 
-void run(benchmark::State& state, const std::string& program, std::vector<std::string> args) {
-  double peak = 0;
-  for (auto _ : state) {
-    auto r = run_process({.program = program, .args = args, .time_limit = std::chrono::minutes(5)});
-    if (!r || !r->succeeded()) {
-      state.SkipWithError((program + " failed: " + (r ? r->err : std::string("not started"))).c_str());
-      break;
-    }
-    peak = std::max(peak, r->peak_mb);
-  }
-  state.counters["peak_mb"] = peak;
+// One whole process: its wall time in milliseconds and its peak memory in
+// megabytes, or why it failed.
+struct ProcessFigures {
+  double ms = 0, peak_mb = 0;
+};
+Result<ProcessFigures> run_once(const std::string& program, const std::vector<std::string>& args) {
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_process({.program = program, .args = args, .time_limit = std::chrono::minutes(5)});
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!r) return fail(program + " did not start: " + r.error().description);
+  if (!r->succeeded()) return fail(program + " failed: " + r->err.substr(0, 500));
+  return ProcessFigures{ms, r->peak_mb};
 }
 
-void register_set(const std::string& name, const fs::path& source, std::vector<std::string> fontmake_args = {}) {
-  benchmark::RegisterBenchmark(("quillora/" + name).c_str(), [source](benchmark::State& s) {
-    const std::string out = (run_folder() / "ours.ttf").string();
-    if (source.extension() == ".glyphs") return run(s, self_path, {"--compile", source.string(), out});
-    if (!fs::exists(kDriver)) return s.SkipWithError("the compile driver quillora_compile is not built");
-    run(s, kDriver.string(), {source.string(), out});
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(("fontmake/" + name).c_str(), [source, fontmake_args](benchmark::State& s) {
-    auto fontmake = find_program("fontmake");
-    if (!fontmake) {
-      s.SkipWithError("fontmake is not installed");
-      return;
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Both compilers on the same source in turns, so that both meet the same load
+// of a shared machine: each round runs fontmake once and ours three times.
+// The figures are medians (wall time) and maxima (peak memory) over the rounds;
+// `ratio` is fontmake's time over ours, `memory_ratio` our peak over fontmake's.
+void run_pair(benchmark::State& state, const fs::path& source, const std::vector<std::string>& fontmake_args) {
+  auto fontmake = find_program("fontmake");
+  if (!fontmake) return state.SkipWithError("fontmake is not installed");
+  const std::string ours_out = (run_folder() / "ours.ttf").string();
+  std::string ours_program = self_path;
+  std::vector<std::string> ours_args = {"--compile", source.string(), ours_out};
+  if (source.extension() != ".glyphs") {
+    if (!fs::exists(kDriver)) return state.SkipWithError("the compile driver quillora_compile is not built");
+    ours_program = kDriver.string();
+    ours_args = {source.string(), ours_out};
+  }
+  std::vector<std::string> args = fontmake_args;
+  if (args.empty()) args = {"-m", source.string()};
+  for (const char* a : {"-o", "variable", "--output-path"}) args.push_back(a);
+  args.push_back((run_folder() / "fontmake.ttf").string());
+  const int rounds = static_cast<int>(state.range(0));
+  const double load_before = bench::load_average();
+  for (auto _ : state) {
+    std::vector<double> ours_ms, fontmake_ms;
+    double ours_peak = 0, fontmake_peak = 0;
+    for (int round = 0; round < rounds; ++round) {
+      auto peer = run_once(fontmake->string(), args);
+      if (!peer) return state.SkipWithError(peer.error().c_str());
+      fontmake_ms.push_back(peer->ms);
+      fontmake_peak = std::max(fontmake_peak, peer->peak_mb);
+      for (int k = 0; k < 3; ++k) {
+        auto ours = run_once(ours_program, ours_args);
+        if (!ours) return state.SkipWithError(ours.error().c_str());
+        ours_ms.push_back(ours->ms);
+        ours_peak = std::max(ours_peak, ours->peak_mb);
+      }
     }
-    std::vector<std::string> args = fontmake_args;
-    if (args.empty()) args = {"-m", source.string()};
-    for (const char* a : {"-o", "variable", "--output-path"}) args.push_back(a);
-    args.push_back((run_folder() / "fontmake.ttf").string());
-    run(s, fontmake->string(), args);
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
+    const double ours = median_of(ours_ms), peer = median_of(fontmake_ms);
+    state.SetIterationTime(ours / 1e3);
+    state.counters["ours_ms"] = ours;
+    state.counters["fontmake_ms"] = peer;
+    state.counters["ratio"] = peer / ours;
+    state.counters["target_ratio"] = 80;
+    state.counters["peak_mb"] = ours_peak;
+    state.counters["fontmake_peak_mb"] = fontmake_peak;
+    state.counters["memory_ratio"] = ours_peak / fontmake_peak;
+    state.counters["target_memory_ratio"] = 0.25;
+  }
+  state.SetLabel(fmt::format("load {:.2f} to {:.2f}", load_before, bench::load_average()));
+}
+
+void register_set(const std::string& name, const fs::path& source, std::vector<std::string> fontmake_args = {},
+                  int rounds = 5) {
+  benchmark::RegisterBenchmark(name.c_str(), [source, fontmake_args](benchmark::State& s) {
+    run_pair(s, source, fontmake_args);
+  })->Arg(rounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -132,7 +197,15 @@ int main(int argc, char** argv) {
   register_set("MutatorSans", copy);
   const fs::path lexend = fs::path(QUILLORA_BENCH_THIRD_PARTY_DATA) / "glyphs" / "Lexend.glyphs";
   // fontmake writes the masters it makes from a Glyphs file into the run's folder, not the current one.
-  register_set("Lexend", lexend, {"-g", lexend.string(), "--master-dir", (run_folder() / "master_ufo").string()});
+  register_set("Lexend", lexend, {"-g", lexend.string(), "--master-dir", (run_folder() / "master_ufo").string()}, 3);
+  // The test data's Glyphs families that make a variable font with both
+  // compilers: GlyphsFileFormatv3's masters do not interpolate, MarkAnchorBase
+  // has one master, and the installed fontmake stops on GlyphsUnitTestSans's
+  // axes (glyphsLib finds no mapping for them).
+  for (const fs::path& family : {kGlyphsData / "GlyphsUnitTestSans3.glyphs", kOwnGlyphsData / "CornerMasters.glyphs",
+                                 kOwnGlyphsData / "NoAxisLocation.glyphs", kOwnGlyphsData / "StackedMarks.glyphs"})
+    register_set(family.stem().string(), family,
+                 {"-g", family.string(), "--master-dir", (run_folder() / "master_ufo").string()});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -7,11 +7,10 @@
 // synthetic 3 000-glyph, 4-master variable font, beside BM_DemoWindowFrame
 // (target ≤ 1.5× the demo frame), and BM_FontViewFrame, the same Font view
 // with the window closed, so that the window's own cost is the difference.
-// BM_ProofBandFrame: bench_edit_canvas's
-// BM_EditFrame scene (3 000 glyphs in 3 masters, a 30-glyph line, the first
-// glyph's nodes moved by Shift+Right every frame) with the proof band and
-// its spacing table on, two proof rows of 40 glyphs, beside BM_EditFrame,
-// the same scene without them, in this run (target ≤ 1.2×). Counter: cpu_ms
+// BM_ProofBandFrame: the Edit view scene of edit_scene.h (3 000 glyphs in 3
+// masters, a 30-glyph line, the first glyph's nodes moved by Shift+Right
+// every frame) with the proof band and its spacing table on, two proof rows
+// of 40 glyphs, beside BM_EditFrame, the same scene without them, in this run (target ≤ 1.2×). Counter: cpu_ms
 // (per frame, every thread of the process). QUILLORA_BENCH_FRAMES sets the
 // frames (240 by default).
 //

@@ -55,16 +55,6 @@ inline void demo_window_body() {
   ImGui::ShowDemoWindow();
 }
 
-// The floor of the whole-frame figures: one empty ImGui window where the demo
-// window stands, so that what the window, the display and the renderer cost
-// with nothing to draw can be told from what a view adds.
-inline void empty_window_body() {
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(1360, 860));
-  ImGui::Begin("Empty window", nullptr, ImGuiWindowFlags_NoCollapse);
-  ImGui::End();
-}
-
 // Gives the program a private home, so that no preference of the user is
 // read or written, and the scripted mode; false (the state skipped) when no
 // temporary folder could be made.
@@ -123,14 +113,6 @@ inline void pointer_input(RawInput& in, float x, float y, std::optional<bool> bu
   b.pressed = *button;
   b.x = x, b.y = y;
   in.events.push_back(b);
-}
-
-// A slider held from its left quarter to its three quarters and back, a
-// step each frame: the button down at the pointer every frame.
-inline void slider_drag_input(RawInput& in, const ui::Rect& slider, int frame) {
-  const float w = slider.max.x - slider.min.x, y = (slider.min.y + slider.max.y) / 2;
-  const float x = slider.min.x + w * (0.25f + 0.5f * float(0.5 + 0.5 * std::sin(frame * 0.07)));
-  pointer_input(in, x, y, true);
 }
 
 // The measured frames of a window benchmark: QUILLORA_BENCH_FRAMES when set,

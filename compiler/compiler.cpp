@@ -16,6 +16,7 @@
 #include "compiler/ufo_input.h"
 #include "compiler/variable/build_variable.h"
 #include "compiler/variable/layout_values.h"
+#include "platform/thread_pool.h"
 #include "ufo/designspace.h"
 #include "ufo/ufo.h"
 
@@ -242,30 +243,40 @@ void add_source_variations(const var::VariableSpace& space, const var::LayoutVal
     kerning.kerning[first].try_emplace(second, at_default.value_or(0));
     kerning.variable[first][second] = std::move(scalar);
   }
-  for (auto& [name, list] : anchors.glyphs) {
-    stop_if_cancelled(cancel);
-    std::vector<std::pair<const var::VariableSource*, std::map<std::string, std::pair<int, int>>>> at_sources;
-    for (const auto& s : space.sources) {
-      if (!s.layer) continue;
-      if (auto g = s.layer->glyphs.find(name); g != s.layer->glyphs.end())
-        at_sources.emplace_back(&s, anchors_by_name(g->second, name));
-    }
-    for (auto& anchor : list) {
-      fea::VariableScalar xs, ys;
-      for (const auto& [source, found] : at_sources) {
-        const auto it = found.find(anchor.name);
-        if (it == found.end()) continue;
-        xs.masters.push_back({where_of(source), it->second.first});
-        ys.masters.push_back({where_of(source), it->second.second});
+  // Each glyph's anchors on their own, on every thread; what fails first in
+  // glyph order is what the build reports.
+  std::vector<std::exception_ptr> failures(anchors.glyphs.size());
+  for_each_index(anchors.glyphs.size(), 32, [&](size_t i) {
+    try {
+      auto& [name, list] = anchors.glyphs[i];
+      stop_if_cancelled(cancel);
+      std::vector<std::pair<const var::VariableSource*, std::map<std::string, std::pair<int, int>>>> at_sources;
+      for (const auto& s : space.sources) {
+        if (!s.layer) continue;
+        if (auto g = s.layer->glyphs.find(name); g != s.layer->glyphs.end())
+          at_sources.emplace_back(&s, anchors_by_name(g->second, name));
       }
-      auto differs = [](const fea::VariableScalar& v) {
-        return std::any_of(v.masters.begin(), v.masters.end(),
-                           [&](const auto& m) { return m.value != v.masters.front().value; });
-      };
-      if (differs(xs)) anchor.vx = std::move(xs);
-      if (differs(ys)) anchor.vy = std::move(ys);
+      for (auto& anchor : list) {
+        fea::VariableScalar xs, ys;
+        for (const auto& [source, found] : at_sources) {
+          const auto it = found.find(anchor.name);
+          if (it == found.end()) continue;
+          xs.masters.push_back({where_of(source), it->second.first});
+          ys.masters.push_back({where_of(source), it->second.second});
+        }
+        auto differs = [](const fea::VariableScalar& v) {
+          return std::any_of(v.masters.begin(), v.masters.end(),
+                             [&](const auto& m) { return m.value != v.masters.front().value; });
+        };
+        if (differs(xs)) anchor.vx = std::move(xs);
+        if (differs(ys)) anchor.vy = std::move(ys);
+      }
+    } catch (...) {
+      failures[i] = std::current_exception();
     }
-  }
+  });
+  for (const auto& f : failures)
+    if (f) std::rethrow_exception(f);
 }
 
 Result<BuildOptions::ExtraTables> layout_tables(const ufo::UfoFont& font, const fs::path& include_root,
@@ -495,7 +506,8 @@ Result<CompiledFont, CompileError> compile_font_uncancelled(const CompilerInput&
     auto bytes = space ? var::build_variable_ttf(*space, b, &report, &warnings)
                        : build_static_ttf(static_input_from_ufo(state.master), b, &report);
     if (!bytes) {
-      if (feature_error) return fail_with(*feature_error);
+      // The feature code's fault, unless another source's came first.
+      if (feature_error && !report.source_failed) return fail_with(*feature_error);
       return source_error(bytes.error());
     }
     CompiledFont out;

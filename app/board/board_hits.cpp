@@ -6,6 +6,7 @@
 #include "app/board/board_items.h"
 #include "app/shell/app_state.h"
 #include "board/item_geometry.h"
+#include "model/glyph_set.h"
 #include "model/outline.h"
 #include "model/path.h"
 #include "outline/path.h"
@@ -148,8 +149,9 @@ std::optional<Rect> board_selection_bounds(const AppState& s) {
   auto add = [&](const std::optional<Rect>& r) {
     if (r) out = out ? united(*out, *r) : *r;
   };
+  const CodePointIndex index(*s.font);
   for (std::size_t i : s.board.board_selection)
-    if (i < b->items.size()) add(board_item_bounds(b->items[i], *s.font));
+    if (i < b->items.size()) add(board_item_bounds(b->items[i], *s.font, &index));
   for (std::size_t i : s.board.board_canvas_selection) add(canvas_contour_bounds(*b, i));
   return out;
 }

@@ -10,6 +10,10 @@
 #include "app/shell/window_layer.h"
 #include "platform/module.h"
 
+#ifdef QUILLORA_PROGRAM_BUILDS_FMT_SPDLOG
+#include "app/shell/fmt_spdlog_compiled.h"
+#endif
+
 namespace {
 
 using quillora::Result;

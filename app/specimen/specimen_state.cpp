@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "cardreader/marks_by_text.h"
 #include "cardreader/text_placement.h"
 #include "scan/mark_lines.h"
 #include "scan/small_marks.h"
@@ -115,9 +116,7 @@ Naming current_naming(SpecimenState& s) {
     return s.naming_cache->naming;
   TranscriptionAlignment by_lines = align_transcription(s.text, s.signs);
   SpecimenReading tolerant = match_specimen_text(s.signs, s.text, s.band);
-  std::size_t tolerant_named = 0;
-  for (const SpecimenLine& line : tolerant.lines) tolerant_named += line.named.size();
-  Naming chosen = tolerant_named > 0 && tolerant_named >= by_lines.names.size()
+  Naming chosen = tolerant_naming_wins(tolerant, by_lines)
                       ? std::make_shared<const NamingResult>(std::move(tolerant))
                       : std::make_shared<const NamingResult>(std::move(by_lines));
   s.naming_cache = NamingCache{s.generation, s.text, chosen};
@@ -125,14 +124,7 @@ Naming current_naming(SpecimenState& s) {
 }
 
 SpecimenReading lines_from_association(const std::vector<SpecimenMark>& signs, const TranscriptionAlignment& naming) {
-  std::vector<NamedMarkGroup> groups;
-  for (const NamedMarks& n : naming.names) {
-    NamedMarkGroup g{n.name, {}};
-    for (std::uint32_t k : n.marks)
-      if (k < signs.size()) g.marks.push_back(k);
-    if (!g.marks.empty()) groups.push_back(std::move(g));
-  }
-  return specimen_lines_from_marks(signs, groups);
+  return reading_from_alignment(signs, naming);
 }
 
 SpecimenReading naming_lines(const std::vector<SpecimenMark>& signs, const NamingResult& naming) {

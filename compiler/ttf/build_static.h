@@ -14,6 +14,9 @@ namespace quillora::compiler {
 struct BuildReport {
   std::vector<std::string> glyph_order;
   std::vector<std::string> font_names;
+  // A variable build that failed on a source other than the default: that
+  // failure is the build's, before any of its layout tables.
+  bool source_failed = false;
 };
 
 Result<std::vector<uint8_t>> build_static_ttf(const StaticFontInput& input, const BuildOptions& options,

@@ -343,6 +343,8 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     glyphs[m].resize(glyph_count);
   }
   const ReleasedIfCancelled released_sources(options.cancel, base, present, glyphs);
+  // A glyph whose sources do not interpolate; the first in glyph order is reported.
+  std::vector<std::optional<std::string>> incompatible(glyph_count);
   try {
   for_each_index(glyph_count, 64, [&](size_t g) {
     stop_if_cancelled(options.cancel);
@@ -361,8 +363,9 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     }
     for (size_t k = 1; k < set.size(); ++k)
       if (auto why = incompatibility(*set[0], *set[k])) {
-        throw std::runtime_error(fmt::format("le glyphe {} n'est pas compatible entre les sources {} et {} : {}", name,
-                                             space.sources[which[0]].label, space.sources[which[k]].label, *why));
+        incompatible[g] = fmt::format("le glyphe {} n'est pas compatible entre les sources {} et {} : {}", name,
+                                      space.sources[which[0]].label, space.sources[which[k]].label, *why);
+        return;
       }
     for (size_t c = 0; c < set[0]->contours.size(); ++c) {
       std::vector<InputContour*> contours;
@@ -376,35 +379,68 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
+  for (const auto& why : incompatible)
+    if (why) return fail(*why);
 
   // Every other source prepared as the default is: the same glyph order,
   // decompositions and directions, so their points correspond.
   std::vector<std::vector<TtGlyph>> prepared(masters);
   std::vector<StaticFontInput> inputs(masters);
   const ReleasedIfCancelled released_prepared(options.cancel, prepared, inputs);
-  for (size_t m = 0; m < masters; ++m) {
-    if (m == def) continue;
-    stop_if_cancelled(options.cancel);
-    StaticFontInput in = space.sources[m].full ? static_values_from_ufo(*space.sources[m].font) : static_values_from_ufo(*space.sources[def].font);
-    in.skip_export = base.skip_export;
-    in.production_names = base.production_names;
-    in.glyphs = std::move(glyphs[m]);
-    auto p = prepare_tt_glyphs(in, options);
-    if (!p) return fail(p.error());
-    prepared[m] = std::move(p).value();
-    in.glyphs.clear();
-    inputs[m] = std::move(in);
-  }
   // The default's font-wide values, without a copy of its glyphs.
   std::vector<InputGlyph> base_glyphs = std::move(base.glyphs);
   inputs[def] = base;
   base.glyphs = std::move(base_glyphs);
+  // The first source that fails, in source order, or what a source threw:
+  // either ends the build before anything the default's build reports.
+  std::optional<std::string> source_failure;
+  std::exception_ptr source_exception;
+  bool sources_prepared = false;
+  auto prepare_sources = [&] {
+    sources_prepared = true;
+    try {
+      for (size_t m = 0; m < masters; ++m) {
+        if (m == def) continue;
+        stop_if_cancelled(options.cancel);
+        StaticFontInput in = space.sources[m].full ? static_values_from_ufo(*space.sources[m].font) : static_values_from_ufo(*space.sources[def].font);
+        in.skip_export = base.skip_export;
+        in.production_names = base.production_names;
+        in.glyphs = std::move(glyphs[m]);
+        auto p = prepare_tt_glyphs(in, options);
+        if (!p) {
+          source_failure = p.error();
+          return;
+        }
+        prepared[m] = std::move(p).value();
+        in.glyphs.clear();
+        inputs[m] = std::move(in);
+      }
+    } catch (...) {
+      source_exception = std::current_exception();
+    }
+  };
+  auto source_result = [&]() -> std::optional<std::string> {
+    if (!sources_prepared) prepare_sources();
+    if (source_exception) std::rethrow_exception(source_exception);
+    return source_failure;
+  };
+  // The layout tables need only the glyph order and take longest: the other
+  // sources are prepared beside them, while the default's outlines are.
+  if (options.extra_tables) {
+    options.extra_tables = [&, layout = std::move(options.extra_tables)](const std::vector<std::string>& order) {
+      BackgroundWork sources = BackgroundWork::start(prepare_sources);
+      auto tables = layout(order);
+      sources.wait();  // prepare_sources keeps what ended it
+      return tables;
+    };
+  }
 
   stop_if_cancelled(options.cancel);
   std::vector<std::string> instance_notes = instance_warnings(space);
   if (warnings) *warnings = instance_notes;
 
   options.glyph_tables = [&](const std::vector<TtGlyph>& deflt, uint16_t first_name_id) -> Result<BuildOptions::ExtraTables> {
+    if (auto failure = source_result()) return fail(*failure);
     // Each source's prepared glyphs; the default's are the build's own.
     auto prepared_of = [&](size_t m) -> const std::vector<TtGlyph>& { return m == def ? deflt : prepared[m]; };
     BuildOptions::ExtraTables extra;
@@ -423,15 +459,23 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     const ReleasedIfCancelled released_variations(options.cancel, gv, adv_regions, adv_deltas, height_deltas);
     const bool vertical = base.has_vertical_metrics();
     Models models(locations);
-    std::optional<std::string> mismatch;
+    // The glyphs' masks, and the model of each distinct mask made here, so
+    // that the glyphs' deltas are then worked out on every thread at once.
+    std::vector<const std::vector<bool>*> masks(n);
+    const std::vector<bool> everywhere(masters, true);
     for (size_t i = 0; i < n; ++i) {
+      auto it = input_index.find(deflt[i].name);
+      // The drawn .notdef is in every source.
+      masks[i] = it != input_index.end() ? &present[it->second] : &everywhere;
+    }
+    std::vector<const VariationModel*> model_of(n);
+    for (size_t i = 0; i < n; ++i) model_of[i] = &models.of(*masks[i]);
+    // A glyph whose point count differs between sources; the first in glyph order is reported.
+    std::vector<std::optional<std::string>> mismatches(n);
+    for_each_index(n, 64, [&](size_t i) {
       stop_if_cancelled(options.cancel);
       const TtGlyph& g0 = deflt[i];
-      std::vector<bool> mask(masters, true);
-      auto it = input_index.find(g0.name);
-      if (it != input_index.end()) mask = present[it->second];
-      else  // the drawn .notdef: in every source
-        std::fill(mask.begin(), mask.end(), true);
+      const std::vector<bool>& mask = *masks[i];
       std::vector<std::vector<double>> coords(masters);
       std::vector<const std::vector<double>*> values;
       std::vector<const std::vector<double>*> advances;
@@ -446,15 +490,16 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
       }
       for (size_t m = 0; m < masters; ++m) {
         if (!mask[m]) continue;
-        if (coords[m].size() != coords[def].size() && !mismatch)
-          mismatch = fmt::format("le glyphe {} n'a pas le même nombre de points dans les sources {} et {}", g0.name,
-                                 space.sources[def].label, space.sources[m].label);
+        if (coords[m].size() != coords[def].size()) {
+          mismatches[i] = fmt::format("le glyphe {} n'a pas le même nombre de points dans les sources {} et {}",
+                                      g0.name, space.sources[def].label, space.sources[m].label);
+          return;
+        }
         values.push_back(&coords[m]);
         advances.push_back(&adv[m]);
         heights.push_back(&height[m]);
       }
-      if (mismatch) break;
-      const VariationModel& model = models.of(mask);
+      const VariationModel& model = *model_of[i];
       auto deltas = model.deltas(values);
       auto adeltas = model.deltas(advances);
       auto vdeltas = model.deltas(heights);
@@ -481,8 +526,9 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
         adv_deltas[i].push_back(adeltas[t][0]);
         height_deltas[i].push_back(vdeltas[t][0]);
       }
-    }
-    if (mismatch) return fail(*mismatch);
+    });
+    for (const auto& m : mismatches)
+      if (m) return fail(*m);
     extra.tables["gvar"] = build_gvar(axis_count, gv);
 
     VarStoreBuilder hstore(axis_count);
@@ -586,7 +632,12 @@ Result<std::vector<uint8_t>> build_variable_ttf(const VariableSpace& space, Buil
     extra.tables["STAT"] = build_stat(saxes, 2);
     return extra;
   };
-  return build_static_ttf(base, options, report);
+  auto built = build_static_ttf(base, options, report);
+  if (auto failure = source_result()) {
+    if (report) report->source_failed = true;
+    return fail(*failure);
+  }
+  return built;
 }
 
 }  // namespace quillora::compiler::var

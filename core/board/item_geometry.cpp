@@ -71,16 +71,17 @@ const Master& board_item_master(const Font& font, std::string_view id) {
   return font.masters.front();
 }
 
-std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font) {
+std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font, const CodePointIndex* code_points) {
   const double upm = font.info.upm == 0 ? 1.0 : double(font.info.upm);
   const double s = text_scale(line, font);
   const std::string& master_id = board_item_master(font, line.master).id;
   std::vector<BoardGlyph> placed;
   double pen = line.x;
   std::optional<std::size_t> partner;
-  const CodePointIndex code_points(font);
+  std::optional<CodePointIndex> own;
+  if (!code_points) code_points = &own.emplace(font);
   for (char32_t c : unicode::utf8_to_utf32(line.text)) {
-    const auto index = code_points.find(c);
+    const auto index = code_points->find(c);
     if (!index) {
       if (c == U' ') {
         pen += upm / 3 * s;
@@ -98,10 +99,13 @@ std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font
   return placed;
 }
 
-Path text_line_path(const TextLine& line, const Font& font) {
+namespace {
+
+// The outline of a text line's placed glyphs.
+Path placed_glyphs_path(const TextLine& line, const Font& font, const std::vector<BoardGlyph>& placed) {
   const std::string& master_id = board_item_master(font, line.master).id;
   Path path;
-  for (const BoardGlyph& g : layout_board_text(line, font)) {
+  for (const BoardGlyph& g : placed) {
     const Layer* layer = master_layer(*font.glyphs[g.glyph], master_id);
     if (!layer) continue;
     const Affine place{g.scale, 0, 0, g.scale, g.x, g.y};
@@ -113,10 +117,16 @@ Path text_line_path(const TextLine& line, const Font& font) {
   return path;
 }
 
-Rect text_line_bounds(const TextLine& line, const Font& font) {
+}  // namespace
+
+Path text_line_path(const TextLine& line, const Font& font, const CodePointIndex* index) {
+  return placed_glyphs_path(line, font, layout_board_text(line, font, index));
+}
+
+Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index) {
   const Master& m = board_item_master(font, line.master);
   const double s = text_scale(line, font);
-  const std::vector<BoardGlyph> placed = layout_board_text(line, font);
+  const std::vector<BoardGlyph> placed = layout_board_text(line, font, index);
   double advance = 0;
   if (!placed.empty()) {
     const Layer* layer = master_layer(*font.glyphs[placed.back().glyph], m.id);
@@ -124,7 +134,7 @@ Rect text_line_bounds(const TextLine& line, const Font& font) {
   }
   Rect box{line.x, line.y + m.descender * s, line.x + std::max(advance, m.cap_height * s / 2),
            line.y + m.ascender * s};
-  if (auto outline = path_bounds(text_line_path(line, font))) box = unite(box, *outline);
+  if (auto outline = path_bounds(placed_glyphs_path(line, font, placed))) box = unite(box, *outline);
   return box;
 }
 
@@ -187,12 +197,12 @@ Path board_item_path(const BoardItem& item, const Font& font) {
   return {};
 }
 
-std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font) {
+std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font, const CodePointIndex* index) {
   if (const auto* drawing = std::get_if<Drawing>(&item)) {
     if (auto box = path_bounds(layer_outline_path(drawing->layer))) return box;
     return path_bounds(contours_path(drawing->layer));
   }
-  if (const auto* text = std::get_if<TextLine>(&item)) return text_line_bounds(*text, font);
+  if (const auto* text = std::get_if<TextLine>(&item)) return text_line_bounds(*text, font, index);
   if (const auto* picture = std::get_if<Picture>(&item)) {
     const ScanImage& im = picture->image;
     return Rect{im.x, im.y - im.h * im.scale, im.x + im.w * im.scale, im.y};
@@ -208,8 +218,9 @@ std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font) {
 std::optional<Rect> board_bounds(const Board& board, const Font& font) {
   std::optional<Rect> box;
   if (!board.canvas.contours.empty()) box = path_bounds(contours_path(board.canvas));
+  const CodePointIndex index(font);
   for (const BoardItem& item : board.items) {
-    if (auto b = board_item_bounds(item, font)) box = box ? unite(*box, *b) : *b;
+    if (auto b = board_item_bounds(item, font, &index)) box = box ? unite(*box, *b) : *b;
   }
   return box;
 }

@@ -15,6 +15,8 @@
 
 namespace quillora {
 
+class CodePointIndex;
+
 // One glyph placed by a text line: its origin and its scale (board units per font unit).
 struct BoardGlyph {
   std::size_t glyph = 0;  // index into the font's glyph list
@@ -27,9 +29,12 @@ struct BoardGlyph {
 // The master whose id is `id`, or the font's first master.
 const Master& board_item_master(const Font& font, std::string_view id);
 
-std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font);
-Path text_line_path(const TextLine& line, const Font& font);
-Rect text_line_bounds(const TextLine& line, const Font& font);
+// `index`, when given, holds the font's code points for a pass over many
+// items (a frame's painting, a selection's bounds): built once, not per line.
+std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font,
+                                          const CodePointIndex* index = nullptr);
+Path text_line_path(const TextLine& line, const Font& font, const CodePointIndex* index = nullptr);
+Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index = nullptr);
 
 // The copied glyph as a layer in board units: components decomposed, anchors,
 // guides, notes and backdrop dropped, contours scaled and moved.
@@ -45,7 +50,8 @@ std::pair<Path, Path> drawing_outline_path(const Layer& layer);
 std::optional<Layer> board_item_outline(const BoardItem& item, const Font& font);
 // The item's outline as one path: empty for pictures, staves and guides.
 Path board_item_path(const BoardItem& item, const Font& font);
-std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font);
+std::optional<Rect> board_item_bounds(const BoardItem& item, const Font& font,
+                                      const CodePointIndex* index = nullptr);
 // The extent of the raw canvas contours and every item that has bounds.
 std::optional<Rect> board_bounds(const Board& board, const Font& font);
 

@@ -3,9 +3,12 @@
 #include <exception>
 #include <string>
 
+#include "cardreader/card_text.h"
 #include "cardreader/character_band.h"
+#include "cardreader/marks_by_text.h"
 #include "cardreader/text_placement.h"
 #include "scan/deskew.h"
+#include "scan/ink_segment.h"
 #include "scan/scan_image.h"
 
 namespace quillora {
@@ -21,10 +24,20 @@ Result<CardReading> read_card_stages(std::span<const std::uint8_t> image, std::s
   // are found along rows, and a few degrees would run one line into the next.
   *scan = deskew_scan(std::move(*scan));
   std::optional<CharacterBand> band = find_character_band(*scan);
-  if (!band) return fail("aucune ligne de caract\u00E8res");
-  const double hint = band->char_height;
-  SpecimenReading reading = match_specimen_text(std::move(band->marks), card_text, hint);
-  band.reset();
+  SpecimenReading reading;
+  if (band) {
+    const double hint = band->char_height;
+    reading = match_specimen_text(std::move(band->marks), card_text, hint);
+    band.reset();
+  } else {
+    // A page without a line of 15 signs (a word, a short line of letters) is
+    // read as the scanned-specimen window reads it: all its marks at Otsu's
+    // threshold, in lines, named by the text.
+    if (card_text_lines(card_text).empty()) return fail("aucune ligne de caract\u00E8res");
+    std::vector<InkMark> marks = marks_in_lines(segment_marks(*scan, otsu_threshold(*scan)));
+    reading = name_marks_by_text(marks, card_text, std::nullopt);
+    if (named_sign_count(reading) == 0) return fail("aucune ligne de caract\u00E8res");
+  }
   std::optional<VectorisedCard> card = vectorise_specimen_lines(reading, &*scan, params, std::nullopt, progress);
   if (!card) return fail("interrompu");
   Font font = font_from_specimen(*card, metadata);

@@ -71,7 +71,8 @@ struct LineStats {
 
 }  // namespace
 
-std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line) {
+std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line,
+                                           bool by_baseline) {
   std::vector<std::uint64_t> order = line;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) { return marks[a].x0 < marks[b].x0; });
   std::vector<std::uint32_t> hs;
@@ -81,6 +82,23 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
   for (std::uint64_t i : order)
     if (double(marks[i].height()) >= 0.45 * h) sequence.push_back(i);
   const std::size_t tall_count = sequence.size();
+  // The line's baseline: the common bottom of its tall marks. Of two marks
+  // one over the other, the lower must come down to the baseline for them to
+  // be one sign (a letter under its accent, the lower dot of a colon, the dot
+  // of an exclamation mark, the comma of a semicolon), and the upper must not
+  // be many times wider: a hyphen under a quote, a dot over a dash, or a run
+  // of dashes over a comma stay signs of their own.
+  std::vector<std::uint32_t> bottoms;
+  for (std::size_t q = 0; q < tall_count; ++q) bottoms.push_back(marks[sequence[q]].y1);
+  const double baseline = upper_median(bottoms);
+  const auto stack_stands = [&](const InkMark& a, const InkMark& b) {
+    if (!by_baseline || bottoms.empty()) return true;
+    const bool a_lower = std::uint64_t(a.y0) + a.y1 > std::uint64_t(b.y0) + b.y1;
+    const InkMark& lower = a_lower ? a : b;
+    const InkMark& upper = a_lower ? b : a;
+    return double(lower.y1) >= baseline - 0.2 * h &&
+           double(upper.width()) <= std::max(4.0 * lower.width(), double(lower.width()) + 0.5 * h);
+  };
   for (std::uint64_t i : order)
     if (double(marks[i].height()) < 0.45 * h) sequence.push_back(i);
   std::vector<SpecimenSign> signs;
@@ -99,6 +117,7 @@ std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const
           enclosed = true;
           break;
         }
+        if (!stack_stands(p, s)) continue;
         if (const auto d = accent_distance(p, s); d && *d < best) best = *d, chosen = c;
       }
     if (chosen) {
@@ -162,7 +181,7 @@ ReducedLines reduced_lines(const GreyScan& reduced, std::uint32_t factor) {
   ReducedLines out;
   out.stats.resize(line_count);
   for (std::size_t l = 0; l < line_count; ++l) {
-    const std::vector<SpecimenSign> signs = group_line_signs(small, members[l]);
+    const std::vector<SpecimenSign> signs = group_line_signs(small, members[l], false);
     LineStats& st = out.stats[l];
     st.signs = signs.size();
     if (!signs.empty()) st.top = signs[0].y0, st.bottom = signs[0].y1;
@@ -222,8 +241,11 @@ std::optional<CharacterBand> find_character_band(const GreyScan& scan) {
   strip.light_ink = !strip.pixels.empty() && strip_sum / strip.pixels.size() < 110;
   band.threshold = otsu_threshold(strip);
   band.marks = segment_marks(strip, band.threshold);
-  const double side = 0.02 * band.char_height;
-  const std::uint64_t min_area = std::uint64_t(std::max(side * side, 30.0));
+  // Specks go, but not the smallest printed parts: a period or the dot of an
+  // i is about a tenth of the large characters' height across (some 4 pixels
+  // at 150 dpi), a speck of dust a pixel or two.
+  const double side = 0.07 * band.char_height;
+  const std::uint64_t min_area = std::uint64_t(std::max(side * side, 5.0));
   std::erase_if(band.marks, [&](const InkMark& m) { return m.area <= min_area; });
   for (InkMark& m : band.marks) m.y0 += band.top, m.y1 += band.top;
   assign_mark_lines(band.marks);

@@ -26,7 +26,11 @@ struct CharacterBand {
 // at least 15 signs whose lines of like height can be told apart.
 std::optional<CharacterBand> find_character_band(const GreyScan& scan);
 
-// The signs of the marks named by `line`, sorted by left edge (stably).
-std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line);
+// The signs of the marks named by `line`, sorted by left edge (stably). With
+// `by_baseline` two marks one over the other are one sign only when the lower
+// comes down to the line's baseline; the reduced scans of the band search,
+// whose blurred marks have no baseline to speak of, group without it.
+std::vector<SpecimenSign> group_line_signs(std::span<const InkMark> marks, const std::vector<std::uint64_t>& line,
+                                           bool by_baseline = true);
 
 }  // namespace quillora

@@ -15,7 +15,7 @@ namespace {
 
 double char_width_em(char32_t c) {
   switch (c) {
-    case U'!': case U'\'': case U',': case U'.': case U':': case U';': case U'|': case U'\u00B7':
+    case U'!': case U'\u00A1': case U'\'': case U',': case U'.': case U':': case U';': case U'|': case U'\u00B7':
     case U'\u2018': case U'\u2019': case U'\u201A':
       return 0.22;
     case U'"': case U'/': case U'1': case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2020':
@@ -24,14 +24,14 @@ double char_width_em(char32_t c) {
     case U'(': case U')': case U'[': case U']': case U'\u2039': case U'\u203A': return 0.3;
     case U'-': case U'\u2010': return 0.38;
     case U'*': return 0.5;
-    case U'?': case U'\u00A7': return 0.55;
+    case U'?': case U'\u00BF': case U'\u00A7': return 0.55;
     case U'\u00AB': case U'\u00BB': case U'\u2013': return 0.6;
     case U'0': case U'2': case U'3': case U'4': case U'5': case U'6': case U'7': case U'8': case U'9':
     case U'\u00A3':
       return 0.75;
     case U'\u00DF': return 0.9;
     case U'&': return 0.95;
-    case U'%': case U'\u2014': return 1.0;
+    case U'%': case U'@': case U'\u2014': return 1.0;
     case U'\u00E6': return 1.3;
     case U'\u0153': return 1.4;
     case U'\u00C6': return 1.5;
@@ -79,6 +79,27 @@ bool is_multi_part_sign(const std::u32string& u) {
   }
 }
 
+// Where a sign sits in the height of its line: at the top only (quotes), at
+// the bottom only (period, comma), in the middle (dashes, guillemets), or
+// anything else (reaching from the middle to a line, or the whole height).
+enum class Placement : std::uint8_t { Unknown, Top, Bottom, Middle };
+
+// The placement a single printed sign always has in a Latin font; Unknown
+// for letters, figures and signs whose extent varies.
+Placement unit_placement(const std::u32string& u) {
+  if (u.size() != 1) return Placement::Unknown;
+  switch (u[0]) {
+    case U'\'': case U'"': case U'\u2018': case U'\u2019': case U'\u201C': case U'\u201D': case U'*': case U'^':
+    case U'\u00B0':
+      return Placement::Top;
+    case U'.': case U',': case U'\u201A': case U'\u201E': case U'_': return Placement::Bottom;
+    case U'-': case U'\u2010': case U'\u2013': case U'\u2014': case U'\u00B7': case U'\u00AB': case U'\u00BB':
+    case U'\u2039': case U'\u203A': case U'=': case U'~':
+      return Placement::Middle;
+    default: return Placement::Unknown;
+  }
+}
+
 double width_term(double x) {
   const double e = std::max(std::fabs(std::log(x)) - 0.2, 0.0);
   return std::min(e * e, 4.0);
@@ -100,6 +121,7 @@ struct UnitClasses {
   std::vector<double> width;
   std::vector<bool> alnum, capitals, lower;
   std::vector<HeightClass> heights;
+  std::vector<Placement> placement;
 };
 
 struct MatchContext {
@@ -109,6 +131,29 @@ struct MatchContext {
   bool mostly_lower = false;
 
   bool is_short(std::size_t i) const { return height_of(m, i) < short_height; }
+
+  // The line's top and baseline, from its tall signs; equal when unknown.
+  double line_top = 0, line_base = 0;
+
+  // The position term: a unit that always sits at the top, the bottom or the
+  // middle of the line, given signs that sit elsewhere (a quote read on a
+  // slash, a dash on a quote).
+  double position(std::size_t a, std::size_t b, std::size_t unit) const {
+    const Placement want = u.placement[unit];
+    const double h = line_base - line_top;
+    if (want == Placement::Unknown || !(h > 0)) return 0;
+    double top = m.v_extents[a].first, bottom = m.v_extents[a].second;
+    for (std::size_t i = a; i < b; ++i)
+      top = std::min(top, m.v_extents[i].first), bottom = std::max(bottom, m.v_extents[i].second);
+    bool fits = true;
+    switch (want) {
+      case Placement::Top: fits = bottom <= line_top + 0.55 * h; break;
+      case Placement::Bottom: fits = top >= line_top + 0.5 * h; break;
+      case Placement::Middle: fits = top >= line_top + 0.2 * h && bottom <= line_base - 0.05 * h; break;
+      case Placement::Unknown: break;
+    }
+    return fits ? 0.0 : 0.8;
+  }
 
   // The shape term: whether the signs reaching above and below the line agree
   // with the units' ascenders and descenders (for mostly lower-case text).
@@ -205,6 +250,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
     u.width.push_back(text_width_em(unit));
     u.capitals.push_back(unit_is_capitals(chars.back()));
     u.lower.push_back(unit_is_lowercase(chars.back()));
+    u.placement.push_back(unit_placement(chars.back()));
   }
   u.alnum = has_letter_or_digit(units);
   u.heights = letter_height_classes(units);
@@ -214,6 +260,12 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
   for (std::size_t i = 0; i < n; ++i) heights.push_back(height_of(m, i));
   const double h_med = upper_median(heights);
   ctx.short_height = (h_med / 0.35) * 0.5 * 0.35;
+  {
+    std::vector<double> tops, bases;
+    for (std::size_t i = 0; i < n; ++i)
+      if (heights[i] >= 0.75 * h_med) tops.push_back(m.v_extents[i].first), bases.push_back(m.v_extents[i].second);
+    if (!tops.empty()) ctx.line_top = upper_median(tops), ctx.line_base = upper_median(bases);
+  }
   std::size_t lower_units = 0;
   for (bool l : u.lower) lower_units += l;
   ctx.mostly_lower = 2 * lower_units > t_count;
@@ -241,7 +293,9 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
         if (w < n && s < t_count) {
           const double penalty =
               ((m.thin[w] != 0 && u.alnum[s]) || (ctx.is_short(w) && u.capitals[s])) ? 1.5 : 0.0;
-          relax(w + 1, s + 1, p + ctx.shape(w, w + 1, s, s + 1) + width_term(m.widths[w] / (u.width[s] * d)) + penalty,
+          relax(w + 1, s + 1,
+                p + ctx.shape(w, w + 1, s, s + 1) + ctx.position(w, w + 1, s) +
+                    width_term(m.widths[w] / (u.width[s] * d)) + penalty,
                 {MatchCode::One, 0});
         }
         for (std::size_t k = 2; k <= 3; ++k) {
@@ -249,7 +303,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
           double span = 0;
           for (std::size_t i = w; i < w + k; ++i) span += m.widths[i] + (i + 1 < w + k ? m.gaps[i] : 0.0);
           relax(w + k, s + 1,
-                p + ctx.shape(w, w + k, s, s + 1) + width_term(span / (u.width[s] * d)) +
+                p + ctx.shape(w, w + k, s, s + 1) + ctx.position(w, w + k, s) + width_term(span / (u.width[s] * d)) +
                     ctx.merge_penalty(w, k, chars[s]) + ctx.capital_penalty(w, k, s),
                 {MatchCode::Broken, std::uint8_t(k)});
         }
@@ -258,6 +312,14 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
                 p + ctx.shape(w, w + 1, s, s + 2) +
                     width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + gap_em) * d)) + 0.7,
                 {MatchCode::Fused, 0});
+        // Three units in one sign: a run of touching dashes, or capitals whose
+        // serifs meet at a low resolution.
+        if (w < n && s + 2 < t_count)
+          relax(w + 1, s + 3,
+                p + ctx.shape(w, w + 1, s, s + 3) +
+                    width_term(m.widths[w] / ((u.width[s] + u.width[s + 1] + u.width[s + 2] + 2 * gap_em) * d)) +
+                    1.4,
+                {MatchCode::Fused, 3});
         if (w < n) relax(w + 1, s, p + (m.thin[w] == 1 ? 0.03 : 1.2), {MatchCode::SkipSign, 0});
         if (s < t_count) relax(w, s + 1, p + 1.5, {MatchCode::SkipChar, 0});
       }
@@ -270,7 +332,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       switch (step.code) {
         case MatchCode::One: w -= 1, s -= 1; break;
         case MatchCode::Broken: w -= step.count, s -= 1; break;
-        case MatchCode::Fused: w -= 1, s -= 2; break;
+        case MatchCode::Fused: w -= 1, s -= step_units(step); break;
         case MatchCode::SkipSign: w -= 1; break;
         case MatchCode::SkipChar: s -= 1; break;
       }
@@ -292,7 +354,7 @@ LineMatch match_sign_line(const LineMeasures& m, const std::vector<std::string>&
       switch (step.code) {
         case MatchCode::One: scale.push_back(m.widths[w] / u.width[s]), w += 1, s += 1; break;
         case MatchCode::Broken: w += step.count, s += 1; break;
-        case MatchCode::Fused: w += 1, s += 2; break;
+        case MatchCode::Fused: w += 1, s += step_units(step); break;
         case MatchCode::SkipSign: w += 1; break;
         case MatchCode::SkipChar: s += 1; break;
       }
@@ -310,7 +372,7 @@ std::string match_steps_text(const std::vector<MatchStep>& steps) {
     switch (steps[i].code) {
       case MatchCode::One: out += "One"; break;
       case MatchCode::Broken: out += "Broken(" + std::to_string(steps[i].count) + ")"; break;
-      case MatchCode::Fused: out += "Fused"; break;
+      case MatchCode::Fused: out += steps[i].count >= 3 ? "Fused(3)" : "Fused"; break;
       case MatchCode::SkipSign: out += "SkipSign"; break;
       case MatchCode::SkipChar: out += "SkipChar"; break;
     }

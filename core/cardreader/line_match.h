@@ -18,13 +18,24 @@ double text_width_em(std::string_view text);
 enum class MatchCode : std::uint8_t { One = 0, Broken = 1, Fused = 2, SkipSign = 3, SkipChar = 4 };
 
 // One step of a match: One (a sign is a unit), Broken (count signs, 2 or 3,
-// are one unit), Fused (one sign holds two units), SkipSign (a sign for no
-// unit), SkipChar (a unit without sign). The count is 0 but for Broken.
+// are one unit), Fused (one sign holds two units, or count units when count
+// is 3: a run of touching dashes or capitals), SkipSign (a sign for no unit),
+// SkipChar (a unit without sign). The count is 0 but for Broken and a
+// three-unit Fused.
 struct MatchStep {
   MatchCode code = MatchCode::One;
   std::uint8_t count = 0;
   bool operator==(const MatchStep&) const = default;
 };
+
+// The text units a step uses.
+inline std::size_t step_units(const MatchStep& step) {
+  switch (step.code) {
+    case MatchCode::Fused: return step.count >= 3 ? step.count : 2;
+    case MatchCode::SkipSign: return 0;
+    default: return 1;
+  }
+}
 
 struct LineMatch {
   std::vector<MatchStep> steps;  // reading order; they use up every sign and every unit

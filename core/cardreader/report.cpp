@@ -37,6 +37,17 @@ std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading)
   return out;
 }
 
+std::vector<std::string> specimen_names_without_glyph(const SpecimenReading& reading, const VectorisedCard& card) {
+  std::set<std::string> made;
+  for (const auto& g : card.glyphs) made.insert(g.first.name);
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const SpecimenLine& line : reading.lines)
+    for (const SignName& n : line.named)
+      if (!made.count(n.glyph) && seen.insert(n.glyph).second) out.push_back(n.glyph);
+  return out;
+}
+
 bool specimen_has_flags(const SpecimenReading& reading) {
   if (!reading.lignes_du_texte_non_placees.empty() || !reading.lignes_non_transcrites.empty()) return true;
   for (const SpecimenLine& line : reading.lines) {
@@ -49,7 +60,8 @@ bool specimen_has_flags(const SpecimenReading& reading) {
 
 std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card) {
   std::string status = specimen_status(card);
-  if (status == "complet" && specimen_has_flags(reading)) return "\u00E0 v\u00E9rifier";
+  if (status == "complet" && (specimen_has_flags(reading) || !specimen_names_without_glyph(reading, card).empty()))
+    return "\u00E0 v\u00E9rifier";
   return status;
 }
 
@@ -78,7 +90,11 @@ JsonValue specimen_report_json(const SpecimenReading& reading, const VectorisedC
                                               {"x1", count(u.x1)}, {"y0", count(u.y0)}, {"y1", count(u.y1)}});
   for (double s : card.size_scales) scales.push_back(number_or_null(s));
   JsonValue::Array to_check;
-  for (const std::string& name : specimen_names_to_check(reading)) to_check.push_back(JsonValue(name));
+  std::set<std::string> listed;
+  for (const std::string& name : specimen_names_to_check(reading))
+    if (listed.insert(name).second) to_check.push_back(JsonValue(name));
+  for (const std::string& name : specimen_names_without_glyph(reading, card))
+    if (listed.insert(name).second) to_check.push_back(JsonValue(name));
   top["a_verifier"] = JsonValue(std::move(to_check));
   top["alignement"] = JsonValue(std::move(alignments));
   top["coupes"] = count(reading.coupes);

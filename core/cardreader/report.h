@@ -17,13 +17,19 @@ std::string specimen_status(const VectorisedCard& card);
 // order, each once.
 std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading);
 
+// The glyph names the text matching gave to signs that traced to no outline
+// (a dash two pixels thick at a low resolution), in line order, each once:
+// named, yet missing from the font.
+std::vector<std::string> specimen_names_without_glyph(const SpecimenReading& reading, const VectorisedCard& card);
+
 // Whether anything of the reading is to be checked: a name to check, a line
 // whose alignment is flagged, a text line left unplaced or a line of large
 // signs left without text.
 bool specimen_has_flags(const SpecimenReading& reading);
 
 // The status of the reading: that of the glyph names, but "à vérifier" in
-// place of "complet" when anything is to be checked.
+// place of "complet" when anything is to be checked or a named sign gave no
+// glyph.
 std::string specimen_status(const SpecimenReading& reading, const VectorisedCard& card);
 
 // The report as an object (its keys in byte order); the caller may add its own keys.

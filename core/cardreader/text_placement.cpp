@@ -14,6 +14,7 @@
 #include "cardreader/line_match.h"
 #include "cardreader/line_measures.h"
 #include "scan/ink_segment.h"
+#include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
 namespace quillora {
@@ -230,6 +231,14 @@ bool width_fits(double width, const std::string& unit, double scale) {
   return expected > 0 && std::fabs(std::log(std::max(width, 1.0) / expected)) <= std::log(2.0);
 }
 
+// Whether letters typed one by one are a ligature of several letters that
+// the specimen card shows.
+bool is_card_ligature(const std::string& letters) {
+  for (std::string_view l : card_text::kLigatures)
+    if (l == letters && unicode::utf8_to_utf32(l).size() > 1) return true;
+  return false;
+}
+
 // The signs named by the steps from..to (step indices) marked doubtful.
 void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& first_sign, std::size_t from,
                          std::size_t to) {
@@ -238,10 +247,9 @@ void mark_steps_doubtful(PlacedLine& result, const std::vector<std::size_t>& fir
 }
 
 // Marks the names of a matched line that the matching could not vouch for: a
-// step far dearer than a clean cut, a cut whose halves do not have the widths
-// of their units, a cut among three or more, a sign left out or a unit without
-// sign; and, from each of
-// these that moves the pairing, the run of names up to the next step that moves
+// step far dearer than a clean cut, every cut (where two printed letters touch
+// the cut is a guess: the halves go to the user), a sign left out or a unit
+// without sign; and, from each of these that moves the pairing, the run of names up to the next step that moves
 // it back. A lone step that moves the pairing is what makes the counts of signs
 // and units agree: it shifts nothing by itself.
 void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::vector<bool>& bad_cut,
@@ -249,15 +257,11 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
   const std::size_t steps = match.steps.size();
   result.doubtful.assign(result.names.size(), false);
   std::vector<bool> moves(steps), doubt(steps);
-  // A printed line seldom holds more than two touching pairs: with three cuts
-  // or more its signs run together, and every cut is a guess.
-  std::size_t cuts = 0;
-  for (const MatchStep& step : match.steps) cuts += step.code == MatchCode::Fused;
   for (std::size_t k = 0; k < steps; ++k) {
     const double cost = match.step_costs[k];
     const MatchStep& step = match.steps[k];
     moves[k] = unbalanced_step(step, cost);
-    doubt[k] = cost >= 1.0 || bad_cut[k] || (cuts >= 3 && step.code == MatchCode::Fused) ||
+    doubt[k] = cost >= 1.0 || bad_cut[k] || step.code == MatchCode::Fused ||
                step.code == MatchCode::SkipChar ||
                (step.code == MatchCode::SkipSign && cost >= 1.0);
   }
@@ -336,7 +340,7 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     std::size_t extra = 0, named = 0;
     for (const MatchStep& s : match.steps) {
       extra += s.code == MatchCode::SkipSign;
-      named += s.code == MatchCode::One || s.code == MatchCode::Broken ? 1 : s.code == MatchCode::Fused ? 2 : 0;
+      named += s.code == MatchCode::SkipSign || s.code == MatchCode::SkipChar ? 0 : step_units(s);
     }
     if (match.cost > 0.4 && extra > named) {
       std::uint64_t tall = 0;
@@ -350,42 +354,83 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
     std::vector<SpecimenSign> rebuilt;
     std::size_t a = 0, u = 0;
     // The first sign each step named (one more entry for the end), and the
-    // cuts whose halves came out at widths unlike their units'.
+    // steps whose signs came out at widths unlike their units' (a cut's
+    // halves, a sign far off its unit's width).
     std::vector<std::size_t> first_sign;
     std::vector<bool> bad_cut(match.steps.size(), false);
     for (std::size_t k = 0; k < match.steps.size(); ++k) {
       const MatchStep& s = match.steps[k];
       first_sign.push_back(result.names.size());
       switch (s.code) {
-        case MatchCode::One:
+        case MatchCode::One: {
+          // A sign far wider or narrower than its unit at the line's scale
+          // (beyond two and a half times: a stroke of a quote named as the
+          // whole quote) is named, but not vouched for.
+          const double expected = text_width_em(line_units[u]) * match.scale;
+          const double width = std::max(double(signs[a].x1) - double(signs[a].x0), 1.0);
+          bad_cut[k] = expected > 0 && std::fabs(std::log(width / expected)) > std::log(2.5);
           rebuilt.push_back(signs[a]);
           result.names.push_back(line_units[u]);
           a += 1, u += 1;
           break;
+        }
         case MatchCode::Broken:
           rebuilt.push_back(merged_run(signs, a, s.count));
           result.names.push_back(line_units[u]);
           a += s.count, u += 1;
           break;
         case MatchCode::Fused: {
-          const double left = text_width_em(line_units[u]), right = text_width_em(line_units[u + 1]);
-          if (auto halves = split_sign(marks, signs[a].marks, left / (left + right))) {
-            bad_cut[k] = !width_fits(double(halves->first.x1) - halves->first.x0, line_units[u], match.scale) ||
-                         !width_fits(double(halves->second.x1) - halves->second.x0, line_units[u + 1], match.scale);
-            rebuilt.push_back(std::move(halves->first));
-            rebuilt.push_back(std::move(halves->second));
-            result.names.push_back(line_units[u]);
-            result.names.push_back(line_units[u + 1]);
-            ++reading.coupes;
-          } else {
-            // The sign stays whole and unnamed; both of its units count as missing
-            // so that the line is flagged for a look.
+          const std::size_t count = step_units(s);
+          // Letters that the card shows as one of its ligatures (ff, fi, fl,
+          // ffi, ffl, ch, ck), typed without brackets: the one sign is that
+          // ligature, as printed, not the letters cut apart; the name is the
+          // reader's guess and goes to the user to check.
+          std::string joined;
+          for (std::size_t p = 0; p < count; ++p) joined += line_units[u + p];
+          if (is_card_ligature(joined)) {
             rebuilt.push_back(signs[a]);
-            result.names.push_back(std::nullopt);
-            result.alignment.missing.push_back(line_units[u]);
-            result.alignment.missing.push_back(line_units[u + 1]);
+            result.names.push_back(joined);
+            bad_cut[k] = true;
+            a += 1, u += count;
+            break;
           }
-          a += 1, u += 2;
+          // The sign is cut at the boundaries of its units' widths, the first
+          // unit off the left, then the next off what is left.
+          std::vector<SpecimenSign> parts;
+          SpecimenSign rest = signs[a];
+          bool cut = true;
+          for (std::size_t p = 0; p + 1 < count && cut; ++p) {
+            double left = text_width_em(line_units[u + p]), right = 0;
+            for (std::size_t q = p + 1; q < count; ++q) right += text_width_em(line_units[u + q]);
+            auto halves = split_sign(marks, rest.marks, left / (left + right));
+            if (!halves) {
+              cut = false;
+              break;
+            }
+            parts.push_back(std::move(halves->first));
+            rest = std::move(halves->second);
+          }
+          if (cut) {
+            parts.push_back(std::move(rest));
+            for (std::size_t p = 0; p < count; ++p) {
+              bad_cut[k] = bad_cut[k] || !width_fits(double(parts[p].x1) - parts[p].x0, line_units[u + p], match.scale);
+              rebuilt.push_back(std::move(parts[p]));
+              result.names.push_back(line_units[u + p]);
+            }
+            reading.coupes += count - 1;
+          } else {
+            // The sign stays whole and unnamed (the pieces already cut off keep
+            // their marks within it); its units count as missing so that the
+            // line is flagged for a look.
+            SpecimenSign whole = signs[a];
+            for (const SpecimenSign& piece : parts)
+              for (std::uint64_t m : piece.marks)
+                if (std::find(whole.marks.begin(), whole.marks.end(), m) == whole.marks.end()) whole.marks.push_back(m);
+            rebuilt.push_back(std::move(whole));
+            result.names.push_back(std::nullopt);
+            for (std::size_t p = 0; p < count; ++p) result.alignment.missing.push_back(line_units[u + p]);
+          }
+          a += 1, u += count;
           break;
         }
         case MatchCode::SkipSign:

@@ -324,17 +324,24 @@ std::vector<InkMark> marks_of_components(InkPieces& found, const std::vector<std
     m.area = c.area;
   }
   std::vector<InkPiece>().swap(found.pieces);
-  for (InkMark& m : marks) m.mask.assign(std::size_t(m.width()) * m.height(), 0);
+  // All the masks in one buffer, each mark a stretch of it: a noisy page of
+  // tens of thousands of specks makes one allocation, not one per speck.
+  std::vector<std::size_t> offset(marks.size() + 1, 0);
+  for (std::size_t k = 0; k < marks.size(); ++k)
+    offset[k + 1] = offset[k] + std::size_t(marks[k].width()) * marks[k].height();
+  auto page = std::make_shared<std::vector<std::uint8_t>>(offset.back(), std::uint8_t(0));
   const std::uint32_t rows = std::uint32_t(found.row_start.size()) - 1;
   for (std::uint32_t y = 0; y < rows; ++y)
     for (std::uint32_t r = found.row_start[y]; r < found.row_start[y + 1]; ++r) {
       const InkRun& run = found.runs[r];
       const std::uint32_t k = kept_of[run.link];
       if (k == kNoRun) continue;
-      InkMark& m = marks[k];
-      std::uint8_t* row = m.mask.data() + std::size_t(y - m.y0) * m.width();
+      const InkMark& m = marks[k];
+      std::uint8_t* row = page->data() + offset[k] + std::size_t(y - m.y0) * m.width();
       std::fill(row + (run.x0 - m.x0), row + (run.x1 - m.x0), std::uint8_t(1));
     }
+  const std::shared_ptr<const std::vector<std::uint8_t>> shared = std::move(page);
+  for (std::size_t k = 0; k < marks.size(); ++k) marks[k].mask = MaskBytes(shared, offset[k], offset[k + 1] - offset[k]);
   return marks;
 }
 
@@ -577,8 +584,10 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
     for (InkMark& m : joined) marks[written++] = std::move(m);
     start = end;
   }
+  // The lines are grouped once: a join merges two marks of one line into a
+  // mark of that line that keeps the first one's x0, so every line stays
+  // whole, in its place and ordered by x0.
   marks.resize(written);
-  assign_mark_lines(marks);
   return marks;
 }
 

@@ -47,9 +47,20 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
   const double accuracy = std::max((0.2 * params.smooth + 0.15) * upp, 0.5);
   const double straight = std::max(0.35 * upp, 0.5);
   const double angle = 8 * kRadiansPerDegree;
+  // An outline too thin for the smooth fit but long (a dash one or two
+  // pixels thick has no polygon of three vertices) is traced by the classic
+  // engine rather than lost; a speck that small is dropped, as before.
+  std::vector<TracedPolygon> unfitted;
   for (const TracedPolygon& poly : traced) {
     std::optional<Path> fit = precise_fit_driver(poly, alpha);
-    if (!fit) continue;
+    if (!fit) {
+      if (!poly.empty()) {
+        double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
+        for (const Point& p : poly) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        if (std::max(x1 - x0, y1 - y0) >= 6) unfitted.push_back(poly);
+      }
+      continue;
+    }
     for (PathElement& e : fit->elements)
       for (int i = 0; i < verb_point_count(e.verb); ++i) e.pt(i) = place({e.pt(i).x - pad, e.pt(i).y - pad});
     std::optional<Path> merged = simplify_path_caught(*fit, accuracy, angle);
@@ -58,6 +69,7 @@ void precise_engine(const std::vector<TracedPolygon>& traced, const VecParams& p
     flat_cubics_to_lines(path, straight);
     append_closed(path, out);
   }
+  if (!unfitted.empty()) classic_engine(unfitted, params, place, pad, upp, out);
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ namespace {
 
 using card_text::kCapitals;
 using card_text::kFigures;
+using card_text::kLigatures;
 using card_text::kLowercase;
 constexpr std::u32string_view kSigns =
     U"&.\u00B7,:;\u2019'-\u2013\u2014()[]!?\u00A1\u00BF\u00A7\u00B6*\u2020\u2021\u00AB\u00BB\u2039\u203A\u201C\u201D"
     U"\u2018\"/@#%$\u20AC\u00A3\u00A5";
-constexpr std::string_view kLigatures[] = {"ch", "ck", "ff", "fi", "fl", "ffi", "ffl", "ß"};
 constexpr double kLineLengths[] = {30, 40, 50, 60, 80, 100, 120};
 
 bool has_feature(const CardFacts& facts, std::string_view tag) {

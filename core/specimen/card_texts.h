@@ -19,6 +19,9 @@ namespace card_text {
 inline constexpr std::string_view kLowercase = "abcdefghijklmnopqrstuvwxyz";
 inline constexpr std::string_view kCapitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr std::string_view kFigures = "1234567890";
+// The ligatures the card shows after the lowercase when the font forms them
+// (ß, a letter of its own, with them).
+inline constexpr std::string_view kLigatures[] = {"ch", "ck", "ff", "fi", "fl", "ffi", "ffl", "\u00DF"};
 
 inline constexpr CardText kSpecimen = {"Spécimen", "Specimen"};
 // The glyphs counted are the exported ones (.notdef aside).

@@ -3,6 +3,8 @@
 // rasterised back onto the page against the letter FreeType drew.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,11 +181,15 @@ TEST_P(RenderedCards, ReadWithAndWithoutText) {
   ASSERT_TRUE(with_text.ok()) << with_text.error();
   const JsonValue report = specimen_report_json(with_text->reading, with_text->vectorised);
   const auto& top = std::get<JsonValue::Object>(report.data);
-  // Blurred, the serifs of Noto Serif's capitals touch (H I, V W): the cut of
-  // such a pair falls through a stem and shifts a few names, which the report
-  // marks to be checked.
+  // Every card sets "rs" touching (and blurred, the serifs of Noto Serif's
+  // capitals touch too): a cut through a touching pair is a guess, so both
+  // halves are listed to check and the card is not "complet".
   const bool serifs_touch = c.rough && c.font == kNotoSerif;
-  EXPECT_EQ(std::get<std::string>(top.at("statut").data), serifs_touch ? "\u00E0 v\u00E9rifier" : "complet");
+  EXPECT_EQ(std::get<std::string>(top.at("statut").data), "\u00E0 v\u00E9rifier");
+  std::set<std::string> to_check;
+  for (const JsonValue& v : std::get<JsonValue::Array>(top.at("a_verifier").data))
+    to_check.insert(std::get<std::string>(v.data));
+  EXPECT_TRUE(to_check.count("r") && to_check.count("s")) << to_check.size();
   EXPECT_EQ(wrong_and_unflagged(card, *with_text), std::vector<std::string>{});
   ASSERT_EQ(with_text->reading.lines.size(), 3u);
   for (std::size_t l = 0; l < 3; ++l) {

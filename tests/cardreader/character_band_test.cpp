@@ -69,16 +69,17 @@ TEST(CharacterBand, LinesKeptByTheirHeights) {
 
 TEST(CharacterBand, MarginsAndMinimumAreasFollowTheReferenceHeight) {
   // 15 bars 4U high from row 4U, and right of them two flat marks of areas
-  // just at and just above the minimum: (0.02 × 4U)², at least 30.
+  // just at and just above the minimum: (0.07 × 4U)², at least 5 (a period
+  // at 150 dpi is some 16 pixels).
   struct Case {
     std::uint32_t u, least, margin;
   };
-  for (const Case& c : std::vector<Case>{{10, 30, 32}, {100, 64, 320}}) {
+  for (const Case& c : std::vector<Case>{{10, 7, 32}, {100, 784, 320}}) {
     const std::uint32_t h = 4 * c.u;
     std::vector<Bar> bars = row_of(15, h, h);
     bars.push_back({800, h + h / 2, c.least, 1});
     bars.push_back({800 + c.least + 20, h + h / 2, c.least + 1, 1});
-    const auto band = find_character_band(page_of(1000, 4 * h, bars));
+    const auto band = find_character_band(page_of(900 + 2 * c.least, 4 * h, bars));
     ASSERT_TRUE(band) << c.u;
     EXPECT_EQ(band->char_height, h);
     EXPECT_EQ(band->top, h - c.margin) << c.u;

@@ -71,6 +71,37 @@ TEST(LineMatcher, Cases) {
   }
 }
 
+// A hyphen, an en dash and an em dash printed touching are one sign holding
+// three units, between two capitals that set the scale.
+TEST(LineMatcher, ThreeTouchingDashesAreOneSignOfThreeUnits) {
+  const LineMatch m =
+      match_sign_line(measures_of({{0, 0, 25, 30}, {31, 16, 95, 19}, {101, 0, 126, 30}}), {"H", "-", "\u2013", "\u2014", "H"});
+  EXPECT_EQ(match_steps_text(m.steps), "[One, Fused(3), One]");
+  EXPECT_EQ(step_units(m.steps[1]), 3u);
+}
+
+// A quote sits at the top of the line: read on a sign of the line's whole
+// height it costs the position term, 0.8, on top of the widths.
+TEST(LineMatcher, SignsThatSitAtTheTopBottomOrMiddle) {
+  const std::vector<Box> tall = {{0, 0, 20, 30}, {24, 0, 44, 30}, {48, 0, 68, 30}};
+  struct Case {
+    const char* unit;
+    Box sign;
+    double position;
+  };
+  const Case cases[] = {{"'", {72, 0, 78, 9}, 0.0},   {"'", {72, 0, 78, 30}, 0.8},  {".", {72, 25, 78, 30}, 0.0},
+                        {".", {72, 0, 78, 9}, 0.8},   {"-", {72, 14, 82, 17}, 0.0}, {"-", {72, 25, 82, 30}, 0.8},
+                        {"\u00AB", {72, 9, 88, 26}, 0.0}, {"a", {72, 0, 78, 9}, 0.0}};
+  for (const Case& c : cases) {
+    std::vector<Box> signs = tall;
+    signs.push_back(c.sign);
+    const LineMatch m = match_sign_line(measures_of(signs), {"O", "O", "O", c.unit});
+    ASSERT_EQ(m.step_costs.size(), 4u) << c.unit;
+    const double e = std::max(std::fabs(std::log((c.sign.x1 - c.sign.x0) / (text_width_em(c.unit) * m.scale))) - 0.2, 0.0);
+    EXPECT_NEAR(m.step_costs[3], std::min(e * e, 4.0) + c.position, 0.05) << c.unit << " " << c.sign.y0;
+  }
+}
+
 TEST(LineMatcher, PercentInThreeSignsMergesWithoutPenalty) {
   // Two rings and a slash: no accent group; only the width term costs.
   const LineMatch m = match_sign_line(measures_of({{0, 0, 10, 10}, {2, 0, 22, 30}, {14, 20, 24, 30}}), {"%"});
@@ -86,7 +117,7 @@ TEST(LineMatcher, StepsAlwaysCoverSignsAndUnits) {
     std::size_t signs = 0, used = 0;
     for (const MatchStep& s : match_sign_line(m, units).steps) {
       signs += s.code == MatchCode::Broken ? s.count : s.code == MatchCode::SkipChar ? 0 : 1;
-      used += s.code == MatchCode::Fused ? 2 : s.code == MatchCode::SkipSign ? 0 : 1;
+      used += step_units(s);
     }
     EXPECT_EQ(signs, 4u);
     EXPECT_EQ(used, units.size());

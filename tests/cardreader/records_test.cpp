@@ -110,7 +110,7 @@ TEST(SpecimenReport, StatusOfAFlaggedReading) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  const VectorisedCard full = card_named(with(letters('A'), letters('a')));
+  const VectorisedCard full = card_named(with(with(letters('A'), letters('a')), {"f_f"}));
   SpecimenLine line;
   line.signs.resize(3);
   line.named = {sign_name_for_text("a", 0), sign_name_for_text("b", 1), sign_name_for_text("ff", 2)};
@@ -135,6 +135,17 @@ TEST(SpecimenReport, StatusOfAFlaggedReading) {
   untranscribed.lignes_non_transcrites = {{5, 4, 1, 2, 3, 4}};
   for (const SpecimenReading* r : {&flagged_line, &unplaced, &untranscribed})
     EXPECT_EQ(specimen_status(*r, full), "\u00E0 v\u00E9rifier");
+
+  // A named sign that traced to no outline is missing from the font: to check,
+  // and listed with the doubtful names in the report.
+  const VectorisedCard without_ff = card_named(with(letters('A'), letters('a')));
+  EXPECT_EQ(specimen_names_without_glyph(clean, without_ff), std::vector<std::string>{"f_f"});
+  EXPECT_TRUE(specimen_names_without_glyph(clean, full).empty());
+  EXPECT_EQ(specimen_status(clean, without_ff), "\u00E0 v\u00E9rifier");
+  const JsonValue report = specimen_report_json(clean, without_ff);
+  const auto& listed = std::get<JsonValue::Array>(std::get<JsonValue::Object>(report.data).at("a_verifier").data);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(listed[0].data), "f_f");
 }
 
 TEST(SpecimenReport, WrittenForm) {

@@ -225,6 +225,18 @@ TEST(PlacementByHand, FlaggedAboveACostOfAQuarterOrWithAMissingUnit) {
   }
 }
 
+// A sign named on its own but three times narrower than its unit at the
+// line's scale (one stroke of a "m") is named, and marked to be checked; the
+// signs of the widths of their units are not.
+TEST(PlacementByHand, ASignFarOffItsUnitsWidthIsDoubtful) {
+  std::vector<InkMark> marks;
+  for (std::uint32_t i = 0; i < 10; ++i) marks.push_back(hand_block(150 * i, 100, i == 5 ? 10 : 30, 60));
+  const SpecimenReading r = match_specimen_text(marks, "oooooooooo", std::nullopt);
+  ASSERT_EQ(r.lines.size(), 1u);
+  ASSERT_EQ(r.lines[0].named.size(), 10u);
+  for (const SignName& n : r.lines[0].named) EXPECT_EQ(n.doubtful, n.sign == 5) << n.sign;
+}
+
 TEST(PlacementByHand, ALineOfMostlySpecksIsRejected) {
   // Three o blocks, then hairline specks in pairs (thin, each skipped at
   // 0.03). Two specks cost 0.06 / 3. Four specks set the line's baseline

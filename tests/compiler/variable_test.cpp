@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include <fmt/format.h>
 #include <hb.h>
 
 #include "compiler/compiler.h"
@@ -216,6 +217,56 @@ TEST(VariableFont, RefusalsNameWhatIsWrong) {
     ASSERT_FALSE(font) << c.what;
     EXPECT_EQ(font.error().message, c.message) << c.what;
     EXPECT_EQ(font.error().kind, CompileError::Kind::Source) << c.what;
+  }
+}
+
+// Where several things are wrong at once, the build names the same one
+// however its passes are spread over threads: a source other than the default
+// that cannot be compiled before the default's feature code, and among the
+// anchors the first glyph in glyph order.
+TEST(VariableFont, OfSeveralFaultsTheSameOneIsNamed) {
+  {
+    // Bold's outline leaves glyf's 16 bits.
+    auto f = fonts();
+    f.at("Bold.ufo").layers[0].glyphs.at("I").contours[0] = box(40000, 0, 40200, 700);
+    auto alone = compile(two_masters(), f);
+    ASSERT_FALSE(alone);
+    EXPECT_EQ(alone.error().kind, CompileError::Kind::Source) << alone.error().display();
+    f.at("Light.ufo").features = "feature liga { sub I by nosuchglyph; } liga;";
+    for (int run = 0; run < 10; ++run) {
+      auto font = compile(two_masters(), f);
+      ASSERT_FALSE(font);
+      EXPECT_EQ(font.error().display(), alone.error().display());
+    }
+  }
+  // Three hundred glyphs with a top anchor, two neighbours out of range in
+  // Bold (so that another thread may well reach the later one first): the
+  // earlier in glyph order is named, run after run.
+  auto f = fonts();
+  for (auto& [file, font] : f) {
+    auto& glyphs = font.layers.front().glyphs;
+    for (int k = 0; k < 300; ++k) {
+      ufo::Glif g;
+      g.name = fmt::format("g{:03}", k);
+      g.width = 500;
+      g.contours.push_back(box(0, 0, 400, 700));
+      const bool out = file == "Bold.ufo" && (k == 118 || k == 119);
+      g.anchors.push_back({"top", out ? 40000.0 : 200.0 + k, 700, std::nullopt, std::nullopt});
+      glyphs.emplace(g.name, g);
+    }
+  }
+  for (int run = 0; run < 10; ++run) {
+    auto font = compile(two_masters(), f);
+    ASSERT_FALSE(font);
+    EXPECT_NE(font.error().message.find("g118"), std::string::npos) << font.error().display();
+  }
+  // Two of them made not to interpolate as well: the first of those in glyph
+  // order is named, before any anchor.
+  for (int k : {46, 47}) f.at("Bold.ufo").layers[0].glyphs.at(fmt::format("g{:03}", k)).contours.push_back(box(0, 0, 10, 10));
+  for (int run = 0; run < 10; ++run) {
+    auto font = compile(two_masters(), f);
+    ASSERT_FALSE(font);
+    EXPECT_EQ(font.error().message.rfind("le glyphe g046 n'est pas compatible", 0), 0u) << font.error().display();
   }
 }
 

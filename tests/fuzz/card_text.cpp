@@ -59,7 +59,7 @@ void check_steps(const LineMeasures& m, const std::vector<std::string>& units) {
   for (const MatchStep& s : match_sign_line(m, units).steps) {
     if (s.code == MatchCode::Broken && (s.count < 2 || s.count > 3)) std::abort();
     signs += s.code == MatchCode::Broken ? s.count : s.code == MatchCode::SkipChar ? 0 : 1;
-    used += s.code == MatchCode::Fused ? 2 : s.code == MatchCode::SkipSign ? 0 : 1;
+    used += step_units(s);
   }
   if (signs != m.widths.size() || used != units.size()) std::abort();
 }

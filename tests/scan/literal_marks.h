@@ -258,7 +258,7 @@ inline std::vector<InkMark> segment(const GreyScan& s, std::uint8_t threshold) {
     }
     if (k < line.size()) joined.push_back(line[k]);
   }
-  assign(joined);
+  // Each joined mark stays in the line of its pieces.
   return joined;
 }
 

@@ -78,6 +78,22 @@ TEST(MarkVectorise, EngineTolerancesAndCornerClamps) {
   EXPECT_NE(vectorised(Classic, 1, 5), vectorised(Classic, 1, 90));
 }
 
+// A dash two or three pixels thick (an en dash at 150 dpi) still gives its
+// outline with either engine: a named dash never vanishes from the font.
+TEST(MarkVectorise, ThinBarsGiveAnOutline) {
+  for (std::uint32_t thickness : {1u, 2u, 3u})
+    for (VectorizeEngine engine : {VectorizeEngine::Precise, VectorizeEngine::Classic}) {
+      InkMark m;
+      m.x1 = 24, m.y1 = thickness;
+      m.mask.assign(std::size_t(24) * thickness, 1);
+      m.area = 24 * thickness;
+      VecParams v;
+      v.engine = engine;
+      const std::vector<Contour> out = vectorise_marks(m, v, [](Point p) { return Point{p.x, -p.y}; }, 1.0);
+      EXPECT_EQ(out.size(), 1u) << thickness << " px, engine " << int(engine);
+    }
+}
+
 TEST(MarkVectorise, FlatCubicsBecomeLinesWithinTheChord) {
   struct Case {
     const char* what;

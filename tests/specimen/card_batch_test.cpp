@@ -128,8 +128,9 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   TaskProgress progress;
   const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 2, progress);
   EXPECT_EQ(progress.done, 3u);
+  // The drawn card sets "rs" touching: the cut halves are to check, on both cards.
   EXPECT_EQ(summary, "2 / 3 fontes écrites dans " + out.string() +
-                         " · 1 sans texte · 0 à relire (lot.json) · broken.png : format d'image non pris en charge");
+                         " · 1 sans texte · 2 à relire (lot.json) · broken.png : format d'image non pris en charge");
   // Both cards of stem "a" have files of their own, and the fonts reopen.
   for (const char* name : {"a.png", "a.jpg"}) {
     EXPECT_TRUE(fs::exists(out / (std::string(name) + ".rapport.json"))) << name;
@@ -159,6 +160,28 @@ TEST(CardBatchReading, TwoCardsABrokenFileAndACancelledBatch) {
   cancelled.cancel = true;
   EXPECT_EQ(run_card_batch(cards, out, VecParams{}, Lang::En, 4, cancelled),
             "0 / 0 fonts written to " + out.string() + " · 0 without text · 0 to check (lot.json)");
+}
+
+// A one-line image with its transcription, which the scanned-specimen window
+// reads into six glyphs, gives the batch a font of those six glyphs too.
+TEST(CardBatchReading, AOneLineImageIsReadAsTheWindowReadsIt) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  TempDir dir;
+  ASSERT_TRUE(specimen_test::write_scan_png(specimen_test::capitals_scan(), dir.path() / "HAMBUR.png"));
+  put(dir.path() / "HAMBUR.txt", "HAMBUR\n");
+  const fs::path out = dir.path() / "fontes";
+  fs::create_directories(out);
+  const std::vector<CardEntry> cards = card_entries(list_card_images(dir.path()));
+  ASSERT_EQ(cards.size(), 1u);
+  TaskProgress progress;
+  const std::string summary = run_card_batch(cards, out, VecParams{}, Lang::Fr, 1, progress);
+  EXPECT_EQ(summary.rfind("1 / 1 fontes \u00E9crites", 0), 0u) << summary;
+  auto font = open_project(out / (cards[0].name + ".quillora"));
+  ASSERT_TRUE(font) << summary;
+  std::string names;
+  for (const auto& g : font->glyphs) names += g->name + " ";
+  for (const char* name : {"H", "A", "M", "B", "U", "R"})
+    EXPECT_NE(names.find(std::string(name) + " "), std::string::npos) << name << " in " << names;
 }
 
 class SpecimenWords : public AppFixture {

@@ -134,6 +134,24 @@ TEST_F(SpecimenJobs, AReadingIsTakenInAndANewOneKeepsTheSettings) {
   EXPECT_EQ(sp.file_name, "second.png");
 }
 
+// A line photographed 3° askew is turned straight when it is read: the
+// capitals' tops line up again, as the card reader sees them.
+TEST_F(SpecimenJobs, AnAskewImageIsReadStraight) {
+  if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
+  testing_pages::RenderedPage page{specimen_test::capitals_scan(), {}};
+  testing_pages::rotate_page(page, 3.0);
+  const fs::path path = dir.path() / "askew.png";
+  ASSERT_TRUE(specimen_test::write_scan_png(page.scan, path));
+  ASSERT_FALSE(specimen_worker(s(), path));
+  wait_for_reading_step(s());
+  const SpecimenState& sp = s().specimen;
+  ASSERT_EQ(sp.marks.size(), 6u);
+  std::uint32_t lowest = UINT32_MAX, highest = 0;
+  for (const SpecimenMark& m : sp.marks) lowest = std::min(lowest, m.y0), highest = std::max(highest, m.y0);
+  // Askew, the tops of H and R lie some 30 pixels apart.
+  EXPECT_LE(highest - lowest, 4u);
+}
+
 TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {
   if (!testing_pages::font_present(testing_pages::kDejaVuSans)) GTEST_SKIP() << "DejaVu Sans missing";
   make_active_document(s(), drawn_font(0), std::nullopt);

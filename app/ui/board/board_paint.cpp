@@ -129,7 +129,7 @@ void paint_grid(CanvasPainter& p, const AppState& s, Rect canvas, BoardScreen v)
 }
 
 void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::size_t i, const BoardItem& item,
-                std::optional<std::size_t> edited, TextureUploader* up) {
+                std::optional<std::size_t> edited, TextureUploader* up, const CodePointIndex& code_points) {
   const Font& font = *s.font;
   const bool selected = s.board.board_selection.count(i) > 0;
   const bool is_edited = edited == i;
@@ -150,7 +150,7 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
       return;
     }
     const std::string master = drawn_master(s, t->master);
-    for (const BoardGlyph& g : layout_board_text(*t, font)) {
+    for (const BoardGlyph& g : layout_board_text(*t, font, &code_points)) {
       const auto fill = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, g.glyph, master);
       if (!fill) continue;
       const Point2 q = at(g.x, g.y);
@@ -265,7 +265,8 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
            (entry.first >= b->items.size() || !std::holds_alternative<Drawing>(b->items[entry.first]));
   });
   const auto edited = sole_editable_item(s);
-  for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up);
+  const CodePointIndex code_points(*s.font);
+  for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up, code_points);
   // The free drawing above every item.
   b = current_board(s);
   if (!b->canvas.contours.empty()) {

@@ -343,11 +343,14 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                                  "Une ligne de texte par ligne de taches, dans l'ordre : une ligne oubliée ou courte ne "
                                  "décale rien. L'alignement tolère les lettres soudées (coupées suivant la pente), "
                                  "cassées, les signes en plusieurs taches („ “ « » %) et le petit texte voisin. Texte "
-                                 "vide : alphabets et chiffres nommés par leur place. Les espaces sont ignorés. Ligature "
+                                 "vide : la fenêtre demande le texte de chaque ligne (ou Reconnaître) avant de créer les "
+                                 "glyphes. Les espaces sont ignorés. Ligature "
                                  "(une seule tache pour plusieurs lettres) : lettres entre crochets, [ff] [fi] [fl] [ch] "
                                  "[ck] donnent les glyphes f_f, f_i, f_l, c_h, c_k. Deux taches réunies en un glyphe : "
                                  "lettres séparées par +, [c+h] donne c_h. [] seuls restent deux crochets.",
-                                 "One line of text per line of marks: a mistake stays in its line. Spaces are ignored. "
+                                 "One line of text per line of marks: a mistake stays in its line. Empty text: the window "
+                                 "asks for the text of each line (or Recognise) before creating the glyphs. Spaces are "
+                                 "ignored. "
                                  "Ligature (one mark for several letters): letters in brackets, [ff] [fi] [fl] [ch] [ck] "
                                  "give the glyphs f_f, f_i, f_l, c_h, c_k. Two marks joined into one glyph: letters "
                                  "separated by +, [c+h] gives c_h. [] alone stays two brackets."));

@@ -1,0 +1,217 @@
+#pragma once
+// The program's own specimen card of an installed font, printed by the card
+// front and rendered at a resolution as a scanner would give it, and the
+// scoring of a reading of it against the font that printed it: a glyph is
+// right when it came back under its name with the printed glyph's contour
+// count and a box within 12 % (and 2.5 scan pixels) of the printed box, at
+// the scale the whole card came back at. Shared by the card reader's tests
+// and the card reading benchmark.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include "card_page.h"
+#include "binary/loaded_font.h"
+#include "binary/shaping.h"
+#include "cardreader/card_reading.h"
+#include "cardreader/card_text.h"
+#include "cardreader/report.h"
+#include "glyphdata/glyph_names.h"
+#include "poster/png_output.h"
+#include "scan/scan_image.h"
+#include "specimen/specimen_card.h"
+#include "unicode/unicode.h"
+
+namespace quillora::testing_pages {
+
+inline const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+struct PrintedCard {
+  GreyScan scan;              // the front, black on white
+  std::string transcription;  // what the card printer writes beside its PDF
+};
+
+// The front of the A5 card (A4 with `large`) of the font at `path`, at `dpi`;
+// nothing when the font cannot be read.
+inline std::optional<PrintedCard> print_card_front(const char* path, double dpi, bool large = false) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto loaded = load_binary_font(std::move(bytes));
+  if (!loaded) return std::nullopt;
+  const LayoutFont font = text_layout_ops(std::make_shared<const LoadedFont>(std::move(loaded).value()));
+  CardFacts facts;
+  facts.family = std::filesystem::path(path).stem().string();
+  facts.style = "Regular";
+  facts.master_id = "m01";
+  facts.version = "1.000";
+  facts.units_per_em = font.units_per_em();
+  facts.features = {"kern", "liga"};
+  const auto pages = build_specimen_card(facts, font, large);
+  auto image = render_poster_image(pages[0], font, dpi);
+  if (!image) return std::nullopt;
+  PrintedCard card;
+  card.transcription = specimen_card_transcription(facts, font, large);
+  card.scan.width = image->width;
+  card.scan.height = image->height;
+  card.scan.pixels.resize(std::size_t(image->width) * image->height);
+  for (std::size_t i = 0; i < card.scan.pixels.size(); ++i) {
+    const std::uint8_t* p = &image->rgba[4 * i];
+    const double lum = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2], alpha = p[3] / 255.0;
+    card.scan.pixels[i] = std::uint8_t(std::lround(255 - alpha * (255 - lum)));
+  }
+  return card;
+}
+
+// Classes of the scored glyphs.
+enum class CardClass { Lowercase, Ligatures, Capitals, Figures, Signs };
+inline constexpr const char* kCardClassNames[] = {"lowercase", "ligatures", "capitals", "figures", "signs"};
+
+struct ClassScore {
+  std::size_t total = 0, right = 0, wrong_unflagged = 0;
+};
+
+struct CardScore {
+  std::map<CardClass, ClassScore> classes;
+  std::vector<std::string> wrong;            // names of the wrong glyphs, "!" after those not flagged
+  std::size_t total() const {
+    std::size_t n = 0;
+    for (const auto& [c, s] : classes) n += s.total;
+    return n;
+  }
+  std::size_t right() const {
+    std::size_t n = 0;
+    for (const auto& [c, s] : classes) n += s.right;
+    return n;
+  }
+  std::size_t wrong_unflagged() const {
+    std::size_t n = 0;
+    for (const auto& [c, s] : classes) n += s.wrong_unflagged;
+    return n;
+  }
+};
+
+inline CardClass card_class_of(const std::u32string& unit) {
+  if (unit.size() > 1) return CardClass::Ligatures;
+  const char32_t c = unit[0];
+  if ((c >= U'a' && c <= U'z') || c == U'\u00DF') return CardClass::Lowercase;
+  if (c >= U'A' && c <= U'Z') return CardClass::Capitals;
+  if (c >= U'0' && c <= U'9') return CardClass::Figures;
+  return CardClass::Signs;
+}
+
+struct GlyphBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::size_t contours = 0;
+  double width() const { return x1 - x0; }
+  double height() const { return y1 - y0; }
+};
+
+// The printed glyph of a unit, in font units, through FreeType: the
+// character's glyph, or for several letters the presentation form.
+inline std::optional<GlyphBox> printed_glyph_box(FT_Face face, const std::u32string& unit) {
+  char32_t c = unit.size() == 1 ? unit[0] : 0;
+  if (unit == U"ff") c = 0xFB00;
+  else if (unit == U"fi") c = 0xFB01;
+  else if (unit == U"fl") c = 0xFB02;
+  else if (unit == U"ffi") c = 0xFB03;
+  else if (unit == U"ffl") c = 0xFB04;
+  const FT_UInt index = c ? FT_Get_Char_Index(face, c) : 0;
+  if (!index || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&face->glyph->outline, &box);
+  return GlyphBox{double(box.xMin), double(box.yMin), double(box.xMax), double(box.yMax),
+                  std::size_t(face->glyph->outline.n_contours)};
+}
+
+inline GlyphBox read_glyph_box(const ScanGlyph& g) {
+  GlyphBox b{1e300, 1e300, -1e300, -1e300, g.layer.contours.size()};
+  for (const Contour& c : g.layer.contours)
+    for (const Node& n : c.nodes) b.x0 = std::min(b.x0, n.x), b.x1 = std::max(b.x1, n.x), b.y0 = std::min(b.y0, n.y),
+                                  b.y1 = std::max(b.y1, n.y);
+  if (g.layer.contours.empty()) b = {};
+  return b;
+}
+
+inline CardScore score_card_reading(const CardReading& reading, const char* font_path, const std::string& text) {
+  CardScore score;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, font_path, 0, &face) != 0) {
+    if (lib) FT_Done_FreeType(lib);
+    return score;
+  }
+  std::map<std::string, const ScanGlyph*> read;
+  for (const auto& [g, code] : reading.vectorised.glyphs) read.emplace(g.name, &g);
+  const std::vector<std::string> to_check = specimen_names_to_check(reading.reading);
+  std::set<std::string> flagged(to_check.begin(), to_check.end());
+  for (const std::string& name : specimen_names_without_glyph(reading.reading, reading.vectorised)) flagged.insert(name);
+  // Names of glyphs in lines the report flags as a whole.
+  std::set<std::string> in_flagged_lines;
+  for (const SpecimenLine& line : reading.reading.lines)
+    if (line.alignment && line.alignment->flagged)
+      for (const SignName& n : line.named) in_flagged_lines.insert(n.glyph);
+  struct Unit {
+    std::string name;
+    CardClass cls;
+    std::optional<GlyphBox> printed, got;
+  };
+  std::vector<Unit> units;
+  std::set<std::string> seen;
+  for (const std::string& line : card_text_lines(text))
+    for (const std::string& u : card_line_units(line)) {
+      const std::u32string chars = unicode::utf8_to_utf32(u);
+      if (chars.empty()) continue;
+      std::string name;
+      for (std::size_t i = 0; i < chars.size(); ++i)
+        name += (i ? "_" : "") + glyph_name_for_char(std::uint32_t(chars[i]));
+      if (!seen.insert(name).second) continue;
+      Unit unit{name, card_class_of(chars), printed_glyph_box(face, chars), std::nullopt};
+      if (auto it = read.find(name); it != read.end()) unit.got = read_glyph_box(*it->second);
+      units.push_back(std::move(unit));
+    }
+  // The scale the card came back at: the median of read over printed heights.
+  std::vector<double> ratios;
+  for (const Unit& u : units)
+    if (u.printed && u.got && u.printed->height() > 0 && u.got->height() > 0)
+      ratios.push_back(u.got->height() / u.printed->height());
+  std::sort(ratios.begin(), ratios.end());
+  const double scale = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  const double pixel = reading.vectorised.scale;  // read units per scan pixel
+  for (const Unit& u : units) {
+    if (!u.printed) continue;
+    ClassScore& cls = score.classes[u.cls];
+    ++cls.total;
+    bool right = u.got && u.got->contours == u.printed->contours;
+    if (right) {
+      const auto near = [&](double got, double printed) {
+        return std::fabs(got - printed * scale) <= 0.12 * printed * scale + 2.5 * pixel;
+      };
+      right = near(u.got->width(), u.printed->width()) && near(u.got->height(), u.printed->height());
+    }
+    if (right) {
+      ++cls.right;
+      continue;
+    }
+    const bool is_flagged = flagged.count(u.name) || in_flagged_lines.count(u.name);
+    cls.wrong_unflagged += !is_flagged;
+    score.wrong.push_back(u.name + (is_flagged ? "" : "!"));
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return score;
+}
+
+}  // namespace quillora::testing_pages

@@ -1,0 +1,73 @@
+// The program's own card of DejaVu Serif, printed by the card front with its
+// transcription, rendered at 150 and 300 dpi, straight and turned by up to
+// 4°, with grey noise and specks, and read back: every glyph (lowercase,
+// ligatures, capitals, figures, signs) comes back as the font printed it,
+// and nothing is wrong without being flagged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "../support/rendered_page.h"
+#include "printed_card.h"
+
+namespace quillora {
+namespace {
+
+using namespace testing_pages;
+
+TEST(PrintedCard, ReadsBackAsTheFontThatPrintedIt) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  for (double dpi : {150.0, 300.0}) {
+    const auto card = print_card_front(kDejaVuSerif, dpi);
+    ASSERT_TRUE(card);
+    // The touching dashes, the quotes over a hyphen, the dots of i and j and
+    // the period are all on the card.
+    ASSERT_NE(card->transcription.find("&.\u00B7,:;\u2019'-\u2013\u2014"), std::string::npos) << card->transcription;
+    for (double angle : {0.0, 1.5, 2.5, 4.0}) {
+      SCOPED_TRACE(std::to_string(dpi) + " dpi " + std::to_string(angle) + "\u00B0");
+      RenderedPage page{card->scan, {}};
+      if (angle != 0) rotate_page(page, angle);
+      add_grey_noise(page.scan, 6, 3);
+      add_specks(page.scan, 200, 5);
+      auto reading =
+          read_specimen_card(card_png(page.scan), card->transcription, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+      ASSERT_TRUE(reading) << reading.error();
+      const CardScore score = score_card_reading(*reading, kDejaVuSerif, card->transcription);
+      std::string wrong;
+      for (const std::string& w : score.wrong) wrong += " " + w;
+      for (const auto& [cls, s] : score.classes) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+      EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+      EXPECT_GE(score.total(), 100u);
+    }
+  }
+}
+
+// The same card with a transcription typed without brackets ("fffifl…"):
+// the ligatures the card shows come back as the ligature glyphs, as printed,
+// not as letters cut apart and dropped, and each is listed to check.
+TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  const auto card = print_card_front(kDejaVuSerif, 300);
+  ASSERT_TRUE(card);
+  std::string plain;
+  for (char c : card->transcription)
+    if (c != '[' && c != ']') plain += c;
+  // The signs row keeps its brackets: only the ligatures' are dropped.
+  plain.replace(plain.find("()"), 2, "()[]");
+  ASSERT_NE(plain.find("xyz fffiflffl"), std::string::npos) << plain;
+  auto reading = read_specimen_card(card_png(card->scan), plain, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  std::set<std::string> glyphs;
+  for (const auto& [g, code] : reading->vectorised.glyphs) glyphs.insert(g.name);
+  const std::vector<std::string> listed = specimen_names_to_check(reading->reading);
+  for (const char* ligature : {"f_f", "f_i", "f_l", "f_f_l"}) {
+    EXPECT_TRUE(glyphs.count(ligature)) << ligature;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), ligature), listed.end()) << ligature;
+  }
+  EXPECT_TRUE(glyphs.count("f") && glyphs.count("i") && glyphs.count("l"));
+  EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
+}
+
+}  // namespace
+}  // namespace quillora
