@@ -259,17 +259,19 @@ std::vector<VisibleText> collect_visible_texts();
 // window size.
 void run_frame(AppState& state, GuiContext& context);
 
+// The name of a view in scripts and reports ("font", "edit", ...), from the
+// table of views (app/ui/frame/view_table.cpp).
+const char* view_name(View view);
+
+// The view a script or an option names ("cross", "planche", ...), or none.
+std::optional<View> view_from_name(std::string_view name);
+
 // The shell's side of the main window (app/shell/views.cpp).
 
 // The colour the window is cleared to before a frame: the central panel's fill,
 // which the central panel leaves to the clear.
 std::array<float, 4> window_clear_colour(const AppState& state);
 
-// The name of a view in scripts and reports ("font", "edit", ...).
-const char* view_name(View view);
-
-// The view a script or an option names ("cross", "planche", ...), or none.
-std::optional<View> view_from_name(std::string_view name);
 
 // The height of the top bar (menus, document tabs, views), which the windows
 // and dialogs never cover.

@@ -1,10 +1,9 @@
-// The shell's side of the main window: the views' names in scripts and
-// options, the panels' layout around the central area and the colour the
-// window is cleared to. The frame that paints them lives in app/ui/frame.
+// The shell's side of the main window: the panels' layout around the central
+// area and the colour the window is cleared to. The frame that paints them
+// lives in app/ui/frame.
 #include "app/shell/app_state.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "app/shell/documents.h"
 
@@ -48,31 +47,6 @@ MainPanels main_panel_layout(float width, float height, bool welcome, View view)
 
 bool welcome_due(const AppState& s) {
   return s.show_welcome && s.view == View::Font && active_document_untouched(s);
-}
-
-const char* view_name(View v) {
-  switch (v) {
-    case View::Font: return "font";
-    case View::Edit: return "edit";
-    case View::Preview: return "preview";
-    case View::Cross: return "cross";
-    case View::Collisions: return "collisions";
-    case View::Lab: return "lab";
-    case View::Poster: return "poster";
-    case View::Board: return "board";
-  }
-  return "font";
-}
-
-std::optional<View> view_from_name(std::string_view name) {
-  const std::pair<const char*, View> views[] = {
-      {"font", View::Font},     {"edit", View::Edit},           {"preview", View::Preview},
-      {"cross", View::Cross},   {"collisions", View::Collisions}, {"lab", View::Lab},
-      {"poster", View::Poster}, {"board", View::Board},         {"planche", View::Board},
-  };
-  for (const auto& [word, view] : views)
-    if (name == word) return view;
-  return std::nullopt;
 }
 
 }  // namespace quillora

@@ -2,8 +2,9 @@
 // The tabs of the dock: for every view, the list of its upper panel and of
 // its lower panel, each tab a label, the function that draws its body and
 // the frame the body is drawn in. A view hangs a tab on the dock by pointing
-// its row of the table (dock_tabs.cpp) at its own body. The table holds no
-// drawing code, so that tests read it without a window.
+// its line of the table of views (app/ui/frame/view_table.cpp) at its own
+// body. The table holds no drawing code, so that tests read it without a
+// window.
 #include <cstddef>
 #include <cstdint>
 #include <span>
