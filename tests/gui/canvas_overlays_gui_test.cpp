@@ -46,7 +46,7 @@ TEST_F(OverlayRun, PolygonOutlineFollowsTheDrag) {
 TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
   NEEDS_XVFB();
   // A guide pulled from the top ruler, double-clicked, made global.
-  auto r = edit("wait 3\ndrag 700 124 700 300\nwait 3\ndbl 900 300\nwait 3\nclick \"Global\"\nwait 2\naction a11y\n"
+  auto r = edit("wait 3\ndrag 700 92 700 300\nwait 3\ndbl 900 300\nwait 3\nclick \"Global\"\nwait 2\naction a11y\n"
                 "wait 2\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("textfield « Position y »"), std::string::npos) << r.err;

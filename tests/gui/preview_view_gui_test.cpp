@@ -123,7 +123,7 @@ TEST_F(GuiRun, PreviewTextFieldShowsCjkAndArabicLetters) {
     if (!bytes) return out;
     auto img = decode_png_rgba8(*bytes);
     if (!img || img->width < 1360 || img->height < 260) return out;
-    for (uint32_t y = 115; y < 255; ++y)
+    for (uint32_t y = 83; y < 223; ++y)
       out.insert(out.end(), img->rgba.begin() + (size_t(y) * img->width + 1080) * 4,
                  img->rgba.begin() + (size_t(y) * img->width + 1360) * 4);
     return out;
