@@ -18,6 +18,7 @@
 namespace quillora {
 namespace {
 
+constexpr TextPair kDeleteGlyphs{"Supprimer", "Delete"};
 constexpr TextPair kCompositeBuilt{"composite construit", "composite built"};
 constexpr TextPair kCompositesBuilt{"composites construits", "composites built"};
 constexpr TextPair kAccentedComposed{"lettre accentuée composée", "accented letter composed"};
@@ -148,7 +149,11 @@ void delete_glyphs_command(AppState& s) {
   for (std::size_t g : s.font_view.selection)
     if (g < s.font->glyphs.size()) names.push_back(s.font->glyphs[g]->name);
   if (names.empty()) return;
-  recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); });
+  // Named as the canvas names its steps: the action and the glyph, or the count.
+  const std::string action(pick_text(s, kDeleteGlyphs));
+  recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); },
+                     names.size() == 1 ? action + " \xC2\xB7 " + names.front()
+                                       : font_undo_label(action, names.size(), s.lang));
   s.font_view.selection.clear();
   sync_tabs_with_font(s.editor, *s.font);
 }

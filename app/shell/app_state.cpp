@@ -181,8 +181,6 @@ void paint_central_ground(const PanelGround& g, ui::Rect central, ui::Rgba groun
 
 void draw_main_panels(AppState& s) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const bool welcome = welcome_due(s);
-  const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const ui::Palette& p = s.palette;
   // A view that left holes in the last frame is taken to leave some in this
   // one: the side panels then leave their fill to the clear. The window is
@@ -195,7 +193,13 @@ void draw_main_panels(AppState& s) {
     style.cleared = ground.panels_cleared && style.fill == p.panel_alt;
     return style;
   };
-  panel("top_bar", layout.top_bar, side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] { ui::main_frame(s); });
+  panel("top_bar", main_panel_layout(display.x, display.y, welcome_due(s), s.view).top_bar,
+        side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] { ui::main_frame(s); });
+  // The top bar's tabs and menus may close, open or switch documents: the
+  // other panels are laid out for what they leave, so that a frame never
+  // draws the view of a document that is no longer shown.
+  const bool welcome = welcome_due(s);
+  const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   if (layout.strip)
     panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p, [&] {
       if (s.view == View::Lab) ui::lab_apply_panel(s);
@@ -399,11 +403,23 @@ class AppObject final : public Application {
 
 }  // namespace
 
+namespace {
+
+// The views whose strip holds their lists or options (Poster, Board,
+// Collisions, Cross) or the Lab's apply panel; the others start right under
+// the tab bar, with no empty band.
+bool view_has_strip(View view) {
+  return view == View::Poster || view == View::Board || view == View::Collisions || view == View::Cross ||
+         view == View::Lab;
+}
+
+}  // namespace
+
 MainPanels main_panel_layout(float width, float height, bool welcome, View view) {
   MainPanels m;
   m.top_bar = {{0, 0}, {width, kTopBarHeight}};
   float top = kTopBarHeight;
-  if (!welcome) {
+  if (!welcome && view_has_strip(view)) {
     m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
     top += kStripHeight;
   }

@@ -277,12 +277,12 @@ Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) 
 }
 
 Response accent_button(const Palette& p, std::string_view text, bool enabled) {
+  // Disabled, it loses its accent and looks as every other disabled button:
+  // the faded accent fill still read as a button to press.
+  if (!enabled) return text_button_if(p, text, false);
   auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
   const Rgba a = p.accent;
-  ImGui::BeginDisabled(!enabled);
-  Response r = styled_button({text, p.on_accent}, a, a, Rgba{dim(a.r), dim(a.g), dim(a.b), dim(a.a)});
-  ImGui::EndDisabled();
-  return r;
+  return styled_button({text, p.on_accent}, a, a, Rgba{dim(a.r), dim(a.g), dim(a.b), dim(a.a)});
 }
 
 Response text_button_if(const Palette& p, std::string_view text, bool enabled) {

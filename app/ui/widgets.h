@@ -61,7 +61,8 @@ Response text_button(const Palette& palette, std::string_view text);
 // A fill with zero alpha means no fill.
 Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill);
 // The button of a main action: text on the accent, its hover fill the accent
-// darkened to 85 %; drawn faded and deaf to clicks unless `enabled`.
+// darkened to 85 %; unless `enabled`, drawn as a disabled text_button and deaf
+// to clicks.
 Response accent_button(const Palette& palette, std::string_view text, bool enabled = true);
 // text_button drawn faded and deaf to clicks unless `enabled`.
 Response text_button_if(const Palette& palette, std::string_view text, bool enabled);

@@ -100,6 +100,12 @@ TEST_F(GlyphCommands, DeletionTakesTheFontViewSelectionWhateverTheView) {
     EXPECT_TRUE(s().editor.tabs.empty());
   });
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
+  // The step is named: the action and the glyph, or the count of glyphs.
+  EXPECT_EQ(s().undo.back().label, "Supprimer \u00b7 b");
+  s().font_view.selection = {0, 1};
+  english();
+  delete_glyphs_command(s());
+  EXPECT_EQ(s().undo.back().label, "Delete \u00b7 2\u00a0glyphs");
 }
 
 TEST_F(GlyphCommands, InitialAndFinalFormsTurnTheAutomaticFeaturesOn) {
