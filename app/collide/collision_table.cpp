@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "common/text.h"
 #include "model/glyph_set.h"
 #include "spacing/collision_fixes.h"
 
@@ -168,9 +169,9 @@ std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t 
     std::string pairs;
     for (std::size_t i = 0; i < cleared.size() && i < 4; ++i)
       pairs += (i ? ", " : "") + kerned_pair_label(cleared[i]);
-    out.push_back(fmt::format("{} {} : {}{}", cleared.size(),
-                              pick(lang, "paire(s) passent grâce au crénage", "pair(s) clear thanks to kerning"),
-                              pairs, cleared.size() >= 5 ? "…" : ""));
+    out.push_back(counted_format(pick(lang, "{} {paire passe|paires passent} grâce au crénage\u00a0: {}{}",
+                                      "{} {pair clears|pairs clear} thanks to kerning: {}{}"),
+                                 lang == Lang::En, cleared.size(), pairs, cleared.size() >= 5 ? "…" : ""));
   }
   return out;
 }

@@ -231,7 +231,8 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
   if (!png) error = png.error();
   else if (auto w = write_file_safely(path, *png); !w) error = w.error().description;
   if (!error.empty()) {
-    std::cerr << "erreur : capture d’écran non écrite dans " << path.string() << " : " << error << '\n';
+    std::cerr << (s.lang == Lang::En ? "error: screenshot not written to " : "erreur : capture d’écran non écrite dans ")
+              << path.string() << (s.lang == Lang::En ? ": " : " : ") << error << '\n';
     s.exit_status = 1;
   }
 }

@@ -130,7 +130,7 @@ TEST(CollisionTable, SummaryAndEmptyTexts) {
   EXPECT_EQ(labels[0], "7 to do");
   EXPECT_EQ(labels[1], "3 settled");
   EXPECT_EQ(labels[2],
-            "6 pair(s) clear thanks to kerning : A·a (-10), A·b (-10), A·c (-10), A·d (-10)…");
+            "6 pairs clear thanks to kerning: A·a (-10), A·b (-10), A·c (-10), A·d (-10)…");
   cleared.resize(4);
   EXPECT_EQ(collision_summary_labels(1, 0, cleared, Lang::Fr)[2].back(), ')');
   EXPECT_EQ(collision_summary_labels(1, 0, {}, Lang::Fr).size(), 2u);
