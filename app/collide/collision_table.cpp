@@ -163,8 +163,9 @@ std::string kerned_pair_label(const Collision& pair) {
 std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t settled,
                                                   const std::vector<Collision>& cleared, Lang lang) {
   std::vector<std::string> out;
-  out.push_back(fmt::format("{} {}", rows - std::min(settled, rows), pick(lang, "à traiter", "to do")));
-  out.push_back(fmt::format("{} {}", settled, pick(lang, "réglées", "settled")));
+  const bool en = lang == Lang::En;
+  out.push_back(fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), en), pick(lang, "à traiter", "to do")));
+  out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, en));
   if (!cleared.empty()) {
     std::string pairs;
     for (std::size_t i = 0; i < cleared.size() && i < 4; ++i)

@@ -156,7 +156,7 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
   detail_row(p, tab_tr(lang, "Sans crénage", "Without kern"), collision_units_text(pair.overlap_unkerned),
              tab_colour(p, 11));
   detail_row(p, "Ligature",
-             fmt::format("{} : {}", ligature,
+             fmt::format("{}{} {}", ligature, name_separator(lang),
                          tab_tr(lang, "les deux composants, un caret à la jonction. Ne vaut que pour cette paire.",
                                 "both components, a caret at the join. Serves this pair only.")),
              tab_colour(p, 11));
