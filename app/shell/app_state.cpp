@@ -307,7 +307,10 @@ void apply_input_events(const RawInput& input) {
 void print_slow_frame(const AppState& s, double ms) {
   if (ms <= 20) return;
   std::string last = s.scenario->step_label;
-  std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
+  if (s.lang == Lang::En)
+    std::cerr << "slow frame: " << std::llround(ms) << " ms after \u201C" << last << "\u201D\n";
+  else
+    std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
 }
 
 void focus_ring(const ui::Palette& p) {
