@@ -29,9 +29,10 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   // The lines speak the message language the program entry chose.
   const bool en = core_messages_english;
   auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
-  // The line of the language, each "{singular|plural}" chosen by its count.
+  // The line of the language, each "{singular|plural}" chosen by its count;
+  // the counts stay plain digits, for the tools that read the report.
   auto say = [en](std::string_view fr, std::string_view english, const auto&... args) {
-    return counted_format(en ? english : fr, en, args...);
+    return counted_format_plain(en ? english : fr, en, args...);
   };
   auto font_a = load_font_file(a);
   if (!font_a) return fail(font_a.error());

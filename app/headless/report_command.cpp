@@ -71,9 +71,10 @@ Status run_inspect_command(const std::filesystem::path& file,
   // The report speaks the message language the program entry chose.
   const bool en = core_messages_english;
   auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
-  // The line of the language, each "{singular|plural}" chosen by its count.
+  // The line of the language, each "{singular|plural}" chosen by its count;
+  // the counts stay plain digits, for the tools that read the report.
   auto say = [en](std::string_view fr, std::string_view english, const auto&... args) {
-    return counted_format(en ? english : fr, en, args...);
+    return counted_format_plain(en ? english : fr, en, args...);
   };
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());

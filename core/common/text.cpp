@@ -39,7 +39,8 @@ std::string with_line_breaks(std::string_view text) {
 
 namespace quillora::text_detail {
 
-std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n) {
+std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n,
+                            bool group) {
   std::string out;
   std::size_t next = 0;  // the argument of the next automatic placeholder
   int64_t last_count = -1;
@@ -76,7 +77,7 @@ std::string counted_pattern(std::string_view pattern, bool english, const int64_
     const std::size_t index = next++;
     const int64_t count = index < n ? counts[index] : -1;
     if (count >= 0) last_count = count;
-    if (inside.empty() && count >= 0) {
+    if (group && inside.empty() && count >= 0) {
       out += grouped_count(static_cast<uint64_t>(count), english);
     } else {
       out += fmt::format("{{{}{}}}", index, inside);

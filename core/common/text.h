@@ -28,7 +28,9 @@ namespace text_detail {
 // becomes "{i:spec}", except a whole number without spec, written grouped in
 // place; each "{singular|plural}" becomes the word the last whole number put in
 // before it takes. `counts[i]` is argument i's value when it is a whole number >= 0.
-std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n);
+// `group`: whole numbers grouped by thousands, else written plainly.
+std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n,
+                            bool group = true);
 
 template <class T>
 int64_t count_of(const T& value) {
@@ -50,6 +52,15 @@ template <class... Args>
 std::string counted_format(std::string_view pattern, bool english, const Args&... args) {
   const int64_t counts[] = {text_detail::count_of(args)..., -1};
   return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, english, counts, sizeof...(Args))), args...);
+}
+
+// As counted_format, whole numbers written plainly ("6253"): for the reports
+// that tools read as well as people.
+template <class... Args>
+std::string counted_format_plain(std::string_view pattern, bool english, const Args&... args) {
+  const int64_t counts[] = {text_detail::count_of(args)..., -1};
+  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, english, counts, sizeof...(Args), false)),
+                     args...);
 }
 
 // The text with each two-character "\\n" of a typed command turned into a line break.

@@ -38,6 +38,9 @@ TEST(Text, CountedFormatPicksEachWordByItsCount) {
   EXPECT_EQ(counted_format("{} {glyph|glyphs} in {} at {:.1f}", true, 1, std::string("m01"), 2.25),
             "1 glyph in m01 at 2.2");
   EXPECT_EQ(counted_format("{} {pair|pairs}", true, -3), "-3 pairs");
+  // The plain form keeps the digits for the reports that tools read.
+  EXPECT_EQ(counted_format_plain("{} {glyphe|glyphes}", false, 6253), "6253 glyphes");
+  EXPECT_EQ(counted_format_plain("{} {glyph|glyphs}", true, 1), "1 glyph");
 }
 
 TEST(Text, MessageLanguageIsPerThreadAndScoped) {
