@@ -31,9 +31,12 @@ constexpr TextPair kAlternateCreated{"alternative créée, à modifier pour qu�
                                      "alternate created, to be modified so that it differs"};
 constexpr TextPair kAlternatesCreated{"alternatives créées, à modifier pour qu’elles diffèrent",
                                       "alternates created, to be modified so that they differ"};
+constexpr TextPair kFormCreated{
+    "forme initiale ou finale créée, branchée en calt par les features automatiques",
+    "initial or final form created, wired into calt by the automatic features"};
 constexpr TextPair kFormsCreated{
-    "forme(s) initiale(s) et finale(s) créée(s), branchées en calt par les features automatiques",
-    "initial and final form(s) created, wired into calt by the automatic features"};
+    "formes initiales et finales créées, branchées en calt par les features automatiques",
+    "initial and final forms created, wired into calt by the automatic features"};
 constexpr TextPair kDrawTheMarks{
     "Dessinez les signes (ou adoptez leurs fantômes)\u00a0: les lettres accentuées seront proposées ensuite.",
     "Draw the marks (or adopt their ghosts): the accented letters will be proposed next."};
@@ -165,7 +168,7 @@ void create_initial_final_forms(AppState& s) {
     made = make_initial_final_forms(font, {"init", "fina"});
     font.auto_features = true;
   });
-  set_status(s, std::to_string(made) + " " + std::string(pick_text(s, kFormsCreated)));
+  set_status(s, counted(made, kFormCreated, kFormsCreated, english(s)));
 }
 
 void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {

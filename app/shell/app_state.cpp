@@ -235,7 +235,8 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
   if (!png) error = png.error();
   else if (auto w = write_file_safely(path, *png); !w) error = w.error().description;
   if (!error.empty()) {
-    std::cerr << "erreur : capture d’écran non écrite dans " << path.string() << " : " << error << '\n';
+    std::cerr << (s.lang == Lang::En ? "error: screenshot not written to " : "erreur : capture d’écran non écrite dans ")
+              << path.string() << (s.lang == Lang::En ? ": " : " : ") << error << '\n';
     s.exit_status = 1;
   }
 }
@@ -339,7 +340,10 @@ void apply_input_events(const RawInput& input) {
 void print_slow_frame(const AppState& s, double ms) {
   if (ms <= 20) return;
   std::string last = s.scenario->step_label;
-  std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
+  if (s.lang == Lang::En)
+    std::cerr << "slow frame: " << std::llround(ms) << " ms after \u201C" << last << "\u201D\n";
+  else
+    std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
 }
 
 void focus_ring(const ui::Palette& p) {

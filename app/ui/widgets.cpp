@@ -653,6 +653,39 @@ void colour_swatch(const Painter& painter, Rect rect, std::optional<Rgba> colour
               packed(p.dim_line), 2.0f, 0, 1.0f);
 }
 
+float combo_width_for(std::string_view text, float min_width, float max_width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float needed = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x + 2 * style.FramePadding.x +
+                       ImGui::GetFrameHeight();
+  return std::clamp(std::ceil(needed), min_width, std::max(min_width, max_width));
+}
+
+void record_combo(std::string_view name, std::string_view shown) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  const float room = b.x - a.x - 2 * ImGui::GetStyle().FramePadding.x - ImGui::GetFrameHeight();
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = std::string(shown);
+  w.value = std::string(shown);
+  w.tooltip = std::string(name);
+  w.rect = {{a.x, a.y}, {b.x, b.y}};
+  w.id = ImGui::GetItemID();
+  w.cut = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x > room + 0.5f;
+  record_widget(std::move(w));
+}
+
+bool begin_fitted_combo(const char* id, std::string_view name, std::string_view shown, float min_width,
+                        float max_width) {
+  ImGui::SetNextItemWidth(combo_width_for(shown, min_width, max_width));
+  const std::string text(shown);
+  const bool open = ImGui::BeginCombo(id, text.c_str());
+  if (open) return true;
+  record_combo(name, shown);
+  if (ImGui::IsItemHovered() && !widget_record().empty() && widget_record().back().cut)
+    ImGui::SetTooltip("%s", text.c_str());
+  return false;
+}
+
 Response with_hover_text(Response response, std::string_view text) {
   if (text.empty()) return response;
   if (RecordedWidget* w = recorded_widget(response.record)) w->tooltip = std::string(text);

@@ -133,6 +133,20 @@ Response describe_response(Response response, std::optional<bool> selected, std:
 // and keeps its own accessibility label.
 Response with_hover_text(Response response, std::string_view text);
 
+// The width of a combo whose closed text is `text`: wide enough to show it
+// whole, held between `min_width` and `max_width`.
+float combo_width_for(std::string_view text, float min_width, float max_width);
+// Records the combo that ImGui::BeginCombo has just drawn (the last item) for
+// the survey: its closed text `shown` as label, `name` as hover text, and cut
+// when the text is wider than the frame shows.
+void record_combo(std::string_view name, std::string_view shown);
+// ImGui::BeginCombo as wide as its closed text `shown` needs, between
+// `min_width` and `max_width`; recorded for the survey (see record_combo), and
+// a text still too wide is shown whole on hover. Returns whether it is open
+// (then EndCombo follows).
+bool begin_fitted_combo(const char* id, std::string_view name, std::string_view shown, float min_width,
+                        float max_width);
+
 // The label of a list row cut to fit `max_width`, with "…" where it was cut.
 struct ElidedText {
   std::string text;

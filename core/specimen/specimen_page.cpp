@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "binary/compiled_glyph.h"
+#include "common/text.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -97,7 +98,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
              title_face == Face::Font);
 
   // 2. Facts line, in capitals.
-  std::string line = facts.style + " · " + std::to_string(facts.glyph_count) + " " + pick(en, card_text::kGlyphs);
+  std::string line = facts.style + " · " + grouped_count(facts.glyph_count, en) + " " + pick(en, card_text::kGlyphs);
   if (!facts.designer.empty())
     line += " · " + facts.designer;
   else if (!facts.manufacturer.empty())

@@ -115,7 +115,7 @@ TEST_F(GlyphCommands, InitialAndFinalFormsTurnTheAutomaticFeaturesOn) {
   expect_one_undoable_step([&] { create_initial_final_forms(s()); });
   EXPECT_TRUE(s().font->auto_features);
   EXPECT_TRUE(glyph_index(*s().font, "a.init") && glyph_index(*s().font, "a.fina"));
-  EXPECT_EQ(s().status_text, "2 initial and final form(s) created, wired into calt by the automatic features");
+  EXPECT_EQ(s().status_text, "2\u00A0initial and final forms created, wired into calt by the automatic features");
 }
 
 TEST_F(GlyphCommands, MarkGlyphsPointTheFontViewAtTheMarksEvenWhenNoneIsAdded) {

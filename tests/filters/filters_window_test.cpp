@@ -131,7 +131,9 @@ TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) 
   EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second.ink->max, 39);
   EXPECT_TRUE(shows("Pinceau d\u2019essai\u00a0: Pinceau"));
   EXPECT_TRUE(shows("2\u201339 unités"));
-  EXPECT_TRUE(shows("2\u00a0calques encrés dans le master m01"));
+  // The master is named as the user knows it, never by its identifier.
+  EXPECT_TRUE(shows("2\u00a0calques encrés dans le master Regular"));
+  for (const std::string& label : labels()) EXPECT_EQ(label.find("m01"), std::string::npos) << label;
   ASSERT_TRUE(s().font_brush.picture);
   EXPECT_EQ(s().font_brush.picture->fills.size(), 2u);
   EXPECT_EQ(s().undo.size(), 1u);

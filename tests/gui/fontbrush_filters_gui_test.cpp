@@ -107,6 +107,9 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
   EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Pinceau d’essai\u00a0: Squelette »"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Aperçu sur le glyphe édité »"), std::string::npos) << r.err;
+  // The window names the master as the user knows it, not by its identifier.
+  EXPECT_NE(r.err.find("\u00a0calques encrés dans le master LightCondensed »"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("dans le master m0"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("pinceau de la fonte ouvert Squelette 30\u201343 échelle 1 calques 7\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("filtre RoundCorners aperçu H\n"), std::string::npos) << r.out;
