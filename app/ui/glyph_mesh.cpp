@@ -314,11 +314,22 @@ struct FacePiece {
 
 }  // namespace
 
+// What two contours whose boxes overlap are to each other, as long as
+// neither changed (each flattened contour has a stamp of its own).
+struct FacePair {
+  uint64_t first_stamp = 0, second_stamp = 0;
+  bool meet = false;
+  bool first_inside = false, second_inside = false;
+};
+
 struct LayerFaces {
   double tolerance = -1;
   std::size_t glyph = 0;
   std::string master;
   std::vector<FaceContour> flat;
+  std::vector<uint64_t> stamps;  // of `flat`, new whenever an entry is flattened again
+  uint64_t next_stamp = 1;
+  std::map<std::pair<std::size_t, std::size_t>, FacePair> pairs;
   std::vector<FacePiece> pieces;
 };
 
@@ -399,14 +410,6 @@ bool face_contours_meet(const std::vector<Point>& p, Point p_low, Point p_high, 
       if (face_segments_meet(e.a, e.b, f.a, f.b)) return true;
     }
   return false;
-}
-
-bool face_inside_polygon(const std::vector<Point>& p, Point q) {
-  bool in = false;
-  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-    if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-      in = !in;
-  return in;
 }
 
 // Contours longer than this are checked for crossings only while the
@@ -736,60 +739,168 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font
 
 std::shared_ptr<LayerFaces> new_layer_faces() { return std::make_shared<LayerFaces>(); }
 
+namespace {
+
+// Whether the boxes of two flattened contours overlap.
+bool face_boxes_overlap(const FaceContour& a, const FaceContour& b) {
+  return !(a.high.x < b.low.x || b.high.x < a.low.x || a.high.y < b.low.y || b.high.y < a.low.y);
+}
+
+// How often the flattened contour winds around the point, counter-clockwise
+// positive (0 outside its box).
+int face_winding_at(const FaceContour& f, Point q) {
+  if (q.x < f.low.x || q.x > f.high.x || q.y < f.low.y || q.y > f.high.y) return 0;
+  const std::vector<Point>& p = f.points;
+  int w = 0;
+  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    const Point a = p[j], b = p[i];
+    if (a.y <= q.y) {
+      if (b.y > q.y && face_cross(a, b, q) > 0) ++w;
+    } else if (b.y <= q.y && face_cross(a, b, q) < 0) {
+      --w;
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
 std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<Contour>& contours, double tolerance,
                                           uint64_t& built) {
   if (faces.tolerance != tolerance) {
     faces.flat.clear();
+    faces.stamps.clear();
+    faces.pairs.clear();
     faces.pieces.clear();
     faces.tolerance = tolerance;
   }
   const std::size_t n = contours.size();
   faces.flat.resize(n);
+  faces.stamps.resize(n, 0);
   std::vector<std::size_t> filled;  // contours with something to fill
   for (std::size_t i = 0; i < n; ++i) {
-    if (!faces.flat[i].made || !(faces.flat[i].contour == contours[i]))
+    if (!faces.flat[i].made || !(faces.flat[i].contour == contours[i])) {
       faces.flat[i] = face_contour(contours[i], tolerance);
+      faces.stamps[i] = faces.next_stamp++;
+    }
     const FaceContour& f = faces.flat[i];
-    if (!f.simple) return std::nullopt;
     if (!f.points.empty()) filled.push_back(i);
+    else if (!f.simple) return std::nullopt;  // more than one subpath
   }
-  // The smallest contour around each one, pair by pair: two contours whose
-  // boxes overlap and whose edges do not meet are nested or apart.
-  std::vector<std::optional<std::size_t>> parent(n);
+  // Contours whose edges meet are filled together as a cluster; the others
+  // are nested or apart.
+  std::vector<std::size_t> root(n);
+  for (std::size_t i = 0; i < n; ++i) root[i] = i;
+  auto find = [&](std::size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> nested;  // inner, outer
+  std::erase_if(faces.pairs, [&](const auto& kv) { return kv.first.second >= n; });
   for (std::size_t x = 0; x < filled.size(); ++x)
     for (std::size_t y = x + 1; y < filled.size(); ++y) {
       const std::size_t i = filled[x], j = filled[y];
       const FaceContour &a = faces.flat[i], &b = faces.flat[j];
-      if (a.high.x < b.low.x || b.high.x < a.low.x || a.high.y < b.low.y || b.high.y < a.low.y) continue;
-      if (face_contours_meet(a.points, a.low, a.high, b.points, b.low, b.high)) return std::nullopt;
-      std::optional<std::pair<std::size_t, std::size_t>> nested;  // inner, outer
-      if (face_inside_polygon(b.points, a.points.front())) nested = {i, j};
-      else if (face_inside_polygon(a.points, b.points.front())) nested = {j, i};
-      if (!nested) continue;
-      auto& p = parent[nested->first];
-      if (!p || std::fabs(faces.flat[nested->second].area) < std::fabs(faces.flat[*p].area)) p = nested->second;
+      if (!face_boxes_overlap(a, b)) continue;
+      FacePair& pair = faces.pairs[{i, j}];
+      if (pair.first_stamp != faces.stamps[i] || pair.second_stamp != faces.stamps[j]) {
+        pair = FacePair{faces.stamps[i], faces.stamps[j]};
+        pair.meet = face_contours_meet(a.points, a.low, a.high, b.points, b.low, b.high);
+        // Inside: where the other winds (a contour crossing itself may leave
+        // a hollow of winding 0, which holds nothing it fills).
+        if (!pair.meet) {
+          pair.first_inside = face_winding_at(b, a.points.front()) != 0;
+          pair.second_inside = !pair.first_inside && face_winding_at(a, b.points.front()) != 0;
+        }
+      }
+      if (pair.meet) root[find(i)] = find(j);
+      else if (pair.first_inside) nested.emplace_back(i, j);
+      else if (pair.second_inside) nested.emplace_back(j, i);
     }
-  // Windings from the outside in: a parent is larger than its children.
-  std::vector<std::size_t> by_size = filled;
-  std::sort(by_size.begin(), by_size.end(),
-            [&](std::size_t l, std::size_t r) { return std::fabs(faces.flat[l].area) > std::fabs(faces.flat[r].area); });
-  std::vector<int> winding(n, 0);
-  for (std::size_t i : by_size) winding[i] = (faces.flat[i].area > 0 ? 1 : -1) + (parent[i] ? winding[*parent[i]] : 0);
+  // The clusters, each led by its first contour, and their sizes: the area
+  // of the box of their contours (a cluster inside another lies within one
+  // of its contours, so its box is the smaller).
+  std::vector<std::vector<std::size_t>> members(n);
+  std::vector<std::size_t> leaders, leader_of(n);
+  std::vector<double> size(n, 0);
+  std::vector<std::optional<std::size_t>> parent(n);
+  std::vector<int> around(n, 0);
+  auto single = [&](std::size_t l) { return members[find(l)].size() == 1 && faces.flat[l].simple; };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto& m : members) m.clear();
+    leaders.clear();
+    for (std::size_t i : filled) members[find(i)].push_back(i);
+    for (std::size_t i : filled) {
+      const std::size_t r = find(i);
+      if (members[r].front() == i) leaders.push_back(i);
+      leader_of[i] = members[r].front();
+    }
+    for (std::size_t l : leaders) {
+      Point low = faces.flat[l].low, high = faces.flat[l].high;
+      for (std::size_t i : members[find(l)]) {
+        low = {std::min(low.x, faces.flat[i].low.x), std::min(low.y, faces.flat[i].low.y)};
+        high = {std::max(high.x, faces.flat[i].high.x), std::max(high.y, faces.flat[i].high.y)};
+      }
+      size[l] = (high.x - low.x) * (high.y - low.y);
+    }
+    // The smallest cluster around each one.
+    std::fill(parent.begin(), parent.end(), std::nullopt);
+    for (const auto& [inner, outer] : nested) {
+      const std::size_t a = leader_of[inner], b = leader_of[outer];
+      if (a == b) continue;
+      auto& p = parent[a];
+      if (!p || size[b] < size[*p]) p = b;
+    }
+    // Windings around each cluster, from the outside in; a cluster's own
+    // windings add to the one around it.
+    std::vector<std::size_t> by_size = leaders;
+    std::sort(by_size.begin(), by_size.end(), [&](std::size_t l, std::size_t r) { return size[l] > size[r]; });
+    for (std::size_t l : by_size) {
+      around[l] = 0;
+      if (!parent[l]) continue;
+      const Point q = faces.flat[l].points.front();
+      int w = around[*parent[l]];
+      for (std::size_t i : members[find(*parent[l])]) w += face_winding_at(faces.flat[i], q);
+      around[l] = w;
+    }
+    // The non-zero rule fills a cluster alone only where nothing winds around
+    // it, and cuts out of it a contour inside only with one turning the other
+    // way: other clusters join the one around them.
+    for (std::size_t l : by_size) {
+      if (!parent[l]) continue;
+      const bool join = single(l) ? !single(*parent[l]) && std::abs(around[l]) > 1 : around[l] != 0;
+      if (!join) continue;
+      root[find(l)] = find(*parent[l]);
+      merged = true;
+      break;
+    }
+  }
   faces.pieces.resize(n);
   Tessellation out;
-  for (std::size_t i : filled) {
-    if (winding[i] == 0) continue;
+  for (std::size_t l : leaders) {
+    const std::vector<std::size_t>& own = members[find(l)];
+    const bool alone = single(l);
+    const int winding = alone ? (faces.flat[l].area > 0 ? 1 : -1) + around[l] : 0;
     FacePiece key;
-    key.from.push_back(contours[i]);
-    std::vector<std::vector<Point>> subpaths{faces.flat[i].points};
-    for (std::size_t j : filled)
-      if (parent[j] == i) {
-        key.from.push_back(contours[j]);
-        subpaths.push_back(faces.flat[j].points);
-      }
-    FacePiece& piece = faces.pieces[i];
+    std::vector<std::vector<Point>> subpaths;
+    for (std::size_t i : own) {
+      key.from.push_back(contours[i]);
+      subpaths.push_back(faces.flat[i].points);
+    }
+    // The contours directly inside are cut out where this face covers them.
+    for (std::size_t d : leaders) {
+      if (parent[d] != l || (alone && winding == 0) || (!alone && around[d] == 0)) continue;
+      key.from.push_back(contours[d]);
+      subpaths.push_back(faces.flat[d].points);
+      if (!alone && (faces.flat[d].area > 0) == (around[d] > 0))
+        std::reverse(subpaths.back().begin(), subpaths.back().end());
+    }
+    if (alone && winding == 0) continue;
+    FacePiece& piece = faces.pieces[l];
     if (!piece.fill || piece.from != key.from) {
-      key.fill = std::make_shared<const Tessellation>(tessellate_subpaths(subpaths, MeshFillRule::Odd));
+      key.fill = std::make_shared<const Tessellation>(
+          tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero));
       built += 1;
       piece = std::move(key);
     }

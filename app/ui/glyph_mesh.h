@@ -148,16 +148,17 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& cache, const 
                                                    std::size_t glyph, std::string_view master_id);
 // Stores the fill of an outline the caller has (a glyph without components)
 // unless a valid entry exists. Given `contours` (the outline's own, uninked),
-// the fill is put together from the cache's faces of that layer when every
-// contour is simple and any two are apart or one inside the other; other
-// outlines are tessellated whole.
+// the fill is put together from the cache's faces of that layer
+// (fill_by_faces); other outlines are tessellated whole.
 void glyph_mesh_cache_entry(GlyphMeshCache& cache, const Font& font, uint64_t generation, std::size_t glyph,
                             std::string_view master_id, const Path& outline,
                             const std::vector<Contour>* contours = nullptr);
 // The fill of the contours face by face: each face tessellated once while
 // its contours stay as they were (`faces` keeps them; `built` counts the
-// faces tessellated); none when a contour crosses itself or another, or two
-// touch.
+// faces tessellated). Contours that cross or touch one another, or cross
+// themselves, make one face (the non-zero rule), so that a drag pulling a
+// contour across another tessellates those two and keeps every other face.
+// None when a contour flattens to more than one subpath.
 std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<Contour>& contours, double tolerance,
                                           uint64_t& built);
 std::shared_ptr<LayerFaces> new_layer_faces();
