@@ -8,6 +8,8 @@
 #include <deque>
 #include <array>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
 #include <unordered_map>
 
 #include "app/shell/gui_context.h"
@@ -400,8 +402,13 @@ bool face_contours_meet(const std::vector<Point>& p, Point p_low, Point p_high, 
       edges.push_back(e);
     }
   };
+  // No edge of one within the other's box: they cannot meet (a contour
+  // dragged around a long one inside it adds none of its edges).
   add(p, false, q_low, q_high);
+  if (edges.empty()) return false;
+  const std::size_t first = edges.size();
   add(q, true, p_low, p_high);
+  if (edges.size() == first) return false;
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.x0 < r.x0; });
   for (std::size_t k = 0; k < edges.size(); ++k)
     for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= edges[k].x1; ++m) {
@@ -619,6 +626,149 @@ bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string,
 
 }  // namespace
 
+struct GlyphMeshCache::InkWork {
+  using Key = std::tuple<std::size_t, std::string, int>;
+  using Held = std::vector<std::pair<std::size_t, GlyphHandle>>;
+  struct Request {
+    Key key;
+    GlyphHandle glyph;  // shared with the font's, so never written while held
+    std::string master;
+    double tolerance = 0;
+    bool small = false;
+    Held held;
+  };
+  struct Done {
+    SharedTessellation fill;
+    Held held;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::mutex mutex;
+  std::deque<Request> waiting;  // one per key: a newer request takes the older one's place
+  std::map<Key, Done> done;
+  // Glyphs the replaced fills held, freed by a worker: the last copies of
+  // a glyph's earlier states go with them.
+  std::vector<Held> trash;
+  std::size_t workers = 0;
+};
+
+namespace {
+
+// Workers inking fills at once.
+constexpr std::size_t kInkWorkers = 3;
+// A fill that came back and was not drawn for this long belongs to a cell
+// out of sight: it is stored as the glyph's last fill.
+constexpr auto kUntakenInkFill = std::chrono::milliseconds(500);
+
+void ink_worker(const std::shared_ptr<GlyphMeshCache::InkWork>& work) {
+  static const Font kNoComponents;
+  for (;;) {
+    GlyphMeshCache::InkWork::Request r;
+    std::vector<GlyphMeshCache::InkWork::Held> trash;
+    {
+      std::lock_guard lock(work->mutex);
+      trash.swap(work->trash);
+      if (work->waiting.empty()) {
+        work->workers -= 1;
+        return;
+      }
+      r = std::move(work->waiting.front());
+      work->waiting.pop_front();
+    }
+    // As glyph_outline gives it for a layer without components.
+    const auto layer = r.glyph->layers.find(r.master);
+    const Path outline = layer != r.glyph->layers.end() ? decomposed_outline(kNoComponents, layer->second, r.master)
+                                                         : Path{};
+    const bool large = outline.elements.size() >= kThreadedFillElements;
+    auto fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, r.tolerance, r.small)
+                                                           : tessellate_outline(outline, r.tolerance));
+    {
+      std::lock_guard lock(work->mutex);
+      work->done[r.key] = {std::move(fill), std::move(r.held), std::chrono::steady_clock::now()};
+    }
+    request_repaint_from_any_thread();
+  }
+}
+
+// Whether the glyph's layer is inked and has no components: its outline is
+// the layer's own, and making it costs far more than filling it.
+bool inked_alone(const Font& font, std::size_t glyph, std::string_view master_id) {
+  const auto& layers = font.glyphs[glyph]->layers;
+  const auto it = layers.find(master_id);
+  return it != layers.end() && it->second.ink && it->second.components.empty();
+}
+
+// The fills the workers gave back for this key, and those nobody drew for a
+// while, stored as their glyphs' entries unless a valid one is there; the
+// key's own when it is current.
+SharedTessellation take_ink_fills(GlyphMeshCache& c, const Font& font, const GlyphMeshCache::InkWork::Key& key) {
+  if (!c.ink_work) return nullptr;
+  GlyphMeshCache::InkWork& work = *c.ink_work;
+  std::vector<std::pair<GlyphMeshCache::InkWork::Key, GlyphMeshCache::InkWork::Done>> back;
+  {
+    std::lock_guard lock(work.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto d = work.done.begin(); d != work.done.end();) {
+      if (d->first == key || now - d->second.at > kUntakenInkFill) {
+        back.emplace_back(d->first, std::move(d->second));
+        d = work.done.erase(d);
+      } else {
+        ++d;
+      }
+    }
+  }
+  SharedTessellation ready;
+  std::vector<GlyphMeshCache::InkWork::Held> old;
+  for (auto& [k, d] : back) {
+    if (k == key && still_valid(font, d.held)) {
+      ready = d.fill;
+      c.ink_asked.erase(k);
+    }
+    // An older state is stored too: it is drawn until the newest comes.
+    auto& entry = std::get<2>(k) != kPlainFillLevel ? c.coarse_fills[k]
+                                                     : c.fills[std::make_pair(std::get<0>(k), std::get<1>(k))];
+    if (entry.fill && still_valid(font, entry.held)) {
+      old.push_back(std::move(d.held));
+      continue;
+    }
+    old.push_back(std::exchange(entry.held, std::move(d.held)));
+    entry.fill = std::move(d.fill);
+  }
+  if (!old.empty()) {
+    std::lock_guard lock(work.mutex);
+    if (work.workers > 0) std::move(old.begin(), old.end(), std::back_inserter(work.trash));
+  }
+  return ready;
+}
+
+// Hands the request to the ink workers, starting one when fewer are at work;
+// false when none is at work and none could start.
+bool ask_ink_fill(GlyphMeshCache& c, GlyphMeshCache::InkWork::Request r) {
+  if (!c.ink_work) c.ink_work = std::make_shared<GlyphMeshCache::InkWork>();
+  GlyphMeshCache::InkWork& work = *c.ink_work;
+  std::lock_guard lock(work.mutex);
+  const auto key = r.key;
+  auto same = std::find_if(work.waiting.begin(), work.waiting.end(), [&](const auto& w) { return w.key == key; });
+  if (same != work.waiting.end()) *same = std::move(r);
+  else work.waiting.push_back(std::move(r));
+  if (work.workers >= kInkWorkers) return true;
+  if (auto started = Thread::spawn("encrage", kFontThreadStack, [w = c.ink_work] { ink_worker(w); })) {
+    started->detach();
+    work.workers += 1;
+    return true;
+  }
+  if (work.workers > 0) return true;
+  std::erase_if(work.waiting, [&](const auto& w) { return w.key == key; });
+  return false;
+}
+
+}  // namespace
+
+bool glyph_fills_busy(const GlyphMeshCache& c) {
+  if (!c.ink_work) return false;
+  std::lock_guard lock(c.ink_work->mutex);
+  return c.ink_work->workers > 0 || !c.ink_work->waiting.empty() || !c.ink_work->done.empty();
+}
+
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
                                         std::string_view master_id, double scale) {
   if (glyph >= font.glyphs.size()) return cached_glyph_fill(c, font, generation, glyph, master_id);
@@ -651,8 +801,19 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
   }
   GlyphMeshCache::Entry e;
   e.held = reached_glyphs(font, glyph, master_id);
-  Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
   const double tolerance = level ? std::ldexp(1.0, *level) : kCacheTolerance;
+  const bool shown = level ? c.coarse_fills.count(key) > 0 : c.fills.count(plain_key) > 0;
+  if (shown && inked_alone(font, glyph, master_id)) {
+    if (SharedTessellation ready = take_ink_fills(c, font, key)) return ready;
+    const auto asked = c.ink_asked.find(key);
+    if (asked != c.ink_asked.end() && still_valid(font, asked->second)) return nullptr;  // on its way
+    if (ask_ink_fill(c, {key, font.glyphs[glyph], std::string(master_id), tolerance, level.has_value(), e.held})) {
+      c.ink_asked[key] = e.held;
+      return nullptr;
+    }
+    // No worker could start: the fill is made here.
+  }
+  Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
   const bool large = outline.elements.size() >= kThreadedFillElements;
   if (large) {
     if (fills_running(c) >= kThreadedFillsAtOnce) return nullptr;

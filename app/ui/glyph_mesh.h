@@ -106,6 +106,11 @@ struct GlyphMeshCache {
     std::vector<std::pair<std::size_t, GlyphHandle>> held;
   };
   std::map<std::tuple<std::size_t, std::string, int>, Pending> pending_fills;
+  // The fills of inked glyphs that cached_glyph_fill_at makes again on worker
+  // threads (shared with them), and the glyphs each was last asked for.
+  struct InkWork;
+  std::shared_ptr<InkWork> ink_work;
+  std::map<std::tuple<std::size_t, std::string, int>, std::vector<std::pair<std::size_t, GlyphHandle>>> ink_asked;
   // The faces of the last layer stored from its contours.
   std::shared_ptr<LayerFaces> faces;
 };
@@ -133,6 +138,16 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& cache, const Font& font,
 // points then never holds the interface for seconds.
 inline constexpr std::size_t kThreadedFillElements = 10000;
 inline constexpr int kPlainFillLevel = -1000;
+//
+// An inked glyph (its outline made by the ink: an overlap removal for each
+// stroke) without components, changed since the fill the cache holds for it,
+// is inked and filled again on worker threads, and the call gives none until
+// that fill comes back: the caller draws the last fill meanwhile
+// (last_glyph_fill_at). A font brush dragged over a whole master then costs
+// the interface nothing per glyph, and each cell follows within a few frames.
+// Whether fills of inked glyphs are still being made or have come back
+// without being drawn: a screenshot waits for them.
+bool glyph_fills_busy(const GlyphMeshCache& cache);
 // The fill cached_glyph_fill_at last gave for the glyph at that scale, valid
 // or not; none when it gave none.
 SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id,

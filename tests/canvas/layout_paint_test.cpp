@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "app/ui/canvas/canvas_paint.h"
@@ -214,6 +216,54 @@ TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
   EXPECT_NE(cached_glyph_fill(cache, font, 2, 3, "m01"), a);
   EXPECT_NE(cached_glyph_fill(cache, font, 2, 5, "m01"), aacute);
   EXPECT_EQ(cache.builds, 5u);
+}
+
+TEST_F(CanvasTest, InkedFillsComeBackFromWorkersAsTheFillMadeHere) {
+  // "n" becomes a stroke inked with a brush: its cell's fill, once made, is
+  // made again on workers when the brush changes, the last fill standing in.
+  Contour stroke;
+  stroke.nodes = {{100, 0, NodeKind::Line}, {100, 500, NodeKind::Line}, {300, 500, NodeKind::Line}};
+  Layer& n = edit_glyph(font, 1).layers["m01"];
+  n.contours = {stroke};
+  n.ink = default_brush();
+  auto made_here = [&](double scale) {
+    GlyphMeshCache fresh;
+    return cached_glyph_fill_at(fresh, font, 1, 1, "m01", scale);
+  };
+  // The worker's fill, waited for: none until it comes, then the cache's.
+  auto worker_fill = [&](GlyphMeshCache& cache, uint64_t generation, double scale) {
+    SharedTessellation got;
+    for (int i = 0; i < 2000 && !got; ++i) {
+      got = cached_glyph_fill_at(cache, font, generation, 1, "m01", scale);
+      if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  };
+  auto same = [](const SharedTessellation& a, const SharedTessellation& b) {
+    return a && b && a->xy == b->xy && a->indices == b->indices;
+  };
+  for (double scale : {1.0, 0.08}) {
+    GlyphMeshCache cache;
+    const GlyphHandle before = font.glyphs[1];
+    const auto first = cached_glyph_fill_at(cache, font, 1, 1, "m01", scale);  // nothing to show: made here
+    ASSERT_TRUE(same(first, made_here(scale))) << scale;
+    EXPECT_GT(first->triangle_count(), 0u);
+    // A wider brush: the last fill stands in until the worker's comes.
+    edit_glyph(font, 1).layers["m01"].ink->max *= 2;
+    EXPECT_EQ(cached_glyph_fill_at(cache, font, 2, 1, "m01", scale), nullptr) << scale;
+    EXPECT_EQ(last_glyph_fill_at(cache, 1, "m01", scale), first) << scale;
+    EXPECT_TRUE(same(worker_fill(cache, 2, scale), made_here(scale))) << scale;
+    // Two changes before the first comes back: the newest is drawn.
+    edit_glyph(font, 1).layers["m01"].ink->max *= 2;
+    (void)cached_glyph_fill_at(cache, font, 3, 1, "m01", scale);
+    edit_glyph(font, 1).layers["m01"].ink->min *= 2;
+    EXPECT_TRUE(same(worker_fill(cache, 4, scale), made_here(scale))) << scale;
+    // Undone: the glyph's earlier copy is back, and so is its fill.
+    font.glyphs[1] = before;
+    EXPECT_TRUE(same(worker_fill(cache, 5, scale), first)) << scale;
+    for (int i = 0; i < 2000 && glyph_fills_busy(cache); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(glyph_fills_busy(cache));
+  }
 }
 
 TEST_F(CanvasTest, SmallGlyphFillsAreCoarserAndFollowEdits) {
