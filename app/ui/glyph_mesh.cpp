@@ -548,8 +548,30 @@ bool still_valid(const Font& font, const std::vector<std::pair<std::size_t, Glyp
 void start_generation(GlyphMeshCache& c, uint64_t generation) {
   if (c.generation == generation) return;
   c.generation = generation;
-  c.layer_glyph_index.reset();
-  c.has_colour_glyphs.reset();
+}
+
+// Brings the colour facts to the generation: gathered again only when the
+// glyph list or some glyph's colour layers changed.
+const GlyphMeshCache::ColourFacts& colour_facts(GlyphMeshCache& c, const Font& font, uint64_t generation) {
+  if (c.colour_facts && c.colour_facts_generation == generation) return *c.colour_facts;
+  c.colour_facts_generation = generation;
+  bool same = c.colour_facts && c.colour_facts->from.size() == font.glyphs.size();
+  for (std::size_t i = 0; same && i < font.glyphs.size(); ++i) {
+    const GlyphHandle& was = c.colour_facts->from[i];
+    if (was.shares_with(font.glyphs[i])) continue;
+    same = was->color_layers == font.glyphs[i]->color_layers && was->name == font.glyphs[i]->name;
+    if (same) c.colour_facts->from[i] = font.glyphs[i];
+  }
+  if (same) return *c.colour_facts;
+  GlyphMeshCache::ColourFacts f;
+  f.from = font.glyphs;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const Glyph& g = *font.glyphs[i];
+    f.any = f.any || !g.color_layers.empty();
+    for (const auto& layer : g.color_layers) f.users.emplace(layer.glyph, std::make_pair(i, layer.color));
+  }
+  c.colour_facts = std::move(f);
+  return *c.colour_facts;
 }
 
 SharedTessellation build(GlyphMeshCache& c, const Path& outline) {
@@ -636,11 +658,13 @@ struct GlyphMeshCache::InkWork {
     double tolerance = 0;
     bool small = false;
     Held held;
+    uint64_t number = 0;  // requests are numbered in the order they are made
   };
   struct Done {
     SharedTessellation fill;
     Held held;
     std::chrono::steady_clock::time_point at;
+    uint64_t number = 0;
   };
   std::mutex mutex;
   std::deque<Request> waiting;  // one per key: a newer request takes the older one's place
@@ -649,6 +673,7 @@ struct GlyphMeshCache::InkWork {
   // a glyph's earlier states go with them.
   std::vector<Held> trash;
   std::size_t workers = 0;
+  uint64_t next_number = 1;
 };
 
 namespace {
@@ -683,7 +708,10 @@ void ink_worker(const std::shared_ptr<GlyphMeshCache::InkWork>& work) {
                                                            : tessellate_outline(outline, r.tolerance));
     {
       std::lock_guard lock(work->mutex);
-      work->done[r.key] = {std::move(fill), std::move(r.held), std::chrono::steady_clock::now()};
+      // Two workers may have had the same glyph: the newer request's fill stays.
+      auto& d = work->done[r.key];
+      if (!d.fill || d.number < r.number)
+        d = {std::move(fill), std::move(r.held), std::chrono::steady_clock::now(), r.number};
     }
     request_repaint_from_any_thread();
   }
@@ -719,17 +747,21 @@ SharedTessellation take_ink_fills(GlyphMeshCache& c, const Font& font, const Gly
   SharedTessellation ready;
   std::vector<GlyphMeshCache::InkWork::Held> old;
   for (auto& [k, d] : back) {
-    if (k == key && still_valid(font, d.held)) {
+    GlyphMeshCache::InkAsked& asked = c.ink_asked[k];
+    const bool current = still_valid(font, d.held);
+    if (k == key && current) {
       ready = d.fill;
-      c.ink_asked.erase(k);
+      asked.held.clear();
     }
-    // An older state is stored too: it is drawn until the newest comes.
+    // An older state is stored too, unless a newer one is: it is drawn
+    // until the newest comes.
     auto& entry = std::get<2>(k) != kPlainFillLevel ? c.coarse_fills[k]
                                                      : c.fills[std::make_pair(std::get<0>(k), std::get<1>(k))];
-    if (entry.fill && still_valid(font, entry.held)) {
+    if (!current && (d.number < asked.stored || (entry.fill && still_valid(font, entry.held)))) {
       old.push_back(std::move(d.held));
       continue;
     }
+    asked.stored = d.number;
     old.push_back(std::exchange(entry.held, std::move(d.held)));
     entry.fill = std::move(d.fill);
   }
@@ -747,6 +779,7 @@ bool ask_ink_fill(GlyphMeshCache& c, GlyphMeshCache::InkWork::Request r) {
   GlyphMeshCache::InkWork& work = *c.ink_work;
   std::lock_guard lock(work.mutex);
   const auto key = r.key;
+  r.number = work.next_number++;
   auto same = std::find_if(work.waiting.begin(), work.waiting.end(), [&](const auto& w) { return w.key == key; });
   if (same != work.waiting.end()) *same = std::move(r);
   else work.waiting.push_back(std::move(r));
@@ -806,9 +839,9 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
   if (shown && inked_alone(font, glyph, master_id)) {
     if (SharedTessellation ready = take_ink_fills(c, font, key)) return ready;
     const auto asked = c.ink_asked.find(key);
-    if (asked != c.ink_asked.end() && still_valid(font, asked->second)) return nullptr;  // on its way
+    if (asked != c.ink_asked.end() && still_valid(font, asked->second.held)) return nullptr;  // on its way
     if (ask_ink_fill(c, {key, font.glyphs[glyph], std::string(master_id), tolerance, level.has_value(), e.held})) {
-      c.ink_asked[key] = e.held;
+      c.ink_asked[key].held = e.held;
       return nullptr;
     }
     // No worker could start: the fill is made here.
@@ -853,14 +886,19 @@ std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& c, 
   return cached_glyph_fill(c, font, generation, glyph, master_id);
 }
 
+std::optional<std::pair<std::size_t, uint16_t>> colour_layer_user(GlyphMeshCache& c, const Font& font,
+                                                                  uint64_t generation, std::string_view name) {
+  const GlyphMeshCache::ColourFacts& facts = colour_facts(c, font, generation);
+  const auto it = facts.users.find(name);
+  if (it == facts.users.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font& font, uint64_t generation,
                                                    std::size_t glyph, std::string_view master_id) {
   start_generation(c, generation);
-  if (!c.has_colour_glyphs) {
-    c.has_colour_glyphs = std::any_of(font.glyphs.begin(), font.glyphs.end(),
-                                      [](const GlyphHandle& g) { return !g->color_layers.empty(); });
-  }
-  if (!*c.has_colour_glyphs || glyph >= font.glyphs.size()) return std::nullopt;
+  const GlyphMeshCache::ColourFacts& facts = colour_facts(c, font, generation);
+  if (!facts.any || glyph >= font.glyphs.size()) return std::nullopt;
   const std::vector<Rgba> palette = font.palettes.empty() ? std::vector<Rgba>{} : font.palettes[0];
   auto key = std::make_pair(glyph, std::string(master_id));
   if (auto it = c.colour_fills.find(key);
@@ -879,17 +917,14 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font
     }
     entry.fill = std::move(fill);
   } else {
-    if (!c.layer_glyph_index) {
-      c.layer_glyph_index.emplace();
-      for (const auto& other : font.glyphs)
-        for (const auto& layer : other->color_layers) c.layer_glyph_index->emplace(layer.glyph, layer.color);
-    }
-    if (auto it = c.layer_glyph_index->find(g.name); it != c.layer_glyph_index->end()) {
+    if (auto it = facts.users.find(g.name); it != facts.users.end()) {
       for (auto& h : reached_glyphs(font, glyph, master_id)) entry.held.push_back(std::move(h));
-      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), entry_colour(font, it->second)}};
+      // The glyph using it gives its colour: a change there makes it again.
+      entry.held.emplace_back(it->second.first, font.glyphs[it->second.first]);
+      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), entry_colour(font, it->second.second)}};
     }
   }
-  // Which glyphs use this one as a layer is known per generation only.
+  // A glyph used as no layer is not kept: it may become one.
   if (!g.color_layers.empty() || entry.fill) {
     auto fill = entry.fill;
     c.colour_fills[std::move(key)] = std::move(entry);

@@ -91,10 +91,17 @@ struct GlyphMeshCache {
   // power of two of their tolerance in units; valid as the entries of `fills`.
   std::map<std::tuple<std::size_t, std::string, int>, Entry> coarse_fills;
   uint64_t generation = 0;
-  // Rebuilt for each generation: which glyphs serve as colour layers, and
-  // whether any glyph has colour layers.
-  std::optional<std::map<std::string, uint16_t, std::less<>>> layer_glyph_index;
-  std::optional<bool> has_colour_glyphs;
+  // Which glyphs serve as colour layers (the first glyph using each, and the
+  // colour it gives it there), and whether any glyph has colour layers. Kept
+  // while no glyph's colour layers change: a new generation compares the
+  // glyphs' handles with those they were gathered from (a drag changes one).
+  struct ColourFacts {
+    std::vector<GlyphHandle> from;
+    bool any = false;
+    std::map<std::string, std::pair<std::size_t, uint16_t>, std::less<>> users;
+  };
+  std::optional<ColourFacts> colour_facts;
+  uint64_t colour_facts_generation = 0;
   uint64_t builds = 0;  // fills tessellated so far
   // The fills of large outlines that cached_glyph_fill_at builds on threads of
   // their own, by glyph, master and level (that of `coarse_fills`, or
@@ -107,10 +114,16 @@ struct GlyphMeshCache {
   };
   std::map<std::tuple<std::size_t, std::string, int>, Pending> pending_fills;
   // The fills of inked glyphs that cached_glyph_fill_at makes again on worker
-  // threads (shared with them), and the glyphs each was last asked for.
+  // threads (shared with them); for each, the glyphs it was last asked for
+  // (none once it came back) and the number of the request whose fill is
+  // stored, so that a slower worker's older fill never replaces a newer one.
   struct InkWork;
   std::shared_ptr<InkWork> ink_work;
-  std::map<std::tuple<std::size_t, std::string, int>, std::vector<std::pair<std::size_t, GlyphHandle>>> ink_asked;
+  struct InkAsked {
+    std::vector<std::pair<std::size_t, GlyphHandle>> held;
+    uint64_t stored = 0;
+  };
+  std::map<std::tuple<std::size_t, std::string, int>, InkAsked> ink_asked;
   // The faces of the last layer stored from its contours.
   std::shared_ptr<LayerFaces> faces;
 };
@@ -157,6 +170,10 @@ SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t g
 std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& cache, const Font& font,
                                                             uint64_t generation, std::size_t glyph,
                                                             std::string_view master_id);
+// The first glyph that uses the named glyph as a colour layer, and the
+// colour entry it gives it there; none when no glyph does.
+std::optional<std::pair<std::size_t, uint16_t>> colour_layer_user(GlyphMeshCache& cache, const Font& font,
+                                                                  uint64_t generation, std::string_view name);
 // The glyph's colour layers, each filled in its colour; a glyph used as a
 // colour layer elsewhere in the colour it has there; none otherwise.
 std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,

@@ -555,10 +555,10 @@ TEST(Tessellation, KeptFacesFillAsAFreshStartThroughADragAndItsUndo) {
 }
 
 struct PaintTest : CanvasTest {
-  std::vector<ui::PaintPrimitive> paint() {
+  std::vector<ui::PaintPrimitive> paint(uint64_t generation = 1) {
     const CanvasFrame f = frame({});
     ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 764}});
-    paint_canvas({font, editor, settings, palette, lang, "m01", "", meshes, 1}, f, p);
+    paint_canvas({font, editor, settings, palette, lang, "m01", "", meshes, generation}, f, p);
     return p.record();
   }
   std::vector<std::string> texts(const std::vector<ui::PaintPrimitive>& r) {
@@ -636,9 +636,27 @@ TEST_F(PaintTest, ColourGlyphLayersAndLegend) {
   r = paint();
   EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(ui::Rgba{200, 0, 0, 255}, 0.55f)), 1u);
   EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(palette.text_strong, 0.1f)), 0u);
-  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const auto& p) {
-    return p.kind == ui::PaintPrimitive::Kind::Text && p.text == "n" && p.colour == palette.accent;
-  }));
+  auto accent_name = [&](const std::vector<ui::PaintPrimitive>& got) {
+    return std::any_of(got.begin(), got.end(), [&](const auto& p) {
+      return p.kind == ui::PaintPrimitive::Kind::Text && p.text == "n" && p.colour == palette.accent;
+    });
+  };
+  EXPECT_TRUE(accent_name(r));
+  // The glyphs using "n" are kept from edit to edit: A no longer using it,
+  // "n" is filled as any glyph; used again while "n" itself is edited (a
+  // drag), the layer's colour and the legend are back.
+  edit_glyph(font, 3).color_layers = {{"o", 0}};
+  r = paint(2);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(palette.text_strong, 0.1f)), 1u);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::Rgba{200, 0, 0, 255}), 0u);  // the reading strip
+  EXPECT_FALSE(accent_name(r));
+  edit_glyph(font, 3).color_layers = {{"n", 0}};
+  edit_glyph(font, 1).layers["m01"].contours[0].nodes[0].x += 5;
+  r = paint(3);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(ui::Rgba{200, 0, 0, 255}, 0.55f)), 1u);
+  EXPECT_TRUE(accent_name(r));
+  edit_glyph(font, 1).layers["m01"].contours[0].nodes[0].x += 5;
+  EXPECT_TRUE(accent_name(paint(4)));
 }
 
 TEST_F(PaintTest, KerningValuesOnTheLine) {
