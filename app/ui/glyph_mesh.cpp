@@ -8,6 +8,7 @@
 #include <deque>
 #include <array>
 #include <cstdio>
+#include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
@@ -672,7 +673,8 @@ struct GlyphMeshCache::InkWork {
   // Glyphs the replaced fills held, freed by a worker: the last copies of
   // a glyph's earlier states go with them.
   std::vector<Held> trash;
-  std::size_t workers = 0;
+  std::condition_variable wake;
+  std::size_t workers = 0, idle = 0;
   uint64_t next_number = 1;
 };
 
@@ -683,18 +685,29 @@ constexpr std::size_t kInkWorkers = 3;
 // A fill that came back and was not drawn for this long belongs to a cell
 // out of sight: it is stored as the glyph's last fill.
 constexpr auto kUntakenInkFill = std::chrono::milliseconds(500);
+// A worker without work waits this long for more before it ends: a drag
+// asks for fills in every frame, and starting threads costs the interface.
+constexpr auto kInkWorkerLinger = std::chrono::milliseconds(300);
+constexpr std::size_t kInkWorkerStack = std::size_t{16} << 20;
 
 void ink_worker(const std::shared_ptr<GlyphMeshCache::InkWork>& work) {
+  // Below the interface and the renderer, as the other previews.
+  lower_thread_priority(10);
   static const Font kNoComponents;
   for (;;) {
     GlyphMeshCache::InkWork::Request r;
     std::vector<GlyphMeshCache::InkWork::Held> trash;
     {
-      std::lock_guard lock(work->mutex);
+      std::unique_lock lock(work->mutex);
       trash.swap(work->trash);
       if (work->waiting.empty()) {
-        work->workers -= 1;
-        return;
+        work->idle += 1;
+        work->wake.wait_for(lock, kInkWorkerLinger, [&] { return !work->waiting.empty(); });
+        work->idle -= 1;
+        if (work->waiting.empty()) {
+          work->workers -= 1;
+          return;
+        }
       }
       r = std::move(work->waiting.front());
       work->waiting.pop_front();
@@ -777,18 +790,27 @@ SharedTessellation take_ink_fills(GlyphMeshCache& c, const Font& font, const Gly
 bool ask_ink_fill(GlyphMeshCache& c, GlyphMeshCache::InkWork::Request r) {
   if (!c.ink_work) c.ink_work = std::make_shared<GlyphMeshCache::InkWork>();
   GlyphMeshCache::InkWork& work = *c.ink_work;
-  std::lock_guard lock(work.mutex);
   const auto key = r.key;
-  r.number = work.next_number++;
-  auto same = std::find_if(work.waiting.begin(), work.waiting.end(), [&](const auto& w) { return w.key == key; });
-  if (same != work.waiting.end()) *same = std::move(r);
-  else work.waiting.push_back(std::move(r));
-  if (work.workers >= kInkWorkers) return true;
-  if (auto started = Thread::spawn("encrage", kFontThreadStack, [w = c.ink_work] { ink_worker(w); })) {
-    started->detach();
+  {
+    std::lock_guard lock(work.mutex);
+    r.number = work.next_number++;
+    auto same = std::find_if(work.waiting.begin(), work.waiting.end(), [&](const auto& w) { return w.key == key; });
+    if (same != work.waiting.end()) *same = std::move(r);
+    else work.waiting.push_back(std::move(r));
+    // A waiting worker takes it; another starts while fewer are at work
+    // than requests wait.
+    if (work.idle > 0 || work.workers >= kInkWorkers || work.workers >= work.waiting.size()) {
+      work.wake.notify_one();
+      return true;
+    }
     work.workers += 1;
+  }
+  if (auto started = Thread::spawn("encrage", kInkWorkerStack, [w = c.ink_work] { ink_worker(w); })) {
+    started->detach();
     return true;
   }
+  std::lock_guard lock(work.mutex);
+  work.workers -= 1;
   if (work.workers > 0) return true;
   std::erase_if(work.waiting, [&](const auto& w) { return w.key == key; });
   return false;
@@ -799,7 +821,7 @@ bool ask_ink_fill(GlyphMeshCache& c, GlyphMeshCache::InkWork::Request r) {
 bool glyph_fills_busy(const GlyphMeshCache& c) {
   if (!c.ink_work) return false;
   std::lock_guard lock(c.ink_work->mutex);
-  return c.ink_work->workers > 0 || !c.ink_work->waiting.empty() || !c.ink_work->done.empty();
+  return c.ink_work->workers > c.ink_work->idle || !c.ink_work->waiting.empty() || !c.ink_work->done.empty();
 }
 
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
