@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <deque>
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
-#include <unordered_map>
 
 #include "app/shell/gui_context.h"
 #include "model/font.h"
@@ -138,6 +138,71 @@ void GLAPIENTRY on_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out,
 
 enum class MeshFillRule : uint8_t { NonZero, Odd };
 
+// Directed edge -> the triangle it belongs to: open addressing, linear
+// probing, erased slots marked; grown (and cleaned) when half full.
+class EdgeOwners {
+ public:
+  explicit EdgeOwners(std::size_t entries) { rehash(std::max<std::size_t>(64, std::bit_ceil(entries * 4))); }
+  const uint32_t* find(uint64_t key) const {
+    for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return &values_[i];
+      if (keys_[i] == kEmpty) return nullptr;
+    }
+  }
+  void set(uint64_t key, uint32_t value) {
+    std::size_t free = SIZE_MAX;
+    for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) {
+        values_[i] = value;
+        return;
+      }
+      if (keys_[i] == kErased && free == SIZE_MAX) free = i;
+      if (keys_[i] == kEmpty) {
+        if (free == SIZE_MAX) {
+          free = i;
+          ++used_;
+        }
+        break;
+      }
+    }
+    keys_[free] = key;
+    values_[free] = value;
+    if (2 * used_ > keys_.size()) rehash(keys_.size() * 2);
+  }
+  void erase(uint64_t key) {
+    for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) {
+        keys_[i] = kErased;
+        return;
+      }
+      if (keys_[i] == kEmpty) return;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0}, kErased = ~uint64_t{1};
+  std::size_t slot(uint64_t key) const { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
+  void rehash(std::size_t size) {
+    std::vector<uint64_t> keys(size, kEmpty);
+    std::vector<uint32_t> values(size);
+    std::swap(keys, keys_);
+    std::swap(values, values_);
+    mask_ = size - 1;
+    used_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != kEmpty && keys[i] != kErased) {
+        std::size_t j = slot(keys[i]);
+        while (keys_[j] != kEmpty) j = (j + 1) & mask_;
+        keys_[j] = keys[i];
+        values_[j] = values[i];
+        ++used_;
+      }
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> values_;
+  std::size_t mask_ = 0, used_ = 0;  // used_: slots not empty (erased ones included)
+};
+
 // The tessellator's sweep leaves fans of long slivers across a glyph's
 // stems and bars; the software renderer shades every 4 × 4 block a
 // triangle touches, so a sliver as long as a bar costs as much as the bar.
@@ -148,13 +213,12 @@ void flip_to_delaunay(Tessellation& t) {
   const std::size_t n = t.indices.size() / 3;
   if (n < 2) return;
   auto key = [](uint32_t u, uint32_t v) { return uint64_t(u) << 32 | v; };
-  std::unordered_map<uint64_t, uint32_t> owner;  // directed edge -> its triangle
-  owner.reserve(n * 3);
+  EdgeOwners owner(n * 3);  // directed edge -> its triangle
   std::vector<std::pair<uint32_t, uint32_t>> todo;
   for (uint32_t k = 0; k < n; ++k)
     for (int e = 0; e < 3; ++e) {
       const uint32_t u = t.indices[3 * k + e], v = t.indices[3 * k + (e + 1) % 3];
-      owner[key(u, v)] = k;
+      owner.set(key(u, v), k);
       if (u < v) todo.emplace_back(u, v);
     }
   auto at = [&](uint32_t i) { return std::array<double, 2>{t.xy[2 * i], t.xy[2 * i + 1]}; };
@@ -175,9 +239,9 @@ void flip_to_delaunay(Tessellation& t) {
   while (!todo.empty() && budget > 0) {
     const auto [u, v] = todo.back();
     todo.pop_back();
-    const auto f = owner.find(key(u, v)), g = owner.find(key(v, u));
-    if (f == owner.end() || g == owner.end()) continue;
-    const uint32_t t1 = f->second, t2 = g->second;
+    const uint32_t *f = owner.find(key(u, v)), *g = owner.find(key(v, u));
+    if (!f || !g) continue;
+    const uint32_t t1 = *f, t2 = *g;
     const uint32_t c = third(t1, u, v), d = third(t2, u, v);
     if (c == u || d == u || c == d) continue;
     const double s = orient(u, v, c);
@@ -197,8 +261,8 @@ void flip_to_delaunay(Tessellation& t) {
     std::copy(second, second + 3, t.indices.begin() + 3 * t2);
     owner.erase(key(u, v));
     owner.erase(key(v, u));
-    owner[key(u, d)] = t1, owner[key(d, c)] = t1, owner[key(c, u)] = t1;
-    owner[key(v, c)] = t2, owner[key(c, d)] = t2, owner[key(d, v)] = t2;
+    owner.set(key(u, d), t1), owner.set(key(d, c), t1), owner.set(key(c, u), t1);
+    owner.set(key(v, c), t2), owner.set(key(c, d), t2), owner.set(key(d, v), t2);
     todo.insert(todo.end(), {{c, u}, {u, d}, {d, v}, {v, c}});
   }
 }
