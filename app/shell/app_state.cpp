@@ -260,6 +260,8 @@ bool ready_for_screenshot(const AppState& s) {
   if (s.view == View::Lab && lab_jobs_busy(s)) return false;
   // The suggestion lines the Font view computes in the background are waited for.
   if (s.view == View::Font && s.font_view.suggestions.job) return false;
+  // So are the cells' fills of inked glyphs made again on worker threads.
+  if (s.view == View::Font && glyph_fills_busy(s.glyph_meshes)) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
