@@ -34,6 +34,7 @@ constexpr DrawKey kDrawKeys[] = {
     {BoardKey::R, false, Tool::Rotate},       {BoardKey::S, false, Tool::Scale},
     {BoardKey::Q, false, Tool::Lasso},        {BoardKey::J, false, Tool::Seam},
     {BoardKey::N, false, Tool::Note},         {BoardKey::L, false, Tool::Measure},
+    {BoardKey::G, true, Tool::Polygon},  // G alone is the board's Guide
 };
 
 struct ToolKey {

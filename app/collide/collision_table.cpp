@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "common/text.h"
 #include "model/glyph_set.h"
 #include "spacing/collision_fixes.h"
 
@@ -162,15 +163,16 @@ std::string kerned_pair_label(const Collision& pair) {
 std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t settled,
                                                   const std::vector<Collision>& cleared, Lang lang) {
   std::vector<std::string> out;
-  out.push_back(fmt::format("{} {}", rows - std::min(settled, rows), pick(lang, "à traiter", "to do")));
-  out.push_back(fmt::format("{} {}", settled, pick(lang, "réglées", "settled")));
+  const bool en = lang == Lang::En;
+  out.push_back(fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), en), pick(lang, "à traiter", "to do")));
+  out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, en));
   if (!cleared.empty()) {
     std::string pairs;
     for (std::size_t i = 0; i < cleared.size() && i < 4; ++i)
       pairs += (i ? ", " : "") + kerned_pair_label(cleared[i]);
-    out.push_back(fmt::format("{} {} : {}{}", cleared.size(),
-                              pick(lang, "paire(s) passent grâce au crénage", "pair(s) clear thanks to kerning"),
-                              pairs, cleared.size() >= 5 ? "…" : ""));
+    out.push_back(counted_format(pick(lang, "{} {paire passe|paires passent} grâce au crénage\u00a0: {}{}",
+                                      "{} {pair clears|pairs clear} thanks to kerning: {}{}"),
+                                 lang == Lang::En, cleared.size(), pairs, cleared.size() >= 5 ? "…" : ""));
   }
   return out;
 }

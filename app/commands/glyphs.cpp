@@ -18,6 +18,7 @@
 namespace quillora {
 namespace {
 
+constexpr TextPair kDeleteGlyphs{"Supprimer", "Delete"};
 constexpr TextPair kCompositeBuilt{"composite construit", "composite built"};
 constexpr TextPair kCompositesBuilt{"composites construits", "composites built"};
 constexpr TextPair kAccentedComposed{"lettre accentuée composée", "accented letter composed"};
@@ -30,9 +31,12 @@ constexpr TextPair kAlternateCreated{"alternative créée, à modifier pour qu�
                                      "alternate created, to be modified so that it differs"};
 constexpr TextPair kAlternatesCreated{"alternatives créées, à modifier pour qu’elles diffèrent",
                                       "alternates created, to be modified so that they differ"};
+constexpr TextPair kFormCreated{
+    "forme initiale ou finale créée, branchée en calt par les features automatiques",
+    "initial or final form created, wired into calt by the automatic features"};
 constexpr TextPair kFormsCreated{
-    "forme(s) initiale(s) et finale(s) créée(s), branchées en calt par les features automatiques",
-    "initial and final form(s) created, wired into calt by the automatic features"};
+    "formes initiales et finales créées, branchées en calt par les features automatiques",
+    "initial and final forms created, wired into calt by the automatic features"};
 constexpr TextPair kDrawTheMarks{
     "Dessinez les signes (ou adoptez leurs fantômes)\u00a0: les lettres accentuées seront proposées ensuite.",
     "Draw the marks (or adopt their ghosts): the accented letters will be proposed next."};
@@ -148,7 +152,11 @@ void delete_glyphs_command(AppState& s) {
   for (std::size_t g : s.font_view.selection)
     if (g < s.font->glyphs.size()) names.push_back(s.font->glyphs[g]->name);
   if (names.empty()) return;
-  recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); });
+  // Named as the canvas names its steps: the action and the glyph, or the count.
+  const std::string action(pick_text(s, kDeleteGlyphs));
+  recorded_font_edit(s, [&](Font& font) { delete_glyphs(font, names); },
+                     names.size() == 1 ? action + " \xC2\xB7 " + names.front()
+                                       : font_undo_label(action, names.size(), s.lang));
   s.font_view.selection.clear();
   sync_tabs_with_font(s.editor, *s.font);
 }
@@ -160,7 +168,7 @@ void create_initial_final_forms(AppState& s) {
     made = make_initial_final_forms(font, {"init", "fina"});
     font.auto_features = true;
   });
-  set_status(s, std::to_string(made) + " " + std::string(pick_text(s, kFormsCreated)));
+  set_status(s, counted(made, kFormCreated, kFormsCreated, english(s)));
 }
 
 void add_mark_glyphs(AppState& s, const std::vector<std::string>& names) {

@@ -53,14 +53,15 @@ std::string masters_footer_note(std::size_t master_count, bool english) {
 
 std::string masters_compatibility_line(std::size_t problems, bool english) {
   if (problems == 0) return english ? "All glyphs are compatible." : "Tous les glyphes sont compatibles.";
-  const TextPair word = problems == 1 ? TextPair{"glyphe non interpolable", "glyph not interpolable"}
-                                      : TextPair{"glyphes non interpolables", "glyphs not interpolable"};
-  return fmt::format("{}\xC2\xA0{}.", problems, word.pick(english));
+  return counted(problems, {"glyphe non interpolable", "glyph not interpolable"},
+                 {"glyphes non interpolables", "glyphs not interpolable"}, english) +
+         ".";
 }
 
 std::string crossing_counts_text(std::size_t glyphs, std::size_t swapped, std::size_t unmatched, bool english) {
-  return english ? fmt::format("{} glyphs · {} swapped · {} without counterpart", glyphs, swapped, unmatched)
-                 : fmt::format("{} glyphes · {} échangés · {} sans équivalent", glyphs, swapped, unmatched);
+  return counted_format(english ? "{} {glyph|glyphs} · {} swapped · {} without counterpart"
+                                : "{} {glyphe|glyphes} · {} {échangé|échangés} · {} sans équivalent",
+                        english, glyphs, swapped, unmatched);
 }
 
 std::string module_style_caption_text(bool english, double first, double second, double t, bool own_style) {

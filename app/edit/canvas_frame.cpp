@@ -161,7 +161,7 @@ void text_tool_keys(CanvasContext& c, const CanvasInput& in) {
         const std::string first = kerning_group_of(c.font, a, "public.kern1.").value_or(a);
         const std::string second = kerning_group_of(c.font, b, "public.kern2.").value_or(b);
         const double value = pair_kerning(c.font, c.current_master, a, b) + step;
-        record_font(c, "");
+        record_font(c, tr(c, "Crénage", "Kerning"));
         set_kerning_pair(c.font, c.current_master, first, second, value);
         touch(c);
       }

@@ -207,7 +207,7 @@ std::string filter_preview_key(const AppState& s) {
 void run_filter_preview(AppState& s) {
   FiltersDialogState& d = s.filters;
   if (!d.kind || !s.font) return;
-  if (!d.live_preview) {
+  if (!d.live_preview || !filter_unavailable_text(s).empty()) {
     if (s.filter_preview) forget_preview(s);
     d.preview_key.clear();
   } else if (const auto g = previewed_glyph(s); s.view == View::Edit && g) {
@@ -231,9 +231,33 @@ void run_filter_preview(AppState& s) {
   take_preview_answer(s);
 }
 
+std::string filter_unavailable_text(const AppState& s) {
+  const FiltersDialogState& d = s.filters;
+  if (!d.kind || *d.kind != FilterKind::BgVectorize || !s.font) return {};
+  const std::vector<std::size_t> targets = target_glyphs(s);
+  const std::string key = edited_layer_key(s);
+  for (std::size_t g : targets) {
+    const auto& layers = s.font->glyphs[g]->layers;
+    if (const auto it = layers.find(key); it != layers.end() && it->second.image) return {};
+  }
+  const bool en = s.lang == Lang::En;
+  if (targets.size() > 1)
+    return en ? "None of the selected glyphs has a background image: there is nothing to trace."
+              : "Aucun des glyphes sélectionnés n’a d’image de fond\u00a0: il n’y a rien à vectoriser.";
+  return en ? "This glyph has no background image: there is nothing to trace. Place one first with Glyph › "
+              "Background image › Place an image…"
+            : "Ce glyphe n’a pas d’image de fond\u00a0: il n’y a rien à vectoriser. Placez-en d’abord une par "
+              "Glyphe › Image de fond › Placer une image…";
+}
+
 void apply_filter_dialog(AppState& s) {
   FiltersDialogState& d = s.filters;
   if (!d.kind || !s.font) return;
+  if (std::string why = filter_unavailable_text(s); !why.empty()) {
+    cancel_filter_dialog(s);
+    s.status_text = std::move(why);
+    return;
+  }
   const FilterRequest request{*d.kind, d.params, s.font->info.upm == 0 ? 1.0 : double(s.font->info.upm)};
   if (s.filter_preview) {
     NodeSelection saved = s.filter_preview->selection;

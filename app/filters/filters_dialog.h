@@ -35,8 +35,13 @@ std::string filter_preview_key(const AppState& state);
 // The frame's preview step, while the dialog is open: asks for a preview when
 // the key changed and writes in the answer that matches it.
 void run_filter_preview(AppState& state);
+// What stops the dialog's filter from running, in the interface language:
+// the vectorising filter needs a background image on the edited layer of a
+// target glyph. Empty when the filter can run.
+std::string filter_unavailable_text(const AppState& state);
 // Apply: the preview goes back and the filter runs on the target glyphs as
-// one undo step; the dialog closes.
+// one undo step; the dialog closes. A filter that cannot run changes nothing
+// and leaves its reason on the status line.
 void apply_filter_dialog(AppState& state);
 // Cancel: the preview goes back and the dialog closes.
 void cancel_filter_dialog(AppState& state);

@@ -10,6 +10,7 @@
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/number_text.h"
+#include "common/text.h"
 #include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -192,9 +193,9 @@ void commit_font_brush(AppState& s) {
   }
   touch(s);
   const bool en = s.lang == Lang::En;
-  s.status_text = fmt::format("{} {} {}\u2013{} \u00b7 {} {}", en ? "Font brush:" : "Pinceau de la fonte :",
-                              fb.brush.name, std::llround(target.min), std::llround(target.max), fb.inked.size(),
-                              en ? "inked layer(s)" : "calque(s) encré(s)");
+  s.status_text = counted_format(en ? "Font brush: {} {:d}\u2013{:d} \u00b7 {} inked {layer|layers}"
+                                    : "Pinceau de la fonte : {} {:d}\u2013{:d} \u00b7 {} {calque encré|calques encrés}",
+                                 en, fb.brush.name, std::llround(target.min), std::llround(target.max), fb.inked.size());
   fb.open = false;
   fb.opening_step.reset();
 }

@@ -71,7 +71,9 @@ class SdlContext final : public GuiContext {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest > 0 && (w > uint32_t(largest) || h > uint32_t(largest))) {
-      spdlog::warn("texture {} : {}×{} dépasse {}", name, w, h, largest);
+      // The window layer knows no interface language: the line is worded in
+      // the graphics library's own terms, readable in both.
+      spdlog::warn("texture {}: {}×{} > GL_MAX_TEXTURE_SIZE {}", name, w, h, largest);
       return std::nullopt;
     }
     GLuint id = 0;

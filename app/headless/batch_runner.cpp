@@ -11,6 +11,7 @@
 #include "build/font_build.h"
 #include "build/otf_build.h"
 #include "common/io_error_text.h"
+#include "common/text.h"
 #include "formats/load_font_file.h"
 #include "formats/ufo/ascii_fold.h"
 #include "formats/ufo/ufo_sources.h"
@@ -127,11 +128,11 @@ struct BatchRun {
                                           : fmt::format("écrit {} ({} o)", path.string(), bytes.size());
     const std::vector<std::string> fallen = take_ink_fallbacks();
     if (!fallen.empty())
-      report += language == "en"
-                  ? fmt::format("\n     ! {} glyph(s) exported without merging overlaps (the union failed): {}",
-                                fallen.size(), fmt::join(fallen, " "))
-                  : fmt::format("\n     ! {} glyphe(s) exporté(s) sans fusion des chevauchements (l'union a échoué) : {}",
-                                fallen.size(), fmt::join(fallen, " "));
+      report += counted_format(language == "en"
+                                   ? "\n     ! {} {glyph|glyphs} exported without merging overlaps (the union failed): {}"
+                                   : "\n     ! {} {glyphe exporté|glyphes exportés} sans fusion des chevauchements "
+                                     "(l'union a échoué) : {}",
+                               language == "en", fallen.size(), fmt::format("{}", fmt::join(fallen, " ")));
     return report;
   }
 };

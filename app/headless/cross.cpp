@@ -29,6 +29,11 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   // The lines speak the message language the program entry chose.
   const bool en = core_messages_english;
   auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
+  // The line of the language, each "{singular|plural}" chosen by its count;
+  // the counts stay plain digits, for the tools that read the report.
+  auto say = [en](std::string_view fr, std::string_view english, const auto&... args) {
+    return counted_format_plain(en ? english : fr, en, args...);
+  };
   auto font_a = load_font_file(a);
   if (!font_a) return fail(font_a.error());
   auto font_b = load_font_file(b);
@@ -43,23 +48,24 @@ Status run_cross_command(const std::filesystem::path& a, const std::filesystem::
   }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  out << fmt::format(pick("{} : {} glyphes croisés en {} ms, {} nœuds ajoutés, {} sans équivalent\n",
-                          "{}: {} glyphs crossed in {} ms, {} nodes added, {} without an equivalent\n"),
+  out << say("{} : {} {glyphe croisé|glyphes croisés} en {} ms, {} {nœud ajouté|nœuds ajoutés}, {} sans équivalent\n",
+             "{}: {} {glyph|glyphs} crossed in {} ms, {} {node|nodes} added, {} without an equivalent\n",
                      font.info.family, result.crossed, ms.count(), result.nodes_added,
                      result.unmatched.size());
-  out << fmt::format(pick("  échange conseillé pour {} glyphe(s) très tendu(s) : {}\n",
-                          "  swap advised for {} very strained glyph(s): {}\n"),
+  out << say("  échange conseillé pour {} {glyphe très tendu|glyphes très tendus} : {}\n",
+             "  swap advised for {} very strained {glyph|glyphs}: {}\n",
                      result.strained.size(), joined(result.strained));
   std::vector<std::pair<std::string, std::string>> problems;
   if (font.masters.size() >= 2) problems = interpolation_problems(font);
-  out << fmt::format(pick("  {} glyphe(s) encore non interpolable(s){}\n", "  {} glyph(s) still not interpolable{}\n"), problems.size(),
+  out << say("  {} {glyphe encore non interpolable|glyphes encore non interpolables}{}\n",
+             "  {} {glyph|glyphs} still not interpolable{}\n", problems.size(),
                      problems.empty() ? std::string()
                                       : fmt::format(pick(", par ex. {} : {}", ", e.g. {}: {}"), problems.front().first,
                                                     problems.front().second));
   // Glyphs that morph, but not faithfully from both drawings, are named too.
   if (!result.reasons.empty())
-    out << fmt::format(pick("  {} réserve(s) sur le croisement, par ex. {} : {}\n",
-                            "  {} reservation(s) on the crossing, e.g. {}: {}\n"), result.reasons.size(),
+    out << say("  {} {réserve|réserves} sur le croisement, par ex. {} : {}\n",
+               "  {} {reservation|reservations} on the crossing, e.g. {}: {}\n", result.reasons.size(),
                        result.reasons.front().glyph, result.reasons.front().reason.pick(en));
   out << std::flush;
   // Neither source is saved over when a newer version wrote it; the output's

@@ -71,17 +71,21 @@ Status run_inspect_command(const std::filesystem::path& file,
   // The report speaks the message language the program entry chose.
   const bool en = core_messages_english;
   auto pick = [en](std::string_view fr, std::string_view english) { return fmt::runtime(en ? english : fr); };
+  // The line of the language, each "{singular|plural}" chosen by its count;
+  // the counts stay plain digits, for the tools that read the report.
+  auto say = [en](std::string_view fr, std::string_view english, const auto&... args) {
+    return counted_format_plain(en ? english : fr, en, args...);
+  };
   auto loaded = load_font_file(file);
   if (!loaded) return fail(loaded.error());
   const Font& font = *loaded;
 
   if (font.repaired_count != 0) {
-    out << fmt::format(
-        pick("  {} valeur(s) non finie(s) réparée(s) à la lecture (nœuds, chasses ou crénage retirés) : "
-             "réenregistrer pour fixer le fichier\n",
-             "  {} non-finite value(s) repaired on reading (nodes, advances or kerning removed): save again "
-             "to fix the file\n"),
-        font.repaired_count);
+    out << say("  {} {valeur non finie réparée|valeurs non finies réparées} à la lecture (nœuds, chasses ou crénage "
+               "retirés) : réenregistrer pour fixer le fichier\n",
+               "  {} non-finite {value|values} repaired on reading (nodes, advances or kerning removed): save again "
+               "to fix the file\n",
+               font.repaired_count);
   }
   if (font.import_report) out << "  import : " << import_report_text(*font.import_report, !en) << '\n';
   for (const auto& cycle : font.broken_cycles) {
@@ -97,12 +101,12 @@ Status run_inspect_command(const std::filesystem::path& file,
     empty += glyph_is_empty(*glyph);
     composite += glyph_has_components(*glyph);
   }
-  out << fmt::format(pick("{} — {} glyphes ({} vides, {} avec composants), UPM {}\n",
-                                      "{} — {} glyphs ({} empty, {} with components), UPM {}\n"), font.info.family,
+  out << say("{} — {} {glyphe|glyphes} ({} {vide|vides}, {} avec composants), UPM {:d}\n",
+             "{} — {} {glyph|glyphs} ({} empty, {} with components), UPM {:d}\n", font.info.family,
                      font.glyphs.size(), empty, composite, font.info.upm);
   for (const auto& m : font.masters) {
-    out << fmt::format(pick("  master {} {} : asc {} cap {} x {} desc {}, {} paires de crénage\n",
-                            "  master {} {}: asc {} cap {} x {} desc {}, {} kerning pairs\n"), m.name,
+    out << say("  master {} {} : asc {} cap {} x {} desc {}, {} {paire|paires} de crénage\n",
+               "  master {} {}: asc {} cap {} x {} desc {}, {} kerning {pair|pairs}\n", m.name,
                        location_text(m.location), format_number(m.ascender), format_number(m.cap_height),
                        format_number(m.x_height), format_number(m.descender), kerning_pairs(m));
   }
@@ -122,21 +126,21 @@ Status run_inspect_command(const std::filesystem::path& file,
   if (font.masters.size() >= 2) {
     const auto problems = interpolation_problems(font);
     if (!problems.empty()) {
-      out << fmt::format(pick("  {} glyphe(s) non interpolable(s), par ex. {} : {}\n",
-                              "  {} glyph(s) that cannot interpolate, e.g. {}: {}\n"), problems.size(),
+      out << say("  {} {glyphe non interpolable|glyphes non interpolables}, par ex. {} : {}\n",
+                 "  {} {glyph|glyphs} that cannot interpolate, e.g. {}: {}\n", problems.size(),
                          problems.front().first, problems.front().second);
     }
   }
   if (const auto stale = stale_connection_anchors(font); !stale.empty()) {
     std::string names;
     for (std::size_t i = 0; i < stale.size() && i < 12; ++i) names += (i ? " " : "") + stale[i];
-    out << fmt::format(
-        pick("  ancres de liaison périmées sur {} glyphe(s) ({}{}) : la feature curs placera mal les lettres. "
+    out << say(
+        "  ancres de liaison périmées sur {} {glyphe|glyphes} ({}{}) : la feature curs placera mal les lettres. "
              "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
              "détachées).\n",
-             "  stale connection anchors on {} glyph(s) ({}{}): the curs feature will misplace the letters. "
+             "  stale connection anchors on {} {glyph|glyphs} ({}{}): the curs feature will misplace the letters. "
              "`--batch \"anchors refresh\"` recomputes them, `--batch \"anchors off\"` removes them (unjoined "
-             "letters).\n"),
+             "letters).\n",
         stale.size(), names, stale.size() > 12 ? " …" : "");
   }
   if (const auto warning = open_contour_warning(font)) out << "  " << *warning << '\n';

@@ -11,6 +11,7 @@
 
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "common/text.h"
 #include "effects/apply.h"
 #include "model/em_scale.h"
 #include "model/outline.h"
@@ -322,11 +323,12 @@ bool write_from_preview(AppState& s, Font& font, std::size_t glyph) {
 }
 
 std::string drawn_status(const AppState& s, std::size_t n, std::string_view effect, std::size_t m, std::size_t k) {
-  std::string text = fmt::format("{} {} {}", n, lab_text(s, "glyphe(s) en", "glyph(s) in"), effect);
+  const bool en = s.lang == Lang::En;
+  std::string text = counted_format(lab_text(s, "{} {glyphe|glyphes} en {}", "{} {glyph|glyphs} in {}"), en, n, effect);
   if (k > 0)
-    text += fmt::format(" \u00b7 {} {} {}\u00a0{}", m, lab_text(s, "dessin(s) dans", "drawing(s) in"), k,
-                        k == 1 ? lab_text(s, "autre master", "other master")
-                               : lab_text(s, "autres masters", "other masters"));
+    text += counted_format(lab_text(s, " \u00b7 {} {dessin|dessins} dans {}\u00a0{autre master|autres masters}",
+                                    " \u00b7 {} {drawing|drawings} in {}\u00a0{other master|other masters}"),
+                           en, m, k);
   return text;
 }
 
@@ -469,8 +471,9 @@ void apply_modules_to_all(AppState& s) {
     if (!module_glyph_indices(f.glyphs).empty()) writable_module_grid(f);
     n = rebuild_module_glyphs(f, s.current_master);
   });
-  s.status_text = fmt::format("{} {}", n, lab_text(s, "glyphe(s) en modules posés dans le master",
-                                                   "module glyph(s) written to the master"));
+  s.status_text = counted_format(lab_text(s, "{} {glyphe|glyphes} en modules {posé|posés} dans le master",
+                                          "{} module {glyph|glyphs} written to the master"),
+                                 s.lang == Lang::En, n);
 }
 
 std::uint64_t shuffled_seed(std::chrono::system_clock::time_point now) {

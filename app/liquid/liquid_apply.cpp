@@ -5,6 +5,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "common/text.h"
 #include "interpolation/compatibility.h"
 #include "model/font.h"
 #include "stroke/liquid.h"
@@ -49,8 +50,9 @@ void apply_liquid_to_all(AppState& s) {
     if (!s.font->glyphs[g]->liquid.empty() && write_liquid_outline(*s.font, g, master)) ++n;
   mark_font_edited(s);
   touch(s);
-  s.status_text = fmt::format("{} {}", n, s.lang == Lang::En ? "liquid glyph(s) written to the master"
-                                                              : "glyphe(s) liquides posés dans le master");
+  s.status_text = counted_format(s.lang == Lang::En ? "{} liquid {glyph|glyphs} written to the master"
+                                                    : "{} {glyphe liquide posé|glyphes liquides posés} dans le master",
+                                 s.lang == Lang::En, n);
 }
 
 }  // namespace quillora

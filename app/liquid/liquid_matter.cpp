@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
+#include "common/text.h"
 #include "model/em_scale.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -82,7 +83,8 @@ std::string liquid_header_text(const Glyph& g, Lang lang) {
   if (!g.unicodes.empty()) t += fmt::format(" · U+{:04X}", g.unicodes.front());
   std::size_t nodes = 0;
   for (const LiquidStroke& st : g.liquid) nodes += st.nodes.size();
-  t += fmt::format(" · {} {} · {} {}", g.liquid.size(), en ? "stroke(s)" : "trait(s)", nodes, en ? "nodes" : "nœuds");
+  t += counted_format(en ? " · {} {stroke|strokes} · {} {node|nodes}" : " · {} {trait|traits} · {} {nœud|nœuds}", en,
+                      g.liquid.size(), nodes);
   return t;
 }
 

@@ -201,7 +201,7 @@ void keys(AppState& s, const PosterInput& in) {
       const int dx = int(in.right) - int(in.left), dy = int(in.down_key) - int(in.up);
       if (dx != 0 || dy != 0) {
         const double step = in.shift ? 10 : 1;
-        record_font_undo(s);
+        record_font_undo_labelled(s, s.lang == Lang::En ? "Move" : "Déplacer");
         const Rect r = poster_item_rect(current_poster(s)->items[*v.selection]);
         place_selected(s, moved_rect(r, dx * step, dy * step));
       }

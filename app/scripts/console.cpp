@@ -3,6 +3,7 @@
 #include "app/edit/editor_state.h"
 #include "app/shell/app_state.h"
 #include "app/shell/undo.h"
+#include "base/message_language.h"
 #include "batch/batch.h"
 
 namespace quillora {
@@ -11,14 +12,22 @@ namespace {
 // Above this many lines after a command, the oldest hundred go.
 constexpr std::size_t kConsoleLogLimit = 400;
 
-constexpr const char* kConsoleHelp[] = {
-    "select all | upper | lower | digits | noms…   master id|nom",
-    "offset dx dy [expand|contract|stroke] [round] [keep]   round r   fit pct   simplify tol",
-    "smooth   tidy   skeletonize [hauteur px]   weightaxis [light] [bold]   extremes   overlap   correct   transform "
-    "rotate|scale|slant valeur",
-    "metrics-update   kern-clean [seuil]   autospace [blanc] [profondeur]",
-    "weight nom wght dx dy   italic nom deg   width nom pct",
-    "smallcaps [compensate]   tabular   smallforms [sups] [subs] [frac]   anchors [hauteur]   forms   autofeatures on|off",
+// The command words are the batch language's own; the names of their
+// arguments are in the interface language.
+constexpr TextPair kConsoleHelp[] = {
+    {"select all | upper | lower | digits | noms…   master id|nom",
+     "select all | upper | lower | digits | names…   master id|name"},
+    {"offset dx dy [expand|contract|stroke] [round] [keep]   round r   fit pct   simplify tol",
+     "offset dx dy [expand|contract|stroke] [round] [keep]   round r   fit pct   simplify tol"},
+    {"smooth   tidy   skeletonize [hauteur px]   weightaxis [light] [bold]   extremes   overlap   correct   transform "
+     "rotate|scale|slant valeur",
+     "smooth   tidy   skeletonize [height px]   weightaxis [light] [bold]   extremes   overlap   correct   transform "
+     "rotate|scale|slant value"},
+    {"metrics-update   kern-clean [seuil]   autospace [blanc] [profondeur]",
+     "metrics-update   kern-clean [threshold]   autospace [white] [depth]"},
+    {"weight nom wght dx dy   italic nom deg   width nom pct", "weight name wght dx dy   italic name deg   width name pct"},
+    {"smallcaps [compensate]   tabular   smallforms [sups] [subs] [frac]   anchors [hauteur]   forms   autofeatures on|off",
+     "smallcaps [compensate]   tabular   smallforms [sups] [subs] [frac]   anchors [height]   forms   autofeatures on|off"},
 };
 
 std::string_view console_trimmed(std::string_view t) {
@@ -35,7 +44,7 @@ void run_console_command(AppState& s, std::string_view line) {
   auto& log = s.scripts.console_log;
   log.push_back({false, "> " + command});
   if (command == "?" || command == "help" || command == "aide") {
-    for (const char* help : kConsoleHelp) log.push_back({false, help});
+    for (const TextPair& help : kConsoleHelp) log.push_back({false, std::string(help.pick(s.lang == Lang::En))});
     return;
   }
   // The step is kept only when the font changed: a failing command (which the

@@ -117,9 +117,9 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       out.text = fmt::format("Master {} {} wght {} ({} {}) {}", quoted(a.name, en), en ? "created at" : "créé à",
                              number(a.wght), en ? "from" : "depuis", quoted(master_name(f, p.master), en), tail);
       if (inked)
-        out.text += fmt::format(" · {} {}", inked,
-                                en ? "inked layer(s): brush widened, skeleton unchanged"
-                                   : "calque(s) encré(s) : pinceau élargi, squelette inchangé");
+        out.text += counted_format(en ? " · {} inked {layer|layers}: brush widened, skeleton unchanged"
+                                      : " · {} {calque encré|calques encrés} : pinceau élargi, squelette inchangé",
+                                   en, inked);
       if (auto warning = check_weight_master(f, made->id))
         out.text = fmt::format("! {} · {}{} {}", out.text, en ? "Warning" : "Attention", sep(en), *warning);
       return out;
@@ -140,12 +140,14 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
     }
     case AutomationKind::SmallCaps: {
       const auto made = make_small_caps(f, {a.small_caps_height / 100, a.compensate_weight}, progress);
-      out.text = fmt::format("{} {}", made.created, en ? "small cap(s) created" : "petite(s) capitale(s) créée(s)");
+      out.text = counted_format(en ? "{} small {cap|caps} created" : "{} {petite capitale créée|petites capitales créées}",
+                                en, made.created);
       return out;
     }
     case AutomationKind::TabularFigures: {
       const auto made = make_tabular_figures(f, progress);
-      out.text = fmt::format("{} {}", made.created, en ? "tabular figure(s) created" : "chiffre(s) tabulaire(s) créé(s)");
+      out.text = counted_format(en ? "{} tabular {figure|figures} created" : "{} {chiffre tabulaire créé|chiffres tabulaires créés}",
+                                en, made.created);
       return out;
     }
     case AutomationKind::SmallForms: {
@@ -154,13 +156,13 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (a.inferiors) kinds.push_back(SmallFormKind::Inferior);
       if (a.fractions) kinds.insert(kinds.end(), {SmallFormKind::Numerator, SmallFormKind::Denominator});
       const auto made = make_small_forms(f, kinds, {a.small_forms_scale / 100, a.compensate_weight}, progress);
-      out.text = fmt::format("{} {}", made.created, en ? "glyph(s) created" : "glyphe(s) créé(s)");
+      out.text = counted_format(en ? "{} {glyph|glyphs} created" : "{} {glyphe créé|glyphes créés}", en, made.created);
       return out;
     }
     case AutomationKind::AutoSpacing: {
       f.spacing = SpacingParams{a.spacing_white, a.spacing_depth};
       const size_t n = auto_space(f, p.master, p.targets, *f.spacing, progress);
-      out.text = fmt::format("{} {}", n, en ? "glyph(s) spaced" : "glyphe(s) espacé(s)");
+      out.text = counted_format(en ? "{} {glyph|glyphs} spaced" : "{} {glyphe espacé|glyphes espacés}", en, n);
       return out;
     }
     case AutomationKind::AutoKerning: {
@@ -177,8 +179,9 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       k.replace = a.replace_kerning;
       auto counts = autokern_master(f, p.master, k, &progress);
       if (!counts) return master_failure(counts.error());
-      out.text = fmt::format("{} {} · {} {} · {} {}", counts->measured, en ? "pairs measured" : "paires mesurées",
-                             counts->written, en ? "written" : "écrites", counts->kept, en ? "kept" : "laissées");
+      out.text = counted_format(en ? "{} {pair|pairs} measured · {} written · {} kept"
+                                   : "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
+                                en, counts->measured, counts->written, counts->kept);
       return out;
     }
   }
@@ -201,8 +204,9 @@ void apply_automation(AppState& s) {
     s.editor.node_selection.clear();
     mark_font_edited(s);
     touch(s);
-    s.status_text = fmt::format("{} {}", n, en ? "glyph(s) kept up to date by the =auto key"
-                                               : "glyphe(s) gardés à jour par la clé =auto");
+    s.status_text = counted_format(en ? "{} {glyph|glyphs} kept up to date by the =auto key"
+                                      : "{} {glyphe gardé|glyphes gardés} à jour par la clé =auto",
+                                   en, n);
     return;
   }
   std::string name = automation_title(kind, en);

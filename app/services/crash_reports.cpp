@@ -10,6 +10,7 @@
 #include "app/services/build_settings.h"
 #include "app/shell/entry.h"
 #include "app/services/rescue.h"
+#include "base/message_language.h"
 #include "outline/boolean.h"
 #include "platform/files.h"
 #include "unicode/unicode.h"
@@ -32,7 +33,9 @@ HookState& hooks() {
 }
 
 void default_hook(const InternalErrorInfo& info) {
-  std::cerr << "erreur interne : " << info.message;
+  // Worded in the calling thread's message language (English in an English
+  // headless run).
+  std::cerr << (core_messages_english ? "internal error: " : "erreur interne : ") << info.message;
   if (!info.file.empty()) std::cerr << " (" << crash_location_text(info.file, info.line) << ")";
   std::cerr << '\n';
 }

@@ -100,10 +100,13 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
   // was compiled on this thread: they are in the file, overlaps unmerged.
   const std::vector<std::string> fallen = take_ink_fallbacks();
   if (!fallen.empty())
-    send_line(sender, fmt::format("! {} : {} {}", file.name, fmt::join(fallen, " "),
+    send_line(sender, fmt::format("! {} : {} {} {}", file.name, fmt::join(fallen, " "),
+                                  count_is_singular(fallen.size(), job.choices.english)
+                                      ? pick(job.choices.english, "exporté", "exported")
+                                      : pick(job.choices.english, "exportés", "exported"),
                                   pick(job.choices.english,
-                                       "exporté(s) sans fusion des chevauchements (contours superposés, l’union a échoué)",
-                                       "exported without merging overlaps (overlapping contours, the union failed)")));
+                                       "sans fusion des chevauchements (contours superposés, l’union a échoué)",
+                                       "without merging overlaps (overlapping contours, the union failed)")));
   // A build the cancel stopped: the end of the run says so.
   if (build_was_cancelled(compiled)) return;
   if (!compiled) {

@@ -11,6 +11,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/saving.h"
+#include "common/text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/message_language.h"
@@ -223,10 +224,11 @@ void create_glyphs_from_grid(AppState& s) {
   record_font_undo(s);
   const std::size_t n = write_grid_glyphs(*s.font, g.cells, s.current_master, g.direct);
   touch(s);
-  s.status_text = fmt::format("{} {} {}", n,
-                              g.direct ? grid_pick(s, "glyphe(s) dessiné(s) depuis", "glyph(s) drawn from")
-                                       : grid_pick(s, "fantôme(s) scan tiré(s) de", "scan ghost(s) taken from"),
-                              g.file_name);
+  s.status_text = counted_format(g.direct ? grid_pick(s, "{} {glyphe dessiné|glyphes dessinés} depuis {}",
+                                                     "{} {glyph|glyphs} drawn from {}")
+                                           : grid_pick(s, "{} {fantôme scan tiré|fantômes scan tirés} de {}",
+                                                     "{} scan {ghost|ghosts} taken from {}"),
+                                 grid_english(s), n, g.file_name);
   open_glyph_tab(s.editor, names);
   s.view = View::Edit;
   g.window_open = false;

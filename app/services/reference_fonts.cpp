@@ -326,8 +326,12 @@ Result<std::filesystem::path> reference_fonts_download(const ReferenceFontEntry&
     }
   }
   fs::remove(listing, ec);
-  return fail(fmt::format("{} : téléchargement impossible (code {}) ; vérifiez la connexion, ou prenez le fichier sur {}",
-                          e.name, first->status, e.page));
+  return fail(lang == Lang::En
+                  ? fmt::format("{}: download failed (code {}); check the connection, or get the file from {}", e.name,
+                                first->status, e.page)
+                  : fmt::format("{} : téléchargement impossible (code {}) ; vérifiez la connexion, ou prenez le fichier "
+                                "sur {}",
+                                e.name, first->status, e.page));
 }
 
 }  // namespace quillora

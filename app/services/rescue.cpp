@@ -97,7 +97,9 @@ std::optional<std::string> copy_error(uint64_t id, const Font& font, const std::
   return r.error();
 }
 
-void report_copy_failure(const std::string& error) { std::cerr << "copie de secours impossible : " << error << '\n'; }
+void report_copy_failure(Lang lang, const std::string& error) {
+  std::cerr << (lang == Lang::En ? "rescue copy impossible: " : "copie de secours impossible : ") << error << '\n';
+}
 
 bool capture_run(const AppState& s) { return s.screenshot_request.has_value() || s.recorder.has_value(); }
 
@@ -357,7 +359,7 @@ void backup_active_document(AppState& s) {
   finish_pending_write(s);
   if (!rescue_copy_needed(s)) return;
   if (auto error = copy_error(s.id, *s.font, s.path)) {
-    report_copy_failure(*error);
+    report_copy_failure(s.lang, *error);
     return;
   }
   s.backed_up_generation = s.edit_generation;
@@ -485,10 +487,12 @@ void finish_pending_write(AppState& s) {
   {
     std::unique_lock lock(w.job->mutex);
     w.job->ended.wait(lock, [&] { return w.job->done.load(); });
-    failure = w.job->crashed ? std::optional<std::string>("erreur interne pendant la copie") : w.job->error;
+    failure = w.job->crashed ? std::optional<std::string>(s.lang == Lang::En ? "internal error during the copy"
+                                                                             : "erreur interne pendant la copie")
+                             : w.job->error;
   }
   if (failure) {
-    report_copy_failure(*failure);
+    report_copy_failure(s.lang, *failure);
     return;
   }
   if (w.id == s.id) s.backed_up_generation = w.generation;
@@ -576,7 +580,8 @@ void recover_after_internal_error(AppState& s, const std::string& message) {
   }
   if (s.path && s.path->has_filename()) summary.file_name = lossy_text(s.path->filename().string());
   summary.rescue_copies = list_rescue_copies();
-  if (auto report = write_crash_report(summary)) std::cerr << "rapport de plantage : " << report->string() << '\n';
+  if (auto report = write_crash_report(summary))
+    std::cerr << (s.lang == Lang::En ? "crash report: " : "rapport de plantage : ") << report->string() << '\n';
 }
 
 }  // namespace quillora

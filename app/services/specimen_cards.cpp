@@ -56,8 +56,9 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
   const LayoutFont font = text_layout_ops(std::shared_ptr<const LoadedFont>(std::shared_ptr<void>(), &*s.preview.preview_font));
 
   std::vector<std::pair<Poster, std::string>> pages;
-  std::string transcription;  // the card's large rows, for reading its scan back
+  std::string transcription;  // the large rows printed, for reading the scan back
   if (kind == SpecimenKind::Page) {
+    transcription = specimen_page_transcription(facts, font);
     pages.emplace_back(build_specimen_page(facts, font), "page.pdf");
   } else {
     transcription = specimen_card_transcription(facts, font, kind == SpecimenKind::CardA4);
@@ -84,7 +85,8 @@ bool make_specimen(AppState& s, SpecimenKind kind, const std::optional<std::stri
         written = false;
       }
     }
-    // Beside the PDFs, the text the front printed: the card reader finds it
+    // Beside the PDFs, the text the front (or the page's alphabets block)
+    // printed: the card reader finds it
     // as "transcription.txt" in the folder of a scan kept there.
     if (!transcription.empty()) {
       const std::filesystem::path path = std::filesystem::path(*folder) / "transcription.txt";

@@ -203,6 +203,8 @@ void close_document(AppState& s) {
     s.active = 0;
     make_active_document(s, untitled_font(s.lang), std::nullopt);
     s.show_welcome = true;
+    // The welcome screen's status line, as at start: nothing of the closed font.
+    s.status_text.clear();
     return;
   }
   s.documents.erase(s.documents.begin() + std::ptrdiff_t(s.active));

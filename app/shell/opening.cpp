@@ -147,10 +147,11 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
   }
   if (repaired > 0)
-    s.status_text = fmt::format("{} {}", repaired,
-                                en ? "non-finite value(s) repaired on opening: check the drawing and save again."
-                                   : "valeur(s) non finie(s) réparée(s) à l’ouverture\xC2\xA0: vérifiez le dessin "
-                                     "et réenregistrez.");
+    s.status_text = counted_format(en ? "{} non-finite {value|values} repaired on opening: check the drawing and save "
+                                        "again."
+                                      : "{} {valeur non finie réparée|valeurs non finies réparées} à l’ouverture\xC2\xA0: "
+                                        "vérifiez le dessin et réenregistrez.",
+                                   en, repaired);
   if (!renamed_canvas.empty()) {
     std::string names;
     for (const auto& n : renamed_canvas) names += (names.empty() ? "" : " \xC2\xB7 ") + n;

@@ -49,7 +49,7 @@ bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_re
 void show_error(AppState& s, const std::string& message) {
   s.status_text = message;
   if (reports_on_stderr(s)) {
-    std::cerr << "erreur : " << message << '\n';
+    std::cerr << (s.lang == Lang::En ? "error: " : "erreur : ") << message << '\n';
     return;
   }
   if (s.gui) s.gui->show_message_box(MessageLevel::Error, "Quillora", message, {"OK"});
@@ -59,7 +59,7 @@ void show_error_details(AppState& s, const std::string& title, const std::string
   const bool en = s.lang == Lang::En;
   s.status_text = title + name_separator(s.lang) + " " + reason;
   if (reports_on_stderr(s)) {
-    std::cerr << "erreur : " << title << " : " << reason << '\n';
+    std::cerr << (en ? "error: " : "erreur : ") << title << (en ? ": " : " : ") << reason << '\n';
     return;
   }
   std::string text = advice;

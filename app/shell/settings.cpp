@@ -219,7 +219,10 @@ Settings load_settings() {
   const uintmax_t size = fs::file_size(file, ec);
   if (ec) return default_settings();  // no file, or not one that can be read
   if (size > kLargestFile) {
-    spdlog::warn("réglages ignorés : {} fait plus de {} Mo", file.string(), kLargestFile >> 20);
+    if (default_language() == Lang::En)
+      spdlog::warn("settings ignored: {} is larger than {} MB", file.string(), kLargestFile >> 20);
+    else
+      spdlog::warn("réglages ignorés : {} fait plus de {} Mo", file.string(), kLargestFile >> 20);
     return default_settings();
   }
   auto bytes = read_file(file);
@@ -230,11 +233,14 @@ Settings load_settings() {
   // the next save replaces it with the defaults and the changes since.
   fs::path kept = file;
   kept += ".bad";
+  const bool en = default_language() == Lang::En;
   if (!is_scripted_mode() && write_file_safely(kept, *bytes))
-    spdlog::warn("réglages illisibles ({}) : réglages par défaut, copie gardée dans {}", parsed.error(),
-                 kept.string());
+    spdlog::warn(fmt::runtime(en ? "unreadable settings ({}): default settings, copy kept in {}"
+                                 : "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}"),
+                 parsed.error(), kept.string());
   else
-    spdlog::warn("réglages illisibles ({}) : réglages par défaut", parsed.error());
+    spdlog::warn(fmt::runtime(en ? "unreadable settings ({}): default settings" : "réglages illisibles ({}) : réglages par défaut"),
+                 parsed.error());
   return default_settings();
 }
 

@@ -82,9 +82,11 @@ void record_glyph_undo(AppState& s, std::size_t glyph_index) {
 }
 
 std::string font_undo_label(const AppState& s) {
-  std::string label = action_undo_label(s);
-  const std::size_t n = target_glyphs(s).size();
-  if (n > 1) label += fmt::format(" \xC2\xB7 {}\xC2\xA0{}", n, s.lang == Lang::En ? "glyphs" : "glyphes");
+  return font_undo_label(action_undo_label(s), target_glyphs(s).size(), s.lang);
+}
+
+std::string font_undo_label(std::string label, std::size_t n, Lang lang) {
+  if (n > 1) label += fmt::format(" \xC2\xB7 {}\xC2\xA0{}", n, lang == Lang::En ? "glyphs" : "glyphes");
   return label;
 }
 

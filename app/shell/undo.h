@@ -68,6 +68,9 @@ void record_font_undo(AppState& state);
 void record_font_undo_labelled(AppState& state, std::string label);
 // The label record_font_undo gives.
 std::string font_undo_label(const AppState& state);
+// A named action's label over that many glyphs: the name, and " · 5 glyphs"
+// over several.
+std::string font_undo_label(std::string action, std::size_t glyphs, Lang lang);
 
 // Swaps the change into the application; the inverse, when there is one.
 std::optional<HistoryChange> apply_change(AppState& state, HistoryChange change);

@@ -15,6 +15,14 @@ constexpr float kStatusHeight = 24;
 constexpr float kRailWidth = 38;
 constexpr float kDockWidth = 284;
 
+// The views whose strip holds their lists or options (Poster, Board,
+// Collisions, Cross) or the Lab's apply panel; the others start right under
+// the tab bar, with no empty band.
+bool view_has_strip(View view) {
+  return view == View::Poster || view == View::Board || view == View::Collisions || view == View::Cross ||
+         view == View::Lab;
+}
+
 }  // namespace
 
 std::array<float, 4> window_clear_colour(const AppState& s) {
@@ -26,7 +34,7 @@ MainPanels main_panel_layout(float width, float height, bool welcome, View view)
   MainPanels m;
   m.top_bar = {{0, 0}, {width, kTopBarHeight}};
   float top = kTopBarHeight;
-  if (!welcome) {
+  if (!welcome && view_has_strip(view)) {
     m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
     top += kStripHeight;
   }

@@ -15,6 +15,7 @@
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/message_language.h"
+#include "common/text.h"
 #include "cardreader/character_band.h"
 #include "cardreader/specimen_font.h"
 #include "glyphdata/proposals.h"
@@ -306,9 +307,9 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           sp.band = m.band;
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));
-          s.status_text = fmt::format("{} {}", m.lines,
-                                      sp_pick(s, "ligne(s) de grands caractères repérée(s)",
-                                              "line(s) of large characters found"));
+          s.status_text = counted_format(sp_pick(s, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
+                                                 "{} {line|lines} of large characters found"),
+                                         s.lang == Lang::En, m.lines);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
           const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
           std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, seconds);
@@ -467,14 +468,16 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       record_font_undo(s);
       const std::size_t n = write_scan_glyphs(*s.font, std::move(ghosts));
       touch(s);
-      s.status_text = fmt::format("{} {} {}", n, sp_pick(s, "fantôme(s) tiré(s) de", "ghost(s) taken from"), sp.file_name);
+      s.status_text = counted_format(sp_pick(s, "{} {fantôme tiré|fantômes tirés} de {}", "{} {ghost|ghosts} taken from {}"),
+                                     s.lang == Lang::En, n, sp.file_name);
       return n;
     }
     case OutputMode::Glyphs: {
       record_font_undo(s);
       const std::size_t n = install_specimen_glyphs(*s.font, s.current_master, result, sp.apply_metrics);
       touch(s);
-      s.status_text = fmt::format("{} {} {}", n, sp_pick(s, "glyphe(s) tiré(s) de", "glyph(s) taken from"), sp.file_name);
+      s.status_text = counted_format(sp_pick(s, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
+                                     s.lang == Lang::En, n, sp.file_name);
       return n;
     }
     case OutputMode::NewFont: {
@@ -482,7 +485,8 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       CardMetadata info;
       info.family = specimen_file_stem(sp.file_name);
       const std::string status =
-          fmt::format("{} {} {}", n, sp_pick(s, "glyphe(s) tiré(s) de", "glyph(s) taken from"), sp.file_name);
+          counted_format(sp_pick(s, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
+                         s.lang == Lang::En, n, sp.file_name);
       install_document(s, std::make_shared<Font>(font_from_specimen(result, info)), std::nullopt);
       s.status_text = status;
       return n;

@@ -166,18 +166,27 @@ void filters_dialog(AppState& s) {
                           {.at = Point2{right - 640, 72}, .pivot = {0, 0}, .width = 300})) {
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumnWidth);
-    kind_controls(FilterRows{p, en, d.params}, kind);
-    muted_label(p, filter_help(kind, en));
-    ImGui::Dummy(ImVec2(0, 6));
-    check_box(p, en ? "Preview on the edited glyph" : "Aperçu sur le glyphe édité", d.live_preview);
-    ImGui::Dummy(ImVec2(0, 6));
-    apply = accent_button(p, en ? "Apply" : "Appliquer").clicked;
-    ImGui::SameLine();
-    cancel = text_button(p, en ? "Cancel" : "Annuler").clicked;
-    muted_label(p, en ? "Applies to the selected nodes, else to the whole glyph; in the Font view, to the selected "
-                        "glyphs."
-                      : "S'applique aux nœuds sélectionnés, sinon au glyphe entier ; dans la vue Fonte, aux glyphes "
-                        "sélectionnés.");
+    if (const std::string why = filter_unavailable_text(s); !why.empty()) {
+      // Nothing to work on: the reason and the way to it, no settings nor Apply.
+      coloured_label(proportional(kBodyTextSize), p.warning, why);
+      ImGui::Dummy(ImVec2(0, 6));
+      muted_label(p, filter_help(kind, en));
+      ImGui::Dummy(ImVec2(0, 6));
+      cancel = text_button(p, en ? "Close" : "Fermer").clicked;
+    } else {
+      kind_controls(FilterRows{p, en, d.params}, kind);
+      muted_label(p, filter_help(kind, en));
+      ImGui::Dummy(ImVec2(0, 6));
+      check_box(p, en ? "Preview on the edited glyph" : "Aperçu sur le glyphe édité", d.live_preview);
+      ImGui::Dummy(ImVec2(0, 6));
+      apply = accent_button(p, en ? "Apply" : "Appliquer").clicked;
+      ImGui::SameLine();
+      cancel = text_button(p, en ? "Cancel" : "Annuler").clicked;
+      muted_label(p, en ? "Applies to the selected nodes, else to the whole glyph; in the Font view, to the selected "
+                          "glyphs."
+                        : "S'applique aux nœuds sélectionnés, sinon au glyphe entier ; dans la vue Fonte, aux glyphes "
+                          "sélectionnés.");
+    }
     ImGui::Dummy(ImVec2(kColumnWidth, 0));
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();

@@ -18,6 +18,7 @@
 #include "app/ui/widgets.h"
 #include "model/em_scale.h"
 #include "model/font.h"
+#include "model/glyph_set.h"
 #include "model/outline.h"
 #include "common/text.h"
 
@@ -106,7 +107,8 @@ PanelOutcome font_brush_panel(AppState& s) {
   PanelOutcome out;
   muted_label(p, fmt::format("{} {} {}",
                              counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, en),
-                             brush_tr(en, "dans le master", "in master"), fb.layer_key));
+                             brush_tr(en, "dans le master", "in master"),
+                             s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
   // Style: the preset chooser, then the profile editor on a copy of the draft.
   muted_label(p, "Style");
   ImGui::SameLine();

@@ -3,12 +3,15 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <deque>
 #include <array>
 #include <cstdio>
-#include <unordered_map>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
 
 #include "app/shell/gui_context.h"
 #include "model/font.h"
@@ -135,6 +138,71 @@ void GLAPIENTRY on_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out,
 
 enum class MeshFillRule : uint8_t { NonZero, Odd };
 
+// Directed edge -> the triangle it belongs to: open addressing, linear
+// probing, erased slots marked; grown (and cleaned) when half full.
+class EdgeOwners {
+ public:
+  explicit EdgeOwners(std::size_t entries) { rehash(std::max<std::size_t>(64, std::bit_ceil(entries * 4))); }
+  const uint32_t* find(uint64_t key) const {
+    for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) return &values_[i];
+      if (keys_[i] == kEmpty) return nullptr;
+    }
+  }
+  void set(uint64_t key, uint32_t value) {
+    std::size_t free = SIZE_MAX;
+    for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) {
+        values_[i] = value;
+        return;
+      }
+      if (keys_[i] == kErased && free == SIZE_MAX) free = i;
+      if (keys_[i] == kEmpty) {
+        if (free == SIZE_MAX) {
+          free = i;
+          ++used_;
+        }
+        break;
+      }
+    }
+    keys_[free] = key;
+    values_[free] = value;
+    if (2 * used_ > keys_.size()) rehash(keys_.size() * 2);
+  }
+  void erase(uint64_t key) {
+    for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+      if (keys_[i] == key) {
+        keys_[i] = kErased;
+        return;
+      }
+      if (keys_[i] == kEmpty) return;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0}, kErased = ~uint64_t{1};
+  std::size_t slot(uint64_t key) const { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
+  void rehash(std::size_t size) {
+    std::vector<uint64_t> keys(size, kEmpty);
+    std::vector<uint32_t> values(size);
+    std::swap(keys, keys_);
+    std::swap(values, values_);
+    mask_ = size - 1;
+    used_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != kEmpty && keys[i] != kErased) {
+        std::size_t j = slot(keys[i]);
+        while (keys_[j] != kEmpty) j = (j + 1) & mask_;
+        keys_[j] = keys[i];
+        values_[j] = values[i];
+        ++used_;
+      }
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> values_;
+  std::size_t mask_ = 0, used_ = 0;  // used_: slots not empty (erased ones included)
+};
+
 // The tessellator's sweep leaves fans of long slivers across a glyph's
 // stems and bars; the software renderer shades every 4 × 4 block a
 // triangle touches, so a sliver as long as a bar costs as much as the bar.
@@ -145,13 +213,12 @@ void flip_to_delaunay(Tessellation& t) {
   const std::size_t n = t.indices.size() / 3;
   if (n < 2) return;
   auto key = [](uint32_t u, uint32_t v) { return uint64_t(u) << 32 | v; };
-  std::unordered_map<uint64_t, uint32_t> owner;  // directed edge -> its triangle
-  owner.reserve(n * 3);
+  EdgeOwners owner(n * 3);  // directed edge -> its triangle
   std::vector<std::pair<uint32_t, uint32_t>> todo;
   for (uint32_t k = 0; k < n; ++k)
     for (int e = 0; e < 3; ++e) {
       const uint32_t u = t.indices[3 * k + e], v = t.indices[3 * k + (e + 1) % 3];
-      owner[key(u, v)] = k;
+      owner.set(key(u, v), k);
       if (u < v) todo.emplace_back(u, v);
     }
   auto at = [&](uint32_t i) { return std::array<double, 2>{t.xy[2 * i], t.xy[2 * i + 1]}; };
@@ -172,9 +239,9 @@ void flip_to_delaunay(Tessellation& t) {
   while (!todo.empty() && budget > 0) {
     const auto [u, v] = todo.back();
     todo.pop_back();
-    const auto f = owner.find(key(u, v)), g = owner.find(key(v, u));
-    if (f == owner.end() || g == owner.end()) continue;
-    const uint32_t t1 = f->second, t2 = g->second;
+    const uint32_t *f = owner.find(key(u, v)), *g = owner.find(key(v, u));
+    if (!f || !g) continue;
+    const uint32_t t1 = *f, t2 = *g;
     const uint32_t c = third(t1, u, v), d = third(t2, u, v);
     if (c == u || d == u || c == d) continue;
     const double s = orient(u, v, c);
@@ -194,8 +261,8 @@ void flip_to_delaunay(Tessellation& t) {
     std::copy(second, second + 3, t.indices.begin() + 3 * t2);
     owner.erase(key(u, v));
     owner.erase(key(v, u));
-    owner[key(u, d)] = t1, owner[key(d, c)] = t1, owner[key(c, u)] = t1;
-    owner[key(v, c)] = t2, owner[key(c, d)] = t2, owner[key(d, v)] = t2;
+    owner.set(key(u, d), t1), owner.set(key(d, c), t1), owner.set(key(c, u), t1);
+    owner.set(key(v, c), t2), owner.set(key(c, d), t2), owner.set(key(d, v), t2);
     todo.insert(todo.end(), {{c, u}, {u, d}, {d, v}, {v, c}});
   }
 }
@@ -314,11 +381,22 @@ struct FacePiece {
 
 }  // namespace
 
+// What two contours whose boxes overlap are to each other, as long as
+// neither changed (each flattened contour has a stamp of its own).
+struct FacePair {
+  uint64_t first_stamp = 0, second_stamp = 0;
+  bool meet = false;
+  bool first_inside = false, second_inside = false;
+};
+
 struct LayerFaces {
   double tolerance = -1;
   std::size_t glyph = 0;
   std::string master;
   std::vector<FaceContour> flat;
+  std::vector<uint64_t> stamps;  // of `flat`, new whenever an entry is flattened again
+  uint64_t next_stamp = 1;
+  std::map<std::pair<std::size_t, std::size_t>, FacePair> pairs;
   std::vector<FacePiece> pieces;
 };
 
@@ -389,8 +467,13 @@ bool face_contours_meet(const std::vector<Point>& p, Point p_low, Point p_high, 
       edges.push_back(e);
     }
   };
+  // No edge of one within the other's box: they cannot meet (a contour
+  // dragged around a long one inside it adds none of its edges).
   add(p, false, q_low, q_high);
+  if (edges.empty()) return false;
+  const std::size_t first = edges.size();
   add(q, true, p_low, p_high);
+  if (edges.size() == first) return false;
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.x0 < r.x0; });
   for (std::size_t k = 0; k < edges.size(); ++k)
     for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= edges[k].x1; ++m) {
@@ -399,14 +482,6 @@ bool face_contours_meet(const std::vector<Point>& p, Point p_low, Point p_high, 
       if (face_segments_meet(e.a, e.b, f.a, f.b)) return true;
     }
   return false;
-}
-
-bool face_inside_polygon(const std::vector<Point>& p, Point q) {
-  bool in = false;
-  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-    if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-      in = !in;
-  return in;
 }
 
 // Contours longer than this are checked for crossings only while the
@@ -538,8 +613,30 @@ bool still_valid(const Font& font, const std::vector<std::pair<std::size_t, Glyp
 void start_generation(GlyphMeshCache& c, uint64_t generation) {
   if (c.generation == generation) return;
   c.generation = generation;
-  c.layer_glyph_index.reset();
-  c.has_colour_glyphs.reset();
+}
+
+// Brings the colour facts to the generation: gathered again only when the
+// glyph list or some glyph's colour layers changed.
+const GlyphMeshCache::ColourFacts& colour_facts(GlyphMeshCache& c, const Font& font, uint64_t generation) {
+  if (c.colour_facts && c.colour_facts_generation == generation) return *c.colour_facts;
+  c.colour_facts_generation = generation;
+  bool same = c.colour_facts && c.colour_facts->from.size() == font.glyphs.size();
+  for (std::size_t i = 0; same && i < font.glyphs.size(); ++i) {
+    const GlyphHandle& was = c.colour_facts->from[i];
+    if (was.shares_with(font.glyphs[i])) continue;
+    same = was->color_layers == font.glyphs[i]->color_layers && was->name == font.glyphs[i]->name;
+    if (same) c.colour_facts->from[i] = font.glyphs[i];
+  }
+  if (same) return *c.colour_facts;
+  GlyphMeshCache::ColourFacts f;
+  f.from = font.glyphs;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const Glyph& g = *font.glyphs[i];
+    f.any = f.any || !g.color_layers.empty();
+    for (const auto& layer : g.color_layers) f.users.emplace(layer.glyph, std::make_pair(i, layer.color));
+  }
+  c.colour_facts = std::move(f);
+  return *c.colour_facts;
 }
 
 SharedTessellation build(GlyphMeshCache& c, const Path& outline) {
@@ -616,6 +713,181 @@ bool start_threaded_fill(GlyphMeshCache& c, std::tuple<std::size_t, std::string,
 
 }  // namespace
 
+struct GlyphMeshCache::InkWork {
+  using Key = std::tuple<std::size_t, std::string, int>;
+  using Held = std::vector<std::pair<std::size_t, GlyphHandle>>;
+  struct Request {
+    Key key;
+    GlyphHandle glyph;  // shared with the font's, so never written while held
+    std::string master;
+    double tolerance = 0;
+    bool small = false;
+    Held held;
+    uint64_t number = 0;  // requests are numbered in the order they are made
+  };
+  struct Done {
+    SharedTessellation fill;
+    Held held;
+    std::chrono::steady_clock::time_point at;
+    uint64_t number = 0;
+  };
+  std::mutex mutex;
+  std::deque<Request> waiting;  // one per key: a newer request takes the older one's place
+  std::map<Key, Done> done;
+  // Glyphs the replaced fills held, freed by a worker: the last copies of
+  // a glyph's earlier states go with them.
+  std::vector<Held> trash;
+  std::condition_variable wake;
+  std::size_t workers = 0, idle = 0;
+  uint64_t next_number = 1;
+};
+
+namespace {
+
+// Workers inking fills at once.
+constexpr std::size_t kInkWorkers = 3;
+// A fill that came back and was not drawn for this long belongs to a cell
+// out of sight: it is stored as the glyph's last fill.
+constexpr auto kUntakenInkFill = std::chrono::milliseconds(500);
+// A worker without work waits this long for more before it ends: a drag
+// asks for fills in every frame, and starting threads costs the interface.
+constexpr auto kInkWorkerLinger = std::chrono::milliseconds(300);
+constexpr std::size_t kInkWorkerStack = std::size_t{16} << 20;
+
+void ink_worker(const std::shared_ptr<GlyphMeshCache::InkWork>& work) {
+  // Below the interface and the renderer, as the other previews.
+  lower_thread_priority(10);
+  static const Font kNoComponents;
+  for (;;) {
+    GlyphMeshCache::InkWork::Request r;
+    std::vector<GlyphMeshCache::InkWork::Held> trash;
+    {
+      std::unique_lock lock(work->mutex);
+      trash.swap(work->trash);
+      if (work->waiting.empty()) {
+        work->idle += 1;
+        work->wake.wait_for(lock, kInkWorkerLinger, [&] { return !work->waiting.empty(); });
+        work->idle -= 1;
+        if (work->waiting.empty()) {
+          work->workers -= 1;
+          return;
+        }
+      }
+      r = std::move(work->waiting.front());
+      work->waiting.pop_front();
+    }
+    // As glyph_outline gives it for a layer without components.
+    const auto layer = r.glyph->layers.find(r.master);
+    const Path outline = layer != r.glyph->layers.end() ? decomposed_outline(kNoComponents, layer->second, r.master)
+                                                         : Path{};
+    const bool large = outline.elements.size() >= kThreadedFillElements;
+    auto fill = std::make_shared<const Tessellation>(large ? large_outline_fill(outline, r.tolerance, r.small)
+                                                           : tessellate_outline(outline, r.tolerance));
+    {
+      std::lock_guard lock(work->mutex);
+      // Two workers may have had the same glyph: the newer request's fill stays.
+      auto& d = work->done[r.key];
+      if (!d.fill || d.number < r.number)
+        d = {std::move(fill), std::move(r.held), std::chrono::steady_clock::now(), r.number};
+    }
+    request_repaint_from_any_thread();
+  }
+}
+
+// Whether the glyph's layer is inked and has no components: its outline is
+// the layer's own, and making it costs far more than filling it.
+bool inked_alone(const Font& font, std::size_t glyph, std::string_view master_id) {
+  const auto& layers = font.glyphs[glyph]->layers;
+  const auto it = layers.find(master_id);
+  return it != layers.end() && it->second.ink && it->second.components.empty();
+}
+
+// The fills the workers gave back for this key, and those nobody drew for a
+// while, stored as their glyphs' entries unless a valid one is there; the
+// key's own when it is current.
+SharedTessellation take_ink_fills(GlyphMeshCache& c, const Font& font, const GlyphMeshCache::InkWork::Key& key) {
+  if (!c.ink_work) return nullptr;
+  GlyphMeshCache::InkWork& work = *c.ink_work;
+  std::vector<std::pair<GlyphMeshCache::InkWork::Key, GlyphMeshCache::InkWork::Done>> back;
+  {
+    std::lock_guard lock(work.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto d = work.done.begin(); d != work.done.end();) {
+      if (d->first == key || now - d->second.at > kUntakenInkFill) {
+        back.emplace_back(d->first, std::move(d->second));
+        d = work.done.erase(d);
+      } else {
+        ++d;
+      }
+    }
+  }
+  SharedTessellation ready;
+  std::vector<GlyphMeshCache::InkWork::Held> old;
+  for (auto& [k, d] : back) {
+    GlyphMeshCache::InkAsked& asked = c.ink_asked[k];
+    const bool current = still_valid(font, d.held);
+    if (k == key && current) {
+      ready = d.fill;
+      asked.held.clear();
+    }
+    // An older state is stored too, unless a newer one is: it is drawn
+    // until the newest comes.
+    auto& entry = std::get<2>(k) != kPlainFillLevel ? c.coarse_fills[k]
+                                                     : c.fills[std::make_pair(std::get<0>(k), std::get<1>(k))];
+    if (!current && (d.number < asked.stored || (entry.fill && still_valid(font, entry.held)))) {
+      old.push_back(std::move(d.held));
+      continue;
+    }
+    asked.stored = d.number;
+    old.push_back(std::exchange(entry.held, std::move(d.held)));
+    entry.fill = std::move(d.fill);
+  }
+  if (!old.empty()) {
+    std::lock_guard lock(work.mutex);
+    if (work.workers > 0) std::move(old.begin(), old.end(), std::back_inserter(work.trash));
+  }
+  return ready;
+}
+
+// Hands the request to the ink workers, starting one when fewer are at work;
+// false when none is at work and none could start.
+bool ask_ink_fill(GlyphMeshCache& c, GlyphMeshCache::InkWork::Request r) {
+  if (!c.ink_work) c.ink_work = std::make_shared<GlyphMeshCache::InkWork>();
+  GlyphMeshCache::InkWork& work = *c.ink_work;
+  const auto key = r.key;
+  {
+    std::lock_guard lock(work.mutex);
+    r.number = work.next_number++;
+    auto same = std::find_if(work.waiting.begin(), work.waiting.end(), [&](const auto& w) { return w.key == key; });
+    if (same != work.waiting.end()) *same = std::move(r);
+    else work.waiting.push_back(std::move(r));
+    // A waiting worker takes it; another starts while fewer are at work
+    // than requests wait.
+    if (work.idle > 0 || work.workers >= kInkWorkers || work.workers >= work.waiting.size()) {
+      work.wake.notify_one();
+      return true;
+    }
+    work.workers += 1;
+  }
+  if (auto started = Thread::spawn("encrage", kInkWorkerStack, [w = c.ink_work] { ink_worker(w); })) {
+    started->detach();
+    return true;
+  }
+  std::lock_guard lock(work.mutex);
+  work.workers -= 1;
+  if (work.workers > 0) return true;
+  std::erase_if(work.waiting, [&](const auto& w) { return w.key == key; });
+  return false;
+}
+
+}  // namespace
+
+bool glyph_fills_busy(const GlyphMeshCache& c) {
+  if (!c.ink_work) return false;
+  std::lock_guard lock(c.ink_work->mutex);
+  return c.ink_work->workers > c.ink_work->idle || !c.ink_work->waiting.empty() || !c.ink_work->done.empty();
+}
+
 SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uint64_t generation, std::size_t glyph,
                                         std::string_view master_id, double scale) {
   if (glyph >= font.glyphs.size()) return cached_glyph_fill(c, font, generation, glyph, master_id);
@@ -648,8 +920,19 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& c, const Font& font, uin
   }
   GlyphMeshCache::Entry e;
   e.held = reached_glyphs(font, glyph, master_id);
-  Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
   const double tolerance = level ? std::ldexp(1.0, *level) : kCacheTolerance;
+  const bool shown = level ? c.coarse_fills.count(key) > 0 : c.fills.count(plain_key) > 0;
+  if (shown && inked_alone(font, glyph, master_id)) {
+    if (SharedTessellation ready = take_ink_fills(c, font, key)) return ready;
+    const auto asked = c.ink_asked.find(key);
+    if (asked != c.ink_asked.end() && still_valid(font, asked->second.held)) return nullptr;  // on its way
+    if (ask_ink_fill(c, {key, font.glyphs[glyph], std::string(master_id), tolerance, level.has_value(), e.held})) {
+      c.ink_asked[key].held = e.held;
+      return nullptr;
+    }
+    // No worker could start: the fill is made here.
+  }
+  Path outline = glyph_outline(font, font.glyphs[glyph]->name, master_id);
   const bool large = outline.elements.size() >= kThreadedFillElements;
   if (large) {
     if (fills_running(c) >= kThreadedFillsAtOnce) return nullptr;
@@ -689,14 +972,19 @@ std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& c, 
   return cached_glyph_fill(c, font, generation, glyph, master_id);
 }
 
+std::optional<std::pair<std::size_t, uint16_t>> colour_layer_user(GlyphMeshCache& c, const Font& font,
+                                                                  uint64_t generation, std::string_view name) {
+  const GlyphMeshCache::ColourFacts& facts = colour_facts(c, font, generation);
+  const auto it = facts.users.find(name);
+  if (it == facts.users.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font& font, uint64_t generation,
                                                    std::size_t glyph, std::string_view master_id) {
   start_generation(c, generation);
-  if (!c.has_colour_glyphs) {
-    c.has_colour_glyphs = std::any_of(font.glyphs.begin(), font.glyphs.end(),
-                                      [](const GlyphHandle& g) { return !g->color_layers.empty(); });
-  }
-  if (!*c.has_colour_glyphs || glyph >= font.glyphs.size()) return std::nullopt;
+  const GlyphMeshCache::ColourFacts& facts = colour_facts(c, font, generation);
+  if (!facts.any || glyph >= font.glyphs.size()) return std::nullopt;
   const std::vector<Rgba> palette = font.palettes.empty() ? std::vector<Rgba>{} : font.palettes[0];
   auto key = std::make_pair(glyph, std::string(master_id));
   if (auto it = c.colour_fills.find(key);
@@ -715,17 +1003,14 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font
     }
     entry.fill = std::move(fill);
   } else {
-    if (!c.layer_glyph_index) {
-      c.layer_glyph_index.emplace();
-      for (const auto& other : font.glyphs)
-        for (const auto& layer : other->color_layers) c.layer_glyph_index->emplace(layer.glyph, layer.color);
-    }
-    if (auto it = c.layer_glyph_index->find(g.name); it != c.layer_glyph_index->end()) {
+    if (auto it = facts.users.find(g.name); it != facts.users.end()) {
       for (auto& h : reached_glyphs(font, glyph, master_id)) entry.held.push_back(std::move(h));
-      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), entry_colour(font, it->second)}};
+      // The glyph using it gives its colour: a change there makes it again.
+      entry.held.emplace_back(it->second.first, font.glyphs[it->second.first]);
+      entry.fill = ColourFill{{build(c, glyph_outline(font, g.name, master_id)), entry_colour(font, it->second.second)}};
     }
   }
-  // Which glyphs use this one as a layer is known per generation only.
+  // A glyph used as no layer is not kept: it may become one.
   if (!g.color_layers.empty() || entry.fill) {
     auto fill = entry.fill;
     c.colour_fills[std::move(key)] = std::move(entry);
@@ -736,60 +1021,168 @@ std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& c, const Font
 
 std::shared_ptr<LayerFaces> new_layer_faces() { return std::make_shared<LayerFaces>(); }
 
+namespace {
+
+// Whether the boxes of two flattened contours overlap.
+bool face_boxes_overlap(const FaceContour& a, const FaceContour& b) {
+  return !(a.high.x < b.low.x || b.high.x < a.low.x || a.high.y < b.low.y || b.high.y < a.low.y);
+}
+
+// How often the flattened contour winds around the point, counter-clockwise
+// positive (0 outside its box).
+int face_winding_at(const FaceContour& f, Point q) {
+  if (q.x < f.low.x || q.x > f.high.x || q.y < f.low.y || q.y > f.high.y) return 0;
+  const std::vector<Point>& p = f.points;
+  int w = 0;
+  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    const Point a = p[j], b = p[i];
+    if (a.y <= q.y) {
+      if (b.y > q.y && face_cross(a, b, q) > 0) ++w;
+    } else if (b.y <= q.y && face_cross(a, b, q) < 0) {
+      --w;
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
 std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<Contour>& contours, double tolerance,
                                           uint64_t& built) {
   if (faces.tolerance != tolerance) {
     faces.flat.clear();
+    faces.stamps.clear();
+    faces.pairs.clear();
     faces.pieces.clear();
     faces.tolerance = tolerance;
   }
   const std::size_t n = contours.size();
   faces.flat.resize(n);
+  faces.stamps.resize(n, 0);
   std::vector<std::size_t> filled;  // contours with something to fill
   for (std::size_t i = 0; i < n; ++i) {
-    if (!faces.flat[i].made || !(faces.flat[i].contour == contours[i]))
+    if (!faces.flat[i].made || !(faces.flat[i].contour == contours[i])) {
       faces.flat[i] = face_contour(contours[i], tolerance);
+      faces.stamps[i] = faces.next_stamp++;
+    }
     const FaceContour& f = faces.flat[i];
-    if (!f.simple) return std::nullopt;
     if (!f.points.empty()) filled.push_back(i);
+    else if (!f.simple) return std::nullopt;  // more than one subpath
   }
-  // The smallest contour around each one, pair by pair: two contours whose
-  // boxes overlap and whose edges do not meet are nested or apart.
-  std::vector<std::optional<std::size_t>> parent(n);
+  // Contours whose edges meet are filled together as a cluster; the others
+  // are nested or apart.
+  std::vector<std::size_t> root(n);
+  for (std::size_t i = 0; i < n; ++i) root[i] = i;
+  auto find = [&](std::size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> nested;  // inner, outer
+  std::erase_if(faces.pairs, [&](const auto& kv) { return kv.first.second >= n; });
   for (std::size_t x = 0; x < filled.size(); ++x)
     for (std::size_t y = x + 1; y < filled.size(); ++y) {
       const std::size_t i = filled[x], j = filled[y];
       const FaceContour &a = faces.flat[i], &b = faces.flat[j];
-      if (a.high.x < b.low.x || b.high.x < a.low.x || a.high.y < b.low.y || b.high.y < a.low.y) continue;
-      if (face_contours_meet(a.points, a.low, a.high, b.points, b.low, b.high)) return std::nullopt;
-      std::optional<std::pair<std::size_t, std::size_t>> nested;  // inner, outer
-      if (face_inside_polygon(b.points, a.points.front())) nested = {i, j};
-      else if (face_inside_polygon(a.points, b.points.front())) nested = {j, i};
-      if (!nested) continue;
-      auto& p = parent[nested->first];
-      if (!p || std::fabs(faces.flat[nested->second].area) < std::fabs(faces.flat[*p].area)) p = nested->second;
+      if (!face_boxes_overlap(a, b)) continue;
+      FacePair& pair = faces.pairs[{i, j}];
+      if (pair.first_stamp != faces.stamps[i] || pair.second_stamp != faces.stamps[j]) {
+        pair = FacePair{faces.stamps[i], faces.stamps[j]};
+        pair.meet = face_contours_meet(a.points, a.low, a.high, b.points, b.low, b.high);
+        // Inside: where the other winds (a contour crossing itself may leave
+        // a hollow of winding 0, which holds nothing it fills).
+        if (!pair.meet) {
+          pair.first_inside = face_winding_at(b, a.points.front()) != 0;
+          pair.second_inside = !pair.first_inside && face_winding_at(a, b.points.front()) != 0;
+        }
+      }
+      if (pair.meet) root[find(i)] = find(j);
+      else if (pair.first_inside) nested.emplace_back(i, j);
+      else if (pair.second_inside) nested.emplace_back(j, i);
     }
-  // Windings from the outside in: a parent is larger than its children.
-  std::vector<std::size_t> by_size = filled;
-  std::sort(by_size.begin(), by_size.end(),
-            [&](std::size_t l, std::size_t r) { return std::fabs(faces.flat[l].area) > std::fabs(faces.flat[r].area); });
-  std::vector<int> winding(n, 0);
-  for (std::size_t i : by_size) winding[i] = (faces.flat[i].area > 0 ? 1 : -1) + (parent[i] ? winding[*parent[i]] : 0);
+  // The clusters, each led by its first contour, and their sizes: the area
+  // of the box of their contours (a cluster inside another lies within one
+  // of its contours, so its box is the smaller).
+  std::vector<std::vector<std::size_t>> members(n);
+  std::vector<std::size_t> leaders, leader_of(n);
+  std::vector<double> size(n, 0);
+  std::vector<std::optional<std::size_t>> parent(n);
+  std::vector<int> around(n, 0);
+  auto single = [&](std::size_t l) { return members[find(l)].size() == 1 && faces.flat[l].simple; };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto& m : members) m.clear();
+    leaders.clear();
+    for (std::size_t i : filled) members[find(i)].push_back(i);
+    for (std::size_t i : filled) {
+      const std::size_t r = find(i);
+      if (members[r].front() == i) leaders.push_back(i);
+      leader_of[i] = members[r].front();
+    }
+    for (std::size_t l : leaders) {
+      Point low = faces.flat[l].low, high = faces.flat[l].high;
+      for (std::size_t i : members[find(l)]) {
+        low = {std::min(low.x, faces.flat[i].low.x), std::min(low.y, faces.flat[i].low.y)};
+        high = {std::max(high.x, faces.flat[i].high.x), std::max(high.y, faces.flat[i].high.y)};
+      }
+      size[l] = (high.x - low.x) * (high.y - low.y);
+    }
+    // The smallest cluster around each one.
+    std::fill(parent.begin(), parent.end(), std::nullopt);
+    for (const auto& [inner, outer] : nested) {
+      const std::size_t a = leader_of[inner], b = leader_of[outer];
+      if (a == b) continue;
+      auto& p = parent[a];
+      if (!p || size[b] < size[*p]) p = b;
+    }
+    // Windings around each cluster, from the outside in; a cluster's own
+    // windings add to the one around it.
+    std::vector<std::size_t> by_size = leaders;
+    std::sort(by_size.begin(), by_size.end(), [&](std::size_t l, std::size_t r) { return size[l] > size[r]; });
+    for (std::size_t l : by_size) {
+      around[l] = 0;
+      if (!parent[l]) continue;
+      const Point q = faces.flat[l].points.front();
+      int w = around[*parent[l]];
+      for (std::size_t i : members[find(*parent[l])]) w += face_winding_at(faces.flat[i], q);
+      around[l] = w;
+    }
+    // The non-zero rule fills a cluster alone only where nothing winds around
+    // it, and cuts out of it a contour inside only with one turning the other
+    // way: other clusters join the one around them.
+    for (std::size_t l : by_size) {
+      if (!parent[l]) continue;
+      const bool join = single(l) ? !single(*parent[l]) && std::abs(around[l]) > 1 : around[l] != 0;
+      if (!join) continue;
+      root[find(l)] = find(*parent[l]);
+      merged = true;
+      break;
+    }
+  }
   faces.pieces.resize(n);
   Tessellation out;
-  for (std::size_t i : filled) {
-    if (winding[i] == 0) continue;
+  for (std::size_t l : leaders) {
+    const std::vector<std::size_t>& own = members[find(l)];
+    const bool alone = single(l);
+    const int winding = alone ? (faces.flat[l].area > 0 ? 1 : -1) + around[l] : 0;
     FacePiece key;
-    key.from.push_back(contours[i]);
-    std::vector<std::vector<Point>> subpaths{faces.flat[i].points};
-    for (std::size_t j : filled)
-      if (parent[j] == i) {
-        key.from.push_back(contours[j]);
-        subpaths.push_back(faces.flat[j].points);
-      }
-    FacePiece& piece = faces.pieces[i];
+    std::vector<std::vector<Point>> subpaths;
+    for (std::size_t i : own) {
+      key.from.push_back(contours[i]);
+      subpaths.push_back(faces.flat[i].points);
+    }
+    // The contours directly inside are cut out where this face covers them.
+    for (std::size_t d : leaders) {
+      if (parent[d] != l || (alone && winding == 0) || (!alone && around[d] == 0)) continue;
+      key.from.push_back(contours[d]);
+      subpaths.push_back(faces.flat[d].points);
+      if (!alone && (faces.flat[d].area > 0) == (around[d] > 0))
+        std::reverse(subpaths.back().begin(), subpaths.back().end());
+    }
+    if (alone && winding == 0) continue;
+    FacePiece& piece = faces.pieces[l];
     if (!piece.fill || piece.from != key.from) {
-      key.fill = std::make_shared<const Tessellation>(tessellate_subpaths(subpaths, MeshFillRule::Odd));
+      key.fill = std::make_shared<const Tessellation>(
+          tessellate_subpaths(subpaths, alone ? MeshFillRule::Odd : MeshFillRule::NonZero));
       built += 1;
       piece = std::move(key);
     }

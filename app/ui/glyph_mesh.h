@@ -91,10 +91,17 @@ struct GlyphMeshCache {
   // power of two of their tolerance in units; valid as the entries of `fills`.
   std::map<std::tuple<std::size_t, std::string, int>, Entry> coarse_fills;
   uint64_t generation = 0;
-  // Rebuilt for each generation: which glyphs serve as colour layers, and
-  // whether any glyph has colour layers.
-  std::optional<std::map<std::string, uint16_t, std::less<>>> layer_glyph_index;
-  std::optional<bool> has_colour_glyphs;
+  // Which glyphs serve as colour layers (the first glyph using each, and the
+  // colour it gives it there), and whether any glyph has colour layers. Kept
+  // while no glyph's colour layers change: a new generation compares the
+  // glyphs' handles with those they were gathered from (a drag changes one).
+  struct ColourFacts {
+    std::vector<GlyphHandle> from;
+    bool any = false;
+    std::map<std::string, std::pair<std::size_t, uint16_t>, std::less<>> users;
+  };
+  std::optional<ColourFacts> colour_facts;
+  uint64_t colour_facts_generation = 0;
   uint64_t builds = 0;  // fills tessellated so far
   // The fills of large outlines that cached_glyph_fill_at builds on threads of
   // their own, by glyph, master and level (that of `coarse_fills`, or
@@ -106,6 +113,17 @@ struct GlyphMeshCache {
     std::vector<std::pair<std::size_t, GlyphHandle>> held;
   };
   std::map<std::tuple<std::size_t, std::string, int>, Pending> pending_fills;
+  // The fills of inked glyphs that cached_glyph_fill_at makes again on worker
+  // threads (shared with them); for each, the glyphs it was last asked for
+  // (none once it came back) and the number of the request whose fill is
+  // stored, so that a slower worker's older fill never replaces a newer one.
+  struct InkWork;
+  std::shared_ptr<InkWork> ink_work;
+  struct InkAsked {
+    std::vector<std::pair<std::size_t, GlyphHandle>> held;
+    uint64_t stored = 0;
+  };
+  std::map<std::tuple<std::size_t, std::string, int>, InkAsked> ink_asked;
   // The faces of the last layer stored from its contours.
   std::shared_ptr<LayerFaces> faces;
 };
@@ -133,6 +151,16 @@ SharedTessellation cached_glyph_fill_at(GlyphMeshCache& cache, const Font& font,
 // points then never holds the interface for seconds.
 inline constexpr std::size_t kThreadedFillElements = 10000;
 inline constexpr int kPlainFillLevel = -1000;
+//
+// An inked glyph (its outline made by the ink: an overlap removal for each
+// stroke) without components, changed since the fill the cache holds for it,
+// is inked and filled again on worker threads, and the call gives none until
+// that fill comes back: the caller draws the last fill meanwhile
+// (last_glyph_fill_at). A font brush dragged over a whole master then costs
+// the interface nothing per glyph, and each cell follows within a few frames.
+// Whether fills of inked glyphs are still being made or have come back
+// without being drawn: a screenshot waits for them.
+bool glyph_fills_busy(const GlyphMeshCache& cache);
 // The fill cached_glyph_fill_at last gave for the glyph at that scale, valid
 // or not; none when it gave none.
 SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t glyph, std::string_view master_id,
@@ -142,22 +170,27 @@ SharedTessellation last_glyph_fill_at(const GlyphMeshCache& cache, std::size_t g
 std::optional<SharedTessellation> cached_glyph_fill_budgeted(GlyphMeshCache& cache, const Font& font,
                                                             uint64_t generation, std::size_t glyph,
                                                             std::string_view master_id);
+// The first glyph that uses the named glyph as a colour layer, and the
+// colour entry it gives it there; none when no glyph does.
+std::optional<std::pair<std::size_t, uint16_t>> colour_layer_user(GlyphMeshCache& cache, const Font& font,
+                                                                  uint64_t generation, std::string_view name);
 // The glyph's colour layers, each filled in its colour; a glyph used as a
 // colour layer elsewhere in the colour it has there; none otherwise.
 std::optional<ColourFill> cached_colour_glyph_fill(GlyphMeshCache& cache, const Font& font, uint64_t generation,
                                                    std::size_t glyph, std::string_view master_id);
 // Stores the fill of an outline the caller has (a glyph without components)
 // unless a valid entry exists. Given `contours` (the outline's own, uninked),
-// the fill is put together from the cache's faces of that layer when every
-// contour is simple and any two are apart or one inside the other; other
-// outlines are tessellated whole.
+// the fill is put together from the cache's faces of that layer
+// (fill_by_faces); other outlines are tessellated whole.
 void glyph_mesh_cache_entry(GlyphMeshCache& cache, const Font& font, uint64_t generation, std::size_t glyph,
                             std::string_view master_id, const Path& outline,
                             const std::vector<Contour>* contours = nullptr);
 // The fill of the contours face by face: each face tessellated once while
 // its contours stay as they were (`faces` keeps them; `built` counts the
-// faces tessellated); none when a contour crosses itself or another, or two
-// touch.
+// faces tessellated). Contours that cross or touch one another, or cross
+// themselves, make one face (the non-zero rule), so that a drag pulling a
+// contour across another tessellates those two and keeps every other face.
+// None when a contour flattens to more than one subpath.
 std::optional<Tessellation> fill_by_faces(LayerFaces& faces, const std::vector<Contour>& contours, double tolerance,
                                           uint64_t& built);
 std::shared_ptr<LayerFaces> new_layer_faces();

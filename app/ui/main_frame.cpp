@@ -342,7 +342,11 @@ void main_frame(AppState& s) {
     const bool active = i == s.active;
     ImGui::PushID(int(i));
     ImGui::SetCursorScreenPos(ImVec2(x, row.top));
-    const bool clicked = ImGui::InvisibleButton("doc-tab", ImVec2(w, kRowHeight));
+    // The tab lets its close button, drawn over it, take the pointer: without
+    // that the tab, submitted first, keeps the hover and the button never closes.
+    const bool clicked =
+        ImGui::InvisibleButton("doc-tab", ImVec2(w, kRowHeight), ImGuiButtonFlags(ImGuiButtonFlags_AllowItemOverlap));
+    ImGui::SetItemAllowOverlap();
     const bool hovered = ImGui::IsItemHovered();
     const std::string described = e.label + (e.modified ? (en ? " (modified)" : " (modifiée)") : "");
     record_control(described, active);

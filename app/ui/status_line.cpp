@@ -178,7 +178,6 @@ StatusLineTexts status_line_texts(AppState& s) {
     t.counts = glyph_counts_text(s);
   }
   const bool several = f.masters.size() >= 2;
-  const size_t k = several ? not_interpolable_count(s) : 0;
   if (several && s.view == View::Edit && glyph) {
     // One glyph: checked in every frame, as cheap as the glyph is small.
     if (auto problem = check_compatibility(f, *f.glyphs[*glyph], s.lang == Lang::Fr)) {
@@ -189,6 +188,9 @@ StatusLineTexts status_line_texts(AppState& s) {
     }
     return t;
   }
+  // Counted only where the summary shows it: a drag in the Edit view raises
+  // the edit generation every frame, and the count reads the whole font.
+  const size_t k = several ? not_interpolable_count(s) : 0;
   // A board drawing staged as a hidden glyph for this frame is not counted.
   t.right = font_summary(f, s.board.staged_board ? 1 : 0, s.lang, k);
   t.right_warning = k > 0;

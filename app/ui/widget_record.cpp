@@ -92,7 +92,8 @@ int record_widget(RecordedWidget widget) {
       constexpr float kSlack = 0.5f;
       const bool cut_x = widget.rect.min.x < clip.Min.x - kSlack || widget.rect.max.x > clip.Max.x + kSlack;
       const bool cut_y = widget.rect.min.y < clip.Min.y - kSlack || widget.rect.max.y > clip.Max.y + kSlack;
-      widget.cut = (cut_x && window->ScrollMax.x <= 0) || (cut_y && window->ScrollMax.y <= 0);
+      // A control may come marked cut already: its own text wider than it shows.
+      widget.cut |= (cut_x && window->ScrollMax.x <= 0) || (cut_y && window->ScrollMax.y <= 0);
     }
     for (const ImGuiWindow* w = window; w; w = w->ParentWindow) widget.settling |= window_settling(r, w);
     if (!widget.clipped && (window->Flags & ImGuiWindowFlags_ChildWindow)) {

@@ -277,12 +277,12 @@ Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill) 
 }
 
 Response accent_button(const Palette& p, std::string_view text, bool enabled) {
+  // Disabled, it loses its accent and looks as every other disabled button:
+  // the faded accent fill still read as a button to press.
+  if (!enabled) return text_button_if(p, text, false);
   auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
   const Rgba a = p.accent;
-  ImGui::BeginDisabled(!enabled);
-  Response r = styled_button({text, p.on_accent}, a, a, Rgba{dim(a.r), dim(a.g), dim(a.b), dim(a.a)});
-  ImGui::EndDisabled();
-  return r;
+  return styled_button({text, p.on_accent}, a, a, Rgba{dim(a.r), dim(a.g), dim(a.b), dim(a.a)});
 }
 
 Response text_button_if(const Palette& p, std::string_view text, bool enabled) {
@@ -651,6 +651,39 @@ void colour_swatch(const Painter& painter, Rect rect, std::optional<Rgba> colour
                         packed(p.text_strong));
   dl->AddRect(ImVec2(rect.min.x + 0.5f, rect.min.y + 0.5f), ImVec2(rect.max.x - 0.5f, rect.max.y - 0.5f),
               packed(p.dim_line), 2.0f, 0, 1.0f);
+}
+
+float combo_width_for(std::string_view text, float min_width, float max_width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float needed = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x + 2 * style.FramePadding.x +
+                       ImGui::GetFrameHeight();
+  return std::clamp(std::ceil(needed), min_width, std::max(min_width, max_width));
+}
+
+void record_combo(std::string_view name, std::string_view shown) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  const float room = b.x - a.x - 2 * ImGui::GetStyle().FramePadding.x - ImGui::GetFrameHeight();
+  RecordedWidget w;
+  w.role = WidgetRole::Button;
+  w.label = std::string(shown);
+  w.value = std::string(shown);
+  w.tooltip = std::string(name);
+  w.rect = {{a.x, a.y}, {b.x, b.y}};
+  w.id = ImGui::GetItemID();
+  w.cut = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x > room + 0.5f;
+  record_widget(std::move(w));
+}
+
+bool begin_fitted_combo(const char* id, std::string_view name, std::string_view shown, float min_width,
+                        float max_width) {
+  ImGui::SetNextItemWidth(combo_width_for(shown, min_width, max_width));
+  const std::string text(shown);
+  const bool open = ImGui::BeginCombo(id, text.c_str());
+  if (open) return true;
+  record_combo(name, shown);
+  if (ImGui::IsItemHovered() && !widget_record().empty() && widget_record().back().cut)
+    ImGui::SetTooltip("%s", text.c_str());
+  return false;
 }
 
 Response with_hover_text(Response response, std::string_view text) {

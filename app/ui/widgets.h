@@ -61,7 +61,8 @@ Response text_button(const Palette& palette, std::string_view text);
 // A fill with zero alpha means no fill.
 Response styled_button(RichText text, Rgba fill, Rgba outline, Rgba hover_fill);
 // The button of a main action: text on the accent, its hover fill the accent
-// darkened to 85 %; drawn faded and deaf to clicks unless `enabled`.
+// darkened to 85 %; unless `enabled`, drawn as a disabled text_button and deaf
+// to clicks.
 Response accent_button(const Palette& palette, std::string_view text, bool enabled = true);
 // text_button drawn faded and deaf to clicks unless `enabled`.
 Response text_button_if(const Palette& palette, std::string_view text, bool enabled);
@@ -131,6 +132,20 @@ Response describe_response(Response response, std::optional<bool> selected, std:
 // Gives the widget a hover text (also shown while it has the keyboard focus)
 // and keeps its own accessibility label.
 Response with_hover_text(Response response, std::string_view text);
+
+// The width of a combo whose closed text is `text`: wide enough to show it
+// whole, held between `min_width` and `max_width`.
+float combo_width_for(std::string_view text, float min_width, float max_width);
+// Records the combo that ImGui::BeginCombo has just drawn (the last item) for
+// the survey: its closed text `shown` as label, `name` as hover text, and cut
+// when the text is wider than the frame shows.
+void record_combo(std::string_view name, std::string_view shown);
+// ImGui::BeginCombo as wide as its closed text `shown` needs, between
+// `min_width` and `max_width`; recorded for the survey (see record_combo), and
+// a text still too wide is shown whole on hover. Returns whether it is open
+// (then EndCombo follows).
+bool begin_fitted_combo(const char* id, std::string_view name, std::string_view shown, float min_width,
+                        float max_width);
 
 // The label of a list row cut to fit `max_width`, with "…" where it was cut.
 struct ElidedText {

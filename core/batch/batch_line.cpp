@@ -55,11 +55,11 @@ Status guard_damaged_drawings(const Font& font, const BatchState& state, std::st
   }
   const std::string more = damaged.size() > 8 ? " \u2026" : "";
   return fail(batch::say(
-      {"{} glyphe(s) à coordonnées non finies (NaN) dans le master {} ({}{}) : le dessin doit être réparé "
+      {"{} {glyphe|glyphes} à coordonnées non finies (NaN) dans le master {} ({}{}) : le dessin doit être réparé "
        "avant « {} » (rouvrir le fichier le répare)",
-       "{} glyph(s) with non-finite coordinates (NaN) in master {} ({}{}): the drawing must be repaired "
+       "{} {glyph|glyphs} with non-finite coordinates (NaN) in master {} ({}{}): the drawing must be repaired "
        "before \"{}\" (reopening the file repairs it)"},
-      damaged.size(), master, names, more, word));
+      damaged.size(), master_display_name(font, master), names, more, word));
 }
 
 // The current master: the one the state names when a master bears that
@@ -92,7 +92,7 @@ Result<std::string> run_select(batch::Call& call) {
     call.state.selection.assign(call.words.begin() + 1, call.words.end());
   }
   const std::size_t n = target_glyph_indices(call.font, call.state.selection).size();
-  return batch::say({"{} glyphe(s) visé(s)", "{} glyph(s) targeted"}, n);
+  return batch::say({"{} {glyphe visé|glyphes visés}", "{} {glyph|glyphs} targeted"}, n);
 }
 
 Result<std::string> run_master(batch::Call& call) {
@@ -100,7 +100,7 @@ Result<std::string> run_master(batch::Call& call) {
   for (const auto& master : call.font.masters) {
     if (master.id == wanted || master.name == wanted) {
       call.state.master = master.id;
-      return "master " + master.id;
+      return "master " + std::string(master_display_name(call.font, master.id));
     }
   }
   return fail(batch::say({"master « {} » inconnu", "unknown master \"{}\""}, wanted));

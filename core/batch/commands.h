@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "batch/batch.h"
+#include "common/text.h"
 
 namespace quillora::batch {
 
@@ -44,10 +45,12 @@ struct CommandEntry {
   Command run;
 };
 
-// The message text of the calling thread's language with its values put in.
+// The message text of the calling thread's language with its values put in,
+// counts grouped and each "{singular|plural}" chosen by the count before it
+// (see counted_format).
 template <class... Args>
 std::string say(TextPair text, const Args&... args) {
-  return fmt::format(fmt::runtime(core_text(text)), args...);
+  return counted_format(core_text(text), core_messages_english, args...);
 }
 
 // The name of an argument in the calling thread's language.

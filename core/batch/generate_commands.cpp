@@ -23,7 +23,7 @@ std::string master_name(const Call& call, std::string_view fallback) {
 Result<std::string> master_report(const Result<GeneratedMaster>& made, const std::string& name) {
   if (!made) return fail(made.error());
   if (made->cancelled) return interrupted();
-  return say({"master {} « {} » créé", "master {} \"{}\" created"}, made->id, name);
+  return say({"master « {} » créé", "master \"{}\" created"}, name);
 }
 
 Result<std::string> run_weight(Call& call) {
@@ -75,13 +75,13 @@ Result<std::string> run_smallcaps(Call& call) {
   if (!pct) return fail(pct.error());
   const GeneratedGlyphs made = make_small_caps(call.font, {*pct / 100, call.flag("compensate")});
   call.font.auto_features = true;
-  return say({"{} petite(s) capitale(s)", "{} small cap(s)"}, made.created);
+  return say({"{} {petite capitale|petites capitales}", "{} {small cap|small caps}"}, made.created);
 }
 
 Result<std::string> run_tabular(Call& call) {
   const GeneratedGlyphs made = make_tabular_figures(call.font);
   call.font.auto_features = true;
-  return say({"{} chiffre(s) tabulaire(s)", "{} tabular figure(s)"}, made.created);
+  return say({"{} {chiffre tabulaire|chiffres tabulaires}", "{} {tabular figure|tabular figures}"}, made.created);
 }
 
 Result<std::string> run_smallforms(Call& call) {
@@ -95,23 +95,23 @@ Result<std::string> run_smallforms(Call& call) {
   }
   const GeneratedGlyphs made = make_small_forms(call.font, kinds, {0.6, true});
   call.font.auto_features = true;
-  return say({"{} glyphe(s) créé(s)", "{} glyph(s) created"}, made.created);
+  return say({"{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"}, made.created);
 }
 
 Result<std::string> run_forms(Call& call) {
   const std::size_t made = make_initial_final_forms(call.font, {"init", "fina"});
   call.font.auto_features = true;
-  return say({"{} forme(s) créée(s)", "{} form(s) created"}, made);
+  return say({"{} {forme créée|formes créées}", "{} {form|forms} created"}, made);
 }
 
 Result<std::string> run_anchors(Call& call) {
   const std::string_view form = call.arg(1);
   if (form == "refresh") {
-    return say({"{} glyphe(s) dont les ancres de liaison ont changé", "{} glyph(s) whose connection anchors changed"},
+    return say({"{} {glyphe|glyphes} dont les ancres de liaison ont changé", "{} {glyph|glyphs} whose connection anchors changed"},
                refit_connection_anchors(call.font));
   }
   if (form == "off") {
-    return say({"{} glyphe(s) sans ancres de liaison", "{} glyph(s) without connection anchors"},
+    return say({"{} {glyphe|glyphes} sans ancres de liaison", "{} {glyph|glyphs} without connection anchors"},
                clear_connection_anchors(call.font));
   }
   double height = 0;
@@ -124,7 +124,7 @@ Result<std::string> run_anchors(Call& call) {
     height = connection_height(call.font, call.master);
   }
   const std::size_t n = place_connection_anchors(call.font, call.master, height);
-  return say({"{} glyphe(s) avec ancres de liaison à {}", "{} glyph(s) with connection anchors at {}"}, n,
+  return say({"{} {glyphe|glyphes} avec ancres de liaison à {}", "{} {glyph|glyphs} with connection anchors at {}"}, n,
              format_number(height));
 }
 
@@ -144,15 +144,15 @@ Result<std::string> run_components(Call& call) {
     const bool on = call.arg(2) != "off";
     const std::uint64_t changed = set_components_aligned(call.font, names, on);
     if (on) {
-      return say({"{} composant(s) aligné(s) dans {} glyphe(s)", "{} component(s) aligned in {} glyph(s)"},
+      return say({"{} {composant aligné|composants alignés} dans {} {glyphe|glyphes}", "{} {component|components} aligned in {} {glyph|glyphs}"},
                  changed, names.size());
     }
-    return say({"{} composant(s) désaligné(s) dans {} glyphe(s)", "{} component(s) unaligned in {} glyph(s)"},
+    return say({"{} {composant désaligné|composants désalignés} dans {} {glyphe|glyphes}", "{} {component|components} unaligned in {} {glyph|glyphs}"},
                changed, names.size());
   }
   if (form == "resolve") {
     const std::uint64_t moved = realign_components(call.font);
-    return say({"{} calque(s) replacé(s)", "{} layer(s) repositioned"}, moved);
+    return say({"{} {calque replacé|calques replacés}", "{} {layer|layers} repositioned"}, moved);
   }
   return fail(say({"components : align [off] ou resolve attendu, pas « {} »",
                    "components: align [off] or resolve expected, not \"{}\""},
@@ -188,7 +188,7 @@ Result<std::string> run_language(Call& call) {
     auto layer = layers.find(call.master);
     if (layer != layers.end() && !layer->second.components.empty()) ++composite;
   }
-  return say({"{} : {} glyphe(s) ajouté(s), dont {} composite(s)", "{}: {} glyph(s) added, {} of them composite"},
+  return say({"{} : {} {glyphe ajouté|glyphes ajoutés}, dont {} {composite|composites}", "{}: {} {glyph|glyphs} added, {} of them composite"},
              language->key, added.size(), composite);
 }
 

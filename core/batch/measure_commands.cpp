@@ -18,7 +18,7 @@ namespace {
 
 Result<std::string> run_metrics_update(Call& call) {
   const std::uint64_t n = update_metrics_from_keys(call.font, call.master);
-  return say({"{} métrique(s) mise(s) à jour", "{} metric(s) updated"}, n);
+  return say({"{} {métrique mise|métriques mises} à jour", "{} {metric|metrics} updated"}, n);
 }
 
 Result<std::string> run_kern_clean(Call& call) {
@@ -28,8 +28,8 @@ Result<std::string> run_kern_clean(Call& call) {
   // The clean-up counts its reasons in its own order; the report names them.
   const KernCleanCounts c = clean_up_kerning(call.font, call.master, *threshold);
   const std::uint64_t total = c.zero + c.missing + c.redundant + c.below_threshold;
-  return say({"{} paire(s) retirée(s) ({} à zéro, {} sans glyphe, {} redondantes, {} sous le seuil)",
-              "{} pair(s) removed ({} at zero, {} without glyph, {} redundant, {} below the threshold)"},
+  return say({"{} {paire retirée|paires retirées} ({} à zéro, {} sans glyphe, {} {redondante|redondantes}, {} sous le seuil)",
+              "{} {pair|pairs} removed ({} at zero, {} without glyph, {} redundant, {} below the threshold)"},
              total, c.zero, c.missing, c.redundant, c.below_threshold);
 }
 
@@ -46,7 +46,7 @@ Result<std::string> run_autospace(Call& call) {
   const std::vector<std::size_t> glyphs =
       call.state.selection.empty() ? std::vector<std::size_t>{} : target_glyph_indices(call.font, call.state.selection);
   const std::size_t n = auto_space(call.font, call.master, glyphs, SpacingParams{*space, *depth});
-  return say({"{} glyphe(s) espacé(s)", "{} glyph(s) spaced"}, n);
+  return say({"{} {glyphe espacé|glyphes espacés}", "{} {glyph|glyphs} spaced"}, n);
 }
 
 Result<std::string> run_autokern(Call& call) {
@@ -59,8 +59,8 @@ Result<std::string> run_autokern(Call& call) {
                               .accented = call.flag("all"), .replace = call.flag("replace")};
   auto counts = autokern_master(call.font, call.master, params);
   if (!counts) return fail(counts.error());
-  return say({"{} paire(s) mesurée(s), {} écrite(s), {} laissée(s), {} effacée(s)",
-              "{} pair(s) measured, {} written, {} kept, {} cleared"},
+  return say({"{} {paire mesurée|paires mesurées}, {} {écrite|écrites}, {} {laissée|laissées}, {} {effacée|effacées}",
+              "{} {pair|pairs} measured, {} written, {} kept, {} cleared"},
              counts->measured, counts->written, counts->kept, counts->cleared);
 }
 
@@ -73,7 +73,7 @@ Result<std::string> run_kerngroups(Call& call) {
     const KernGroupPlan plan = plan_kern_groups(call.font, call.master, *threshold);
     auto placed = apply_kern_groups(call.font, plan);
     if (!placed) return fail(placed.error());
-    return say({"{} groupe(s) proposé(s), {} glyphe(s) rangé(s)", "{} group(s) proposed, {} glyph(s) assigned"},
+    return say({"{} {groupe proposé|groupes proposés}, {} {glyphe rangé|glyphes rangés}", "{} {group|groups} proposed, {} {glyph|glyphs} assigned"},
                plan.proposals.size(), *placed);
   } else if (form == "compress") {
     auto threshold = parse_number_arg(call.words, 2, 5 * em_scale(call.font),
@@ -81,8 +81,8 @@ Result<std::string> run_kerngroups(Call& call) {
                                       call.units);
     if (!threshold) return fail(threshold.error());
     const KerningCompression c = compress_master_kerning(call.font, call.master, *threshold);
-    return say({"{} paire(s) → {} paire(s) de groupes + {} exception(s), {} retirée(s), {} après",
-                "{} pair(s) → {} group pair(s) + {} exception(s), {} removed, {} after"},
+    return say({"{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}, {} {retirée|retirées}, {} après",
+                "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}, {} removed, {} after"},
                c.before, c.classes, c.exceptions, c.removed, c.after);
   }
   return fail(say({"kerngroups propose [seuil]|compress [seuil]",
@@ -96,7 +96,7 @@ Result<std::string> run_space_classes(Call& call) {
     if (!classes.empty()) classes += " \u00B7 ";
     classes += key + " " + format_number(value);
   }
-  return say({"{} glyphe(s) espacé(s) : {}", "{} glyph(s) spaced: {}"}, spaced.spaced, classes);
+  return say({"{} {glyphe espacé|glyphes espacés} : {}", "{} {glyph|glyphs} spaced: {}"}, spaced.spaced, classes);
 }
 
 Result<std::string> run_rules(Call& call) {

@@ -39,7 +39,7 @@ Result<std::string> run_fit(Call& call) {
   if (!pct) return fail(pct.error());
   const double fraction = *pct / 100;
   return layers_report(call, [&](const Font&, Layer& layer) { fit_curves(layer, {}, fraction); },
-                       {"{} calque(s) ajusté(s)", "{} layer(s) fitted"});
+                       {"{} {calque ajusté|calques ajustés}", "{} {layer|layers} fitted"});
 }
 
 Result<std::string> run_round(Call& call) {
@@ -49,13 +49,13 @@ Result<std::string> run_round(Call& call) {
   if (!radius) return fail(radius.error());
   auto n = call.each_layer([&](const Font&, Layer& layer) { round_corners(layer, {}, *radius); });
   if (!n) return fail(n.error());
-  return say({"{} calque(s), coins arrondis à {}", "{} layer(s), corners rounded to {}"}, *n,
+  return say({"{} {calque|calques}, coins arrondis à {}", "{} {layer|layers}, corners rounded to {}"}, *n,
              format_number(*radius));
 }
 
 Result<std::string> run_smooth(Call& call) {
   return layers_report(call, [](const Font&, Layer& layer) { smooth_nodes(layer, {}); },
-                       {"{} calque(s) lissé(s)", "{} layer(s) smoothed"});
+                       {"{} {calque lissé|calques lissés}", "{} {layer|layers} smoothed"});
 }
 
 Result<std::string> run_tidy(Call& call) {
@@ -65,22 +65,22 @@ Result<std::string> run_tidy(Call& call) {
         for (auto& contour : layer.contours) tidy_contours(contour, true);
         drop_degenerate_contours(layer.contours);
       },
-      {"{} calque(s) mis au net", "{} layer(s) tidied"});
+      {"{} {calque mis|calques mis} au net", "{} {layer|layers} tidied"});
 }
 
 Result<std::string> run_balance(Call& call) {
   std::uint64_t segments = 0;
   auto n = call.each_layer([&](const Font&, Layer& layer) { segments += balance_segments(layer, {}); });
   if (!n) return fail(n.error());
-  return say({"{} calque(s), {} segment(s) équilibré(s)", "{} layer(s), {} segment(s) balanced"}, *n, segments);
+  return say({"{} {calque|calques}, {} {segment équilibré|segments équilibrés}", "{} {layer|layers}, {} {segment|segments} balanced"}, *n, segments);
 }
 
 Result<std::string> run_curvetoline(Call& call) {
   std::uint64_t joins = 0;
   auto n = call.each_layer([&](const Font&, Layer& layer) { joins += smooth_curve_joins(layer, {}).smoothed; });
   if (!n) return fail(n.error());
-  return say({"{} calque(s), {} jonction(s) droite → courbe adoucie(s)",
-              "{} layer(s), {} line → curve join(s) smoothed"},
+  return say({"{} {calque|calques}, {} {jonction|jonctions} droite → courbe {adoucie|adoucies}",
+              "{} {layer|layers}, {} line → curve {join|joins} smoothed"},
              *n, joins);
 }
 
@@ -104,24 +104,24 @@ Result<std::string> run_harmonize(Call& call) {
     }
   });
   if (!n) return fail(n.error());
-  return say({"{} calque(s), {} nœud(s) harmonisé(s), {} retenu(s) par la fidélité",
-              "{} layer(s), {} node(s) harmonized, {} held back by fidelity"},
+  return say({"{} {calque|calques}, {} {nœud harmonisé|nœuds harmonisés}, {} {retenu|retenus} par la fidélité",
+              "{} {layer|layers}, {} {node|nodes} harmonized, {} held back by fidelity"},
              *n, total.harmonized, total.held_back);
 }
 
 Result<std::string> run_extremes(Call& call) {
   return layers_report(call, [](const Font&, Layer& layer) { add_extremes(layer); },
-                       {"{} calque(s), extrêmes ajoutés", "{} layer(s), extremes added"});
+                       {"{} {calque|calques}, extrêmes ajoutés", "{} {layer|layers}, extremes added"});
 }
 
 Result<std::string> run_overlap(Call& call) {
   return layers_report(call, [](const Font&, Layer& layer) { remove_overlap(layer); },
-                       {"{} calque(s), chevauchements fusionnés", "{} layer(s), overlaps removed"});
+                       {"{} {calque|calques}, chevauchements fusionnés", "{} {layer|layers}, overlaps removed"});
 }
 
 Result<std::string> run_correct(Call& call) {
   return layers_report(call, [](const Font&, Layer& layer) { correct_contour_direction(layer); },
-                       {"{} calque(s), sens corrigé", "{} layer(s), direction corrected"});
+                       {"{} {calque|calques}, sens corrigé", "{} {layer|layers}, direction corrected"});
 }
 
 std::optional<double> outline_top(const Layer& layer) {
@@ -159,7 +159,7 @@ Result<std::string> run_offset(Call& call) {
           round_layer_coordinates(layer);
         }
       },
-      {"{} calque(s) décalé(s)", "{} layer(s) offset"});
+      {"{} {calque décalé|calques décalés}", "{} {layer|layers} offset"});
 }
 
 Result<std::string> run_simplify(Call& call) {
@@ -183,8 +183,8 @@ Result<std::string> run_simplify(Call& call) {
       skipped += glyph.name;
     }
   }
-  std::string report = say({"{} calque(s) : {} contour(s) simplifié(s), {} laissé(s) sans gain, {} sauté(s)",
-                            "{} layer(s): {} contour(s) simplified, {} left (no gain), {} skipped"},
+  std::string report = say({"{} {calque|calques} : {} {contour simplifié|contours simplifiés}, {} {laissé|laissés} sans gain, {} {sauté|sautés}",
+                            "{} {layer|layers}: {} {contour|contours} simplified, {} left (no gain), {} skipped"},
                            layers, total.simplified, total.left, total.skipped);
   if (!skipped.empty()) report += " (" + skipped + ")";
   return report;
@@ -244,7 +244,7 @@ Result<std::string> run_transform(Call& call) {
         transform_selection(layer, {}, about);
         round_layer_coordinates(layer);
       },
-      {"{} calque(s) transformé(s)", "{} layer(s) transformed"});
+      {"{} {calque transformé|calques transformés}", "{} {layer|layers} transformed"});
 }
 
 Result<std::string> run_align_zones(Call& call) {
@@ -292,8 +292,8 @@ Result<std::string> run_skeletonize(Call& call) {
     Glyph& glyph = edit_glyph(call.font, item.first);
     strokes += skeletonize_layer(glyph.layers.find(call.master)->second, item.second, brush, params);
   }
-  return say({"{} glyphe(s) squelettisé(s), {} traits, pinceau {:.0f}\u2013{:.0f}",
-              "{} glyph(s) skeletonised, {} strokes, brush {:.0f}\u2013{:.0f}"},
+  return say({"{} {glyphe squelettisé|glyphes squelettisés}, {} {trait|traits}, pinceau {:.0f}\u2013{:.0f}",
+              "{} {glyph|glyphs} skeletonised, {} {stroke|strokes}, brush {:.0f}\u2013{:.0f}"},
              kept.size(), strokes, brush.min, brush.max);
 }
 

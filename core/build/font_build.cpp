@@ -45,7 +45,10 @@ std::string problems_message(const std::vector<std::pair<std::string, std::strin
   std::string list;
   for (std::size_t i = 0; i < problems.size() && i < 8; ++i)
     list += fmt::format("{}{} ({})", i ? ", " : "", problems[i].first, problems[i].second);
-  return fmt::format("{} glyphe(s) non interpolable(s) : {}{}", problems.size(), list, problems.size() >= 9 ? "…" : "");
+  // Worded in the calling thread's message language.
+  return counted_format(core_text({"{} {glyphe non interpolable|glyphes non interpolables} : {}{}",
+                                   "{} {glyph|glyphs} that cannot interpolate: {}{}"}),
+                        core_messages_english, problems.size(), list, problems.size() >= 9 ? "…" : "");
 }
 
 constexpr TextPair kUnsavedIncludes{
@@ -94,7 +97,7 @@ std::vector<std::pair<std::string, std::string>> interpolation_problems(const Fo
   for (const auto& handle : font.glyphs) {
     if (cancel && cancel->load(std::memory_order_relaxed)) break;
     if (!handle->export_) continue;
-    if (auto reason = check_compatibility(font, *handle, true)) out.emplace_back(handle->name, std::move(*reason));
+    if (auto reason = check_compatibility(font, *handle, !core_messages_english)) out.emplace_back(handle->name, std::move(*reason));
   }
   return out;
 }
@@ -150,12 +153,13 @@ std::optional<std::string> open_contour_warning(const Font& font) {
     if (i < 8) names += (i ? " " : "") + list[i].first;
   }
   // Worded in the calling thread's message language.
-  return fmt::format(fmt::runtime(core_messages_english
-                                      ? "{} open uninked contour(s) in {} glyph(s) ({}{}): they will not be filled on "
-                                        "export. Close the contour (Edit › Close) or ink the layer."
-                                      : "{} contour(s) ouvert(s) non encré(s) dans {} glyphe(s) ({}{}) : ils ne seront "
-                                        "pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le calque."),
-                     total, list.size(), names, list.size() >= 9 ? " …" : "");
+  return counted_format(core_messages_english
+                            ? "{} open uninked {contour|contours} in {} {glyph|glyphs} ({}{}): they will not be filled on "
+                              "export. Close the contour (Edit › Close) or ink the layer."
+                            : "{} {contour ouvert non encré|contours ouverts non encrés} dans {} {glyphe|glyphes} ({}{}) : "
+                              "ils ne seront pas remplis à l'export. Fermer le contour (Édition › Fermer) ou encrer le "
+                              "calque.",
+                        core_messages_english, total, list.size(), names, list.size() >= 9 ? " …" : "");
 }
 
 Font font_for_master(const Font& font, std::string_view master_id) {

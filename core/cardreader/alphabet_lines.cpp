@@ -47,11 +47,11 @@ double median_sign_height(const std::vector<SpecimenSign>& signs) {
   return upper_median(hs);
 }
 
-void repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>& signs, std::uint64_t& cuts) {
-  if (signs.size() < 15) return;
+bool repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>& signs, std::uint64_t& cuts) {
+  if (signs.size() < 15) return false;
   const auto words = sign_words(signs, 0.6 * median_sign_height(signs));
   const std::size_t e = words.front().second;
-  if (e < 22 || e > 30 || e == 26) return;
+  if (e < 22 || e > 30 || e == 26) return false;
   std::vector<double> widths, gaps;
   for (std::size_t i = 0; i < e; ++i) {
     widths.push_back(double(signs[i].x1) - double(signs[i].x0));
@@ -61,7 +61,7 @@ void repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>
   std::optional<AlphabetFit> upper = fit_alphabet_widths(widths, gaps, kUpperLetterWidths);
   if (!fit) fit = upper;
   else if (upper && nonzero_steps(*upper) < nonzero_steps(*fit)) fit = upper;
-  if (!fit) return;
+  if (!fit) return false;
   const std::array<double, 26>& table = *fit->table;
   std::vector<SpecimenSign> rebuilt;
   std::size_t a = 0, l = 0;
@@ -87,6 +87,7 @@ void repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>
   }
   rebuilt.insert(rebuilt.end(), signs.begin() + std::ptrdiff_t(e), signs.end());
   signs = std::move(rebuilt);
+  return true;
 }
 
 void name_fixed_line(SpecimenLine& line, AlphabetFlags& flags) {

@@ -19,9 +19,11 @@ struct AlphabetFlags {
 
 // For a line of at least 15 signs whose first word has 22 to 30 signs but not
 // 26: fits the word's sign widths to the 26 letters and merges or cuts signs
-// to match (each cut counted in `cuts`). Throws std::logic_error when the fit
-// asks to cut the last letter.
-void repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>& signs, std::uint64_t& cuts);
+// to match (each cut counted in `cuts`). True when the word was rebuilt: its
+// letters were then placed by width alone, in a word whose sign count was not
+// the alphabet's. Throws std::logic_error when the fit asks to cut the last
+// letter.
+bool repair_alphabet_word(std::vector<InkMark>& marks, std::vector<SpecimenSign>& signs, std::uint64_t& cuts);
 
 // Names a line without alignment as an alphabet or the digits and sets its kind.
 void name_fixed_line(SpecimenLine& line, AlphabetFlags& flags);

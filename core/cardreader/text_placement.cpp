@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 
 #include "cardreader/alphabet_lines.h"
@@ -323,12 +324,15 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
   // Stage 6: the signs of every line, named from the steps of the matcher.
   std::vector<std::vector<SpecimenSign>> groups;
   std::map<std::size_t, PlacedLine> results;
+  // Lines read without a text whose alphabet word was refitted to 26 letters.
+  std::set<std::size_t> refitted;
   const std::size_t line_total = line_count_of(marks);
   for (std::uint32_t l = 0; l < line_total; ++l) {
     std::vector<SpecimenSign> signs = group_line_signs(marks, marks_of_line(marks, l));
     const auto carried = placed.find(l);
     if (carried == placed.end()) {
-      if (text_lines.empty()) repair_alphabet_word(marks, signs, reading.coupes);
+      if (text_lines.empty())
+        if (repair_alphabet_word(marks, signs, reading.coupes)) refitted.insert(groups.size());
       groups.push_back(std::move(signs));
       continue;
     }
@@ -483,6 +487,12 @@ SpecimenReading match_specimen_text(std::vector<InkMark> marks, std::string_view
       line.kind = "transcrit";
     } else {
       name_fixed_line(line, flags);
+      // The letters of an alphabet word that did not hold 26 signs were
+      // placed by a fit of their widths, which can put a letter on its
+      // neighbour's sign: each goes to the user to check.
+      if (refitted.count(g) && (line.kind == "capitales" || line.kind == "minuscules"))
+        for (SignName& n : line.named)
+          if (n.sign < 26) n.doubtful = true;
     }
     reading.lines.push_back(std::move(line));
   }

@@ -36,3 +36,54 @@ std::string with_line_breaks(std::string_view text) {
 }
 
 }  // namespace quillora
+
+namespace quillora::text_detail {
+
+std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n,
+                            bool group) {
+  std::string out;
+  std::size_t next = 0;  // the argument of the next automatic placeholder
+  int64_t last_count = -1;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if ((c == '{' || c == '}') && i + 1 < pattern.size() && pattern[i + 1] == c) {
+      out += c;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c != '{') {
+      out += c;
+      continue;
+    }
+    const std::size_t close = pattern.find('}', i);
+    if (close == std::string_view::npos) {
+      out += pattern.substr(i);  // left for fmt to report
+      break;
+    }
+    const std::string_view inside = pattern.substr(i + 1, close - i - 1);
+    i = close;
+    if (const std::size_t bar = inside.find('|'); bar != std::string_view::npos) {
+      const bool one = last_count >= 0 && count_is_singular(static_cast<uint64_t>(last_count), english);
+      out += one ? inside.substr(0, bar) : inside.substr(bar + 1);
+      continue;
+    }
+    if (!inside.empty() && inside[0] != ':') {  // an explicit argument: kept as written
+      out += '{';
+      out += inside;
+      out += '}';
+      continue;
+    }
+    const std::size_t index = next++;
+    const int64_t count = index < n ? counts[index] : -1;
+    if (count >= 0) last_count = count;
+    if (group && inside.empty() && count >= 0) {
+      out += grouped_count(static_cast<uint64_t>(count), english);
+    } else {
+      out += fmt::format("{{{}{}}}", index, inside);
+    }
+  }
+  return out;
+}
+
+}  // namespace quillora::text_detail

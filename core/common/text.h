@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include <fmt/format.h>
 
 #include "base/message_language.h"
 
@@ -19,6 +22,46 @@ std::string grouped_count(uint64_t n, bool english);
 // The grouped count + U+00A0 + the singular or plural word of the language,
 // e.g. "3 glyphes", "41 969 glyphes".
 std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english);
+
+namespace text_detail {
+// Rewrites `pattern` for fmt with positional placeholders: each "{}" or "{:spec}"
+// becomes "{i:spec}", except a whole number without spec, written grouped in
+// place; each "{singular|plural}" becomes the word the last whole number put in
+// before it takes. `counts[i]` is argument i's value when it is a whole number >= 0.
+// `group`: whole numbers grouped by thousands, else written plainly.
+std::string counted_pattern(std::string_view pattern, bool english, const int64_t* counts, std::size_t n,
+                            bool group = true);
+
+template <class T>
+int64_t count_of(const T& value) {
+  using V = std::decay_t<T>;
+  if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, char>) {
+    return value < 0 ? -1 : static_cast<int64_t>(value);
+  } else {
+    return -1;
+  }
+}
+}  // namespace text_detail
+
+// `pattern` with its values put in as fmt::format does ("{}", "{:.1f}"), whole
+// numbers shown without a format grouped by thousands, and each
+// "{singular|plural}" replaced by the word of the count before it (the last
+// whole number put in before it; French singular for 0 and 1):
+// "{} {calque|calques} {ajusté|ajustés}" → "1 calque ajusté", "1 234 calques ajustés".
+template <class... Args>
+std::string counted_format(std::string_view pattern, bool english, const Args&... args) {
+  const int64_t counts[] = {text_detail::count_of(args)..., -1};
+  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, english, counts, sizeof...(Args))), args...);
+}
+
+// As counted_format, whole numbers written plainly ("6253"): for the reports
+// that tools read as well as people.
+template <class... Args>
+std::string counted_format_plain(std::string_view pattern, bool english, const Args&... args) {
+  const int64_t counts[] = {text_detail::count_of(args)..., -1};
+  return fmt::format(fmt::runtime(text_detail::counted_pattern(pattern, english, counts, sizeof...(Args), false)),
+                     args...);
+}
 
 // The text with each two-character "\\n" of a typed command turned into a line break.
 std::string with_line_breaks(std::string_view text);

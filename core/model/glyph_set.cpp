@@ -195,6 +195,11 @@ const Master* master_by_id(const Font& font, std::string_view id) {
   return nullptr;
 }
 
+std::string_view master_display_name(const Font& font, std::string_view id) {
+  const Master* master = master_by_id(font, id);
+  return master && !master->name.empty() ? std::string_view(master->name) : id;
+}
+
 const Master& default_location_master(const Font& font) {
   for (const Master& master : font.masters) {
     bool at_default = std::all_of(font.axes.begin(), font.axes.end(), [&](const Axis& axis) {

@@ -63,6 +63,9 @@ bool rename_glyph_and_refs(Font& font, std::string_view old_name, std::string_vi
 void delete_glyphs(Font& font, const std::vector<std::string>& names);
 
 const Master* master_by_id(const Font& font, std::string_view id);
+// The name a user knows the master by: its name, else (no such master or an
+// empty name) its identifier.
+std::string_view master_display_name(const Font& font, std::string_view id);
 // The first master at the default of every axis, else the first master.
 const Master& default_location_master(const Font& font);
 // "m" + n with at least two digits, from n = the number of masters + 1 up to

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "batch/batch.h"
+#include "common/text.h"
 
 namespace quillora {
 
@@ -12,7 +13,7 @@ namespace {
 
 template <class... Args>
 std::string line(TextPair text, const Args&... args) {
-  return fmt::format(fmt::runtime(core_text(text)), args...);
+  return counted_format(core_text(text), core_messages_english, args...);
 }
 
 template <class T, class F>
@@ -40,15 +41,15 @@ std::string rules_result_line(const RuleReport& report) {
   const std::string shapes = joined(report.shapes, report.shapes.size(), " · ", [](const ShapeIssue& s) {
     return fmt::format("{} {:.1f} %", s.glyph, s.agreement * 100);
   });
-  return line({"fût des minuscules {}, des capitales {} ; {} fût(s) hors règle : {} ; panses et arches à revoir : {}",
-               "lowercase stem {}, capital stem {}; {} stem(s) off rule: {}; bowls and arches to review: {}"},
+  return line({"fût des minuscules {}, des capitales {} ; {} {fût|fûts} hors règle : {} ; panses et arches à revoir : {}",
+               "lowercase stem {}, capital stem {}; {} {stem|stems} off rule: {}; bowls and arches to review: {}"},
               format_optional_number(report.lower), format_optional_number(report.upper), report.stems.size(), stems,
               shapes);
 }
 
 std::string rule_stems_result_line(const StemUnification& counts) {
-  return line({"{} fût(s) ramené(s) à la règle, {} déjà justes, {} laissé(s)",
-               "{} stem(s) brought to the rule, {} already right, {} left"},
+  return line({"{} {fût ramené|fûts ramenés} à la règle, {} {déjà juste|déjà justes}, {} {laissé|laissés}",
+               "{} {stem|stems} brought to the rule, {} already right, {} left"},
               counts.done, counts.ok, counts.skipped);
 }
 
@@ -59,14 +60,14 @@ std::string zones_result_line(const ZoneCheck& check) {
   const std::string rows = joined(check.deviations, 24, " ", [](const ZoneDeviation& d) {
     return fmt::format("{} {}", d.glyph, format_number(d.delta));
   });
-  return line({"zones (plat/rond) : {} ; {} bord(s) hors zone : {}", "zones (flat/round): {}; {} edge(s) off zone: {}"},
+  return line({"zones (plat/rond) : {} ; {} {bord|bords} hors zone : {}", "zones (flat/round): {}; {} {edge|edges} off zone: {}"},
               zones, check.deviations.size(), rows);
 }
 
 std::string redraw_result_line(std::size_t layers, const RedrawCounts& total,
                                const std::vector<std::string>& skipped_glyphs) {
-  std::string out = line({"{} calque(s) : {} contour(s) refait(s), {} laissé(s) sans gain, {} sauté(s), {} → {} points",
-                          "{} layer(s): {} contour(s) redrawn, {} left (no gain), {} skipped, {} → {} points"},
+  std::string out = line({"{} {calque|calques} : {} {contour refait|contours refaits}, {} {laissé|laissés} sans gain, {} {sauté|sautés}, {} → {} {point|points}",
+                          "{} {layer|layers}: {} {contour|contours} redrawn, {} left (no gain), {} skipped, {} → {} {point|points}"},
                          layers, total.redrawn, total.unchanged, total.skipped, total.points_before, total.points_after);
   if (!skipped_glyphs.empty())
     out += " (" + joined(skipped_glyphs, skipped_glyphs.size(), " ", [](const std::string& s) { return s; }) + ")";
@@ -74,12 +75,12 @@ std::string redraw_result_line(std::size_t layers, const RedrawCounts& total,
 }
 
 std::string align_zones_result_line(std::size_t layers, std::size_t nodes) {
-  return line({"{} calque(s), {} nœud(s) calé(s) sur les zones", "{} layer(s), {} node(s) aligned to the zones"}, layers,
+  return line({"{} {calque|calques}, {} {nœud calé|nœuds calés} sur les zones", "{} {layer|layers}, {} {node|nodes} aligned to the zones"}, layers,
               nodes);
 }
 
 std::string offset_grid_result_line(std::size_t layers) {
-  return line({"{} calque(s) décalé(s), grille gardée", "{} layer(s) offset, grid kept"}, layers);
+  return line({"{} {calque décalé|calques décalés}, grille gardée", "{} {layer|layers} offset, grid kept"}, layers);
 }
 
 void add_redraw_counts(RedrawCounts& total, const RedrawCounts& layer) {

@@ -485,16 +485,42 @@ void join_line_pieces(std::vector<InkMark>& line, std::vector<InkMark>& out, std
 
 namespace {
 
+// The reading order of the marks grouped in `lines`: by line, then x0
+// (`x0_of`), equal ones in their order; `line_of` gets each mark's line, and
+// keeps what it held for a mark in no line. The grouping gives each line
+// ordered by x0 already, so each is appended as it comes, with only runs of
+// equal x0 put back in index order: a noisy page's tens of thousands of
+// specks are not sorted over again.
+template <class X0>
+std::vector<std::uint32_t> order_in_lines(std::vector<MarkLine>& lines, std::size_t count, X0 x0_of,
+                                          std::vector<std::uint32_t>& line_of) {
+  std::vector<std::uint32_t> order;
+  order.reserve(count);
+  auto before = [&](std::uint32_t a, std::uint32_t b) { return x0_of(a) < x0_of(b) || (x0_of(a) == x0_of(b) && a < b); };
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    MarkLine& line = lines[l];
+    for (std::uint32_t i : line) line_of[i] = std::uint32_t(l);
+    if (!std::is_sorted(line.begin(), line.end(), before)) std::sort(line.begin(), line.end(), before);
+    order.insert(order.end(), line.begin(), line.end());
+  }
+  if (order.size() == count) return order;
+  // Lines that did not hold every mark once: the whole order is sorted.
+  order.resize(count);
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  stable_order_by(order, x0_of);
+  stable_order_by(order, [&](std::uint32_t i) { return line_of[i]; });
+  return order;
+}
+
 // The marks' reading order: by line, then x0, equal ones in their order. The
 // lines are written into the marks.
 std::vector<std::uint32_t> reading_order(std::vector<InkMark>& marks) {
-  const std::vector<MarkLine> lines = lines_of_marks(marks);
-  for (std::size_t l = 0; l < lines.size(); ++l)
-    for (std::uint32_t i : lines[l]) marks[i].line = std::uint32_t(l);
-  std::vector<std::uint32_t> order(marks.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  stable_order_by(order, [&](std::uint32_t i) { return marks[i].x0; });
-  stable_order_by(order, [&](std::uint32_t i) { return marks[i].line; });
+  std::vector<MarkLine> lines = lines_of_marks(marks);
+  std::vector<std::uint32_t> line_of(marks.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) line_of[i] = marks[i].line;
+  std::vector<std::uint32_t> order =
+      order_in_lines(lines, marks.size(), [&](std::uint32_t i) { return marks[i].x0; }, line_of);
+  for (std::size_t i = 0; i < marks.size(); ++i) marks[i].line = line_of[i];
   return order;
 }
 
@@ -555,13 +581,32 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
     // Which kept component each piece goes to (specks none).
     std::vector<std::uint32_t> kept_of(components.size(), kNoRun);
     drop_specks(components, median);
-    const std::vector<std::uint32_t> kept = join_small_components(components, median, kept_of);
-    marks = marks_of_components(found, kept, kept_of);
+    std::vector<std::uint32_t> kept = join_small_components(components, median, kept_of);
+    // The kept pieces in reading order, grouped into lines on their boxes
+    // before the marks are made, so that the marks are made in their places
+    // and never moved: the same lines and order as the marks' own grouping.
+    std::vector<std::array<std::uint32_t, 4>> boxes;
+    boxes.reserve(kept.size());
+    for (std::uint32_t k : kept) {
+      const InkPiece& c = components[k];
+      boxes.push_back({c.x0, c.y0, c.x1, c.y1});
+    }
+    std::vector<MarkLine> lines = lines_of_boxes(boxes);
+    std::vector<std::uint32_t> line_of(kept.size(), 0);
+    const std::vector<std::uint32_t> order =
+        order_in_lines(lines, kept.size(), [&](std::uint32_t i) { return boxes[i][0]; }, line_of);
+    std::vector<MarkLine>().swap(lines);
+    std::vector<std::uint32_t> place(kept.size());
+    std::vector<std::uint32_t> in_order(kept.size());
+    for (std::uint32_t p = 0; p < order.size(); ++p) place[order[p]] = p, in_order[p] = kept[order[p]];
+    for (std::uint32_t& k : kept_of)
+      if (k != kNoRun) k = place[k];
+    marks = marks_of_components(found, in_order, kept_of);
+    for (std::uint32_t p = 0; p < order.size(); ++p) marks[p].line = line_of[order[p]];
   }
-  // The marks in reading order, then each line's pieces joined in a reused
-  // buffer and written back over the line: a line never gives more marks
-  // than it had, so what is written lies at or before what is still to read.
-  assign_mark_lines(marks);
+  // Each line's pieces joined in a reused buffer and written back over the
+  // line: a line never gives more marks than it had, so what is written lies
+  // at or before what is still to read.
   std::vector<InkMark> line, joined;
   std::vector<std::uint32_t> scratch;
   std::size_t written = 0;

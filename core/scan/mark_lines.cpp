@@ -270,6 +270,18 @@ std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
   return gaps;
 }
 
+std::vector<MarkLine> lines_of_boxes(std::span<const std::array<std::uint32_t, 4>> boxes) {
+  std::vector<MarkLine> out;
+  if (boxes.empty()) return out;
+  std::vector<MarkBox> marks;
+  marks.reserve(boxes.size());
+  for (const auto& b : boxes) marks.push_back({b[0], b[1], b[2], b[3]});
+  std::vector<std::uint32_t> all(marks.size());
+  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  group_box_lines(marks, all, out, 0);
+  return out;
+}
+
 std::vector<MarkLine> lines_of_marks(std::span<const InkMark> marks) {
   std::vector<MarkLine> out;
   if (marks.empty()) return out;

@@ -3,6 +3,7 @@
 // blocks and lines from top to bottom, columns from left to right, the marks
 // of a line from left to right. Only the marks' boxes are read.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -17,6 +18,10 @@ using MarkLine = std::vector<std::uint32_t>;
 
 // The lines of all the marks; every mark is in exactly one line.
 std::vector<MarkLine> lines_of_marks(std::span<const InkMark> marks);
+
+// The same for marks given by their boxes alone (x0, y0, x1, y1), before the
+// marks themselves are made.
+std::vector<MarkLine> lines_of_boxes(std::span<const std::array<std::uint32_t, 4>> boxes);
 
 // Appends the lines of the marks named by `indices` to `out`, in reading
 // order: the set is cut at its widest kind of blank band (column gutters of at

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "binary/compiled_glyph.h"
+#include "common/text.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -194,10 +195,10 @@ Poster build_card_front(const CardContext& context, bool large) {
   std::string version = "Version " + facts.version;
   if (auto year = copyright_year(facts.copyright)) version += ", " + *year;
   lines.push_back(version);
-  lines.push_back(std::to_string(facts.glyph_count) + text(card_text::kGlyphCount) + whole(facts.units_per_em) +
+  lines.push_back(grouped_count(facts.glyph_count, en) + text(card_text::kGlyphCount) + whole(facts.units_per_em) +
                   text(card_text::kUnits));
   lines.push_back(facts.kerning_pairs > 0
-                      ? std::to_string(facts.kerning_pairs) + " " + text(card_text::kKerningPairs)
+                      ? grouped_count(facts.kerning_pairs, en) + " " + text(card_text::kKerningPairs)
                       : text(card_text::kNoKerning));
   lines.push_back(has_feature(facts, "smcp") || has_feature(facts, "c2sc") ? text(card_text::kSmallCaps)
                                                                             : text(card_text::kNoSmallCaps));

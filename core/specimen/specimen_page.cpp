@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "binary/compiled_glyph.h"
+#include "common/text.h"
 #include "specimen/card_texts.h"
 #include "unicode/unicode.h"
 
@@ -61,6 +62,23 @@ std::pair<double, double> column_span(const Poster& page, std::size_t i, std::si
   return {left + double(i) * pitch, left + double(j) * pitch + column};
 }
 
+// The alphabets block: the capitals, the lowercase, then the figures and the
+// first eight drawn signs, one row a line, the rows the font draws nothing of left out.
+std::string page_alphabets(const CardContext& context) {
+  const std::string figures = supported_text(context, card_text::kFigures);
+  const std::string signs = without_spaces(supported_text(context, kPageSigns));
+  std::size_t cut = 0;
+  for (int n = 0; n < 8 && cut < signs.size(); ++n) unicode::next_utf8_char(signs, cut);
+  std::string figures_line = figures + " " + signs.substr(0, cut);
+  const auto first = figures_line.find_first_not_of(' ');
+  figures_line = first == std::string::npos ? std::string() : figures_line.substr(first);
+  while (!figures_line.empty() && figures_line.back() == ' ') figures_line.pop_back();
+  std::string alphabets;
+  for (const std::string& row : {supported_text(context, card_text::kCapitals), supported_text(context, card_text::kLowercase), figures_line})
+    if (!row.empty()) alphabets += (alphabets.empty() ? "" : "\n") + row;
+  return alphabets;
+}
+
 }  // namespace
 
 Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
@@ -97,7 +115,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
              title_face == Face::Font);
 
   // 2. Facts line, in capitals.
-  std::string line = facts.style + " · " + std::to_string(facts.glyph_count) + " " + pick(en, card_text::kGlyphs);
+  std::string line = facts.style + " · " + grouped_count(facts.glyph_count, en) + " " + pick(en, card_text::kGlyphs);
   if (!facts.designer.empty())
     line += " · " + facts.designer;
   else if (!facts.manufacturer.empty())
@@ -106,17 +124,7 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
 
   // 3. Alphabets, then figures and the first eight drawn signs.
   const std::string figures = supported_text(context, card_text::kFigures);
-  const std::string signs = without_spaces(supported_text(context, kPageSigns));
-  std::size_t cut = 0;
-  for (int n = 0; n < 8 && cut < signs.size(); ++n) unicode::next_utf8_char(signs, cut);
-  std::string figures_line = figures + " " + signs.substr(0, cut);
-  const auto first = figures_line.find_first_not_of(' ');
-  figures_line = first == std::string::npos ? std::string() : figures_line.substr(first);
-  while (!figures_line.empty() && figures_line.back() == ' ') figures_line.pop_back();
-  std::string alphabets;
-  for (const std::string& row : {supported_text(context, card_text::kCapitals), supported_text(context, card_text::kLowercase), figures_line})
-    if (!row.empty()) alphabets += (alphabets.empty() ? "" : "\n") + row;
-  frames.add(Face::Font, left, top + 62, full, 32, 21, 23, alphabets);
+  frames.add(Face::Font, left, top + 62, full, 32, 21, 23, page_alphabets(context));
 
   // 4–5. The sample sentences and the frame note, word by word.
   std::string sample = sign_forms_of_words(context, pick(en, card_text::kSampleSentences));
@@ -159,6 +167,15 @@ Poster build_specimen_page(const CardFacts& facts, const LayoutFont& font) {
                              " " + facts.style + " · " + pick(en, card_text::kSpecimenLower);
   frames.add(Face::Label, left, bottom - 9, full, 6, 7 * kCaptionScale, 9, footer);
   return page;
+}
+
+std::string specimen_page_transcription(const CardFacts& facts, const LayoutFont& font) {
+  const GlyphFaceScope faces;
+  CardContext context = new_card_font(font, facts.location);
+  context.facts = facts;
+  context.scale = 1;
+  const std::string alphabets = page_alphabets(context);
+  return alphabets.empty() ? std::string() : alphabets + "\n";
 }
 
 }  // namespace quillora

@@ -55,9 +55,12 @@ TEST(MainPanels, LayoutFollowsTheWelcomeScreenAndTheView) {
   struct Case { bool welcome; View view; bool strip, rail, dock; };
   const Case cases[] = {
       {true, View::Font, false, false, false},
-      {false, View::Font, true, true, true},
-      {false, View::Edit, true, true, true},
-      {false, View::Preview, true, false, true},
+      // Font, Edit and Preview start under the tab bar: their strip would be empty.
+      {false, View::Font, false, true, true},
+      {false, View::Edit, false, true, true},
+      {false, View::Preview, false, false, true},
+      {false, View::Board, true, false, true},
+      {false, View::Lab, true, false, true},
   };
   for (const auto& c : cases) {
     const MainPanels m = main_panel_layout(1360, 860, c.welcome, c.view);

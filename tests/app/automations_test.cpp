@@ -58,6 +58,31 @@ TEST_F(Automations, SpacingOpensOnTheFontsParametersElseOnDefaultsOfItsEm) {
   }
 }
 
+TEST_F(Automations, KeepingSpacingUpToDateCountsItsGlyphsInWords) {
+  struct Case { std::size_t glyphs; Lang lang; const char* text; };
+  const Case cases[] = {
+      {1, Lang::En, "1 glyph kept up to date by the =auto key"},
+      {2, Lang::En, "2 glyphs kept up to date by the =auto key"},
+      {1234, Lang::En, "1,234 glyphs kept up to date by the =auto key"},
+      {1, Lang::Fr, "1 glyphe gardé à jour par la clé =auto"},
+      {1234, Lang::Fr, "1\u00a0234 glyphes gardés à jour par la clé =auto"},
+  };
+  for (const Case& c : cases) {
+    auto font = drawn_font(c.glyphs);
+    // Letters alike (CJK ideographs), none a mark or a space the spacing leaves alone.
+    for (std::size_t i = 0; i < c.glyphs; ++i) edit_glyph(*font, i).unicodes = {uint32_t(0x4E00 + i)};
+    reindex_glyphs(*font);
+    make_active_document(s(), font, std::nullopt);
+    s().lang = c.lang;
+    s().automation.kind = AutomationKind::AutoSpacing;
+    s().automation.keep_updated = true;
+    apply_automation(s());
+    EXPECT_EQ(s().status_text, c.text);
+    if (c.lang == Lang::En)
+      for (const char* french : {"glyphe", "gardé", "clé", "(s)"}) EXPECT_EQ(s().status_text.find(french), std::string::npos);
+  }
+}
+
 TEST_F(Automations, WeightOffsetsTheUserHasNotSetFollowTheEm) {
   const AutomationSettings& a = s().automation;
   const auto open_on = [&](std::uint16_t upm) {

@@ -367,6 +367,10 @@ TEST_F(StatusLine, EditViewShowsTheEditedGlyphAndItsCompatibility) {
   EXPECT_EQ(t.right, with_nbsp("compatible avec les 2_masters"));
   EXPECT_FALSE(t.right_warning);
 
+  // The font's count is not shown here, so it is not made: a drag raises the
+  // edit generation every frame, and the count reads every glyph.
+  EXPECT_FALSE(s().status_line.not_interpolable.valid);
+
   // An intermediate layer being edited: named after the master, in the accent colour.
   edit_glyph(*s().font, 0).layers["{wght=500}"] = s().font->glyphs[0]->layers.at("m01");
   s().selected_layer = "{wght=500}";

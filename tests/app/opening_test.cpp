@@ -123,7 +123,9 @@ TEST_F(Opening, FailuresAreExplainedInTwoParts) {
   testing::internal::CaptureStderr();
   open_path_now(s(), dir.path() / "font.xyz");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("erreur : Couldn’t open “font.xyz” : "), std::string::npos) << err;
+  // The whole diagnostic is in the interface language.
+  EXPECT_NE(err.find("error: Couldn’t open “font.xyz”: "), std::string::npos) << err;
+  EXPECT_EQ(err.find("erreur"), std::string::npos) << err;
   EXPECT_EQ(s().documents.size(), 1u);
 }
 

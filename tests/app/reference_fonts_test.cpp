@@ -120,6 +120,10 @@ TEST_F(ReferenceDownload, FailuresNameTheCodeAndKeepNothing) {
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "Jost : téléchargement impossible (code 404) ; vérifiez la connexion, ou prenez le fichier sur "
                          "https://example.org/jost");
+  auto english = reference_fonts_download(entry, Lang::En);
+  ASSERT_FALSE(english);
+  EXPECT_EQ(english.error(), "Jost: download failed (code 404); check the connection, or get the file from "
+                             "https://example.org/jost");
   const auto cache = settings_dir() / "references";
   EXPECT_TRUE(std::filesystem::is_empty(cache));
   EnvVar no_curl("PATH", "/nonexistent");

@@ -45,9 +45,18 @@ TEST_F(SpecimenCards, CardPagesJoinThePostersInOneStepAndTheFolder) {
       printed = true;
   EXPECT_TRUE(printed) << *text;
 
-  ASSERT_TRUE(make_specimen(s(), SpecimenKind::Page, std::nullopt));
+  // The page writes its alphabets block beside its PDF, as the card does.
+  TempDir page_dir;
+  ASSERT_TRUE(make_specimen(s(), SpecimenKind::Page, page_dir.path().string()));
   EXPECT_EQ(s().font->posters.size(), before + 3);
   EXPECT_EQ(s().font->posters.back().height, 297);
+  for (const char* file : {"page.pdf", "transcription.txt"})
+    EXPECT_TRUE(fs::exists(page_dir.path() / file)) << file;
+  const auto page_text = read_file(page_dir.path() / "transcription.txt");
+  ASSERT_TRUE(page_text);
+  const auto* alphabets = std::get_if<TextFrame>(&s().font->posters.back().items[2]);
+  ASSERT_TRUE(alphabets);
+  EXPECT_EQ(*page_text, alphabets->text + "\n");
   ASSERT_TRUE(undo(s()));
   EXPECT_EQ(s().font->posters.size(), before + 2);
   ASSERT_TRUE(undo(s()));

@@ -83,25 +83,25 @@ TEST(BatchLine, GrammarNumbersAndBoundsInFrench) {
           {"fit #", false, "fit pct : « # » n'est pas un nombre"},
           {"Fit", false, "commande inconnue : Fit"},
           {"FIT", false, "commande inconnue : FIT"},
-          {"fit keep", true, "1 calque(s) ajusté(s)"},
-          {"fit KEEP", true, "1 calque(s) ajusté(s)"},
+          {"fit keep", true, "1 calque ajusté"},
+          {"fit KEEP", true, "1 calque ajusté"},
           {"fit inf", false, "fit pct : « inf » n'est pas un nombre fini"},
           {"fit -NaN", false, "fit pct : « -NaN » n'est pas un nombre fini"},
-          {"fit 1e2", true, "1 calque(s) ajusté(s)"},
-          {"fit .5", true, "1 calque(s) ajusté(s)"},
-          {"fit +5.", true, "1 calque(s) ajusté(s)"},
+          {"fit 1e2", true, "1 calque ajusté"},
+          {"fit .5", true, "1 calque ajusté"},
+          {"fit +5.", true, "1 calque ajusté"},
           {"fit 100.5", false, "fit pct : 100.5 hors bornes (0 à 100)"},
           {"fit 1e400", false, "fit pct : « 1e400 » n'est pas un nombre fini"},
           {"fit 0x10", false, "fit pct : « 0x10 » n'est pas un nombre"},
           {"fit 1,5", false, "fit pct : « 1,5 » n'est pas un nombre"},
           {"fit 1e", false, "fit pct : « 1e » n'est pas un nombre"},
-          {"fit\u00A057\u3000", true, "1 calque(s) ajusté(s)"},
+          {"fit\u00A057\u3000", true, "1 calque ajusté"},
           {"round 1001", false, "round rayon : 1001 hors bornes (0 à 1000)"},
           {"weightaxis 0", false, "weightaxis light : 0 hors bornes (strictement entre 0 et 1)"},
           {"weightaxis -1", false, "weightaxis light : -1 hors bornes (0 à 1)"},
           {"weightaxis 0.5 1", false, "weightaxis bold : 1 hors bornes (strictement entre 1 et 10)"},
           {"italic Oblique 60", false, "italic degrés : 60 hors bornes (strictement entre -60 et 60)"},
-          {"italic Oblique -12", true, "master m03 « Oblique » créé"},
+          {"italic Oblique -12", true, "master « Oblique » créé"},
           {"width Narrow 0", false, "width pct : 0 hors bornes (1 à 1000)"},
           {"redraw 1000", false, "redraw tolérance : 1000 hors bornes (strictement entre 0 et 1000)"},
           {"transform scale 0", false, "transform scale pct : 0 hors bornes (1 à 10000)"},
@@ -109,7 +109,7 @@ TEST(BatchLine, GrammarNumbersAndBoundsInFrench) {
           {"transform", false, "transform rotate|scale|slant valeur"},
           {"transform Rotate 90", false, "transform rotate|scale|slant valeur"},
           {"offset 10 10 keep grid", false, "offset : keep et grid s'excluent"},
-          {"offset 10 10 grid", true, "1 calque(s) décalé(s), grille gardée"},
+          {"offset 10 10 grid", true, "1 calque décalé, grille gardée"},
           {"autokern 150", false, "autokern force : 150 hors bornes (0 à 100)"},
           {"kerngroups", false, "kerngroups propose [seuil]|compress [seuil]"},
           {"kerngroups merge", false, "kerngroups propose [seuil]|compress [seuil]"},
@@ -125,7 +125,7 @@ TEST(BatchLine, GrammarNumbersAndBoundsInFrench) {
           {"autofeatures off", true, "features automatiques désactivées"},
           {"master zz", false, "master « zz » inconnu"},
           {"master", false, "master «  » inconnu"},
-          {"master Bold", true, "master m02"},
+          {"master Bold", true, "master Bold"},
           {"kern-clean -1", false, "kern-clean seuil : -1 hors bornes (0 à 1000)"},
       });
 }
@@ -140,10 +140,10 @@ TEST(BatchLine, EnglishMessagesForTheLineOnly) {
                    {"round 2000", false, "round radius: 2000 out of range (0 to 1000)"},
                    {"italic x 60", false, "italic degrees: 60 out of range (strictly between -60 and 60)"},
                    {"weight", false, "a master already exists at wght 700: \"Bold\""},
-                   {"weight Black 900", true, "master m03 \"Black\" created"},
+                   {"weight Black 900", true, "master \"Black\" created"},
                    {"master zz", false, "unknown master \"zz\""},
-                   {"select", true, "8 glyph(s) targeted"},
-                   {"fit", true, "1 layer(s) fitted"},
+                   {"select", true, "8 glyphs targeted"},
+                   {"fit", true, "1 layer fitted"},
                },
                "EN");
   // The thread's language is French again afterwards.
@@ -162,7 +162,7 @@ TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
     for (const char* word : {"fit", "nonsense"}) {
       auto r = execute_batch_line(font, state, word);
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error(), std::to_string(damaged) + " glyphe(s) à coordonnées non finies (NaN) dans le master m01 (" +
+      EXPECT_EQ(r.error(), std::to_string(damaged) + " glyphes à coordonnées non finies (NaN) dans le master Regular (" +
                                names + ") : le dessin doit être réparé avant « " + word +
                                " » (rouvrir le fichier le répare)");
     }
@@ -178,7 +178,7 @@ TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
   edit_glyph(font, 0).layers["m02"] = other;
   edit_glyph(font, 1).layers["m01"].anchors.push_back({"top", kNaN, 0});
   BatchState state{{"a"}, {}};
-  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "1 calque(s) ajusté(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "1 calque ajusté");
   state.selection = {"b"};
   EXPECT_FALSE(execute_batch_line(font, state, "fit"));
 }
@@ -186,24 +186,24 @@ TEST(BatchLine, DamagedDrawingsStopEveryLineButTheExemptOnes) {
 TEST(BatchLine, SelectionAndCurrentMaster) {
   Font font = build_demo_project();
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "select H o zz"), "2 glyphe(s) visé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "select H o zz"), "2 glyphes visés");
   EXPECT_EQ(state.selection, (std::vector<std::string>{"H", "o", "zz"}));
-  EXPECT_EQ(*execute_batch_line(font, state, "select"), "8 glyphe(s) visé(s)");
-  EXPECT_EQ(*execute_batch_line(font, state, "select upper x"), "2 glyphe(s) visé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "select"), "8 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select upper x"), "2 glyphes visés");
   EXPECT_EQ(state.selection, (std::vector<std::string>{"H", "O"}));
-  EXPECT_EQ(*execute_batch_line(font, state, "select all"), "8 glyphe(s) visé(s)");
-  EXPECT_EQ(*execute_batch_line(font, state, "select H H"), "2 glyphe(s) visé(s)");
-  EXPECT_EQ(*execute_batch_line(font, state, "smooth"), "2 calque(s) lissé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "select all"), "8 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "select H H"), "2 glyphes visés");
+  EXPECT_EQ(*execute_batch_line(font, state, "smooth"), "2 calques lissés");
   // A failed line keeps the selection and master of the lines before it.
-  EXPECT_EQ(*execute_batch_line(font, state, "master Bold"), "master m02");
+  EXPECT_EQ(*execute_batch_line(font, state, "master Bold"), "master Bold");
   EXPECT_FALSE(execute_batch_line(font, state, "fit 900"));
   EXPECT_EQ(state, (BatchState{{"H", "H"}, std::string("m02")}));
   // A selection of glyphs without a layer in the master counts no layer.
   edit_glyph(font, *glyph_index(font, "H")).layers.erase("m02");
-  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "0 calque(s) ajusté(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "0 calque ajusté");
   // The master removed by other means: the first master serves, the state keeps m02.
   delete_master(font, "m02");
-  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "2 calque(s) ajusté(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "fit"), "2 calques ajustés");
   EXPECT_EQ(state.master, "m02");
 }
 
@@ -230,7 +230,7 @@ TEST(BatchLine, TransformTurnsAboutTheCentreOfTheOutline) {
   g.layers["m01"] = layer;
   font.glyphs.push_back(g);
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "transform rotate 90"), "1 calque(s) transformé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "transform rotate 90"), "1 calque transformé");
   const Layer& turned = font.glyphs[0]->layers.at("m01");
   // 100 right of the centre (100, 100) ends 100 above it; values are rounded.
   EXPECT_EQ(turned.contours[0].nodes[0].x, 100);
@@ -248,7 +248,7 @@ TEST(BatchLine, LengthsLeftOutAreThoseOfAThousandUnitEmScaled) {
     std::uint16_t upm;
     double grown;
     const char* rounded;
-  } cases[] = {{1000, 10, "1 calque(s), coins arrondis à 20"}, {2000, 20, "1 calque(s), coins arrondis à 40"}};
+  } cases[] = {{1000, 10, "1 calque, coins arrondis à 20"}, {2000, 20, "1 calque, coins arrondis à 40"}};
   for (const auto& c : cases) {
     BatchState state;
     Font font = rectangles({"a"});
@@ -269,7 +269,7 @@ TEST(BatchLine, OffsetKeepScalesBackToTheFormerTop) {
   edit_glyph(font, 1).layers["m01"].width = 250;
   reindex_glyphs(font);
   BatchState state;
-  EXPECT_EQ(*execute_batch_line(font, state, "offset 10 10 keep"), "2 calque(s) décalé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "offset 10 10 keep"), "2 calques décalés");
   const auto box = path_bounds(layer_outline_path(font.glyphs[0]->layers.at("m01")));
   ASSERT_TRUE(box);
   // 710 high after the offset, scaled by 700/710 about the baseline and rounded.
@@ -301,10 +301,10 @@ TEST(BatchLine, KernCleanReportsEachReasonByName) {
   kerning["e"]["o"] = -1;   // below 3
   BatchState state;
   EXPECT_EQ(*execute_batch_line(font, state, "kern-clean 3"),
-            "5 paire(s) retirée(s) (1 à zéro, 1 sans glyphe, 1 redondantes, 2 sous le seuil)");
+            "5 paires retirées (1 à zéro, 1 sans glyphe, 1 redondante, 2 sous le seuil)");
   ASSERT_EQ(font.masters[0].kerning.size(), 1u);
   EXPECT_EQ(*execute_batch_line(font, state, "kern-clean"),
-            "0 paire(s) retirée(s) (0 à zéro, 0 sans glyphe, 0 redondantes, 0 sous le seuil)");
+            "0 paire retirée (0 à zéro, 0 sans glyphe, 0 redondante, 0 sous le seuil)");
 }
 
 TEST(BatchLine, SpacingAndGeneratedGlyphSets) {
@@ -318,19 +318,19 @@ TEST(BatchLine, SpacingAndGeneratedGlyphSets) {
   font.masters.push_back(Master{});
   BatchState state;
   ASSERT_TRUE(execute_batch_line(font, state, "select H"));
-  EXPECT_EQ(*execute_batch_line(font, state, "autospace"), "1 glyphe(s) espacé(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "autospace"), "1 glyphe espacé");
   EXPECT_EQ(glyph_by_name(font, "H")->layers.at("m01").width, 220);
   EXPECT_EQ(glyph_by_name(font, "O")->layers.at("m01").width, 200);
   ASSERT_TRUE(execute_batch_line(font, state, "select"));
-  EXPECT_EQ(*execute_batch_line(font, state, "autospace 50"), "4 glyphe(s) espacé(s)");  // the period keeps its sides
+  EXPECT_EQ(*execute_batch_line(font, state, "autospace 50"), "4 glyphes espacés");  // the period keeps its sides
   EXPECT_EQ(glyph_by_name(font, "period")->layers.at("m01").width, 200);
 
-  EXPECT_EQ(*execute_batch_line(font, state, "smallforms fractions"), "0 glyphe(s) créé(s)");
-  EXPECT_EQ(*execute_batch_line(font, state, "smallforms frac"), "5 glyphe(s) créé(s)");  // 2 figures × 2, the bar
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms fractions"), "0 glyphe créé");
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms frac"), "5 glyphes créés");  // 2 figures × 2, the bar
   EXPECT_TRUE(glyph_by_name(font, "two.dnom") && glyph_by_name(font, "fraction"));
   EXPECT_FALSE(glyph_by_name(font, "one.sups"));
-  EXPECT_EQ(*execute_batch_line(font, state, "smallforms"), "4 glyphe(s) créé(s)");  // the sups and subs left
-  EXPECT_EQ(*execute_batch_line(font, state, "smallcaps 80"), "2 petite(s) capitale(s)");
+  EXPECT_EQ(*execute_batch_line(font, state, "smallforms"), "4 glyphes créés");  // the sups and subs left
+  EXPECT_EQ(*execute_batch_line(font, state, "smallcaps 80"), "2 petites capitales");
   EXPECT_EQ(glyph_by_name(font, "o.sc")->layers.at("m01").width, 160);  // 200 × 0.8
   EXPECT_TRUE(font.auto_features);
   auto no_ink = execute_batch_line(font, state, "weightaxis");
@@ -338,8 +338,8 @@ TEST(BatchLine, SpacingAndGeneratedGlyphSets) {
   EXPECT_EQ(no_ink.error(),
             "aucun calque encré dans ce master : squelettisez d'abord le dessin (Tracé › Squelettiser le dessin)");
   EXPECT_EQ(*execute_batch_line(font, state, "kerngroups compress"),
-            "0 paire(s) → 0 paire(s) de groupes + 0 exception(s), 0 retirée(s), 0 après");
-  EXPECT_EQ(*execute_batch_line(font, state, "anchors off"), "0 glyphe(s) sans ancres de liaison");
+            "0 paire → 0 paire de groupes + 0 exception, 0 retirée, 0 après");
+  EXPECT_EQ(*execute_batch_line(font, state, "anchors off"), "0 glyphe sans ancres de liaison");
 }
 
 TEST(BatchLine, LanguageAndComponents) {
@@ -360,9 +360,9 @@ TEST(BatchLine, LanguageAndComponents) {
   // Two components of eacute in each of the two masters.
   Font font = build_demo_project();
   EXPECT_EQ(*execute_batch_line(font, state, "components align off"),
-            "4 composant(s) désaligné(s) dans 1 glyphe(s)");
+            "4 composants désalignés dans 1 glyphe");
   EXPECT_EQ(*execute_batch_line(font, state, "components align OFF"),
-            "4 composant(s) aligné(s) dans 1 glyphe(s)");
+            "4 composants alignés dans 1 glyphe");
   EXPECT_TRUE(execute_batch_line(font, state, "components resolve"));
 }
 

@@ -36,7 +36,8 @@ TEST_F(BoardKeys, LettersChooseToolsByTheirShiftState) {
       {BoardKey::M, true, false, Tool::ShapeBuilder, BoardTool::Objects},
       {BoardKey::F, true, false, Tool::Ellipse, BoardTool::Objects},
       {BoardKey::M, false, false, std::nullopt, BoardTool::Staff},
-      {BoardKey::G, true, false, std::nullopt, BoardTool::Objects},  // board tools only without Shift
+      {BoardKey::G, false, false, std::nullopt, BoardTool::Guide},
+      {BoardKey::G, true, false, Tool::Polygon, BoardTool::Objects},  // board tools only without Shift
       {BoardKey::E, false, true, std::nullopt, BoardTool::Objects},  // Ctrl+E: nothing here
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <tuple>
 
 #include "app/board/board_drawing.h"
@@ -52,6 +53,10 @@ TEST_F(BoardView, TheRailHoldsTwentyFourNamedButtonsAndTheCanvas) {
   EXPECT_EQ(buttons[6], "Sélection (V)");
   EXPECT_EQ(buttons[15], "Gomme (Shift+E)");
   EXPECT_EQ(buttons[23], "Mesure (L)");
+  // No two tools of the rail on one key.
+  std::set<std::string> keys;
+  for (const auto& b : buttons) EXPECT_TRUE(keys.insert(b.substr(b.rfind(" ("))).second) << b;
+  EXPECT_TRUE(keys.count(" (Shift+G)"));
   for (const auto& b : buttons) EXPECT_EQ(b.find("Liquide"), std::string::npos);
   EXPECT_EQ(ui::rail_drawing_tools().size(), 18u);
   // Every frame starts with a board.

@@ -82,7 +82,7 @@ TEST(FontBuild, IncompatibleGlyphsAreListed) {
     auto built = compile_ttf(f);
     ASSERT_FALSE(built);
     const std::string& m = built.error();
-    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphe(s) non interpolable(s) : g0 (Bold\u00A0: 1\u00A0contours contre 2), ", 0),
+    EXPECT_EQ(m.rfind(std::to_string(count) + " glyphes non interpolables : g0 (Bold\u00A0: 1\u00A0contours contre 2), ", 0),
               0u)
         << m;
     EXPECT_NE(m.find("g7 (Bold\u00A0: 1\u00A0contours contre 2)"), std::string::npos);
@@ -362,7 +362,7 @@ TEST(FontBuild, OpenContourWarning) {
   ASSERT_EQ(list.size(), 9u);
   auto warning = open_contour_warning(f);
   ASSERT_TRUE(warning);
-  EXPECT_EQ(warning->rfind("9 contour(s) ouvert(s) non encré(s) dans 9 glyphe(s) (o0 o1 o2 o3 o4 o5 o6 o7 …) : ", 0), 0u)
+  EXPECT_EQ(warning->rfind("9 contours ouverts non encrés dans 9 glyphes (o0 o1 o2 o3 o4 o5 o6 o7 …) : ", 0), 0u)
       << *warning;
   EXPECT_FALSE(open_contour_warning(small_font()));
 }

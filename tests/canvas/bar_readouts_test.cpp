@@ -107,14 +107,14 @@ TEST_F(ReadoutTest, RulerLabelsSkipTheCornerAndKeepTheirSign) {
   const auto r = paint();
   // Origin at (100, 500), 1 point per unit: majors every 100. On the top
   // ruler −100 would sit at x = 0 and on the left one 500 at y = 0, both
-  // under the corner.
+  // under the corner; the top ruler's 500, at x = 600, would run past its end.
   const std::vector<std::string> labels = texts(r, palette.text_muted);
   auto count = [&](const char* t) { return std::count(labels.begin(), labels.end(), std::string(t)); };
   EXPECT_EQ(count("-100"), 1);  // the left ruler's, at y = 600
-  EXPECT_EQ(count("500"), 1);   // the top ruler's, at x = 600
+  EXPECT_EQ(count("500"), 0);
   EXPECT_EQ(count("0"), 2);
   EXPECT_EQ(count("400"), 2);
-  EXPECT_EQ(labels.size(), 12u);
+  EXPECT_EQ(labels.size(), 11u);
   for (const auto& p : r)
     if (p.kind == PaintPrimitive::Kind::Line && p.colour == palette.text_faint) {
       EXPECT_TRUE(p.points[0].x >= 16 || p.points[0].y >= 16) << p.points[0].x << "," << p.points[0].y;

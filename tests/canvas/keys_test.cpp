@@ -249,7 +249,7 @@ TEST_F(KeysTest, TextToolTypesMovesAndKerns) {
   // Alt+Right kerns the pair at the cursor (H, o).
   frame(with(CanvasKey::Right, true, false, true));
   EXPECT_EQ(pair_kerning(font, "m01", "H", "o"), 10);
-  EXPECT_EQ(undo_labels.size(), 1u);
+  EXPECT_EQ(undo_labels, std::vector<std::string>{"font:Kerning"});
   frame(with(CanvasKey::Left, false, false, true));
   EXPECT_EQ(pair_kerning(font, "m01", "H", "o"), 9);
   // At the start of the line nothing is kerned.

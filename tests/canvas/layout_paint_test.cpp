@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "app/ui/canvas/canvas_paint.h"
@@ -216,6 +218,54 @@ TEST_F(CanvasTest, MeshCacheKeepsUnchangedGlyphs) {
   EXPECT_EQ(cache.builds, 5u);
 }
 
+TEST_F(CanvasTest, InkedFillsComeBackFromWorkersAsTheFillMadeHere) {
+  // "n" becomes a stroke inked with a brush: its cell's fill, once made, is
+  // made again on workers when the brush changes, the last fill standing in.
+  Contour stroke;
+  stroke.nodes = {{100, 0, NodeKind::Line}, {100, 500, NodeKind::Line}, {300, 500, NodeKind::Line}};
+  Layer& n = edit_glyph(font, 1).layers["m01"];
+  n.contours = {stroke};
+  n.ink = default_brush();
+  auto made_here = [&](double scale) {
+    GlyphMeshCache fresh;
+    return cached_glyph_fill_at(fresh, font, 1, 1, "m01", scale);
+  };
+  // The worker's fill, waited for: none until it comes, then the cache's.
+  auto worker_fill = [&](GlyphMeshCache& cache, uint64_t generation, double scale) {
+    SharedTessellation got;
+    for (int i = 0; i < 2000 && !got; ++i) {
+      got = cached_glyph_fill_at(cache, font, generation, 1, "m01", scale);
+      if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  };
+  auto same = [](const SharedTessellation& a, const SharedTessellation& b) {
+    return a && b && a->xy == b->xy && a->indices == b->indices;
+  };
+  for (double scale : {1.0, 0.08}) {
+    GlyphMeshCache cache;
+    const GlyphHandle before = font.glyphs[1];
+    const auto first = cached_glyph_fill_at(cache, font, 1, 1, "m01", scale);  // nothing to show: made here
+    ASSERT_TRUE(same(first, made_here(scale))) << scale;
+    EXPECT_GT(first->triangle_count(), 0u);
+    // A wider brush: the last fill stands in until the worker's comes.
+    edit_glyph(font, 1).layers["m01"].ink->max *= 2;
+    EXPECT_EQ(cached_glyph_fill_at(cache, font, 2, 1, "m01", scale), nullptr) << scale;
+    EXPECT_EQ(last_glyph_fill_at(cache, 1, "m01", scale), first) << scale;
+    EXPECT_TRUE(same(worker_fill(cache, 2, scale), made_here(scale))) << scale;
+    // Two changes before the first comes back: the newest is drawn.
+    edit_glyph(font, 1).layers["m01"].ink->max *= 2;
+    (void)cached_glyph_fill_at(cache, font, 3, 1, "m01", scale);
+    edit_glyph(font, 1).layers["m01"].ink->min *= 2;
+    EXPECT_TRUE(same(worker_fill(cache, 4, scale), made_here(scale))) << scale;
+    // Undone: the glyph's earlier copy is back, and so is its fill.
+    font.glyphs[1] = before;
+    EXPECT_TRUE(same(worker_fill(cache, 5, scale), first)) << scale;
+    for (int i = 0; i < 2000 && glyph_fills_busy(cache); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(glyph_fills_busy(cache));
+  }
+}
+
 TEST_F(CanvasTest, SmallGlyphFillsAreCoarserAndFollowEdits) {
   // "o" becomes a disc of radius 250 drawn in four quarter curves.
   Contour disc;
@@ -357,30 +407,33 @@ TEST(Tessellation, LongBarsComeInRoundTrianglesThatShareTheirCorners) {
   EXPECT_EQ(long_ones, 2);
 }
 
+// A square contour, counter-clockwise or not.
+Contour face_square(double x0, double y0, double x1, double y1, bool ccw) {
+  Contour c = rect_contour(x0, y0, x1, y1);
+  if (!ccw) std::reverse(c.nodes.begin(), c.nodes.end());
+  return c;
+}
+
+// The whole layer's tessellation, all its contours at once.
+Tessellation whole_fill(const std::vector<Contour>& cs) {
+  Path p;
+  for (const auto& c : cs) append_contour_path(c, p);
+  return tessellate_outline(p, 0.25);
+}
+double whole_area(const std::vector<Contour>& cs) { return covered_area(whole_fill(cs)); }
+
 TEST(Tessellation, FacesFillAsTheWholeLayerAndFollowTheirOwnContours) {
-  auto square = [](double x0, double y0, double x1, double y1, bool ccw) {
-    Contour c;
-    c.closed = true;
-    c.nodes = {{x0, y0, NodeKind::Line}, {x1, y0, NodeKind::Line}, {x1, y1, NodeKind::Line}, {x0, y1, NodeKind::Line}};
-    if (!ccw) std::reverse(c.nodes.begin(), c.nodes.end());
-    return c;
-  };
-  auto whole = [&](const std::vector<Contour>& cs) {
-    Path p;
-    for (const auto& c : cs) append_contour_path(c, p);
-    return covered_area(tessellate_outline(p, 0.25));
-  };
   // A box with a counter and an island in it; apart, a box with a box of
   // the same direction inside (winding 2, filled once).
-  std::vector<Contour> cs = {square(0, 0, 300, 300, true), square(50, 50, 250, 250, false),
-                             square(100, 100, 200, 200, true), square(400, 0, 500, 100, true),
-                             square(420, 20, 480, 80, true)};
+  std::vector<Contour> cs = {face_square(0, 0, 300, 300, true), face_square(50, 50, 250, 250, false),
+                             face_square(100, 100, 200, 200, true), face_square(400, 0, 500, 100, true),
+                             face_square(420, 20, 480, 80, true)};
   auto faces = new_layer_faces();
   uint64_t built = 0;
   auto fill = fill_by_faces(*faces, cs, 0.25, built);
   ASSERT_TRUE(fill);
   EXPECT_NEAR(covered_area(*fill), 70000, 1e-3);
-  EXPECT_NEAR(covered_area(*fill), whole(cs), 1e-3);
+  EXPECT_NEAR(covered_area(*fill), whole_area(cs), 1e-3);
   EXPECT_EQ(built, 4u);  // the counter's face winds 0
   // Moving the apart box builds its face alone: its inner box's is kept.
   for (auto& n : cs[3].nodes) n.x += 10;
@@ -388,21 +441,124 @@ TEST(Tessellation, FacesFillAsTheWholeLayerAndFollowTheirOwnContours) {
   fill = fill_by_faces(*faces, cs, 0.25, built);
   ASSERT_TRUE(fill);
   EXPECT_EQ(built, 1u);
-  EXPECT_NEAR(covered_area(*fill), whole(cs), 1e-3);
-  // Contours that cross, or one that crosses itself, are not taken apart.
+  EXPECT_NEAR(covered_area(*fill), whole_area(cs), 1e-3);
+  // Contours that cross are filled together as one face (non-zero), the
+  // faces they do not touch kept; so is one that crosses itself.
   std::vector<Contour> crossing = cs;
   for (auto& n : crossing[2].nodes) n.x += 100;
-  EXPECT_FALSE(fill_by_faces(*faces, crossing, 0.25, built));
-  std::vector<Contour> bow = {square(0, 0, 100, 100, true)};
+  built = 0;
+  fill = fill_by_faces(*faces, crossing, 0.25, built);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(built, 1u);
+  EXPECT_NEAR(covered_area(*fill), whole_area(crossing), 1e-3);
+  std::vector<Contour> bow = {face_square(0, 0, 100, 100, true)};
   std::swap(bow[0].nodes[1], bow[0].nodes[2]);
-  EXPECT_FALSE(fill_by_faces(*faces, bow, 0.25, built));
+  fill = fill_by_faces(*faces, bow, 0.25, built);
+  ASSERT_TRUE(fill);
+  EXPECT_NEAR(covered_area(*fill), whole_area(bow), 1e-3);
+}
+
+// Whether a triangle of the fill holds the point.
+bool fill_covers(const Tessellation& t, double x, double y) {
+  const float* p = t.xy.data();
+  for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+    double s[3];
+    for (int e = 0; e < 3; ++e) {
+      const auto a = t.indices[i + e], b = t.indices[i + (e + 1) % 3];
+      s[e] = (p[2 * b] - p[2 * a]) * (y - p[2 * a + 1]) - (p[2 * b + 1] - p[2 * a + 1]) * (x - p[2 * a]);
+    }
+    if ((s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0)) return true;
+  }
+  return false;
+}
+
+TEST(Tessellation, ClustersOfCrossingContoursFillAsTheWholeLayer) {
+  // Each case: a layer whose crossing contours hold others (islands,
+  // counters, boxes of either direction), filled as the whole layer is.
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+  };
+  const std::vector<Case> cases = {
+      // A box's side dragged into its counter, an island in the counter.
+      {"outer across its counter",
+       {face_square(0, 0, 300, 300, true), face_square(50, 50, 350, 250, false), face_square(100, 100, 200, 200, true)}},
+      // The same, the island in the part still filled by the box alone.
+      {"island under the box",
+       {face_square(0, 0, 300, 300, true), face_square(50, 50, 350, 250, false), face_square(10, 10, 40, 40, false)}},
+      // Two boxes of one direction overlapping: a hole in one of them.
+      {"overlapping boxes and a hole",
+       {face_square(0, 0, 200, 200, true), face_square(100, 100, 300, 300, true), face_square(20, 20, 60, 60, false)}},
+      // Two overlapping counters in a box.
+      {"counters across each other",
+       {face_square(0, 0, 400, 400, true), face_square(50, 50, 250, 250, false), face_square(150, 150, 350, 350, false)}},
+      // A bow tie holding a box, inside a counter.
+      {"bow in a counter",
+       {face_square(0, 0, 400, 400, true), face_square(20, 20, 380, 380, false),
+        [&] {
+          Contour c = face_square(100, 100, 300, 300, true);
+          std::swap(c.nodes[1], c.nodes[2]);
+          return c;
+        }()}},
+  };
+  for (const Case& c : cases) {
+    auto faces = new_layer_faces();
+    uint64_t built = 0;
+    const auto fill = fill_by_faces(*faces, c.contours, 0.25, built);
+    ASSERT_TRUE(fill) << c.name;
+    EXPECT_NEAR(covered_area(*fill), whole_area(c.contours), 1e-3) << c.name;
+    const Tessellation all = whole_fill(c.contours);
+    for (double x = 5; x < 400; x += 10)
+      for (double y = 5; y < 400; y += 10)
+        EXPECT_EQ(fill_covers(*fill, x, y), fill_covers(all, x, y)) << c.name << " at " << x << ", " << y;
+  }
+}
+
+TEST(Tessellation, KeptFacesFillAsAFreshStartThroughADragAndItsUndo) {
+  // One layer's faces kept across the steps of a drag and what follows it:
+  // the outer contour pulled into its counter and past the island, back,
+  // contours reordered, one removed, the drag undone. Each step's fill
+  // covers the points a fresh start and the whole layer's tessellation do.
+  const std::vector<Contour> start = {face_square(0, 0, 400, 400, true), face_square(40, 40, 360, 360, false),
+                                      face_square(150, 150, 250, 250, true), face_square(500, 0, 600, 100, true)};
+  auto dragged = [&](double dx) {
+    std::vector<Contour> cs = start;
+    cs[0].nodes[1].x += dx, cs[0].nodes[2].x += dx;  // the right side
+    return cs;
+  };
+  std::vector<std::pair<const char*, std::vector<Contour>>> steps = {
+      {"at rest", start},          {"into the counter", dragged(-60)}, {"past the island", dragged(-200)},
+      {"turned over", dragged(-450)},     {"back", dragged(-60)},           {"undone", start}};
+  std::vector<Contour> bow = start;
+  bow[0].nodes[1].x -= 450;  // one corner pulled across the far side
+  steps.insert(steps.begin() + 4, {"crossing itself", bow});
+  std::vector<Contour> reordered = start;
+  std::swap(reordered[0], reordered[2]);
+  steps.insert(steps.begin() + 6, {"reordered", reordered});
+  std::vector<Contour> fewer = dragged(-200);
+  fewer.erase(fewer.begin() + 2);
+  steps.insert(steps.begin() + 7, {"island removed", fewer});
+  auto kept = new_layer_faces();
+  for (const auto& [name, cs] : steps) {
+    uint64_t built = 0;
+    const auto fill = fill_by_faces(*kept, cs, 0.25, built);
+    auto fresh_faces = new_layer_faces();
+    const auto fresh = fill_by_faces(*fresh_faces, cs, 0.25, built);
+    ASSERT_TRUE(fill && fresh) << name;
+    const Tessellation all = whole_fill(cs);
+    for (double x = -95; x < 700; x += 10)
+      for (double y = -95; y < 500; y += 10) {
+        EXPECT_EQ(fill_covers(*fill, x, y), fill_covers(*fresh, x, y)) << name << " at " << x << ", " << y;
+        EXPECT_EQ(fill_covers(*fill, x, y), fill_covers(all, x, y)) << name << " at " << x << ", " << y;
+      }
+  }
 }
 
 struct PaintTest : CanvasTest {
-  std::vector<ui::PaintPrimitive> paint() {
+  std::vector<ui::PaintPrimitive> paint(uint64_t generation = 1) {
     const CanvasFrame f = frame({});
     ui::CanvasPainter p(nullptr, {{0, 0}, {1000, 764}});
-    paint_canvas({font, editor, settings, palette, lang, "m01", "", meshes, 1}, f, p);
+    paint_canvas({font, editor, settings, palette, lang, "m01", "", meshes, generation}, f, p);
     return p.record();
   }
   std::vector<std::string> texts(const std::vector<ui::PaintPrimitive>& r) {
@@ -480,9 +636,27 @@ TEST_F(PaintTest, ColourGlyphLayersAndLegend) {
   r = paint();
   EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(ui::Rgba{200, 0, 0, 255}, 0.55f)), 1u);
   EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(palette.text_strong, 0.1f)), 0u);
-  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const auto& p) {
-    return p.kind == ui::PaintPrimitive::Kind::Text && p.text == "n" && p.colour == palette.accent;
-  }));
+  auto accent_name = [&](const std::vector<ui::PaintPrimitive>& got) {
+    return std::any_of(got.begin(), got.end(), [&](const auto& p) {
+      return p.kind == ui::PaintPrimitive::Kind::Text && p.text == "n" && p.colour == palette.accent;
+    });
+  };
+  EXPECT_TRUE(accent_name(r));
+  // The glyphs using "n" are kept from edit to edit: A no longer using it,
+  // "n" is filled as any glyph; used again while "n" itself is edited (a
+  // drag), the layer's colour and the legend are back.
+  edit_glyph(font, 3).color_layers = {{"o", 0}};
+  r = paint(2);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(palette.text_strong, 0.1f)), 1u);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::Rgba{200, 0, 0, 255}), 0u);  // the reading strip
+  EXPECT_FALSE(accent_name(r));
+  edit_glyph(font, 3).color_layers = {{"n", 0}};
+  edit_glyph(font, 1).layers["m01"].contours[0].nodes[0].x += 5;
+  r = paint(3);
+  EXPECT_EQ(count(r, ui::PaintPrimitive::Kind::Mesh, ui::faded(ui::Rgba{200, 0, 0, 255}, 0.55f)), 1u);
+  EXPECT_TRUE(accent_name(r));
+  edit_glyph(font, 1).layers["m01"].contours[0].nodes[0].x += 5;
+  EXPECT_TRUE(accent_name(paint(4)));
 }
 
 TEST_F(PaintTest, KerningValuesOnTheLine) {

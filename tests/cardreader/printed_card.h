@@ -32,6 +32,7 @@
 #include "poster/png_output.h"
 #include "scan/scan_image.h"
 #include "specimen/specimen_card.h"
+#include "specimen/specimen_page.h"
 #include "unicode/unicode.h"
 
 namespace quillora::testing_pages {
@@ -43,15 +44,17 @@ struct PrintedCard {
   std::string transcription;  // what the card printer writes beside its PDF
 };
 
-// The front of the A5 card (A4 with `large`) of the font at `path`, at `dpi`;
-// nothing when the font cannot be read.
-inline std::optional<PrintedCard> print_card_front(const char* path, double dpi, bool large = false) {
+// The layout font of the font file at `path`; nothing when it cannot be read.
+inline std::optional<LayoutFont> printed_font(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto loaded = load_binary_font(std::move(bytes));
   if (!loaded) return std::nullopt;
-  const LayoutFont font = text_layout_ops(std::make_shared<const LoadedFont>(std::move(loaded).value()));
+  return text_layout_ops(std::make_shared<const LoadedFont>(std::move(loaded).value()));
+}
+
+inline CardFacts printed_facts(const char* path, const LayoutFont& font) {
   CardFacts facts;
   facts.family = std::filesystem::path(path).stem().string();
   facts.style = "Regular";
@@ -59,20 +62,46 @@ inline std::optional<PrintedCard> print_card_front(const char* path, double dpi,
   facts.version = "1.000";
   facts.units_per_em = font.units_per_em();
   facts.features = {"kern", "liga"};
-  const auto pages = build_specimen_card(facts, font, large);
-  auto image = render_poster_image(pages[0], font, dpi);
+  return facts;
+}
+
+// The poster at `dpi`, black on white; nothing when it cannot be drawn.
+inline std::optional<GreyScan> printed_scan(const Poster& poster, const LayoutFont& font, double dpi) {
+  auto image = render_poster_image(poster, font, dpi);
   if (!image) return std::nullopt;
-  PrintedCard card;
-  card.transcription = specimen_card_transcription(facts, font, large);
-  card.scan.width = image->width;
-  card.scan.height = image->height;
-  card.scan.pixels.resize(std::size_t(image->width) * image->height);
-  for (std::size_t i = 0; i < card.scan.pixels.size(); ++i) {
+  GreyScan scan;
+  scan.width = image->width;
+  scan.height = image->height;
+  scan.pixels.resize(std::size_t(image->width) * image->height);
+  for (std::size_t i = 0; i < scan.pixels.size(); ++i) {
     const std::uint8_t* p = &image->rgba[4 * i];
     const double lum = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2], alpha = p[3] / 255.0;
-    card.scan.pixels[i] = std::uint8_t(std::lround(255 - alpha * (255 - lum)));
+    scan.pixels[i] = std::uint8_t(std::lround(255 - alpha * (255 - lum)));
   }
-  return card;
+  return scan;
+}
+
+// The front of the A5 card (A4 with `large`) of the font at `path`, at `dpi`;
+// nothing when the font cannot be read.
+inline std::optional<PrintedCard> print_card_front(const char* path, double dpi, bool large = false) {
+  const auto font = printed_font(path);
+  if (!font) return std::nullopt;
+  const CardFacts facts = printed_facts(path, *font);
+  const auto pages = build_specimen_card(facts, *font, large);
+  auto scan = printed_scan(pages[0], *font, dpi);
+  if (!scan) return std::nullopt;
+  return PrintedCard{std::move(*scan), specimen_card_transcription(facts, *font, large)};
+}
+
+// The one-page A4 specimen of the font at `path`, at `dpi`, with the
+// transcription the page printer writes beside its PDF.
+inline std::optional<PrintedCard> print_specimen_page(const char* path, double dpi) {
+  const auto font = printed_font(path);
+  if (!font) return std::nullopt;
+  const CardFacts facts = printed_facts(path, *font);
+  auto scan = printed_scan(build_specimen_page(facts, *font), *font, dpi);
+  if (!scan) return std::nullopt;
+  return PrintedCard{std::move(*scan), specimen_page_transcription(facts, *font)};
 }
 
 // Classes of the scored glyphs.

@@ -69,5 +69,64 @@ TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
   EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
 }
 
+// The one-page A4 specimen, with its title, text and display lines around
+// the alphabets block, read back at 300 dpi with the transcription the page
+// printer writes: the capitals, lowercase and figures come back at their
+// printed size, and what is wrong is flagged.
+TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  const auto page = print_specimen_page(kDejaVuSerif, 300);
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->transcription.substr(0, 27), "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  auto reading = read_specimen_card(card_png(page->scan), page->transcription, CardMetadata{"Serif", "", "", "", ""},
+                                    VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, kDejaVuSerif, page->transcription);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  for (const auto& [cls, s] : score.classes)
+    if (cls != CardClass::Signs) EXPECT_EQ(s.right, s.total) << kCardClassNames[int(cls)] << ":" << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  // At the page's scale: the alphabets are set at 21 pt, so a capital H of
+  // the font's 1493 units tall comes back about 62 pixels high at 300 dpi.
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  ASSERT_EQ(FT_New_Face(lib, kDejaVuSerif, 0, &face), 0);
+  const auto printed = printed_glyph_box(face, U"H");
+  const double em_px = 21.0 / 72.0 * 300.0;
+  bool found_h = false;
+  for (const auto& [g, code] : reading->vectorised.glyphs)
+    if (g.name == "H") {
+      found_h = true;
+      const GlyphBox got = read_glyph_box(g);
+      const double px = got.height() / reading->vectorised.scale;
+      EXPECT_NEAR(px, printed->height() / double(face->units_per_EM) * em_px, 3.0);
+    }
+  EXPECT_TRUE(found_h);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+
+// The same page read with no text, as its fixed alphabets and digits: a
+// capitals row that came back with two letters in one sign is refitted to 26
+// letters by their widths, and every letter so placed is listed to check, so
+// that the report never says "complet" over letters set on their neighbours.
+TEST(PrintedCard, SpecimenPageReadWithoutTextFlagsWhatItGotWrong) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  const auto page = print_specimen_page(kDejaVuSerif, 300);
+  ASSERT_TRUE(page);
+  auto reading = read_specimen_card(card_png(page->scan), "", CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const std::string fixed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n1234567890\n";
+  const CardScore score = score_card_reading(*reading, kDejaVuSerif, fixed);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.total(), 62u);
+  EXPECT_GE(score.right(), 40u) << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  if (!score.wrong.empty()) EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
+}
+
 }  // namespace
 }  // namespace quillora

@@ -61,6 +61,12 @@ TEST(CardFront, PageAndUpperBand) {
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version->text, "Version 1.005, 2019\n412 exported glyphs, 1000 units\nNo kerning\nSmall caps\nTabular figures: 50 % of the em");
   EXPECT_EQ(frame_starting(frames, "A\n")->text, "A\nB\nC\nD\nE");
+  // Large counts are grouped in the card's language.
+  facts.glyph_count = 6253;
+  facts.kerning_pairs = 1805;
+  const auto grouped = frames_of(build_card_front(context_for(font.ops, facts), false));
+  EXPECT_EQ(frame_starting(grouped, "Version ")->text.find("\n6,253 exported glyphs, 1000 units\n1,805 "), 19u)
+      << frame_starting(grouped, "Version ")->text;
   // Lining and old-style figure-height samples.
   int samples = 0;
   for (const TextFrame& f : frames)

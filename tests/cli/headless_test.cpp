@@ -68,20 +68,20 @@ TEST_F(Headless, BatchTranscriptInBothLanguagesStopsAtTheFirstFailure) {
   auto fr = run_quillora({"--batch", font_path(), commands}, "fr_FR.UTF-8");
   EXPECT_EQ(fr.exit_code, 1);
   EXPECT_EQ(fr.out,
-            "  1  select H o  →  2 glyphe(s) visé(s)\n"
-            "  4  fit 50  →  2 calque(s) ajusté(s)\n"
-            "  5  round 12  →  2 calque(s), coins arrondis à 12\n"
-            "  6  master Bold  →  master m02\n");
+            "  1  select H o  →  2 glyphes visés\n"
+            "  4  fit 50  →  2 calques ajustés\n"
+            "  5  round 12  →  2 calques, coins arrondis à 12\n"
+            "  6  master Bold  →  master Bold\n");
   EXPECT_EQ(fr.err, "ligne 7 : commande inconnue : Fit\n");
 
   save_english_settings(config.path());
   auto en = run_quillora({"--batch", font_path(), commands}, "fr_FR.UTF-8", config.path());
   EXPECT_EQ(en.exit_code, 1);
   EXPECT_EQ(en.out,
-            "  1  select H o  →  2 glyph(s) targeted\n"
-            "  4  fit 50  →  2 layer(s) fitted\n"
-            "  5  round 12  →  2 layer(s), corners rounded to 12\n"
-            "  6  master Bold  →  master m02\n");
+            "  1  select H o  →  2 glyphs targeted\n"
+            "  4  fit 50  →  2 layers fitted\n"
+            "  5  round 12  →  2 layers, corners rounded to 12\n"
+            "  6  master Bold  →  master Bold\n");
   EXPECT_EQ(en.err, "line 7: unknown command: Fit\n");
   // Nothing is written without save or export, and the font file is untouched.
   EXPECT_EQ(folder_listing(work.path()), before);
@@ -98,7 +98,7 @@ TEST_F(Headless, BatchSaveAndExportLines) {
   auto r = run_quillora({"--batch", font_path(), commands, (work.path() / "out" / "deep").string()});
   EXPECT_EQ(r.exit_code, 1);
   const fs::path out = work.path() / "out" / "deep";
-  EXPECT_EQ(r.out, "  1  fit  →  8 calque(s) ajusté(s)\n"
+  EXPECT_EQ(r.out, "  1  fit  →  8 calques ajustés\n"
                    "  2  save  →  enregistré " + (out / "sortie.quillora").string() + "\n"
                    "  3  save  →  enregistré " + (out / "sortie.quillora").string() + "\n"
                    "  4  save " + absolute.string() + "  →  enregistré " + absolute.string() + "\n"
@@ -142,7 +142,7 @@ TEST_F(Headless, BatchSaveThatFailsKeepsTheOldFileWhole) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
   auto r = run_quillora({"--batch", font_path(), write_commands("fit\nsave kept.quillora\nfit\n")});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "  1  fit  →  8 calque(s) ajusté(s)\n");
+  EXPECT_EQ(r.out, "  1  fit  →  8 calques ajustés\n");
   EXPECT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find("ligne"), std::string::npos);  // file steps carry no line number
   EXPECT_EQ(*read_file(target), "old contents");
@@ -295,7 +295,7 @@ TEST_F(Headless, BatchCommandsFileIsReadBounded) {
   fs::create_symlink(write_commands("select H\n", "real.txt"), link);
   auto linked = run_quillora({"--batch", font_path(), link});
   EXPECT_EQ(linked.exit_code, 0);
-  EXPECT_EQ(linked.out, "  1  select H  →  1 glyphe(s) visé(s)\n");
+  EXPECT_EQ(linked.out, "  1  select H  →  1 glyphe visé\n");
   // A font that cannot be opened stops the run with the opener's message.
   auto unknown = run_quillora({"--batch", (work.path() / "font.txt").string(), link});
   EXPECT_EQ(unknown.exit_code, 1);
@@ -342,7 +342,7 @@ TEST_F(Headless, OpeningRefusesPipesDevicesAndFilesOfAnotherFormat) {
 
 TEST_F(Headless, InspectProjectAndUfo) {
   constexpr const char* kBody =
-      "Quillora Demo — 8 glyphes (1 vides, 1 avec composants), UPM 1000\n"
+      "Quillora Demo — 8 glyphes (1 vide, 1 avec composants), UPM 1000\n"
       "  master Regular {\"wght\": 400.0} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
       "  master Bold {\"wght\": 700.0} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
       "  axes [\"wght 400..400..700\"]\n"
@@ -363,7 +363,7 @@ TEST_F(Headless, InspectProjectAndUfo) {
   ASSERT_TRUE(designspace);
   auto ufo = run_quillora({"--inspect", (work.path() / "sources" / "QuilloraDemo-Bold.ufo").string(), (work.path() / "out.ttf").string()});
   EXPECT_EQ(ufo.out.substr(0, ufo.out.rfind(" (")),
-            "Quillora Demo — 8 glyphes (1 vides, 1 avec composants), UPM 1000\n"
+            "Quillora Demo — 8 glyphes (1 vide, 1 avec composants), UPM 1000\n"
             "  master Bold {} : asc 800 cap 700 x 500 desc -200, 2 paires de crénage\n"
             "  axes []\n"
             "  instances []\n"
@@ -394,11 +394,11 @@ TEST_F(Headless, InspectChecksAndImportLine) {
   ASSERT_TRUE(save_project(font, checked));
   auto r = run_quillora({"--inspect", checked});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  const auto at = r.out.find("  1 glyphe(s) non interpolable(s), par ex. H : ");
+  const auto at = r.out.find("  1 glyphe non interpolable, par ex. H : ");
   ASSERT_NE(at, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n  ancres de liaison périmées sur 1 glyphe(s) (H) : la feature curs placera mal les lettres. "
+  EXPECT_NE(r.out.find("\n  ancres de liaison périmées sur 1 glyphe (H) : la feature curs placera mal les lettres. "
                        "`--batch \"anchors refresh\"` les recalcule, `--batch \"anchors off\"` les retire (lettres "
-                       "détachées).\n  2 contour(s) ouvert(s) non encré(s) dans 1 glyphe(s) (O)",
+                       "détachées).\n  2 contours ouverts non encrés dans 1 glyphe (O)",
                        at),
             std::string::npos)
       << r.out;
@@ -406,7 +406,7 @@ TEST_F(Headless, InspectChecksAndImportLine) {
   auto ttf = run_quillora({"--inspect", std::string(QUILLORA_TEST_DATA) + "/import/names.ttf"});
   EXPECT_EQ(ttf.exit_code, 0) << ttf.err;
   EXPECT_EQ(ttf.out.rfind("  import : ", 0), 0u) << ttf.out;
-  EXPECT_EQ(ttf.out.find("valeur(s) non finie(s)"), std::string::npos);
+  EXPECT_EQ(ttf.out.find("non finie"), std::string::npos);
 }
 
 TEST_F(Headless, InspectReportsTheRepairsOfReading) {
@@ -453,8 +453,8 @@ TEST_F(Headless, CrossWritesTheCrossedProjectAndItsVariableFont) {
   EXPECT_EQ(r.out.rfind("  échange automatique : ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\nQuillora Demo x Quillora Demo : "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" glyphes croisés en "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  échange conseillé pour 0 glyphe(s) très tendu(s) : \n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  0 glyphe(s) encore non interpolable(s)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  échange conseillé pour 0 glyphe très tendu : \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  0 glyphe encore non interpolable\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  fonte variable : " + ttf.string() + " (" + std::to_string(fs::file_size(ttf)) + " octets)\n"),
             std::string::npos)
       << r.out;
@@ -503,7 +503,7 @@ TEST_F(Headless, ReportsFollowTheInterfaceLanguage) {
   const Case cases[] = {
       {"en_US.UTF-8", false, "Marks Kerning — 15 glyphs (1 empty, 1 with components), UPM 1000\n", "  vertical metrics:\n"},
       {"fr_FR.UTF-8", true, "Marks Kerning — 15 glyphs (1 empty, 1 with components), UPM 1000\n", "  vertical metrics:\n"},
-      {"fr_FR.UTF-8", false, "Marks Kerning — 15 glyphes (1 vides, 1 avec composants), UPM 1000\n", "  métriques verticales :\n"},
+      {"fr_FR.UTF-8", false, "Marks Kerning — 15 glyphes (1 vide, 1 avec composants), UPM 1000\n", "  métriques verticales :\n"},
   };
   for (const Case& c : cases) {
     TempDir settings;

@@ -128,12 +128,34 @@ TEST(CollisionTable, SummaryAndEmptyTexts) {
   auto labels = collision_summary_labels(10, 3, cleared, Lang::En);
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(labels[0], "7 to do");
-  EXPECT_EQ(labels[1], "3 settled");
+  EXPECT_EQ(labels[1], "3\u00a0settled");
   EXPECT_EQ(labels[2],
-            "6 pair(s) clear thanks to kerning : A·a (-10), A·b (-10), A·c (-10), A·d (-10)…");
+            "6 pairs clear thanks to kerning: A·a (-10), A·b (-10), A·c (-10), A·d (-10)…");
   cleared.resize(4);
   EXPECT_EQ(collision_summary_labels(1, 0, cleared, Lang::Fr)[2].back(), ')');
   EXPECT_EQ(collision_summary_labels(1, 0, {}, Lang::Fr).size(), 2u);
+  // Counts read right in both languages, large ones grouped, no French word in English.
+  struct Case { std::size_t rows, settled, cleared; Lang lang; const char* to_do; const char* done; const char* pairs; };
+  const Case cases[] = {
+      {2, 1, 1, Lang::En, "1 to do", "1\u00a0settled", "1 pair clears thanks to kerning: "},
+      {4, 2, 2, Lang::En, "2 to do", "2\u00a0settled", "2 pairs clear thanks to kerning: "},
+      {2468, 1234, 2, Lang::En, "1,234 to do", "1,234\u00a0settled", "2 pairs clear thanks to kerning: "},
+      {2, 1, 1, Lang::Fr, "1 à traiter", "1\u00a0réglée", "1 paire passe grâce au crénage\u00a0: "},
+      {2468, 1234, 2, Lang::Fr, "1\u00a0234 à traiter", "1\u00a0234\u00a0réglées",
+       "2 paires passent grâce au crénage\u00a0: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<Collision> clear(c.cleared, pair_of("A", "v", 0, -10));
+    const auto got = collision_summary_labels(c.rows, c.settled, clear, c.lang);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], c.to_do);
+    EXPECT_EQ(got[1], c.done);
+    EXPECT_EQ(got[2].rfind(c.pairs, 0), 0u) << got[2];
+    if (c.lang == Lang::En)
+      for (const std::string& label : got)
+        for (const char* french : {"paire", "réglée", "traiter", "crénage", " à ", " : "})
+          EXPECT_EQ(label.find(french), std::string::npos) << label;
+  }
   EXPECT_EQ(collision_empty_text(0, Lang::En), "No glyph drawn in this master.");
   EXPECT_EQ(collision_empty_text(4, Lang::Fr), "Aucune paire ne se touche à cette tolérance.");
 }

@@ -100,6 +100,12 @@ TEST_F(GlyphCommands, DeletionTakesTheFontViewSelectionWhateverTheView) {
     EXPECT_TRUE(s().editor.tabs.empty());
   });
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
+  // The step is named: the action and the glyph, or the count of glyphs.
+  EXPECT_EQ(s().undo.back().label, "Supprimer \u00b7 b");
+  s().font_view.selection = {0, 1};
+  english();
+  delete_glyphs_command(s());
+  EXPECT_EQ(s().undo.back().label, "Delete \u00b7 2\u00a0glyphs");
 }
 
 TEST_F(GlyphCommands, InitialAndFinalFormsTurnTheAutomaticFeaturesOn) {
@@ -109,7 +115,7 @@ TEST_F(GlyphCommands, InitialAndFinalFormsTurnTheAutomaticFeaturesOn) {
   expect_one_undoable_step([&] { create_initial_final_forms(s()); });
   EXPECT_TRUE(s().font->auto_features);
   EXPECT_TRUE(glyph_index(*s().font, "a.init") && glyph_index(*s().font, "a.fina"));
-  EXPECT_EQ(s().status_text, "2 initial and final form(s) created, wired into calt by the automatic features");
+  EXPECT_EQ(s().status_text, "2\u00A0initial and final forms created, wired into calt by the automatic features");
 }
 
 TEST_F(GlyphCommands, MarkGlyphsPointTheFontViewAtTheMarksEvenWhenNoneIsAdded) {

@@ -21,6 +21,28 @@ TEST(Text, CountedWordsFollowEachLanguage) {
   for (const auto& c : cases) EXPECT_EQ(counted(c.n, one, many, c.english), c.expected);
 }
 
+TEST(Text, CountedFormatPicksEachWordByItsCount) {
+  struct Case { bool english; const char* pattern; uint64_t a, b; const char* expected; };
+  const Case cases[] = {
+      {false, "{} {calque|calques} : {} {contour simplifié|contours simplifiés}", 0, 1,
+       "0 calque : 1 contour simplifié"},
+      {false, "{} {calque|calques} : {} {contour simplifié|contours simplifiés}", 2, 1234,
+       "2 calques : 1\u00A0234 contours simplifiés"},
+      {true, "{} {layer|layers}: {} {contour|contours} simplified", 0, 1, "0 layers: 1 contour simplified"},
+      {true, "{} {layer|layers}: {} {contour|contours} simplified", 1, 41969, "1 layer: 41,969 contours simplified"},
+      // A formatted number keeps its format and still chooses the word; literal braces pass.
+      {true, "{:d} {pair|pairs} {{kept}} of {}", 1234, 2, "1234 pairs {kept} of 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(counted_format(c.pattern, c.english, c.a, c.b), c.expected) << c.pattern;
+  // Values that are no counts are put in as they are and leave the word to the count before.
+  EXPECT_EQ(counted_format("{} {glyph|glyphs} in {} at {:.1f}", true, 1, std::string("m01"), 2.25),
+            "1 glyph in m01 at 2.2");
+  EXPECT_EQ(counted_format("{} {pair|pairs}", true, -3), "-3 pairs");
+  // The plain form keeps the digits for the reports that tools read.
+  EXPECT_EQ(counted_format_plain("{} {glyphe|glyphes}", false, 6253), "6253 glyphes");
+  EXPECT_EQ(counted_format_plain("{} {glyph|glyphs}", true, 1), "1 glyph");
+}
+
 TEST(Text, MessageLanguageIsPerThreadAndScoped) {
   EXPECT_FALSE(core_messages_english);
   {

@@ -56,11 +56,15 @@ TEST(MasterRows, FooterTexts) {
   EXPECT_EQ(masters_compatibility_line(3, true), "3" + nb + "glyphs not interpolable.");
   EXPECT_EQ(masters_compatibility_line(1, false), "1" + nb + "glyphe non interpolable.");
   EXPECT_EQ(masters_compatibility_line(0, true), "All glyphs are compatible.");
+  EXPECT_EQ(masters_compatibility_line(1234, true), "1,234" + nb + "glyphs not interpolable.");
 }
 
 TEST(LentTexts, CrossingCountsAndModuleCaption) {
-  EXPECT_EQ(crossing_counts_text(1, 1, 1, true), "1 glyphs · 1 swapped · 1 without counterpart");
-  EXPECT_EQ(crossing_counts_text(1, 0, 2, false), "1 glyphes · 0 échangés · 2 sans équivalent");
+  EXPECT_EQ(crossing_counts_text(1, 1, 1, true), "1 glyph · 1 swapped · 1 without counterpart");
+  EXPECT_EQ(crossing_counts_text(2, 0, 2, true), "2 glyphs · 0 swapped · 2 without counterpart");
+  EXPECT_EQ(crossing_counts_text(1234, 2, 0, true), "1,234 glyphs · 2 swapped · 0 without counterpart");
+  EXPECT_EQ(crossing_counts_text(1, 0, 2, false), "1 glyphe · 0 échangé · 2 sans équivalent");
+  EXPECT_EQ(crossing_counts_text(1234, 2, 0, false), "1\u00a0234 glyphes · 2 échangés · 0 sans équivalent");
   EXPECT_EQ(module_style_caption_text(false, 1, 12, 0.375, false), "Losange → Carré · 38 % · commun");
   EXPECT_EQ(module_style_caption_text(true, 1.0000004, 3, 0.5, true), "Diamond → 3.0 · 50 %");
 }

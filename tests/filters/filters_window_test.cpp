@@ -8,6 +8,8 @@
 #include "app/fontbrush/font_brush.h"
 #include "app/ui/filters_dialog.h"
 #include "app/ui/fontbrush_window.h"
+#include "model/glyph_set.h"
+#include "scan/scan_image.h"
 
 namespace quillora {
 namespace {
@@ -28,6 +30,9 @@ class FilterWindows : public AppFixture {
 TEST_F(FilterWindows, EachKindShowsItsCaptionsAndHelpInTheInterfaceLanguage) {
   make_active_document(s(), drawn_font(1), std::nullopt);
   s().filters.job.runner = synchronous_runner();
+  // A selected glyph with a background image, for the vectorising filter.
+  s().font_view.selection = {0};
+  edit_glyph(*s().font, 0).layers.begin()->second.image = ScanImage{4, 4, {}, 0, 0, 1, std::nullopt};
   struct Caption {
     FilterKind kind;
     const char *fr, *en;
@@ -66,6 +71,49 @@ TEST_F(FilterWindows, EachKindShowsItsCaptionsAndHelpInTheInterfaceLanguage) {
   EXPECT_FALSE(shows("Apply"));  // closed: nothing drawn
 }
 
+TEST_F(FilterWindows, TracingWithoutABackgroundImageSaysSoAndOffersNoApply) {
+  make_active_document(s(), drawn_font(3), std::nullopt);
+  s().filters.job.runner = synchronous_runner();
+  struct Case {
+    std::set<size_t> selection;
+    const char *fr, *en;
+  };
+  const Case cases[] = {
+      {{0},
+       "Ce glyphe n’a pas d’image de fond\u00a0: il n’y a rien à vectoriser. Placez-en d’abord une par Glyphe › "
+       "Image de fond › Placer une image…",
+       "This glyph has no background image: there is nothing to trace. Place one first with Glyph › Background "
+       "image › Place an image…"},
+      {{0, 1, 2}, "Aucun des glyphes sélectionnés n’a d’image de fond\u00a0: il n’y a rien à vectoriser.",
+       "None of the selected glyphs has a background image: there is nothing to trace."},
+  };
+  for (const Lang lang : {Lang::Fr, Lang::En})
+    for (const Case& c : cases) {
+      s().lang = lang;
+      s().font_view.selection = c.selection;
+      const bool en = lang == Lang::En;
+      open_filter_dialog(s(), FilterKind::BgVectorize);
+      frame([&] { ui::filters_dialog(s()); });
+      EXPECT_TRUE(shows(en ? c.en : c.fr));
+      EXPECT_FALSE(shows(en ? "Apply" : "Appliquer"));
+      EXPECT_FALSE(shows(en ? "Gap closing (px)" : "Bouchage des fentes (px)"));
+      EXPECT_TRUE(shows(en ? "Close" : "Fermer"));
+      // Applied all the same (a script): nothing recorded, the reason shown.
+      const auto generation = s().edit_generation;
+      apply_filter_dialog(s());
+      EXPECT_EQ(s().edit_generation, generation);
+      EXPECT_TRUE(s().undo.empty());
+      EXPECT_EQ(s().status_text, en ? c.en : c.fr);
+      EXPECT_FALSE(s().filters.kind);
+    }
+  // One selected glyph with an image among three: the filter can run.
+  s().font_view.selection = {0, 1, 2};
+  edit_glyph(*s().font, 1).layers.begin()->second.image = ScanImage{4, 4, {}, 0, 0, 1, std::nullopt};
+  open_filter_dialog(s(), FilterKind::BgVectorize);
+  EXPECT_EQ(filter_unavailable_text(s()), "");
+  cancel_filter_dialog(s());
+}
+
 TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) {
   auto font = drawn_font(2);
   for (std::size_t i = 0; i < font->glyphs.size(); ++i) {
@@ -83,7 +131,9 @@ TEST_F(FilterWindows, TheFontBrushWindowFollowsItsDraftAndShowsTheScaledWidths) 
   EXPECT_EQ(s().font->glyphs[0]->layers.begin()->second.ink->max, 39);
   EXPECT_TRUE(shows("Pinceau d\u2019essai\u00a0: Pinceau"));
   EXPECT_TRUE(shows("2\u201339 unités"));
-  EXPECT_TRUE(shows("2\u00a0calques encrés dans le master m01"));
+  // The master is named as the user knows it, never by its identifier.
+  EXPECT_TRUE(shows("2\u00a0calques encrés dans le master Regular"));
+  for (const std::string& label : labels()) EXPECT_EQ(label.find("m01"), std::string::npos) << label;
   ASSERT_TRUE(s().font_brush.picture);
   EXPECT_EQ(s().font_brush.picture->fills.size(), 2u);
   EXPECT_EQ(s().undo.size(), 1u);

@@ -190,7 +190,7 @@ TEST_F(FontBrush, ApplyCarriesTheChangeToTheOtherMastersInProportion) {
   EXPECT_EQ(c.contours[0].ink->max, 200);
   EXPECT_EQ(c.contours[1].ink->min, 38);
   EXPECT_EQ(c.contours[1].ink->max, 113);
-  EXPECT_EQ(s().status_text, "Pinceau de la fonte : Neuf 10\u201350 \u00b7 3 calque(s) encré(s)");
+  EXPECT_EQ(s().status_text, "Pinceau de la fonte : Neuf 10\u201350 \u00b7 3 calques encrés");
   EXPECT_EQ(s().undo.size(), 1u);
   undo_command(s());
   EXPECT_EQ(layer("a", "bold").ink->max, 80);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/ui/info/info_texts.h"
@@ -146,12 +147,16 @@ TEST(FontCard, VersionAxesAndGlyphs) {
   EXPECT_EQ(card_axes_text({new_axis("wdth", "Width", 75.5, 100, 125), new_axis("wght", "Weight", 100, 400, 900)}),
             "wdth 76\xE2\x80\x93" "125, wght 100\xE2\x80\x93" "900");
   Font f = new_font();
-  EXPECT_EQ(card_glyphs_text(Lang::En, f), "0 \xC2\xB7 0 exported");
+  EXPECT_EQ(card_glyphs_text(Lang::En, f), "0 \xC2\xB7 0\xC2\xA0" "exported");
   insert_glyph(f, new_glyph("a", 'a'));
   Glyph hidden = new_glyph("b", 'b');
   hidden.export_ = false;
   insert_glyph(f, hidden);
-  EXPECT_EQ(card_glyphs_text(Lang::Fr, f), "2 \xC2\xB7 1 exportés");
+  EXPECT_EQ(card_glyphs_text(Lang::Fr, f), "2 \xC2\xB7 1\xC2\xA0" "exporté");
+  EXPECT_EQ(card_glyphs_text(Lang::En, f), "2 \xC2\xB7 1\xC2\xA0" "exported");
+  for (int i = 0; i < 1233; ++i) insert_glyph(f, new_glyph(fmt::format("g{}", i)));
+  EXPECT_EQ(card_glyphs_text(Lang::En, f), "1,235 \xC2\xB7 1,234\xC2\xA0" "exported");
+  EXPECT_EQ(card_glyphs_text(Lang::Fr, f), "1\xC2\xA0" "235 \xC2\xB7 1\xC2\xA0" "234\xC2\xA0" "exportés");
 }
 
 TEST(MetricsTexts, NumbersEmAndDisplayLabels) {

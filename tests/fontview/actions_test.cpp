@@ -30,6 +30,7 @@ TEST_F(FontViewActions, AddingGlyphsSkipsWhatIsPresentAndSelectsTheNewOnes) {
   add_glyphs_to_font(s(), {{"a", 0x61}, {"eacute", 0xE9}});
   EXPECT_EQ(s().status_text, std::string("1") + kNbsp + "glyphe ajouté");
   EXPECT_EQ(steps(), 1u);
+  EXPECT_EQ(s().undo.back().label, "Ajouter des glyphes");
   ASSERT_EQ(s().font_view.selection.size(), 1u);
   EXPECT_EQ(name(*s().font_view.selection.begin()), "eacute");
   EXPECT_TRUE(s().font_view.search.empty());

@@ -137,7 +137,7 @@ TEST(LanguageCoverage, LinesInBothLanguages) {
   const LanguageCoverage draw_only{{}, {0x142}, &pl};
   {
     MessageLanguageScope fr(false);
-    EXPECT_EQ(coverage_line(both), "polish : 2 manquant(s) ąę ; 1 à dessiner ł");
+    EXPECT_EQ(coverage_line(both), "polish : 2 manquants ąę ; 1 à dessiner ł");
     EXPECT_EQ(coverage_line(complete), "russian : complet");
     EXPECT_EQ(coverage_line(draw_only), "polish : 1 à dessiner ł");
   }

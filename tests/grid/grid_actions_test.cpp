@@ -214,7 +214,7 @@ TEST_F(GridActions, CreatingTwiceWritesTheSameCellsTwice) {
   s().lang = Lang::En;
   grid_command(s(), {"apply"});
   EXPECT_EQ(s().undo.size(), before + 1);
-  EXPECT_EQ(s().status_text, "2 glyph(s) drawn from sheet.png");
+  EXPECT_EQ(s().status_text, "2 glyphs drawn from sheet.png");
   EXPECT_EQ(s().editor.tabs, (std::vector<std::string>{"A", "e"}));
   EXPECT_FALSE(s().editor.writing_grid);
   EXPECT_EQ(s().view, View::Edit);
@@ -227,7 +227,7 @@ TEST_F(GridActions, CreatingTwiceWritesTheSameCellsTwice) {
   s().lang = Lang::Fr;
   grid_command(s(), {"apply", "ghost"});
   EXPECT_EQ(s().undo.size(), before + 2);
-  EXPECT_EQ(s().status_text, "2 fantôme(s) scan tiré(s) de sheet.png");
+  EXPECT_EQ(s().status_text, "2 fantômes scan tirés de sheet.png");
   EXPECT_FALSE(s().grid.direct);
   std::size_t ghosts = 0;
   for (const ScanGlyph& g : s().font->scans) ghosts += g.name == "A" || g.name == "e";

@@ -116,3 +116,30 @@ TEST_F(BoardRun, TheEmptyBoardAndASelectionFrameInBothThemes) {
 }
 
 }  // namespace
+
+// On the board G picks the Guide and Shift+G the Polygon, each named with its
+// key in the rail, in both languages.
+TEST_F(GuiRun, BoardGuideAndPolygonHaveAKeyEach) {
+  NEEDS_XVFB();
+  const struct {
+    const char* lang;
+    const char* guide;
+    const char* polygon;
+  } cases[] = {
+      {"fr_FR.UTF-8", "« Repère (Alt\u00a0: vertical) (G) »", "« Polygone (Shift+G) »"},
+      {"en_US.UTF-8", "« Guide (Alt: vertical) (G) »", "« Polygon (Shift+G) »"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [keys, tool] : {std::pair{"key G\n", "planche outil repère\n"},
+                                     std::pair{"key G shift\n", "planche outil tracé Polygon\n"}}) {
+      const auto r = run({script(std::string("action view board\nwaitidle\nmove 700 400\nwaitidle\n") + keys +
+                                 "waitidle\naction a11y\nwaitidle\n"),
+                          "--demo", "--screenshot=out.png", "--dump"},
+                         {.lang = c.lang});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find(tool), std::string::npos) << keys << r.out;
+      EXPECT_NE(r.err.find(c.guide), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.polygon), std::string::npos) << r.err;
+    }
+  }
+}

@@ -46,7 +46,7 @@ TEST_F(OverlayRun, PolygonOutlineFollowsTheDrag) {
 TEST_F(OverlayRun, GuideEditorOpensAndMovesTheGuideToTheMaster) {
   NEEDS_XVFB();
   // A guide pulled from the top ruler, double-clicked, made global.
-  auto r = edit("waitidle\ndrag 700 124 700 300\nwaitidle\ndbl 900 300\nwaitidle\nclick \"Global\"\nwaitidle\naction a11y\n"
+  auto r = edit("waitidle\ndrag 700 92 700 300\nwaitidle\ndbl 900 300\nwaitidle\nclick \"Global\"\nwaitidle\naction a11y\n"
                 "waitidle\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("textfield « Position y »"), std::string::npos) << r.err;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 #include "gui_harness.h"
 
@@ -31,10 +31,17 @@ TEST_F(GuiRun, CollisionsViewAnswersAPairWithoutScanningAgain) {
   EXPECT_NE(r.out.find("\nréponse "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" ligature "), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(" 0 sans nom"), std::string::npos) << r.err;
-  // The selected pair's details read in English: its contact's heights and its
-  // ligature's note, with no space before the colon.
-  EXPECT_TRUE(std::regex_search(r.err, std::regex(" · y -?[0-9]+ to -?[0-9]+ »"))) << r.err;
-  EXPECT_TRUE(std::regex_search(r.err, std::regex("« [A-Za-z0-9_.]+: both components"))) << r.err;
+  // The English run's survey has no French left: the contact band reads
+  // "y … to …", the ligature's note has no space before its colon.
+  std::istringstream lines(r.err);
+  bool contact = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ", 0) != 0 || line.find("« ") == std::string::npos) continue;
+    EXPECT_EQ(line.find(" à "), std::string::npos) << line;
+    EXPECT_EQ(line.find(" : "), std::string::npos) << line;
+    contact |= line.find(" · y ") != std::string::npos && line.find(" to ") != std::string::npos;
+  }
+  EXPECT_TRUE(contact) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "collisions.png"));
 }
 

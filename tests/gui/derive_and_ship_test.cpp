@@ -36,7 +36,7 @@ TEST_F(DeriveRun, AnSvgInUnitsAddsItsContoursToTheGlyph) {
 TEST_F(DeriveRun, SmallCapsAppliedFromTheDialog) {
   NEEDS_XVFB();
   const auto r = run({light_condensed(), script("action auto smallcaps\nwaitidle\nclick \"Appliquer\"\n"
-                                                "waitfor \"29 petite(s) capitale(s) créée(s)\" 300\nwaitidle\n"),
+                                                "waitfor \"29 petites capitales créées\" 300\nwaitidle\n"),
                       "--screenshot=out.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;

@@ -3,6 +3,7 @@
 // remembers.
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "glyphdata/font_repertoire.h"
 #include "gui_harness.h"
 #include "installed_font.h"
@@ -80,7 +81,9 @@ TEST_F(GuiRun, CategoriesOfACompiledFontCountMarksAndCaselessLetters) {
   const std::pair<const char*, GlyphCategory> rows[] = {
       {"Bas de casse", GlyphCategory::Lower}, {"Signes diacritiques", GlyphCategory::Mark}, {"Autres", GlyphCategory::Other}};
   for (auto [label, category] : rows) {
-    const std::string row = "button « " + std::string(label) + " " + std::to_string(counts[static_cast<std::size_t>(category)]) + " »";
+    // The counts are grouped by thousands ("1 313").
+    const std::string row =
+        "button « " + std::string(label) + " " + grouped_count(counts[static_cast<std::size_t>(category)], false) + " »";
     EXPECT_NE(s[0].find(row), std::string::npos) << row << "\n" << s[0].substr(0, 2000);
   }
   // Hebrew points and Cyrillic enclosing signs are among the marks.

@@ -1,7 +1,7 @@
 // A field a window opens with is drawn focused and takes the keys typed next,
 // without a click: the Board's "A glyph on the board…" window (Enter then
 // places the glyph), the board's rename window (Enter renames) and the command
-// console.
+// console. Escape closes the new handwritten font window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,5 +42,41 @@ TEST_F(GuiRun, TheFieldAWindowOpensWithTakesTheTypedKeys) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << c.steps << r.err;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.lang << "\n" << c.steps << r.out;
+  }
+}
+
+// Escape closes the new handwritten font window as Cancel does, whether it
+// opened from the welcome screen or from the File menu and whether its
+// Family field was being typed in: nothing is created.
+TEST_F(GuiRun, EscapeClosesTheHandwrittenFontWindow) {
+  NEEDS_XVFB();
+  const struct {
+    const char* lang;
+    std::string opening;
+    const char* create;  // the window's button, in the survey while it is open
+  } cases[] = {
+      {"en_US.UTF-8", "click \"Handwritten font…\"\nwaitidle\n", "« Create the font »"},
+      {"fr_FR.UTF-8",
+       "click \"Fichier\"\nwaitidle\nclick \"Nouvelle fonte manuscrite…\"\nwaitidle\nclick \"Famille\" 2\nwaitidle\n"
+       "type Zed\nwaitidle\n",
+       "« Créer la fonte »"},
+  };
+  for (const auto& c : cases) {
+    const auto open = run({script("waitidle\n" + c.opening + "action a11y\nwaitidle\n"), "--screenshot=open.png"},
+                          {.lang = c.lang});
+    ASSERT_EQ(open.exit_code, 0) << open.err;
+    EXPECT_EQ(open.err.find("introuvable"), std::string::npos) << open.err;
+    EXPECT_NE(open.err.find(c.create), std::string::npos) << open.err;
+
+    const auto closed = run({script("waitidle\n" + c.opening + "key Escape\nwaitidle\naction a11y\nwaitidle\n"),
+                             "--screenshot=closed.png", "--dump"},
+                            {.lang = c.lang});
+    ASSERT_EQ(closed.exit_code, 0) << closed.err;
+    EXPECT_EQ(closed.err.find(c.create), std::string::npos) << closed.err;
+    // Still the one untitled font, in the Font view, the brush untouched.
+    EXPECT_EQ(closed.out.rfind("vue font\n", 0), 0u) << closed.out;
+    EXPECT_EQ(closed.err.find("Zed"), std::string::npos) << closed.err;
+    EXPECT_EQ(closed.err.find("Manuscrite"), std::string::npos) << closed.err;
+    EXPECT_EQ(closed.err.find("Handwritten"), std::string::npos) << closed.err;
   }
 }

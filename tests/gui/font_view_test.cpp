@@ -270,7 +270,7 @@ TEST_F(FontViewRun, CellsShowWhatRisesAboveTheAscender) {
   const auto font = save_bars_font(dir.path() / "bars.quillora");
   const auto r = run({font.string(), "--view=font", script("waitidle\n"), "--screenshot=bars.png"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto heights = column_run_heights(dir.path() / "bars.png", ui::palette_for_theme(Theme::Dark).text_strong, 220);
+  const auto heights = column_run_heights(dir.path() / "bars.png", ui::palette_for_theme(Theme::Dark).text_strong, 188);
   ASSERT_EQ(heights.size(), 2u);
   EXPECT_NEAR(double(heights[0]) / heights[1], 1100.0 / 700, 0.06) << heights[0] << " / " << heights[1];
 }

@@ -107,6 +107,9 @@ TEST_F(FontBrushFiltersRun, BothWindowsOpenFromTheirMenus) {
   EXPECT_NE(r.err.find(", 0 sans nom,"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Pinceau d’essai\u00a0: Squelette »"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("« Aperçu sur le glyphe édité »"), std::string::npos) << r.err;
+  // The window names the master as the user knows it, not by its identifier.
+  EXPECT_NE(r.err.find("\u00a0calques encrés dans le master LightCondensed »"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("dans le master m0"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("pinceau de la fonte ouvert Squelette 30\u201343 échelle 1 calques 7\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("filtre RoundCorners aperçu H\n"), std::string::npos) << r.out;
@@ -148,6 +151,57 @@ TEST_F(FontBrushFiltersRun, TraceOpensTheVectorisingFilter) {
   ASSERT_EQ(menu.exit_code, 0) << menu.err;
   EXPECT_EQ(menu.err.find("introuvable"), std::string::npos) << menu.err;
   EXPECT_NE(menu.out.find("filtre BgVectorize aperçu"), std::string::npos) << menu.out;
+}
+
+// With no background image the vectorising filter says so, offers neither
+// settings nor Apply, and a scripted Apply changes nothing.
+TEST_F(FontBrushFiltersRun, TraceWithoutABackgroundImageSaysSo) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* lang;
+    const char* menu;  // the menu search's steps
+    const char* why;
+    const char* apply;
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8",
+       "click \"Aide\"\nwaitfor \"Écran d’accueil\" 60\ntype vectoriser\nwaitidle\n"
+       "click \"Glyphe › Image de fond › Vectoriser l’image…\"\n",
+       "Ce glyphe n’a pas d’image de fond\u00a0: il n’y a rien à vectoriser. Placez-en d’abord une par Glyphe › Image "
+       "de fond › Placer une image…",
+       "« Appliquer »"},
+      {"en_US.UTF-8",
+       "click \"Help\"\nwaitfor \"Welcome screen\" 60\ntype trace\nwaitidle\n"
+       "click \"Glyph › Background image › Trace the image…\"\n",
+       "This glyph has no background image: there is nothing to trace. Place one first with Glyph › Background image "
+       "› Place an image…",
+       "« Apply »"},
+  };
+  for (const Case& c : cases) {
+    GuiRunOptions o;
+    o.lang = c.lang;
+    const auto shown = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
+                            "--text=A", "--view=edit",
+                            script(std::string("waitidle\n") + c.menu + "waitidle\naction a11y\nwaitidle\n"),
+                            "--screenshot=no-image.png", "--dump"},
+                           o);
+    ASSERT_EQ(shown.exit_code, 0) << shown.err;
+    EXPECT_EQ(shown.err.find("introuvable"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.out.find("filtre BgVectorize aperçu aucun\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.err.find(std::string("« ") + c.why + " »"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.find(c.apply), std::string::npos) << shown.err;
+
+    const auto applied = run({std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSansLightCondensed.ufo",
+                              "--text=A", "--view=edit",
+                              script("waitidle\naction filter BgVectorize\nwaitidle\naction filter apply\nwaitidle\n"
+                                     "action history\nwaitidle\n"),
+                              "--screenshot=applied.png", "--dump"},
+                             o);
+    ASSERT_EQ(applied.exit_code, 0) << applied.err;
+    EXPECT_NE(applied.out.find(std::string("ligne d'état : ") + c.why + "\n"), std::string::npos) << applied.out;
+    EXPECT_NE(applied.out.find("filtre aucun aperçu aucun\n"), std::string::npos) << applied.out;
+    EXPECT_EQ(applied.err.find("historique 1"), std::string::npos) << applied.err;
+  }
 }
 
 }  // namespace

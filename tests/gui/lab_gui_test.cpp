@@ -3,9 +3,13 @@
 // file, then the Generative mode applying Stripes to A from its preview.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
+#include "app/shell/png_image.h"
+#include "app/theme/palette.h"
 #include "gui_harness.h"
+#include "platform/files.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "project/project_file.h"
@@ -21,6 +25,20 @@ const std::string kWeightOnly =
 std::string lab_survey(const std::string& err) {
   const std::size_t at = err.find("relevé a11y (lab)");
   return at == std::string::npos ? std::string() : err.substr(at);
+}
+
+// The rectangle of the survey's control line that starts with `control`.
+struct SurveyedBox {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+std::optional<SurveyedBox> surveyed_rect(const std::string& survey, const std::string& control) {
+  const std::size_t at = survey.find("  " + control);
+  if (at == std::string::npos) return std::nullopt;
+  const std::string line = survey.substr(at, survey.find('\n', at) - at);
+  int x = 0, y = 0, w = 0, h = 0;
+  // The line ends with "x,y w×h".
+  if (std::sscanf(line.c_str() + line.rfind(' ', line.rfind(' ') - 1) + 1, "%d,%d %d\xC3\x97%d", &x, &y, &w, &h) != 4) return std::nullopt;
+  return SurveyedBox{float(x), float(y), float(w), float(h)};
 }
 
 }  // namespace
@@ -162,4 +180,58 @@ TEST_F(GuiRun, LabOpensOnTheEditedGlyphAndAppliesItsModulesOnAFreshFont) {
   EXPECT_EQ(r.err.find("introuvable"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("labo modules glyphe H "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("labo calque H cellules 13 contours 1 "), std::string::npos) << r.out;
+}
+
+// With no cell lit, "Apply to glyph" is disabled and drawn as the disabled
+// "Apply to all 0 drawn" beside it, without the accent fill it has once cells
+// are lit.
+TEST_F(GuiRun, TheDisabledApplyToGlyphLooksDisabled) {
+  NEEDS_XVFB();
+  const ui::Palette palette = ui::palette_for_theme(Theme::Dark);
+  struct Case {
+    const char* lang;
+    const char* cells;  // the glyph's cells, none when empty
+    const char* glyph_button;
+    const char* all_button;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", "", "button « Apply to glyph » [inactif]", "button « Apply to all 0 drawn » [inactif]", false},
+      {"fr_FR.UTF-8", "", "button « Appliquer au glyphe » [inactif]", "button « Appliquer aux 0 dessinés » [inactif]",
+       false},
+      {"en_US.UTF-8", "action lab cells #...#|#####|#...#\n", "button « Apply to glyph » ",
+       "button « Apply to all 1 drawn » ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.glyph_button);
+    const auto r = run({kWeightOnly,
+                        script(std::string("waitidle\naction view lab\naction lab glyph H\n") + c.cells +
+                               "waitidle\naction a11y\nwaitidle\n"),
+                        "--screenshot=apply.png", "--dump"},
+                       {.lang = c.lang});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string survey = lab_survey(r.err);
+    const auto glyph = surveyed_rect(survey, c.glyph_button);
+    const auto all = surveyed_rect(survey, c.all_button);
+    ASSERT_TRUE(glyph && all) << survey;
+    auto bytes = read_file(dir.path() / "apply.png");
+    ASSERT_TRUE(bytes);
+    auto img = decode_png_rgba8(*bytes);
+    ASSERT_TRUE(img);
+    auto pixel = [&](float x, float y) {
+      const uint8_t* p = img->rgba.data() + (std::size_t(y) * img->width + std::size_t(x)) * 4;
+      return ui::Rgba{p[0], p[1], p[2], 255};
+    };
+    // The ground inside each button, clear of its text: 3 px in from the left
+    // edge and from the top edge.
+    for (const auto& [dx, dy] : {std::pair{3.0f, 11.0f}, std::pair{30.0f, 3.0f}}) {
+      const ui::Rgba own = pixel(glyph->x + dx, glyph->y + dy);
+      const ui::Rgba beside = pixel(all->x + dx, all->y + dy);
+      if (c.enabled) {
+        EXPECT_EQ(own, palette.accent) << dx << "," << dy;
+      } else {
+        EXPECT_EQ(own, beside) << dx << "," << dy;
+      }
+    }
+  }
 }

@@ -49,7 +49,7 @@ TEST_F(GuiRun, TheBrushOptionsBarScrollsToItsLastControlsInBothLanguages) {
   };
   for (const auto& c : cases) {
     // The bar's scroll bar runs along its foot; dragged to its end.
-    const auto r = run({script("key B\nwaitidle\ndrag 300 115 1300 115\nwaitidle\naction a11y\n"), "--demo", "--text=H",
+    const auto r = run({script("key B\nwaitidle\ndrag 300 83 1300 83\nwaitidle\naction a11y\n"), "--demo", "--text=H",
                         "--view=edit", "--screenshot=out.png"},
                        {.lang = c.lang});
     ASSERT_EQ(r.exit_code, 0) << r.err;

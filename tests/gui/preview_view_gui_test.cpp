@@ -123,7 +123,7 @@ TEST_F(GuiRun, PreviewTextFieldShowsCjkAndArabicLetters) {
     if (!bytes) return out;
     auto img = decode_png_rgba8(*bytes);
     if (!img || img->width < 1360 || img->height < 260) return out;
-    for (uint32_t y = 115; y < 255; ++y)
+    for (uint32_t y = 83; y < 223; ++y)
       out.insert(out.end(), img->rgba.begin() + (size_t(y) * img->width + 1080) * 4,
                  img->rgba.begin() + (size_t(y) * img->width + 1360) * 4);
     return out;
@@ -190,4 +190,50 @@ TEST_F(GuiRun, PreviewTextFieldWrapsAndKeepsTheSpaces) {
   for (int i = 0; i < 40; ++i) glyphs += "H o n space ";
   EXPECT_NE(r.out.find("aperçu ligne 1 : " + glyphs + "H o\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("aperçu ligne 2 :"), std::string::npos) << r.out;
+}
+
+// Beside the screen rendering, the text mode keeps the room of its widest
+// word at 72 px: the first line is drawn whole, as without the panel, not cut
+// at the panel's edge.
+TEST_F(GuiRun, PreviewScreenRenderingLeavesTheFirstLineWhole) {
+  NEEDS_XVFB();
+  constexpr int kInk = 0xe8;  // grey level of the dark theme's strong text, the preview's ink
+  // The pixels of the ink left of the paper's edge (the whole central area
+  // when there is no paper), and that edge.
+  auto inked = [&](const std::string& name) {
+    auto bytes = read_file(dir.path() / name);
+    EXPECT_TRUE(bytes);
+    if (!bytes) return std::pair<std::size_t, uint32_t>{0, 0};
+    auto img = decode_png_rgba8(*bytes);
+    EXPECT_TRUE(img);
+    if (!img) return std::pair<std::size_t, uint32_t>{0, 0};
+    auto at = [&](uint32_t x, uint32_t y) { return img->rgba.data() + (std::size_t(y) * img->width + x) * 4; };
+    uint32_t edge = 1076;  // the dock's edge
+    for (uint32_t x = 0; x < edge; ++x)
+      if (const uint8_t* p = at(x, img->height / 2); p[0] == 245 && p[1] == 242 && p[2] == 235) edge = x;
+    std::size_t n = 0;
+    for (uint32_t y = 0; y < img->height; ++y)
+      for (uint32_t x = 0; x < edge; ++x) {
+        const uint8_t* p = at(x, y);
+        n += std::abs(p[0] - kInk) + std::abs(p[1] - kInk) + std::abs(p[2] - kInk) <= 3;
+      }
+    return std::pair{n, edge};
+  };
+  const std::vector<std::string> font = {
+      std::string(QUILLORA_THIRD_PARTY_DATA) + "/mutatorsans/MutatorSans-weight-only.designspace", "--view=preview",
+      "--text=HAMBURGEFONSTIV"};
+  auto with = [&](const std::string& steps, const std::string& name) {
+    std::vector<std::string> args = font;
+    args.insert(args.end(), {script(steps, name + ".scn"), "--screenshot=" + name});
+    const auto r = run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  };
+  with("waitidle\n", "alone.png");
+  with("waitidle\naction show screen\nwaitfor \"1 pixel de la fonte = 1 pixel de l’écran.\" 60\nwaitidle\n", "beside.png");
+  const auto [alone, whole] = inked("alone.png");
+  const auto [beside, edge] = inked("beside.png");
+  EXPECT_EQ(whole, 1076u);
+  EXPECT_LT(edge, 1076u);  // the paper is there
+  EXPECT_GT(alone, 1000u);
+  EXPECT_EQ(beside, alone) << "paper from x = " << edge;
 }

@@ -82,7 +82,7 @@ TEST_F(RescueRun, APanicWritesAReportAndShowsItsDialog) {
                       "--screenshot=out.png"},
                      english);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string marker = "rapport de plantage : ";
+  const std::string marker = "crash report: ";  // the English run reports in English
   const size_t at = r.err.find(marker);
   ASSERT_NE(at, std::string::npos) << r.err;
   const std::string path = r.err.substr(at + marker.size(), r.err.find('\n', at) - at - marker.size());

@@ -59,8 +59,8 @@ TEST_F(ScriptsGui, ConsoleCommandsAndAPreparedScriptGiveTwoSteps) {
   EXPECT_NE(r.out.find("scripts : fenêtre fermée · aucun script\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("sortie du script : réponse\tOui\tforme\t2\n"), std::string::npos) << r.out;
   EXPECT_EQ(lines_starting(r.out, "console "),
-            (std::vector<std::string>{"console > select n", "console 1 glyphe(s) visé(s)", "console > round 12",
-                                      "console 1 calque(s), coins arrondis à 12", "console > bogus",
+            (std::vector<std::string>{"console > select n", "console 1 glyphe visé", "console > round 12",
+                                      "console 1 calque, coins arrondis à 12", "console > bogus",
                                       "console ! commande inconnue : bogus"}));
 }
 

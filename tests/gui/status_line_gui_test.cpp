@@ -74,3 +74,27 @@ TEST_F(StatusLineRun, FontViewShowsOnlyTheSummary) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(row_line(r.out), "ligne d'état · droite « 49\u00a0glyphes · 2\u00a0masters · UPM 1000 »") << r.out;
 }
+
+TEST_F(StatusLineRun, ClosingTheLastTabLeavesTheWelcomeScreensLine) {
+  NEEDS_XVFB();
+  struct Case {
+    const char* lang;
+    const char* close;  // the gesture that closes the tab
+    const char* row;    // the welcome screen's row, as at start
+  };
+  const Case cases[] = {
+      {"fr_FR.UTF-8", "click \"Fermer la fonte*\"", "ligne d'état · droite « 190\u00a0glyphes · 1\u00a0master · UPM 1000 »"},
+      {"en_US.UTF-8", "key W cmd", "ligne d'état · droite « 190\u00a0glyphs · 1\u00a0master · UPM 1000 »"},
+  };
+  for (const Case& c : cases) {
+    // The pointer over the canvas, the opening's message on the row.
+    const auto r = open({"--view=edit", "--text=A"}, std::string("waitidle\nmove 700 420\nwaitidle\n") + c.close + "\nwaitidle\n",
+                        c.lang);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("vue font\n", 0), 0u) << r.out;
+    EXPECT_EQ(row_line(r.out), c.row) << r.out;
+    // Nothing of the closed font: neither its message nor its Edit items.
+    EXPECT_EQ(r.out.find("ligne d'état : "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("MutatorSans"), std::string::npos) << r.out;
+  }
+}

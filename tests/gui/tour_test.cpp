@@ -52,7 +52,8 @@ const Language kEnglish{"en_US.UTF-8", "en", "Help",
                          "Remplissage", "Transformation"},
                         {"à", "le", "la", "les", "des", "du", "et", "avec", "pour", "sur", "commun", "Filet",
                          "Pinceau", "Squelette", "Feutre", "gauche", "droite", "chasse", "glyphe", "glyphes", "calque",
-                         "calques", "paire", "paires", "nœuds"}};
+                         "calques", "paire", "paires", "nœuds", "vide", "vides", "réglée", "réglées", "traiter",
+                         "exportés", "valeur", "seuil", "hauteur"}};
 
 // The words of a text: its runs of letters, ASCII or accented Latin (the
 // two-byte UTF-8 letters led by 0xC3, and œ led by 0xC5).

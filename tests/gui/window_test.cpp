@@ -1,6 +1,10 @@
 // The real program in a window under Xvfb with Mesa's software OpenGL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
 #include "app/shell/png_image.h"
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
@@ -123,4 +127,32 @@ TEST_F(WindowRun, DisplayFailureIsReportedInTheInterfaceLanguage) {
     EXPECT_GT(r.err.size(), at + std::string(c.message).size() + 1);  // the error's own text follows
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.png"));
   }
+}
+
+// The Font, Edit and Preview views start right under the tab bar: the first
+// control of the central area lies within a few pixels of the bar's foot
+// (50), with no empty band between them, in both languages.
+TEST_F(WindowRun, FontEditAndPreviewStartUnderTheTabBar) {
+  NEEDS_XVFB();
+  for (const char* lang : {"fr_FR.UTF-8", "en_US.UTF-8"})
+    for (const char* view : {"font", "edit", "preview"}) {
+      GuiRunOptions o;
+      o.lang = lang;
+      const auto r = run({"--demo", std::string("--view=") + view, "--text=H", script("waitidle\naction a11y\nwaitidle\n"),
+                          "--screenshot=out.png"},
+                         o);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      // The highest control under the tab bar, left of the dock.
+      int top = 10000;
+      std::istringstream lines(r.err);
+      for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0, w = 0, h = 0;
+        const std::size_t space = line.rfind(' ');
+        if (line.rfind("  ", 0) != 0 || space == std::string::npos || space == 0) continue;
+        const std::size_t before = line.rfind(' ', space - 1);
+        if (std::sscanf(line.c_str() + before + 1, "%d,%d %d\xC3\x97%d", &x, &y, &w, &h) != 4) continue;
+        if (y >= 50 && x + w <= 1076 && y < 800) top = std::min(top, y);
+      }
+      EXPECT_LE(top, 60) << lang << " " << view << "\n" << r.err;
+    }
 }

@@ -141,7 +141,7 @@ TEST(LegacyKern, PairsInEveryMasterWhenGposHasNone) {
   EXPECT_EQ(font.masters[0].kerning.at("A").size(), 1u);
   EXPECT_EQ(report.kerning_pairs, 1u);
   ASSERT_EQ(report.notes.size(), 1u);
-  EXPECT_EQ(report.notes[0].first, "table kern : 1 sous-table(s) hors format 0");
+  EXPECT_EQ(report.notes[0].first, "table kern : 1 sous-table hors format 0");
   // A kern feature with pairs of its own leaves the table aside.
   Font with_gpos = named_font(layout_glyph_names());
   import_layout(with_gpos, layout_from("feature kern { pos T V -10; } kern;"), ByteView(kern));
@@ -163,8 +163,8 @@ TEST(GposNotes, LookupsLeftBehindAreCountedByKind) {
       "feature mark { pos B' lookup one W; } mark;\n"
       "lookup unused { pos C 5; } unused;\n");
   std::vector<ImportNote> expected = {
-      {"GPOS PairPos hors kern : 1 lookup(s) (dist)", "GPOS PairPos outside kern: 1 lookup(s) (dist)"},
-      {"GPOS contextuel : 2 lookup(s) (kern, mark)", "GPOS contextual: 2 lookup(s) (kern, mark)"},
+      {"GPOS PairPos hors kern : 1 lookup (dist)", "GPOS PairPos outside kern: 1 lookup (dist)"},
+      {"GPOS contextuel : 2 lookups (kern, mark)", "GPOS contextual: 2 lookups (kern, mark)"},
   };
   EXPECT_EQ(run.report.notes, expected);
   EXPECT_TRUE(run.font.masters[0].kerning.empty());

@@ -197,8 +197,8 @@ TEST(GsubImport, KeywordNamesEscapedUnusableNamesCounted) {
   EXPECT_EQ(font.features.find("T:sc"), std::string::npos);
   EXPECT_NE(font.features.find("    sub C by A.sc;"), std::string::npos);
   ASSERT_EQ(report.notes.size(), 1u);
-  EXPECT_EQ(report.notes[0].first, "1 substitution(s) aux noms de glyphes hors syntaxe FEA");
-  EXPECT_EQ(report.notes[0].second, "1 substitution(s) with glyph names outside FEA syntax");
+  EXPECT_EQ(report.notes[0].first, "1 substitution aux noms de glyphes hors syntaxe FEA");
+  EXPECT_EQ(report.notes[0].second, "1 substitution with glyph names outside FEA syntax");
 }
 
 TEST(GsubImport, ContextualLookupsAreNotedNotWritten) {
@@ -208,8 +208,8 @@ TEST(GsubImport, ContextualLookupsAreNotedNotWritten) {
       "feature rlig { sub A' lookup one C; } rlig;\n");
   EXPECT_EQ(run.font.features, "");
   ASSERT_EQ(run.report.notes.size(), 1u);
-  EXPECT_EQ(run.report.notes[0].first, "GSUB contextuel chaîné : 2 lookup(s) (calt, rlig)");
-  EXPECT_EQ(run.report.notes[0].second, "GSUB chained contextual: 2 lookup(s) (calt, rlig)");
+  EXPECT_EQ(run.report.notes[0].first, "GSUB contextuel chaîné : 2 lookups (calt, rlig)");
+  EXPECT_EQ(run.report.notes[0].second, "GSUB chained contextual: 2 lookups (calt, rlig)");
 }
 
 TEST(GsubImport, AaltListsTheFeaturesOfSingleAndAlternateLookups) {
@@ -290,8 +290,8 @@ TEST(FeatureBlockCheck, NoteCutsTheErrorAtEightyCharacters) {
   ASSERT_EQ(report.notes.size(), 1u);
   const std::string cut = std::string(20, 'e') + "é" + std::string(59, 'x');
   EXPECT_EQ(report.notes[0].first,
-            "GSUB : 2 bloc(s) refusé(s) par l’analyseur de features (lookup 2, liga) : « " + cut + " »");
-  EXPECT_EQ(report.notes[0].second, "GSUB: 2 block(s) rejected by the feature parser (lookup 2, liga): “" + cut + "”");
+            "GSUB : 2 blocs refusés par l’analyseur de features (lookup 2, liga) : « " + cut + " »");
+  EXPECT_EQ(report.notes[0].second, "GSUB: 2 blocks rejected by the feature parser (lookup 2, liga): “" + cut + "”");
 }
 
 TEST(GsubImport, RefusedBlocksAreLeftOutAndNoted) {
@@ -308,7 +308,7 @@ TEST(GsubImport, RefusedBlocksAreLeftOutAndNoted) {
   EXPECT_NE(font.features.find("feature smcp"), std::string::npos);
   EXPECT_EQ(report.gsub_feature_tags, std::vector<std::string>{"smcp"});
   ASSERT_FALSE(report.notes.empty());
-  EXPECT_NE(report.notes.back().first.find("GSUB : 1 bloc(s) refusé(s)"), std::string::npos) << report.notes.back().first;
+  EXPECT_NE(report.notes.back().first.find("GSUB : 1 bloc refusé"), std::string::npos) << report.notes.back().first;
 }
 
 }  // namespace

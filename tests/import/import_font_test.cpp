@@ -260,7 +260,7 @@ TEST(ImportGlyphs, UnreadableOutlinesAreNamedInTheReport) {
   ASSERT_EQ(font.glyphs.size(), 3u);
   EXPECT_TRUE(glyph_named(font, "tri").layers.at("m01").contours.empty());
   EXPECT_FALSE(glyph_named(font, "drop").layers.at("m01").contours.empty());
-  EXPECT_EQ(font.import_report->notes.at(0).second, "1 glyph(s) with unreadable outlines, kept empty: tri");
+  EXPECT_EQ(font.import_report->notes.at(0).second, "1 glyph with unreadable outlines, kept empty: tri");
   EXPECT_NE(import_report_text(*font.import_report, false).find("kept empty: tri"), std::string::npos);
   // Glyphs that are drawn empty on purpose (a space) are not named.
   EXPECT_EQ(french_notes(imported(import_fixture("cff.otf"))),
@@ -355,7 +355,7 @@ TEST(ImportNotes, TablesLeftBehind) {
                                     "glyphes bitmap ou SVG (SVG)",
                                     "métriques verticales (vmtx)",
                                     "tables MATH, JSTF",
-                                    "noms localisés (2 langue(s))",
+                                    "noms localisés (2 langues)",
                                 }));
   EXPECT_EQ(font.import_report->notes[2].second, "AAT tables (morx, kerx)");
   EXPECT_EQ(present_table_tags(bytes, {"sbix", "SVG ", "vmtx", "VORG"}), (std::vector<std::string>{"SVG", "vmtx"}));

@@ -60,9 +60,9 @@ TEST(ImportMasters, PeaksBeyondSixteenMastersAreDropped) {
   ASSERT_EQ(font.masters.size(), 16u);
   ASSERT_EQ(font.import_report->notes.size(), 1u);
   EXPECT_EQ(font.import_report->notes[0].first,
-            "7 position(s) intermédiaire(s) de gvar au-delà de 16 masters (rendues par interpolation, approchées)");
+            "7 positions intermédiaires de gvar au-delà de 16 masters (rendues par interpolation, approchées)");
   EXPECT_EQ(font.import_report->notes[0].second,
-            "7 intermediate gvar position(s) beyond 16 masters (approximated by interpolation)");
+            "7 intermediate gvar positions beyond 16 masters (approximated by interpolation)");
   // Peaks are 2.14 values: 0.6 is 9830 / 16384, user 699.988.
   const double weights[] = {100, 250, 400, 600, 625, 650, 675, 700, 725, 750, 775, 800, 825, 850, 875, 900};
   for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(font.masters[i].location.at("wght"), weights[i], 0.02) << i;

@@ -45,6 +45,20 @@ TEST(ImportReportText, EveryPartAndTheNotes) {
             "GSUB 9 lookups (aalt, ccmp, liga, smcp, c2sc, onum)");
 }
 
+TEST(ImportReportText, CountsTakeTheirWordAndLargeOnesAreGrouped) {
+  ImportReport r;
+  r.glyph_count = 6253;
+  r.master_count = 1;
+  r.kerning_pairs = 1;
+  r.kerning_groups = 0;
+  r.anchor_count = 3068;
+  r.gsub_lookup_count = 1;
+  r.gsub_feature_tags = {"liga"};
+  EXPECT_EQ(import_summary_text(r, false), "6,253 glyphs, kerning 1 pair, 0 groups, 3,068 anchors, GSUB 1 lookup (liga)");
+  EXPECT_EQ(import_summary_text(r, true),
+            "6\u00A0253 glyphes, crénage 1 paire, 0 groupe, 3\u00A0068 ancres, GSUB 1 lookup (liga)");
+}
+
 TEST(ImportReportText, LicenceSentences) {
   ImportReport r;
   EXPECT_EQ(font_licence_text(r, false), "licence not stated: importing a font does not give you the right to modify it");

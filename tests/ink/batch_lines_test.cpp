@@ -39,14 +39,14 @@ TEST(BatchLines, LetterRules) {
   ASSERT_EQ(report.shapes.size(), 1u);
   const std::string d = fmt::format("d {:.1f} %", report.shapes[0].agreement * 100);
   expect_lines(font, {
-      {"rules", "lowercase stem 82, capital stem –; 1 stem(s) off rule: r +8; bowls and arches to review: " + d,
-       "fût des minuscules 82, des capitales – ; 1 fût(s) hors règle : r +8 ; panses et arches à revoir : " + d},
-      {"rules 10", "lowercase stem 82, capital stem –; 0 stem(s) off rule: ; bowls and arches to review: " + d,
-       "fût des minuscules 82, des capitales – ; 0 fût(s) hors règle :  ; panses et arches à revoir : " + d},
-      {"rule-stems", "2 stem(s) brought to the rule, 1 already right, 0 left",
-       "2 fût(s) ramené(s) à la règle, 1 déjà justes, 0 laissé(s)"},
-      {"rule-stems 5", "1 stem(s) brought to the rule, 1 already right, 1 left",
-       "1 fût(s) ramené(s) à la règle, 1 déjà justes, 1 laissé(s)"},
+      {"rules", "lowercase stem 82, capital stem –; 1 stem off rule: r +8; bowls and arches to review: " + d,
+       "fût des minuscules 82, des capitales – ; 1 fût hors règle : r +8 ; panses et arches à revoir : " + d},
+      {"rules 10", "lowercase stem 82, capital stem –; 0 stems off rule: ; bowls and arches to review: " + d,
+       "fût des minuscules 82, des capitales – ; 0 fût hors règle :  ; panses et arches à revoir : " + d},
+      {"rule-stems", "2 stems brought to the rule, 1 already right, 0 left",
+       "2 fûts ramenés à la règle, 1 déjà juste, 0 laissé"},
+      {"rule-stems 5", "1 stem brought to the rule, 1 already right, 1 left",
+       "1 fût ramené à la règle, 1 déjà juste, 1 laissé"},
   });
 }
 
@@ -57,23 +57,23 @@ TEST(BatchLines, ZonesRedrawAndSnapping) {
   open.closed = false;
   font.glyphs[3].edit().layers["m01"].contours.push_back(open);
   expect_lines(font, {
-      {"zones", "zones (flat/round): baseline 0/-8 · x 500/508; 2 edge(s) off zone: n 7 n 6",
-       "zones (plat/rond) : baseline 0/-8 · x 500/508 ; 2 bord(s) hors zone : n 7 n 6"},
-      {"zones 6", "zones (flat/round): baseline 0/-8 · x 500/508; 1 edge(s) off zone: n 7",
-       "zones (plat/rond) : baseline 0/-8 · x 500/508 ; 1 bord(s) hors zone : n 7"},
-      {"redraw", "4 layer(s): 0 contour(s) redrawn, 8 left (no gain), 1 skipped, 36 → 36 points (n)",
-       "4 calque(s) : 0 contour(s) refait(s), 8 laissé(s) sans gain, 1 sauté(s), 36 → 36 points (n)"},
-      {"align-zones", "4 layer(s), 4 node(s) aligned to the zones", "4 calque(s), 4 nœud(s) calé(s) sur les zones"},
-      {"align-zones 5", "4 layer(s), 0 node(s) aligned to the zones", "4 calque(s), 0 nœud(s) calé(s) sur les zones"},
+      {"zones", "zones (flat/round): baseline 0/-8 · x 500/508; 2 edges off zone: n 7 n 6",
+       "zones (plat/rond) : baseline 0/-8 · x 500/508 ; 2 bords hors zone : n 7 n 6"},
+      {"zones 6", "zones (flat/round): baseline 0/-8 · x 500/508; 1 edge off zone: n 7",
+       "zones (plat/rond) : baseline 0/-8 · x 500/508 ; 1 bord hors zone : n 7"},
+      {"redraw", "4 layers: 0 contours redrawn, 8 left (no gain), 1 skipped, 36 → 36 points (n)",
+       "4 calques : 0 contour refait, 8 laissés sans gain, 1 sauté, 36 → 36 points (n)"},
+      {"align-zones", "4 layers, 4 nodes aligned to the zones", "4 calques, 4 nœuds calés sur les zones"},
+      {"align-zones 5", "4 layers, 0 nodes aligned to the zones", "4 calques, 0 nœud calé sur les zones"},
   });
   expect_lines(font_with({drawn("quotesingle", {rect(0, 0, 10, 10)})}),
-               {{"zones", "zones (flat/round): ; 0 edge(s) off zone: ", "zones (plat/rond) :  ; 0 bord(s) hors zone : "}});
+               {{"zones", "zones (flat/round): ; 0 edges off zone: ", "zones (plat/rond) :  ; 0 bord hors zone : "}});
 }
 
 TEST(BatchLines, OffsetKeepingTheGrid) {
   Font font = font_with({drawn("H", {rect(100, 0, 180, 700), rect(420, 0, 500, 700), rect(180, 320, 420, 380)})});
   font.glyphs[0].edit().unicodes = {'H'};
-  expect_lines(font, {{"offset 20 20 grid", "1 layer(s) offset, grid kept", "1 calque(s) décalé(s), grille gardée"}});
+  expect_lines(font, {{"offset 20 20 grid", "1 layer offset, grid kept", "1 calque décalé, grille gardée"}});
   BatchState state;
   const auto both = run_batch_line(font, state, "offset 20 20 keep grid", "en");
   ASSERT_FALSE(both.ok());

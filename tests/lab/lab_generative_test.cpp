@@ -164,7 +164,7 @@ TEST_F(LabGenerative, ApplyWhenDoneWaitsForTheGlyphPreviewsAndUsesThem) {
   compute_all();
   EXPECT_FALSE(s().lab.apply_when_done);
   EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().status_text, "3 glyph(s) in Stripes");
+  EXPECT_EQ(s().status_text, "3 glyphs in Stripes");
   const Layer& layer = s().font->glyphs[0]->layers.at(master());
   EXPECT_EQ(layer.background.size(), 1u);  // the original square
   EXPECT_FALSE(layer.contours.empty());
@@ -186,7 +186,7 @@ TEST_F(LabGenerative, AppliesWriteOnceAndSayWhatTheyDid) {
   s().lab.gen_all_masters = true;
   apply_effect_to_drawn(s());
   EXPECT_FALSE(s().lab.apply_job);
-  EXPECT_EQ(s().status_text, "2 glyph(s) in Stripes");
+  EXPECT_EQ(s().status_text, "2 glyphs in Stripes");
 }
 
 TEST_F(LabGenerative, AllMastersRunsAsAJobAndWritesOneStepWithANoBreakSpace) {
@@ -210,7 +210,7 @@ TEST_F(LabGenerative, AllMastersRunsAsAJobAndWritesOneStepWithANoBreakSpace) {
   drive_apply_job(s());
   EXPECT_FALSE(s().lab.apply_job);
   EXPECT_EQ(s().undo.size(), steps + 1);
-  EXPECT_EQ(s().status_text, "3 glyph(s) in Stripes \u00b7 3 drawing(s) in 1\u00a0other master");
+  EXPECT_EQ(s().status_text, "3 glyphs in Stripes \u00b7 3 drawings in 1\u00a0other master");
   EXPECT_EQ(f.glyphs[2]->layers.at("m02").background.size(), 1u);
 
   // The font changed while the job ran: dropped with a message.
@@ -419,7 +419,7 @@ TEST_F(LabConsole, ModuleAppliesWriteTheLayerAndKeepTheCells) {
   EXPECT_EQ(s().font->glyphs[0]->modules.size(), 3u);
   EXPECT_EQ(s().font->glyphs[0]->layers.at(master()).contours.size(), 1u);
   lab("applyall");
-  EXPECT_EQ(s().status_text, "1 module glyph(s) written to the master");
+  EXPECT_EQ(s().status_text, "1 module glyph written to the master");
   EXPECT_EQ(s().undo.size(), steps + 1);  // the same outline again: no step
 }
 

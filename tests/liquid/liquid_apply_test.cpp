@@ -66,13 +66,13 @@ TEST_F(LiquidFixture, ApplyToAllCountsWhatWasWrittenWithOneStep) {
     const std::size_t before = undo_count();
     apply_liquid_to_all(s());
     EXPECT_EQ(undo_count(), before + 1);
-    EXPECT_EQ(s().status_text, lang == Lang::En ? "0 liquid glyph(s) written to the master"
-                                                : "0 glyphe(s) liquides posés dans le master");
+    EXPECT_EQ(s().status_text, lang == Lang::En ? "0 liquid glyphs written to the master"
+                                                : "0 glyphe liquide posé dans le master");
   }
   set_strokes({line_stroke({{100, 100, 40}})}, 1);
   set_strokes({line_stroke({{100, 100, 40}})}, 2);
   apply_liquid_to_all(s());
-  EXPECT_EQ(s().status_text, "2 glyphe(s) liquides posés dans le master");
+  EXPECT_EQ(s().status_text, "2 glyphes liquides posés dans le master");
 }
 
 TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
@@ -199,7 +199,7 @@ TEST_F(LiquidFixture, ConsoleWordsDriveTheToolWithoutThePointer) {
   // applyall needs no liquid glyph.
   view().glyph.reset();
   run_line({"applyall"});
-  EXPECT_EQ(s().status_text, "0 liquid glyph(s) written to the master");
+  EXPECT_EQ(s().status_text, "0 liquid glyphs written to the master");
   before = undo_count();
   run_line({"clear"});
   run_line({"stroke", "1,1"});

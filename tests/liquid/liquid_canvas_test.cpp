@@ -33,11 +33,11 @@ TEST(LiquidFit, BoxScaleAndOriginFollowTheMetrics) {
 }
 
 TEST_F(LiquidFixture, HeaderAndNote) {
-  EXPECT_EQ(liquid_header_text(glyph(2), Lang::En), "c · 0 stroke(s) · 0 nodes");
+  EXPECT_EQ(liquid_header_text(glyph(2), Lang::En), "c · 0 strokes · 0 nodes");
   set_strokes({line_stroke({{0, 0, 10}, {5, 5, 10}}), line_stroke({{0, 0, 10}})}, 1);
-  EXPECT_EQ(liquid_header_text(glyph(1), Lang::Fr), "b · U+0062 · 2 trait(s) · 3 nœuds");
+  EXPECT_EQ(liquid_header_text(glyph(1), Lang::Fr), "b · U+0062 · 2 traits · 3 nœuds");
   Glyph wide = new_glyph("x", 0x1F600);
-  EXPECT_EQ(liquid_header_text(wide, Lang::En), "x · U+1F600 · 0 stroke(s) · 0 nodes");
+  EXPECT_EQ(liquid_header_text(wide, Lang::En), "x · U+1F600 · 0 strokes · 0 nodes");
   const std::string m = font().masters[0].id;
   // Note: strokes and no drawing in the layer (empty layer or none).
   EXPECT_FALSE(liquid_note_due(glyph(0), m));  // no strokes

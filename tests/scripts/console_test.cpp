@@ -36,6 +36,16 @@ TEST_F(Console, BlanksDoNothingAndTheHelpWordsListTheCommandsWithoutAStep) {
   }
   EXPECT_TRUE(s().undo.empty());
   EXPECT_FALSE(s().modified);
+  // In English the arguments are named in English: no French word is left.
+  s().lang = Lang::En;
+  log().clear();
+  run_console_command(s(), "help");
+  ASSERT_EQ(log().size(), 7u);
+  EXPECT_EQ(log()[1].text, "select all | upper | lower | digits | names…   master id|name");
+  for (const ConsoleLine& line : log())
+    for (const char* french : {"nom", "hauteur", "valeur", "seuil", "blanc", "profondeur"})
+      EXPECT_EQ(line.text.find(french), std::string::npos) << line.text;
+  s().lang = Lang::Fr;
   // HELP in capitals is no help word: the batch language answers it.
   log().clear();
   run_console_command(s(), "HELP");

@@ -2,6 +2,8 @@
 // proposals, step ages and guide labels.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "app/ui/side_panel/side_panel.h"
 #include "model/font.h"
 #include "model/layer.h"
@@ -99,4 +101,11 @@ TEST(FontSummaryText, CountsGlyphsEmptyOnesAndMasters) {
   f.glyphs.clear();
   EXPECT_EQ(font_summary_text(f, m, Lang::En).substr(0, 9), "0\xC2\xA0glyphs");
   EXPECT_EQ(font_summary_text(f, m, Lang::Fr).substr(0, 9), "0\xC2\xA0glyphe");
+  // Large counts are grouped by thousands in both languages.
+  for (int i = 0; i < 1234; ++i) f.glyphs.push_back(new_glyph(fmt::format("g{}", i)));
+  EXPECT_EQ(font_summary_text(f, m, Lang::En).rfind("1,234\xC2\xA0glyphs \xC2\xB7 1,234\xC2\xA0" "empty", 0), 0u)
+      << font_summary_text(f, m, Lang::En);
+  EXPECT_EQ(font_summary_text(f, m, Lang::Fr).rfind("1\xC2\xA0" "234\xC2\xA0glyphes \xC2\xB7 1\xC2\xA0" "234\xC2\xA0vides", 0),
+            0u)
+      << font_summary_text(f, m, Lang::Fr);
 }

@@ -171,7 +171,7 @@ TEST_F(SpecimenJobs, StartUpOptionsReadRecogniseAndApply) {
   apply_startup_options(s(), {"quillora", "--specimen-apply"});
   EXPECT_FALSE(s().specimen.window_open);
   EXPECT_EQ(s().font->scans.size(), 6u);
-  EXPECT_EQ(s().status_text, "6 fantôme(s) tiré(s) de HAMBUR.png");
+  EXPECT_EQ(s().status_text, "6 fantômes tirés de HAMBUR.png");
 }
 
 // Without a reference font recognition does nothing but says why, with the
@@ -290,7 +290,7 @@ TEST_F(SpecimenJobs, GhostsGlyphsAndANewFont) {
   ASSERT_EQ(s().font->scans.size(), 1u);
   EXPECT_EQ(s().font->scans[0].name, "a.ss01");
   EXPECT_EQ(s().font->scans[0].layer.width, 101);  // cap height 0: scale 1
-  EXPECT_EQ(s().status_text, "1 fantôme(s) tiré(s) de card.final.png");
+  EXPECT_EQ(s().status_text, "1 fantôme tiré de card.final.png");
 
   for (auto [stem, name] : {std::pair{"card.final", "card.final.png"}, {".hidden", ".hidden"}, {"..", ".."},
                             {"plain", "plain"}})
@@ -300,7 +300,7 @@ TEST_F(SpecimenJobs, GhostsGlyphsAndANewFont) {
   EXPECT_EQ(apply_specimen_result(s(), one_sign("a", 0x61)), 1u);
   EXPECT_EQ(s().documents.size(), documents + 1);
   EXPECT_EQ(s().font->info.family, "card.final");
-  EXPECT_EQ(s().status_text, "1 glyphe(s) tiré(s) de card.final.png");
+  EXPECT_EQ(s().status_text, "1 glyphe tiré de card.final.png");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(ExportInk, ExportWindowAndBatchReportTheGlyphsThatFellBack) {
   while (auto m = receiver.try_receive().value) log += m->line + "\n";
   for (const std::string& name : names)
     EXPECT_EQ(occurrences(log, "! " + name +
-                                   " : A exporté(s) sans fusion des chevauchements (contours superposés, l’union a "
+                                   " : A exporté sans fusion des chevauchements (contours superposés, l’union a "
                                    "échoué)\n"),
               1u)
         << log;
@@ -122,7 +122,7 @@ TEST(ExportInk, ExportWindowAndBatchReportTheGlyphsThatFellBack) {
   const Status ran = run_batch_command(project, commands, out.path() / "batch", printed);
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(occurrences(printed.str(),
-                        " o)\n     ! 1 glyphe(s) exporté(s) sans fusion des chevauchements (l'union a échoué) : A\n"),
+                        " o)\n     ! 1 glyphe exporté sans fusion des chevauchements (l'union a échoué) : A\n"),
             2u)
       << printed.str();
 }

@@ -777,7 +777,7 @@ TEST(SkeletonBatch, WordSkeletonisesTheTargets) {
   const std::string before = project_text(font);
   auto r = execute_batch_line(font, state, "skeletonize 300 fidèle");
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->rfind("1 glyphe(s) squelettisé(s), ", 0), 0u) << *r;
+  EXPECT_EQ(r->rfind("1 glyphe squelettisé, ", 0), 0u) << *r;
   EXPECT_NE(r->find(" traits, pinceau "), std::string::npos) << *r;
   const Layer& h = font.glyphs[glyph_index(font, "H").value()].get().layers.find("m01")->second;
   ASSERT_TRUE(h.ink);

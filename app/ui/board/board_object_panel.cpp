@@ -1,5 +1,6 @@
 #include "app/ui/board/board_object_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -72,9 +73,9 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   const Response size = labelled_number_field(p, otr(lang, "Corps", "Size"), copy.size, 5, kObjectFieldWidth);
   if (s.font->masters.size() >= 2) {
     form_row(p, "Master", 56);
-    ImGui::SetNextItemWidth(130);
     const std::string closed = master_name_of(*s.font, copy.master);
-    if (ImGui::BeginCombo("##board-item-master", closed.c_str())) {
+    if (begin_fitted_combo("##board-item-master", "Master", closed, 130,
+                           std::max(130.0f, ImGui::GetContentRegionAvail().x))) {
       for (std::size_t i = 0; i < s.font->masters.size(); ++i) {
         const Master& m = s.font->masters[i];
         if (ImGui::Selectable(fmt::format("{}##{}", m.name, i).c_str(), m.id == copy.master)) {

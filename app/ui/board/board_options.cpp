@@ -68,10 +68,9 @@ void tool_settings(AppState& s, const Palette& p) {
                proportional(kBodyTextSize), 180);
     if (s.font->masters.size() > 1) {
       ImGui::SameLine();
-      ImGui::SetNextItemWidth(110);
       const Master* m = master_by_id(*s.font, s.current_master);
       const std::string closed = fmt::format("Master{} {}", name_separator(lang), m ? m->name : std::string());
-      if (ImGui::BeginCombo("##board-text-master", closed.c_str())) {
+      if (begin_fitted_combo("##board-text-master", "Master", closed, 110, 260)) {
         for (std::size_t i = 0; i < s.font->masters.size(); ++i) {
           const Master& each = s.font->masters[i];
           if (ImGui::Selectable(fmt::format("{}##{}", each.name, i).c_str(), each.id == s.current_master))

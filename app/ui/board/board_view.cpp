@@ -201,6 +201,8 @@ std::vector<ToolRailRow> rail_drawing_tools() {
     const Tool t = row.tool();
     if (t == Tool::Liquid || t == Tool::Text || t == Tool::Hand || t == Tool::Zoom) continue;
     out.push_back(row);
+    // G is the board's Guide: the Polygon takes Shift+G there.
+    if (t == Tool::Polygon) out.back().shortcut = "Shift+G";
   }
   return out;
 }

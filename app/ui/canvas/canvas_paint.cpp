@@ -227,12 +227,13 @@ struct LegendSource {
   std::size_t glyph;  // whose layers are listed
   std::vector<ColorLayer> layers;
 };
-std::optional<LegendSource> colour_source(const Font& font, std::size_t edited) {
-  const Glyph& g = *font.glyphs[edited];
+// The glyph using it is asked of the mesh cache, which keeps it while no
+// glyph's colour layers change (a drag does not read the whole font).
+std::optional<LegendSource> colour_source(const PaintContext& c, std::size_t edited) {
+  const Glyph& g = *c.font.glyphs[edited];
   if (!g.color_layers.empty()) return LegendSource{edited, g.color_layers};
-  for (std::size_t i = 0; i < font.glyphs.size(); ++i)
-    for (const auto& l : font.glyphs[i]->color_layers)
-      if (l.glyph == g.name) return LegendSource{i, font.glyphs[i]->color_layers};
+  if (auto user = colour_layer_user(c.meshes, c.font, c.generation, g.name))
+    return LegendSource{user->first, c.font.glyphs[user->first]->color_layers};
   return std::nullopt;
 }
 
@@ -295,7 +296,7 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
       cached = cached_glyph_fill(c.meshes, c.font, c.generation, glyph, c.current_master);
   }
   std::optional<LegendSource> legend;
-  if (f.glyph && c.settings.show_color) legend = colour_source(c.font, glyph);
+  if (f.glyph && c.settings.show_color) legend = colour_source(c, glyph);
   auto colour_of = [&](uint16_t entry) {
     auto col = palette_entry(c.font, entry);
     return col ? faded(*col, 0.55f) : faded(pal.text_strong, 0.22f);

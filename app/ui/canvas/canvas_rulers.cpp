@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/ui/widgets.h"
 #include "outline/edit_point.h"
 
 namespace quillora {
@@ -71,7 +72,10 @@ void paint_measure_and_rulers(const ReadoutContext& c, ui::CanvasPainter& p) {
     if (X < x0 + kBand) continue;
     if (is_multiple(v, major)) {
       p.line({X, y0 + 9}, {X, y0 + 16}, tick);
-      p.text({X + 3, y0 + 1}, TextAnchor::LeftTop, ui::monospace(10), pal.text_muted, ruler_whole(v));
+      // A figure that would run past the ruler's end is left out, not cut.
+      const std::string label = ruler_whole(v);
+      if (X + 3 + ui::text_size(ui::monospace(10), label).x <= x1)
+        p.text({X + 3, y0 + 1}, TextAnchor::LeftTop, ui::monospace(10), pal.text_muted, label);
     } else {
       p.line({X, y0 + 13}, {X, y0 + 16}, tick);
     }
@@ -81,7 +85,9 @@ void paint_measure_and_rulers(const ReadoutContext& c, ui::CanvasPainter& p) {
     if (Y < y0 + kBand) continue;
     if (is_multiple(v, major)) {
       p.line({x0 + 9, Y}, {x0 + 16, Y}, tick);
-      p.upward_text({x0 + 1, Y - 3}, ui::monospace(10), pal.text_muted, ruler_whole(v));
+      const std::string label = ruler_whole(v);
+      if (Y - 3 - ui::text_size(ui::monospace(10), label).x >= y0 + kBand)
+        p.upward_text({x0 + 1, Y - 3}, ui::monospace(10), pal.text_muted, label);
     } else {
       p.line({x0 + 13, Y}, {x0 + 16, Y}, tick);
     }

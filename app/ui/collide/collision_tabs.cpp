@@ -150,13 +150,13 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
   }
   const int zone = m.found ? collision_zone(font, s.current_master, pair) : 3;
   detail_row(p, "Contact",
-             fmt::format("{} · y {:.0f} {} {:.0f}", contact_zone_text(zone, lang), pair.zone_bottom,
-                         tab_tr(lang, "à", "to"), pair.zone_top),
+             fmt::format(fmt::runtime(tab_tr(lang, "{} · y {:.0f} à {:.0f}", "{} · y {:.0f} to {:.0f}")),
+                         contact_zone_text(zone, lang), pair.zone_bottom, pair.zone_top),
              tab_colour(p, 11));
   detail_row(p, tab_tr(lang, "Sans crénage", "Without kern"), collision_units_text(pair.overlap_unkerned),
              tab_colour(p, 11));
   detail_row(p, "Ligature",
-             fmt::format("{}{} {}", ligature, tab_tr(lang, " :", ":"),
+             fmt::format("{}{} {}", ligature, name_separator(lang),
                          tab_tr(lang, "les deux composants, un caret à la jonction. Ne vaut que pour cette paire.",
                                 "both components, a caret at the join. Serves this pair only.")),
              tab_colour(p, 11));
@@ -213,9 +213,11 @@ void collisions_dock_panel(AppState& s) {
   std::string current_name;
   if (s.font)
     if (const Master* m = master_by_id(*s.font, s.current_master)) current_name = m->name;
-  ImGui::SetNextItemWidth(110);
-  const std::string closed = fmt::format("Master{} {}", name_separator(lang), current_name);
-  if (ImGui::BeginCombo("##cl-master", closed.c_str()) && s.font) {
+  // The label before it says "Master": the combo shows the name alone, as wide
+  // as it needs up to a bound.
+  const bool open = begin_fitted_combo("##cl-master", "Master", current_name, 110, 220);
+  if (open && !s.font) ImGui::EndCombo();
+  if (open && s.font) {
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < s.font->masters.size(); ++i)
       if (ImGui::Selectable(fmt::format("{}##{}", s.font->masters[i].name, i).c_str(),
@@ -243,10 +245,12 @@ void collisions_dock_panel(AppState& s) {
   start_pair_scan(s);
   const CollisionSummary summary = collision_scan_summary(s);
   const std::pair<CollisionFilter, std::string> filters[] = {
-      {CollisionFilter::All, fmt::format("{} {}", tab_tr(lang, "Toutes", "All"), summary.colliding)},
-      {CollisionFilter::ToDo,
-       fmt::format("{} {}", tab_tr(lang, "À traiter", "To do"), summary.colliding - summary.settled)},
-      {CollisionFilter::Settled, fmt::format("{} {}", tab_tr(lang, "Réglées", "Settled"), summary.settled)},
+      {CollisionFilter::All,
+       fmt::format("{} {}", tab_tr(lang, "Toutes", "All"), grouped_count(summary.colliding, lang == Lang::En))},
+      {CollisionFilter::ToDo, fmt::format("{} {}", tab_tr(lang, "À traiter", "To do"),
+                                          grouped_count(summary.colliding - summary.settled, lang == Lang::En))},
+      {CollisionFilter::Settled,
+       fmt::format("{} {}", tab_tr(lang, "Réglées", "Settled"), grouped_count(summary.settled, lang == Lang::En))},
   };
   for (const auto& [filter, text] : filters) {
     ImGui::SameLine();
@@ -254,7 +258,9 @@ void collisions_dock_panel(AppState& s) {
   }
   ImGui::SameLine();
   if (!c.task) {
-    caption_label(p, fmt::format("{} {} · {} · {} ms", summary.scanned, tab_tr(lang, "paires balayées", "pairs scanned"),
+    caption_label(p, fmt::format("{} · {} · {} ms",
+                                 counted(summary.scanned, {"paire balayée", "pair scanned"},
+                                         {"paires balayées", "pairs scanned"}, lang == Lang::En),
                                  tab_tr(lang, "crénage compris", "kerning applied"), c.last_scan_ms));
   } else {
     if (s.gui) s.gui->request_repaint_after(0.1);
@@ -350,8 +356,10 @@ void log_tab(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   const CollisionSummary summary = collision_scan_summary(s);
   PanelFrame frame(10, 0);
-  caption_label(p, fmt::format("{} {} · {} collisions · {} {} · {} ms", summary.scanned, tab_tr(lang, "paires", "pairs"),
-                               summary.colliding, summary.settled, tab_tr(lang, "réglées", "settled"),
+  const bool en = lang == Lang::En;
+  caption_label(p, fmt::format("{} · {} · {} · {} ms", counted(summary.scanned, {"paire", "pair"}, {"paires", "pairs"}, en),
+                               counted(summary.colliding, {"collision", "collision"}, {"collisions", "collisions"}, en),
+                               counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, en),
                                s.collisions.last_scan_ms));
   section_heading(p, tab_tr(lang, "Réponses", "Answers"));
   if (!s.font || s.font->fixes.empty()) {

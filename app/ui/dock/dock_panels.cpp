@@ -16,6 +16,7 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
+#include "common/text.h"
 
 namespace quillora::ui {
 namespace {
@@ -111,8 +112,8 @@ FilterRowsMemo& filter_rows_memo(AppState& s, const FilterCounts& counts) {
   m.fonts[1] = interface_font(detail_font);
   m.rows = glyph_filter_rows(counts, current, en);
   m.scripts = script_filter_rows(counts, current, en);
-  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, std::to_string(row.count)));
-  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, std::to_string(row.count)));
+  for (const FilterRow& row : m.rows) m.row_texts.push_back(list_row_texts(row.label, grouped_count(row.count, en)));
+  for (const FilterRow& row : m.scripts) m.script_texts.push_back(list_row_texts(row.label, grouped_count(row.count, en)));
   return m;
 }
 

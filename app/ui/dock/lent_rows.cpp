@@ -48,9 +48,7 @@ void module_style_caption(const Palette& p, Lang lang, double first, double seco
 
 void poster_master_row(const Palette& p, std::string_view closed, const std::function<void()>& entries) {
   form_row(p, "Master", 84);
-  ImGui::SetNextItemWidth(130);
-  const std::string shown(closed);
-  if (ImGui::BeginCombo("##poster-master", shown.c_str())) {
+  if (begin_fitted_combo("##poster-master", "Master", closed, 130, std::max(130.0f, ImGui::GetContentRegionAvail().x))) {
     entries();
     ImGui::EndCombo();
   }

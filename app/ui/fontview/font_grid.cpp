@@ -22,6 +22,7 @@
 #include "app/ui/glyph_extent.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
+#include "common/text.h"
 #include "glyphdata/charsets.h"
 #include "glyphdata/font_repertoire.h"
 #include "glyphdata/glyph_names.h"
@@ -611,7 +612,7 @@ void empty_state(AppState& s) {
       ImGui::Dummy(ImVec2(1, 6));
       const std::string what = remaining.size() == 1
                                    ? quoted(remaining[0].name)
-                                   : fmt::format("{}{}{}", remaining.size(), kGridNbsp, english ? "glyphs" : "glyphes");
+                                   : counted(remaining.size(), {"glyphe", "glyph"}, {"glyphes", "glyphs"}, english);
       const std::string label = fmt::format("{} {}", english ? "Add" : "Ajouter", what);
       centred(text_size(proportional(kButtonTextSize), label).x + 16);
       if (styled_button({label, p.on_accent}, p.accent, p.accent, p.accent).clicked) add_glyphs_to_font(s, remaining);
@@ -651,7 +652,8 @@ void filter_line(AppState& s) {
   ImGui::SameLine();
   muted_label(p, label);
   ImGui::SameLine();
-  const std::string button = fmt::format("{} ({})", english ? "All glyphs" : "Tous les glyphes", s.font->glyphs.size());
+  const std::string button = fmt::format("{} ({})", english ? "All glyphs" : "Tous les glyphes",
+                                         grouped_count(s.font->glyphs.size(), english));
   Response r = text_button(p, button);
   describe_response(r, std::nullopt,
                     english ? "Removes the filter (Categories tab, bottom right)"

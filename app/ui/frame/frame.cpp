@@ -181,8 +181,6 @@ void paint_central_ground(const PanelGround& g, ui::Rect central, ui::Rgba groun
 
 void draw_main_panels(AppState& s) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const bool welcome = welcome_due(s);
-  const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   const ui::Palette& p = s.palette;
   // A view that left holes in the last frame is taken to leave some in this
   // one: the side panels then leave their fill to the clear. The window is
@@ -195,7 +193,13 @@ void draw_main_panels(AppState& s) {
     style.cleared = ground.panels_cleared && style.fill == p.panel_alt;
     return style;
   };
-  panel("top_bar", layout.top_bar, side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] { ui::main_frame(s); });
+  panel("top_bar", main_panel_layout(display.x, display.y, welcome_due(s), s.view).top_bar,
+        side({p.panel_alt, 0, 0, 0, 0, Edge::Bottom}), p, [&] { ui::main_frame(s); });
+  // The top bar's tabs and menus may close, open or switch documents: the
+  // other panels are laid out for what they leave, so that a frame never
+  // draws the view of a document that is no longer shown.
+  const bool welcome = welcome_due(s);
+  const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
   if (layout.strip)
     panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p, [&] {
       if (s.view == View::Lab) ui::lab_apply_panel(s);
@@ -231,7 +235,8 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
   if (!png) error = png.error();
   else if (auto w = write_file_safely(path, *png); !w) error = w.error().description;
   if (!error.empty()) {
-    std::cerr << "erreur : capture d’écran non écrite dans " << path.string() << " : " << error << '\n';
+    std::cerr << (s.lang == Lang::En ? "error: screenshot not written to " : "erreur : capture d’écran non écrite dans ")
+              << path.string() << (s.lang == Lang::En ? ": " : " : ") << error << '\n';
     s.exit_status = 1;
   }
 }
@@ -255,6 +260,8 @@ bool ready_for_screenshot(const AppState& s) {
   if (s.view == View::Lab && lab_jobs_busy(s)) return false;
   // The suggestion lines the Font view computes in the background are waited for.
   if (s.view == View::Font && s.font_view.suggestions.job) return false;
+  // So are the cells' fills of inked glyphs made again on worker threads.
+  if (s.view == View::Font && glyph_fills_busy(s.glyph_meshes)) return false;
   return !scenario_playing(s.scenario) && !s.export_state.running() && !s.export_state.pending_request;
 }
 
@@ -335,7 +342,10 @@ void apply_input_events(const RawInput& input) {
 void print_slow_frame(const AppState& s, double ms) {
   if (ms <= 20) return;
   std::string last = s.scenario->step_label;
-  std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
+  if (s.lang == Lang::En)
+    std::cerr << "slow frame: " << std::llround(ms) << " ms after \u201C" << last << "\u201D\n";
+  else
+    std::cerr << "image lente : " << std::llround(ms) << " ms après « " << last << " »\n";
 }
 
 void focus_ring(const ui::Palette& p) {

@@ -320,7 +320,9 @@ std::string card_axes_text(const std::vector<Axis>& axes) {
 std::string card_glyphs_text(Lang lang, const Font& font) {
   const size_t exported = static_cast<size_t>(
       std::count_if(font.glyphs.begin(), font.glyphs.end(), [](const GlyphHandle& g) { return g->export_; }));
-  return fmt::format("{} \xC2\xB7 {} {}", font.glyphs.size(), exported, pick(lang, "exportés", "exported"));
+  const bool en = lang == Lang::En;
+  return fmt::format("{} \xC2\xB7 {}", grouped_count(font.glyphs.size(), en),
+                     counted(exported, {"exporté", "exported"}, {"exportés", "exported"}, en));
 }
 
 std::string metrics_number(double v) {

@@ -23,6 +23,13 @@ namespace {
 
 constexpr size_t kShownPairs = 400;
 
+// "1 234 paires → 56 paires de groupes + 7 exceptions", each count with its word.
+std::string compression_summary(Lang l, const KerningCompression& c) {
+  return counted_format(l == Lang::En ? "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}"
+                                      : "{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}",
+                        l == Lang::En, c.before, c.classes, c.exceptions);
+}
+
 const Master* current_master(const AppState& s) {
   for (const Master& m : s.font->masters)
     if (m.id == s.current_master) return &m;
@@ -265,11 +272,10 @@ void compression_panel(AppState& s, bool running, bool fresh) {
                          p.text_muted);
   if (!fi.plan) return;
   const KerningCompression& c = fi.plan->counts;
-  const std::string summary = fmt::format("{} {} → {} {} + {} exceptions", c.before, tr(l, "paires", "pairs"), c.classes,
-                                          tr(l, "paires de groupes", "group pairs"), c.exceptions);
+  const std::string summary = compression_summary(l, c);
   ImGui::PushFont(interface_font(monospace(11)));
-  small_coloured_label(fmt::format("{} ({} {}, {} {})", summary, c.removed, tr(l, "retirées", "removed"), c.after,
-                                   tr(l, "après", "after")),
+  small_coloured_label(counted_format(tr(l, "{} ({} {retirée|retirées}, {} après)", "{} ({} removed, {} after)"),
+                                      l == Lang::En, summary, c.removed, c.after),
                        p.text);
   ImGui::PopFont();
   const bool enabled = c.classes + c.removed >= 1 && !running && fresh;
@@ -280,8 +286,7 @@ void compression_panel(AppState& s, bool running, bool fresh) {
                        tr(l, "Compression du crénage", "Kerning compression"));
     if (done && !*done) s.status_text = done->error();
     else if (done)
-      s.status_text = fmt::format("{} {} → {} {} + {} exceptions", done->value().before, tr(l, "paires", "pairs"),
-                                  done->value().classes, tr(l, "paires de groupes", "group pairs"), done->value().exceptions);
+      s.status_text = compression_summary(l, done->value());
     fi.tool_request = true;
   }
   ImGui::SameLine(0, 6);

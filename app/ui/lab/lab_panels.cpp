@@ -63,7 +63,7 @@ void lab_master_choice(AppState& s) {
   std::string shown;
   for (const Master& m : s.font->masters)
     if (m.id == s.current_master) shown = m.name;
-  ImGui::SetNextItemWidth(110);
+  ImGui::SetNextItemWidth(combo_width_for(shown, 110, 220));
   if (ImGui::BeginCombo("##lab-master", shown.c_str())) {
     for (const Master& m : s.font->masters)
       if (ImGui::Selectable(fmt::format("{}##{}", m.name, m.id).c_str(), m.id == s.current_master))
@@ -77,6 +77,9 @@ void lab_master_choice(AppState& s) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   w.rect = {{a.x, a.y}, {b.x, b.y}};
   w.id = ImGui::GetItemID();
+  w.cut = ImGui::CalcTextSize(shown.c_str()).x >
+          b.x - a.x - 2 * ImGui::GetStyle().FramePadding.x - ImGui::GetFrameHeight() + 0.5f;
+  if (w.cut && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", shown.c_str());
   record_widget(std::move(w));
 }
 

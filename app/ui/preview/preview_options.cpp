@@ -1,4 +1,5 @@
 #include "app/ui/preview/preview_options.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,8 +49,7 @@ void apply_instance(PreviewLocation& location, const Location& instance) {
 // The glyphs of the built font: the exported ones and the .notdef the build
 // adds, not every glyph of the Font view.
 std::string glyph_count_text(uint64_t count, bool en) {
-  if (en) return fmt::format("{}\u00a0{}", count, count == 1 ? "compiled glyph" : "compiled glyphs");
-  return fmt::format("{}\u00a0{}", count, count > 1 ? "glyphes compil\u00e9s" : "glyphe compil\u00e9");
+  return counted(count, {"glyphe compil\u00e9", "compiled glyph"}, {"glyphes compil\u00e9s", "compiled glyphs"}, en);
 }
 
 std::string build_size_text(uint64_t bytes, bool en) {

@@ -49,6 +49,9 @@ struct PreviewPaintState {
   std::vector<PreviewLine> layout_lines;
   std::vector<ShapedParagraph> shaped_lines;
   float content_width = 0;
+  // The text mode's widest word, with the key of its inputs.
+  std::string widest_word_key;
+  float widest_word = 0;
   // The waterfall: its line for `waterfall_key`, shaped at each step.
   std::string waterfall_key;
   PreviewLine waterfall_line;

@@ -186,6 +186,24 @@ void paint_text_mode(AppState& s, Rect area) {
   ImGui::EndChild();
 }
 
+float text_mode_least_width(AppState& s) {
+  const LoadedFont& font = *s.preview.preview_font;
+  PreviewPaintState& ps = s.preview_paint;
+  const auto features = preview_feature_settings(s);
+  const auto location = preview_axis_settings(s);
+  const float size = std::clamp(s.settings.preview_size, 8.0f, 400.0f);
+  const float t = s.preview_options.tracking;
+  const TextDirection setting = s.preview_options.direction;
+  const std::string& text = preview_text(s);
+  const std::string key = preview_layout_key(s.preview.preview_generation, 0, size, t, features, location, setting, text);
+  if (key != ps.widest_word_key) {
+    // Wrapped at no width, every word stands on its own line.
+    ps.widest_word = layout_text_mode(font, text, 0, size, t, features, location, setting).widest;
+    ps.widest_word_key = key;
+  }
+  return text_mode_content_size(ps.widest_word, 0, size).first + ImGui::GetStyle().ScrollbarSize;
+}
+
 void paint_waterfall(AppState& s, Rect area) {
   const LoadedFont& font = *s.preview.preview_font;
   PreviewPaintState& ps = s.preview_paint;

@@ -47,6 +47,11 @@ TextModeLayout layout_text_mode(const LoadedFont& font, std::string_view text, f
 namespace ui {
 
 void paint_text_mode(AppState& state, Rect area);
+// The narrowest area the text mode sets its text in without cutting a line:
+// its widest word (words are never split), the margins and the scroll bar.
+// Shaped again only when the font, the size, the settings or the text change.
+// Needs the preview font.
+float text_mode_least_width(AppState& state);
 void paint_waterfall(AppState& state, Rect area);
 // Returns the part of the page the frame shows (its clip applied), if any.
 std::optional<Rect> paint_specimen_sheet(AppState& state, Rect area);

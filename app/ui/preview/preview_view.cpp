@@ -20,10 +20,17 @@
 namespace quillora::ui {
 namespace {
 
-// The screen-rendering panel on the right, dragged wider or narrower by its left edge.
+// The screen-rendering panel on the right, dragged wider or narrower by its
+// left edge. Until it is dragged it leaves the text mode the room of its
+// widest word, so that no line of the sample is cut at the panel's edge.
 Rect screen_rendering_side(AppState& s, Rect whole) {
   float& width = s.preview_options.screen_panel_width;
-  const float preferred = width > 0 ? width : std::max(whole.width() * 0.55f, 160.0f);
+  float preferred = width > 0 ? width : std::max(whole.width() * 0.55f, 160.0f);
+  const PreviewOptions& o = s.preview_options;
+  const bool text_mode = !o.specimen_sheet && !(o.waterfall && s.preview.preview_font &&
+                                                !s.preview.preview_font->axis_ranges.empty());
+  if (width <= 0 && text_mode && s.preview.preview_font && usable_units_per_em(s.preview.preview_font->units_per_em))
+    preferred = std::min(preferred, whole.width() - text_mode_least_width(s));
   const float panel = std::clamp(preferred, std::min(160.0f, whole.width()), std::max(whole.width() - 120, 160.0f));
   const float edge = whole.max.x - std::min(panel, whole.width());
   ImGui::SetCursorScreenPos(ImVec2(edge - 3, whole.min.y));

@@ -12,6 +12,7 @@
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
+#include "common/text.h"
 #include "model/font.h"
 
 namespace quillora {
@@ -30,12 +31,13 @@ std::string font_summary_text(const Font& font, std::string_view master_id, Lang
     const auto it = g->layers.find(master_id);
     if (it == g->layers.end() || (it->second.contours.empty() && it->second.components.empty())) ++e;
   }
-  auto word = [lang](size_t count, const char* fr_one, const char* fr_many, const char* en_one, const char* en_many) {
-    return ui::count_word(lang, count, fr_one, fr_many, en_one, en_many);
-  };
-  return fmt::format("{}\xC2\xA0{} \xC2\xB7 {}\xC2\xA0{} \xC2\xB7 {}\xC2\xA0{} \xC2\xB7 UPM\xC2\xA0{}", n,
-                     word(n, "glyphe", "glyphes", "glyph", "glyphs"), e, word(e, "vide", "vides", "empty", "empty"), m,
-                     word(m, "master", "masters", "master", "masters"), font.info.upm);
+  // Counts grouped by thousands ("6 253 glyphes", "6,253 glyphs"); the UPM is a
+  // unit size, written as it stands.
+  const bool en = lang == Lang::En;
+  return fmt::format("{} \xC2\xB7 {} \xC2\xB7 {} \xC2\xB7 UPM\xC2\xA0{}",
+                     counted(n, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, en),
+                     counted(e, {"vide", "empty"}, {"vides", "empty"}, en),
+                     counted(m, {"master", "master"}, {"masters", "masters"}, en), font.info.upm);
 }
 
 namespace ui {

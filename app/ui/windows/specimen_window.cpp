@@ -16,6 +16,7 @@
 #include "app/ui/placement.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
+#include "common/text.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
@@ -143,7 +144,8 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     bool all_match = true;
     for (const AlignmentSegment& seg : a->segments) all_match = all_match && seg.characters == seg.marks;
     coloured_label(small, chars > 0 && all_match ? p.success : p.warning,
-                   fmt::format("{} · {} {}", char_text, named, sw(en, "associé(s) à une tache", "paired with a mark")));
+                   counted_format(sw(en, "{} · {} {associé|associés} à une tache", "{} · {} paired with a mark"), en,
+                                  char_text, named));
     std::uint32_t lines = 0;
     for (const SpecimenMark& m : sp.signs) lines = std::max(lines, m.line + 1);
     if (sp.text.find('\n') == std::string::npos && chars > 0 && lines > 1)
@@ -164,16 +166,18 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
   for (const SpecimenLine& line : r.lines) clean = clean && !(line.alignment && line.alignment->flagged);
   if (r.has_text)
     coloured_label(small, clean ? p.success : p.warning,
-                   fmt::format("{} · {} {}", char_text, named,
-                               sw(en, "nommé(s) par alignement tolérant", "named by tolerant alignment")));
+                   counted_format(sw(en, "{} · {} {nommé|nommés} par alignement tolérant",
+                                     "{} · {} named by tolerant alignment"),
+                                  en, char_text, named));
   else
     coloured_label(small, clean ? p.success : p.warning,
-                   fmt::format("{} {}", named,
-                               sw(en, "signe(s) nommé(s) par leur place (alphabets, chiffres)",
-                                  "sign(s) named by their place (alphabets, figures)")));
+                   counted_format(sw(en, "{} {signe nommé|signes nommés} par leur place (alphabets, chiffres)",
+                                     "{} {sign|signs} named by their place (alphabets, figures)"),
+                                  en, named));
   if (r.coupes > 0)
-    muted_label(p, fmt::format("{} {}", r.coupes,
-                               sw(en, "lettre(s) soudée(s) coupée(s) suivant la pente", "fused letter pair(s) cut along the slant")));
+    muted_label(p, counted_format(sw(en, "{} {lettre soudée coupée|lettres soudées coupées} suivant la pente",
+                                     "{} fused letter {pair|pairs} cut along the slant"),
+                                  en, r.coupes));
   std::size_t shown = 0;
   for (std::size_t i = 0; i < r.lines.size() && shown < 8; ++i) {
     const auto& al = r.lines[i].alignment;

@@ -12,6 +12,7 @@
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
 #include "model/font.h"
+#include "model/glyph_set.h"
 #include "model/outline.h"
 #include "unicode/unicode.h"
 
@@ -130,7 +131,8 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
                              "Lays the 135 cells in the Edit view: draw in each cell with the brush, pen or pencil."));
     if (fill.clicked) requests.on_screen = true;
   }
-  muted_label(p, fmt::format("{} · {} {:03} · {} {}", sheet.name, "code", sheet.code, "master", s.current_master));
+  muted_label(p, fmt::format("{} · {} {:03} · {} {}", sheet.name, "code", sheet.code, "master",
+                             s.font ? master_display_name(*s.font, s.current_master) : std::string_view(s.current_master)));
   section_heading(p, gt(en, "Feuille remplie", "Filled sheet"));
   if (text_button(p, gt(en, "Importer une photo ou un scan…", "Import a photo or a scan…")).clicked)
     requests.import = true;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "compiler/fea/parser.h"
+#include "common/text.h"
 #include "compiler/fea/validator.h"
 #include "unicode/unicode.h"
 
@@ -140,10 +141,10 @@ void push_block_check_note(ImportReport& report, const FeatureBlockCheck& check)
   for (size_t i = 0; i < check.rejected.size(); ++i) names += (i ? ", " : "") + check.rejected[i];
   const std::string cut = unicode::utf32_to_utf8(unicode::utf8_to_utf32(check.first_error).substr(0, 80));
   push_import_note(report,
-                   fmt::format("GSUB : {} bloc(s) refusé(s) par l’analyseur de features ({}) : « {} »",
-                               check.rejected.size(), names, cut),
-                   fmt::format("GSUB: {} block(s) rejected by the feature parser ({}): “{}”", check.rejected.size(),
-                               names, cut));
+                   counted_format("GSUB : {} {bloc refusé|blocs refusés} par l’analyseur de features ({}) : « {} »", false,
+                                  check.rejected.size(), names, cut),
+                   counted_format("GSUB: {} {block|blocks} rejected by the feature parser ({}): “{}”", true,
+                                  check.rejected.size(), names, cut));
 }
 
 }  // namespace quillora

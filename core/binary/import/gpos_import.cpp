@@ -9,6 +9,7 @@
 #include <set>
 
 #include "binary/import/gsub_import.h"
+#include "common/text.h"
 #include "binary/import/kerning_groups.h"
 #include "binary/import/layout_feature_map.h"
 #include "binary/import/layout_read.h"
@@ -395,15 +396,15 @@ void import_gpos_features(const LayoutTableBytes& tables, Font& font, const std:
     // 10: the notes of what was left behind.
     for (const auto& entry : tally) {
       const std::string tags = joined(entry.second.tags);
-      push_import_note(report, fmt::format("GPOS {} : {} lookup(s) ({})", entry.first, entry.second.count, tags),
-                       fmt::format("GPOS {}: {} lookup(s) ({})", english_kind(entry.first), entry.second.count, tags));
+      push_import_note(report, counted_format("GPOS {} : {} {lookup|lookups} ({})", false, entry.first, entry.second.count, tags),
+                       counted_format("GPOS {}: {} {lookup|lookups} ({})", true, english_kind(entry.first), entry.second.count, tags));
     }
   }
   // 11: the legacy kern table, only when GPOS gave no kerning.
   if (!kerned) {
     if (const uint64_t skipped = import_kern_table(tables.kern, font, masters, names, report)) {
-      push_import_note(report, fmt::format("table kern : {} sous-table(s) hors format 0", skipped),
-                       fmt::format("kern table: {} subtable(s) other than format 0", skipped));
+      push_import_note(report, counted_format("table kern : {} {sous-table|sous-tables} hors format 0", false, skipped),
+                       counted_format("kern table: {} {subtable|subtables} other than format 0", true, skipped));
     }
   }
   // 12: the substitutions.

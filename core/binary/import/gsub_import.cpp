@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "binary/import/feature_block_check.h"
+#include "common/text.h"
 #include "binary/import/layout_read.h"
 #include "build/features/fea_glyph_name.h"
 
@@ -442,12 +443,12 @@ void import_gsub_features(ByteView gsub, Font& font, const std::vector<std::stri
     const auto count = std::count_if(unsupported.begin(), unsupported.end(),
                                      [type](const auto& lookup) { return lookup.second == type; });
     if (count == 0) continue;
-    push_import_note(report, fmt::format("GSUB {} : {} lookup(s) ({})", kind.french, count, feature_list),
-                     fmt::format("GSUB {}: {} lookup(s) ({})", kind.english, count, feature_list));
+    push_import_note(report, counted_format("GSUB {} : {} {lookup|lookups} ({})", false, kind.french, count, feature_list),
+                     counted_format("GSUB {}: {} {lookup|lookups} ({})", true, kind.english, count, feature_list));
   }
   if (writer.skipped > 0) {
-    push_import_note(report, fmt::format("{} substitution(s) aux noms de glyphes hors syntaxe FEA", writer.skipped),
-                     fmt::format("{} substitution(s) with glyph names outside FEA syntax", writer.skipped));
+    push_import_note(report, counted_format("{} {substitution|substitutions} aux noms de glyphes hors syntaxe FEA", false, writer.skipped),
+                     counted_format("{} {substitution|substitutions} with glyph names outside FEA syntax", true, writer.skipped));
   }
 
   // 9: the result placed in the feature code.

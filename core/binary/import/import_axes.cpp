@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "binary/import/variation_metrics.h"
+#include "common/text.h"
 
 namespace quillora {
 
@@ -312,11 +313,12 @@ ImportedMasters build_imported_masters(const std::vector<Axis>& axes, const std:
     }
     if (dropped > 0) {
       push_import_note(report,
-                       fmt::format("{} position(s) intermédiaire(s) de gvar au-delà de {} masters (rendues par "
-                                   "interpolation, approchées)",
-                                   dropped, kMaxPeakMasters),
-                       fmt::format("{} intermediate gvar position(s) beyond {} masters (approximated by interpolation)",
-                                   dropped, kMaxPeakMasters));
+                       counted_format("{} {position intermédiaire|positions intermédiaires} de gvar au-delà de {} masters "
+                                      "(rendues par interpolation, approchées)",
+                                      false, dropped, kMaxPeakMasters),
+                       counted_format("{} intermediate gvar {position|positions} beyond {} masters (approximated by "
+                                      "interpolation)",
+                                      true, dropped, kMaxPeakMasters));
     }
     if (!has_gvar && !has_cff2_outlines(sources.cff2)) {
       push_import_note(report, "variations sans gvar ni CFF2 : seuls les métriques et le défaut sont relus",

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "binary/colr.h"
+#include "common/text.h"
 #include "binary/cpal.h"
 #include "binary/import/gpos_import.h"
 #include "binary/import/import_axes.h"
@@ -290,8 +291,8 @@ void push_table_notes(const TableLookup& table, ImportReport& report, const std:
       if (r.platform_id == 3 && r.language_id != 0x0409) languages.insert(r.language_id);
     }
     if (!languages.empty()) {
-      push_import_note(report, fmt::format("noms localisés ({} langue(s))", languages.size()),
-                       fmt::format("localized names ({} language(s))", languages.size()));
+      push_import_note(report, counted_format("noms localisés ({} {langue|langues})", false, languages.size()),
+                       counted_format("localized names ({} {language|languages})", true, languages.size()));
     }
   }
 }
@@ -470,8 +471,8 @@ Result<Font> import_font(ByteView bytes) {
   // 14: glyphs whose masters do not match their default.
   if (const uint64_t n = job.incompatible.load(); n > 0) {
     push_import_note(report,
-                     fmt::format("{} glyphe(s) aux contours incompatibles entre masters, gardés tels qu’au défaut", n),
-                     fmt::format("{} glyph(s) with outlines incompatible between masters, kept as at the default", n));
+                     counted_format("{} {glyphe|glyphes} aux contours incompatibles entre masters, {gardé tel|gardés tels} qu’au défaut", false, n),
+                     counted_format("{} {glyph|glyphs} with outlines incompatible between masters, kept as at the default", true, n));
   }
 
   // Glyphs whose outline could not be read are kept empty and named.
@@ -482,8 +483,8 @@ Result<Font> import_font(ByteView bytes) {
   if (!unread_names.empty()) {
     const std::string list = joined(unread_names);
     push_import_note(report,
-                     fmt::format("{} glyphe(s) aux contours illisibles, gardés vides : {}", unread_names.size(), list),
-                     fmt::format("{} glyph(s) with unreadable outlines, kept empty: {}", unread_names.size(), list));
+                     counted_format("{} {glyphe|glyphes} aux contours illisibles, {gardé vide|gardés vides} : {}", false, unread_names.size(), list),
+                     counted_format("{} {glyph|glyphs} with unreadable outlines, kept empty: {}", true, unread_names.size(), list));
   }
 
   // 15 and 16.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/text.h"
 #include "model/glyph_set.h"
 
 namespace quillora {
@@ -44,19 +45,24 @@ std::string import_notes_text(const ImportReport& report, bool french) {
 
 std::string import_summary_text(const ImportReport& r, bool french) {
   std::vector<std::string> parts;
-  parts.push_back(fmt::format("{} {}", r.glyph_count, french ? "glyphes" : "glyphs"));
-  if (r.master_count >= 2) parts.push_back(fmt::format("{} masters ({})", r.master_count, report_joined(r.axis_tags, ", ")));
-  if (r.instance_count > 0) parts.push_back(fmt::format("{} instances", r.instance_count));
+  // Each count with its singular or plural word, large ones grouped.
+  const bool en = !french;
+  parts.push_back(counted_format(french ? "{} {glyphe|glyphes}" : "{} {glyph|glyphs}", en, r.glyph_count));
+  if (r.master_count >= 2)
+    parts.push_back(counted_format("{} masters ({})", en, r.master_count, report_joined(r.axis_tags, ", ")));
+  if (r.instance_count > 0) parts.push_back(counted_format("{} {instance|instances}", en, r.instance_count));
   if (r.kerning_pairs > 0) {
-    parts.push_back(fmt::format(fmt::runtime(french ? "crénage {} paires, {} groupes" : "kerning {} pairs, {} groups"),
-                                r.kerning_pairs, r.kerning_groups));
+    parts.push_back(counted_format(french ? "crénage {} {paire|paires}, {} {groupe|groupes}"
+                                          : "kerning {} {pair|pairs}, {} {group|groups}",
+                                   en, r.kerning_pairs, r.kerning_groups));
   }
-  if (r.anchor_count > 0) parts.push_back(fmt::format("{} {}", r.anchor_count, french ? "ancres" : "anchors"));
+  if (r.anchor_count > 0)
+    parts.push_back(counted_format(french ? "{} {ancre|ancres}" : "{} {anchor|anchors}", en, r.anchor_count));
   if (r.gsub_lookup_count > 0) {
     const size_t shown = std::min<size_t>(6, r.gsub_feature_tags.size());
     std::string tags = report_joined({r.gsub_feature_tags.begin(), r.gsub_feature_tags.begin() + shown}, ", ");
     if (r.gsub_feature_tags.size() > 6) tags += "…";
-    parts.push_back(fmt::format("GSUB {} lookups ({})", r.gsub_lookup_count, tags));
+    parts.push_back(counted_format("GSUB {} {lookup|lookups} ({})", en, r.gsub_lookup_count, tags));
   }
   return report_joined(parts, ", ");
 }

@@ -175,14 +175,14 @@ std::string coverage_line(const LanguageCoverage& row) {
   std::string line(row.language ? row.language->key : std::string_view{});
   if (row.missing.empty() && row.to_draw.empty()) return line + (en ? ": complete" : " : complet");
   line += en ? ": " : " : ";
-  auto part = [&](const std::vector<uint32_t>& chars, TextPair word) {
+  auto part = [&](const std::vector<uint32_t>& chars, TextPair one, TextPair many) {
     line += std::to_string(chars.size());
-    line += word.pick(en);
+    line += count_is_singular(chars.size(), en) ? one.pick(en) : many.pick(en);
     for (uint32_t cp : chars) unicode::append_utf8(line, cp);
   };
-  if (!row.missing.empty()) part(row.missing, {" manquant(s) ", " missing "});
+  if (!row.missing.empty()) part(row.missing, {" manquant ", " missing "}, {" manquants ", " missing "});
   if (!row.missing.empty() && !row.to_draw.empty()) line += en ? "; " : " ; ";
-  if (!row.to_draw.empty()) part(row.to_draw, {" à dessiner ", " to draw "});
+  if (!row.to_draw.empty()) part(row.to_draw, {" à dessiner ", " to draw "}, {" à dessiner ", " to draw "});
   return line;
 }
 
