@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -106,6 +108,17 @@ std::optional<double> scipy_label_ms(const GreyScan& page, std::uint8_t threshol
   return ms;
 }
 
+// FNV-1a over each mark's box, area, line and mask bytes, in order.
+std::uint64_t marks_hash(const std::vector<InkMark>& marks) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const InkMark& m : marks) {
+    for (std::uint32_t v : {m.x0, m.y0, m.x1, m.y1, m.area, m.line}) add(v);
+    for (std::uint8_t b : m.mask) add(b);
+  }
+  return h;
+}
+
 void BM_Segment(benchmark::State& state, std::string name) {
   if (!font_present(kDejaVuSans)) {
     state.SkipWithError("DejaVu Sans (fonts-dejavu-core) is not installed");
@@ -116,7 +129,14 @@ void BM_Segment(benchmark::State& state, std::string name) {
   std::size_t marks = 0;
   bench_support::reset_peak_bytes();
   const long long before = bench_support::live_bytes.load();
-  marks = segment_marks(page, threshold).size();
+  {
+    const std::vector<InkMark> made = segment_marks(page, threshold);
+    marks = made.size();
+    // QUILLORA_MARKS_HASH=1 prints a hash of every mark (box, area, line,
+    // mask), to check that a faster segmentation gives the same marks.
+    if (std::getenv("QUILLORA_MARKS_HASH")) std::fprintf(stderr, "marks %s %zu %016llx\n", name.c_str(), marks,
+                                                         static_cast<unsigned long long>(marks_hash(made)));
+  }
   const double peak = double(bench_support::peak_bytes.load() - before);
   const double ours = best_ms(state, [&] { benchmark::DoNotOptimize(segment_marks(page, threshold)); });
   segment_times()[name] = ours;
