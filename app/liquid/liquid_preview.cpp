@@ -89,14 +89,16 @@ std::optional<LiquidPreview> rebuild(AppState& s, std::size_t g, const PreviewIn
 }
 
 // Previews built on worker threads: one request per glyph of a view state
-// (a newer one takes the older one's place), the results kept under the hash
+// (named by its number, never by its address, which a later state may
+// take; a newer request takes the older one's place), the results kept under the hash
 // of the inputs they were made from, so that only a result made from the
 // inputs shown now is ever stored.
 struct PreviewWork {
-  using Key = std::pair<const LiquidViewState*, std::size_t>;
+  using Key = std::pair<uint64_t, std::size_t>;
   struct Request {
     uint64_t hash = 0;
     bool first = false;  // the glyph being edited: built before the others
+    std::chrono::steady_clock::time_point since;  // when these inputs were first asked for
     std::vector<LiquidStroke> strokes;
     std::vector<Contour> base;
     LiquidStyle matter;
@@ -114,16 +116,10 @@ struct PreviewWork {
   std::size_t workers = 0, idle = 0;
 
   // The request to build next: the edited glyph's first, never a glyph a
-  // worker is building (its result could land after the newer one's).
-  std::map<Key, Request>::iterator next() {
-    auto pick = waiting.end();
-    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-      if (running.count(it->first)) continue;
-      if (it->second.first) return it;
-      if (pick == waiting.end()) pick = it;
-    }
-    return pick;
-  }
+  // worker is building (its result could land after the newer one's), and
+  // another glyph only once its inputs have held still for a while (a drag
+  // of the matter changes them all in every frame).
+  std::map<Key, Request>::iterator next(std::chrono::steady_clock::time_point now);
 };
 
 // Kept for the whole run: a detached worker may outlive every view state.
@@ -133,6 +129,19 @@ const std::shared_ptr<PreviewWork>& preview_work() {
 }
 
 constexpr std::size_t kPreviewWorkers = 1;
+// How long the inputs of a glyph other than the edited one hold still before
+// its preview is built.
+constexpr auto kThumbnailSettle = std::chrono::milliseconds(120);
+
+std::map<PreviewWork::Key, PreviewWork::Request>::iterator PreviewWork::next(std::chrono::steady_clock::time_point now) {
+  auto pick = waiting.end();
+  for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+    if (running.count(it->first)) continue;
+    if (it->second.first) return it;
+    if (pick == waiting.end() && now - it->second.since >= kThumbnailSettle) pick = it;
+  }
+  return pick;
+}
 // A worker without requests waits this long before it ends: a drag asks for
 // previews in every frame, and starting threads costs the interface.
 constexpr auto kPreviewWorkerLinger = std::chrono::milliseconds(300);
@@ -147,13 +156,20 @@ void preview_worker(const std::shared_ptr<PreviewWork>& work) {
     {
       std::unique_lock lock(work->mutex);
       work->idle += 1;
-      const bool more = work->wake.wait_for(lock, kPreviewWorkerLinger, [&] { return work->next() != work->waiting.end(); });
-      work->idle -= 1;
-      if (!more) {
-        work->workers -= 1;
-        return;
+      const auto idle_since = std::chrono::steady_clock::now();
+      auto it = work->next(idle_since);
+      // Thumbnails still settling are looked at again in a while.
+      while (it == work->waiting.end()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (work->waiting.empty() && now - idle_since >= kPreviewWorkerLinger) {
+          work->idle -= 1;
+          work->workers -= 1;
+          return;
+        }
+        work->wake.wait_for(lock, work->waiting.empty() ? kPreviewWorkerLinger : kThumbnailSettle / 4);
+        it = work->next(std::chrono::steady_clock::now());
       }
-      auto it = work->next();
+      work->idle -= 1;
       key = it->first;
       r = std::move(it->second);
       work->waiting.erase(it);
@@ -169,6 +185,8 @@ void preview_worker(const std::shared_ptr<PreviewWork>& work) {
     {
       std::lock_guard lock(work->mutex);
       work->running.erase(key);
+      // Results of states gone for good are never taken: dropped now and then.
+      if (work->done.size() > 4096) work->done.clear();
       work->done[key] = {r.hash, std::move(p)};
     }
     work->wake.notify_all();
@@ -187,7 +205,7 @@ bool request_preview(const PreviewWork::Key& key, const PreviewInputs& in, bool 
     wait->second.first = wait->second.first || first;
     return true;
   }
-  wait->second = {in.hash, first, *in.strokes, *in.base, in.matter, in.width};
+  wait->second = {in.hash, first, std::chrono::steady_clock::now(), *in.strokes, *in.base, in.matter, in.width};
   if (work->idle > 0 || work->workers >= kPreviewWorkers) {
     work->wake.notify_one();
     return true;
@@ -222,7 +240,9 @@ std::optional<PreviewWork::Done> take_worker_result(const PreviewWork::Key& key)
 // it), and the workers' answer once it is for the inputs shown now.
 std::optional<std::optional<LiquidPreview>> from_workers(AppState& s, std::size_t g, const PreviewInputs& in,
                                                          bool first) {
-  const PreviewWork::Key key{&s.liquid, g};
+  static std::atomic<uint64_t> last_number{0};
+  if (s.liquid.worker_number == 0) s.liquid.worker_number = ++last_number;
+  const PreviewWork::Key key{s.liquid.worker_number, g};
   auto done = take_worker_result(key);
   if (done && done->preview) s.liquid.previews[g] = {*done->preview, done->hash};
   if (done && done->hash == in.hash) return std::optional<LiquidPreview>(std::move(done->preview));
