@@ -29,6 +29,11 @@ uint64_t liquid_preview_hash(const std::vector<Contour>& base, const std::vector
 // none (and no entry) for a glyph without strokes, none (the cache
 // untouched) when the builder gives nothing.
 std::optional<LiquidPreview> liquid_preview_render(AppState& state, std::size_t glyph);
+// The same for the glyph shown while it is edited: inputs that changed are
+// built on a worker thread, the cached preview (the last one built, exact for
+// the inputs it was made from) given until the worker's result for the inputs
+// shown now arrives; built here when nothing is cached or no worker starts.
+std::optional<LiquidPreview> liquid_preview_latest(AppState& state, std::size_t glyph);
 // The same without storing: the cached preview when current, else built now.
 std::optional<LiquidPreview> liquid_preview_peek(const AppState& state, std::size_t glyph);
 // Whether the cache holds a current preview of the glyph (nothing is built).
@@ -37,9 +42,10 @@ bool liquid_preview_current(const AppState& state, std::size_t glyph);
 // replacement waits its turn.
 const LiquidPreview* liquid_preview_cached(const AppState& state, std::size_t glyph);
 
-// For views that draw many glyphs: the current preview, else one rebuilt
-// while `deadline` has not passed, else the stale cached one (none when
-// there is none), so that a drag of the matter rebuilds a few glyphs a frame.
+// For views that draw many glyphs: the current preview; else, for a glyph
+// with a cached one, that stale preview while worker threads build the
+// current one (stored on a later call once they have it); else one rebuilt
+// while `deadline` has not passed, else none.
 // With the frame's number, a preview a budget already rebuilt in that frame
 // is not rebuilt again in it (two views drawn either side of a matter change
 // would each rebuild it): the one made stays drawn until the next frame.

@@ -45,6 +45,8 @@ struct LiquidViewState {
   std::optional<float> pen_pressure;
   bool wheel_undo = false;
   std::map<std::size_t, LiquidPreviewEntry> previews;
+  // The number under which the preview workers know this state (0: none yet).
+  uint64_t worker_number = 0;
   // The text of the Glyphs tab's field that adds glyphs.
   std::string add_text;
   // A drag of a matter slider or of the Radius field has recorded its step.

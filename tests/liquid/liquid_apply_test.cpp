@@ -1,5 +1,8 @@
 // The matter rules, applying outlines, the preview cache and the console words.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/liquid/liquid_apply.h"
 #include "app/liquid/liquid_console.h"
@@ -94,30 +97,20 @@ TEST_F(LiquidFixture, PreviewIsRebuiltOnlyWhenWhatItIsMadeOfChanges) {
   EXPECT_FALSE(liquid_preview_current(s(), 1));
   EXPECT_TRUE(liquid_preview_render(s(), 1));
   EXPECT_EQ(liquid_previews_built(), start + 2);
-  // Past the frame's budget a changed glyph keeps its stale preview drawn.
+  // A changed glyph keeps its stale preview drawn, even within the frame's
+  // budget, while a worker builds the current one.
   const LiquidPreview before_change = *liquid_preview_cached(s(), 1);
   set_liquid_value(s(), LiquidField::Melt, 10);
   const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-  auto stale = liquid_preview_budgeted(s(), 1, past);
+  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto stale = liquid_preview_budgeted(s(), 1, later);
   ASSERT_TRUE(stale);
   EXPECT_EQ(stale->path, before_change.path);
-  EXPECT_EQ(liquid_previews_built(), start + 2);
-  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
-  EXPECT_EQ(liquid_previews_built(), start + 3);
+  wait_current(1, [&] { return liquid_preview_budgeted(s(), 1, past); });
+  EXPECT_EQ(liquid_preview_cached(s(), 1)->path, fresh_path(1));
+  const std::size_t built = liquid_previews_built();
   EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));  // current now: no rebuild
-  EXPECT_EQ(liquid_previews_built(), start + 3);
-  // Two views drawn either side of a matter change in one frame: the glyph
-  // is rebuilt once in that frame, its new preview drawn by both.
-  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  set_liquid_value(s(), LiquidField::Melt, 20);
-  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, later, 7));
-  EXPECT_EQ(liquid_previews_built(), start + 4);
-  set_liquid_value(s(), LiquidField::Melt, 30);
-  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, later, 7));
-  EXPECT_EQ(liquid_previews_built(), start + 4);
-  EXPECT_TRUE(liquid_preview_budgeted(s(), 1, later, 8));
-  EXPECT_EQ(liquid_previews_built(), start + 5);
-  EXPECT_TRUE(liquid_preview_current(s(), 1));
+  EXPECT_EQ(liquid_previews_built(), built);
   // Strokes all gone: the entry goes too.
   set_strokes({}, 1);
   EXPECT_FALSE(liquid_preview_render(s(), 1));
@@ -129,11 +122,13 @@ TEST_F(LiquidFixture, BudgetAsksForAFrameForWhatItLeavesAndTriesAFailingGlyphOnc
   const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}})}, 1);
   ASSERT_TRUE(liquid_preview_budgeted(s(), 1, later));
-  // A stale preview left for later: a frame is asked for, else an idle
-  // window would show it for ever.
+  // A stale preview left for a worker: a frame is asked for when its result
+  // is there, else an idle window would show the stale one for ever.
   set_liquid_value(s(), LiquidField::Melt, 70);
-  int repaints = ctx.repaints;
+  const int repaints = ctx.repaints;
   EXPECT_TRUE(liquid_preview_budgeted(s(), 1, past));
+  wait_current(1, [&] { return liquid_preview_budgeted(s(), 1, past); });
+  for (int i = 0; i < 1000 && ctx.repaints == repaints; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GT(ctx.repaints, repaints);
   // One node of radius 0 melts into nothing: tried once while it stays so,
   // and no frame is asked for it.
@@ -142,12 +137,74 @@ TEST_F(LiquidFixture, BudgetAsksForAFrameForWhatItLeavesAndTriesAFailingGlyphOnc
   EXPECT_FALSE(liquid_preview_budgeted(s(), 2, later));
   EXPECT_FALSE(liquid_preview_budgeted(s(), 2, later));
   EXPECT_EQ(liquid_previews_built(), start + 1);
-  repaints = ctx.repaints;
+  const int before_failing = ctx.repaints;
   EXPECT_FALSE(liquid_preview_budgeted(s(), 2, past));
-  EXPECT_EQ(ctx.repaints, repaints);
+  EXPECT_EQ(ctx.repaints, before_failing);
   set_strokes({line_stroke({{100, 100, 30}})}, 2);
   EXPECT_TRUE(liquid_preview_budgeted(s(), 2, later));
   EXPECT_EQ(liquid_previews_built(), start + 2);
+}
+
+// While the edited glyph changes in every frame, what is drawn is always the
+// exact outline of some inputs it went through, and once the changes stop it
+// is the outline a fresh build gives for the inputs shown, whatever was in
+// flight: a drag across the glyph, a return to earlier inputs (as undo
+// gives), the melt, the mass, another master.
+TEST_F(LiquidFixture, EditedGlyphIsBuiltOnAWorkerAndEndsAsAFreshBuild) {
+  use_font(2);
+  const std::string light = font().masters[0].id, other = font().masters[1].id;
+  set_strokes({line_stroke({{100, 100, 40}, {300, 100, 40}}), line_stroke({{100, 300, 30}, {200, 380, 30}})}, 1);
+  std::vector<Path> seen{fresh_path(1)};
+  auto frame = [&] {
+    const auto p = liquid_preview_latest(s(), 1);
+    ASSERT_TRUE(p);
+    seen.push_back(fresh_path(1));
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), p->path) != seen.end()) << "a shape no inputs gave";
+  };
+  auto settled = [&] {
+    wait_current(1, [&] { return liquid_preview_latest(s(), 1); });
+    EXPECT_EQ(liquid_preview_latest(s(), 1)->path, fresh_path(1));
+    EXPECT_EQ(liquid_preview_cached(s(), 1)->path, fresh_path(1));
+  };
+  frame();  // nothing cached: built at once
+  EXPECT_TRUE(liquid_preview_current(s(), 1));
+  // A node dragged across the other stroke.
+  for (int step = 0; step <= 20; ++step) {
+    strokes(1)[0].nodes[1].x = 300 - 10.0 * step;
+    strokes(1)[0].nodes[1].y = 100 + 14.0 * step;
+    frame();
+  }
+  settled();
+  // Back to where the drag started while the worker has the newer inputs.
+  const std::vector<LiquidStroke> start = glyph(1).liquid;
+  strokes(1)[0].nodes[1] = {320, 500, 60};
+  frame();
+  strokes(1) = start;
+  frame();
+  settled();
+  for (double melt : {0.0, 30.0, 90.0, 15.0}) {
+    set_liquid_value(s(), LiquidField::Melt, melt);
+    frame();
+  }
+  settled();
+  for (double mass : {0.6, 1.8, 1.2}) {
+    set_liquid_value(s(), LiquidField::Mass, mass);
+    frame();
+  }
+  settled();
+  font().liquid_masters[other] = LiquidStyle{};
+  font().liquid_masters[other].melt = 55;
+  s().current_master = other;
+  frame();
+  settled();
+  s().current_master = light;
+  frame();
+  settled();
+  // What Apply writes is the fresh build too.
+  apply_liquid_to_glyph(s(), 1);
+  Path written;
+  for (const Contour& c : glyph(1).layers.at(light).contours) append_contour_path(c, written);
+  EXPECT_EQ(written, fresh_path(1));
 }
 
 TEST_F(LiquidFixture, ConsoleWordsDriveTheToolWithoutThePointer) {

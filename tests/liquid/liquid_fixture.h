@@ -3,15 +3,35 @@
 // c (no layer), with one or two masters, and the Liquid view on glyph a.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/app_fixture.h"
 #include "app/liquid/liquid_canvas.h"
 #include "app/liquid/liquid_matter.h"
 #include "app/liquid/liquid_nodes.h"
+#include "app/liquid/liquid_preview.h"
 #include "app/shell/documents.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
+#include "model/outline.h"
+#include "stroke/liquid.h"
 
 namespace quillora {
+
+// The outline a build from nothing gives for the glyph's inputs in the shown master.
+inline Path fresh_outline_path(const AppState& s, std::size_t g) {
+  const Glyph& glyph = *s.font->glyphs[g];
+  const auto layer = glyph.layers.find(s.current_master);
+  const auto base = glyph.liquid_base.find(s.current_master);
+  const auto outline = liquid_outline(glyph.liquid, base != glyph.liquid_base.end() ? base->second : std::vector<Contour>{},
+                                      liquid_style_for_master(*s.font, s.current_master),
+                                      layer != glyph.layers.end() ? layer->second.width : 0);
+  Path path;
+  if (outline)
+    for (const Contour& c : outline->first) append_contour_path(c, path);
+  return path;
+}
 
 inline Layer liquid_square(double x0, double size, double width = 500) {
   Layer layer;
@@ -74,6 +94,16 @@ class LiquidFixture : public AppFixture {
     liquid_canvas_interaction(s(), g, unit_fit(), copy, in);
   }
   void set_strokes(std::vector<LiquidStroke> list, std::size_t g = 0) { strokes(g) = std::move(list); }
+  // Calls `draw` (a frame drawing the glyph) until the glyph's preview is current.
+  template <class Draw>
+  void wait_current(std::size_t g, Draw draw) {
+    for (int i = 0; i < 5000 && !liquid_preview_current(s(), g); ++i) {
+      (void)draw();
+      if (!liquid_preview_current(s(), g)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(liquid_preview_current(s(), g));
+  }
+  Path fresh_path(std::size_t g) { return fresh_outline_path(s(), g); }
   static LiquidStroke line_stroke(std::vector<std::array<double, 3>> nodes) {
     LiquidStroke st;
     for (auto [x, y, r] : nodes) st.nodes.push_back({x, y, r});

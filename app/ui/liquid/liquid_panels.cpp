@@ -388,7 +388,7 @@ void liquid_result_tab(AppState& s, const Palette& p) {
   ImGui::Dummy(ImVec2(1, 8));
   liquid_glyph_stepper(s, p);
   if (!s.liquid.glyph) return;
-  const std::optional<LiquidPreview> result = liquid_preview_render(s, *s.liquid.glyph);
+  const std::optional<LiquidPreview> result = liquid_preview_latest(s, *s.liquid.glyph);
   const MasterMetrics m = master_metrics(*s.font, s.current_master);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
   auto [box, painter] = framed_box(p, width, 190);
@@ -455,10 +455,9 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   const float avail = ImGui::GetContentRegionAvail().x;
   const std::size_t per_row = std::max<std::size_t>(1, std::size_t((avail + 6) / 60));
-  // The open glyph's preview is brought up to date first; others are rebuilt
-  // within the frame's budget (shared with the strip), a stale one staying
-  // drawn until its turn.
-  if (s.liquid.glyph && *s.liquid.glyph < s.font->glyphs.size()) (void)liquid_preview_render(s, *s.liquid.glyph);
+  // The open glyph's preview comes from the worker that builds it while it is
+  // edited; others are rebuilt within the frame's budget (shared with the
+  // strip), a stale one staying drawn until its turn.
   const auto until = liquid_rebuild_deadline();
   const std::size_t count = s.font->glyphs.size();
   ImGuiListClipper clipper;
@@ -474,7 +473,7 @@ std::optional<std::size_t> liquid_glyph_grid(AppState& s, double H, double D) {
         const bool open = s.liquid.glyph == g;
         const bool has_strokes = !glyph.liquid.empty();
         std::optional<LiquidPreview> fresh;
-        if (has_strokes) fresh = liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
+        if (has_strokes) fresh = open ? liquid_preview_latest(s, g) : liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
         const LiquidPreview* preview = fresh ? &*fresh : nullptr;
         ImGui::PushID(int(g));
         Response r = clickable_area("liquid-cell", 54, 64);

@@ -197,7 +197,7 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
     p.fill_path(drawing, float(fit.ox), float(fit.by), float(fit.s), faded(pal.text_strong, 0.16f));
     p.stroke_path(drawing, float(fit.ox), float(fit.by), float(fit.s), {1, pal.text_muted});
   }
-  const std::optional<LiquidPreview> preview = liquid_preview_render(s, g);
+  const std::optional<LiquidPreview> preview = liquid_preview_latest(s, g);
   if (preview)
     paint_liquid_preview(p, *preview, liquid_preview_key(s, g), float(fit.ox), float(fit.by), float(fit.s),
                          fill_tolerance(float(fit.s)), pal.text_strong);
@@ -237,11 +237,12 @@ void liquid_strip(AppState& s, CanvasPainter& p, Rect R, double box_h, double de
   const float y0 = R.max.y - 68, y1 = R.max.y - 18;
   const float yb = float(y1 + t * descender);
   float x = R.min.x + 20;
-  // The open glyph's preview is current (the canvas drew it); the others
+  // The open glyph's preview is the canvas's (built on the worker); the others
   // share the frame's budget with the Glyphs grid, a stale one drawn until its turn.
   const auto until = liquid_rebuild_deadline();
   for (std::size_t g : liquid_strip_glyphs(s, s.liquid.glyph)) {
-    const std::optional<LiquidPreview> preview = liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
+    const std::optional<LiquidPreview> preview =
+        s.liquid.glyph == g ? liquid_preview_latest(s, g) : liquid_preview_budgeted(s, g, until, ImGui::GetFrameCount());
     const float width = preview ? std::max(float(t * preview->width), 14.0f) : 30.0f;
     if (x + width > R.max.x - 20) break;
     const bool open = s.liquid.glyph == g;
