@@ -64,7 +64,7 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
   for (const Bound& b : bounds) {
     ImGui::SameLine(0, 6);
     double value = s.font->axes[i].*(b.field);
-    NumberStyle style{1, std::nullopt, std::nullopt, tr(l, b.prefix_fr, b.prefix_en) + "%g"};
+    NumberStyle style{1, std::nullopt, std::nullopt, std::string(tr(l, b.prefix_fr, b.prefix_en)) + "%g"};
     const Response r = number_field(b.fr, tr(l, b.fr, b.en), value, 100, style);
     field_edit(s, r, [&](Font& f) {
       f.axes[i].*(b.field) = value;
@@ -72,8 +72,9 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
     });
   }
   ImGui::SameLine(0, 6);
-  const Response del = describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                                         tr(l, "Supprimer l’axe", "Delete the axis") + " " + s.font->axes[i].tag);
+  const Response del =
+      describe_response(text_button(p, "\xC3\x97"), std::nullopt,
+                        std::string(tr(l, "Supprimer l’axe", "Delete the axis")) + " " + s.font->axes[i].tag);
   if (del.clicked) deletion = i;
 }
 
@@ -170,8 +171,9 @@ void masters_section(AppState& s) {
     }
     if (s.font->masters.size() > 1) {
       ImGui::SameLine(0, 6);
-      const Response del = describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                                             tr(l, "Supprimer le master", "Delete the master") + " " + s.font->masters[i].name);
+      const Response del = describe_response(
+          text_button(p, "\xC3\x97"), std::nullopt,
+          std::string(tr(l, "Supprimer le master", "Delete the master")) + " " + s.font->masters[i].name);
       if (del.clicked) deletion = s.font->masters[i].id;
     }
     // The metrics row.

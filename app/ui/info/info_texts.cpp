@@ -15,13 +15,10 @@
 #include "model/kerning.h"
 #include "model/location.h"
 #include "common/text.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora {
 namespace {
-
-std::string pick(Lang lang, std::string_view fr, std::string_view en) {
-  return std::string(lang == Lang::En ? en : fr);
-}
 
 constexpr const char* kNbsp = "\xC2\xA0";
 constexpr const char* kMinus = "\xE2\x88\x92";
@@ -160,8 +157,8 @@ MapJudgement judge_axis_map(std::string_view text) {
 }
 
 std::string map_refused_text(Lang lang) {
-  return pick(lang, "Correspondance refusée\xC2\xA0: valeurs croissantes et finies attendues.",
-              "Mapping refused: rising, finite values expected.");
+  return tr(lang, "Correspondance refusée\xC2\xA0: valeurs croissantes et finies attendues.",
+            "Mapping refused: rising, finite values expected.");
 }
 
 std::optional<std::string> axis_tag_refusal(const Font& font, size_t axis_index, std::string_view tag, Lang lang) {
@@ -169,7 +166,7 @@ std::optional<std::string> axis_tag_refusal(const Font& font, size_t axis_index,
   for (char c : tag) ok = ok && c >= 0x20 && c <= 0x7E;
   for (size_t i = 0; ok && i < font.axes.size(); ++i) ok = i == axis_index || font.axes[i].tag != tag;
   if (ok) return std::nullopt;
-  return pick(lang, "Étiquette vide ou déjà prise.", "Empty or taken tag.");
+  return tr(lang, "Étiquette vide ou déjà prise.", "Empty or taken tag.");
 }
 
 void rename_axis_tag(Font& font, size_t axis_index, const std::string& tag) {
@@ -300,7 +297,7 @@ std::vector<std::string> proposal_member_labels(const KernGroupProposal& g) {
 
 std::string proposal_line(Lang lang, const KernGroupProposal& g) {
   const bool first = g.name.compare(0, kKern1Prefix.size(), kKern1Prefix) == 0;
-  std::string out = (first ? pick(lang, "D", "R") : pick(lang, "G", "L")) + " @" +
+  std::string out = std::string(first ? tr(lang, "D", "R") : tr(lang, "G", "L")) + " @" +
                     (g.name.size() > 13 ? g.name.substr(13) : std::string()) + "  ";
   const auto labels = proposal_member_labels(g);
   for (size_t i = 0; i < labels.size() && i < 24; ++i) out += (i ? " " : "") + labels[i];
@@ -355,7 +352,7 @@ std::string glyph_display_label(const Font& font, std::string_view label) {
 }
 
 std::string master_metrics_line(const Font& font, const MasterVerticalMetrics& m, uint16_t upm, Lang lang) {
-  if (m.top_glyph.empty()) return m.name + " : " + pick(lang, "aucun glyphe de texte dessiné", "no text glyph drawn");
+  if (m.top_glyph.empty()) return m.name + " : " + tr(lang, "aucun glyphe de texte dessiné", "no text glyph drawn");
   const double overlap = master_overlap(m);
   const std::string em = format_em_value(master_leading(m), upm, lang);
   const std::string top = glyph_display_label(font, m.top_glyph), bottom = glyph_display_label(font, m.bottom_glyph);
@@ -398,8 +395,10 @@ std::string vertical_metrics_check(const Font& font, const VerticalMetricsAnalys
           em, top, bottom, overlap, suffix, kNbsp, metrics_number(worst->ascender), metrics_number(worst->top));
   }
   if (r.masters.size() >= 2 && !analysis_uniform(r))
-    out += pick(lang, "Les masters ne déclarent pas les mêmes valeurs\xC2\xA0: les styles sautent quand ils se mélangent sur une ligne. ",
-                "The masters do not declare the same values: the styles jump when mixed on a line. ");
+    out += tr(lang,
+              "Les masters ne déclarent pas les mêmes valeurs\xC2\xA0: les styles sautent quand ils se mélangent sur "
+              "une ligne. ",
+              "The masters do not declare the same values: the styles jump when mixed on a line. ");
   const std::string em = format_em_value(
       r.recommended_ascender - r.recommended_descender + r.recommended_line_gap, r.upm, lang);
   const bool family = !r.other_masters.empty();
@@ -466,7 +465,7 @@ std::pair<std::string, std::string> split_feature_code(const Font& font) {
 std::string generated_block_title(Lang lang, const std::string& block) {
   const size_t lines = static_cast<size_t>(std::count(block.begin(), block.end(), '\n')) + 1;
   const char* word = lang == Lang::En ? (lines == 1 ? "line" : "lines") : (lines <= 1 ? "ligne" : "lignes");
-  return fmt::format("{} ({}{}{})", pick(lang, "Bloc généré", "Generated block"), lines, kNbsp, word);
+  return fmt::format("{} ({}{}{})", tr(lang, "Bloc généré", "Generated block"), lines, kNbsp, word);
 }
 
 void append_feature_example(std::string& code, std::string_view tag) {

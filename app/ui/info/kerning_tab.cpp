@@ -360,7 +360,8 @@ void kerning_tab(AppState& s) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
   const Master* master = current_master(s);
-  section_heading(p, tr(l, "PAIRES DE CRÉNAGE", "KERNING PAIRS") + " \xE2\x80\x94 " + (master ? master->name : ""));
+  section_heading(
+      p, std::string(tr(l, "PAIRES DE CRÉNAGE", "KERNING PAIRS")) + " \xE2\x80\x94 " + (master ? master->name : ""));
   ImGui::PushTextWrapPos(0);
   small_coloured_label(tr(l,
                           "Un nom précédé de @ désigne un groupe (côté droit du premier glyphe, côté gauche du "
@@ -432,7 +433,8 @@ void kerning_tab(AppState& s) {
     ImGui::Dummy(ImVec2(300, 18));
     ImGui::SameLine(0, 6);
     double value = stored;
-    const Response r = number_field("value", tr(l, "Crénage", "Kerning") + " " + df + " " + ds, value, 80, NumberStyle{1, std::nullopt, std::nullopt, "%g"});
+    const Response r = number_field("value", std::string(tr(l, "Crénage", "Kerning")) + " " + df + " " + ds, value, 80,
+                                    NumberStyle{1, std::nullopt, std::nullopt, "%g"});
     // A drag through zero never removes the pair: zero is skipped.
     if (r.changed && value == 0) {
       Response kept = r;
@@ -443,7 +445,7 @@ void kerning_tab(AppState& s) {
     }
     ImGui::SameLine(0, 6);
     if (describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                          tr(l, "Supprimer la paire", "Delete the pair") + " " + df + " " + ds)
+                          std::string(tr(l, "Supprimer la paire", "Delete the pair")) + " " + df + " " + ds)
             .clicked)
       deletion.emplace(first, second);
     ImGui::PopID();

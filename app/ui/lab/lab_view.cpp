@@ -1,6 +1,7 @@
 // The Lab view's central area: the Modules mode (style panel, module grid
 // canvas and its glyph strip) and the Generative mode (effects panel and the
 // grid of previews).
+#include "app/shell/lang_text.h"
 #include "app/ui/lab/lab_view.h"
 
 #include <algorithm>
@@ -206,8 +207,7 @@ void module_style_panel(AppState& s) {
   const Palette& p = s.palette;
   const bool en = s.lang == Lang::En;
   ModuleStyleControls& c = s.lab.style_controls;
-  const auto tr = [&](const char* fr, const char* eng) { return en ? eng : fr; };
-  section_heading(p, tr("Dégradé de forme", "Shape gradient"));
+  section_heading(p, tr(s.lang, "Dégradé de forme", "Shape gradient"));
   static constexpr std::pair<ShapeGradient, TextPair> kGradients[] = {
       {ShapeGradient::None, {"Aucun", "None"}},
       {ShapeGradient::Vertical, {"Vertical", "Vertical"}},
@@ -242,17 +242,19 @@ void module_style_panel(AppState& s) {
   };
   shape_row(first, c.shape_from, "start", c.gradient == ShapeGradient::None);
   if (c.gradient != ShapeGradient::None) shape_row(second, c.shape_to, "end", false);
-  note_paragraph(p, tr("Une seule famille, la superellipse : losange, rond, carré arrondi, carré. Le dégradé interpole "
+  note_paragraph(p, tr(s.lang,
+                       "Une seule famille, la superellipse : losange, rond, carré arrondi, carré. Le dégradé interpole "
                        "l'exposant d'un coin à l'autre de la boîte du glyphe.",
                        "One family, the superellipse: diamond, round, rounded square, square. The gradient "
                        "interpolates the exponent across the glyph box."));
-  section_heading(p, tr("Taille des modules", "Module size"));
+  section_heading(p, tr(s.lang, "Taille des modules", "Module size"));
   const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 84 - 6, 60.0f);
   double from = c.size_from * 100, to = c.size_to * 100;
   bool changed = false;
-  form_row(p, c.gradient == ShapeGradient::None ? tr("Partout", "Everywhere") : first.pick(en), 84);
-  changed |= lab_slider(s, "size-from", c.gradient == ShapeGradient::None ? tr("Partout", "Everywhere") : first.pick(en),
-                        from, 40, 120, 1, " %", slider_w);
+  form_row(p, c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.pick(en), 84);
+  changed |= lab_slider(s, "size-from",
+                        c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.pick(en), from,
+                        40, 120, 1, " %", slider_w);
   if (c.gradient != ShapeGradient::None) {
     form_row(p, second.pick(en), 84);
     changed |= lab_slider(s, "size-to", second.pick(en), to, 40, 120, 1, " %", slider_w);
@@ -264,14 +266,17 @@ void module_style_panel(AppState& s) {
     c.size_to = to / 100;
     apply_style_controls(s);
   }
-  section_heading(p, tr("Jonctions", "Joins"));
+  section_heading(p, tr(s.lang, "Jonctions", "Joins"));
   double fillet = s.font->modules ? s.font->modules->fillet * 100 : 0;
-  form_row(p, tr("Congé", "Fillet"), 84);
-  if (lab_slider(s, "fillet", tr("Congé", "Fillet"), fillet, 0, 50, 1, " %", slider_w)) set_module_fillet(s, fillet / 100);
-  note_paragraph(p, tr("Arrondit les angles du contour obtenu, en pourcentage de la cellule : les pixels deviennent des "
-                       "pixels arrondis, les ponts se raccordent en douceur.",
-                       "Rounds the corners of the outline, as a share of the cell: pixels become rounded pixels, "
-                       "bridges blend smoothly."));
+  form_row(p, tr(s.lang, "Congé", "Fillet"), 84);
+  if (lab_slider(s, "fillet", tr(s.lang, "Congé", "Fillet"), fillet, 0, 50, 1, " %", slider_w))
+    set_module_fillet(s, fillet / 100);
+  note_paragraph(p,
+                 tr(s.lang,
+                    "Arrondit les angles du contour obtenu, en pourcentage de la cellule : les pixels deviennent des "
+                    "pixels arrondis, les ponts se raccordent en douceur.",
+                    "Rounds the corners of the outline, as a share of the cell: pixels become rounded pixels, "
+                    "bridges blend smoothly."));
   section_heading(p, "Masters");
   const ModuleGrid grid = shown_module_grid(*s.font);
   for (const Master& m : s.font->masters) {
@@ -286,15 +291,17 @@ void module_style_panel(AppState& s) {
   }
   if (s.font->masters.size() >= 2) {
     const bool own = grid.per_master.count(s.current_master) > 0;
-    if (text_button(p, own ? tr("Revenir au style commun", "Back to the shared style")
-                           : tr("Style propre à ce master", "Own style for this master"))
+    if (text_button(p, own ? tr(s.lang, "Revenir au style commun", "Back to the shared style")
+                           : tr(s.lang, "Style propre à ce master", "Own style for this master"))
             .clicked)
       toggle_own_module_style(s);
   }
-  note_paragraph(p, tr("Mêmes cellules dans chaque master, forme et taille propres à chacun : la fonte variable passe du "
-                       "rond au carré.",
-                       "Same cells in every master, each with its own shape and size: the variable font goes from "
-                       "round to square."));
+  note_paragraph(p,
+                 tr(s.lang,
+                    "Mêmes cellules dans chaque master, forme et taille propres à chacun : la fonte variable passe du "
+                    "rond au carré.",
+                    "Same cells in every master, each with its own shape and size: the variable font goes from "
+                    "round to square."));
 }
 
 // ---- the generative mode ----
@@ -328,8 +335,7 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
 void effects_panel(AppState& s) {
   const Palette& p = s.palette;
   const bool en = s.lang == Lang::En;
-  const auto tr = [&](const char* fr, const char* eng) { return en ? eng : fr; };
-  section_heading(p, tr("Modèles", "Models"));
+  section_heading(p, tr(s.lang, "Modèles", "Models"));
   const float cell_w = std::floor((ImGui::GetContentRegionAvail().x - 12) / 3);
   const auto& order = effect_grid_order();
   std::optional<EffectKind> clicked;
@@ -355,10 +361,10 @@ void effects_panel(AppState& s) {
     if (r.clicked) clicked = kind;
   }
   if (clicked) choose_effect(s, *clicked);
-  section_heading(p, tr("Réglages", "Settings"));
+  section_heading(p, tr(s.lang, "Réglages", "Settings"));
   muted_label(p, effect_display_name(s.gen_params.kind).pick(en));
   ImGui::SameLine();
-  if (text_button(p, tr("par défaut", "defaults")).clicked) reset_effect(s);
+  if (text_button(p, tr(s.lang, "par défaut", "defaults")).clicked) reset_effect(s);
   // The sliders take the row's width after the 108-point label, less 64.
   const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 108 - 64, 60.0f);
   for (const EffectSlider& slider : effect_sliders(s.gen_params.kind)) {
@@ -385,21 +391,26 @@ void effects_panel(AppState& s) {
   }
   double variation = s.gen_params.variation * 100;
   form_row(p, "Variation", 108);
-  const bool moved = lab_slider(s, "variation", "Variation", variation, 0, 100, 1, " %", slider_w,
-                                tr("Les réglages s'écartent au hasard d'un glyphe à l'autre, et chaque glyphe reçoit sa "
-                                   "propre graine",
-                                   "Settings drift randomly from one glyph to the next, and each glyph gets its own seed"));
+  const bool moved =
+      lab_slider(s, "variation", "Variation", variation, 0, 100, 1, " %", slider_w,
+                 tr(s.lang,
+                    "Les réglages s'écartent au hasard d'un glyphe à l'autre, et chaque glyphe reçoit sa "
+                    "propre graine",
+                    "Settings drift randomly from one glyph to the next, and each glyph gets its own seed"));
   if (moved) s.gen_params.variation = variation / 100;
   ImGui::Dummy(ImVec2(1, 6));
-  check_box(p, tr("Repartir du dessin d'origine (arrière-plan)", "Start from the original drawing (background)"),
+  check_box(p,
+            tr(s.lang, "Repartir du dessin d'origine (arrière-plan)", "Start from the original drawing (background)"),
             s.lab.from_background);
-  note_paragraph(p, tr("Appliquer pose le résultat dans le calque du master et range l'original en arrière-plan : on peut "
-                       "ensuite changer de modèle et réappliquer sans cumuler. Glyphe › Échanger avec l'arrière-plan "
-                       "retrouve l'original. Les contours ouverts (squelettes) sont ignorés ; un calque encré est figé "
-                       "d'abord.",
-                       "Apply writes the result into the master layer and keeps the original in the background, so you "
-                       "can switch models and reapply without stacking. Glyph › Swap with background brings the "
-                       "original back. Open paths (skeletons) are ignored; an inked layer is baked first."));
+  note_paragraph(p,
+                 tr(s.lang,
+                    "Appliquer pose le résultat dans le calque du master et range l'original en arrière-plan : on peut "
+                    "ensuite changer de modèle et réappliquer sans cumuler. Glyphe › Échanger avec l'arrière-plan "
+                    "retrouve l'original. Les contours ouverts (squelettes) sont ignorés ; un calque encré est figé "
+                    "d'abord.",
+                    "Apply writes the result into the master layer and keeps the original in the background, so you "
+                    "can switch models and reapply without stacking. Glyph › Swap with background brings the "
+                    "original back. Open paths (skeletons) are ignored; an inked layer is baked first."));
 }
 
 void preview_grid(AppState& s, Rect area, const std::vector<std::size_t>& drawn) {

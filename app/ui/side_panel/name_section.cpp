@@ -281,7 +281,8 @@ void status_column(AppState& s, std::size_t g, bool empty, const Ghost* ghost,
   for (const std::string& label : code_point_labels(glyph.unicodes)) cps += (cps.empty() ? "" : " ") + label;
   caption_label(p, cps.empty() ? tr(l, "sans Unicode", "no Unicode") : cps);
   if (empty && ghost)
-    tinted_label_info(p.text, tr(l, "vide", "empty") + kDot + describe_ghost_source(l, ghost->proposal.source));
+    tinted_label_info(p.text,
+                      std::string(tr(l, "vide", "empty")) + kDot + describe_ghost_source(l, ghost->proposal.source));
   else if (empty) tinted_label_info(p.text_muted, tr(l, "vide", "empty"));
   else if (incompatibility) tinted_label_info(p.warning, *incompatibility);
   else if (s.font->masters.size() < 2) tinted_label_info(p.text_muted, tr(l, "dessiné", "drawn"));

@@ -116,7 +116,7 @@ void formats_rows(AppState& s, ExportState& x, bool possible, const std::optiona
     note_text(p, tr(l, "ttfautohint introuvable : les fontes partent sans instructions.",
                     "ttfautohint not found: fonts go out without instructions."));
   else
-    note_text(p, tr(l, "ttfautohint :", "ttfautohint:") + " " + display_path(*hinter));
+    note_text(p, std::string(tr(l, "ttfautohint :", "ttfautohint:")) + " " + display_path(*hinter));
   check_box(p, tr(l, "Sources UFO + designspace", "UFO + designspace sources"), x.sources);
 }
 
@@ -263,7 +263,7 @@ void export_window(AppState& s) {
   if (!x.open || !s.font) return;
   const bool possible = export_variable_possible(*s.font);
   bool open = true;
-  const std::string title = tr(s.lang, "Exporter", "Export") + "###export-window";
+  const std::string title = std::string(tr(s.lang, "Exporter", "Export")) + "###export-window";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.width = 460})) {
     ImGui::PushItemWidth(-1);
