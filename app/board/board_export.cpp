@@ -64,10 +64,11 @@ bool write_page(AppState& s, const Poster& page, const std::string& format, cons
   }
   const std::string k = kibibyte_size(bytes.value().size(), lang);
   if (whole)
-    tell_export(s, lang == Lang::En ? fmt::format("{} written · {}", up, k) : fmt::format("{} écrit · {}", up, k));
+    tell_export(s, fmt::format(fmt::runtime(tr(lang, "{} écrit · {}", "{} written · {}")), up, k));
   else
-    tell_export(s, lang == Lang::En ? fmt::format("{} of the selection written · {}", up, k)
-                                    : fmt::format("{} de la sélection écrit · {}", up, k));
+    tell_export(
+        s, fmt::format(fmt::runtime(tr(lang, "{} de la sélection écrit · {}", "{} of the selection written · {}")), up,
+                       k));
   return true;
 }
 
@@ -179,8 +180,8 @@ std::string board_object_count(std::size_t items, Lang lang) {
 }
 
 std::string board_counts_caption(std::size_t items, std::size_t boards, Lang lang) {
-  const std::string b = lang == Lang::En ? fmt::format("{}\u00A0{}", boards, boards == 1 ? "board" : "boards")
-                                         : fmt::format("{}\u00A0{}", boards, boards > 1 ? "planches" : "planche");
+  const std::string b = fmt::format("{}\u00A0{}", boards,
+                                    tr(lang, boards > 1 ? "planches" : "planche", boards == 1 ? "board" : "boards"));
   return board_object_count(items, lang) + " · " + b;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "common/text.h"
@@ -50,8 +51,8 @@ void apply_liquid_to_all(AppState& s) {
     if (!s.font->glyphs[g]->liquid.empty() && write_liquid_outline(*s.font, g, master)) ++n;
   mark_font_edited(s);
   touch(s);
-  s.status_text = counted_format(s.lang == Lang::En ? "{} liquid {glyph|glyphs} written to the master"
-                                                    : "{} {glyphe liquide posé|glyphes liquides posés} dans le master",
+  s.status_text = counted_format(tr(s.lang, "{} {glyphe liquide posé|glyphes liquides posés} dans le master",
+                                    "{} liquid {glyph|glyphs} written to the master"),
                                  s.lang == Lang::En, n);
 }
 

@@ -22,6 +22,7 @@
 #include "app/services/crash_reports.h"
 #include "app/shell/documents.h"
 #include "app/services/font_facts.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "app/ui/status_line.h"
@@ -98,7 +99,7 @@ std::optional<std::string> copy_error(uint64_t id, const Font& font, const std::
 }
 
 void report_copy_failure(Lang lang, const std::string& error) {
-  std::cerr << (lang == Lang::En ? "rescue copy impossible: " : "copie de secours impossible : ") << error << '\n';
+  std::cerr << tr(lang, "copie de secours impossible : ", "rescue copy impossible: ") << error << '\n';
 }
 
 bool capture_run(const AppState& s) { return s.screenshot_request.has_value() || s.recorder.has_value(); }
@@ -487,8 +488,8 @@ void finish_pending_write(AppState& s) {
   {
     std::unique_lock lock(w.job->mutex);
     w.job->ended.wait(lock, [&] { return w.job->done.load(); });
-    failure = w.job->crashed ? std::optional<std::string>(s.lang == Lang::En ? "internal error during the copy"
-                                                                             : "erreur interne pendant la copie")
+    failure = w.job->crashed ? std::optional<std::string>(
+                                   tr(s.lang, "erreur interne pendant la copie", "internal error during the copy"))
                              : w.job->error;
   }
   if (failure) {
@@ -581,7 +582,7 @@ void recover_after_internal_error(AppState& s, const std::string& message) {
   if (s.path && s.path->has_filename()) summary.file_name = lossy_text(s.path->filename().string());
   summary.rescue_copies = list_rescue_copies();
   if (auto report = write_crash_report(summary))
-    std::cerr << (s.lang == Lang::En ? "crash report: " : "rapport de plantage : ") << report->string() << '\n';
+    std::cerr << tr(s.lang, "rapport de plantage : ", "crash report: ") << report->string() << '\n';
 }
 
 }  // namespace quillora

@@ -99,8 +99,8 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const st
   }
   mark_glyph_edited(s, *g);
   touch(s);
-  const char* word = s.lang == Lang::En ? (n == 1 ? "contour pasted" : "contours pasted")
-                                        : (n == 1 ? "contour collé" : "contours collés");
+  const char* word =
+      tr(s.lang, n == 1 ? "contour collé" : "contours collés", n == 1 ? "contour pasted" : "contours pasted");
   const char* how = mode == 1   ? tr(s.lang, "à la hauteur de capitale", "to cap height")
                     : mode == 2 ? tr(s.lang, "à la hauteur d'x", "to x-height")
                                 : tr(s.lang, "en unités", "in units");

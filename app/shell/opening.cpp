@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/ui/menus.h"
 #include "binary/import/import_report.h"
@@ -87,8 +88,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
   }
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
-  const std::string status = std::string(s.lang == Lang::En ? "Opening" : "Ouverture de") + " " +
-                             file_name_text(*canonical);
+  const std::string status = std::string(tr(s.lang, "Ouverture de", "Opening")) + " " + file_name_text(*canonical);
   auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
                                        [p = *canonical, en = s.lang == Lang::En](TaskProgress&) {
                                          // The readers' messages, in the interface's language.
@@ -227,7 +227,7 @@ void poll_opening(AppState& s) {
       break;
     case OutcomeKind::Cancelled:
       s.opening_queue.clear();
-      s.status_text = job.task.name + name_separator(s.lang) + " " + (s.lang == Lang::En ? "cancelled." : "annulée.");
+      s.status_text = job.task.name + name_separator(s.lang) + " " + tr(s.lang, "annulée.", "cancelled.");
       break;
     case OutcomeKind::Failed: report_open_failure(s, path, outcome.text); break;
   }

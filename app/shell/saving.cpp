@@ -5,6 +5,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
 #include "app/services/rescue.h"
 #include "platform/file_dialog.h"
@@ -49,7 +50,7 @@ bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_re
 void show_error(AppState& s, const std::string& message) {
   s.status_text = message;
   if (reports_on_stderr(s)) {
-    std::cerr << (s.lang == Lang::En ? "error: " : "erreur : ") << message << '\n';
+    std::cerr << tr(s.lang, "erreur : ", "error: ") << message << '\n';
     return;
   }
   if (s.gui) s.gui->show_message_box(MessageLevel::Error, "Quillora", message, {"OK"});

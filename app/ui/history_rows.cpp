@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widget_record.h"
@@ -27,7 +28,7 @@ std::vector<HistoryRow> history_panel_rows(const AppState& s, std::chrono::stead
   // redo[0] is redone last: it is the farthest line.
   for (std::size_t j = 0; j < m; ++j) rows.push_back({s.redo[j].label, age_of(s.redo[j], now, s.lang), k + m - j, true});
   for (std::size_t i = k; i-- > 0;) rows.push_back({s.undo[i].label, age_of(s.undo[i], now, s.lang), i + 1, false});
-  rows.push_back({s.lang == Lang::En ? "Opened" : "Ouverture", "", 0, false});
+  rows.push_back({tr(s.lang, "Ouverture", "Opened"), "", 0, false});
   return rows;
 }
 

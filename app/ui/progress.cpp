@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "app/shell/lang_text.h"
 #include "app/ui/widgets.h"
 #include "common/text.h"
 
@@ -20,7 +21,7 @@ std::string remaining_text(uint64_t seconds) {
   return fmt::format("{}{}min {:02}{}s", seconds / 60, kProgressNbsp, seconds % 60, kProgressNbsp);
 }
 
-std::string separator(Lang lang) { return lang == Lang::En ? ":" : "\xC2\xA0:"; }
+std::string separator(Lang lang) { return tr(lang, "\xC2\xA0:", ":"); }
 
 }  // namespace
 

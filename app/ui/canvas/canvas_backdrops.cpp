@@ -10,6 +10,7 @@
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora {
 namespace {
@@ -181,8 +182,8 @@ void paint_backdrops(const PaintContext& c, const CanvasFrame& f, const Layer& l
                                 c.palette.text_muted);
   if (commercial(c.reference))
     paint_block(p,
-                wrapped(c.lang == Lang::En ? "commercial licence: redraw, do not adopt this ghost as is"
-                                           : "licence commerciale\u00A0: redessinez, n’adoptez pas ce fantôme tel quel",
+                wrapped(tr(c.lang, "licence commerciale\u00A0: redessinez, n’adoptez pas ce fantôme tel quel",
+                           "commercial licence: redraw, do not adopt this ghost as is"),
                         mono, wrap),
                 o.x, top - 2, mono, c.palette.warning);
 }

@@ -8,6 +8,7 @@
 
 #include "app/edit/canvas_view.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/widgets.h"
@@ -16,7 +17,7 @@ namespace quillora::ui {
 
 std::string zoom_percent_text(float zoom, Lang lang) {
   const long pct = std::lround(double(zoom) * 100);
-  return lang == Lang::En ? fmt::format("{}%", pct) : fmt::format("{}\u00A0%", pct);
+  return fmt::format(fmt::runtime(tr(lang, "{}\u00A0%", "{}%")), pct);
 }
 
 void zoom_about_centre(EditorState& e, float factor) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/dock/master_rows.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora::ui {
 
@@ -55,7 +56,7 @@ void poster_master_row(const Palette& p, std::string_view closed, const std::fun
 }
 
 bool target_line_height_field(Lang lang, Rgba colour, double& stored) {
-  const std::string label = lang == Lang::En ? "target line height" : "interligne visé";
+  const std::string label = tr(lang, "interligne visé", "target line height");
   small_coloured_label(label, colour);
   ImGui::SameLine(0, 6);
   double shown = stored > 0 ? stored : 1.25;

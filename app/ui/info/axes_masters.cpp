@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/commands/commands.h"
 #include "app/shell/saving.h"
@@ -221,9 +222,13 @@ void masters_section(AppState& s) {
     recorded_font_edit(s, [&](Font& f) { id = create_master(f, "Bold", source); });
     s.current_master = id;
     if (!s.font->axes.empty())
-      s.status_text = l == Lang::En ? fmt::format("New master at the same axis position as « {} »: set its position in the "
-                                            "list above before drawing.", source_name) : fmt::format("Nouveau master à la même position d'axe que « {} »\xC2\xA0: donnez-lui sa "
-                                               "position dans la liste ci-dessus avant de dessiner.", source_name);
+      s.status_text =
+          fmt::format(fmt::runtime(tr(l,
+                                      "Nouveau master à la même position d'axe que « {} »\xC2\xA0: donnez-lui sa "
+                                      "position dans la liste ci-dessus avant de dessiner.",
+                                      "New master at the same axis position as « {} »: set its position in the "
+                                      "list above before drawing.")),
+                      source_name);
   }
   ImGui::SameLine(0, 6);
   if (text_button(p, tr(l, "Importer un UFO comme master…", "Import a UFO as master…")).clicked) {

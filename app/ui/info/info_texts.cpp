@@ -358,11 +358,12 @@ std::string master_metrics_line(const Font& font, const MasterVerticalMetrics& m
   const std::string top = glyph_display_label(font, m.top_glyph), bottom = glyph_display_label(font, m.bottom_glyph);
   std::string gap;
   if (overlap > 0)
-    gap = lang == Lang::En ? fmt::format("{} units of overlap between two lines", shortest(overlap))
-                           : fmt::format("chevauchement de {} unités entre deux lignes", shortest(overlap));
+    gap = fmt::format(
+        fmt::runtime(tr(lang, "chevauchement de {} unités entre deux lignes", "{} units of overlap between two lines")),
+        shortest(overlap));
   else
-    gap = lang == Lang::En ? fmt::format("{} units of air between two lines", shortest(overlap == 0 ? 0.0 : -overlap))
-                           : fmt::format("{} unités d'air entre deux lignes", shortest(overlap == 0 ? 0.0 : -overlap));
+    gap = fmt::format(fmt::runtime(tr(lang, "{} unités d'air entre deux lignes", "{} units of air between two lines")),
+                      shortest(overlap == 0 ? 0.0 : -overlap));
   if (lang == Lang::En)
     return fmt::format("{}: ascender {}, descender {}, line gap {} → {}; top {} {}, bottom {} {}; {}", m.name,
                        metrics_number(m.ascender), metrics_number(m.descender), metrics_number(m.line_gap), em,
@@ -464,7 +465,7 @@ std::pair<std::string, std::string> split_feature_code(const Font& font) {
 
 std::string generated_block_title(Lang lang, const std::string& block) {
   const size_t lines = static_cast<size_t>(std::count(block.begin(), block.end(), '\n')) + 1;
-  const char* word = lang == Lang::En ? (lines == 1 ? "line" : "lines") : (lines <= 1 ? "ligne" : "lignes");
+  const char* word = tr(lang, lines <= 1 ? "ligne" : "lignes", lines == 1 ? "line" : "lines");
   return fmt::format("{} ({}{}{})", tr(lang, "Bloc généré", "Generated block"), lines, kNbsp, word);
 }
 
@@ -495,11 +496,10 @@ std::string first_error_lines(std::string_view text) {
 FeaturePreviewLine feature_preview_line(Lang lang, const std::optional<std::string>& build_error,
                                         bool has_preview_font, bool building) {
   if (build_error)
-    return {FeaturePreviewLine::Error,
-            (lang == Lang::En ? std::string("Build error: ") : std::string("Erreur de compilation\xC2\xA0: ")) +
-                first_error_lines(*build_error)};
+    return {FeaturePreviewLine::Error, std::string(tr(lang, "Erreur de compilation\xC2\xA0: ", "Build error: ")) +
+                                           first_error_lines(*build_error)};
   if (has_preview_font && !building)
-    return {FeaturePreviewLine::Builds, lang == Lang::En ? "The code builds." : "Le code compile."};
+    return {FeaturePreviewLine::Builds, tr(lang, "Le code compile.", "The code builds.")};
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/side_panel/side_panel_state.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
@@ -25,8 +26,8 @@ constexpr size_t kShownPairs = 400;
 
 // "1 234 paires → 56 paires de groupes + 7 exceptions", each count with its word.
 std::string compression_summary(Lang l, const KerningCompression& c) {
-  return counted_format(l == Lang::En ? "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}"
-                                      : "{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}",
+  return counted_format(tr(l, "{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}",
+                           "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}"),
                         l == Lang::En, c.before, c.classes, c.exceptions);
 }
 

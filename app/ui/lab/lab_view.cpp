@@ -1,7 +1,6 @@
 // The Lab view's central area: the Modules mode (style panel, module grid
 // canvas and its glyph strip) and the Generative mode (effects panel and the
 // grid of previews).
-#include "app/shell/lang_text.h"
 #include "app/ui/lab/lab_view.h"
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/glyph_mesh.h"

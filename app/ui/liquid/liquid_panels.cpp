@@ -267,7 +267,7 @@ void liquid_apply_buttons(AppState& s) {
 void liquid_toolbar(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   LiquidViewState& v = s.liquid;
-  strong_label(p, lang == Lang::En ? tool_rail_row(s.editor.tool).en : tool_rail_row(s.editor.tool).fr);
+  strong_label(p, tr(lang, tool_rail_row(s.editor.tool).fr, tool_rail_row(s.editor.tool).en));
   bar_rule(p);
   if (with_hover_text(choice_button(p, tr(lang, "Tracer", "Draw"), v.tool == LiquidTool::Draw), "D").clicked)
     v.tool = LiquidTool::Draw;

@@ -301,8 +301,9 @@ std::optional<std::string> poster_export_panel(AppState& s) {
   if (s.font && s.font->posters.size() > 1) {
     const std::size_t n = s.font->posters.size();
     with_hover_text(check_box(p,
-                              s.lang == Lang::En ? fmt::format("PDF: every poster ({} pages)", n)
-                                                 : fmt::format("PDF\u00A0: toutes les affiches ({} pages)", n),
+                              fmt::format(fmt::runtime(tr(s.lang, "PDF\u00A0: toutes les affiches ({} pages)",
+                                                          "PDF: every poster ({} pages)")),
+                                          n),
                               v.export_all_pdf),
                     tr(s.lang,
                        "Un seul PDF, une affiche par page, dans l'ordre du menu des affiches (une fiche : recto "

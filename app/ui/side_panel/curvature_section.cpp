@@ -8,6 +8,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
@@ -40,7 +41,7 @@ std::string curvature_summary(const std::vector<ContinuityJump>& joins, Lang l) 
 std::string harmonize_button_text(std::size_t kinks, Lang l) {
   const std::string word = tr(l, "Harmoniser", "Harmonize");
   if (kinks == 0) return word;
-  const char* noun = kinks == 1 ? (l == Lang::En ? "kink" : "à-coup") : (l == Lang::En ? "kinks" : "à-coups");
+  const char* noun = kinks == 1 ? tr(l, "à-coup", "kink") : tr(l, "à-coups", "kinks");
   return fmt::format("{} ({}{}{})", word, kinks, kNbsp, noun);
 }
 
@@ -50,7 +51,7 @@ std::string smooth_joins_button_text(std::size_t line_joins, Lang l) {
 }
 
 std::string fidelity_caption(float fidelity, Lang l) {
-  return fmt::format("{}{}%", std::lround(fidelity), l == Lang::En ? "" : kNbsp);
+  return fmt::format("{}{}%", std::lround(fidelity), tr(l, kNbsp, ""));
 }
 
 namespace {

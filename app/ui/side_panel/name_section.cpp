@@ -12,6 +12,7 @@
 #include "app/commands/commands.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/visible.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
@@ -199,8 +200,8 @@ void deduce_code_point(AppState& s, std::size_t g, std::string_view name, const 
   if (!c || glyph_index_by_unicode(*s.font, *c)) return;
   glyph.unicodes = {*c};
   s.side_panel.synced_glyph.reset();
-  s.status_text = fmt::format("Unicode U+{} {}{}", hex4(*c), s.lang == Lang::En ? "deduced from the name" : "déduit du nom",
-                              warning);
+  s.status_text =
+      fmt::format("Unicode U+{} {}{}", hex4(*c), tr(s.lang, "déduit du nom", "deduced from the name"), warning);
 }
 
 }  // namespace
@@ -219,7 +220,7 @@ void commit_group_field(AppState& s, std::size_t g, std::string_view prefix, std
   const auto current = kerning_group_of(*s.font, glyph, prefix);
   const std::string current_name = current ? current->substr(prefix.size()) : std::string();
   if (name == current_name) return;
-  record_font_undo_labelled(s, s.lang == Lang::En ? "Kerning group" : "Groupe de crénage");
+  record_font_undo_labelled(s, tr(s.lang, "Groupe de crénage", "Kerning group"));
   set_kern_group(*s.font, glyph, prefix, name);
   mark_font_edited(s);
   touch(s);
@@ -428,8 +429,8 @@ void proposals_row(AppState& s, std::size_t g) {
   muted_label(p, tr(l, "Proposer\xC2\xA0:", "Suggest:"));
   if (name) {
     ImGui::SameLine();
-    const std::string text = l == Lang::En ? "name it \xE2\x80\x9C" + *name + "\xE2\x80\x9D"
-                                           : "nommer \xC2\xAB\xC2\xA0" + *name + "\xC2\xA0\xC2\xBB";
+    const std::string text = std::string(tr(l, "nommer \xC2\xAB\xC2\xA0", "name it \xE2\x80\x9C")) + *name +
+                             tr(l, "\xC2\xA0\xC2\xBB", "\xE2\x80\x9D");
     if (text_button(p, text).clicked) commit_glyph_rename(s, g, *name);
   }
   if (cp) {

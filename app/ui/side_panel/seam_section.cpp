@@ -8,6 +8,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/seams.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "seam/seams.h"
@@ -48,8 +49,8 @@ bool percent_row(AppState& s, const char* id, const std::string& label, float& v
 
 const char* kind_word(SeamKind k, Lang l) {
   switch (k) {
-    case SeamKind::Bridge: return l == Lang::En ? "Bridge" : "Pont";
-    case SeamKind::Tangent: return l == Lang::En ? "Tangent" : "Tangence";
+    case SeamKind::Bridge: return tr(l, "Pont", "Bridge");
+    case SeamKind::Tangent: return tr(l, "Tangence", "Tangent");
     case SeamKind::Spiro: return "Spiro";
   }
   return "";
