@@ -41,12 +41,11 @@ SnapLabel metric(const char* fr, const char* en, Lang lang) {
 }
 
 std::string label_text(const SnapLabel& l, Lang lang) {
-  const bool en = lang == Lang::En;
   switch (l.kind) {
-    case SnapLabelKind::Node: return en ? "node" : "nœud";
-    case SnapLabelKind::Guide: return en ? "guide" : "repère";
+    case SnapLabelKind::Node: return tr(lang, "nœud", "node");
+    case SnapLabelKind::Guide: return tr(lang, "repère", "guide");
     case SnapLabelKind::Metric: return l.text;
-    case SnapLabelKind::Grid: return en ? "grid" : "grille";
+    case SnapLabelKind::Grid: return tr(lang, "grille", "grid");
   }
   return {};
 }

@@ -534,11 +534,10 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   if (index >= s.rescue_offers.size()) return;
   RescueEntry e = std::move(s.rescue_offers[index]);
   s.rescue_offers.erase(s.rescue_offers.begin() + std::ptrdiff_t(index));
-  const bool en = s.lang == Lang::En;
   auto font = open_project(e.copy);
   if (!font) {
-    show_error(s, std::string(en ? "Unreadable backup copy" : "Copie de secours illisible") + name_separator(s.lang) +
-                      " " + font.error());
+    show_error(s, std::string(tr(s.lang, "Copie de secours illisible", "Unreadable backup copy")) +
+                      name_separator(s.lang) + " " + font.error());
     return;
   }
   std::optional<fs::path> path;
@@ -548,8 +547,8 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   s.id = e.meta.id;
   s.backed_up_generation = s.edit_generation;
   (void)write_rescue_meta(s.id, s.font->info.family, s.path);
-  s.status_text = en ? "Font recovered: save it (File › Save As…)."
-                     : "Fonte récupérée\xC2\xA0: enregistrez-la (Fichier › Enregistrer sous…).";
+  s.status_text = tr(s.lang, "Fonte récupérée\xC2\xA0: enregistrez-la (Fichier › Enregistrer sous…).",
+                     "Font recovered: save it (File › Save As…).");
 }
 
 void discard_rescue_offer(AppState& s, size_t index) {

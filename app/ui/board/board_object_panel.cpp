@@ -54,7 +54,7 @@ void drawing_section(AppState& s, const Palette& p, std::size_t index, const Dra
   if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed)
     rename_drawing(s, "Renommer", "Rename", index, name);
   std::string caption = counted(d.layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en);
-  if (d.layer.ink) caption += en ? " \xC2\xB7 inked" : " \xC2\xB7 encré";
+  if (d.layer.ink) caption += tr(lang, " \xC2\xB7 encré", " \xC2\xB7 inked");
   caption_label(p, caption);
   if (d.layer.ink && text_button(p, tr(lang, "Figer l'encrage", "Bake the ink")).clicked)
     bake_drawing_ink(s, "Figer l'encrage", "Bake the ink", index);

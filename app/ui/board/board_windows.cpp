@@ -113,7 +113,7 @@ void send_preview(const Palette& p, Lang lang, const Layer& layer, const Master&
   const bool en = lang == Lang::En;
   std::string caption = master.name + " \xC2\xB7 " +
                         counted(layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en);
-  if (layer.ink) caption += en ? " \xC2\xB7 brush kept" : " \xC2\xB7 pinceau gardé";
+  if (layer.ink) caption += tr(lang, " \xC2\xB7 pinceau gardé", " \xC2\xB7 brush kept");
   muted_label(p, caption);
 }
 

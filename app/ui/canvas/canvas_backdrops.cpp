@@ -87,13 +87,13 @@ std::string ghost_caption(Lang lang, const Ghost& ghost, const ReferenceProfile*
   const GhostSource& src = ghost.proposal.source;
   std::string source;
   if (reference && src.kind == GhostSource::Kind::Reference) {
-    source = fmt::format("{}, {} {}", reference->family, en ? "weight" : "graisse", std::lround(src.weight));
+    source = fmt::format("{}, {} {}", reference->family, tr(lang, "graisse", "weight"), std::lround(src.weight));
     if (!commercial(reference)) source += " · " + font_licence_label(*reference, en);
   } else {
     source = describe_ghost_source(lang, src);
   }
-  return fmt::format("{}{} {} · {} {}", en ? "ghost" : "fantôme", en ? ":" : "\u00A0:", source, en ? "width" : "chasse",
-                     std::llround(ghost.proposal.layer.width));
+  return fmt::format("{}{} {} · {} {}", tr(lang, "fantôme", "ghost"), tr(lang, "\u00A0:", ":"), source,
+                     tr(lang, "chasse", "width"), std::llround(ghost.proposal.layer.width));
 }
 
 void paint_board_items(const PaintContext& c, const CanvasFrame& f, const Board& board, ui::CanvasPainter& p) {

@@ -227,8 +227,8 @@ std::pair<size_t, size_t> delete_axis(Font& font, size_t axis_index) {
 std::string axis_still_named_text(Lang lang, size_t layers, size_t rules, std::string_view tag) {
   const bool en = lang == Lang::En;
   return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, en),
-                     en ? "and" : "et", counted(rules, {"règle", "rule"}, {"règles", "rules"}, en),
-                     en ? "still name" : "nomment encore", tag);
+                     tr(lang, "et", "and"), counted(rules, {"règle", "rule"}, {"règles", "rules"}, en),
+                     tr(lang, "nomment encore", "still name"), tag);
 }
 
 void clamp_axis_bounds(Axis& a) {

@@ -244,7 +244,7 @@ void before_after_view(AppState& s) {
     strong_label(p, s.font->glyphs[g]->name);
     ImGui::SameLine();
     caption_label(p, effect_display_name(s.gen_params.kind).pick(en));
-    muted_label(p, en ? "Before" : "Avant");
+    muted_label(p, tr(s.lang, "Avant", "Before"));
     {
       auto [r, painter_box] = framed_box(p, width, 130);
       CanvasPainter painter(painter_box.list, r.rect);
@@ -254,7 +254,7 @@ void before_after_view(AppState& s) {
                    f.ox, f.baseline, f.scale, p.text_strong);
     }
     ImGui::Dummy(ImVec2(1, 6));
-    muted_label(p, en ? "After" : "Après");
+    muted_label(p, tr(s.lang, "Après", "After"));
     const PreviewKey key = PreviewKey::glyph(g);
     const auto it = s.lab.preview_cache.find(key);
     {
@@ -287,11 +287,12 @@ void before_after_view(AppState& s) {
     return;
   }
   std::optional<std::size_t> next;
-  if (with_hover_text(text_button(p, "\u25c0"), en ? "Previous glyph" : "Glyphe précédent").clicked && g > 0) next = g - 1;
+  if (with_hover_text(text_button(p, "\u25c0"), tr(s.lang, "Glyphe précédent", "Previous glyph")).clicked && g > 0)
+    next = g - 1;
   ImGui::SameLine();
   strong_label(p, s.font->glyphs[g]->name);
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, "\u25b6"), en ? "Next glyph" : "Glyphe suivant").clicked &&
+  if (with_hover_text(text_button(p, "\u25b6"), tr(s.lang, "Glyphe suivant", "Next glyph")).clicked &&
       g + 1 < s.font->glyphs.size())
     next = g + 1;
   const auto outline = module_outline_preview(s, g);
@@ -300,7 +301,7 @@ void before_after_view(AppState& s) {
     CanvasPainter painter(painter_box.list, r.rect);
     if (!outline) {
       painter.text(r.rect.centre(), TextAnchor::CentreCentre, proportional(12), p.text_faint,
-                   en ? "Light up cells on the grid." : "Allumez des cellules sur la grille.");
+                   tr(s.lang, "Allumez des cellules sur la grille.", "Light up cells on the grid."));
     } else {
       const ModuleGrid grid = shown_module_grid(*s.font);
       const double cell = lab_cell_units(s);
@@ -315,11 +316,12 @@ void before_after_view(AppState& s) {
     caption_label(p, fmt::format("{} \u00b7 {} \u00b7 {} {}",
                                  counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, en),
                                  counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, en),
-                                 en ? "width" : "chasse", std::llround(outline->advance)));
-  note_paragraph(p, en ? "Union of modules and bridges, fitted curves, nodes at extremes. Apply writes this outline into "
-                         "the master layer; the cells stay in the glyph."
-                       : "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
-                         "contour dans le calque du master ; les cellules restent dans le glyphe pour y revenir.");
+                                 tr(s.lang, "chasse", "width"), std::llround(outline->advance)));
+  note_paragraph(p, tr(s.lang,
+                       "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
+                       "contour dans le calque du master ; les cellules restent dans le glyphe pour y revenir.",
+                       "Union of modules and bridges, fitted curves, nodes at extremes. Apply writes this outline into "
+                       "the master layer; the cells stay in the glyph."));
   if (next) s.lab_glyph = next;
 }
 
@@ -333,10 +335,11 @@ void lab_glyph_list(AppState& s) {
     muted_label(p, fmt::format("{} {}",
                                counted(drawn_glyphs(s).size(), {"glyphe dessiné", "drawn glyph"},
                                        {"glyphes dessinés", "drawn glyphs"}, en),
-                               en ? "in this master; the centre shows them all with the current model, a click picks "
-                                    "one."
-                                  : "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
-                                    "choisit un."));
+                               tr(s.lang,
+                                  "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
+                                  "choisit un.",
+                                  "in this master; the centre shows them all with the current model, a click picks "
+                                  "one.")));
     ImGui::PopTextWrapPos();
     return;
   }

@@ -82,11 +82,10 @@ void module_strip(AppState& s, CanvasPainter& painter, Rect panel, const ModuleG
 
 void module_grid_canvas(AppState& s, Rect panel) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   CanvasPainter painter(ImGui::GetWindowDrawList(), panel);
   if (!s.lab_glyph) {
     painter.text(panel.centre(), TextAnchor::CentreCentre, proportional(kBodyTextSize), p.text_muted,
-                 en ? "No glyph: add some in the Font view." : "Aucun glyphe : ajoutez-en dans la vue Fonte.");
+                 tr(s.lang, "Aucun glyphe : ajoutez-en dans la vue Fonte.", "No glyph: add some in the Font view."));
     return;
   }
   const std::size_t gi = *s.lab_glyph;
@@ -96,11 +95,11 @@ void module_grid_canvas(AppState& s, Rect panel) {
     const Glyph& g = *s.font->glyphs[gi];
     std::string header = g.name;
     if (!g.unicodes.empty()) header += fmt::format(" \u00b7 U+{:04X}", g.unicodes.front());
-    header += fmt::format(" \u00b7 {} {}", g.modules.size(), en ? "cells" : "cellules");
+    header += fmt::format(" \u00b7 {} {}", g.modules.size(), tr(s.lang, "cellules", "cells"));
     painter.text({panel.min.x + 20, panel.min.y + 14}, TextAnchor::LeftTop, proportional(13), p.text_muted, header);
   }
-  const std::string hint =
-      en ? "click: on \u00b7 Alt+click: off \u00b7 drag: paint" : "clic : allumer \u00b7 Alt+clic : éteindre \u00b7 glisser : peindre";
+  const std::string hint = tr(s.lang, "clic : allumer \u00b7 Alt+clic : éteindre \u00b7 glisser : peindre",
+                              "click: on \u00b7 Alt+click: off \u00b7 drag: paint");
   const Point2 hint_size = measure_text(proportional(12), hint);
   painter.text({panel.max.x - 20 - hint_size.x, panel.min.y + 14}, TextAnchor::LeftTop, proportional(12), p.text_faint,
                hint);
@@ -109,10 +108,10 @@ void module_grid_canvas(AppState& s, Rect panel) {
   const Rect gr = geo.grid();
   painter.line({panel.min.x, geo.gy}, {panel.max.x, geo.gy}, {1, p.metric_line});
   painter.text({panel.min.x + 20, geo.gy - 14}, TextAnchor::LeftTop, proportional(11), p.text_faint,
-               fmt::format("{} {}", en ? "cap height" : "capitales", std::llround(double(grid.rows) * U)));
+               fmt::format("{} {}", tr(s.lang, "capitales", "cap height"), std::llround(double(grid.rows) * U)));
   painter.line({panel.min.x, geo.baseline}, {panel.max.x, geo.baseline}, {1, p.metric_line});
   painter.text({panel.min.x + 20, geo.baseline + 4}, TextAnchor::LeftTop, proportional(11), p.text_faint,
-               en ? "baseline" : "ligne de base");
+               tr(s.lang, "ligne de base", "baseline"));
   for (std::size_t k = 0; k <= geo.rows; ++k)
     painter.line({gr.min.x, geo.gy + float(k) * u}, {gr.max.x, geo.gy + float(k) * u}, {1, p.metric_line});
   for (std::size_t l = 0; l <= geo.cols; ++l)
@@ -140,7 +139,7 @@ void module_grid_canvas(AppState& s, Rect panel) {
   {
     RecordedWidget w;
     w.role = WidgetRole::Button;
-    w.label = en ? "Module grid" : "Grille des modules";
+    w.label = tr(s.lang, "Grille des modules", "Module grid");
     w.rect = gr;
     w.id = ImGui::GetItemID();
     w.hovered = ImGui::IsItemHovered();
@@ -415,12 +414,11 @@ void effects_panel(AppState& s) {
 
 void preview_grid(AppState& s, Rect area, const std::vector<std::size_t>& drawn) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   if (drawn.empty()) {
     CanvasPainter painter(ImGui::GetWindowDrawList(), area);
     painter.text(area.centre(), TextAnchor::CentreCentre, proportional(13), p.text_faint,
-                 en ? "No drawn glyph in this master: draw, adopt ghosts or open a font."
-                    : "Aucun glyphe dessiné dans ce master : dessinez, adoptez des fantômes ou ouvrez une fonte.");
+                 tr(s.lang, "Aucun glyphe dessiné dans ce master : dessinez, adoptez des fantômes ou ouvrez une fonte.",
+                    "No drawn glyph in this master: draw, adopt ghosts or open a font."));
     return;
   }
   ImGui::SetCursorScreenPos({area.min.x, area.min.y});

@@ -151,7 +151,7 @@ void preview_build_status(AppState& s) {
   // Right-aligned in the room the row leaves.
   auto flush_right = [&](float width) { ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(left - width - 4, 0.0f)); };
   if (p.building()) {
-    const std::string text = en ? "compiling…" : "compilation…";
+    const std::string text = tr(s.lang, "compilation…", "compiling…");
     const float w = text_size(monospace(11), text).x + 14 + ImGui::GetStyle().ItemSpacing.x;
     flush_right(w);
     caption_label(s.palette, text);
@@ -160,7 +160,7 @@ void preview_build_status(AppState& s) {
     return;
   }
   if (p.build_error) {
-    const std::string text = en ? "build failed" : "échec de la compilation";
+    const std::string text = tr(s.lang, "échec de la compilation", "build failed");
     flush_right(text_size(proportional(11), text).x);
     coloured_label(proportional(11), s.palette.error, text);
     return;

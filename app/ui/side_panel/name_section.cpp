@@ -168,10 +168,10 @@ bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string
   if (name == old) return false;
   if (name.empty() || glyph_index(*s.font, name)) {
     s.side_panel.name_text = old;
-    s.status_text = en ? "Empty or already used name." : "Nom vide ou déjà utilisé.";
+    s.status_text = tr(s.lang, "Nom vide ou déjà utilisé.", "Empty or already used name.");
     return false;
   }
-  record_font_undo_labelled(s, en ? "Rename glyph" : "Renommer le glyphe");
+  record_font_undo_labelled(s, tr(s.lang, "Renommer le glyphe", "Rename glyph"));
   rename_glyph_and_refs(*s.font, old, name);
   rename_keys_and_rules(*s.font, old, name);
   for (std::string& tab : s.editor.tabs)
