@@ -11,6 +11,7 @@
 #include "app/commands/commands.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "board/glyph_send.h"
 #include "board/item_geometry.h"
@@ -79,17 +80,16 @@ bool board_place_glyph(AppState& s, std::string_view text, double x, double y) {
 
 bool board_place_picture(AppState& s, const std::filesystem::path& path, double x, double y) {
   if (!current_board(s)) return false;
-  const bool en = english_ui(s);
   // A picture past the limit is refused before a byte of it is read.
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kBoardPictureLimit) {
-    s.board.board_status = en ? "Picture too large (over 512 MiB)" : "Image trop grande (plus de 512\xC2\xA0Mio)";
+    s.board.board_status = tr(s.lang, "Image trop grande (plus de 512\xC2\xA0Mio)", "Picture too large (over 512 MiB)");
     return false;
   }
   auto bytes = read_file(path);
   if (ec || !bytes) {
-    s.board.board_status = en ? "Unreadable image" : "Image illisible";
+    s.board.board_status = tr(s.lang, "Image illisible", "Unreadable image");
     return false;
   }
   const std::string& data = bytes.value();
@@ -191,8 +191,8 @@ std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vecto
   const std::size_t n = add_board_guides(*s.font, staff, guides, s.current_master, glyph);
   if (n == 0) {
     s.undo.pop_back();
-    s.board.board_status = en ? "No guide placed: they are already there, or no guide is selected."
-                              : "Aucun repère posé : ils y sont déjà, ou aucun repère n'est sélectionné.";
+    s.board.board_status = tr(s.lang, "Aucun repère posé : ils y sont déjà, ou aucun repère n'est sélectionné.",
+                              "No guide placed: they are already there, or no guide is selected.");
     return 0;
   }
   touch(s);
@@ -303,11 +303,11 @@ void send_board_selection_to_glyph(AppState& s, const std::vector<std::size_t>& 
       send_items_to_glyph(*s.font, v.board_index, items, v.board_send_name, s.current_master, used, v.board_send_replace);
   if (!r.ok) {
     s.undo.pop_back();
-    v.board_status = en ? "Nothing to send" : "Rien à envoyer";
+    v.board_status = tr(s.lang, "Rien à envoyer", "Nothing to send");
     return;
   }
   touch(s);
-  v.board_status = (en ? "Sent \xE2\x86\x92 " : "Envoyé \xE2\x86\x92 ") + s.font->glyphs[r.glyph]->name;
+  v.board_status = (tr(s.lang, "Envoyé \xE2\x86\x92 ", "Sent \xE2\x86\x92 ")) + s.font->glyphs[r.glyph]->name;
   v.board_send_open = false;
 }
 

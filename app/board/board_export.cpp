@@ -8,6 +8,7 @@
 #include "app/board/board_items.h"
 #include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "board/board_page.h"
 #include "board/item_geometry.h"
 #include "platform/clipboard_image.h"
@@ -20,8 +21,6 @@
 
 namespace quillora {
 namespace {
-
-const char* xtr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 std::string upper_word(std::string_view word) {
   std::string up(word);
@@ -54,21 +53,22 @@ bool write_page(AppState& s, const Poster& page, const std::string& format, cons
   const std::string up = upper_word(format == "pdf" || format == "svg" ? format : "png");
   auto bytes = page_bytes(page, format, whole, dpi);
   if (!bytes) {
-    tell_export(s, fmt::format("{}{} {}", xtr(lang, "Échec de l'export : ", "Export failed: "), up, bytes.error()));
+    tell_export(s, fmt::format("{}{} {}", tr(lang, "Échec de l'export : ", "Export failed: "), up, bytes.error()));
     return false;
   }
   auto written = write_file_safely(path, bytes.value());
   if (!written) {
-    tell_export(s, fmt::format("{}{} ({})", xtr(lang, "Échec d'écriture\u00A0: ", "Write failed: "), path.string(),
+    tell_export(s, fmt::format("{}{} ({})", tr(lang, "Échec d'écriture\u00A0: ", "Write failed: "), path.string(),
                                written.error().description));
     return false;
   }
   const std::string k = kibibyte_size(bytes.value().size(), lang);
   if (whole)
-    tell_export(s, lang == Lang::En ? fmt::format("{} written · {}", up, k) : fmt::format("{} écrit · {}", up, k));
+    tell_export(s, fmt::format(fmt::runtime(tr(lang, "{} écrit · {}", "{} written · {}")), up, k));
   else
-    tell_export(s, lang == Lang::En ? fmt::format("{} of the selection written · {}", up, k)
-                                    : fmt::format("{} de la sélection écrit · {}", up, k));
+    tell_export(
+        s, fmt::format(fmt::runtime(tr(lang, "{} de la sélection écrit · {}", "{} of the selection written · {}")), up,
+                       k));
   return true;
 }
 
@@ -98,7 +98,7 @@ std::optional<Poster> board_selection_poster(const AppState& s) {
   if (!board || !s.font || board_selection_count(s) == 0) return std::nullopt;
   Poster page =
       board_to_poster(*s.font, board_subset(*board, s.board.board_selection, s.board.board_canvas_selection));
-  page.name += xtr(s.lang, " · sélection", " · selection");
+  page.name += tr(s.lang, " · sélection", " · selection");
   return page;
 }
 
@@ -130,12 +130,12 @@ bool copy_board_selection(AppState& s, const std::string& format, const TextClip
   if (format == "svg") {
     const std::string svg = poster_svg_without_background(*page, face, PosterExportOptions{});
     if (!text_clipboard || !text_clipboard(svg)) {
-      tell_export(s, xtr(lang, "Copie du SVG impossible\u00A0: le presse-papiers a refusé le texte.",
-                         "Cannot copy the SVG: the clipboard refused the text."));
+      tell_export(s, tr(lang, "Copie du SVG impossible\u00A0: le presse-papiers a refusé le texte.",
+                        "Cannot copy the SVG: the clipboard refused the text."));
       return false;
     }
-    tell_export(s, xtr(lang, "SVG de la sélection copié\u00A0: collez-le dans un éditeur ou une page.",
-                       "SVG of the selection copied: paste it into an editor or a page."));
+    tell_export(s, tr(lang, "SVG de la sélection copié\u00A0: collez-le dans un éditeur ou une page.",
+                      "SVG of the selection copied: paste it into an editor or a page."));
     return true;
   }
   const double dpi = selection_png_dpi(*page, s.board.board_png_dpi);
@@ -143,17 +143,18 @@ bool copy_board_selection(AppState& s, const std::string& format, const TextClip
   auto png = image ? encode_rgba_png(image->width, image->height, image->rgba)
                    : Result<std::vector<std::uint8_t>>(fail(image.error()));
   if (!png) {
-    tell_export(s, fmt::format("{}{}", xtr(lang, "Copie d'image impossible\u00A0: ", "Cannot copy the image: "), png.error()));
+    tell_export(
+        s, fmt::format("{}{}", tr(lang, "Copie d'image impossible\u00A0: ", "Cannot copy the image: "), png.error()));
     return false;
   }
   const auto& bytes = png.value();
   auto copied = copy_png_to_clipboard(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!copied) {
     if (copied.error().fault == ImageCopyFault::NoTool)
-      tell_export(s, xtr(lang, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard",
-                         "Cannot copy the image: install xclip or wl-clipboard"));
+      tell_export(s, tr(lang, "Copie d'image impossible\u00A0: installez xclip ou wl-clipboard",
+                        "Cannot copy the image: install xclip or wl-clipboard"));
     else
-      tell_export(s, fmt::format("{}{}", xtr(lang, "Copie d'image impossible\u00A0: ", "Cannot copy the image: "),
+      tell_export(s, fmt::format("{}{}", tr(lang, "Copie d'image impossible\u00A0: ", "Cannot copy the image: "),
                                  copied.error().detail));
     return false;
   }
@@ -179,8 +180,8 @@ std::string board_object_count(std::size_t items, Lang lang) {
 }
 
 std::string board_counts_caption(std::size_t items, std::size_t boards, Lang lang) {
-  const std::string b = lang == Lang::En ? fmt::format("{}\u00A0{}", boards, boards == 1 ? "board" : "boards")
-                                         : fmt::format("{}\u00A0{}", boards, boards > 1 ? "planches" : "planche");
+  const std::string b = fmt::format("{}\u00A0{}", boards,
+                                    tr(lang, boards > 1 ? "planches" : "planche", boards == 1 ? "board" : "boards"));
   return board_object_count(items, lang) + " · " + b;
 }
 

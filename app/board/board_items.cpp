@@ -9,6 +9,7 @@
 #include "app/services/svg_import.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "board/item_geometry.h"
 #include "formats/svg/svg_document.h"
 #include "formats/svg/svg_markup.h"
@@ -19,10 +20,6 @@
 
 namespace quillora {
 namespace {
-
-std::string board_text(const AppState& s, std::string_view fr, std::string_view en) {
-  return std::string(s.lang == Lang::En ? en : fr);
-}
 
 void set_board_message(AppState& s, std::string text) {
   s.status_text = text;
@@ -52,7 +49,7 @@ void ensure_board(AppState& s) {
   if (!s.font) return;
   if (s.font->boards.empty()) {
     Board b;
-    b.name = board_text(s, "Planche 1", "Board 1");
+    b.name = tr(s.lang, "Planche 1", "Board 1");
     s.font->boards.edit().push_back(std::move(b));
   }
   if (s.board.board_index >= s.font->boards.size()) {
@@ -62,7 +59,7 @@ void ensure_board(AppState& s) {
 }
 
 void record_font_undo_bilingual(AppState& s, std::string_view fr, std::string_view en) {
-  record_font_undo_labelled(s, board_text(s, fr, en));
+  record_font_undo_labelled(s, std::string(tr(s.lang, fr, en)));
 }
 
 void add_staff(AppState& s, double x, double y) {

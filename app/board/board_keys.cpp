@@ -6,6 +6,7 @@
 #include "app/board/board_objects.h"
 #include "app/edit/canvas_frame.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "board/item_geometry.h"
 #include "json/mapping.h"
 #include "json/records/clip_json.h"
@@ -112,7 +113,7 @@ void board_paste_text(AppState& s, std::string_view text) {
   const auto start = text.find_first_not_of(" \t\r\n\f\v");
   const std::string_view lead = start == std::string_view::npos ? std::string_view{} : text.substr(start);
   if (lead.starts_with("<?xml") || lead.starts_with("<svg") || text.find("<svg") != std::string_view::npos) {
-    import_svg_to_board(s, text, s.lang == Lang::En ? "clipboard" : "presse-papiers");
+    import_svg_to_board(s, text, tr(s.lang, "presse-papiers", "clipboard"));
     return;
   }
   auto read = read_json_text<BoardClip>(text, BoardClip{});
@@ -125,7 +126,7 @@ void board_paste_text(AppState& s, std::string_view text) {
     layer.components = std::move(clip.components);
     decompose_layer_components(*s.font, layer, s.current_master);
     layer.ink = first_stroke_brush(layer.contours);
-    items.push_back(Drawing{s.lang == Lang::En ? "Pasted" : "Collé", std::move(layer), false});
+    items.push_back(Drawing{tr(s.lang, "Collé", "Pasted"), std::move(layer), false});
   }
   if (items.empty()) return;
   Board* b = current_board(s);

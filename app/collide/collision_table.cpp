@@ -8,6 +8,7 @@
 
 #include "app/edit/editor_state.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "common/text.h"
@@ -16,8 +17,6 @@
 
 namespace quillora {
 namespace {
-
-const char* pick(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 uint64_t fixes_fingerprint(const std::vector<Fix>& fixes) {
   uint64_t h = 1469598103934665603ull;
@@ -138,21 +137,21 @@ std::string collision_units_text(double value) { return fmt::format("{:.0f} u", 
 
 const char* contact_zone_text(int zone, Lang lang) {
   switch (zone) {
-    case 0: return pick(lang, "au-dessus de la hauteur d'x", "above the x-height");
-    case 1: return pick(lang, "dans la hauteur d'x", "within the x-height");
-    case 2: return pick(lang, "sous la ligne de base", "below the baseline");
-    default: return pick(lang, "sur plusieurs zones", "across several zones");
+    case 0: return tr(lang, "au-dessus de la hauteur d'x", "above the x-height");
+    case 1: return tr(lang, "dans la hauteur d'x", "within the x-height");
+    case 2: return tr(lang, "sous la ligne de base", "below the baseline");
+    default: return tr(lang, "sur plusieurs zones", "across several zones");
   }
 }
 
 CollisionStateText collision_state_text(const Font& font, std::string_view first, std::string_view second,
                                         Lang lang) {
   const auto kind = fix_for_pair(font.fixes, first, second);
-  if (!kind) return {pick(lang, "à traiter", "to do"), false, false};
+  if (!kind) return {tr(lang, "à traiter", "to do"), false, false};
   const Fix fix{std::string(first), std::string(second), *kind};
   const bool drawn = !fix_needs_drawing(font, fix);
-  const char* word = *kind == FixKind::Ligature ? "ligature" : pick(lang, "remplacement", "alternate");
-  const char* state = drawn ? pick(lang, "dessiné", "drawn") : pick(lang, "à dessiner", "to draw");
+  const char* word = *kind == FixKind::Ligature ? "ligature" : tr(lang, "remplacement", "alternate");
+  const char* state = drawn ? tr(lang, "dessiné", "drawn") : tr(lang, "à dessiner", "to draw");
   return {fmt::format("{} · {}", word, state), drawn, true};
 }
 
@@ -164,22 +163,23 @@ std::vector<std::string> collision_summary_labels(std::size_t rows, std::size_t 
                                                   const std::vector<Collision>& cleared, Lang lang) {
   std::vector<std::string> out;
   const bool en = lang == Lang::En;
-  out.push_back(fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), en), pick(lang, "à traiter", "to do")));
+  out.push_back(
+      fmt::format("{} {}", grouped_count(rows - std::min(settled, rows), en), tr(lang, "à traiter", "to do")));
   out.push_back(counted(settled, {"réglée", "settled"}, {"réglées", "settled"}, en));
   if (!cleared.empty()) {
     std::string pairs;
     for (std::size_t i = 0; i < cleared.size() && i < 4; ++i)
       pairs += (i ? ", " : "") + kerned_pair_label(cleared[i]);
-    out.push_back(counted_format(pick(lang, "{} {paire passe|paires passent} grâce au crénage\u00a0: {}{}",
-                                      "{} {pair clears|pairs clear} thanks to kerning: {}{}"),
+    out.push_back(counted_format(tr(lang, "{} {paire passe|paires passent} grâce au crénage\u00a0: {}{}",
+                                    "{} {pair clears|pairs clear} thanks to kerning: {}{}"),
                                  lang == Lang::En, cleared.size(), pairs, cleared.size() >= 5 ? "…" : ""));
   }
   return out;
 }
 
 std::string collision_empty_text(uint64_t scanned, Lang lang) {
-  return scanned > 0 ? pick(lang, "Aucune paire ne se touche à cette tolérance.", "No pair touches at this tolerance.")
-                     : pick(lang, "Aucun glyphe dessiné dans ce master.", "No glyph drawn in this master.");
+  return scanned > 0 ? tr(lang, "Aucune paire ne se touche à cette tolérance.", "No pair touches at this tolerance.")
+                     : tr(lang, "Aucun glyphe dessiné dans ce master.", "No glyph drawn in this master.");
 }
 
 std::vector<std::string> pair_open_names(const Font& font, std::string_view first, std::string_view second) {

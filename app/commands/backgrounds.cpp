@@ -8,6 +8,7 @@
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
 #include "app/filters/filters_dialog.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
@@ -124,13 +125,12 @@ void realign_backgrounds(AppState& s) {
     }
     return uint64_t(0);
   });
-  const bool en = english(s);
   if (processed == 0) return set_status(s, std::string(pick_text(s, kNothingToRealign)));
   if (realigned == 0) return set_status(s, std::string(pick_text(s, kAlreadyInPlace)));
   auto pct = [&](double v) { return std::to_string(std::lround(v / double(realigned) * 100)) + "\u00a0%"; };
-  set_status(s, std::string(en ? "Backgrounds realigned: " : "Fonds recalés\u00a0: ") + std::to_string(realigned) + "/" +
-                    std::to_string(processed) + " · " + (en ? "average overlap " : "recouvrement moyen ") +
-                    pct(before) + " → " + pct(after));
+  set_status(s, std::string(tr(s.lang, "Fonds recalés\u00a0: ", "Backgrounds realigned: ")) +
+                    std::to_string(realigned) + "/" + std::to_string(processed) + " · " +
+                    (tr(s.lang, "recouvrement moyen ", "average overlap ")) + pct(before) + " → " + pct(after));
 }
 
 Result<ScanImage> import_picture(std::span<const uint8_t> bytes, bool en) {
@@ -173,13 +173,14 @@ void place_image_bytes(AppState& s, std::span<const uint8_t> bytes) {
 }
 
 void place_image(AppState& s, ui::MenuCtx& ctx) {
-  const bool en = english(s);
-  if (ui::menu_item(ctx, en ? "Place an image…" : "Placer une image…", {},
-                    en ? "PNG, JPEG, TIFF or BMP, shown behind the drawing to trace over or vectorise; never exported."
-                       : "PNG, JPEG, TIFF ou BMP, affichée derrière le dessin pour être décalquée ou "
-                         "vectorisée\u00a0; jamais exportée.")) {
+  if (ui::menu_item(
+          ctx, tr(s.lang, "Placer une image…", "Place an image…"), {},
+          tr(s.lang,
+             "PNG, JPEG, TIFF ou BMP, affichée derrière le dessin pour être décalquée ou "
+             "vectorisée\u00a0; jamais exportée.",
+             "PNG, JPEG, TIFF or BMP, shown behind the drawing to trace over or vectorise; never exported."))) {
     if (!active_glyph(s)) return set_status(s, std::string(pick_text(s, kOpenGlyph)));
-    auto chosen = open_file_dialog(en ? "Place an image" : "Placer une image",
+    auto chosen = open_file_dialog(tr(s.lang, "Placer une image", "Place an image"),
                                    {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
     if (!chosen) return show_error(s, chosen.error());
     if (!*chosen) return;
@@ -187,25 +188,28 @@ void place_image(AppState& s, ui::MenuCtx& ctx) {
     if (!bytes) return show_error(s, bytes.error().description);
     place_image_bytes(s, std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
   }
-  if (ui::menu_item(ctx, en ? "Fit to cap height" : "Ajuster aux capitales")) fit_background_image(s, 1);
-  if (ui::menu_item(ctx, en ? "Fit between descender and ascender" : "Ajuster entre descendante et ascendante"))
+  if (ui::menu_item(ctx, tr(s.lang, "Ajuster aux capitales", "Fit to cap height"))) fit_background_image(s, 1);
+  if (ui::menu_item(ctx, tr(s.lang, "Ajuster entre descendante et ascendante", "Fit between descender and ascender")))
     fit_background_image(s, 2);
-  if (ui::menu_item(ctx, en ? "Trace the image…" : "Vectoriser l’image…")) open_filter_dialog(s, FilterKind::BgVectorize);
-  if (ui::menu_item(ctx, en ? "Realign to the drawing" : "Recaler sur le dessin", {},
-                    en ? "For a drawing slanted, moved or scaled outside Quillora (script): the background is slanted, "
-                         "moved and scaled so its ink lies under the outline as well as possible. Active glyph, or the "
-                         "glyphs selected in the Font view."
-                       : "Pour un dessin penché, déplacé ou mis à l’échelle hors de Quillora (script)\u00a0: le fond est "
-                         "penché, déplacé et mis à l’échelle pour que son encre tombe au mieux sous le tracé. Glyphe "
-                         "actif, ou glyphes sélectionnés dans la vue Fonte."))
+  if (ui::menu_item(ctx, tr(s.lang, "Vectoriser l’image…", "Trace the image…")))
+    open_filter_dialog(s, FilterKind::BgVectorize);
+  if (ui::menu_item(ctx, tr(s.lang, "Recaler sur le dessin", "Realign to the drawing"), {},
+                    tr(s.lang,
+                       "Pour un dessin penché, déplacé ou mis à l’échelle hors de Quillora (script)\u00a0: le fond est "
+                       "penché, déplacé et mis à l’échelle pour que son encre tombe au mieux sous le tracé. Glyphe "
+                       "actif, ou glyphes sélectionnés dans la vue Fonte.",
+                       "For a drawing slanted, moved or scaled outside Quillora (script): the background is slanted, "
+                       "moved and scaled so its ink lies under the outline as well as possible. Active glyph, or the "
+                       "glyphs selected in the Font view.")))
     realign_backgrounds(s);
-  if (ui::menu_item(ctx, en ? "Reset the background" : "Réinitialiser le fond", {},
-                    en ? "The image and the specimen piece drop the slant, rotation or scale they followed with the "
-                         "drawing."
-                       : "L’image et le morceau de spécimen quittent le penchement, la rotation ou l’échelle suivis "
-                         "avec le dessin."))
+  if (ui::menu_item(ctx, tr(s.lang, "Réinitialiser le fond", "Reset the background"), {},
+                    tr(s.lang,
+                       "L’image et le morceau de spécimen quittent le penchement, la rotation ou l’échelle suivis "
+                       "avec le dessin.",
+                       "The image and the specimen piece drop the slant, rotation or scale they followed with the "
+                       "drawing.")))
     fit_background_image(s, 3);
-  if (ui::menu_item(ctx, en ? "Remove the image" : "Retirer l’image")) fit_background_image(s, 0);
+  if (ui::menu_item(ctx, tr(s.lang, "Retirer l’image", "Remove the image"))) fit_background_image(s, 0);
 }
 
 }  // namespace quillora

@@ -9,6 +9,7 @@
 #include "app/edit/editor_state.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "interpolation/crossing_context.h"
@@ -22,9 +23,7 @@ std::string shortest(double v) { return fmt::format("{}", v); }
 
 }  // namespace
 
-const char* cross_analysis_label(Lang lang) {
-  return lang == Lang::En ? "Analysing the crossing" : "Analyse du croisement";
-}
+const char* cross_analysis_label(Lang lang) { return tr(lang, "Analyse du croisement", "Analysing the crossing"); }
 
 CrossList build_cross_list(const CrossSource& source, TaskProgress& progress) {
   CrossList out;

@@ -1,4 +1,5 @@
 #include "app/edit/snapping.h"
+#include "app/shell/lang_text.h"
 
 #include <cmath>
 #include <limits>
@@ -35,17 +36,16 @@ void offer(std::optional<Candidate>& best, Candidate c, double radius) {
 SnapLabel metric(const char* fr, const char* en, Lang lang) {
   SnapLabel l;
   l.kind = SnapLabelKind::Metric;
-  l.text = lang == Lang::En ? en : fr;
+  l.text = tr(lang, fr, en);
   return l;
 }
 
 std::string label_text(const SnapLabel& l, Lang lang) {
-  const bool en = lang == Lang::En;
   switch (l.kind) {
-    case SnapLabelKind::Node: return en ? "node" : "nœud";
-    case SnapLabelKind::Guide: return en ? "guide" : "repère";
+    case SnapLabelKind::Node: return tr(lang, "nœud", "node");
+    case SnapLabelKind::Guide: return tr(lang, "repère", "guide");
     case SnapLabelKind::Metric: return l.text;
-    case SnapLabelKind::Grid: return en ? "grid" : "grille";
+    case SnapLabelKind::Grid: return tr(lang, "grille", "grid");
   }
   return {};
 }
@@ -177,7 +177,7 @@ std::string snap_description(const SnapResult& r, Lang lang) {
   if (r.x_label) {
     if (!out.empty()) out += "   ";
     out += "x " + whole(r.x_slanted ? r.x_value : r.x) + " · " + label_text(*r.x_label, lang);
-    if (r.x_slanted) out += lang == Lang::En ? ", slanted" : ", en pente";
+    if (r.x_slanted) out += tr(lang, ", en pente", ", slanted");
   }
   return out;
 }

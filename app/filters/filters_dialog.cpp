@@ -10,6 +10,7 @@
 #include "app/filters/script_words.h"
 #include "app/jobs/background_jobs.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "base/number_text.h"
 #include "model/em_scale.h"
@@ -240,14 +241,14 @@ std::string filter_unavailable_text(const AppState& s) {
     const auto& layers = s.font->glyphs[g]->layers;
     if (const auto it = layers.find(key); it != layers.end() && it->second.image) return {};
   }
-  const bool en = s.lang == Lang::En;
   if (targets.size() > 1)
-    return en ? "None of the selected glyphs has a background image: there is nothing to trace."
-              : "Aucun des glyphes sélectionnés n’a d’image de fond\u00a0: il n’y a rien à vectoriser.";
-  return en ? "This glyph has no background image: there is nothing to trace. Place one first with Glyph › "
-              "Background image › Place an image…"
-            : "Ce glyphe n’a pas d’image de fond\u00a0: il n’y a rien à vectoriser. Placez-en d’abord une par "
-              "Glyphe › Image de fond › Placer une image…";
+    return tr(s.lang, "Aucun des glyphes sélectionnés n’a d’image de fond\u00a0: il n’y a rien à vectoriser.",
+              "None of the selected glyphs has a background image: there is nothing to trace.");
+  return tr(s.lang,
+            "Ce glyphe n’a pas d’image de fond\u00a0: il n’y a rien à vectoriser. Placez-en d’abord une par "
+            "Glyphe › Image de fond › Placer une image…",
+            "This glyph has no background image: there is nothing to trace. Place one first with Glyph › "
+            "Background image › Place an image…");
 }
 
 void apply_filter_dialog(AppState& s) {

@@ -7,6 +7,7 @@
 
 #include "app/filters/script_words.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "base/number_text.h"
@@ -193,9 +194,10 @@ void commit_font_brush(AppState& s) {
   }
   touch(s);
   const bool en = s.lang == Lang::En;
-  s.status_text = counted_format(en ? "Font brush: {} {:d}\u2013{:d} \u00b7 {} inked {layer|layers}"
-                                    : "Pinceau de la fonte : {} {:d}\u2013{:d} \u00b7 {} {calque encré|calques encrés}",
-                                 en, fb.brush.name, std::llround(target.min), std::llround(target.max), fb.inked.size());
+  s.status_text =
+      counted_format(tr(s.lang, "Pinceau de la fonte : {} {:d}\u2013{:d} \u00b7 {} {calque encré|calques encrés}",
+                        "Font brush: {} {:d}\u2013{:d} \u00b7 {} inked {layer|layers}"),
+                     en, fb.brush.name, std::llround(target.min), std::llround(target.max), fb.inked.size());
   fb.open = false;
   fb.opening_step.reset();
 }

@@ -5,6 +5,7 @@
 #include "app/collide/collision_table.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "model/font.h"
 
 namespace quillora {
@@ -96,7 +97,7 @@ void take_final(AppState& s) {
 
 }  // namespace
 
-const char* pair_scan_label(Lang lang) { return lang == Lang::En ? "Scanning pairs" : "Balayage des paires"; }
+const char* pair_scan_label(Lang lang) { return tr(lang, "Balayage des paires", "Scanning pairs"); }
 
 ScanResults run_pair_scan(std::shared_ptr<const Font> font, std::string master, double tolerance,
                           TaskProgress& progress, Sender<ScanBatch> batches) {

@@ -11,6 +11,7 @@
 
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "common/text.h"
 #include "effects/apply.h"
 #include "model/em_scale.h"
@@ -310,8 +311,6 @@ std::string lab_effect_name(const AppState& s) {
   return std::string(effect_display_name(s.gen_params.kind).pick(s.lang == Lang::En));
 }
 
-const char* lab_text(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
-
 // Writes the preview when it is fresh, else computes the effect now; on the
 // font given (the active one, inside an open step).
 bool write_from_preview(AppState& s, Font& font, std::size_t glyph) {
@@ -324,10 +323,10 @@ bool write_from_preview(AppState& s, Font& font, std::size_t glyph) {
 
 std::string drawn_status(const AppState& s, std::size_t n, std::string_view effect, std::size_t m, std::size_t k) {
   const bool en = s.lang == Lang::En;
-  std::string text = counted_format(lab_text(s, "{} {glyphe|glyphes} en {}", "{} {glyph|glyphs} in {}"), en, n, effect);
+  std::string text = counted_format(tr(s.lang, "{} {glyphe|glyphes} en {}", "{} {glyph|glyphs} in {}"), en, n, effect);
   if (k > 0)
-    text += counted_format(lab_text(s, " \u00b7 {} {dessin|dessins} dans {}\u00a0{autre master|autres masters}",
-                                    " \u00b7 {} {drawing|drawings} in {}\u00a0{other master|other masters}"),
+    text += counted_format(tr(s.lang, " \u00b7 {} {dessin|dessins} dans {}\u00a0{autre master|autres masters}",
+                              " \u00b7 {} {drawing|drawings} in {}\u00a0{other master|other masters}"),
                            en, m, k);
   return text;
 }
@@ -345,9 +344,9 @@ void apply_effect_to_glyph(AppState& s, std::size_t glyph) {
   bool wrote = false;
   recorded_font_edit(s, [&](Font&) { wrote = apply_effect_from_preview(s, glyph); });
   if (!wrote) return;
-  s.status_text = fmt::format("{} : {} {}", s.font->glyphs[glyph]->name, lab_effect_name(s),
-                              lab_text(s, "appliqué, l'original est en arrière-plan",
-                                       "applied, the original is in the background"));
+  s.status_text =
+      fmt::format("{} : {} {}", s.font->glyphs[glyph]->name, lab_effect_name(s),
+                  tr(s.lang, "appliqué, l'original est en arrière-plan", "applied, the original is in the background"));
 }
 
 void apply_effect_to_drawn(AppState& s) {
@@ -411,8 +410,8 @@ void drive_apply_job(AppState& s) {
   s.lab.apply_job.reset();
   if (done.results.size() < done.items) return;  // cancelled
   if (s.edit_generation != done.generation || s.current_master != done.master) {
-    s.status_text = lab_text(s, "Application abandonnée : la fonte a changé pendant le calcul",
-                             "Apply dropped: the font changed during the computation");
+    s.status_text = tr(s.lang, "Application abandonnée : la fonte a changé pendant le calcul",
+                       "Apply dropped: the font changed during the computation");
     return;
   }
   const std::vector<std::size_t> drawn = drawn_glyphs(s);
@@ -447,7 +446,7 @@ void request_apply_to_drawn(AppState& s) {
   }
   s.lab.apply_when_done = true;
   s.lab.apply_fingerprint = settings_fingerprint(s);
-  s.status_text = lab_text(s, "Application dès que le calcul est fini", "Applying as soon as the computation ends");
+  s.status_text = tr(s.lang, "Application dès que le calcul est fini", "Applying as soon as the computation ends");
 }
 
 void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
@@ -460,8 +459,9 @@ void apply_modules_to_glyph(AppState& s, std::size_t glyph) {
     wrote = module_outline(f, glyph, s.current_master);
   });
   if (!wrote) return;
-  s.status_text = fmt::format("{} : {}", s.font->glyphs[glyph]->name,
-                              lab_text(s, "contour en modules posé dans le calque", "module outline written to the layer"));
+  s.status_text =
+      fmt::format("{} : {}", s.font->glyphs[glyph]->name,
+                  tr(s.lang, "contour en modules posé dans le calque", "module outline written to the layer"));
 }
 
 void apply_modules_to_all(AppState& s) {
@@ -471,8 +471,8 @@ void apply_modules_to_all(AppState& s) {
     if (!module_glyph_indices(f.glyphs).empty()) writable_module_grid(f);
     n = rebuild_module_glyphs(f, s.current_master);
   });
-  s.status_text = counted_format(lab_text(s, "{} {glyphe|glyphes} en modules {posé|posés} dans le master",
-                                          "{} module {glyph|glyphs} written to the master"),
+  s.status_text = counted_format(tr(s.lang, "{} {glyphe|glyphes} en modules {posé|posés} dans le master",
+                                    "{} module {glyph|glyphs} written to the master"),
                                  s.lang == Lang::En, n);
 }
 

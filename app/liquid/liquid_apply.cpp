@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "common/text.h"
@@ -24,7 +25,8 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
   touch(s);
   const bool en = s.lang == Lang::En;
   const Glyph& glyph = *s.font->glyphs[g];
-  s.status_text = glyph.name + " : " + (en ? "liquid outline written to the layer" : "silhouette liquide posée dans le calque");
+  s.status_text = glyph.name + " : " +
+                  (tr(s.lang, "silhouette liquide posée dans le calque", "liquid outline written to the layer"));
   auto own = glyph.layers.find(master);
   if (own == glyph.layers.end()) return;
   for (const Master& m : s.font->masters) {
@@ -33,8 +35,8 @@ void apply_liquid_to_glyph(AppState& s, std::size_t g) {
     if (other == glyph.layers.end() || other->second.contours.empty()) continue;
     if (auto why = compare_layers(own->second, other->second, !en)) {
       s.status_text = fmt::format("{} : {} {} ({})", glyph.name,
-                                  en ? "outline written, but not interpolable with master"
-                                     : "silhouette posée, mais non interpolable avec le master",
+                                  tr(s.lang, "silhouette posée, mais non interpolable avec le master",
+                                     "outline written, but not interpolable with master"),
                                   m.name, *why);
       return;
     }
@@ -50,8 +52,8 @@ void apply_liquid_to_all(AppState& s) {
     if (!s.font->glyphs[g]->liquid.empty() && write_liquid_outline(*s.font, g, master)) ++n;
   mark_font_edited(s);
   touch(s);
-  s.status_text = counted_format(s.lang == Lang::En ? "{} liquid {glyph|glyphs} written to the master"
-                                                    : "{} {glyphe liquide posé|glyphes liquides posés} dans le master",
+  s.status_text = counted_format(tr(s.lang, "{} {glyphe liquide posé|glyphes liquides posés} dans le master",
+                                    "{} liquid {glyph|glyphs} written to the master"),
                                  s.lang == Lang::En, n);
 }
 

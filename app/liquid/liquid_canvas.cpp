@@ -5,6 +5,7 @@
 
 #include "app/liquid/liquid_nodes.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "model/font.h"
@@ -24,12 +25,11 @@ std::vector<LiquidStroke>& liquid_strokes_for_writing(AppState& s, std::size_t g
 bool finite_point(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // A gesture's step label in the interface language.
-std::string liquid_step_label(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 // A new stroke of one node at F, laid as one undo step; its index.
 std::optional<std::size_t> lay_liquid_stroke(AppState& s, std::size_t g, LiquidNode node) {
   if (!liquid_node_valid(node)) return std::nullopt;
-  record_font_undo_labelled(s, liquid_step_label(s, "Trait liquide", "Liquid stroke"));
+  record_font_undo_labelled(s, tr(s.lang, "Trait liquide", "Liquid stroke"));
   prepare_liquid_base(*s.font, g);
   auto& w = liquid_strokes_for_writing(s, g);
   w.push_back(LiquidStroke{{node}});
@@ -86,7 +86,7 @@ void move_tool(AppState& s, std::size_t g, const LiquidFit& fit, const LiquidInp
           select_only_liquid_node(s, *H);
         }
       }
-      record_font_undo_labelled(s, liquid_step_label(s, "Déplacer", "Move"));
+      record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
       v.node_drag = *H;
       v.drag_last = *F;
     } else {
@@ -169,7 +169,7 @@ void wheel_radii(AppState& s, std::size_t g, const LiquidInput& in, std::optiona
   std::erase_if(targets, [&](LiquidRef r) { return !liquid_ref_valid(strokes, r); });
   if (targets.empty()) return;
   if (!v.wheel_undo) {
-    record_font_undo_labelled(s, liquid_step_label(s, "Rayon", "Radius"));
+    record_font_undo_labelled(s, tr(s.lang, "Rayon", "Radius"));
     v.wheel_undo = true;
   }
   auto& w = liquid_strokes_for_writing(s, g);
@@ -202,7 +202,7 @@ void liquid_keys(AppState& s, std::size_t g, const LiquidInput& in, const std::v
     const auto& now = s.font->glyphs[g]->liquid;
     std::erase_if(acted, [&](LiquidRef r) { return !liquid_ref_valid(now, r); });
     if (!acted.empty()) {
-      record_font_undo_labelled(s, liquid_step_label(s, "Déplacer", "Move"));
+      record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
       auto& w = liquid_strokes_for_writing(s, g);
       for (LiquidRef r : acted) {
         w[r.first].nodes[r.second].x += dx;

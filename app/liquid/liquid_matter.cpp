@@ -8,6 +8,7 @@
 #include "app/edit/canvas_view.h"
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "common/text.h"
@@ -83,8 +84,8 @@ std::string liquid_header_text(const Glyph& g, Lang lang) {
   if (!g.unicodes.empty()) t += fmt::format(" · U+{:04X}", g.unicodes.front());
   std::size_t nodes = 0;
   for (const LiquidStroke& st : g.liquid) nodes += st.nodes.size();
-  t += counted_format(en ? " · {} {stroke|strokes} · {} {node|nodes}" : " · {} {trait|traits} · {} {nœud|nœuds}", en,
-                      g.liquid.size(), nodes);
+  t += counted_format(tr(lang, " · {} {trait|traits} · {} {nœud|nœuds}", " · {} {stroke|strokes} · {} {node|nodes}"),
+                      en, g.liquid.size(), nodes);
   return t;
 }
 

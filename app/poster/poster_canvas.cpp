@@ -5,6 +5,7 @@
 
 #include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "poster/poster_geometry.h"
@@ -34,7 +35,7 @@ PosterItem new_created_item(AppState& s, PosterTool tool, const Rect& band) {
   const double w = band.x_max - band.x_min, h = band.y_max - band.y_min;
   if (tool == PosterTool::TextFrame) {
     TextFrame frame;
-    frame.text = s.lang == Lang::En ? "Text" : "Texte";
+    frame.text = tr(s.lang, "Texte", "Text");
     frame.master = s.current_master;
     frame.vars = master_location(s, s.current_master);
     frame.x = band.x_min;
@@ -201,7 +202,7 @@ void keys(AppState& s, const PosterInput& in) {
       const int dx = int(in.right) - int(in.left), dy = int(in.down_key) - int(in.up);
       if (dx != 0 || dy != 0) {
         const double step = in.shift ? 10 : 1;
-        record_font_undo_labelled(s, s.lang == Lang::En ? "Move" : "Déplacer");
+        record_font_undo_labelled(s, tr(s.lang, "Déplacer", "Move"));
         const Rect r = poster_item_rect(current_poster(s)->items[*v.selection]);
         place_selected(s, moved_rect(r, dx * step, dy * step));
       }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "binary/shaping.h"
@@ -25,8 +26,6 @@
 
 namespace quillora {
 namespace {
-
-const char* poster_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -213,8 +212,8 @@ void add_specimen_posters(AppState& s, const SpecimenRequest& request) {
   auto built = build_specimen_posters(s, request);
   if (!built) {
     s.poster.pending_specimen = request;
-    set_poster_status(s, poster_tr(s.lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
-                                   "The font is building: the poster will follow as soon as it is ready."));
+    set_poster_status(s, tr(s.lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
+                            "The font is building: the poster will follow as soon as it is ready."));
     return;
   }
   if (built->empty()) return;
@@ -240,7 +239,7 @@ void ensure_poster_state(AppState& s) {
       for (Poster& p : *built) posters.push_back(std::move(p));
     } else {
       Poster placeholder;
-      placeholder.name = poster_tr(s.lang, "Spécimen", "Specimen");
+      placeholder.name = tr(s.lang, "Spécimen", "Specimen");
       posters.push_back(std::move(placeholder));
       v.replace_placeholder = true;
     }
@@ -260,12 +259,12 @@ void ensure_poster_state(AppState& s) {
     const bool echo = v.pending_export && v.pending_export->echo;
     v.pending_specimen.reset();
     v.pending_export.reset();
-    report_export(s,
-                  fmt::format("{} · {}",
-                              poster_tr(s.lang, "Export abandonné : la fonte ne compile pas",
-                                        "Export dropped: the font does not build"),
-                              *s.preview.build_error),
-                  echo);
+    report_export(
+        s,
+        fmt::format("{} · {}",
+                    tr(s.lang, "Export abandonné : la fonte ne compile pas", "Export dropped: the font does not build"),
+                    *s.preview.build_error),
+        echo);
   }
   if (v.pending_specimen && poster_current_font(s)) {
     const SpecimenRequest request = *v.pending_specimen;
@@ -287,14 +286,14 @@ void ensure_poster_state(AppState& s) {
 
 std::string kibibyte_size(std::size_t bytes, Lang lang) {
   const std::size_t k = std::max<std::size_t>(1, (bytes + 1023) / 1024);
-  return fmt::format("{} {}", k, poster_tr(lang, "Ko", "KB"));
+  return fmt::format("{} {}", k, tr(lang, "Ko", "KB"));
 }
 
 std::pair<std::string, std::string> export_file_choice(const AppState& s, const std::string& format) {
   std::string name;
   std::string id = format;
   if (format == "pdf" && s.poster.export_all_pdf && s.font && s.font->posters.size() > 1) {
-    name = s.font->info.family + " — " + poster_tr(s.lang, "affiches", "posters");
+    name = s.font->info.family + " — " + tr(s.lang, "affiches", "posters");
     id = "pdf-all";
   } else if (const Poster* p = current_poster(s)) {
     name = p->name;
@@ -308,7 +307,7 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
   ensure_poster_state(s);
   PosterViewState& v = s.poster;
   if (format != "pdf" && format != "svg" && format != "png" && format != "pdf-all") {
-    report_export(s, fmt::format("{} {}", poster_tr(s.lang, "Format d'export inconnu :", "Unknown export format:"), format),
+    report_export(s, fmt::format("{} {}", tr(s.lang, "Format d'export inconnu :", "Unknown export format:"), format),
                   echo);
     return;
   }
@@ -317,8 +316,8 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
   if (!font || !poster) {
     v.pending_export = PendingPosterExport{format, path, echo};
     report_export(s,
-                  poster_tr(s.lang, "La fonte compile encore : l'export partira dès qu'elle sera prête.",
-                            "The font is still building: export will start as soon as it is ready."),
+                  tr(s.lang, "La fonte compile encore : l'export partira dès qu'elle sera prête.",
+                     "The font is still building: export will start as soon as it is ready."),
                   echo);
     return;
   }
@@ -340,7 +339,7 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
     else refusal = png.error();
     name = "PNG";
   }
-  const std::string failed = poster_tr(s.lang, "Échec d'écriture :", "Write failed:");
+  const std::string failed = tr(s.lang, "Échec d'écriture :", "Write failed:");
   if (refusal) {
     report_export(s, fmt::format("{} {}{} {}", failed, path.string(), name_separator(s.lang), *refusal), echo);
     return;
@@ -350,7 +349,7 @@ void export_poster(AppState& s, const std::string& format, const std::filesystem
                   echo);
     return;
   }
-  report_export(s, fmt::format("{} {} · {}", name, poster_tr(s.lang, "écrit", "written"), kibibyte_size(bytes.size(), s.lang)),
+  report_export(s, fmt::format("{} {} · {}", name, tr(s.lang, "écrit", "written"), kibibyte_size(bytes.size(), s.lang)),
                 echo);
 }
 
@@ -461,7 +460,7 @@ std::string page_format_label(const Poster& p, Lang lang) {
   const double lo = std::min(p.width, p.height), hi = std::max(p.width, p.height);
   for (const PageFormat& f : page_formats())
     if (std::fabs(f.short_side - lo) <= 0.05 + 1e-9 && std::fabs(f.long_side - hi) <= 0.05 + 1e-9) return f.name;
-  return poster_tr(lang, "Libre", "Custom");
+  return tr(lang, "Libre", "Custom");
 }
 
 void set_page_format(AppState& s, const PageFormat& format) {
@@ -489,7 +488,7 @@ std::string short_number(double value, int decimals) {
 
 std::string poster_status_line(const Poster& p, Lang lang) {
   return fmt::format("{} · {} × {} mm · {} {}", p.name, shortest_decimal(p.width), shortest_decimal(p.height),
-                     p.items.size(), poster_tr(lang, "éléments", "items"));
+                     p.items.size(), tr(lang, "éléments", "items"));
 }
 
 // ---- Scenario ----

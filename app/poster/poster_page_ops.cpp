@@ -4,6 +4,7 @@
 
 #include "app/poster/poster_ops.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "poster/poster_geometry.h"
@@ -102,7 +103,7 @@ void duplicate_current_poster(AppState& s) {
   const Poster* poster = current_poster(s);
   if (!poster) return;
   Poster copy = *poster;
-  copy.name += s.lang == Lang::En ? " (copy)" : " (copie)";
+  copy.name += tr(s.lang, " (copie)", " (copy)");
   record_font_undo(s);
   s.font->posters.push_back(std::move(copy));
   touch(s);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "model/font.h"
@@ -43,23 +44,21 @@ bool only_aligned_components(const Layer& layer) {
 }  // namespace
 
 const char* metric_row_label(MetricRow row, Lang lang) {
-  const bool en = lang == Lang::En;
   switch (row) {
-    case MetricRow::LeftSide: return en ? "Left" : "Gauche";
-    case MetricRow::RightSide: return en ? "Right" : "Droite";
+    case MetricRow::LeftSide: return tr(lang, "Gauche", "Left");
+    case MetricRow::RightSide: return tr(lang, "Droite", "Right");
     case MetricRow::AdvanceWidth: break;
   }
-  return en ? "Width" : "Chasse";
+  return tr(lang, "Chasse", "Width");
 }
 
 const char* metric_undo_label(MetricRow row, Lang lang) {
-  const bool en = lang == Lang::En;
   switch (row) {
-    case MetricRow::LeftSide: return en ? "Left sidebearing" : "Approche gauche";
-    case MetricRow::RightSide: return en ? "Right sidebearing" : "Approche droite";
+    case MetricRow::LeftSide: return tr(lang, "Approche gauche", "Left sidebearing");
+    case MetricRow::RightSide: return tr(lang, "Approche droite", "Right sidebearing");
     case MetricRow::AdvanceWidth: break;
   }
-  return en ? "Width" : "Chasse";
+  return tr(lang, "Chasse", "Width");
 }
 
 std::vector<std::size_t> spacing_glyph_list(const Font& font, const std::vector<ProofRow>& rows, std::size_t edited) {

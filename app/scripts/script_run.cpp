@@ -8,6 +8,7 @@
 #include "app/scripts/script_folders.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
@@ -83,7 +84,7 @@ RunEnd run_end_of(ScriptJobResult result) {
 }  // namespace
 
 std::string script_status_line(Lang lang, std::string_view name, std::string_view word) {
-  return fmt::format("{}{} {}", name, lang == Lang::En ? ":" : "\xC2\xA0:", word);
+  return fmt::format("{}{} {}", name, tr(lang, "\xC2\xA0:", ":"), word);
 }
 
 bool request_script_run(AppState& s, std::string text, std::string name, std::deque<std::string> prepared_answers,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "common/text.h"
@@ -204,8 +205,8 @@ void apply_automation(AppState& s) {
     s.editor.node_selection.clear();
     mark_font_edited(s);
     touch(s);
-    s.status_text = counted_format(en ? "{} {glyph|glyphs} kept up to date by the =auto key"
-                                      : "{} {glyphe gardé|glyphes gardés} à jour par la clé =auto",
+    s.status_text = counted_format(tr(s.lang, "{} {glyphe gardé|glyphes gardés} à jour par la clé =auto",
+                                      "{} {glyph|glyphs} kept up to date by the =auto key"),
                                    en, n);
     return;
   }

@@ -1,4 +1,5 @@
 #include "app/services/font_facts.h"
+#include "app/shell/lang_text.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ std::string number_text(double v) {
 
 std::shared_ptr<Font> new_untitled_font(Lang lang) {
   auto f = std::make_shared<Font>(new_font());
-  f->info.family = lang == Lang::En ? "Untitled" : "Sans titre";
+  f->info.family = tr(lang, "Sans titre", "Untitled");
   return f;
 }
 

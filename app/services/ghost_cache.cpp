@@ -1,4 +1,5 @@
 #include "app/services/ghost_cache.h"
+#include "app/shell/lang_text.h"
 
 #include <cmath>
 
@@ -58,14 +59,13 @@ std::shared_ptr<const Ghost> glyph_ghost(GhostCache& c, const Font& font, uint64
 }
 
 std::string describe_ghost_source(Lang lang, const GhostSource& s) {
-  const bool en = lang == Lang::En;
   switch (s.kind) {
-    case GhostSource::Kind::Composed: return en ? "composed from the font" : "composé depuis la fonte";
-    case GhostSource::Kind::Mirror: return (en ? "mirror of " : "miroir de ") + s.glyph;
-    case GhostSource::Kind::Rotated: return s.glyph + (en ? " rotated" : " retourné");
+    case GhostSource::Kind::Composed: return tr(lang, "composé depuis la fonte", "composed from the font");
+    case GhostSource::Kind::Mirror: return (tr(lang, "miroir de ", "mirror of ")) + s.glyph;
+    case GhostSource::Kind::Rotated: return s.glyph + (tr(lang, " retourné", " rotated"));
     case GhostSource::Kind::Reference:
-      return fmt::format("{} {:.0f}", en ? "reference, weight" : "référence, graisse", s.weight);
-    case GhostSource::Kind::SpecimenScan: return en ? "specimen scan" : "scan du spécimen";
+      return fmt::format("{} {:.0f}", tr(lang, "référence, graisse", "reference, weight"), s.weight);
+    case GhostSource::Kind::SpecimenScan: return tr(lang, "scan du spécimen", "specimen scan");
   }
   return {};
 }

@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
+#include "app/shell/lang_text.h"
 #include "base/message_language.h"
 #include "build/font_build.h"
 #include "model/font.h"
@@ -16,9 +17,7 @@ namespace {
 constexpr const char* kBuildInternalErrorFr = "erreur interne pendant la compilation de l’aperçu";
 constexpr const char* kBuildInternalErrorEn = "internal error while building the preview";
 
-const char* internal_error_text(const AppState& s) {
-  return s.lang == Lang::En ? kBuildInternalErrorEn : kBuildInternalErrorFr;
-}
+const char* internal_error_text(const AppState& s) { return tr(s.lang, kBuildInternalErrorFr, kBuildInternalErrorEn); }
 
 PreviewBuildMessage compile_with_font_build(const Font& snapshot, const std::atomic<bool>& cancel) {
   BuildContext context;

@@ -22,6 +22,7 @@
 #include "app/services/crash_reports.h"
 #include "app/shell/documents.h"
 #include "app/services/font_facts.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "app/ui/status_line.h"
@@ -98,7 +99,7 @@ std::optional<std::string> copy_error(uint64_t id, const Font& font, const std::
 }
 
 void report_copy_failure(Lang lang, const std::string& error) {
-  std::cerr << (lang == Lang::En ? "rescue copy impossible: " : "copie de secours impossible : ") << error << '\n';
+  std::cerr << tr(lang, "copie de secours impossible : ", "rescue copy impossible: ") << error << '\n';
 }
 
 bool capture_run(const AppState& s) { return s.screenshot_request.has_value() || s.recorder.has_value(); }
@@ -487,8 +488,8 @@ void finish_pending_write(AppState& s) {
   {
     std::unique_lock lock(w.job->mutex);
     w.job->ended.wait(lock, [&] { return w.job->done.load(); });
-    failure = w.job->crashed ? std::optional<std::string>(s.lang == Lang::En ? "internal error during the copy"
-                                                                             : "erreur interne pendant la copie")
+    failure = w.job->crashed ? std::optional<std::string>(
+                                   tr(s.lang, "erreur interne pendant la copie", "internal error during the copy"))
                              : w.job->error;
   }
   if (failure) {
@@ -533,11 +534,10 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   if (index >= s.rescue_offers.size()) return;
   RescueEntry e = std::move(s.rescue_offers[index]);
   s.rescue_offers.erase(s.rescue_offers.begin() + std::ptrdiff_t(index));
-  const bool en = s.lang == Lang::En;
   auto font = open_project(e.copy);
   if (!font) {
-    show_error(s, std::string(en ? "Unreadable backup copy" : "Copie de secours illisible") + name_separator(s.lang) +
-                      " " + font.error());
+    show_error(s, std::string(tr(s.lang, "Copie de secours illisible", "Unreadable backup copy")) +
+                      name_separator(s.lang) + " " + font.error());
     return;
   }
   std::optional<fs::path> path;
@@ -547,8 +547,8 @@ void reopen_rescue_offer(AppState& s, size_t index) {
   s.id = e.meta.id;
   s.backed_up_generation = s.edit_generation;
   (void)write_rescue_meta(s.id, s.font->info.family, s.path);
-  s.status_text = en ? "Font recovered: save it (File › Save As…)."
-                     : "Fonte récupérée\xC2\xA0: enregistrez-la (Fichier › Enregistrer sous…).";
+  s.status_text = tr(s.lang, "Fonte récupérée\xC2\xA0: enregistrez-la (Fichier › Enregistrer sous…).",
+                     "Font recovered: save it (File › Save As…).");
 }
 
 void discard_rescue_offer(AppState& s, size_t index) {
@@ -581,7 +581,7 @@ void recover_after_internal_error(AppState& s, const std::string& message) {
   if (s.path && s.path->has_filename()) summary.file_name = lossy_text(s.path->filename().string());
   summary.rescue_copies = list_rescue_copies();
   if (auto report = write_crash_report(summary))
-    std::cerr << (s.lang == Lang::En ? "crash report: " : "rapport de plantage : ") << report->string() << '\n';
+    std::cerr << tr(s.lang, "rapport de plantage : ", "crash report: ") << report->string() << '\n';
 }
 
 }  // namespace quillora

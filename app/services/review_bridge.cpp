@@ -15,6 +15,7 @@
 #include "app/shell/app_state.h"
 #include "app/services/build_settings.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
 #include "app/services/service_helpers.h"
@@ -348,7 +349,7 @@ void send_to_review_tool(AppState& s) {
   const SendOutcome out = send_review_link(BridgeRole::ReviewProgram, link, true);
   switch (out.kind) {
     case SendKind::Sent:
-      s.status_text = std::string(en ? "Sent to Quillora Control:" : "Confié à Quillora Control\xC2\xA0:") + " " +
+      s.status_text = std::string(tr(s.lang, "Confié à Quillora Control\xC2\xA0:", "Sent to Quillora Control:")) + " " +
                       (s.path->has_filename() ? lossy_text(s.path->filename().string()) : std::string());
       break;
     case SendKind::NotInstalled: {
@@ -377,7 +378,6 @@ void review_requests_step(AppState& s, GuiContext& ctx) {
   }
   if (!s.review_request) return;
   const ReviewLink r = *s.review_request;
-  const bool en = s.lang == Lang::En;
   if (const auto match = match_request(s, r)) {
     s.review_request.reset();
     s.show_welcome = false;
@@ -387,9 +387,10 @@ void review_requests_step(AppState& s, GuiContext& ctx) {
     if (!names.empty()) {
       open_glyph_tab(s.editor, names);
       s.view = View::Edit;
-      s.status_text = std::string(en ? "From Quillora Control:" : "Depuis Quillora Control\xC2\xA0:") + " " + join(r.names, " ");
+      s.status_text = std::string(tr(s.lang, "Depuis Quillora Control\xC2\xA0:", "From Quillora Control:")) + " " +
+                      join(r.names, " ");
     } else {
-      s.status_text = quoted_names(r, s.lang) + " " + (en ? "is not in" : "est introuvable dans") + " " +
+      s.status_text = quoted_names(r, s.lang) + " " + (tr(s.lang, "est introuvable dans", "is not in")) + " " +
                       s.font->info.family + ".";
     }
     return;
@@ -406,8 +407,9 @@ void review_requests_step(AppState& s, GuiContext& ctx) {
   }
   s.review_request.reset();
   const std::string label = !r.family.empty() ? r.family : r.file ? lossy_text(r.file->filename().string()) : std::string();
-  s.status_text = std::string(en ? "Open the source of" : "Ouvrez la source de") + " " + quoted_name(label, s.lang) + " " +
-                  (en ? "in Quillora to edit" : "dans Quillora pour modifier") + " " + quoted_names(r, s.lang) + ".";
+  s.status_text =
+      std::string(tr(s.lang, "Ouvrez la source de", "Open the source of")) + " " + quoted_name(label, s.lang) + " " +
+      (tr(s.lang, "dans Quillora pour modifier", "in Quillora to edit")) + " " + quoted_names(r, s.lang) + ".";
 }
 
 }  // namespace quillora

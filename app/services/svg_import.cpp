@@ -7,6 +7,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "app/shell/touch.h"
@@ -19,8 +20,6 @@ namespace quillora {
 namespace {
 
 constexpr const char* kNbsp = "\xC2\xA0";
-
-const char* tr(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 SvgScaleMode scale_mode(int mode) { return mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units; }
 
@@ -74,7 +73,7 @@ std::string svg_size_text(double width, double height) {
 size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const std::string& source) {
   const auto g = edited_glyph(s);
   if (!g) {
-    s.status_text = tr(s, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
+    s.status_text = tr(s.lang, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
     return 0;
   }
   const bool french = s.lang != Lang::En;
@@ -83,13 +82,14 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const st
   const std::string sep = name_separator(s.lang);
   const size_t n = converted.contours.size();
   if (n == 0) {
-    s.status_text = source + sep + " " + tr(s, "aucun contour dans ce SVG", "no contour in this SVG");
+    s.status_text = source + sep + " " + tr(s.lang, "aucun contour dans ce SVG", "no contour in this SVG");
     if (!issues.empty())
-      s.status_text += std::string(" (") + tr(s, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french) + ")";
+      s.status_text +=
+          std::string(" (") + tr(s.lang, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french) + ")";
     return 0;
   }
   const std::string key = edited_layer_key(s);
-  push_layer_undo(s, *g, key, tr(s, "Importer un SVG", "Import SVG"));
+  push_layer_undo(s, *g, key, tr(s.lang, "Importer un SVG", "Import SVG"));
   Layer& layer = edit_glyph(*s.font, *g).layers[key];
   const size_t first = layer.contours.size();
   s.editor.node_selection.clear();
@@ -99,14 +99,15 @@ size_t import_pasted_svg(AppState& s, const SvgDocument& doc, int mode, const st
   }
   mark_glyph_edited(s, *g);
   touch(s);
-  const char* word = s.lang == Lang::En ? (n == 1 ? "contour pasted" : "contours pasted")
-                                        : (n == 1 ? "contour collé" : "contours collés");
-  const char* how = mode == 1 ? tr(s, "à la hauteur de capitale", "to cap height")
-                    : mode == 2 ? tr(s, "à la hauteur d'x", "to x-height")
-                                : tr(s, "en unités", "in units");
+  const char* word =
+      tr(s.lang, n == 1 ? "contour collé" : "contours collés", n == 1 ? "contour pasted" : "contours pasted");
+  const char* how = mode == 1   ? tr(s.lang, "à la hauteur de capitale", "to cap height")
+                    : mode == 2 ? tr(s.lang, "à la hauteur d'x", "to x-height")
+                                : tr(s.lang, "en unités", "in units");
   s.status_text = fmt::format("{}{} {}{}{} {}", source, sep, n, kNbsp, word, how);
   if (!issues.empty())
-    s.status_text += std::string(" · ") + tr(s, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french);
+    s.status_text +=
+        std::string(" · ") + tr(s.lang, "ignoré", "ignored") + sep + " " + svg_issue_summary(issues, french);
   return n;
 }
 
@@ -124,16 +125,16 @@ void open_svg_file(AppState& s, const std::filesystem::path& path) {
 
 void import_svg_file_dialog(AppState& s) {
   if (!edited_glyph(s)) {
-    s.status_text = tr(s, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
+    s.status_text = tr(s.lang, "Ouvrez un glyphe dans la vue Édition.", "Open a glyph in the Edit view.");
     return;
   }
-  auto chosen = open_file_dialog(tr(s, "Importer un SVG dans le glyphe", "Import an SVG into the glyph"),
+  auto chosen = open_file_dialog(tr(s.lang, "Importer un SVG dans le glyphe", "Import an SVG into the glyph"),
                                  {FileFilter{"SVG", {"svg"}}});
   if (chosen && *chosen) open_svg_file(s, **chosen);
 }
 
 void show_paste_hint(AppState& s) {
-  s.status_text = tr(s, "Collez avec Ctrl+V dans la vue Édition.", "Paste with Ctrl+V in the Edit view.");
+  s.status_text = tr(s.lang, "Collez avec Ctrl+V dans la vue Édition.", "Paste with Ctrl+V in the Edit view.");
 }
 
 void svg_command(AppState& s, const std::vector<std::string>& words) {

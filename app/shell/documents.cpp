@@ -1,4 +1,5 @@
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/tasks.h"
 
 #include <chrono>
@@ -60,7 +61,7 @@ uint64_t new_document_id() {
   return uint64_t(ns > 0 ? ns : 0) ^ (uint64_t(current_process_id()) << 40);
 }
 
-std::string name_separator(Lang lang) { return lang == Lang::En ? ":" : "\xC2\xA0:"; }
+std::string name_separator(Lang lang) { return tr(lang, "\xC2\xA0:", ":"); }
 
 std::string quoted_name(std::string_view name, Lang lang) {
   if (lang == Lang::En) return "\xE2\x80\x9C" + std::string(name) + "\xE2\x80\x9D";
@@ -240,7 +241,7 @@ std::optional<std::filesystem::path> check_already_open(AppState& s, const std::
   if (!found) return canonical;
   switch_document(s, *found);
   s.status_text = lossy_text(canonical.filename().string()) + name_separator(s.lang) + " " +
-                  (s.lang == Lang::En ? "already open" : "déjà ouverte");
+                  tr(s.lang, "déjà ouverte", "already open");
   return std::nullopt;
 }
 
@@ -258,7 +259,7 @@ std::string document_title(const AppState& s, const std::optional<std::filesyste
 std::optional<std::string> translate_untitled_name(std::string_view family,
                                                    const std::optional<std::filesystem::path>& path, Lang lang) {
   if (path || (family != "Untitled" && family != "Sans titre")) return std::nullopt;
-  const std::string name = lang == Lang::En ? "Untitled" : "Sans titre";
+  const std::string name = tr(lang, "Sans titre", "Untitled");
   if (name == family) return std::nullopt;
   return name;
 }

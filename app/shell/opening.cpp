@@ -6,6 +6,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/ui/menus.h"
 #include "binary/import/import_report.h"
@@ -54,11 +55,10 @@ bool is_project_file(const std::filesystem::path& path) {
 }
 
 void open_dialog(AppState& s) {
-  const bool en = s.lang == Lang::En;
-  const std::string title = en ? "Open" : "Ouvrir";
+  const std::string title = tr(s.lang, "Ouvrir", "Open");
   if (!modal_dialog_allowed(title)) return;
   const std::vector<FileFilter> filters = {
-      {en ? "Fonts and sources" : "Fontes et sources",
+      {tr(s.lang, "Fontes et sources", "Fonts and sources"),
        {"quillora", "inkhollow", "glyphs", "glyphspackage", "ufo", "designspace", "ttf", "otf", "ttc", "otc", "woff",
         "woff2"}},
       {"Quillora", {"quillora"}},
@@ -87,8 +87,7 @@ void open_path_in_background(AppState& s, const std::filesystem::path& path) {
   }
   const auto canonical = check_already_open(s, path);
   if (!canonical) return;
-  const std::string status = std::string(s.lang == Lang::En ? "Opening" : "Ouverture de") + " " +
-                             file_name_text(*canonical);
+  const std::string status = std::string(tr(s.lang, "Ouverture de", "Opening")) + " " + file_name_text(*canonical);
   auto task = spawn_task<Result<Font>>(s.edit_generation, s.active, status,
                                        [p = *canonical, en = s.lang == Lang::En](TaskProgress&) {
                                          // The readers' messages, in the interface's language.
@@ -131,11 +130,12 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
   if (newer) {
     s.newer_source = path;
     show_error(s, quoted_name(name, s.lang) + " " +
-                      (en ? "was written by a newer version of Quillora. It opens, but whatever this version does "
-                            "not know will be lost if you save it: save a copy instead (Save As…)."
-                          : "a été écrit par une version plus récente de Quillora. Il s’ouvre, mais ce que cette "
-                            "version ne connaît pas sera perdu si vous l’enregistrez\xC2\xA0: enregistrez plutôt une "
-                            "copie (Enregistrer sous…)."));
+                      (tr(s.lang,
+                          "a été écrit par une version plus récente de Quillora. Il s’ouvre, mais ce que cette "
+                          "version ne connaît pas sera perdu si vous l’enregistrez\xC2\xA0: enregistrez plutôt une "
+                          "copie (Enregistrer sous…).",
+                          "was written by a newer version of Quillora. It opens, but whatever this version does "
+                          "not know will be lost if you save it: save a copy instead (Save As…).")));
   }
   if (project) {
     add_recent_file(s.settings.recent, path);
@@ -147,40 +147,47 @@ void install_opened_font(AppState& s, const std::filesystem::path& path, Result<
     if (reports_on_stderr(s)) std::cerr << "import : " << s.status_text << '\n';
   }
   if (repaired > 0)
-    s.status_text = counted_format(en ? "{} non-finite {value|values} repaired on opening: check the drawing and save "
-                                        "again."
-                                      : "{} {valeur non finie réparée|valeurs non finies réparées} à l’ouverture\xC2\xA0: "
-                                        "vérifiez le dessin et réenregistrez.",
-                                   en, repaired);
+    s.status_text =
+        counted_format(tr(s.lang,
+                          "{} {valeur non finie réparée|valeurs non finies réparées} à l’ouverture\xC2\xA0: "
+                          "vérifiez le dessin et réenregistrez.",
+                          "{} non-finite {value|values} repaired on opening: check the drawing and save "
+                          "again."),
+                       en, repaired);
   if (!renamed_canvas.empty()) {
     std::string names;
     for (const auto& n : renamed_canvas) names += (names.empty() ? "" : " \xC2\xB7 ") + n;
-    s.status_text = std::string(en ? "Glyphs renamed on opening (their names are kept for boards): "
-                                   : "Glyphes renommés à l’ouverture (leur nom est réservé aux planches)\xC2\xA0: ") +
-                    names;
+    s.status_text =
+        std::string(tr(s.lang, "Glyphes renommés à l’ouverture (leur nom est réservé aux planches)\xC2\xA0: ",
+                       "Glyphs renamed on opening (their names are kept for boards): ")) +
+        names;
   }
   if (!broken.empty()) {
     std::string names;
     for (const auto& b : broken) names += (names.empty() ? "" : " \xC2\xB7 ") + b;
-    show_error(s, std::string(en ? "Component cycles broken on opening" : "Composants en cycle rompus à l’ouverture") +
-                      sep + names + ". " +
-                      (en ? "The last component of each loop was removed: check these glyphs and save again."
-                          : "Le dernier composant de chaque boucle a été retiré\xC2\xA0: vérifiez ces glyphes et "
-                            "réenregistrez."));
+    show_error(
+        s, std::string(tr(s.lang, "Composants en cycle rompus à l’ouverture", "Component cycles broken on opening")) +
+               sep + names + ". " +
+               (tr(s.lang,
+                   "Le dernier composant de chaque boucle a été retiré\xC2\xA0: vérifiez ces glyphes et "
+                   "réenregistrez.",
+                   "The last component of each loop was removed: check these glyphs and save again.")));
   }
 }
 
 void report_open_failure(AppState& s, const std::filesystem::path& path, const std::string& message) {
   const bool en = s.lang == Lang::En;
   const std::string name = shown_file_name(path);
-  const std::string title = std::string(en ? "Couldn’t open" : "Impossible d’ouvrir") + " " + quoted_name(name, s.lang);
+  const std::string title =
+      std::string(tr(s.lang, "Impossible d’ouvrir", "Couldn’t open")) + " " + quoted_name(name, s.lang);
   const std::string advice =
-      en ? "Quillora opens .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc (first font), "
-           ".woff and .woff2 files. Check that the file is complete and readable, or open it in the app that made it "
-           "and export it to one of these formats."
-         : "Quillora ouvre les fichiers .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc "
-           "(première fonte), .woff et .woff2. Vérifiez que le fichier est complet et lisible, ou ouvrez-le dans "
-           "l’application qui l’a créé et exportez-le dans l’un de ces formats.";
+      tr(s.lang,
+         "Quillora ouvre les fichiers .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc "
+         "(première fonte), .woff et .woff2. Vérifiez que le fichier est complet et lisible, ou ouvrez-le dans "
+         "l’application qui l’a créé et exportez-le dans l’un de ces formats.",
+         "Quillora opens .quillora, .glyphs, .glyphspackage, .ufo, .designspace, .ttf, .otf, .ttc (first font), "
+         ".woff and .woff2 files. Check that the file is complete and readable, or open it in the app that made it "
+         "and export it to one of these formats.");
   show_error_details(s, title, advice, translate_open_error(message, en));
 }
 
@@ -227,7 +234,7 @@ void poll_opening(AppState& s) {
       break;
     case OutcomeKind::Cancelled:
       s.opening_queue.clear();
-      s.status_text = job.task.name + name_separator(s.lang) + " " + (s.lang == Lang::En ? "cancelled." : "annulée.");
+      s.status_text = job.task.name + name_separator(s.lang) + " " + tr(s.lang, "annulée.", "cancelled.");
       break;
     case OutcomeKind::Failed: report_open_failure(s, path, outcome.text); break;
   }

@@ -5,6 +5,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
 #include "app/services/rescue.h"
 #include "platform/file_dialog.h"
@@ -49,21 +50,21 @@ bool reports_on_stderr(const AppState& s) { return s.scenario || s.screenshot_re
 void show_error(AppState& s, const std::string& message) {
   s.status_text = message;
   if (reports_on_stderr(s)) {
-    std::cerr << (s.lang == Lang::En ? "error: " : "erreur : ") << message << '\n';
+    std::cerr << tr(s.lang, "erreur : ", "error: ") << message << '\n';
     return;
   }
   if (s.gui) s.gui->show_message_box(MessageLevel::Error, "Quillora", message, {"OK"});
 }
 
 void show_error_details(AppState& s, const std::string& title, const std::string& advice, const std::string& reason) {
-  const bool en = s.lang == Lang::En;
   s.status_text = title + name_separator(s.lang) + " " + reason;
   if (reports_on_stderr(s)) {
-    std::cerr << (en ? "error: " : "erreur : ") << title << (en ? ": " : " : ") << reason << '\n';
+    std::cerr << (tr(s.lang, "erreur : ", "error: ")) << title << (tr(s.lang, " : ", ": ")) << reason << '\n';
     return;
   }
   std::string text = advice;
-  if (!reason.empty()) text += "\n\n" + std::string(en ? "Details" : "Détail") + name_separator(s.lang) + " " + reason;
+  if (!reason.empty())
+    text += "\n\n" + std::string(tr(s.lang, "Détail", "Details")) + name_separator(s.lang) + " " + reason;
   if (s.gui) s.gui->show_message_box(MessageLevel::Error, title, text, {"OK"});
 }
 
@@ -80,18 +81,19 @@ bool save_document(AppState& s) {
 }
 
 bool save_as(AppState& s) {
-  const bool en = s.lang == Lang::En;
-  const std::string title = en ? "Save As" : "Enregistrer sous";
+  const std::string title = tr(s.lang, "Enregistrer sous", "Save As");
   if (!modal_dialog_allowed(title)) return false;
   auto chosen = save_file_dialog(title, {{"Quillora", {"quillora"}}}, default_save_name(s.font->info.family));
   if (!chosen) {
-    show_error(s, en ? "The Save window could not open. Your font is still open and a backup copy was made. Try "
-                       "File \xE2\x80\xBA Save As\xE2\x80\xA6 again; if the window still does not open, restart "
-                       "Quillora: the copy will be offered to you."
-                     : "La fenêtre «\xC2\xA0" "Enregistrer\xC2\xA0» n’a pas pu s’ouvrir. Votre fonte est toujours "
-                       "ouverte et une copie de secours a été faite. Réessayez Fichier \xE2\x80\xBA Enregistrer "
-                       "sous\xE2\x80\xA6\xC2\xA0; si la fenêtre ne s’ouvre toujours pas, relancez Quillora\xC2\xA0: la "
-                       "copie vous sera proposée.");
+    show_error(s, tr(s.lang,
+                     "La fenêtre «\xC2\xA0"
+                     "Enregistrer\xC2\xA0» n’a pas pu s’ouvrir. Votre fonte est toujours "
+                     "ouverte et une copie de secours a été faite. Réessayez Fichier \xE2\x80\xBA Enregistrer "
+                     "sous\xE2\x80\xA6\xC2\xA0; si la fenêtre ne s’ouvre toujours pas, relancez Quillora\xC2\xA0: la "
+                     "copie vous sera proposée.",
+                     "The Save window could not open. Your font is still open and a backup copy was made. Try "
+                     "File \xE2\x80\xBA Save As\xE2\x80\xA6 again; if the window still does not open, restart "
+                     "Quillora: the copy will be offered to you."));
     return false;
   }
   if (!*chosen) return false;
@@ -108,7 +110,7 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
     MessageLanguageScope language(en);
     auto saved = save_font_copy(*s.font, path, s.newer_source);
     if (saved && !is_project_file(path)) {
-      s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());
+      s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
       return true;
     }
     if (saved) {
@@ -120,19 +122,20 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
       delete_rescue_copy(s.id);
       add_recent_file(s.settings.recent, path);
       save_settings(s.settings);
-      s.status_text = std::string(en ? "Saved:" : "Enregistré\xC2\xA0:") + " " + lossy_text(path.string());
+      s.status_text = std::string(tr(s.lang, "Enregistré\xC2\xA0:", "Saved:")) + " " + lossy_text(path.string());
       return true;
     }
     reason = saved.error();
   }
-  const std::string title = std::string(en ? "Couldn’t save" : "Impossible d’enregistrer") + " " +
+  const std::string title = std::string(tr(s.lang, "Impossible d’enregistrer", "Couldn’t save")) + " " +
                             quoted_name(shown_file_name(path), s.lang);
   const std::string advice =
-      en ? "Your changes are still open in Quillora. Choose File \xE2\x80\xBA Save As\xE2\x80\xA6 to save them "
-           "somewhere else, or check that the disk isn’t full and that the folder can be written to."
-         : "Vos modifications restent ouvertes dans Quillora. Choisissez Fichier \xE2\x80\xBA Enregistrer "
-           "sous\xE2\x80\xA6 pour les enregistrer ailleurs, ou vérifiez que le disque n’est pas plein et que le "
-           "dossier accepte l’écriture.";
+      tr(s.lang,
+         "Vos modifications restent ouvertes dans Quillora. Choisissez Fichier \xE2\x80\xBA Enregistrer "
+         "sous\xE2\x80\xA6 pour les enregistrer ailleurs, ou vérifiez que le disque n’est pas plein et que le "
+         "dossier accepte l’écriture.",
+         "Your changes are still open in Quillora. Choose File \xE2\x80\xBA Save As\xE2\x80\xA6 to save them "
+         "somewhere else, or check that the disk isn’t full and that the folder can be written to.");
   show_error_details(s, title, advice, reason);
   return false;
 }
@@ -144,10 +147,12 @@ bool confirm_close(AppState& s) {
   const std::string title = en ? "Save changes to " + name + "?" : "Enregistrer les modifications de " + name + "\xC2\xA0?";
   if (!modal_dialog_allowed(title)) return false;
   if (!s.gui) return false;
-  const auto answer = s.gui->show_message_box(
-      MessageLevel::Warning, title,
-      en ? "If you don’t save, your changes will be lost." : "Si vous n’enregistrez pas, les modifications seront perdues.",
-      {en ? "Save" : "Enregistrer", en ? "Don’t save" : "Ne pas enregistrer", en ? "Cancel" : "Annuler"});
+  const auto answer =
+      s.gui->show_message_box(MessageLevel::Warning, title,
+                              tr(s.lang, "Si vous n’enregistrez pas, les modifications seront perdues.",
+                                 "If you don’t save, your changes will be lost."),
+                              {tr(s.lang, "Enregistrer", "Save"), tr(s.lang, "Ne pas enregistrer", "Don’t save"),
+                               tr(s.lang, "Annuler", "Cancel")});
   if (answer == 0) return save_document(s);
   return answer == 1;
 }

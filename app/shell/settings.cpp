@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/shell/entry.h"
+#include "app/shell/lang_text.h"
 #include "json/mapping.h"
 #include "json/records/glyph_json.h"
 #include "platform/files.h"
@@ -87,8 +88,8 @@ Lang default_language() {
 }
 
 std::string default_sample(Lang lang) {
-  return lang == Lang::En ? "Hamburgefonstiv\nSphinx of black quartz, judge my vow"
-                          : "Hamburgefonstiv\nVoyez le brick g\u00e9ant que j\u2019examine pr\u00e8s du wharf";
+  return tr(lang, "Hamburgefonstiv\nVoyez le brick g\u00e9ant que j\u2019examine pr\u00e8s du wharf",
+            "Hamburgefonstiv\nSphinx of black quartz, judge my vow");
 }
 
 Settings default_settings() {
@@ -244,7 +245,7 @@ Settings load_settings() {
   return default_settings();
 }
 
-std::string settings_language_code() { return load_settings().lang == Lang::En ? "en" : "fr"; }
+std::string settings_language_code() { return tr(load_settings().lang, "fr", "en"); }
 
 void save_settings(const Settings& settings) {
   if (is_scripted_mode()) return;

@@ -2,6 +2,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
@@ -12,8 +13,6 @@ namespace {
 
 std::atomic<size_t> g_task_stack{kFontThreadStack};
 
-std::string pick(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
-
 }  // namespace
 
 size_t task_stack_size() { return g_task_stack.load(); }
@@ -21,22 +20,22 @@ void set_task_stack_size(size_t bytes) { g_task_stack.store(bytes); }
 
 bool start_computation(AppState& s, const std::string& name, bool clear_selection, ComputationJob job) {
   if (s.computation) {
-    s.status_text = pick(s, "Un calcul est déjà en cours :", "A computation is already running:") + " " +
-                    s.computation->task.name;
+    s.status_text = std::string(tr(s.lang, "Un calcul est déjà en cours :", "A computation is already running:")) +
+                    " " + s.computation->task.name;
     return false;
   }
   auto copy = std::make_shared<Font>(*s.font);
   auto task = spawn_task<ComputationResult>(s.edit_generation, s.active, name,
                                             [job = std::move(job), copy](TaskProgress& p) { return job(copy, p); });
   s.computation = Computation{std::move(task), name, clear_selection};
-  s.status_text = name + name_separator(s.lang) + " " + pick(s, "calcul en cours…", "computing…");
+  s.status_text = name + name_separator(s.lang) + " " + tr(s.lang, "calcul en cours…", "computing…");
   return true;
 }
 
 void cancel_computation(AppState& s) {
   if (!s.computation) return;
   s.computation->task.progress->cancel = true;
-  s.status_text = s.computation->task.name + name_separator(s.lang) + " " + pick(s, "arrêt demandé…", "stopping…");
+  s.status_text = s.computation->task.name + name_separator(s.lang) + " " + tr(s.lang, "arrêt demandé…", "stopping…");
 }
 
 namespace {
@@ -85,7 +84,7 @@ void poll_computation(AppState& s) {
   switch (outcome.kind) {
     case OutcomeKind::Pending: return;
     case OutcomeKind::Cancelled:
-      s.status_text = name + sep + pick(s, "annulé, la fonte est intacte.", "cancelled, the font is untouched.");
+      s.status_text = name + sep + tr(s.lang, "annulé, la fonte est intacte.", "cancelled, the font is untouched.");
       return;
     case OutcomeKind::Failed: show_error(s, name + " : " + outcome.text); return;
     case OutcomeKind::Done: break;
@@ -97,8 +96,8 @@ void poll_computation(AppState& s) {
   }
   if (job.task.generation != s.edit_generation || job.task.document != s.active || !result.font) {
     s.status_text = name + sep +
-                    pick(s, "la fonte a été modifiée pendant le calcul : son résultat est écarté. Relancez-le.",
-                         "the font was modified during the computation: its result is discarded. Run it again.");
+                    tr(s.lang, "la fonte a été modifiée pendant le calcul : son résultat est écarté. Relancez-le.",
+                       "the font was modified during the computation: its result is discarded. Run it again.");
     return;
   }
   record_font_undo_labelled(s, job.label);

@@ -4,6 +4,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/services/crash_reports.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "model/font.h"
 #include "model/glyph_set.h"
@@ -49,7 +50,7 @@ void settle_filter_preview(AppState& s) {
 
 Font& active_font(AppState& s) { return *s.font; }
 
-std::string default_undo_label(Lang lang) { return lang == Lang::En ? "Edit" : "Modification"; }
+std::string default_undo_label(Lang lang) { return tr(lang, "Modification", "Edit"); }
 
 std::optional<std::string> frame_action_label(const AppState& s) { return last_action_label(s.frame_started); }
 
@@ -86,7 +87,7 @@ std::string font_undo_label(const AppState& s) {
 }
 
 std::string font_undo_label(std::string label, std::size_t n, Lang lang) {
-  if (n > 1) label += fmt::format(" \xC2\xB7 {}\xC2\xA0{}", n, lang == Lang::En ? "glyphs" : "glyphes");
+  if (n > 1) label += fmt::format(" \xC2\xB7 {}\xC2\xA0{}", n, tr(lang, "glyphes", "glyphs"));
   return label;
 }
 

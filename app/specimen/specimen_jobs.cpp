@@ -11,6 +11,7 @@
 #include "app/services/reference_fonts.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
@@ -30,8 +31,6 @@
 
 namespace quillora {
 namespace {
-
-const char* sp_pick(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 double specimen_seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -161,10 +160,10 @@ std::optional<SpecimenReading> lines_to_vectorise(AppState& s) {
   // places (an alphabet cut to fit): the text, or a recognition, is asked for.
   if (std::all_of(s.specimen.text.begin(), s.specimen.text.end(),
                   [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
-    s.status_text = sp_pick(s,
-                            "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les "
-                            "glyphes",
-                            "Type the text of each line of marks (or Recognise) before creating the glyphs");
+    s.status_text = tr(s.lang,
+                       "Tapez le texte de chaque ligne de taches (ou Reconna\u00EEtre) avant de cr\u00E9er les "
+                       "glyphes",
+                       "Type the text of each line of marks (or Recognise) before creating the glyphs");
     return std::nullopt;
   }
   const Naming naming = current_naming(s.specimen);
@@ -183,7 +182,7 @@ void take_batch_summary(AppState& s) {
   sp.batch_job.reset();
   if (got.status == ReceiveStatus::Closed) return;
   if (auto* failure = std::get_if<TaskFailure>(&*got.value)) {
-    s.status_text = fmt::format("{} : {}", sp_pick(s, "Fiches en lot", "Cards in batch"),
+    s.status_text = fmt::format("{} : {}", tr(s.lang, "Fiches en lot", "Cards in batch"),
                                 failure->text.value_or(kInternalErrorText));
     return;
   }
@@ -244,7 +243,7 @@ void start_resegmentation(AppState& s, std::uint8_t threshold) {
 void import_specimen_image(AppState& s) {
   if (reports_on_stderr(s)) return;  // scripted runs open no dialog
   auto chosen = open_file_dialog(
-      sp_pick(s, "Image d'un spécimen, d'une planche ou d'un tampon", "Image of a specimen, a sheet or a stamp"),
+      tr(s.lang, "Image d'un spécimen, d'une planche ou d'un tampon", "Image of a specimen, a sheet or a stamp"),
       {FileFilter{"Image", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
   if (!chosen) return show_error(s, chosen.error());
   if (!*chosen) return;
@@ -261,13 +260,13 @@ SpecimenProgressText specimen_progress_counts(std::string label, std::uint64_t d
 std::optional<SpecimenProgressText> specimen_progress(const AppState& s) {
   const SpecimenState& sp = s.specimen;
   if (sp.batch_job)
-    return specimen_progress_counts(sp_pick(s, "Fiches en lot", "Cards in batch"), sp.batch_job->task.progress->done,
+    return specimen_progress_counts(tr(s.lang, "Fiches en lot", "Cards in batch"), sp.batch_job->task.progress->done,
                                     sp.batch_job->total);
   if (sp.job && sp.job->total > 0 &&
       (sp.job->stage == SpecimenStage::Recognising || sp.job->stage == SpecimenStage::CreatingGhosts))
     return specimen_progress_counts(sp.job->stage == SpecimenStage::Recognising
-                                        ? sp_pick(s, "Reconnaissance des taches", "Recognising the marks")
-                                        : sp_pick(s, "Création des fantômes", "Creating the ghosts"),
+                                        ? tr(s.lang, "Reconnaissance des taches", "Recognising the marks")
+                                        : tr(s.lang, "Création des fantômes", "Creating the ghosts"),
                                     sp.job->task.progress->done, sp.job->total);
   return std::nullopt;
 }
@@ -289,8 +288,8 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
           store_marks(sp, m.threshold, std::move(m.marks));
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Failed>) {
           if (m.text.empty()) {
-            s.status_text = sp_pick(s, "Aucune ligne de grands caractères sur cette image",
-                                    "No line of large characters on this image");
+            s.status_text = tr(s.lang, "Aucune ligne de grands caractères sur cette image",
+                               "No line of large characters on this image");
           } else {
             sp.window_open = false;
             show_error(s, fmt::format("{} : {}", sp.file_name, m.text));
@@ -300,22 +299,22 @@ void handle_job_message(AppState& s, SpecimenJobMessage message, double seconds)
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::Recognised>) {
           sp.text = std::move(m.text);
           s.status_text = fmt::format("{} {} ({:.1f} s)", sp.signs.size(),
-                                      sp_pick(s, "taches reconnues", "marks recognised"), seconds);
+                                      tr(s.lang, "taches reconnues", "marks recognised"), seconds);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::BandFound>) {
           sp.marks.clear();
           sp.kept.clear();
           sp.band = m.band;
           sp.slider_threshold = m.threshold;
           store_marks(sp, m.threshold, std::move(m.marks));
-          s.status_text = counted_format(sp_pick(s, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
-                                                 "{} {line|lines} of large characters found"),
+          s.status_text = counted_format(tr(s.lang, "{} {ligne|lignes} de grands caractères {repérée|repérées}",
+                                            "{} {line|lines} of large characters found"),
                                          s.lang == Lang::En, m.lines);
         } else if constexpr (std::is_same_v<M, SpecimenJobMessage::GhostsReady>) {
           const std::size_t n = apply_specimen_result(s, std::move(m.glyphs));
           std::cerr << fmt::format("spécimen : {} glyphes créés en {:.1f} s\n", n, seconds);
           sp.window_open = false;
         } else {
-          s.status_text = sp_pick(s, "Calcul annulé", "Computation cancelled");
+          s.status_text = tr(s.lang, "Calcul annulé", "Computation cancelled");
         }
       },
       message.value);
@@ -371,11 +370,11 @@ void tell_no_reference_font(AppState& s) {
   for (const ReferenceFontEntry& e : kReferenceFonts) families += std::string(families.empty() ? "" : ", ") + e.name;
   s.status_text = fmt::format(
       "{} {}",
-      sp_pick(s,
-              "Reconnaissance\u00A0: aucune fonte de r\u00E9f\u00E9rence. Affichage \u203A Fonte de r\u00E9f\u00E9rence "
-              "des fant\u00F4mes\u00A0: Inter Variable (int\u00E9gr\u00E9e), une fonte \u00E0 choisir ou",
-              "Recognition: no reference font. View \u203A Ghost reference font: Inter Variable (built in), a font of "
-              "your own or"),
+      tr(s.lang,
+         "Reconnaissance\u00A0: aucune fonte de r\u00E9f\u00E9rence. Affichage \u203A Fonte de r\u00E9f\u00E9rence "
+         "des fant\u00F4mes\u00A0: Inter Variable (int\u00E9gr\u00E9e), une fonte \u00E0 choisir ou",
+         "Recognition: no reference font. View \u203A Ghost reference font: Inter Variable (built in), a font of "
+         "your own or"),
       families);
 }
 
@@ -468,16 +467,18 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       record_font_undo(s);
       const std::size_t n = write_scan_glyphs(*s.font, std::move(ghosts));
       touch(s);
-      s.status_text = counted_format(sp_pick(s, "{} {fantôme tiré|fantômes tirés} de {}", "{} {ghost|ghosts} taken from {}"),
-                                     s.lang == Lang::En, n, sp.file_name);
+      s.status_text =
+          counted_format(tr(s.lang, "{} {fantôme tiré|fantômes tirés} de {}", "{} {ghost|ghosts} taken from {}"),
+                         s.lang == Lang::En, n, sp.file_name);
       return n;
     }
     case OutputMode::Glyphs: {
       record_font_undo(s);
       const std::size_t n = install_specimen_glyphs(*s.font, s.current_master, result, sp.apply_metrics);
       touch(s);
-      s.status_text = counted_format(sp_pick(s, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
-                                     s.lang == Lang::En, n, sp.file_name);
+      s.status_text =
+          counted_format(tr(s.lang, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
+                         s.lang == Lang::En, n, sp.file_name);
       return n;
     }
     case OutputMode::NewFont: {
@@ -485,7 +486,7 @@ std::size_t apply_specimen_result(AppState& s, VectorisedCard result) {
       CardMetadata info;
       info.family = specimen_file_stem(sp.file_name);
       const std::string status =
-          counted_format(sp_pick(s, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
+          counted_format(tr(s.lang, "{} {glyphe tiré|glyphes tirés} de {}", "{} {glyph|glyphs} taken from {}"),
                          s.lang == Lang::En, n, sp.file_name);
       install_document(s, std::make_shared<Font>(font_from_specimen(result, info)), std::nullopt);
       s.status_text = status;

@@ -1,4 +1,5 @@
 #include "app/ui/crash_windows.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 
 #include <cfloat>
@@ -34,15 +35,15 @@ void send_report(GuiContext& ctx, const std::optional<std::filesystem::path>& re
 
 void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashReportEntry>& reports,
                          CrashPanelFlags& flags) {
-  const bool en = english(lang);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kColumn);
   if (reports.empty()) {
-    note_paragraph(p, en ? "No crash recorded." : "Aucun plantage enregistré.");
+    note_paragraph(p, tr(lang, "Aucun plantage enregistré.", "No crash recorded."));
   } else {
-    note_paragraph(p, en ? "Each report describes a caught internal error: version, system, message, last action, "
-                           "font name. It does not contain the font."
-                         : "Chaque rapport décrit une erreur interne rattrapée\xC2\xA0: version, système, message, "
-                           "dernière action, nom de la fonte. Il ne contient pas la fonte.");
+    note_paragraph(p, tr(lang,
+                         "Chaque rapport décrit une erreur interne rattrapée\xC2\xA0: version, système, message, "
+                         "dernière action, nom de la fonte. Il ne contient pas la fonte.",
+                         "Each report describes a caught internal error: version, system, message, last action, "
+                         "font name. It does not contain the font."));
     ImGui::Dummy(ImVec2(0, 6));
     const float row_h = 40;
     ImGui::BeginChild("reports", ImVec2(kColumn, std::min(220.0f, row_h * float(reports.size()) + 8)), false);
@@ -51,13 +52,13 @@ void crash_reports_panel(const Palette& p, Lang lang, const std::vector<CrashRep
   }
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 8));
-  if (text_button(p, en ? "Open the folder" : "Ouvrir le dossier").clicked) flags.open_folder = true;
+  if (text_button(p, tr(lang, "Ouvrir le dossier", "Open the folder")).clicked) flags.open_folder = true;
   if (!reports.empty()) {
     ImGui::SameLine();
-    if (accent_button(p, en ? "Send the latest to Brambleway" : "Envoyer le dernier à Brambleway").clicked)
+    if (accent_button(p, tr(lang, "Envoyer le dernier à Brambleway", "Send the latest to Brambleway")).clicked)
       flags.send_latest = true;
     ImGui::SameLine();
-    if (text_button(p, en ? "Delete all" : "Supprimer tous").clicked) flags.delete_all = true;
+    if (text_button(p, tr(lang, "Supprimer tous", "Delete all")).clicked) flags.delete_all = true;
   }
 }
 

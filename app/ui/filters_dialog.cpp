@@ -8,6 +8,7 @@
 
 #include "app/filters/filters_dialog.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 #include "app/ui/widgets.h"
 
@@ -172,20 +173,21 @@ void filters_dialog(AppState& s) {
       ImGui::Dummy(ImVec2(0, 6));
       muted_label(p, filter_help(kind, en));
       ImGui::Dummy(ImVec2(0, 6));
-      cancel = text_button(p, en ? "Close" : "Fermer").clicked;
+      cancel = text_button(p, tr(s.lang, "Fermer", "Close")).clicked;
     } else {
       kind_controls(FilterRows{p, en, d.params}, kind);
       muted_label(p, filter_help(kind, en));
       ImGui::Dummy(ImVec2(0, 6));
-      check_box(p, en ? "Preview on the edited glyph" : "Aperçu sur le glyphe édité", d.live_preview);
+      check_box(p, tr(s.lang, "Aperçu sur le glyphe édité", "Preview on the edited glyph"), d.live_preview);
       ImGui::Dummy(ImVec2(0, 6));
-      apply = accent_button(p, en ? "Apply" : "Appliquer").clicked;
+      apply = accent_button(p, tr(s.lang, "Appliquer", "Apply")).clicked;
       ImGui::SameLine();
-      cancel = text_button(p, en ? "Cancel" : "Annuler").clicked;
-      muted_label(p, en ? "Applies to the selected nodes, else to the whole glyph; in the Font view, to the selected "
-                          "glyphs."
-                        : "S'applique aux nœuds sélectionnés, sinon au glyphe entier ; dans la vue Fonte, aux glyphes "
-                          "sélectionnés.");
+      cancel = text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
+      muted_label(p, tr(s.lang,
+                        "S'applique aux nœuds sélectionnés, sinon au glyphe entier ; dans la vue Fonte, aux glyphes "
+                        "sélectionnés.",
+                        "Applies to the selected nodes, else to the whole glyph; in the Font view, to the selected "
+                        "glyphs."));
     }
     ImGui::Dummy(ImVec2(kColumnWidth, 0));
     ImGui::PopTextWrapPos();

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widget_record.h"
@@ -27,15 +28,14 @@ std::vector<HistoryRow> history_panel_rows(const AppState& s, std::chrono::stead
   // redo[0] is redone last: it is the farthest line.
   for (std::size_t j = 0; j < m; ++j) rows.push_back({s.redo[j].label, age_of(s.redo[j], now, s.lang), k + m - j, true});
   for (std::size_t i = k; i-- > 0;) rows.push_back({s.undo[i].label, age_of(s.undo[i], now, s.lang), i + 1, false});
-  rows.push_back({s.lang == Lang::En ? "Opened" : "Ouverture", "", 0, false});
+  rows.push_back({tr(s.lang, "Ouverture", "Opened"), "", 0, false});
   return rows;
 }
 
 std::string history_row_hint(const HistoryRow& row, std::size_t undo_count, Lang lang) {
-  const bool en = lang == Lang::En;
-  if (row.target == undo_count) return en ? "Current state" : "État courant";
-  if (row.undone) return en ? "Redo up to here" : "Rétablir jusqu’ici";
-  return en ? "Undo back to here" : "Annuler jusqu’ici";
+  if (row.target == undo_count) return tr(lang, "État courant", "Current state");
+  if (row.undone) return tr(lang, "Rétablir jusqu’ici", "Redo up to here");
+  return tr(lang, "Annuler jusqu’ici", "Undo back to here");
 }
 
 std::string older_states_heading(std::size_t n, Lang lang) {
@@ -60,25 +60,24 @@ Response redo_row(const Palette& p, std::string_view label, std::string_view det
 }
 
 std::string history_count_line(std::size_t undo_count, std::size_t redo_count, Lang lang) {
-  const bool en = lang == Lang::En;
-  const char* undo_noun = en ? (undo_count == 1 ? "undoable change" : "undoable changes")
-                             : (undo_count <= 1 ? "modification annulable" : "modifications annulables");
-  const char* redo_noun = en ? "redoable" : (redo_count <= 1 ? "rétablissable" : "rétablissables");
+  const char* undo_noun = tr(lang, (undo_count <= 1 ? "modification annulable" : "modifications annulables"),
+                             (undo_count == 1 ? "undoable change" : "undoable changes"));
+  const char* redo_noun = tr(lang, (redo_count <= 1 ? "rétablissable" : "rétablissables"), "redoable");
   return fmt::format("{}\xC2\xA0{} · {}\xC2\xA0{}", undo_count, undo_noun, redo_count, redo_noun);
 }
 
 void history_list(AppState& s) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
-  if (text_button_if(p, en ? "Undo" : "Annuler", !s.undo.empty()).clicked) undo_command(s);
+  if (text_button_if(p, tr(s.lang, "Annuler", "Undo"), !s.undo.empty()).clicked) undo_command(s);
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Ctrl+Z");
   ImGui::SameLine();
-  if (text_button_if(p, en ? "Redo" : "Rétablir", !s.redo.empty()).clicked) redo_command(s);
+  if (text_button_if(p, tr(s.lang, "Rétablir", "Redo"), !s.redo.empty()).clicked) redo_command(s);
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Ctrl+Shift+Z");
   caption_label(p, history_count_line(s.undo.size(), s.redo.size(), s.lang));
-  note_paragraph(p, en ? "Click a line to return to that state; greyed lines are the undone operations."
-                       : "Un clic sur une ligne revient à cet état\xC2\xA0; les lignes grisées sont les opérations "
-                         "annulées.");
+  note_paragraph(p, tr(s.lang,
+                       "Un clic sur une ligne revient à cet état\xC2\xA0; les lignes grisées sont les opérations "
+                       "annulées.",
+                       "Click a line to return to that state; greyed lines are the undone operations."));
 }
 
 std::optional<std::size_t> history_list_body(const Palette& p, const std::vector<HistoryRow>& rows,

@@ -1,4 +1,5 @@
 #include "app/ui/main_frame.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 
 #include <algorithm>
@@ -348,7 +349,7 @@ void main_frame(AppState& s) {
         ImGui::InvisibleButton("doc-tab", ImVec2(w, kRowHeight), ImGuiButtonFlags(ImGuiButtonFlags_AllowItemOverlap));
     ImGui::SetItemAllowOverlap();
     const bool hovered = ImGui::IsItemHovered();
-    const std::string described = e.label + (e.modified ? (en ? " (modified)" : " (modifiée)") : "");
+    const std::string described = e.label + (e.modified ? (tr(s.lang, " (modifiée)", " (modified)")) : "");
     record_control(described, active);
     tooltip(described);
     pointing_hand();
@@ -386,7 +387,7 @@ void main_frame(AppState& s) {
   // New-document button and its menu.
   ImGui::SetCursorScreenPos(ImVec2(x, row.top));
   const bool plus = ImGui::InvisibleButton("new-doc", ImVec2(30, kRowHeight));
-  const char* plus_label = en ? "Open another font" : "Ouvrir une autre fonte";
+  const char* plus_label = tr(s.lang, "Ouvrir une autre fonte", "Open another font");
   record_control(plus_label, std::nullopt);
   tooltip(plus_label);
   pointing_hand();
@@ -440,7 +441,7 @@ void main_frame(AppState& s) {
   for (size_t i = 0; i < plan.visible && i < items.size(); ++i) {
     const auto& item = items[i];
     const float w = (plan.compact ? compact : widths)[i];
-    if (view_button(item.en, en ? item.en : item.fr, w, tab_pad, s.view == item.view)) s.view = item.view;
+    if (view_button(item.en, tr(s.lang, item.fr, item.en), w, tab_pad, s.view == item.view)) s.view = item.view;
   }
   if (plan.visible < items.size()) {
     std::vector<ViewItem> overflow(items.begin() + std::ptrdiff_t(plan.visible), items.end());
@@ -449,7 +450,7 @@ void main_frame(AppState& s) {
     for (const auto& o : overflow) {
       selected = selected || o.view == s.view;
       if (!names.empty()) names += ", ";
-      names += en ? o.en : o.fr;
+      names += tr(s.lang, o.fr, o.en);
     }
     if (view_button("more-views", kEllipsis, ellipsis - 8, pad, selected)) ImGui::OpenPopup("overflow-views");
     const std::string more = en ? "More views: " + names : std::string("Autres vues") + kFrameNbsp + ": " + names;

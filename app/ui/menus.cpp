@@ -15,6 +15,7 @@
 #include "app/services/service_helpers.h"
 #include "app/services/update_check.h"
 #include "app/shell/entry.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
 #include "app/services/review_bridge.h"
 #include "app/shell/saving.h"
@@ -80,10 +81,10 @@ void collect_entry(MenuCtx& ctx, std::string_view label, std::string_view shortc
 }
 
 void help_search(AppState& s, MenuCtx& ctx) {
-  const bool en = menus_english(s);
   ImGui::SetNextItemWidth(300);
   if (s.menu_query.empty() && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-  ImGui::InputTextWithHint("##menu-search", en ? "Search the menus…" : "Rechercher dans les menus…", &s.menu_query);
+  ImGui::InputTextWithHint("##menu-search", tr(s.lang, "Rechercher dans les menus…", "Search the menus…"),
+                           &s.menu_query);
   record_menu_widget(WidgetRole::TextField, s.menu_query);
   std::string q = fold_for_search(s.menu_query);
   const auto first = q.find_first_not_of(" \t\n\r");
@@ -99,7 +100,7 @@ void help_search(AppState& s, MenuCtx& ctx) {
   }
   const auto results = menu_search_results(s.menu_entries, words);
   if (results.empty()) {
-    muted_label(s.palette, en ? "No entry matches" : "Aucune entrée ne correspond");
+    muted_label(s.palette, tr(s.lang, "Aucune entrée ne correspond", "No entry matches"));
   }
   for (size_t k = 0; k < results.size(); ++k) {
     const std::string text = menu_action_text(results[k].path, results[k].label);
@@ -134,25 +135,24 @@ std::string update_entry_address(std::string_view manifest_url) {
 }
 
 void help_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = menus_english(s);
   if (ctx.mode == MenuMode::Show) help_search(s, ctx);
-  if (menu_item(ctx, en ? "Welcome screen" : "Écran d’accueil")) {
+  if (menu_item(ctx, tr(s.lang, "Écran d’accueil", "Welcome screen"))) {
     s.view = View::Font;
     if (document_in_use(s)) new_document(s);
     s.show_welcome = true;
   }
-  if (menu_item(ctx, en ? "Open the demo font" : "Ouvrir la fonte de démonstration"))
+  if (menu_item(ctx, tr(s.lang, "Ouvrir la fonte de démonstration", "Open the demo font")))
     install_document(s, std::make_shared<Font>(build_demo_project()), std::nullopt);
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Crash reports…" : "Rapports de plantage…")) s.crash_reports_open = true;
+  if (menu_item(ctx, tr(s.lang, "Rapports de plantage…", "Crash reports…"))) s.crash_reports_open = true;
   if (auto update = latest_update()) {
-    const std::string label = "Quillora " + update->version + (en ? " is available…" : " est disponible…");
+    const std::string label = "Quillora " + update->version + (tr(s.lang, " est disponible…", " is available…"));
     if (menu_item(ctx, label)) open_link(s.gui, update_entry_address(update->url));
   }
-  if (menu_checkbox(ctx, en ? "Check for updates at launch" : "Vérifier les mises à jour au lancement",
+  if (menu_checkbox(ctx, tr(s.lang, "Vérifier les mises à jour au lancement", "Check for updates at launch"),
                     s.settings.update_check))
     save_settings(s.settings);
-  if (menu_item(ctx, en ? "Check for updates now" : "Vérifier les mises à jour maintenant"))
+  if (menu_item(ctx, tr(s.lang, "Vérifier les mises à jour maintenant", "Check for updates now")))
     start_update_check(s.gui, true);
   if (ctx.mode == MenuMode::Show) {
     menu_separator(ctx);
@@ -263,17 +263,16 @@ void scrolling_menu(std::string_view title, const std::function<void()>& body) {
 }
 
 void menu_bar(AppState& s, MenuCtx& ctx) {
-  const bool en = menus_english(s);
   if (ctx.mode == MenuMode::Collect) ctx.entries.reserve(ctx.entries.size() + 256);  // the bar holds about 210
-  submenu(ctx, en ? "File" : "Fichier", [&](MenuCtx& c) { file_menu(s, c); });
-  submenu(ctx, en ? "Edit" : "Édition", [&](MenuCtx& c) { edit_menu(s, c); });
-  submenu(ctx, en ? "Glyph" : "Glyphe", [&](MenuCtx& c) { glyph_menu(s, c); });
-  submenu(ctx, en ? "Path" : "Tracé", [&](MenuCtx& c) { path_menu(s, c); });
-  submenu(ctx, en ? "Filters" : "Filtres", [&](MenuCtx& c) { filters_menu(s, c); });
-  submenu(ctx, en ? "Automations" : "Automatisations", [&](MenuCtx& c) { automations_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Fichier", "File"), [&](MenuCtx& c) { file_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Édition", "Edit"), [&](MenuCtx& c) { edit_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Glyphe", "Glyph"), [&](MenuCtx& c) { glyph_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Tracé", "Path"), [&](MenuCtx& c) { path_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Filtres", "Filters"), [&](MenuCtx& c) { filters_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Automatisations", "Automations"), [&](MenuCtx& c) { automations_menu(s, c); });
   submenu(ctx, "Scripts", [&](MenuCtx& c) { scripts_menu(s, c); });
-  submenu(ctx, en ? "View" : "Affichage", [&](MenuCtx& c) { view_menu(s, c); });
-  submenu(ctx, en ? "Help" : "Aide", [&](MenuCtx& c) { help_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Affichage", "View"), [&](MenuCtx& c) { view_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Aide", "Help"), [&](MenuCtx& c) { help_menu(s, c); });
 }
 
 void run_menu_bar_offscreen(AppState& s, MenuCtx& ctx) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "app/shell/lang_text.h"
 #include "app/ui/widgets.h"
 #include "common/text.h"
 
@@ -20,7 +21,7 @@ std::string remaining_text(uint64_t seconds) {
   return fmt::format("{}{}min {:02}{}s", seconds / 60, kProgressNbsp, seconds % 60, kProgressNbsp);
 }
 
-std::string separator(Lang lang) { return lang == Lang::En ? ":" : "\xC2\xA0:"; }
+std::string separator(Lang lang) { return tr(lang, "\xC2\xA0:", ":"); }
 
 }  // namespace
 
@@ -30,11 +31,11 @@ std::string format_progress(Lang lang, uint64_t done, uint64_t total, double ela
   const uint64_t shown = std::min(done, total);
   const float fraction = float(std::min(1.0, double(shown) / double(total)));
   const auto percent = uint64_t(std::floor(fraction * 100.0f));
-  std::string t = fmt::format("{}{}% · {} / {}", percent, en ? "" : kProgressNbsp, grouped_count(shown, en),
+  std::string t = fmt::format("{}{}% · {} / {}", percent, tr(lang, kProgressNbsp, ""), grouped_count(shown, en),
                               grouped_count(total, en));
   if (elapsed > 5 && shown > 0 && shown < total) {
     const double r = std::round(double(total - shown) * elapsed / double(shown));
-    t += fmt::format(" · {} {}", en ? "left" : "reste", remaining_text(uint64_t(std::max(1.0, r))));
+    t += fmt::format(" · {} {}", tr(lang, "reste", "left"), remaining_text(uint64_t(std::max(1.0, r))));
   }
   return t;
 }
@@ -45,9 +46,8 @@ std::string format_progress(Lang lang, uint64_t done, uint64_t total, std::chron
 }
 
 void progress_bar_line(const Palette& p, Lang lang, const std::string& text) {
-  const bool en = lang == Lang::En;
-  const std::string sample = fmt::format("100{}% · 9999 / 9999 · {} 99{}min 59{}s", en ? "" : kProgressNbsp,
-                                         en ? "left" : "reste", kProgressNbsp, kProgressNbsp);
+  const std::string sample = fmt::format("100{}% · 9999 / 9999 · {} 99{}min 59{}s", tr(lang, kProgressNbsp, ""),
+                                         tr(lang, "reste", "left"), kProgressNbsp, kProgressNbsp);
   const float width =
       std::ceil(std::max(text_size(monospace(11), sample).x, text_size(monospace(11), text).x));
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -58,7 +58,6 @@ void progress_bar_line(const Palette& p, Lang lang, const std::string& text) {
 
 bool progress_with_cancel(const Palette& p, Lang lang, const std::string& title, uint64_t done, uint64_t total,
                           std::chrono::steady_clock::time_point started) {
-  const bool en = lang == Lang::En;
   const std::string text = format_progress(lang, done, total, started);
   // Every part is centred on the 22-point height of the Cancel button.
   const float base = ImGui::GetCursorPosY();
@@ -95,7 +94,7 @@ bool progress_with_cancel(const Palette& p, Lang lang, const std::string& title,
   ImGui::SetCursorPosY(base);
   // No frame padding: texts later on this line keep their own height.
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
-  const std::string cancel = en ? "Cancel" : "Annuler";
+  const std::string cancel = tr(lang, "Annuler", "Cancel");
   Response b = text_button(p, cancel);
   ImGui::PopStyleVar();
   if (RecordedWidget* w = recorded_widget(b.record)) w->label = cancel + " " + title;

@@ -1,6 +1,7 @@
 #include "app/ui/prompt_rows.h"
 
 #include <imgui.h>
+#include "app/shell/lang_text.h"
 
 namespace quillora::ui {
 namespace {
@@ -21,9 +22,9 @@ bool board_name_confirms(bool ok_clicked, bool field_lost_focus, bool enter) {
 }
 
 void svg_paste_buttons(const Palette& p, Lang l, PasteDecision& decision) {
-  const bool paste = accent_button(p, l == Lang::En ? "Paste" : "Coller").clicked;
+  const bool paste = accent_button(p, tr(l, "Coller", "Paste")).clicked;
   ImGui::SameLine(0, 6);
-  const bool cancel = text_button(p, l == Lang::En ? "Cancel" : "Annuler").clicked;
+  const bool cancel = text_button(p, tr(l, "Annuler", "Cancel")).clicked;
   decision = paste_decision(paste, cancel, key_pressed_now(ImGuiKey_Enter) || key_pressed_now(ImGuiKey_KeyPadEnter),
                             key_pressed_now(ImGuiKey_Escape));
 }
@@ -34,7 +35,7 @@ void board_name_buttons(const Palette& p, const Response& name_field, bool& conf
   const bool enter = key_pressed_now(ImGuiKey_Enter) || key_pressed_now(ImGuiKey_KeyPadEnter);
   if (board_name_confirms(ok, name_field.lost_focus, enter)) confirm = true;
   ImGui::SameLine(0, 6);
-  if (text_button(p, l == Lang::En ? "Cancel" : "Annuler").clicked) pending_name.reset();
+  if (text_button(p, tr(l, "Annuler", "Cancel")).clicked) pending_name.reset();
 }
 
 }  // namespace quillora::ui

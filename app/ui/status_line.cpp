@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/progress.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/ui/widget_record.h"
@@ -35,7 +36,7 @@ void specimen_progress_line(const Palette& p, AppState& s, const SpecimenProgres
   ImGui::SetCursorPosY(base);
   small_coloured_label(line.text, p.text_muted);
   ImGui::SameLine();
-  const std::string cancel = s.lang == Lang::En ? "Cancel" : "Annuler";
+  const std::string cancel = tr(s.lang, "Annuler", "Cancel");
   Response b = text_button(p, cancel);
   if (RecordedWidget* w = recorded_widget(b.record)) w->label = cancel + " " + line.label;
   if (b.clicked) cancel_specimen_work(s);
@@ -90,7 +91,7 @@ std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_int
 }
 
 std::string zoom_text(float zoom, Lang lang) {
-  return fmt::format("{:>4.0f}{}%", double(zoom) * 100, lang == Lang::En ? "" : kNoBreakSpace);
+  return fmt::format("{:>4.0f}{}%", double(zoom) * 100, tr(lang, kNoBreakSpace, ""));
 }
 
 std::string master_text(const Font& f, const std::string& master_id, const std::string& layer_key, Lang lang) {
@@ -103,7 +104,7 @@ std::string master_text(const Font& f, const std::string& master_id, const std::
   std::string location;
   for (const std::string& item : master_location_text(f, master_id)) location += (location.empty() ? "" : " ") + item;
   if (!location.empty()) out += " · " + location;
-  if (layer_key != master_id) out += (lang == Lang::En ? " · layer " : " · calque ") + layer_key;
+  if (layer_key != master_id) out += tr(lang, " · calque ", " · layer ") + layer_key;
   return out;
 }
 
@@ -118,8 +119,7 @@ std::string pointer_text(std::optional<Point> pointer) {
 }
 
 std::string compatible_text(size_t masters, Lang lang) {
-  return fmt::format("{} {}{}masters", lang == Lang::En ? "compatible with the" : "compatible avec les", masters,
-                     kNoBreakSpace);
+  return fmt::format("{} {}{}masters", tr(lang, "compatible avec les", "compatible with the"), masters, kNoBreakSpace);
 }
 
 std::string glyph_counts_text(const AppState& s) {

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/shell/documents.h"
 #include "app/shell/entry.h"
@@ -145,9 +146,10 @@ void welcome_screen(AppState& s, Rect area) {
   const float m = c.width, x0 = c.x0, cw = c.card_width, yc = c.card_top;
   paint_logo(dl, {x0 - 3.45f, c.y0 + 44}, p);
   paint_text(dl, proportional(15), {x0, c.y0 + 60}, p.text_muted,
-             en ? "Draw, space, kern and export fonts." : "Dessiner, espacer, créner et exporter des fontes.");
+             tr(s.lang, "Dessiner, espacer, créner et exporter des fontes.", "Draw, space, kern and export fonts."));
   float tallest = 0;
-  for (const Card& card : kCards) tallest = std::max(tallest, 18.5f * float(wrap_lines(en ? card.en_text : card.fr_text, cw - 32).size()));
+  for (const Card& card : kCards)
+    tallest = std::max(tallest, 18.5f * float(wrap_lines(tr(s.lang, card.fr_text, card.en_text), cw - 32).size()));
   const float ch = std::max(tallest + 68 + 16, 110.0f);
   enum class Action { None, Card0, Card1, Card2, Recent, Demo, Specimen, Grid, Lab } action = Action::None;
   std::string recent_chosen;
@@ -159,7 +161,7 @@ void welcome_screen(AppState& s, Rect area) {
     const bool clicked = ImGui::InvisibleButton(std::to_string(i).c_str(), ImVec2(cw, ch));
     ImGui::PopID();
     const bool hovered = ImGui::IsItemHovered(), focused = ImGui::IsItemFocused();
-    const std::string title = en ? card.en_title : card.fr_title;
+    const std::string title = tr(s.lang, card.fr_title, card.en_title);
     const std::string label = *card.shortcut ? title + " (" + card.shortcut + ")" : title;
     record_button(label, hovered, focused);
     dl->AddRectFilled(ImVec2(x, yc), ImVec2(x + cw, yc + ch), packed(hovered || focused ? p.raised : p.panel_alt), 3);
@@ -170,20 +172,21 @@ void welcome_screen(AppState& s, Rect area) {
       paint_text(dl, monospace(11), {x + cw - 16 - w, yc + 16}, p.text_muted, card.shortcut);
     }
     paint_text(dl, semibold(15), {x + 16, yc + 44}, p.text_strong, title);
-    paint_wrapped(dl, {x + 16, yc + 68}, p.text_muted, en ? card.en_text : card.fr_text, cw - 32);
+    paint_wrapped(dl, {x + 16, yc + 68}, p.text_muted, tr(s.lang, card.fr_text, card.en_text), cw - 32);
     if (clicked) action = Action(int(Action::Card0) + int(i));
   }
   float y1 = yc + ch + 36;
-  const std::string hint = en ? "Drop a font file on the window to open it. The welcome screen goes away at the first "
-                                "action; Help › Welcome screen brings it back."
-                              : "Glissez un fichier de fonte sur la fenêtre pour l’ouvrir. L’accueil s’efface à la "
-                                "première action\xC2\xA0; Aide › Écran d’accueil le rouvre.";
+  const std::string hint = tr(s.lang,
+                              "Glissez un fichier de fonte sur la fenêtre pour l’ouvrir. L’accueil s’efface à la "
+                              "première action\xC2\xA0; Aide › Écran d’accueil le rouvre.",
+                              "Drop a font file on the window to open it. The welcome screen goes away at the first "
+                              "action; Help › Welcome screen brings it back.");
   const float hint_h = 18.5f * float(wrap_lines(hint, m).size());
   const float links_h = links_height(m, en);
   const float room = (area.max.y - y1) - (hint_h + 14 + links_h + 16) - 20 - 28;
   const auto recent = existing_recent_files(s.settings.recent, welcome_recent_rows(room));
   if (!recent.empty()) {
-    paint_text(dl, monospace(10), {x0, y1}, p.text_muted, en ? "RECENT" : "RÉCENTS");
+    paint_text(dl, monospace(10), {x0, y1}, p.text_muted, tr(s.lang, "RÉCENTS", "RECENT"));
     y1 += 20;
     dl->AddLine(ImVec2(x0, y1 + 0.5f), ImVec2(x0 + m, y1 + 0.5f), packed(p.hairline));
     for (const std::string& path : recent) {

@@ -14,6 +14,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/export_dialog.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/dock/dock_tabs.h"
@@ -22,8 +23,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* dtr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 constexpr const char* kLockMark = "\xF0\x9F\x94\x92";  // the padlock
 
@@ -48,7 +47,7 @@ void save_board_export(AppState& s, const std::string& format, bool selection) {
   if (!b) return;
   const std::string proposed =
       selection ? board_selection_file_name(b->name, format) : whole_board_file_name(b->name, format);
-  auto path = export_save_dialog(dtr(s.lang, "Exporter la planche", "Export board"), {{upper_format(format), {format}}},
+  auto path = export_save_dialog(tr(s.lang, "Exporter la planche", "Export board"), {{upper_format(format), {format}}},
                                  proposed);
   if (!path) {
     s.status_text = path.error();
@@ -76,7 +75,7 @@ void rename_current_board(AppState& s, const std::string& name) {
 
 void no_objects_note(const Palette& p, Lang lang) {
   ImGui::Dummy(ImVec2(0, 8));
-  note_paragraph(p, dtr(lang, "Aucun objet.", "No objects."));
+  note_paragraph(p, tr(lang, "Aucun objet.", "No objects."));
 }
 
 void board_objects_list(AppState& s, const Palette& p) {
@@ -144,15 +143,15 @@ void board_objects_list(AppState& s, const Palette& p) {
 
 std::optional<std::string> selection_copy_buttons(const Palette& p, Lang lang) {
   std::optional<std::string> chosen;
-  if (with_hover_text(accent_styled_button(p, dtr(lang, "Copier en PNG", "Copy as PNG")),
-                      dtr(lang, "Image sur fond transparent, à coller dans un message, un document ou une app.",
-                          "Image on a transparent background, to paste into a message, a document or an app."))
+  if (with_hover_text(accent_styled_button(p, tr(lang, "Copier en PNG", "Copy as PNG")),
+                      tr(lang, "Image sur fond transparent, à coller dans un message, un document ou une app.",
+                         "Image on a transparent background, to paste into a message, a document or an app."))
           .clicked)
     chosen = "png";
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, dtr(lang, "Copier en SVG", "Copy as SVG")),
-                      dtr(lang, "Le code SVG, sans fond, à coller dans un éditeur vectoriel ou une page.",
-                          "The SVG code, without background, to paste into a vector editor or a page."))
+  if (with_hover_text(text_button(p, tr(lang, "Copier en SVG", "Copy as SVG")),
+                      tr(lang, "Le code SVG, sans fond, à coller dans un éditeur vectoriel ou une page.",
+                         "The SVG code, without background, to paste into a vector editor or a page."))
           .clicked)
     chosen = "svg";
   return chosen;
@@ -160,11 +159,11 @@ std::optional<std::string> selection_copy_buttons(const Palette& p, Lang lang) {
 
 void board_export_formats(const Palette& p, Lang lang, std::optional<std::string>& slot) {
   ImGui::AlignTextToFramePadding();
-  muted_label(p, dtr(lang, "Exporter\u00A0:", "Export:"));
+  muted_label(p, tr(lang, "Exporter\u00A0:", "Export:"));
   ImGui::SameLine();
   if (text_button(p, "SVG").clicked) slot = "svg";
   ImGui::SameLine();
-  if (text_button(p, dtr(lang, "PNG transparent", "Transparent PNG")).clicked) slot = "png";
+  if (text_button(p, tr(lang, "PNG transparent", "Transparent PNG")).clicked) slot = "png";
   ImGui::SameLine();
   if (text_button(p, "PDF").clicked) slot = "pdf";
 }
@@ -179,7 +178,7 @@ void board_export_menu_items(const Palette& p, std::optional<std::string>& slot)
 
 void png_export_options(const Palette& p, Lang lang, double& dpi) {
   ImGui::AlignTextToFramePadding();
-  muted_label(p, dtr(lang, "PNG :", "PNG:"));
+  muted_label(p, tr(lang, "PNG :", "PNG:"));
   for (double v : {150.0, 300.0, 600.0}) {
     ImGui::SameLine();
     if (choice_button(p, fmt::format("{:.0f} dpi", v), std::fabs(dpi - v) < 1).clicked) dpi = v;
@@ -206,7 +205,7 @@ void board_export_menu(AppState& s) {
     ImGui::Separator();
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0, 4));
-    strong_label(p, dtr(lang, "Planche entière", "Whole board"));
+    strong_label(p, tr(lang, "Planche entière", "Whole board"));
   }
   png_export_options(p, lang, s.board.board_png_dpi);
   std::optional<std::string> whole;
@@ -221,11 +220,11 @@ void board_export_tab(AppState& s, const Palette& p) {
   if (!s.font) return;
   ensure_board(s);
   ImGui::Dummy(ImVec2(0, 8));
-  note_paragraph(p, dtr(s.lang,
-                        "La planche entière, 1 000 unités = 100 mm, 10 mm de marge ; textes et glyphes en contours, "
-                        "tracés ouverts, portées et repères en filets ; les images avec leur opacité.",
-                        "The whole board, 1,000 units = 100 mm, 10 mm margin; texts and glyphs as outlines, open "
-                        "paths, staves and guides as rules; images with their opacity."));
+  note_paragraph(p, tr(s.lang,
+                       "La planche entière, 1 000 unités = 100 mm, 10 mm de marge ; textes et glyphes en contours, "
+                       "tracés ouverts, portées et repères en filets ; les images avec leur opacité.",
+                       "The whole board, 1,000 units = 100 mm, 10 mm margin; texts and glyphs as outlines, open "
+                       "paths, staves and guides as rules; images with their opacity."));
   board_export_menu(s);
 }
 
@@ -238,34 +237,34 @@ void board_tab(AppState& s, const Palette& p) {
   ImGui::Dummy(ImVec2(0, 8));
   // 2. The name, taken at every change.
   std::string name = board->name;
-  if (labelled_text_field(p, dtr(lang, "Nom", "Name"), name).changed) rename_current_board(s, name);
+  if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed) rename_current_board(s, name);
   board = current_board(s);
   caption_label(p, board_counts_caption(board->items.size(), s.font->boards.size(), lang));
   // 4. Place.
   ImGui::Dummy(ImVec2(0, 8));
-  section_heading(p, dtr(lang, "Poser", "Place"));
-  if (text_button(p, dtr(lang, "Un glyphe sur la planche…", "A glyph on the board…")).clicked)
+  section_heading(p, tr(lang, "Poser", "Place"));
+  if (text_button(p, tr(lang, "Un glyphe sur la planche…", "A glyph on the board…")).clicked)
     s.board.board_place_open = true;
-  if (text_button(p, dtr(lang, "Portée depuis le master", "Staff from master")).clicked) {
+  if (text_button(p, tr(lang, "Portée depuis le master", "Staff from master")).clicked) {
     const double x = s.board.board_hovered ? std::round(s.board.board_pointer.x) : 0.0;
     add_staff(s, x, 0);
   }
-  if (text_button(p, dtr(lang, "Une image…", "An image…")).clicked) {
-    const std::string title = dtr(lang, "Une image", "An image");
+  if (text_button(p, tr(lang, "Une image…", "An image…")).clicked) {
+    const std::string title = tr(lang, "Une image", "An image");
     if (modal_dialog_allowed(title)) {
       auto path = open_file_dialog(title, {{"Images", {"png", "jpg", "jpeg", "tif", "tiff", "bmp"}}});
       if (!path) s.status_text = path.error();
       else if (*path) board_place_picture(s, **path, 0, 0);
     }
   }
-  if (with_hover_text(text_button(p, dtr(lang, "Importer un SVG…", "Import an SVG…")),
-                      dtr(lang,
-                          "Le dessin arrive au centre de la vue, 1 unité SVG = 1 unité ; Ctrl+V colle aussi un SVG "
-                          "copié. La portée le met ensuite à l'échelle d'un glyphe.",
-                          "The drawing lands at the view centre, 1 SVG unit = 1 unit; Ctrl+V also pastes a copied SVG. "
-                          "The staff then scales it to a glyph."))
+  if (with_hover_text(text_button(p, tr(lang, "Importer un SVG…", "Import an SVG…")),
+                      tr(lang,
+                         "Le dessin arrive au centre de la vue, 1 unité SVG = 1 unité ; Ctrl+V colle aussi un SVG "
+                         "copié. La portée le met ensuite à l'échelle d'un glyphe.",
+                         "The drawing lands at the view centre, 1 SVG unit = 1 unit; Ctrl+V also pastes a copied SVG. "
+                         "The staff then scales it to a glyph."))
           .clicked) {
-    const std::string title = dtr(lang, "Importer un SVG", "Import an SVG");
+    const std::string title = tr(lang, "Importer un SVG", "Import an SVG");
     if (modal_dialog_allowed(title)) {
       auto path = open_file_dialog(title, {{"SVG", {"svg"}}});
       if (!path) s.status_text = path.error();
@@ -285,9 +284,9 @@ std::string board_delete_question(std::string_view name, std::size_t items, Lang
 }
 
 void board_delete_buttons(AppState& s, const Palette& p) {
-  if (accent_styled_button(p, dtr(s.lang, "Supprimer", "Delete")).clicked) delete_current_board(s);
+  if (accent_styled_button(p, tr(s.lang, "Supprimer", "Delete")).clicked) delete_current_board(s);
   ImGui::SameLine();
-  if (text_button(p, dtr(s.lang, "Annuler", "Cancel")).clicked) s.board.board_delete_open = false;
+  if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) s.board.board_delete_open = false;
 }
 
 Response board_name_field(const Palette& p, Lang lang, std::string& buffer, bool& focus_request) {
@@ -295,8 +294,8 @@ Response board_name_field(const Palette& p, Lang lang, std::string& buffer, bool
     ImGui::SetKeyboardFocusHere();
     focus_request = false;
   }
-  return text_field(p, "board-rename", dtr(lang, "Nom de la planche", "Board name"), buffer,
-                    dtr(lang, "Nom de la planche", "Board name"), proportional(kBodyTextSize), 240);
+  return text_field(p, "board-rename", tr(lang, "Nom de la planche", "Board name"), buffer,
+                    tr(lang, "Nom de la planche", "Board name"), proportional(kBodyTextSize), 240);
 }
 
 }  // namespace quillora::ui

@@ -13,6 +13,7 @@
 #include "app/board/board_items.h"
 #include "app/board/board_panel_ops.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/widgets.h"
 #include "board/item_geometry.h"
@@ -22,8 +23,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* otr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 constexpr float kObjectFieldWidth = 90;
 
@@ -52,12 +51,12 @@ void drawing_section(AppState& s, const Palette& p, std::size_t index, const Dra
   const Lang lang = s.lang;
   const bool en = lang == Lang::En;
   std::string name = d.name;
-  if (labelled_text_field(p, otr(lang, "Nom", "Name"), name).changed)
+  if (labelled_text_field(p, tr(lang, "Nom", "Name"), name).changed)
     rename_drawing(s, "Renommer", "Rename", index, name);
   std::string caption = counted(d.layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en);
-  if (d.layer.ink) caption += en ? " \xC2\xB7 inked" : " \xC2\xB7 encré";
+  if (d.layer.ink) caption += tr(lang, " \xC2\xB7 encré", " \xC2\xB7 inked");
   caption_label(p, caption);
-  if (d.layer.ink && text_button(p, otr(lang, "Figer l'encrage", "Bake the ink")).clicked)
+  if (d.layer.ink && text_button(p, tr(lang, "Figer l'encrage", "Bake the ink")).clicked)
     bake_drawing_ink(s, "Figer l'encrage", "Bake the ink", index);
 }
 
@@ -65,12 +64,11 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   const Lang lang = s.lang;
   TextLine copy = line;
   bool changed = false;
-  muted_label(p, otr(lang, "Texte", "Text"));
+  muted_label(p, tr(lang, "Texte", "Text"));
   if (std::exchange(s.board.board_focus_text, false)) ImGui::SetKeyboardFocusHere();
-  changed |= text_field(p, "board-text-line", otr(lang, "Texte", "Text"), copy.text, "", proportional(kBodyTextSize),
-                        -1)
+  changed |= text_field(p, "board-text-line", tr(lang, "Texte", "Text"), copy.text, "", proportional(kBodyTextSize), -1)
                  .changed;
-  const Response size = labelled_number_field(p, otr(lang, "Corps", "Size"), copy.size, 5, kObjectFieldWidth);
+  const Response size = labelled_number_field(p, tr(lang, "Corps", "Size"), copy.size, 5, kObjectFieldWidth);
   if (s.font->masters.size() >= 2) {
     form_row(p, "Master", 56);
     const std::string closed = master_name_of(*s.font, copy.master);
@@ -89,7 +87,7 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
   const auto edit = [&] { edit_text_line(s, "Texte", "Text", index, copy.text, copy.master, copy.size); };
   if (changed) edit();
   else board_row_edit(s, size.id, size.active, size.changed, edit);
-  if (text_button(p, otr(lang, "Convertir en dessin", "Convert to drawing")).clicked)
+  if (text_button(p, tr(lang, "Convertir en dessin", "Convert to drawing")).clicked)
     if (auto layer = board_item_outline(BoardItem{line}, *s.font))
       replace_with_drawing(s, "Convertir en dessin", "Convert to drawing", index, std::move(*layer),
                            trimmed_first_chars(line.text, 24));
@@ -98,13 +96,13 @@ void text_section(AppState& s, const Palette& p, std::size_t index, const TextLi
 void picture_section(AppState& s, const Palette& p, std::size_t index, const Picture& picture) {
   const Lang lang = s.lang;
   float opacity = float(picture.opacity);
-  const Response slider = slider_field("board-opacity", otr(lang, "Opacité", "Opacity"), opacity, 0, 1, 140);
+  const Response slider = slider_field("board-opacity", tr(lang, "Opacité", "Opacity"), opacity, 0, 1, 140);
   ImGui::SameLine();
-  muted_label(p, otr(lang, "Opacité", "Opacity"));
+  muted_label(p, tr(lang, "Opacité", "Opacity"));
   board_row_edit(s, slider.id, slider.active, slider.changed,
                  [&] { set_picture_opacity(s, "Opacité", "Opacity", index, opacity); });
   double scale = picture.image.scale;
-  number_row(s, p, otr(lang, "Échelle", "Scale"), scale, 0.01f,
+  number_row(s, p, tr(lang, "Échelle", "Scale"), scale, 0.01f,
              [&] { set_picture_scale(s, "Mettre à l'échelle", "Scale", index, scale); });
 }
 
@@ -112,11 +110,11 @@ void staff_section(AppState& s, const Palette& p, std::size_t index, const Staff
   const Lang lang = s.lang;
   Staff values = staff;
   const auto store = [&] { set_staff_metrics(s, index, values); };
-  number_row(s, p, otr(lang, "Largeur", "Width"), values.width, 5, store);
-  number_row(s, p, otr(lang, "Ascend.", "Ascender"), values.ascender, 1, store);
-  number_row(s, p, otr(lang, "Capitales", "Caps"), values.cap_height, 1, store);
-  number_row(s, p, otr(lang, "Haut. d'x", "x-height"), values.x_height, 1, store);
-  number_row(s, p, otr(lang, "Descend.", "Descender"), values.descender, 1, store);
+  number_row(s, p, tr(lang, "Largeur", "Width"), values.width, 5, store);
+  number_row(s, p, tr(lang, "Ascend.", "Ascender"), values.ascender, 1, store);
+  number_row(s, p, tr(lang, "Capitales", "Caps"), values.cap_height, 1, store);
+  number_row(s, p, tr(lang, "Haut. d'x", "x-height"), values.x_height, 1, store);
+  number_row(s, p, tr(lang, "Descend.", "Descender"), values.descender, 1, store);
 }
 
 void guide_section(AppState& s, const Palette& p, std::size_t index, const Guide& guide) {
@@ -131,14 +129,14 @@ void glyph_copy_section(AppState& s, const Palette& p, std::size_t index, const 
   const Lang lang = s.lang;
   muted_label(p, copy.glyph + " \xC2\xB7 " + master_name_of(*s.font, copy.master));
   double scale = copy.scale;
-  number_row(s, p, otr(lang, "Échelle", "Scale"), scale, 0.01f,
+  number_row(s, p, tr(lang, "Échelle", "Scale"), scale, 0.01f,
              [&] { set_glyph_copy_scale(s, "Mettre à l'échelle", "Scale", index, scale); });
-  note_paragraph(p, otr(lang,
-                        "Suit le dessin du glyphe dans la fonte ; devient un dessin indépendant dès qu'on le "
-                        "modifie.",
-                        "Follows the glyph's drawing in the font; becomes an independent drawing as soon as it is "
-                        "edited."));
-  if (text_button(p, otr(lang, "Convertir en dessin", "Convert to drawing")).clicked) {
+  note_paragraph(p, tr(lang,
+                       "Suit le dessin du glyphe dans la fonte ; devient un dessin indépendant dès qu'on le "
+                       "modifie.",
+                       "Follows the glyph's drawing in the font; becomes an independent drawing as soon as it is "
+                       "edited."));
+  if (text_button(p, tr(lang, "Convertir en dessin", "Convert to drawing")).clicked) {
     record_font_undo_bilingual(s, "Convertir en dessin", "Convert to drawing");
     convert_glyph_copy_to_drawing(s, index);
     touch(s);
@@ -149,7 +147,7 @@ void one_item(AppState& s, const Palette& p, std::size_t index, const BoardItem&
   const Lang lang = s.lang;
   strong_label(p, board_item_label(item, *s.font, lang == Lang::En));
   bool locked = std::visit([](const auto& i) { return i.locked; }, item);
-  if (check_box(p, otr(lang, "Verrouillé", "Locked"), locked).changed) set_board_item_locked(s, index, locked);
+  if (check_box(p, tr(lang, "Verrouillé", "Locked"), locked).changed) set_board_item_locked(s, index, locked);
   if (const auto box = board_item_bounds(item, *s.font)) position_row(s, p, index, *box);
   std::visit(
       [&](const auto& it) {
@@ -171,9 +169,9 @@ void object_actions(AppState& s, const Palette& p) {
   ImGui::Separator();
   ImGui::Dummy(ImVec2(0, 4));
   if (selection_can_be_sent(s)) {
-    if (accent_button(p, otr(lang, "Envoyer vers le glyphe\xE2\x80\xA6", "Send to glyph\xE2\x80\xA6")).clicked)
+    if (accent_button(p, tr(lang, "Envoyer vers le glyphe\xE2\x80\xA6", "Send to glyph\xE2\x80\xA6")).clicked)
       open_send_to_glyph_window(s);
-    if (text_button(p, otr(lang, "Nouveau glyphe depuis la sélection", "New glyph from selection")).clicked)
+    if (text_button(p, tr(lang, "Nouveau glyphe depuis la sélection", "New glyph from selection")).clicked)
       new_glyph_from_selection(s);
   }
   if (selection_has_staff_and_guides(s)) {
@@ -184,23 +182,23 @@ void object_actions(AppState& s, const Palette& p) {
     muted_label(p, std::to_string(guides.size()) + "\xC2\xA0" +
                        (en ? (one ? "guide with the staff" : "guides with the staff")
                            : (one ? "repère avec la portée" : "repères avec la portée")));
-    muted_label(p, otr(lang, "Glyphe", "Glyph"));
+    muted_label(p, tr(lang, "Glyphe", "Glyph"));
     ImGui::SameLine();
-    text_field(p, "board-guide-glyph", otr(lang, "Glyphe", "Glyph"), s.board.board_send_name, "a",
+    text_field(p, "board-guide-glyph", tr(lang, "Glyphe", "Glyph"), s.board.board_send_name, "a",
                proportional(kBodyTextSize), 60);
-    if (text_button(p, otr(lang, "Appliquer les repères au glyphe", "Apply guides to the glyph")).clicked)
+    if (text_button(p, tr(lang, "Appliquer les repères au glyphe", "Apply guides to the glyph")).clicked)
       apply_board_guides(s, *staff, guides, s.board.board_send_name);
-    if (with_hover_text(text_button(p, otr(lang, "\xE2\x80\xA6 à tous les glyphes du master",
-                                           "\xE2\x80\xA6 to every glyph of the master")),
-                        otr(lang, "Repères globaux du master courant", "Global guides of the current master"))
+    if (with_hover_text(text_button(p, tr(lang, "\xE2\x80\xA6 à tous les glyphes du master",
+                                          "\xE2\x80\xA6 to every glyph of the master")),
+                        tr(lang, "Repères globaux du master courant", "Global guides of the current master"))
             .clicked)
       apply_board_guides(s, *staff, guides, std::nullopt);
   }
   ImGui::Dummy(ImVec2(0, 4));
-  if (with_hover_text(text_button(p, otr(lang, "Dupliquer", "Duplicate")), "Ctrl+D").clicked)
+  if (with_hover_text(text_button(p, tr(lang, "Dupliquer", "Duplicate")), "Ctrl+D").clicked)
     board_duplicate_selection(s);
   ImGui::SameLine();
-  if (text_button(p, otr(lang, "Supprimer", "Delete")).clicked) board_delete_selection(s);
+  if (text_button(p, tr(lang, "Supprimer", "Delete")).clicked) board_delete_selection(s);
 }
 
 }  // namespace
@@ -219,17 +217,18 @@ void board_object_panel(AppState& s, const Palette& p) {
       strong_label(p, counted(paths, {"tracé du dessin libre", "free-drawing path"},
                               {"tracés du dessin libre", "free-drawing paths"}, en));
       ImGui::Dummy(ImVec2(0, 4));
-      note_paragraph(p, otr(lang,
-                            "Glissez pour déplacer, poignées du cadre pour mettre à l\xE2\x80\x99\xC3\xA9" "chelle, "
-                            "flèches pour décaler, Suppr pour effacer. Pour retoucher leurs nœuds : un outil de tracé "
-                            "du rail (Sélection, Plume, Lissage…).",
-                            "Drag to move, frame handles to scale, arrows to nudge, Delete to erase. To retouch their "
-                            "nodes: a drawing tool from the rail (Select, Pen, Smooth…)."));
+      note_paragraph(p, tr(lang,
+                           "Glissez pour déplacer, poignées du cadre pour mettre à l\xE2\x80\x99\xC3\xA9"
+                           "chelle, "
+                           "flèches pour décaler, Suppr pour effacer. Pour retoucher leurs nœuds : un outil de tracé "
+                           "du rail (Sélection, Plume, Lissage…).",
+                           "Drag to move, frame handles to scale, arrows to nudge, Delete to erase. To retouch their "
+                           "nodes: a drawing tool from the rail (Select, Pen, Smooth…)."));
     } else {
-      note_paragraph(p, otr(lang,
-                            "Aucun objet sélectionné. Cliquez un objet de la planche, ou choisissez-le dans la liste "
-                            "des objets.",
-                            "Nothing selected. Click an object on the board, or pick it in the object list."));
+      note_paragraph(p, tr(lang,
+                           "Aucun objet sélectionné. Cliquez un objet de la planche, ou choisissez-le dans la liste "
+                           "des objets.",
+                           "Nothing selected. Click an object on the board, or pick it in the object list."));
     }
     return;
   }
@@ -239,7 +238,7 @@ void board_object_panel(AppState& s, const Palette& p) {
     const BoardItem item = board->items[index];
     one_item(s, p, index, item);
   } else {
-    strong_label(p, fmt::format("{} {}", selection.size(), otr(lang, "objets", "objects")));
+    strong_label(p, fmt::format("{} {}", selection.size(), tr(lang, "objets", "objects")));
     if (const auto box = board_selection_bounds(s))
       caption_label(p, fmt::format("x {:.0f}  y {:.0f}  \xC2\xB7  {:.0f} \xC3\x97 {:.0f}", box->x_min, box->y_min,
                                    box->x_max - box->x_min, box->y_max - box->y_min));

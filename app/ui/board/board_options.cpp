@@ -10,19 +10,18 @@
 #include "app/board/board_actions.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/widgets.h"
 #include "model/glyph_set.h"
 
 namespace quillora::ui {
 namespace {
 
-const char* btr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
-
 void board_picker(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   const Board& current = *current_board(s);
   ImGui::SetNextItemWidth(150);
-  const std::string closed = fmt::format("{}{} {}", btr(lang, "Planche", "Board"), name_separator(lang), current.name);
+  const std::string closed = fmt::format("{}{} {}", tr(lang, "Planche", "Board"), name_separator(lang), current.name);
   std::optional<std::size_t> chosen;
   bool add = false;
   if (ImGui::BeginCombo("##board-pick", closed.c_str())) {
@@ -30,7 +29,7 @@ void board_picker(AppState& s, const Palette& p) {
       if (ImGui::Selectable(fmt::format("{}##{}", s.font->boards[i].name, i).c_str(), i == s.board.board_index))
         chosen = i;
     ImGui::Separator();
-    if (ImGui::Selectable(btr(lang, "+ Nouvelle planche", "+ New board"))) add = true;
+    if (ImGui::Selectable(tr(lang, "+ Nouvelle planche", "+ New board"))) add = true;
     ImGui::EndCombo();
   }
   (void)p;
@@ -51,21 +50,21 @@ void tool_settings(AppState& s, const Palette& p) {
   BoardViewState& v = s.board;
   const bool board_tool = !v.board_draw_tool;
   if (board_tool && v.board_tool == BoardTool::Staff) {
-    muted_label(p, btr(lang, "Largeur", "Width"));
+    muted_label(p, tr(lang, "Largeur", "Width"));
     ImGui::SameLine();
-    number_field("board-staff-width", btr(lang, "Largeur", "Width"), v.board_staff_width, 70,
+    number_field("board-staff-width", tr(lang, "Largeur", "Width"), v.board_staff_width, 70,
                  {5, 100.0, 20000.0, "%.0f"});
     ImGui::SameLine();
-    if (with_hover_text(text_button(p, btr(lang, "Portée depuis le master", "Staff from master")),
-                        btr(lang, "Pose une portée aux métriques du master courant, en (0, 0)",
-                              "Places a staff at the current master's metrics, at (0, 0)"))
+    if (with_hover_text(text_button(p, tr(lang, "Portée depuis le master", "Staff from master")),
+                        tr(lang, "Pose une portée aux métriques du master courant, en (0, 0)",
+                           "Places a staff at the current master's metrics, at (0, 0)"))
             .clicked)
       add_staff(s, 0, 0);
   } else if (board_tool && v.board_tool == BoardTool::Text) {
-    muted_label(p, btr(lang, "Texte", "Text"));
+    muted_label(p, tr(lang, "Texte", "Text"));
     ImGui::SameLine();
-    text_field(p, "board-text-draft", btr(lang, "Texte", "Text"), v.board_text_draft, "",
-               proportional(kBodyTextSize), 180);
+    text_field(p, "board-text-draft", tr(lang, "Texte", "Text"), v.board_text_draft, "", proportional(kBodyTextSize),
+               180);
     if (s.font->masters.size() > 1) {
       ImGui::SameLine();
       const Master* m = master_by_id(*s.font, s.current_master);
@@ -80,28 +79,28 @@ void tool_settings(AppState& s, const Palette& p) {
       }
     }
   } else if (v.board_draw_tool == Tool::Brush) {
-    muted_label(p, btr(lang, "Pinceau de l'Édition", "The Edit view's brush"));
+    muted_label(p, tr(lang, "Pinceau de l'Édition", "The Edit view's brush"));
     ImGui::SameLine();
-    if (with_hover_text(choice_button(p, btr(lang, "Squelette", "Skeleton"), s.settings.brush_skeleton),
-                        btr(lang, "Le trait reste un squelette encré, réglable ; sinon il est développé en contour",
-                              "The stroke stays an inked, editable skeleton; otherwise it becomes an outline"))
+    if (with_hover_text(choice_button(p, tr(lang, "Squelette", "Skeleton"), s.settings.brush_skeleton),
+                        tr(lang, "Le trait reste un squelette encré, réglable ; sinon il est développé en contour",
+                           "The stroke stays an inked, editable skeleton; otherwise it becomes an outline"))
             .clicked) {
       s.settings.brush_skeleton = !s.settings.brush_skeleton;
       save_settings(s.settings);
     }
   } else {
-    muted_label(p, fmt::format("{} {}", btr(lang, "Objets", "Objects"), current_board(s)->items.size()));
+    muted_label(p, fmt::format("{} {}", tr(lang, "Objets", "Objects"), current_board(s)->items.size()));
   }
 }
 
 void grid_and_snap(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
-  if (choice_button(p, btr(lang, "Grille", "Grid"), s.settings.show_grid).clicked) {
+  if (choice_button(p, tr(lang, "Grille", "Grid"), s.settings.show_grid).clicked) {
     s.settings.show_grid = !s.settings.show_grid;
     save_settings(s.settings);
   }
   ImGui::SameLine();
-  const char* step_name = btr(lang, "Pas de la grille (unités)", "Grid step (units)");
+  const char* step_name = tr(lang, "Pas de la grille (unités)", "Grid step (units)");
   const Response step = describe_response(
       number_field("board-grid-step", step_name, s.settings.grid_step, 56, {1, 1.0, 1000.0, "%.0f"}), std::nullopt,
       step_name);
@@ -112,9 +111,9 @@ void grid_and_snap(AppState& s, const Palette& p) {
     s.board.board_grid_step_unsaved = false;
   }
   ImGui::SameLine();
-  if (with_hover_text(accent_choice_button(p, btr(lang, "Aimant", "Snap"), s.settings.snap),
-                      btr(lang, "Portées, repères et grille · Ctrl tenu : non",
-                            "Staves, guides and grid · hold Ctrl: no"))
+  if (with_hover_text(
+          accent_choice_button(p, tr(lang, "Aimant", "Snap"), s.settings.snap),
+          tr(lang, "Portées, repères et grille · Ctrl tenu : non", "Staves, guides and grid · hold Ctrl: no"))
           .clicked) {
     s.settings.snap = !s.settings.snap;
     save_settings(s.settings);
@@ -124,17 +123,17 @@ void grid_and_snap(AppState& s, const Palette& p) {
 void zoom_group(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   BoardViewState& v = s.board;
-  if (accent_button(p, btr(lang, "Exporter…", "Export…")).clicked) v.board_export_open = true;
+  if (accent_button(p, tr(lang, "Exporter…", "Export…")).clicked) v.board_export_open = true;
   ImGui::SameLine();
-  if (describe_response(text_button(p, "+"), std::nullopt, btr(lang, "Agrandir", "Zoom in")).clicked)
+  if (describe_response(text_button(p, "+"), std::nullopt, tr(lang, "Agrandir", "Zoom in")).clicked)
     v.board_zoom = std::min(v.board_zoom * 1.25f, 40.0f);
   ImGui::SameLine();
   muted_label(p, fmt::format("{} %", std::lround(v.board_zoom * 100)));
   ImGui::SameLine();
-  if (describe_response(text_button(p, "\xE2\x88\x92"), std::nullopt, btr(lang, "Réduire", "Zoom out")).clicked)
+  if (describe_response(text_button(p, "\xE2\x88\x92"), std::nullopt, tr(lang, "Réduire", "Zoom out")).clicked)
     v.board_zoom = std::max(v.board_zoom / 1.25f, 0.02f);
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, btr(lang, "Ajuster", "Fit")), "Ctrl+0").clicked) v.board_fit_request = true;
+  if (with_hover_text(text_button(p, tr(lang, "Ajuster", "Fit")), "Ctrl+0").clicked) v.board_fit_request = true;
 }
 
 }  // namespace
@@ -147,13 +146,13 @@ void board_options(AppState& s) {
   const Lang lang = s.lang;
   ImGui::SetCursorPosY(5);
   ImGui::AlignTextToFramePadding();  // the title on the line of the fields beside it
-  strong_label(p, btr(lang, "Planche", "Board"));
+  strong_label(p, tr(lang, "Planche", "Board"));
   ImGui::SameLine();
   board_picker(s, p);
   ImGui::SameLine();
-  if (text_button(p, btr(lang, "Renommer…", "Rename…")).clicked) s.board.board_rename_text = current_board(s)->name;
+  if (text_button(p, tr(lang, "Renommer…", "Rename…")).clicked) s.board.board_rename_text = current_board(s)->name;
   ImGui::SameLine();
-  if (text_button(p, btr(lang, "Supprimer", "Delete")).clicked) s.board.board_delete_open = true;
+  if (text_button(p, tr(lang, "Supprimer", "Delete")).clicked) s.board.board_delete_open = true;
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();

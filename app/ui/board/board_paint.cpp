@@ -10,6 +10,7 @@
 #include "app/board/board_objects.h"
 #include "app/board/board_pointer.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_textures.h"
 #include "board/item_geometry.h"
 #include "model/glyph_set.h"
@@ -146,7 +147,7 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
     const auto trimmed = t->text.find_first_not_of(" \t\r\n");
     if (trimmed == std::string::npos) {
       p.text(at(t->x, t->y), TextAnchor::LeftBottom, proportional(11.5f), colour(s, 12),
-             s.lang == Lang::En ? "Empty text" : "Texte vide");
+             tr(s.lang, "Texte vide", "Empty text"));
       return;
     }
     const std::string master = drawn_master(s, t->master);
@@ -294,11 +295,11 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
     p.rect(r, {1, accent});
   }
   if (b->items.empty() && b->canvas.contours.empty()) {
-    const std::string hint =
-        s.lang == Lang::En ? "Empty board: a free canvas. Draw with the rail tools (pen, brush, Spiro…), place a "
-                             "text (T), a staff (M) or a glyph (Board panel)."
-                           : "Planche vide\xC2\xA0: un canevas libre. Dessinez avec les outils du rail (plume, "
-                             "pinceau, Spiro…), posez un texte (T), une portée (M) ou un glyphe (panneau Planche).";
+    const std::string hint = tr(s.lang,
+                                "Planche vide\xC2\xA0: un canevas libre. Dessinez avec les outils du rail (plume, "
+                                "pinceau, Spiro…), posez un texte (T), une portée (M) ou un glyphe (panneau Planche).",
+                                "Empty board: a free canvas. Draw with the rail tools (pen, brush, Spiro…), place a "
+                                "text (T), a staff (M) or a glyph (Board panel).");
     // One centred line when it fits, else lines broken between words.
     const FontId font = proportional(12.5f);
     std::vector<std::string> lines{""};

@@ -10,6 +10,7 @@
 #include "app/board/board_pointer.h"
 #include "app/dock/dock_state.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/board/board_paint.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/canvas/canvas_textures.h"
@@ -79,7 +80,7 @@ void board_rail(AppState& s, Rect rail) {
   for (std::size_t k = 0; k < drawing.size(); ++k, top += pitch) {
     const ToolRailRow& row = drawing[k];
     const bool active = s.board.board_draw_tool == row.tool();
-    const std::string tip = std::string(s.lang == Lang::En ? row.en : row.fr) + " (" + row.shortcut + ")";
+    const std::string tip = std::string(tr(s.lang, row.fr, row.en)) + " (" + row.shortcut + ")";
     if (board_rail_button(s, "board-tool" + std::to_string(6 + k), box_at(top), icon, IconKind(row.icon()), active,
                           tip))
       choose_board_draw_tool(s, row.tool());
@@ -174,7 +175,7 @@ void board_canvas(AppState& s, Rect canvas) {
                        (ImGui::IsItemActive() && ImGui::IsMouseDown(0));
   RecordedWidget w;
   w.role = WidgetRole::Button;
-  w.label = s.lang == Lang::En ? "Board canvas" : "Zone de dessin de la planche";
+  w.label = tr(s.lang, "Zone de dessin de la planche", "Board canvas");
   w.rect = canvas;
   w.hovered = ImGui::IsItemHovered();
   record_widget(std::move(w));
@@ -213,7 +214,7 @@ float board_rail_pitch(float rail_height) {
 }
 
 std::string board_rail_tooltip(const BoardRailRow& row, Lang lang) {
-  return std::string(lang == Lang::En ? row.en : row.fr) + " (" + row.key + ")";
+  return std::string(tr(lang, row.fr, row.en)) + " (" + row.key + ")";
 }
 
 void board_view(AppState& s, Rect view) {

@@ -12,6 +12,7 @@
 #include "app/board/board_panel_ops.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/board/board_dock_tabs.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/placement.h"
@@ -25,8 +26,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* wtr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 // The windows open at the screen area's top-left corner moved by (300, 120).
 WindowPlace board_window_place(float width = 0) {
@@ -53,7 +52,7 @@ void rename_window(AppState& s) {
   bool open = true;
   bool confirmed = false;
   std::string copy = *s.board.board_rename_text;
-  const std::string title = std::string(wtr(lang, "Renommer la planche", "Rename board")) + "###board-rename";
+  const std::string title = std::string(tr(lang, "Renommer la planche", "Rename board")) + "###board-rename";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
     bool focus = ImGui::IsWindowAppearing();
     const Response field = board_name_field(p, lang, copy, focus);
@@ -63,7 +62,7 @@ void rename_window(AppState& s) {
     if (field.lost_focus && enter) confirmed = true;
     if (accent_button(p, "OK").clicked) confirmed = true;
     ImGui::SameLine();
-    if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
+    if (text_button(p, tr(lang, "Annuler", "Cancel")).clicked) open = false;
   }
   ImGui::End();
   if (confirmed) confirm_board_rename(s, copy);
@@ -76,7 +75,7 @@ void delete_window(AppState& s) {
   const Lang lang = s.lang;
   const Palette& p = s.palette;
   bool open = true;
-  const std::string title = std::string(wtr(lang, "Supprimer la planche", "Delete board")) + "###board-delete";
+  const std::string title = std::string(tr(lang, "Supprimer la planche", "Delete board")) + "###board-delete";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place())) {
     if (const Board* b = current_board(s)) {
       muted_label(p, board_delete_question(b->name, b->items.size(), lang));
@@ -114,7 +113,7 @@ void send_preview(const Palette& p, Lang lang, const Layer& layer, const Master&
   const bool en = lang == Lang::En;
   std::string caption = master.name + " \xC2\xB7 " +
                         counted(layer.contours.size(), {"contour", "contour"}, {"contours", "contours"}, en);
-  if (layer.ink) caption += en ? " \xC2\xB7 brush kept" : " \xC2\xB7 pinceau gardé";
+  if (layer.ink) caption += tr(lang, " \xC2\xB7 pinceau gardé", " \xC2\xB7 brush kept");
   muted_label(p, caption);
 }
 
@@ -125,8 +124,7 @@ void send_window(AppState& s) {
   const std::vector<std::size_t> items = board_selected_items(s);
   bool open = true;
   bool send = false;
-  const std::string title =
-      std::string(wtr(s.lang, "Envoyer vers le glyphe", "Send to glyph")) + "###board-send";
+  const std::string title = std::string(tr(s.lang, "Envoyer vers le glyphe", "Send to glyph")) + "###board-send";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place(320)))
     send_window_body(s.palette, s.lang, s, staff, items, send);
   ImGui::End();
@@ -140,7 +138,7 @@ void place_window(AppState& s) {
   bool open = true;
   bool place = false;
   const std::string title =
-      std::string(wtr(s.lang, "Poser un glyphe sur la planche", "Place a glyph on the board")) + "###board-place";
+      std::string(tr(s.lang, "Poser un glyphe sur la planche", "Place a glyph on the board")) + "###board-place";
   if (begin_placed_window(title, &open, kBoardWindowFlags, board_window_place()))
     place_glyph_window_body(s.palette, s.lang, *s.font, v.board_place_name, v.board_place_open, place);
   ImGui::End();
@@ -154,7 +152,7 @@ void export_window(AppState& s) {
   const Palette& p = s.palette;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   bool open = true;
-  const std::string title = std::string(wtr(lang, "Exporter la planche", "Export board")) + "###board-export";
+  const std::string title = std::string(tr(lang, "Exporter la planche", "Export board")) + "###board-export";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.at = Point2{vp->Pos.x + vp->Size.x - 380, vp->Pos.y + 72}, .pivot = {0, 0}, .width = 340})) {
     const RowSpacing8 spacing;
@@ -175,41 +173,41 @@ void glyph_text_field(const Palette& p, std::string_view label, std::string& tex
 }
 
 void send_layer_mode_choice(const Palette& p, Lang lang, bool& replace) {
-  if (choice_button(p, wtr(lang, "Remplacer le calque", "Replace the layer"), replace).clicked) replace = true;
+  if (choice_button(p, tr(lang, "Remplacer le calque", "Replace the layer"), replace).clicked) replace = true;
   ImGui::SameLine();
-  if (choice_button(p, wtr(lang, "Ajouter au calque", "Add to the layer"), !replace).clicked) replace = false;
+  if (choice_button(p, tr(lang, "Ajouter au calque", "Add to the layer"), !replace).clicked) replace = false;
 }
 
 void send_scale_choice(const Palette& p, Lang lang, bool& on_staff, const std::optional<Staff>& staff) {
-  muted_label(p, wtr(lang, "Échelle", "Scale"));
+  muted_label(p, tr(lang, "Échelle", "Scale"));
   ImGui::SameLine();
   const Response on = with_hover_text(
-      choice_button(p, wtr(lang, "Sur la portée", "On the staff"), on_staff && staff.has_value()),
-      wtr(lang, "La ligne de base de la portée sous la sélection devient y = 0, sa hauteur de capitale celle du master",
-          "The baseline of the staff under the selection becomes y = 0, its cap height the master's"));
+      choice_button(p, tr(lang, "Sur la portée", "On the staff"), on_staff && staff.has_value()),
+      tr(lang, "La ligne de base de la portée sous la sélection devient y = 0, sa hauteur de capitale celle du master",
+         "The baseline of the staff under the selection becomes y = 0, its cap height the master's"));
   if (on.clicked && staff) on_staff = true;
   ImGui::SameLine();
-  if (choice_button(p, wtr(lang, "Unités telles quelles", "Units as they are"), !on_staff || !staff).clicked)
+  if (choice_button(p, tr(lang, "Unités telles quelles", "Units as they are"), !on_staff || !staff).clicked)
     on_staff = false;
 }
 
 void place_glyph_window_body(const Palette& p, Lang lang, const Font& font, std::string& name, bool& open,
                              bool& place) {
   const RowSpacing8 spacing;
-  const int label_record = form_row(p, wtr(lang, "Glyphe", "Glyph"), 56);
+  const int label_record = form_row(p, tr(lang, "Glyphe", "Glyph"), 56);
   // The window opens on its field: the keys typed next land in it.
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  const Response field = text_field(p, "board-place-name", wtr(lang, "Glyphe", "Glyph"), name, "a, eacute, U+00E9",
+  const Response field = text_field(p, "board-place-name", tr(lang, "Glyphe", "Glyph"), name, "a, eacute, U+00E9",
                                     proportional(kBodyTextSize), 200);
   if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
   const bool en = lang == Lang::En;
   const std::string line = place_glyph_line(font, name, en);
   if (!line.empty()) muted_label(p, line);
   const bool found = place_glyph_found(font, name);
-  if (accent_button(p, wtr(lang, "Poser", "Place")).clicked && found) place = true;
+  if (accent_button(p, tr(lang, "Poser", "Place")).clicked && found) place = true;
   if (field.lost_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && found) place = true;
   ImGui::SameLine();
-  if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) open = false;
+  if (text_button(p, tr(lang, "Annuler", "Cancel")).clicked) open = false;
 }
 
 void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optional<Staff>& staff,
@@ -217,16 +215,16 @@ void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optio
   BoardViewState& v = s.board;
   const bool en = lang == Lang::En;
   const RowSpacing8 spacing;
-  const int label_record = form_row(p, wtr(lang, "Glyphe", "Glyph"), 56);
+  const int label_record = form_row(p, tr(lang, "Glyphe", "Glyph"), 56);
   const Response field =
-      text_field(p, "board-send-name", wtr(lang, "Glyphe", "Glyph"), v.board_send_name,
-                 wtr(lang, "nom ou caractère : a, eacute, U+00E9", "name or character: a, eacute, U+00E9"),
+      text_field(p, "board-send-name", tr(lang, "Glyphe", "Glyph"), v.board_send_name,
+                 tr(lang, "nom ou caractère : a, eacute, U+00E9", "name or character: a, eacute, U+00E9"),
                  proportional(kBodyTextSize), 200);
   if (RecordedWidget* w = recorded_widget(field.record)) w->labelled_by = label_record;
   const SendTarget target = send_target(*s.font, v.board_send_name, en);
   if (!target.line.empty()) muted_label(p, target.line);
   send_scale_choice(p, lang, v.board_send_on_staff, staff);
-  if (!staff) muted_label(p, wtr(lang, "Aucune portée sous la sélection.", "No staff under the selection."));
+  if (!staff) muted_label(p, tr(lang, "Aucune portée sous la sélection.", "No staff under the selection."));
   send_layer_mode_choice(p, lang, v.board_send_replace);
   if (const Master* master = master_by_id(*s.font, s.current_master)) {
     const Board* b = current_board(s);
@@ -235,9 +233,9 @@ void send_window_body(const Palette& p, Lang lang, AppState& s, const std::optio
       send_preview(p, lang, board_items_to_layer(*s.font, *b, items, used, *master), *master);
     }
   }
-  if (accent_button(p, wtr(lang, "Envoyer", "Send")).clicked && !target.empty && target.acceptable) send = true;
+  if (accent_button(p, tr(lang, "Envoyer", "Send")).clicked && !target.empty && target.acceptable) send = true;
   ImGui::SameLine();
-  if (text_button(p, wtr(lang, "Annuler", "Cancel")).clicked) v.board_send_open = false;
+  if (text_button(p, tr(lang, "Annuler", "Cancel")).clicked) v.board_send_open = false;
 }
 
 void board_windows(AppState& s) {

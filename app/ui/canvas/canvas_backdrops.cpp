@@ -10,6 +10,7 @@
 #include "model/font.h"
 #include "model/glyph_set.h"
 #include "model/outline.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora {
 namespace {
@@ -86,13 +87,13 @@ std::string ghost_caption(Lang lang, const Ghost& ghost, const ReferenceProfile*
   const GhostSource& src = ghost.proposal.source;
   std::string source;
   if (reference && src.kind == GhostSource::Kind::Reference) {
-    source = fmt::format("{}, {} {}", reference->family, en ? "weight" : "graisse", std::lround(src.weight));
+    source = fmt::format("{}, {} {}", reference->family, tr(lang, "graisse", "weight"), std::lround(src.weight));
     if (!commercial(reference)) source += " · " + font_licence_label(*reference, en);
   } else {
     source = describe_ghost_source(lang, src);
   }
-  return fmt::format("{}{} {} · {} {}", en ? "ghost" : "fantôme", en ? ":" : "\u00A0:", source, en ? "width" : "chasse",
-                     std::llround(ghost.proposal.layer.width));
+  return fmt::format("{}{} {} · {} {}", tr(lang, "fantôme", "ghost"), tr(lang, "\u00A0:", ":"), source,
+                     tr(lang, "chasse", "width"), std::llround(ghost.proposal.layer.width));
 }
 
 void paint_board_items(const PaintContext& c, const CanvasFrame& f, const Board& board, ui::CanvasPainter& p) {
@@ -181,8 +182,8 @@ void paint_backdrops(const PaintContext& c, const CanvasFrame& f, const Layer& l
                                 c.palette.text_muted);
   if (commercial(c.reference))
     paint_block(p,
-                wrapped(c.lang == Lang::En ? "commercial licence: redraw, do not adopt this ghost as is"
-                                           : "licence commerciale\u00A0: redessinez, n’adoptez pas ce fantôme tel quel",
+                wrapped(tr(c.lang, "licence commerciale\u00A0: redessinez, n’adoptez pas ce fantôme tel quel",
+                           "commercial licence: redraw, do not adopt this ghost as is"),
                         mono, wrap),
                 o.x, top - 2, mono, c.palette.warning);
 }

@@ -8,6 +8,8 @@
 #include "outline/curve_measures.h"
 #include "seam/seams.h"
 
+#include "app/shell/lang_text.h"
+
 namespace quillora {
 
 using ui::Point2;
@@ -84,14 +86,13 @@ std::vector<ContinuityJump> layer_report_reusing_contours(const Layer& layer) {
 }
 
 void paint_curvature_marks(const OverlayContext& c, ui::CanvasPainter& p) {
-  const bool en = c.lang == Lang::En;
   for (const ContinuityJump& m : layer_report_reusing_contours(c.layer)) {
     const Point2 at = c.view.to_screen(m.x, m.y);
     p.circle(at, 7, {2, c.palette.warning});
     if (!c.pointer || std::hypot(c.pointer->x - at.x, c.pointer->y - at.y) >= 12) continue;
     const std::string text =
-        std::string(m.line_join ? (en ? "Line → curve with no transition" : "Droite → courbe sans transition")
-                                : (en ? "Curvature kink" : "À-coup de courbure")) +
+        std::string(m.line_join ? (tr(c.lang, "Droite → courbe sans transition", "Line → curve with no transition"))
+                                : (tr(c.lang, "À-coup de courbure", "Curvature kink"))) +
         " · " + format_decimal4(c.lang, std::fabs(m.k_in)) + " → " + format_decimal4(c.lang, std::fabs(m.k_out));
     const Point2 size = ui::measure_text(ui::monospace(10), text);
     const ui::Rect box{{at.x + 10, at.y - 10 - size.y}, {at.x + 10 + size.x + 8, at.y - 10 + 4}};
@@ -102,7 +103,6 @@ void paint_curvature_marks(const OverlayContext& c, ui::CanvasPainter& p) {
 }
 
 void paint_tunni_lines(const OverlayContext& c, ui::CanvasPainter& p) {
-  const bool en = c.lang == Lang::En;
   for (std::size_t ci = 0; ci < c.layer.contours.size(); ++ci) {
     const Contour& contour = c.layer.contours[ci];
     const std::size_t n = contour.nodes.size();
@@ -124,7 +124,7 @@ void paint_tunni_lines(const OverlayContext& c, ui::CanvasPainter& p) {
       p.filled_rect(sq, c.palette.panel, 1);
       p.rect(sq, {1, colour}, 1);
       if (lit) {
-        const char* sep = en ? "" : "\u00A0";
+        const char* sep = tr(c.lang, "\u00A0", "");
         p.text({mid.x + 8, mid.y + 4}, ui::TextAnchor::LeftTop, ui::monospace(10), c.palette.text,
                fmt::format("{}{}% · {}{}%", std::llround(t->first_ratio * 100), sep,
                            std::llround(t->second_ratio * 100), sep));

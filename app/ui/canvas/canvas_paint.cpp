@@ -7,6 +7,7 @@
 
 #include "app/edit/snapping.h"
 #include "app/services/font_facts.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_backdrops.h"
 #include "app/ui/canvas/canvas_marks.h"
 #include "app/ui/canvas/canvas_overlays.h"
@@ -30,8 +31,6 @@ using ui::TextAnchor;
 constexpr double kPi = 3.14159265358979323846;
 // The flattening tolerance of the glyph mesh cache's fills, in units.
 constexpr double kCachedFillTolerance = 0.25;
-
-const char* tr(const PaintContext& c, const char* fr, const char* en) { return c.lang == Lang::En ? en : fr; }
 
 ui::Rgba to_ui(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -163,7 +162,7 @@ void paint_metrics(const PaintContext& c, const CanvasFrame& f, const Layer& lay
   const float label_x = f.area.min.x + (c.settings.show_rulers ? 24 : 8);
   std::vector<std::string> names;
   std::vector<double> heights;
-  for (const auto& mt : metrics) names.push_back(tr(c, mt.fr, mt.en)), heights.push_back(mt.value);
+  for (const auto& mt : metrics) names.push_back(tr(c.lang, mt.fr, mt.en)), heights.push_back(mt.value);
   const std::vector<std::string> labels = shared_height_names(names, heights);
   for (std::size_t i = 0; i < std::size(metrics); ++i) {
     const float y = v.to_screen(0, heights[i]).y;
@@ -204,7 +203,7 @@ void paint_guides(const PaintContext& c, const CanvasFrame& f, const Layer& laye
                      : master ? Stroke{1, faded(pal.accent, 0.55f)}
                               : Stroke{1, faded(pal.warning, 0.7f)};
     p.line(v.to_screen(a.x, a.y), v.to_screen(b.x, b.y), s);
-    std::string label = master ? tr(c, "repère", "guide") : tr(c, "repère local", "local guide");
+    std::string label = master ? tr(c.lang, "repère", "guide") : tr(c.lang, "repère local", "local guide");
     label += " " + (horizontal ? whole(g.y) : vertical ? whole(g.x) : whole(g.angle) + "°");
     const ui::Rgba colour = selected ? pal.accent : pal.text_muted;
     if (horizontal) {
@@ -375,7 +374,7 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
   }
   if (e.tabs.empty())
     p.text(f.area.centre(), TextAnchor::CentreCentre, ui::proportional(13.5f), c.palette.text_muted,
-           tr(c, "Double-cliquez un glyphe dans la vue Fonte, ou tapez du texte avec l’outil Texte (T).",
+           tr(c.lang, "Double-cliquez un glyphe dans la vue Fonte, ou tapez du texte avec l’outil Texte (T).",
               "Double-click a glyph in the Font view, or type text with the Text tool (T)."));
   if (e.board_drawing && c.board) paint_board_items(c, f, *c.board, p);
   paint_text_line(c, f, p);
@@ -410,7 +409,7 @@ void paint_reading_strip(const PaintContext& c, const CanvasFrame& f, CanvasPain
   p.line({r.min.x, r.min.y + 0.5f}, {r.max.x, r.min.y + 0.5f}, {1, pal.border});
   if (f.items.empty()) {
     p.text({r.min.x + 20, (r.min.y + r.max.y) / 2}, TextAnchor::LeftCentre, ui::proportional(12.5f), pal.text_muted,
-           tr(c, "Ligne de lecture\u00A0: le texte en cours, composé avec ses chasses et son crénage.",
+           tr(c.lang, "Ligne de lecture\u00A0: le texte en cours, composé avec ses chasses et son crénage.",
               "Reading line: the current text, set with its widths and kerning."));
     p.pop_clip();
     return;

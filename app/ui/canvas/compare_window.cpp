@@ -1,4 +1,5 @@
 #include "app/ui/canvas/compare_window.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 
 #include <algorithm>
@@ -27,9 +28,9 @@ void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyp
                        bool& cancel) {
   const bool en = s.lang == Lang::En;
   const Palette& p = s.palette;
-  std::string heading = glyph ? (en ? "Glyphs to set beside “" + *glyph + "”"
-                                    : "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»")
-                              : std::string(en ? "Glyphs to set side by side" : "Glyphes à poser côte à côte");
+  std::string heading =
+      glyph ? (en ? "Glyphs to set beside “" + *glyph + "”" : "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»")
+            : std::string(tr(s.lang, "Glyphes à poser côte à côte", "Glyphs to set side by side"));
   muted_label(p, heading);
   // The field asks for the keyboard from the window's first frame, even from
   // the menu search field that opened it; later it takes it back only while
@@ -63,13 +64,14 @@ void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyp
     io.InputQueueCharacters.resize(0);
   }
   if (field.lost_focus && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) apply = true;
-  muted_label(p, en ? "Letters (“H”, “Hn”) or glyph names separated by spaces. Click a cell to make it active; copy "
-                      "and paste go from one cell to another."
-                    : "Lettres (« H », « Hn ») ou noms de glyphes séparés par des espaces. Un clic dans une case la "
-                      "rend active ; copier-coller passe d’une case à l’autre.");
-  if (text_button(p, en ? "Compare" : "Comparer").clicked) apply = true;
+  muted_label(p, tr(s.lang,
+                    "Lettres (« H », « Hn ») ou noms de glyphes séparés par des espaces. Un clic dans une case la "
+                    "rend active ; copier-coller passe d’une case à l’autre.",
+                    "Letters (“H”, “Hn”) or glyph names separated by spaces. Click a cell to make it active; copy "
+                    "and paste go from one cell to another."));
+  if (text_button(p, tr(s.lang, "Comparer", "Compare")).clicked) apply = true;
   ImGui::SameLine();
-  if (text_button(p, en ? "Cancel" : "Annuler").clicked) cancel = true;
+  if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) cancel = true;
 }
 
 }  // namespace
@@ -120,10 +122,10 @@ void compare_window(AppState& s) {
   std::optional<std::string> glyph;
   if (e.active_tab < e.tabs.size() && glyph_index(*s.font, e.tabs[e.active_tab])) glyph = e.tabs[e.active_tab];
   bool open = true, apply = false, cancel = false;
-  const bool en = s.lang == Lang::En;
-  if (begin_placed_window(std::string(en ? "Compare with" : "Comparer avec") + "###compare-window", &open,
-                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
-                          {.y_fraction = 1.0f / 3}))
+  if (begin_placed_window(
+          std::string(tr(s.lang, "Comparer avec", "Compare with")) + "###compare-window", &open,
+          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings,
+          {.y_fraction = 1.0f / 3}))
     glyph_pairs_panel(s, glyph, text, apply, cancel);
   ImGui::End();
   if (apply) {

@@ -8,6 +8,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/seams.h"
 #include "app/services/preview_build.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/guide_editor.h"
@@ -180,7 +181,7 @@ void edit_canvas(AppState& s, Rect available) {
                        (ImGui::IsItemActive() && ImGui::IsMouseDown(0));
   RecordedWidget w;
   w.role = WidgetRole::Button;
-  w.label = s.lang == Lang::En ? "Drawing canvas" : "Zone de dessin";
+  w.label = tr(s.lang, "Zone de dessin", "Drawing canvas");
   w.rect = {available.min, {available.max.x, available.min.y + h}};
   w.hovered = ImGui::IsItemHovered();
   record_widget(std::move(w));

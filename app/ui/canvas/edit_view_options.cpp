@@ -8,6 +8,7 @@
 
 #include "app/edit/canvas_view.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/liquid/liquid_panels.h"
 #include "app/ui/widgets.h"
@@ -16,7 +17,7 @@ namespace quillora::ui {
 
 std::string zoom_percent_text(float zoom, Lang lang) {
   const long pct = std::lround(double(zoom) * 100);
-  return lang == Lang::En ? fmt::format("{}%", pct) : fmt::format("{}\u00A0%", pct);
+  return fmt::format(fmt::runtime(tr(lang, "{}\u00A0%", "{}%")), pct);
 }
 
 void zoom_about_centre(EditorState& e, float factor) {
@@ -30,9 +31,9 @@ void zoom_about_centre(EditorState& e, float factor) {
 
 void zoom_controls(AppState& s) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   const float h = ImGui::GetFrameHeight();
-  if (rail_button(p, IconKind::Plus, false, en ? "Zoom in" : "Zoom avant", h).clicked) zoom_about_centre(s.editor, 1.25f);
+  if (rail_button(p, IconKind::Plus, false, tr(s.lang, "Zoom avant", "Zoom in"), h).clicked)
+    zoom_about_centre(s.editor, 1.25f);
   ImGui::SameLine();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const std::string pct = zoom_percent_text(s.editor.zoom, s.lang);
@@ -42,9 +43,10 @@ void zoom_controls(AppState& s) {
   ImGui::SetCursorScreenPos(at);
   ImGui::Dummy(ImVec2(52, h));
   ImGui::SameLine();
-  if (rail_button(p, IconKind::Minus, false, en ? "Zoom out" : "Zoom arrière", h).clicked) zoom_about_centre(s.editor, 0.8f);
+  if (rail_button(p, IconKind::Minus, false, tr(s.lang, "Zoom arrière", "Zoom out"), h).clicked)
+    zoom_about_centre(s.editor, 0.8f);
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, en ? "Fit" : "Ajuster"), "Ctrl+0").clicked) s.editor.fit_requested = true;
+  if (with_hover_text(text_button(p, tr(s.lang, "Ajuster", "Fit")), "Ctrl+0").clicked) s.editor.fit_requested = true;
   ImGui::SameLine();
   edit_tool_panel(s);
 }

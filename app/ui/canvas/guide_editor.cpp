@@ -1,4 +1,5 @@
 #include "app/ui/canvas/guide_editor.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ using namespace canvas_ops;
 
 constexpr float kPanelWidth = 230;
 constexpr double kPi = 3.14159265358979323846;
-
-const char* in_lang(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 // A button at the right end of the current row.
 Response right_end(float width, const std::function<Response()>& button) {
@@ -84,10 +83,11 @@ void guide_editor_body(const Palette& p, GuidePanel& g) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
   ImGui::PushID("guide-panel");
   // 1. Heading and close.
-  strong_label(p, in_lang(l, "Repère", "Guide"));
+  strong_label(p, tr(l, "Repère", "Guide"));
   const float close_w = text_size(proportional(kBodyTextSize), "×").x + 2 * ImGui::GetStyle().FramePadding.x;
-  if (right_end(close_w, [&] { return describe_response(text_button(p, "×"), std::nullopt, in_lang(l, "Fermer", "Close")); })
-          .clicked)
+  if (right_end(close_w, [&] {
+        return describe_response(text_button(p, "×"), std::nullopt, tr(l, "Fermer", "Close"));
+      }).clicked)
     g.close = true;
   // 2. Position.
   auto field_started = [&](const Response& r) {
@@ -111,30 +111,31 @@ void guide_editor_body(const Palette& p, GuidePanel& g) {
   if (a.changed) g.angle = angle;
   if (g.italic_angle) {
     ImGui::SameLine();
-    if (describe_response(text_button(p, in_lang(l, "Italique", "Italic")), std::nullopt,
-                          in_lang(l, "Angle d’italique du master", "The master’s italic angle"))
+    if (describe_response(text_button(p, tr(l, "Italique", "Italic")), std::nullopt,
+                          tr(l, "Angle d’italique du master", "The master’s italic angle"))
             .clicked) {
       g.angle = std::round(*g.italic_angle * 10) / 10;
       g.edited = true;
     }
   }
   // 4. Scope.
-  muted_label(p, in_lang(l, "Portée", "Scope"));
+  muted_label(p, tr(l, "Portée", "Scope"));
   ImGui::SameLine();
-  if (accent_choice_button(p, in_lang(l, "Ce glyphe", "This glyph"), !g.global).clicked && g.global)
+  if (accent_choice_button(p, tr(l, "Ce glyphe", "This glyph"), !g.global).clicked && g.global)
     g.scope_request = GuideScope::ThisGlyph;
   ImGui::SameLine();
   if (accent_choice_button(p, "Global", g.global).clicked && !g.global) g.scope_request = GuideScope::Global;
   // 5. Lock and delete.
-  if (check_box(p, in_lang(l, "Verrouillé", "Locked"), g.locked).changed) g.edited = true;
-  const char* del = in_lang(l, "Supprimer", "Delete");
+  if (check_box(p, tr(l, "Verrouillé", "Locked"), g.locked).changed) g.edited = true;
+  const char* del = tr(l, "Supprimer", "Delete");
   const float del_w = text_size(proportional(kBodyTextSize), del).x + 2 * ImGui::GetStyle().FramePadding.x;
   if (right_end(del_w, [&] { return styled_button({del, p.error}, {0, 0, 0, 0}, p.border, p.hover); }).clicked)
     g.remove = true;
   // The gestures on guides.
-  note_paragraph(p, replace_key_placeholders(
-                        in_lang(l, "Glisser le repère le déplace, {alt} + glisser le duplique, le lâcher sur une règle le retire.",
-                           "Drag moves the guide, {alt} + drag duplicates it, dropping it on a ruler removes it.")));
+  note_paragraph(
+      p, replace_key_placeholders(
+             tr(l, "Glisser le repère le déplace, {alt} + glisser le duplique, le lâcher sur une règle le retire.",
+                "Drag moves the guide, {alt} + drag duplicates it, dropping it on a ruler removes it.")));
   ImGui::PopID();
   ImGui::PopStyleVar();
 }

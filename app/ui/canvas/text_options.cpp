@@ -4,6 +4,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/edit/line_layout.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
 
@@ -40,27 +41,28 @@ void text_tool_options(AppState& s) {
   const bool automatic = s.font && automatic_line_rtl(e, *s.font, s.current_master);
   const bool rtl = e.line_rtl.value_or(automatic);
   ImGui::SameLine();
-  Response dir = choice_button(s.palette, en ? "Right to left" : "Droite à gauche", rtl);
+  Response dir = choice_button(s.palette, tr(s.lang, "Droite à gauche", "Right to left"), rtl);
   dir = describe_response(
       dir, rtl,
-      en ? "Lays the line out from the right; turns on by itself for Arabic or Hebrew text. Words in the other "
-           "direction and digits keep their own direction, typed Arabic letters take their contextual forms "
-           "(compiled font)"
-         : "Pose la ligne depuis la droite\u00A0; s’allume seule pour un texte arabe ou hébreu. Les mots de l’autre "
-           "direction et les chiffres restent dans leur sens, les lettres arabes tapées prennent leurs formes "
-           "contextuelles (fonte compilée)");
+      tr(s.lang,
+         "Pose la ligne depuis la droite\u00A0; s’allume seule pour un texte arabe ou hébreu. Les mots de l’autre "
+         "direction et les chiffres restent dans leur sens, les lettres arabes tapées prennent leurs formes "
+         "contextuelles (fonte compilée)",
+         "Lays the line out from the right; turns on by itself for Arabic or Hebrew text. Words in the other "
+         "direction and digits keep their own direction, typed Arabic letters take their contextual forms "
+         "(compiled font)"));
   if (dir.clicked) toggle_line_direction(e, automatic);
   ImGui::SameLine();
   toolbar_divider(s.palette);
   ImGui::SameLine();
-  muted_label(s.palette, en ? "Test sentence" : "Phrase d’essai");
+  muted_label(s.palette, tr(s.lang, "Phrase d’essai", "Test sentence"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(220);
-  const char* choose = en ? "choose…" : "choisir…";
+  const char* choose = tr(s.lang, "choisir…", "choose…");
   const bool open = ImGui::BeginCombo("##ev-sample", choose);
   RecordedWidget w;
   w.role = WidgetRole::Button;
-  w.label = std::string(en ? "Test sentence" : "Phrase d’essai") + (en ? ": " : "\u00A0: ") + choose;
+  w.label = std::string(tr(s.lang, "Phrase d’essai", "Test sentence")) + (tr(s.lang, "\u00A0: ", ": ")) + choose;
   w.selected = open;
   w.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
   record_widget(std::move(w));

@@ -1,4 +1,5 @@
 #include "app/ui/canvas/tool_options.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/edit_view_options.h"
 #include "app/ui/liquid/liquid_view.h"
 #include "app/ui/placement.h"
@@ -763,13 +764,13 @@ double cut_angle_degrees(double degrees) {
 std::string rotation_readout(double degrees) { return fmt::format("{:+.1f}°", degrees); }
 
 std::string scale_readout(double x, double y, Lang lang) {
-  const char* unit = lang == Lang::En ? "%" : "\u00A0%";
+  const char* unit = tr(lang, "\u00A0%", "%");
   return fmt::format("{:.1f}{} × {:.1f}{}", x * 100, unit, y * 100, unit);
 }
 
 std::string star_caption(double ratio, Lang lang) {
-  if (!(ratio > 0)) return lang == Lang::En ? "off" : "non";
-  return fmt::format("{}{}%", std::llround(ratio * 100), lang == Lang::En ? "" : kNbsp);
+  if (!(ratio > 0)) return tr(lang, "non", "off");
+  return fmt::format("{}{}%", std::llround(ratio * 100), tr(lang, kNbsp, ""));
 }
 
 std::string measure_readout(Point a, Point b) {

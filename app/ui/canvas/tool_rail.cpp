@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/edit_canvas.h"
 #include "app/ui/widgets.h"
 
@@ -17,7 +18,7 @@ float tool_rail_button_side(float available, float spacing) {
 }
 
 std::string tool_rail_tooltip(const ToolRailRow& row, Lang lang) {
-  return std::string(lang == Lang::En ? row.en : row.fr) + " (" + row.shortcut + ")";
+  return std::string(tr(lang, row.fr, row.en)) + " (" + row.shortcut + ")";
 }
 
 const ToolRailRow& tool_rail_row(Tool tool) {

@@ -11,6 +11,7 @@
 #include "app/edit/editor_state.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/glyph_mesh.h"
@@ -30,8 +31,6 @@ namespace {
 // counts stay whole.
 constexpr std::size_t kListedNames = 24;
 constexpr std::size_t kListedPairs = 120;
-
-const char* tab_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 Rgba tab_colour(const Palette& p, int n) { return palette_colour(p, n); }
 Rgba scaled_colour(Rgba c, float f) {
@@ -82,10 +81,10 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
     coloured_label(proportional(11), tab_colour(p, 18), fmt::format("ligature {}", ligature));
   else if (answer == FixKind::Alternate)
     coloured_label(proportional(11), tab_colour(p, 18),
-                   fmt::format("{} {}", tab_tr(lang, "remplacement", "alternate"), alternate));
+                   fmt::format("{} {}", tr(lang, "remplacement", "alternate"), alternate));
   else
     coloured_label(proportional(11), tab_colour(p, 20),
-                   fmt::format("{} · {}", tab_tr(lang, "à traiter", "to do"), collision_units_text(pair.overlap)));
+                   fmt::format("{} · {}", tr(lang, "à traiter", "to do"), collision_units_text(pair.overlap)));
   // 2. The drawing: both glyphs kerned, the baseline, the x-height, the contact band.
   const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
   auto [box, frame] = framed_box(p, width, 150);
@@ -116,49 +115,48 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
     };
     glyph(pair.first, left, scaled_colour(tab_colour(p, 20), 0.35f), tab_colour(p, 20));
     glyph(pair.second, left + float(a) * f, scaled_colour(tab_colour(p, 11), 0.25f), tab_colour(p, 12));
-    painter.text({r.min.x + 8, r.max.y - 6}, TextAnchor::LeftBottom, proportional(10), tab_colour(p, 12),
-                 fmt::format("{} · {} {:+.0f}", tab_tr(lang, "fantômes", "ghosts"), tab_tr(lang, "crénage", "kern"),
-                             pair.kern_value));
+    painter.text(
+        {r.min.x + 8, r.max.y - 6}, TextAnchor::LeftBottom, proportional(10), tab_colour(p, 12),
+        fmt::format("{} · {} {:+.0f}", tr(lang, "fantômes", "ghosts"), tr(lang, "crénage", "kern"), pair.kern_value));
   }
   ImGui::Dummy(ImVec2(0, 6));
   // 3. What the answer is, the contact, and what each answer would make.
   if (answer == FixKind::Ligature) {
     if (fix_needs_drawing(font, Fix{pair.first, pair.second, FixKind::Ligature}))
-      detail_row(p, tab_tr(lang, "État", "State"),
-                 tab_tr(lang, "La ligature n'est encore que ses deux composants : la jonction reste à dessiner.",
-                        "The ligature is still just its two components: the join remains to be drawn."),
+      detail_row(p, tr(lang, "État", "State"),
+                 tr(lang, "La ligature n'est encore que ses deux composants : la jonction reste à dessiner.",
+                    "The ligature is still just its two components: the join remains to be drawn."),
                  tab_colour(p, 20));
     else
-      detail_row(p, tab_tr(lang, "État", "State"), tab_tr(lang, "Ligature dessinée.", "Ligature drawn."),
-                 tab_colour(p, 18));
+      detail_row(p, tr(lang, "État", "State"), tr(lang, "Ligature dessinée.", "Ligature drawn."), tab_colour(p, 18));
   } else if (answer == FixKind::Alternate) {
     if (fix_needs_drawing(font, Fix{pair.first, pair.second, FixKind::Alternate})) {
-      detail_row(p, tab_tr(lang, "État", "State"),
+      detail_row(p, tr(lang, "État", "State"),
                  fmt::format("{} {}", alternate,
-                             tab_tr(lang, "est encore une copie : raccourcir sa crosse pour libérer le passage.",
-                                    "is still a copy: shorten its hook to clear the way.")),
+                             tr(lang, "est encore une copie : raccourcir sa crosse pour libérer le passage.",
+                                "is still a copy: shorten its hook to clear the way.")),
                  tab_colour(p, 20));
     } else {
       const double still = pair_overlap(font, s.current_master, alternate, pair.second).value_or(0);
       const std::string text =
           still > s.collisions.tolerance
               ? fmt::format("{} {} {:.0f} u.", alternate,
-                            tab_tr(lang, "dessinée, mais elle cogne encore de", "drawn, but it still touches by"), still)
-              : fmt::format("{} {}", alternate, tab_tr(lang, "dessinée : la paire passe.", "drawn: the pair clears."));
-      detail_row(p, tab_tr(lang, "État", "State"), text, tab_colour(p, 18));
+                            tr(lang, "dessinée, mais elle cogne encore de", "drawn, but it still touches by"), still)
+              : fmt::format("{} {}", alternate, tr(lang, "dessinée : la paire passe.", "drawn: the pair clears."));
+      detail_row(p, tr(lang, "État", "State"), text, tab_colour(p, 18));
     }
   }
   const int zone = m.found ? collision_zone(font, s.current_master, pair) : 3;
   detail_row(p, "Contact",
-             fmt::format(fmt::runtime(tab_tr(lang, "{} · y {:.0f} à {:.0f}", "{} · y {:.0f} to {:.0f}")),
+             fmt::format(fmt::runtime(tr(lang, "{} · y {:.0f} à {:.0f}", "{} · y {:.0f} to {:.0f}")),
                          contact_zone_text(zone, lang), pair.zone_bottom, pair.zone_top),
              tab_colour(p, 11));
-  detail_row(p, tab_tr(lang, "Sans crénage", "Without kern"), collision_units_text(pair.overlap_unkerned),
+  detail_row(p, tr(lang, "Sans crénage", "Without kern"), collision_units_text(pair.overlap_unkerned),
              tab_colour(p, 11));
   detail_row(p, "Ligature",
              fmt::format("{}{} {}", ligature, name_separator(lang),
-                         tab_tr(lang, "les deux composants, un caret à la jonction. Ne vaut que pour cette paire.",
-                                "both components, a caret at the join. Serves this pair only.")),
+                         tr(lang, "les deux composants, un caret à la jonction. Ne vaut que pour cette paire.",
+                            "both components, a caret at the join. Serves this pair only.")),
              tab_colour(p, 11));
   // One pass over the rows for each pair and results, not one a frame.
   CollisionTableCache& memo = s.collisions.table;
@@ -177,16 +175,16 @@ void collision_pair_detail(AppState& s, const Collision& pair, std::optional<Fix
   }
   const std::string& seconds = memo.seconds_listed;
   const std::size_t served = memo.seconds_served;
-  detail_row(p, tab_tr(lang, "Remplacement", "Alternate"),
-             fmt::format("{} {} calt {} {}{} {} {}", alternate, tab_tr(lang, "posé par", "placed by"),
-                         tab_tr(lang, "devant", "before"), seconds, tab_tr(lang, "\u00a0:", ":"),
-                         counted(served, {"paire servie", "pair served"}, {"paires servies", "pairs served"},
-                                 lang == Lang::En),
-                         tab_tr(lang, "par une seule forme à dessiner.", "by one shape to draw.")),
+  detail_row(p, tr(lang, "Remplacement", "Alternate"),
+             fmt::format(
+                 "{} {} calt {} {}{} {} {}", alternate, tr(lang, "posé par", "placed by"), tr(lang, "devant", "before"),
+                 seconds, tr(lang, "\u00a0:", ":"),
+                 counted(served, {"paire servie", "pair served"}, {"paires servies", "pairs served"}, lang == Lang::En),
+                 tr(lang, "par une seule forme à dessiner.", "by one shape to draw.")),
              tab_colour(p, 11));
   // 4. Open, and the two answers.
   ImGui::Dummy(ImVec2(0, 4));
-  if (text_button(p, tab_tr(lang, "Ouvrir en édition", "Open in edit")).clicked) {
+  if (text_button(p, tr(lang, "Ouvrir en édition", "Open in edit")).clicked) {
     open_pair_in_edit(s, pair.first, pair.second);
     return;
   }
@@ -230,7 +228,7 @@ void collisions_dock_panel(AppState& s) {
     }
   }
   ImGui::SameLine();
-  muted_label(p, tab_tr(lang, "Tolérance", "Tolerance"));
+  muted_label(p, tr(lang, "Tolérance", "Tolerance"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(64);
   const std::string tolerance = collision_units_text(c.tolerance);
@@ -246,11 +244,11 @@ void collisions_dock_panel(AppState& s) {
   const CollisionSummary summary = collision_scan_summary(s);
   const std::pair<CollisionFilter, std::string> filters[] = {
       {CollisionFilter::All,
-       fmt::format("{} {}", tab_tr(lang, "Toutes", "All"), grouped_count(summary.colliding, lang == Lang::En))},
-      {CollisionFilter::ToDo, fmt::format("{} {}", tab_tr(lang, "À traiter", "To do"),
+       fmt::format("{} {}", tr(lang, "Toutes", "All"), grouped_count(summary.colliding, lang == Lang::En))},
+      {CollisionFilter::ToDo, fmt::format("{} {}", tr(lang, "À traiter", "To do"),
                                           grouped_count(summary.colliding - summary.settled, lang == Lang::En))},
       {CollisionFilter::Settled,
-       fmt::format("{} {}", tab_tr(lang, "Réglées", "Settled"), grouped_count(summary.settled, lang == Lang::En))},
+       fmt::format("{} {}", tr(lang, "Réglées", "Settled"), grouped_count(summary.settled, lang == Lang::En))},
   };
   for (const auto& [filter, text] : filters) {
     ImGui::SameLine();
@@ -261,7 +259,7 @@ void collisions_dock_panel(AppState& s) {
     caption_label(p, fmt::format("{} · {} · {} ms",
                                  counted(summary.scanned, {"paire balayée", "pair scanned"},
                                          {"paires balayées", "pairs scanned"}, lang == Lang::En),
-                                 tab_tr(lang, "crénage compris", "kerning applied"), c.last_scan_ms));
+                                 tr(lang, "crénage compris", "kerning applied"), c.last_scan_ms));
   } else {
     if (s.gui) s.gui->request_repaint_after(0.1);
     const TaskProgress& progress = *c.task->progress;
@@ -278,7 +276,7 @@ void pair_tab_panel(AppState& s, const Palette& p) {
   PanelFrame frame(10, 8);
   const auto pair = selected_collision(s);
   if (!pair || !s.font) {
-    muted_label(p, tab_tr(s.lang, "Aucune collision.", "No collision."));
+    muted_label(p, tr(s.lang, "Aucune collision.", "No collision."));
     return;
   }
   collision_pair_detail(s, *pair, fix_for_pair(s.font->fixes, pair->first, pair->second));
@@ -293,24 +291,24 @@ void languages_tab(AppState& s, const Palette& p) {
     strong_label(p, fmt::format("{} · {}", pair->first, pair->second));
     if (affected)
       wrapped_label(proportional(kBodyTextSize), tab_colour(p, 20),
-                    tab_tr(lang,
-                           "Turc, azéri, tatar de Crimée, kazakh, tatar : la ligature avec i y est exclue d'office, "
-                           "parce que l'ı sans point et le i pointé y sont deux lettres.",
-                           "Turkish, Azeri, Crimean Tatar, Kazakh, Tatar: the ligature with i is excluded there, "
-                           "because dotless ı and dotted i are two letters."));
+                    tr(lang,
+                       "Turc, azéri, tatar de Crimée, kazakh, tatar : la ligature avec i y est exclue d'office, "
+                       "parce que l'ı sans point et le i pointé y sont deux lettres.",
+                       "Turkish, Azeri, Crimean Tatar, Kazakh, Tatar: the ligature with i is excluded there, "
+                       "because dotless ı and dotted i are two letters."));
     else
       wrapped_label(proportional(kBodyTextSize), tab_colour(p, 12),
-                    tab_tr(lang, "Aucune exception connue pour cette paire.", "No known exception for this pair."));
+                    tr(lang, "Aucune exception connue pour cette paire.", "No known exception for this pair."));
     ImGui::Dummy(ImVec2(0, 6));
   }
-  section_heading(p, tab_tr(lang, "Règle appliquée", "Applied rule"));
-  muted_label(p, tab_tr(lang,
-                        "Chaque ligature de la fonte reçoit une clause par langue à i sans point : language TRK "
-                        "exclude_dflt, et de même pour AZE, CRT, KAZ, TAT. Les remplacements par calt ne touchent pas "
-                        "le i et restent valables partout.",
-                        "Every ligature in the font gets one clause per dotless-i language: language TRK exclude_dflt, "
-                        "and the same for AZE, CRT, KAZ, TAT. Alternates via calt do not touch the i and stay valid "
-                        "everywhere."));
+  section_heading(p, tr(lang, "Règle appliquée", "Applied rule"));
+  muted_label(p, tr(lang,
+                    "Chaque ligature de la fonte reçoit une clause par langue à i sans point : language TRK "
+                    "exclude_dflt, et de même pour AZE, CRT, KAZ, TAT. Les remplacements par calt ne touchent pas "
+                    "le i et restent valables partout.",
+                    "Every ligature in the font gets one clause per dotless-i language: language TRK exclude_dflt, "
+                    "and the same for AZE, CRT, KAZ, TAT. Alternates via calt do not touch the i and stay valid "
+                    "everywhere."));
   ImGui::Dummy(ImVec2(0, 4));
   caption_label(p, "TRK · AZE · CRT · KAZ · TAT");
 }
@@ -320,8 +318,8 @@ void features_block_tab(AppState& s, const Palette& p) {
   const std::string block = s.font ? collision_feature_block(*s.font) : std::string();
   if (block.empty()) {
     PanelFrame frame(10, 0);
-    muted_label(p, tab_tr(lang, "Rien encore : choisissez une réponse pour une paire.",
-                          "Nothing yet: pick an answer for a pair."));
+    muted_label(
+        p, tr(lang, "Rien encore : choisissez une réponse pour une paire.", "Nothing yet: pick an answer for a pair."));
     return;
   }
   {
@@ -344,11 +342,11 @@ void features_block_tab(AppState& s, const Palette& p) {
     ImGui::Dummy(ImVec2(width, 0));
   }
   PanelFrame frame(10, 0);
-  muted_label(p, tab_tr(lang,
-                        "Bloc écrit en tête du code de features (Infos de fonte) et recompilé pour l'aperçu ; le reste "
-                        "du code est conservé. Les carets ne sont pas encore écrits dans la table GDEF.",
-                        "Block written at the top of the feature code (Font info) and rebuilt for the preview; the "
-                        "rest of the code is kept. Carets are not written to the GDEF table yet."));
+  muted_label(p, tr(lang,
+                    "Bloc écrit en tête du code de features (Infos de fonte) et recompilé pour l'aperçu ; le reste "
+                    "du code est conservé. Les carets ne sont pas encore écrits dans la table GDEF.",
+                    "Block written at the top of the feature code (Font info) and rebuilt for the preview; the "
+                    "rest of the code is kept. Carets are not written to the GDEF table yet."));
 }
 
 void log_tab(AppState& s, const Palette& p) {
@@ -361,9 +359,9 @@ void log_tab(AppState& s, const Palette& p) {
                                counted(summary.colliding, {"collision", "collision"}, {"collisions", "collisions"}, en),
                                counted(summary.settled, {"réglée", "settled"}, {"réglées", "settled"}, en),
                                s.collisions.last_scan_ms));
-  section_heading(p, tab_tr(lang, "Réponses", "Answers"));
+  section_heading(p, tr(lang, "Réponses", "Answers"));
   if (!s.font || s.font->fixes.empty()) {
-    muted_label(p, tab_tr(lang, "Aucune pour l'instant.", "None yet."));
+    muted_label(p, tr(lang, "Aucune pour l'instant.", "None yet."));
   } else {
     for (const Fix& f : s.font->fixes) {
       caption_label(p, fmt::format("{} · {}", f.first, f.second));
@@ -372,7 +370,7 @@ void log_tab(AppState& s, const Palette& p) {
                      f.kind == FixKind::Ligature ? ligature_name(f.first, f.second) : short_variant_name(f.first));
     }
   }
-  section_heading(p, tab_tr(lang, "Passent grâce au crénage", "Clear thanks to kerning"));
+  section_heading(p, tr(lang, "Passent grâce au crénage", "Clear thanks to kerning"));
   std::string cleared;
   if (s.collisions.results) {
     const auto& pairs = s.collisions.results->cleared;
@@ -380,7 +378,7 @@ void log_tab(AppState& s, const Palette& p) {
       cleared += (i ? ", " : "") + kerned_pair_label(pairs[i]);
     if (pairs.size() > kListedPairs) cleared += fmt::format(", … (+{})", pairs.size() - kListedPairs);
   }
-  muted_label(p, cleared.empty() ? std::string(tab_tr(lang, "Aucune paire.", "No pair.")) : cleared);
+  muted_label(p, cleared.empty() ? std::string(tr(lang, "Aucune paire.", "No pair.")) : cleared);
 }
 
 }  // namespace quillora::ui

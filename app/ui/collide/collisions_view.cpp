@@ -9,6 +9,7 @@
 
 #include "app/collide/collision_table.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/cross/cross_view.h"
 #include "app/ui/glyph_mesh.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr float kRowHeight = 40;
 constexpr float kStripHeight = 24;
 constexpr float kHeaderHeight = 26;
-
-const char* cl_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 Rgba pal(const Palette& p, int n) { return palette_colour(p, n); }
 
@@ -184,9 +183,9 @@ void collisions_view(AppState& s, Rect area) {
     painter.filled_rect(header, pal(p, 2));
     painter.line({header.min.x, header.max.y - 0.5f}, {header.max.x, header.max.y - 0.5f}, {1, pal(p, 7)});
     const std::pair<float, const char*> columns[] = {
-        {12, cl_tr(lang, "Paire", "Pair")},       {190, cl_tr(lang, "Chevauchement", "Overlap")},
-        {330, cl_tr(lang, "Crénage", "Kern")},    {420, "Contact"},
-        {600, cl_tr(lang, "État", "State")},      {answer_column_x(width), cl_tr(lang, "Réponse", "Answer")},
+        {12, tr(lang, "Paire", "Pair")},    {190, tr(lang, "Chevauchement", "Overlap")},
+        {330, tr(lang, "Crénage", "Kern")}, {420, "Contact"},
+        {600, tr(lang, "État", "State")},   {answer_column_x(width), tr(lang, "Réponse", "Answer")},
     };
     for (const auto& [x, text] : columns)
       painter.text({header.min.x + x, header.centre().y}, TextAnchor::LeftCentre, semibold(11.5f), pal(p, 12), text);

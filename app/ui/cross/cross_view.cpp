@@ -11,6 +11,7 @@
 #include "app/cross/cross_list.h"
 #include "app/edit/editor_state.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/undo.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/dock/lent_rows.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr float kCrossRowHeight = 104;
 constexpr float kNameColumn = 150;
 
-const char* cr_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 Rgba cr_colour(const Palette& p, int n) { return palette_colour(p, n); }
 
 const CrossPreviewCache::Entry& cross_preview(CrossViewState& c, const CrossRow& row, int column, int cell,
@@ -78,8 +78,8 @@ void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped
   if (hovered && ImGui::IsMouseDoubleClicked(0)) actions.open = row.glyph;
   describe_response(r, std::nullopt, row.glyph);
   if (hovered)
-    ImGui::SetTooltip("%s", cr_tr(lang, "Double-clic : ouvrir le glyphe dans la vue Édition",
-                                  "Double-click: open the glyph in the Edit view"));
+    ImGui::SetTooltip("%s", tr(lang, "Double-clic : ouvrir le glyphe dans la vue Édition",
+                               "Double-click: open the glyph in the Edit view"));
   CanvasPainter painter(ImGui::GetWindowDrawList(), visible);
   const float inset_top = rect.min.y + 4, inset_bottom = rect.max.y - 4, left = rect.min.x + 12;
   painter.text({left, inset_top + 8}, TextAnchor::LeftCentre, monospace(12), cr_colour(p, hovered ? 14 : 10),
@@ -91,10 +91,10 @@ void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped
   }
   const bool check = cross_needs_check(*row.plan, c.threshold);
   painter.text({left, inset_bottom - 22}, TextAnchor::LeftCentre, monospace(10), cr_colour(p, check ? 20 : 12),
-               fmt::format("{} {:.3f}", cr_tr(lang, "tension", "strain"), row.plan->strain));
+               fmt::format("{} {:.3f}", tr(lang, "tension", "strain"), row.plan->strain));
   if (!swapped && cross_swap_advised(*row.plan, c.threshold))
     painter.text({left, inset_bottom - 8}, TextAnchor::LeftCentre, monospace(10), cr_colour(p, 20),
-                 cr_tr(lang, "échange conseillé", "swap advised"));
+                 tr(lang, "échange conseillé", "swap advised"));
   // The two boxes: morph, then swap.
   const float scale = std::min(float(88 / std::max(ascender - descender, 1.0)), column_w / 5 / 900);
   for (int column = 0; column < 2; ++column) {
@@ -104,8 +104,8 @@ void cross_row(AppState& s, std::size_t index, const CrossRow& row, bool swapped
     const bool current = (column == 1) == swapped;
     Response b = clickable_area(fmt::format("cross-box{}-{}", index, column), box.width(), box.height());
     describe_response(b, current,
-                      fmt::format("{} · {}", row.glyph, column == 0 ? cr_tr(lang, "transformer", "morph")
-                                                                    : cr_tr(lang, "échanger", "swap")));
+                      fmt::format("{} · {}", row.glyph,
+                                  column == 0 ? tr(lang, "transformer", "morph") : tr(lang, "échanger", "swap")));
     if (b.clicked) actions.choose = std::pair{index, column};
     if (current) painter.framed_rect(box, cr_colour(p, 4), {1.5f, cr_colour(p, 14)});
     else painter.framed_rect(box, cr_colour(p, 2), {1, cr_colour(p, b.hovered ? 9 : 7)});
@@ -143,9 +143,10 @@ void cross_view(AppState& s, Rect area) {
   // 1. The rows, analysed in the background when the sources changed.
   refresh_cross_list(s);
   if (!s.font || !s.font->cross) {
-    centred_text_label(p, area,
-                        cr_tr(lang, "Cette fonte n'est pas issue d'un croisement (Fichier › Croiser avec une autre fonte…).",
-                              "This font does not come from a crossing (File › Cross with another font…)."));
+    centred_text_label(
+        p, area,
+        tr(lang, "Cette fonte n'est pas issue d'un croisement (Fichier › Croiser avec une autre fonte…).",
+           "This font does not come from a crossing (File › Cross with another font…)."));
     return;
   }
   if (c.task && c.source != s.font->cross) {
@@ -183,11 +184,11 @@ void cross_view(AppState& s, Rect area) {
     painter.line({header.min.x, header.max.y - 0.5f}, {header.max.x, header.max.y - 0.5f}, {1, cr_colour(p, 7)});
     const float y = header.centre().y;
     painter.text({header.min.x + 12, y}, TextAnchor::LeftCentre, semibold(11.5f), cr_colour(p, 12),
-                 cr_tr(lang, "Glyphe", "Glyph"));
+                 tr(lang, "Glyphe", "Glyph"));
     painter.text({header.min.x + 162, y}, TextAnchor::LeftCentre, semibold(11.5f), cr_colour(p, 12),
-                 cr_tr(lang, "Transformer · 0 25 50 75 100", "Morph · 0 25 50 75 100"));
+                 tr(lang, "Transformer · 0 25 50 75 100", "Morph · 0 25 50 75 100"));
     painter.text({header.min.x + 162 + column_w + 12, y}, TextAnchor::LeftCentre, semibold(11.5f), cr_colour(p, 12),
-                 fmt::format("{} {}", cr_tr(lang, "Échanger à", "Swap at"), swap_point_text(swap)));
+                 fmt::format("{} {}", tr(lang, "Échanger à", "Swap at"), swap_point_text(swap)));
   }
   // 7. The rows in view.
   CrossRowActions actions;
@@ -231,16 +232,17 @@ void crossing_tab(AppState& s, const Palette& p) {
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x);
   if (!s.font || !s.font->cross) {
-    muted_label(p, cr_tr(lang, "Cette fonte n'est pas issue d'un croisement.", "This font does not come from a crossing."));
+    muted_label(p,
+                tr(lang, "Cette fonte n'est pas issue d'un croisement.", "This font does not come from a crossing."));
   } else {
     CrossViewState& c = s.cross;
     strong_label(p, fmt::format("{} × {}", s.font->cross->a.info.family, s.font->cross->b.info.family));
-    muted_label(p, cr_tr(lang,
-                         "Chaque glyphe se transforme en continu de la première fonte à la seconde, ou échange une "
-                         "forme contre l'autre au point d'échange. Les plus tendus sont en tête de liste.",
-                         "Each glyph either morphs continuously from the first font to the second, or swaps one "
-                         "shape for the other at the swap point. The most strained come first."));
-    const char* heading = cr_tr(lang, "Seuil de tension", "Strain threshold");
+    muted_label(p, tr(lang,
+                      "Chaque glyphe se transforme en continu de la première fonte à la seconde, ou échange une "
+                      "forme contre l'autre au point d'échange. Les plus tendus sont en tête de liste.",
+                      "Each glyph either morphs continuously from the first font to the second, or swaps one "
+                      "shape for the other at the swap point. The most strained come first."));
+    const char* heading = tr(lang, "Seuil de tension", "Strain threshold");
     section_heading(p, heading);
     float threshold = float(c.threshold);
     if (slider_field("cross-threshold", heading, threshold, 0.02f, 0.2f, 160).changed)
@@ -250,25 +252,26 @@ void crossing_tab(AppState& s, const Palette& p) {
     const CrossCounts counts = cross_counts(s);
     caption_label(p, counted(counts.advised_not_applied, {"échange conseillé non appliqué", "advised swap not applied"},
                              {"échanges conseillés non appliqués", "advised swaps not applied"}, lang == Lang::En));
-    const Response apply = accent_button(p, cr_tr(lang, "Échanger au-delà du seuil", "Swap above threshold"));
-    with_hover_text(apply, cr_tr(lang,
-                                 "Applique le choix automatique à tous les glyphes : échange au-delà du seuil de "
-                                 "tension, transformation en deçà.",
-                                 "Applies the automatic choice to every glyph: swap above the strain threshold, morph "
-                                 "below."));
+    const Response apply = accent_button(p, tr(lang, "Échanger au-delà du seuil", "Swap above threshold"));
+    with_hover_text(apply, tr(lang,
+                              "Applique le choix automatique à tous les glyphes : échange au-delà du seuil de "
+                              "tension, transformation en deçà.",
+                              "Applies the automatic choice to every glyph: swap above the strain threshold, morph "
+                              "below."));
     if (apply.clicked) apply_swap_advice(s);
     if (c.missing > 0) {
       ImGui::Dummy(ImVec2(0, 6));
       const bool one = count_is_singular(c.missing, lang == Lang::En);
-      muted_label(p, fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang == Lang::En),
-                                 one ? cr_tr(lang,
-                                             "de la première fonte n'a pas d'équivalent dans la seconde et n'est pas "
-                                             "repris.",
-                                             "of the first font has no counterpart in the second and is left out.")
-                                     : cr_tr(lang,
-                                             "de la première fonte n'ont pas d'équivalent dans la seconde et ne sont "
-                                             "pas repris.",
-                                             "of the first font have no counterpart in the second and are left out.")));
+      muted_label(p,
+                  fmt::format("{} {}", counted(c.missing, {"glyphe", "glyph"}, {"glyphes", "glyphs"}, lang == Lang::En),
+                              one ? tr(lang,
+                                       "de la première fonte n'a pas d'équivalent dans la seconde et n'est pas "
+                                       "repris.",
+                                       "of the first font has no counterpart in the second and is left out.")
+                                  : tr(lang,
+                                       "de la première fonte n'ont pas d'équivalent dans la seconde et ne sont "
+                                       "pas repris.",
+                                       "of the first font have no counterpart in the second and are left out.")));
     }
   }
   ImGui::PopTextWrapPos();
@@ -281,16 +284,16 @@ void cross_options(AppState& s) {
   refresh_cross_list(s);
   ImGui::SetCursorPosY(5);
   if (!s.font || !s.font->cross) {
-    muted_label(p, cr_tr(lang, "Fichier › Croiser avec une autre fonte…", "File › Cross with another font…"));
+    muted_label(p, tr(lang, "Fichier › Croiser avec une autre fonte…", "File › Cross with another font…"));
     return;
   }
   CrossViewState& c = s.cross;
   const CrossCounts n = cross_counts(s);
   const std::pair<CrossFilter, std::string> filters[] = {
-      {CrossFilter::All, fmt::format("{} {}", cr_tr(lang, "Tous", "All"), n.all)},
-      {CrossFilter::Morphed, fmt::format("{} {}", cr_tr(lang, "Transformés", "Morphed"), n.morphed)},
-      {CrossFilter::Swapped, fmt::format("{} {}", cr_tr(lang, "Échangés", "Swapped"), n.swapped)},
-      {CrossFilter::ToCheck, fmt::format("{} {}", cr_tr(lang, "À vérifier", "To check"), n.to_check)},
+      {CrossFilter::All, fmt::format("{} {}", tr(lang, "Tous", "All"), n.all)},
+      {CrossFilter::Morphed, fmt::format("{} {}", tr(lang, "Transformés", "Morphed"), n.morphed)},
+      {CrossFilter::Swapped, fmt::format("{} {}", tr(lang, "Échangés", "Swapped"), n.swapped)},
+      {CrossFilter::ToCheck, fmt::format("{} {}", tr(lang, "À vérifier", "To check"), n.to_check)},
   };
   bool first = true;
   for (const auto& [filter, text] : filters) {
@@ -301,7 +304,7 @@ void cross_options(AppState& s) {
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  const char* label = cr_tr(lang, "Point d'échange", "Swap point");
+  const char* label = tr(lang, "Point d'échange", "Swap point");
   muted_label(p, label);
   ImGui::SameLine();
   float value = float(swap_point(*s.font));

@@ -76,7 +76,8 @@ void new_handwritten_font_dialog(AppState& s) {
   if (l == Lang::En && h.family == "Manuscrite") h.family = "Handwritten";
   bool open = true;
   bool create = false;
-  const std::string title = tr(l, "Nouvelle fonte manuscrite", "New handwritten font") + "###handwritten-font";
+  const std::string title =
+      std::string(tr(l, "Nouvelle fonte manuscrite", "New handwritten font")) + "###handwritten-font";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 360, .max_width = 360})) {
     ImGui::PushItemWidth(340);

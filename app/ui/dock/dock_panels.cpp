@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/dock/filter_rows.h"
 #include "app/dock/master_rows.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/dock/dock_frame.h"
 #include "app/ui/history_rows.h"
 #include "app/ui/info/font_info.h"
@@ -153,7 +154,7 @@ void masters_panel_footer(AppState& s, const Palette& p) {
   }
   note_paragraph(p, memo.note);
   if (masters >= 2) tinted_label_info(problems == 0 ? p.text_muted : p.warning, memo.compatibility);
-  if (text_button(p, en ? "Font info…" : "Infos de fonte…").clicked) show_font_info(s);
+  if (text_button(p, tr(s.lang, "Infos de fonte…", "Font info…")).clicked) show_font_info(s);
 }
 
 void font_info_tab(AppState& s, const Palette& p) {
@@ -172,7 +173,6 @@ void font_info_colours_body(AppState& s) { palette_editor(s); }
 
 void glyph_filter_panel(AppState& s, const Palette& p) {
   if (!s.font) return;
-  const bool en = english(s);
   FilterRowsMemo& memo = filter_rows_memo(s, font_counts(s));
   std::optional<GlyphFilter> pending;
   {
@@ -183,7 +183,7 @@ void glyph_filter_panel(AppState& s, const Palette& p) {
   if (!memo.scripts.empty()) {
     {
       InsetFrame frame({10, 10, 10, 4});
-      tiny_label(p, en ? "SCRIPTS" : "ÉCRITURES");
+      tiny_label(p, tr(s.lang, "ÉCRITURES", "SCRIPTS"));
     }
     RowsWithoutGap rows_scope;
     for (std::size_t i = 0; i < memo.scripts.size(); ++i)
@@ -191,8 +191,9 @@ void glyph_filter_panel(AppState& s, const Palette& p) {
   }
   if (pending) s.font_view.filter = *pending;
   InsetFrame frame({10, 10, 8, 8});
-  note_paragraph(p, en ? "An amber dot marks a ghost: the drawing proposed for a still empty glyph."
-                       : "Un point ambre marque un fantôme\xC2\xA0: le dessin proposé pour un glyphe encore vide.");
+  note_paragraph(p,
+                 tr(s.lang, "Un point ambre marque un fantôme\xC2\xA0: le dessin proposé pour un glyphe encore vide.",
+                    "An amber dot marks a ghost: the drawing proposed for a still empty glyph."));
 }
 
 void dock_properties_body(AppState& s, const Palette&) { glyph_side_panel(s); }

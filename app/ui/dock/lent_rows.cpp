@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/dock/master_rows.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora::ui {
 
@@ -21,17 +22,17 @@ Response labelled_number_field(const Palette& p, std::string_view label, double&
 }
 
 void proof_band_header(const Palette& p, Lang lang, bool& shown, bool& spacing_table, bool& repaint) {
-  const bool en = lang == Lang::En;
   ImGui::Dummy(ImVec2(12, 1));
   ImGui::SameLine(0, 0);
-  if (describe_response(text_button(p, "\xC3\x97"), std::nullopt, en ? "Close the proofs" : "Fermer les témoins").clicked) {
+  if (describe_response(text_button(p, "\xC3\x97"), std::nullopt, tr(lang, "Fermer les témoins", "Close the proofs"))
+          .clicked) {
     shown = false;
     repaint = true;
   }
   ImGui::SameLine(0, 6);
-  const Response table = with_hover_text(choice_button(p, en ? "Spacing" : "Approches", spacing_table),
-                                         en ? "Table of sidebearings and widths of the letters in the band"
-                                            : "Tableau des approches et des chasses des lettres de la bande");
+  const Response table = with_hover_text(choice_button(p, tr(lang, "Approches", "Spacing"), spacing_table),
+                                         tr(lang, "Tableau des approches et des chasses des lettres de la bande",
+                                            "Table of sidebearings and widths of the letters in the band"));
   if (table.clicked) {
     spacing_table = !spacing_table;
     repaint = true;
@@ -55,7 +56,7 @@ void poster_master_row(const Palette& p, std::string_view closed, const std::fun
 }
 
 bool target_line_height_field(Lang lang, Rgba colour, double& stored) {
-  const std::string label = lang == Lang::En ? "target line height" : "interligne visé";
+  const std::string label = tr(lang, "interligne visé", "target line height");
   small_coloured_label(label, colour);
   ImGui::SameLine(0, 6);
   double shown = stored > 0 ? stored : 1.25;

@@ -6,6 +6,7 @@
 #include "app/shell/app_state.h"
 #include "app/collide/collision_table.h"
 #include "app/cross/cross_list.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/central_area.h"
 #include "app/proofs/proof_report.h"
 #include "common/text.h"
@@ -235,8 +236,8 @@ void write_capture_to(AppState& s, const CapturedImage& image, const std::filesy
   if (!png) error = png.error();
   else if (auto w = write_file_safely(path, *png); !w) error = w.error().description;
   if (!error.empty()) {
-    std::cerr << (s.lang == Lang::En ? "error: screenshot not written to " : "erreur : capture d’écran non écrite dans ")
-              << path.string() << (s.lang == Lang::En ? ": " : " : ") << error << '\n';
+    std::cerr << tr(s.lang, "erreur : capture d’écran non écrite dans ", "error: screenshot not written to ")
+              << path.string() << tr(s.lang, " : ", ": ") << error << '\n';
     s.exit_status = 1;
   }
 }
@@ -581,7 +582,7 @@ void run_frame(AppState& s, GuiContext& ctx) {
     ctx_invoke.target = std::move(target);
     ctx_invoke.last_action = &s.last_action;
     ui::run_menu_bar_offscreen(s, ctx_invoke);
-    if (!ctx_invoke.done) s.status_text = s.lang == Lang::En ? "Menu entry not found" : "Entrée de menu introuvable";
+    if (!ctx_invoke.done) s.status_text = tr(s.lang, "Entrée de menu introuvable", "Menu entry not found");
   }
   // 3. The menu search lists every entry while it holds text.
   if (s.menu_query.find_first_not_of(" \t\r\n") != std::string::npos) {

@@ -11,6 +11,7 @@
 #include "app/commands/seams.h"
 #include "app/services/export_run.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/frame/scenario_args.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
@@ -362,17 +363,18 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
   if (w.size() > 2)
     if (const auto t = parse_real(w[2])) threshold = *t, given = true;
   const std::string sub = w.size() > 1 ? w[1] : std::string();
-  const bool en = s.lang == Lang::En;
   if (sub == "groups" && apply) {
     const KernGroupPlan plan = plan_kern_groups(*s.font, s.current_master, given ? threshold : 0.1);
     size_t placed = 0;
     recorded_font_edit(
         s,
         [&](Font& f) {
-          if (auto n = apply_kern_groups(f, plan)) placed = *n;
-          else s.status_text = n.error();
+          if (auto n = apply_kern_groups(f, plan))
+            placed = *n;
+          else
+            s.status_text = n.error();
         },
-        en ? "Kerning groups" : "Groupes de crénage");
+        tr(s.lang, "Groupes de crénage", "Kerning groups"));
     touch(s);
     reset_cached_label(s);
     std::cerr << fmt::format("kerning groups : {} groupe(s), {} glyphe(s) rangé(s)\n", plan.proposals.size(), placed);
@@ -387,7 +389,7 @@ void word_kerning(AppState& s, const std::vector<std::string>& w) {
     KerningCompression c;
     recorded_font_edit(
         s, [&](Font& f) { c = compress_master_kerning(f, s.current_master, given ? threshold : 5); },
-        en ? "Kerning compression" : "Compression du crénage");
+        tr(s.lang, "Compression du crénage", "Kerning compression"));
     touch(s);
     std::cerr << fmt::format(
         "kerning compress : {} paire(s) → {} paire(s) de groupes + {} exception(s), {} retirée(s), {} après\n",

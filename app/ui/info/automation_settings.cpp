@@ -95,7 +95,7 @@ void source_block(AppState& s) {
   if (!master_by_id(*s.font, a.source_master)) a.source_master = default_master_id(*s.font);
   const Master* source = master_by_id(*s.font, a.source_master);
   const std::string name = source ? source->name : std::string();
-  muted_label(p, tr(l, "Dérivé de", "Derived from") + " " + quoted_name(name, l));
+  muted_label(p, std::string(tr(l, "Dérivé de", "Derived from")) + " " + quoted_name(name, l));
   if (s.font->masters.size() >= 2) {
     const std::string caption = tr(l, "Master source", "Source master");
     const int label = automation_field_label(p, caption);

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/commands/commands.h"
 #include "app/shell/saving.h"
@@ -64,7 +65,7 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
   for (const Bound& b : bounds) {
     ImGui::SameLine(0, 6);
     double value = s.font->axes[i].*(b.field);
-    NumberStyle style{1, std::nullopt, std::nullopt, tr(l, b.prefix_fr, b.prefix_en) + "%g"};
+    NumberStyle style{1, std::nullopt, std::nullopt, std::string(tr(l, b.prefix_fr, b.prefix_en)) + "%g"};
     const Response r = number_field(b.fr, tr(l, b.fr, b.en), value, 100, style);
     field_edit(s, r, [&](Font& f) {
       f.axes[i].*(b.field) = value;
@@ -72,8 +73,9 @@ void axis_row(AppState& s, size_t i, std::optional<size_t>& deletion) {
     });
   }
   ImGui::SameLine(0, 6);
-  const Response del = describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                                         tr(l, "Supprimer l’axe", "Delete the axis") + " " + s.font->axes[i].tag);
+  const Response del =
+      describe_response(text_button(p, "\xC3\x97"), std::nullopt,
+                        std::string(tr(l, "Supprimer l’axe", "Delete the axis")) + " " + s.font->axes[i].tag);
   if (del.clicked) deletion = i;
 }
 
@@ -170,8 +172,9 @@ void masters_section(AppState& s) {
     }
     if (s.font->masters.size() > 1) {
       ImGui::SameLine(0, 6);
-      const Response del = describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                                             tr(l, "Supprimer le master", "Delete the master") + " " + s.font->masters[i].name);
+      const Response del = describe_response(
+          text_button(p, "\xC3\x97"), std::nullopt,
+          std::string(tr(l, "Supprimer le master", "Delete the master")) + " " + s.font->masters[i].name);
       if (del.clicked) deletion = s.font->masters[i].id;
     }
     // The metrics row.
@@ -219,9 +222,13 @@ void masters_section(AppState& s) {
     recorded_font_edit(s, [&](Font& f) { id = create_master(f, "Bold", source); });
     s.current_master = id;
     if (!s.font->axes.empty())
-      s.status_text = l == Lang::En ? fmt::format("New master at the same axis position as « {} »: set its position in the "
-                                            "list above before drawing.", source_name) : fmt::format("Nouveau master à la même position d'axe que « {} »\xC2\xA0: donnez-lui sa "
-                                               "position dans la liste ci-dessus avant de dessiner.", source_name);
+      s.status_text =
+          fmt::format(fmt::runtime(tr(l,
+                                      "Nouveau master à la même position d'axe que « {} »\xC2\xA0: donnez-lui sa "
+                                      "position dans la liste ci-dessus avant de dessiner.",
+                                      "New master at the same axis position as « {} »: set its position in the "
+                                      "list above before drawing.")),
+                      source_name);
   }
   ImGui::SameLine(0, 6);
   if (text_button(p, tr(l, "Importer un UFO comme master…", "Import a UFO as master…")).clicked) {

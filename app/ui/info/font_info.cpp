@@ -94,7 +94,7 @@ void info_version_row(AppState& s) {
     double value = info.*(f.field);
     // The minor version reads as its three digits, 2.002 and not 2.2.
     const char* digits = f.field == &Info::version_minor ? "%03.0f" : "%.0f";
-    NumberStyle style{0.25f, f.min, f.max, tr(l, f.prefix_fr, f.prefix_en) + digits};
+    NumberStyle style{0.25f, f.min, f.max, std::string(tr(l, f.prefix_fr, f.prefix_en)) + digits};
     const Response r = number_field(f.fr, tr(l, f.fr, f.en), value, f.width, style);
     value = std::clamp(std::round(value), f.min, f.max);
     field_edit(s, r, [&](Font& font) { font.info.*(f.field) = static_cast<uint16_t>(value); });
@@ -239,7 +239,7 @@ void instances_tab(AppState& s) {
     ImGui::SameLine(0, 6);
     const Response del = describe_response(
         text_button(p, "\xC3\x97"), std::nullopt,
-        tr(l, "Supprimer l’instance", "Delete the instance") + " " + font.instances[i].name);
+        std::string(tr(l, "Supprimer l’instance", "Delete the instance")) + " " + font.instances[i].name);
     if (del.clicked) deletion = i;
     ImGui::PopID();
   }
@@ -316,7 +316,8 @@ void features_tab(AppState& s) {
   }
   if (const auto& check = s.font_info.check_result) {
     if (check->success) {
-      small_coloured_label(tr(l, "La fonte compile.", "The font builds.") + " (" + check->text + ")", p.accent);
+      small_coloured_label(std::string(tr(l, "La fonte compile.", "The font builds.")) + " (" + check->text + ")",
+                           p.accent);
     } else {
       ImGui::PushTextWrapPos(0);
       small_coloured_label(check->text, p.error);
@@ -367,7 +368,7 @@ void open_font_info_window(AppState& s) {
   if (!s.font_info.open || !s.font) return;
   const Lang l = s.lang;
   bool open = true;
-  const std::string title = tr(l, "Infos de fonte", "Font info") + "###font-info";
+  const std::string title = std::string(tr(l, "Infos de fonte", "Font info")) + "###font-info";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.width = 720, .height = 560, .min_width = 620, .min_height = 200})) {
     // Widget identities carry the document: no focus or typing crosses a switch.

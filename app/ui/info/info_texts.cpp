@@ -15,13 +15,10 @@
 #include "model/kerning.h"
 #include "model/location.h"
 #include "common/text.h"
+#include "app/shell/lang_text.h"
 
 namespace quillora {
 namespace {
-
-std::string pick(Lang lang, std::string_view fr, std::string_view en) {
-  return std::string(lang == Lang::En ? en : fr);
-}
 
 constexpr const char* kNbsp = "\xC2\xA0";
 constexpr const char* kMinus = "\xE2\x88\x92";
@@ -160,8 +157,8 @@ MapJudgement judge_axis_map(std::string_view text) {
 }
 
 std::string map_refused_text(Lang lang) {
-  return pick(lang, "Correspondance refusée\xC2\xA0: valeurs croissantes et finies attendues.",
-              "Mapping refused: rising, finite values expected.");
+  return tr(lang, "Correspondance refusée\xC2\xA0: valeurs croissantes et finies attendues.",
+            "Mapping refused: rising, finite values expected.");
 }
 
 std::optional<std::string> axis_tag_refusal(const Font& font, size_t axis_index, std::string_view tag, Lang lang) {
@@ -169,7 +166,7 @@ std::optional<std::string> axis_tag_refusal(const Font& font, size_t axis_index,
   for (char c : tag) ok = ok && c >= 0x20 && c <= 0x7E;
   for (size_t i = 0; ok && i < font.axes.size(); ++i) ok = i == axis_index || font.axes[i].tag != tag;
   if (ok) return std::nullopt;
-  return pick(lang, "Étiquette vide ou déjà prise.", "Empty or taken tag.");
+  return tr(lang, "Étiquette vide ou déjà prise.", "Empty or taken tag.");
 }
 
 void rename_axis_tag(Font& font, size_t axis_index, const std::string& tag) {
@@ -230,8 +227,8 @@ std::pair<size_t, size_t> delete_axis(Font& font, size_t axis_index) {
 std::string axis_still_named_text(Lang lang, size_t layers, size_t rules, std::string_view tag) {
   const bool en = lang == Lang::En;
   return fmt::format("{} {} {} {} {}", counted(layers, {"calque", "layer"}, {"calques", "layers"}, en),
-                     en ? "and" : "et", counted(rules, {"règle", "rule"}, {"règles", "rules"}, en),
-                     en ? "still name" : "nomment encore", tag);
+                     tr(lang, "et", "and"), counted(rules, {"règle", "rule"}, {"règles", "rules"}, en),
+                     tr(lang, "nomment encore", "still name"), tag);
 }
 
 void clamp_axis_bounds(Axis& a) {
@@ -300,7 +297,7 @@ std::vector<std::string> proposal_member_labels(const KernGroupProposal& g) {
 
 std::string proposal_line(Lang lang, const KernGroupProposal& g) {
   const bool first = g.name.compare(0, kKern1Prefix.size(), kKern1Prefix) == 0;
-  std::string out = (first ? pick(lang, "D", "R") : pick(lang, "G", "L")) + " @" +
+  std::string out = std::string(first ? tr(lang, "D", "R") : tr(lang, "G", "L")) + " @" +
                     (g.name.size() > 13 ? g.name.substr(13) : std::string()) + "  ";
   const auto labels = proposal_member_labels(g);
   for (size_t i = 0; i < labels.size() && i < 24; ++i) out += (i ? " " : "") + labels[i];
@@ -355,17 +352,18 @@ std::string glyph_display_label(const Font& font, std::string_view label) {
 }
 
 std::string master_metrics_line(const Font& font, const MasterVerticalMetrics& m, uint16_t upm, Lang lang) {
-  if (m.top_glyph.empty()) return m.name + " : " + pick(lang, "aucun glyphe de texte dessiné", "no text glyph drawn");
+  if (m.top_glyph.empty()) return m.name + " : " + tr(lang, "aucun glyphe de texte dessiné", "no text glyph drawn");
   const double overlap = master_overlap(m);
   const std::string em = format_em_value(master_leading(m), upm, lang);
   const std::string top = glyph_display_label(font, m.top_glyph), bottom = glyph_display_label(font, m.bottom_glyph);
   std::string gap;
   if (overlap > 0)
-    gap = lang == Lang::En ? fmt::format("{} units of overlap between two lines", shortest(overlap))
-                           : fmt::format("chevauchement de {} unités entre deux lignes", shortest(overlap));
+    gap = fmt::format(
+        fmt::runtime(tr(lang, "chevauchement de {} unités entre deux lignes", "{} units of overlap between two lines")),
+        shortest(overlap));
   else
-    gap = lang == Lang::En ? fmt::format("{} units of air between two lines", shortest(overlap == 0 ? 0.0 : -overlap))
-                           : fmt::format("{} unités d'air entre deux lignes", shortest(overlap == 0 ? 0.0 : -overlap));
+    gap = fmt::format(fmt::runtime(tr(lang, "{} unités d'air entre deux lignes", "{} units of air between two lines")),
+                      shortest(overlap == 0 ? 0.0 : -overlap));
   if (lang == Lang::En)
     return fmt::format("{}: ascender {}, descender {}, line gap {} → {}; top {} {}, bottom {} {}; {}", m.name,
                        metrics_number(m.ascender), metrics_number(m.descender), metrics_number(m.line_gap), em,
@@ -398,8 +396,10 @@ std::string vertical_metrics_check(const Font& font, const VerticalMetricsAnalys
           em, top, bottom, overlap, suffix, kNbsp, metrics_number(worst->ascender), metrics_number(worst->top));
   }
   if (r.masters.size() >= 2 && !analysis_uniform(r))
-    out += pick(lang, "Les masters ne déclarent pas les mêmes valeurs\xC2\xA0: les styles sautent quand ils se mélangent sur une ligne. ",
-                "The masters do not declare the same values: the styles jump when mixed on a line. ");
+    out += tr(lang,
+              "Les masters ne déclarent pas les mêmes valeurs\xC2\xA0: les styles sautent quand ils se mélangent sur "
+              "une ligne. ",
+              "The masters do not declare the same values: the styles jump when mixed on a line. ");
   const std::string em = format_em_value(
       r.recommended_ascender - r.recommended_descender + r.recommended_line_gap, r.upm, lang);
   const bool family = !r.other_masters.empty();
@@ -465,8 +465,8 @@ std::pair<std::string, std::string> split_feature_code(const Font& font) {
 
 std::string generated_block_title(Lang lang, const std::string& block) {
   const size_t lines = static_cast<size_t>(std::count(block.begin(), block.end(), '\n')) + 1;
-  const char* word = lang == Lang::En ? (lines == 1 ? "line" : "lines") : (lines <= 1 ? "ligne" : "lignes");
-  return fmt::format("{} ({}{}{})", pick(lang, "Bloc généré", "Generated block"), lines, kNbsp, word);
+  const char* word = tr(lang, lines <= 1 ? "ligne" : "lignes", lines == 1 ? "line" : "lines");
+  return fmt::format("{} ({}{}{})", tr(lang, "Bloc généré", "Generated block"), lines, kNbsp, word);
 }
 
 void append_feature_example(std::string& code, std::string_view tag) {
@@ -496,11 +496,10 @@ std::string first_error_lines(std::string_view text) {
 FeaturePreviewLine feature_preview_line(Lang lang, const std::optional<std::string>& build_error,
                                         bool has_preview_font, bool building) {
   if (build_error)
-    return {FeaturePreviewLine::Error,
-            (lang == Lang::En ? std::string("Build error: ") : std::string("Erreur de compilation\xC2\xA0: ")) +
-                first_error_lines(*build_error)};
+    return {FeaturePreviewLine::Error, std::string(tr(lang, "Erreur de compilation\xC2\xA0: ", "Build error: ")) +
+                                           first_error_lines(*build_error)};
   if (has_preview_font && !building)
-    return {FeaturePreviewLine::Builds, lang == Lang::En ? "The code builds." : "Le code compile."};
+    return {FeaturePreviewLine::Builds, tr(lang, "Le code compile.", "The code builds.")};
   return {};
 }
 

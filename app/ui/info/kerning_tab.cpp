@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/side_panel/side_panel_state.h"
 #include "app/ui/info/info_texts.h"
 #include "app/ui/info/sections.h"
@@ -25,8 +26,8 @@ constexpr size_t kShownPairs = 400;
 
 // "1 234 paires → 56 paires de groupes + 7 exceptions", each count with its word.
 std::string compression_summary(Lang l, const KerningCompression& c) {
-  return counted_format(l == Lang::En ? "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}"
-                                      : "{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}",
+  return counted_format(tr(l, "{} {paire|paires} → {} {paire|paires} de groupes + {} {exception|exceptions}",
+                           "{} {pair|pairs} → {} group {pair|pairs} + {} {exception|exceptions}"),
                         l == Lang::En, c.before, c.classes, c.exceptions);
 }
 
@@ -360,7 +361,8 @@ void kerning_tab(AppState& s) {
   const Lang l = s.lang;
   const Palette& p = s.palette;
   const Master* master = current_master(s);
-  section_heading(p, tr(l, "PAIRES DE CRÉNAGE", "KERNING PAIRS") + " \xE2\x80\x94 " + (master ? master->name : ""));
+  section_heading(
+      p, std::string(tr(l, "PAIRES DE CRÉNAGE", "KERNING PAIRS")) + " \xE2\x80\x94 " + (master ? master->name : ""));
   ImGui::PushTextWrapPos(0);
   small_coloured_label(tr(l,
                           "Un nom précédé de @ désigne un groupe (côté droit du premier glyphe, côté gauche du "
@@ -432,7 +434,8 @@ void kerning_tab(AppState& s) {
     ImGui::Dummy(ImVec2(300, 18));
     ImGui::SameLine(0, 6);
     double value = stored;
-    const Response r = number_field("value", tr(l, "Crénage", "Kerning") + " " + df + " " + ds, value, 80, NumberStyle{1, std::nullopt, std::nullopt, "%g"});
+    const Response r = number_field("value", std::string(tr(l, "Crénage", "Kerning")) + " " + df + " " + ds, value, 80,
+                                    NumberStyle{1, std::nullopt, std::nullopt, "%g"});
     // A drag through zero never removes the pair: zero is skipped.
     if (r.changed && value == 0) {
       Response kept = r;
@@ -443,7 +446,7 @@ void kerning_tab(AppState& s) {
     }
     ImGui::SameLine(0, 6);
     if (describe_response(text_button(p, "\xC3\x97"), std::nullopt,
-                          tr(l, "Supprimer la paire", "Delete the pair") + " " + df + " " + ds)
+                          std::string(tr(l, "Supprimer la paire", "Delete the pair")) + " " + df + " " + ds)
             .clicked)
       deletion.emplace(first, second);
     ImGui::PopID();

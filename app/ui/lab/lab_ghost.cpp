@@ -2,6 +2,7 @@
 
 #include "app/services/ghost_cache.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 
 namespace quillora::ui {
@@ -19,8 +20,8 @@ void lab_ghost_drawing(AppState& s, CanvasPainter& painter, std::size_t glyph, f
   const Palette& p = s.palette;
   painter.mesh(ghost->fill, origin_x, baseline_y, scale, faded(p.text_strong, 0.1f));
   painter.stroke_path(ghost->outline, origin_x, baseline_y, scale, {1, p.text_faint});
-  const std::string label = std::string(s.lang == Lang::En ? "ghost" : "fantôme") + " \u00b7 " +
-                            describe_ghost_source(s.lang, ghost->proposal.source);
+  const std::string label =
+      std::string(tr(s.lang, "fantôme", "ghost")) + " \u00b7 " + describe_ghost_source(s.lang, ghost->proposal.source);
   painter.text({label_x, label_y}, TextAnchor::LeftTop, monospace(9.5f), p.warning, label);
 }
 

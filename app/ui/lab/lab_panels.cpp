@@ -10,6 +10,7 @@
 
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/lab/lab_view.h"
 #include "app/ui/lab/lab_widgets.h"
@@ -19,8 +20,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* lab_tr(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 float lab_button_width(std::string_view text) {
   ImGui::PushFont(interface_font(proportional(kButtonTextSize)));
@@ -85,14 +84,14 @@ void lab_master_choice(AppState& s) {
 
 void lab_generative_controls(AppState& s) {
   const Palette& p = s.palette;
-  muted_label(p, lab_tr(s, "Graine", "Seed"));
+  muted_label(p, tr(s.lang, "Graine", "Seed"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(70);
   ImGui::DragScalar("##lab-seed", ImGuiDataType_U64, &s.gen_params.seed, 0.2f);
   {
     RecordedWidget w;
     w.role = WidgetRole::TextField;
-    w.label = lab_tr(s, "Graine", "Seed");
+    w.label = tr(s.lang, "Graine", "Seed");
     w.value = std::to_string(s.gen_params.seed);
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     w.rect = {{a.x, a.y}, {b.x, b.y}};
@@ -100,8 +99,8 @@ void lab_generative_controls(AppState& s) {
     record_widget(std::move(w));
   }
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, lab_tr(s, "Au hasard", "Shuffle")),
-                      lab_tr(s, "Nouvelle graine : même modèle, autre tirage", "New seed: same model, another draw"))
+  if (with_hover_text(text_button(p, tr(s.lang, "Au hasard", "Shuffle")),
+                      tr(s.lang, "Nouvelle graine : même modèle, autre tirage", "New seed: same model, another draw"))
           .clicked)
     s.gen_params.seed = shuffled_seed(std::chrono::system_clock::now());
   if (!s.lab.job && !s.lab.debounce_start && !s.lab.apply_job) return;
@@ -133,36 +132,38 @@ void lab_generative_controls(AppState& s) {
   caption_label(p, items > 0 ? fmt::format("{} / {}", done, items) : std::string("\u2026"));
   if (s.lab.apply_when_done) {
     ImGui::SameLine();
-    muted_label(p, lab_tr(s, "application à la fin du calcul", "applying when done"));
+    muted_label(p, tr(s.lang, "application à la fin du calcul", "applying when done"));
   }
 }
 
 void lab_module_controls(AppState& s) {
   const Palette& p = s.palette;
   const ModuleGrid grid = shown_module_grid(*s.font);
-  if (const auto v = module_stepper(s, lab_tr(s, "Colonnes", "Columns"), grid.cols, 1, 64))
+  if (const auto v = module_stepper(s, tr(s.lang, "Colonnes", "Columns"), grid.cols, 1, 64))
     set_grid_count(s, GridField::Cols, *v);
   ImGui::SameLine();
-  if (const auto v = module_stepper(s, lab_tr(s, "Lignes", "Rows"), grid.rows, 1, 64))
+  if (const auto v = module_stepper(s, tr(s.lang, "Lignes", "Rows"), grid.rows, 1, 64))
     set_grid_count(s, GridField::Rows, *v);
   ImGui::SameLine();
-  if (const auto v = module_stepper(s, lab_tr(s, "Sous la base", "Below base"), grid.below, 0, 32))
+  if (const auto v = module_stepper(s, tr(s.lang, "Sous la base", "Below base"), grid.below, 0, 32))
     set_grid_count(s, GridField::Below, *v);
   ImGui::SameLine();
-  with_hover_text(caption_label(p, fmt::format("{} {} u", lab_tr(s, "cellule", "cell"), std::llround(lab_cell_units(s)))),
-                  fmt::format("{} {}", lab_tr(s, "Hauteur de capitales", "Cap height"),
-                              std::llround(lab_cap_height(*s.font, s.current_master))));
+  with_hover_text(
+      caption_label(p, fmt::format("{} {} u", tr(s.lang, "cellule", "cell"), std::llround(lab_cell_units(s)))),
+      fmt::format("{} {}", tr(s.lang, "Hauteur de capitales", "Cap height"),
+                  std::llround(lab_cap_height(*s.font, s.current_master))));
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (with_hover_text(choice_button(p, lab_tr(s, "Diagonales", "Diagonals"), grid.diagonals),
-                      lab_tr(s, "Un pont entre deux cellules qui ne se touchent que par un coin",
-                             "A bridge between two cells touching only at a corner"))
+  if (with_hover_text(choice_button(p, tr(s.lang, "Diagonales", "Diagonals"), grid.diagonals),
+                      tr(s.lang, "Un pont entre deux cellules qui ne se touchent que par un coin",
+                         "A bridge between two cells touching only at a corner"))
           .clicked)
     toggle_grid_diagonals(s);
   ImGui::SameLine();
-  if (with_hover_text(choice_button(p, lab_tr(s, "Ponts fins", "Thin bridges"), grid.bridge < 0.99),
-                      lab_tr(s, "Les ponts font la moitié de la largeur des modules", "Bridges half as wide as the modules"))
+  if (with_hover_text(
+          choice_button(p, tr(s.lang, "Ponts fins", "Thin bridges"), grid.bridge < 0.99),
+          tr(s.lang, "Les ponts font la moitié de la largeur des modules", "Bridges half as wide as the modules"))
           .clicked)
     toggle_thin_bridges(s);
 }
@@ -171,18 +172,18 @@ void lab_module_controls(AppState& s) {
 float lab_apply_group(AppState& s, float right, float y, bool draw) {
   const Palette& p = s.palette;
   const bool gen = s.lab.mode == LabMode::Generative;
-  const std::string glyph_text = lab_tr(s, "Appliquer au glyphe", "Apply to glyph");
+  const std::string glyph_text = tr(s.lang, "Appliquer au glyphe", "Apply to glyph");
   std::string all_text;
   bool all_enabled = true;
   if (gen && (s.lab.apply_when_done || s.lab.apply_job)) {
-    all_text = lab_tr(s, "Annuler l'application", "Cancel apply");
+    all_text = tr(s.lang, "Annuler l'application", "Cancel apply");
   } else {
     const std::size_t n = gen ? drawn_glyphs(s).size() : module_glyph_indices(s.font->glyphs).size();
-    all_text = fmt::format("{} {} {}", lab_tr(s, "Appliquer aux", "Apply to all"), n, lab_tr(s, "dessinés", "drawn"));
+    all_text = fmt::format("{} {} {}", tr(s.lang, "Appliquer aux", "Apply to all"), n, tr(s.lang, "dessinés", "drawn"));
     all_enabled = n > 0;
   }
   const bool masters = gen && s.font->masters.size() >= 2;
-  const std::string check_text = lab_tr(s, "Tous les masters", "All masters");
+  const std::string check_text = tr(s.lang, "Tous les masters", "All masters");
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float width = lab_button_width(glyph_text) + spacing + lab_button_width(all_text) +
                       (masters ? spacing + lab_check_width(check_text) : 0);
@@ -190,27 +191,29 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
   ImGui::SetCursorScreenPos({right - width, y});
   if (masters) {
     with_hover_text(check_box(p, check_text, s.lab.gen_all_masters),
-                    lab_tr(s, "Appliquer aux dessinés traite aussi les autres masters avec le même modèle et les mêmes "
-                              "réglages, pour que la fonte reste interpolable",
-                           "Apply to all also treats the other masters with the same model and settings, so the font "
-                           "stays interpolable"));
+                    tr(s.lang,
+                       "Appliquer aux dessinés traite aussi les autres masters avec le même modèle et les mêmes "
+                       "réglages, pour que la fonte reste interpolable",
+                       "Apply to all also treats the other masters with the same model and settings, so the font "
+                       "stays interpolable"));
     ImGui::SameLine();
   }
   if (gen) {
     if (s.lab.apply_when_done || s.lab.apply_job) {
       if (text_button(p, all_text).clicked) cancel_apply(s);
     } else if (with_hover_text(text_button_if(p, all_text, all_enabled),
-                               lab_tr(s, "Si le calcul n'est pas fini, l'application part dès qu'il l'est, sans bloquer "
-                                         "l'interface",
-                                      "If the computation is still running, applying starts as soon as it ends, without "
-                                      "blocking the interface"))
+                               tr(s.lang,
+                                  "Si le calcul n'est pas fini, l'application part dès qu'il l'est, sans bloquer "
+                                  "l'interface",
+                                  "If the computation is still running, applying starts as soon as it ends, without "
+                                  "blocking the interface"))
                    .clicked) {
       request_apply_to_drawn(s);
     }
     ImGui::SameLine();
     if (with_hover_text(accent_button(p, glyph_text),
-                        lab_tr(s, "Le résultat devient le dessin du master ; l'original passe en arrière-plan",
-                               "The result becomes the master drawing; the original goes to the background"))
+                        tr(s.lang, "Le résultat devient le dessin du master ; l'original passe en arrière-plan",
+                           "The result becomes the master drawing; the original goes to the background"))
             .clicked &&
         s.lab_glyph)
       apply_effect_to_glyph(s, *s.lab_glyph);
@@ -220,8 +223,8 @@ float lab_apply_group(AppState& s, float right, float y, bool draw) {
   ImGui::SameLine();
   const bool can = s.lab_glyph && !s.font->glyphs[*s.lab_glyph]->modules.empty();
   if (with_hover_text(accent_button(p, glyph_text, can),
-                      lab_tr(s, "Pose le contour dans le calque du master ; les cellules restent",
-                             "Writes the outline into the master layer; the cells stay"))
+                      tr(s.lang, "Pose le contour dans le calque du master ; les cellules restent",
+                         "Writes the outline into the master layer; the cells stay"))
           .clicked &&
       can)
     apply_modules_to_glyph(s, *s.lab_glyph);
@@ -241,7 +244,7 @@ void before_after_view(AppState& s) {
     strong_label(p, s.font->glyphs[g]->name);
     ImGui::SameLine();
     caption_label(p, effect_display_name(s.gen_params.kind).pick(en));
-    muted_label(p, en ? "Before" : "Avant");
+    muted_label(p, tr(s.lang, "Avant", "Before"));
     {
       auto [r, painter_box] = framed_box(p, width, 130);
       CanvasPainter painter(painter_box.list, r.rect);
@@ -251,7 +254,7 @@ void before_after_view(AppState& s) {
                    f.ox, f.baseline, f.scale, p.text_strong);
     }
     ImGui::Dummy(ImVec2(1, 6));
-    muted_label(p, en ? "After" : "Après");
+    muted_label(p, tr(s.lang, "Après", "After"));
     const PreviewKey key = PreviewKey::glyph(g);
     const auto it = s.lab.preview_cache.find(key);
     {
@@ -284,11 +287,12 @@ void before_after_view(AppState& s) {
     return;
   }
   std::optional<std::size_t> next;
-  if (with_hover_text(text_button(p, "\u25c0"), en ? "Previous glyph" : "Glyphe précédent").clicked && g > 0) next = g - 1;
+  if (with_hover_text(text_button(p, "\u25c0"), tr(s.lang, "Glyphe précédent", "Previous glyph")).clicked && g > 0)
+    next = g - 1;
   ImGui::SameLine();
   strong_label(p, s.font->glyphs[g]->name);
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, "\u25b6"), en ? "Next glyph" : "Glyphe suivant").clicked &&
+  if (with_hover_text(text_button(p, "\u25b6"), tr(s.lang, "Glyphe suivant", "Next glyph")).clicked &&
       g + 1 < s.font->glyphs.size())
     next = g + 1;
   const auto outline = module_outline_preview(s, g);
@@ -297,7 +301,7 @@ void before_after_view(AppState& s) {
     CanvasPainter painter(painter_box.list, r.rect);
     if (!outline) {
       painter.text(r.rect.centre(), TextAnchor::CentreCentre, proportional(12), p.text_faint,
-                   en ? "Light up cells on the grid." : "Allumez des cellules sur la grille.");
+                   tr(s.lang, "Allumez des cellules sur la grille.", "Light up cells on the grid."));
     } else {
       const ModuleGrid grid = shown_module_grid(*s.font);
       const double cell = lab_cell_units(s);
@@ -312,11 +316,12 @@ void before_after_view(AppState& s) {
     caption_label(p, fmt::format("{} \u00b7 {} \u00b7 {} {}",
                                  counted(outline->contour_count, {"contour", "contour"}, {"contours", "contours"}, en),
                                  counted(outline->point_count, {"nœud", "node"}, {"nœuds", "nodes"}, en),
-                                 en ? "width" : "chasse", std::llround(outline->advance)));
-  note_paragraph(p, en ? "Union of modules and bridges, fitted curves, nodes at extremes. Apply writes this outline into "
-                         "the master layer; the cells stay in the glyph."
-                       : "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
-                         "contour dans le calque du master ; les cellules restent dans le glyphe pour y revenir.");
+                                 tr(s.lang, "chasse", "width"), std::llround(outline->advance)));
+  note_paragraph(p, tr(s.lang,
+                       "Union des modules et des ponts, courbes ajustées, nœuds aux extrêmes. Appliquer pose ce "
+                       "contour dans le calque du master ; les cellules restent dans le glyphe pour y revenir.",
+                       "Union of modules and bridges, fitted curves, nodes at extremes. Apply writes this outline into "
+                       "the master layer; the cells stay in the glyph."));
   if (next) s.lab_glyph = next;
 }
 
@@ -330,10 +335,11 @@ void lab_glyph_list(AppState& s) {
     muted_label(p, fmt::format("{} {}",
                                counted(drawn_glyphs(s).size(), {"glyphe dessiné", "drawn glyph"},
                                        {"glyphes dessinés", "drawn glyphs"}, en),
-                               en ? "in this master; the centre shows them all with the current model, a click picks "
-                                    "one."
-                                  : "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
-                                    "choisit un."));
+                               tr(s.lang,
+                                  "dans ce master ; le centre les montre tous avec le modèle courant, un clic en "
+                                  "choisit un.",
+                                  "in this master; the centre shows them all with the current model, a click picks "
+                                  "one.")));
     ImGui::PopTextWrapPos();
     return;
   }
@@ -394,7 +400,7 @@ void lab_apply_panel(AppState& s) {
   const Palette& p = s.palette;
   if (accent_choice_button(p, "Modules", s.lab.mode == LabMode::Modules).clicked) s.lab.mode = LabMode::Modules;
   ImGui::SameLine();
-  if (accent_choice_button(p, lab_tr(s, "Génératif", "Generative"), s.lab.mode == LabMode::Generative).clicked)
+  if (accent_choice_button(p, tr(s.lang, "Génératif", "Generative"), s.lab.mode == LabMode::Generative).clicked)
     s.lab.mode = LabMode::Generative;
   ImGui::SameLine();
   toolbar_divider(p);

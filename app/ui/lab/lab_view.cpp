@@ -14,6 +14,7 @@
 
 #include "app/lab/lab.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/dock/lent_rows.h"
 #include "app/ui/glyph_mesh.h"
@@ -81,11 +82,10 @@ void module_strip(AppState& s, CanvasPainter& painter, Rect panel, const ModuleG
 
 void module_grid_canvas(AppState& s, Rect panel) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   CanvasPainter painter(ImGui::GetWindowDrawList(), panel);
   if (!s.lab_glyph) {
     painter.text(panel.centre(), TextAnchor::CentreCentre, proportional(kBodyTextSize), p.text_muted,
-                 en ? "No glyph: add some in the Font view." : "Aucun glyphe : ajoutez-en dans la vue Fonte.");
+                 tr(s.lang, "Aucun glyphe : ajoutez-en dans la vue Fonte.", "No glyph: add some in the Font view."));
     return;
   }
   const std::size_t gi = *s.lab_glyph;
@@ -95,11 +95,11 @@ void module_grid_canvas(AppState& s, Rect panel) {
     const Glyph& g = *s.font->glyphs[gi];
     std::string header = g.name;
     if (!g.unicodes.empty()) header += fmt::format(" \u00b7 U+{:04X}", g.unicodes.front());
-    header += fmt::format(" \u00b7 {} {}", g.modules.size(), en ? "cells" : "cellules");
+    header += fmt::format(" \u00b7 {} {}", g.modules.size(), tr(s.lang, "cellules", "cells"));
     painter.text({panel.min.x + 20, panel.min.y + 14}, TextAnchor::LeftTop, proportional(13), p.text_muted, header);
   }
-  const std::string hint =
-      en ? "click: on \u00b7 Alt+click: off \u00b7 drag: paint" : "clic : allumer \u00b7 Alt+clic : éteindre \u00b7 glisser : peindre";
+  const std::string hint = tr(s.lang, "clic : allumer \u00b7 Alt+clic : éteindre \u00b7 glisser : peindre",
+                              "click: on \u00b7 Alt+click: off \u00b7 drag: paint");
   const Point2 hint_size = measure_text(proportional(12), hint);
   painter.text({panel.max.x - 20 - hint_size.x, panel.min.y + 14}, TextAnchor::LeftTop, proportional(12), p.text_faint,
                hint);
@@ -108,10 +108,10 @@ void module_grid_canvas(AppState& s, Rect panel) {
   const Rect gr = geo.grid();
   painter.line({panel.min.x, geo.gy}, {panel.max.x, geo.gy}, {1, p.metric_line});
   painter.text({panel.min.x + 20, geo.gy - 14}, TextAnchor::LeftTop, proportional(11), p.text_faint,
-               fmt::format("{} {}", en ? "cap height" : "capitales", std::llround(double(grid.rows) * U)));
+               fmt::format("{} {}", tr(s.lang, "capitales", "cap height"), std::llround(double(grid.rows) * U)));
   painter.line({panel.min.x, geo.baseline}, {panel.max.x, geo.baseline}, {1, p.metric_line});
   painter.text({panel.min.x + 20, geo.baseline + 4}, TextAnchor::LeftTop, proportional(11), p.text_faint,
-               en ? "baseline" : "ligne de base");
+               tr(s.lang, "ligne de base", "baseline"));
   for (std::size_t k = 0; k <= geo.rows; ++k)
     painter.line({gr.min.x, geo.gy + float(k) * u}, {gr.max.x, geo.gy + float(k) * u}, {1, p.metric_line});
   for (std::size_t l = 0; l <= geo.cols; ++l)
@@ -139,7 +139,7 @@ void module_grid_canvas(AppState& s, Rect panel) {
   {
     RecordedWidget w;
     w.role = WidgetRole::Button;
-    w.label = en ? "Module grid" : "Grille des modules";
+    w.label = tr(s.lang, "Grille des modules", "Module grid");
     w.rect = gr;
     w.id = ImGui::GetItemID();
     w.hovered = ImGui::IsItemHovered();
@@ -206,8 +206,7 @@ void module_style_panel(AppState& s) {
   const Palette& p = s.palette;
   const bool en = s.lang == Lang::En;
   ModuleStyleControls& c = s.lab.style_controls;
-  const auto tr = [&](const char* fr, const char* eng) { return en ? eng : fr; };
-  section_heading(p, tr("Dégradé de forme", "Shape gradient"));
+  section_heading(p, tr(s.lang, "Dégradé de forme", "Shape gradient"));
   static constexpr std::pair<ShapeGradient, TextPair> kGradients[] = {
       {ShapeGradient::None, {"Aucun", "None"}},
       {ShapeGradient::Vertical, {"Vertical", "Vertical"}},
@@ -242,17 +241,19 @@ void module_style_panel(AppState& s) {
   };
   shape_row(first, c.shape_from, "start", c.gradient == ShapeGradient::None);
   if (c.gradient != ShapeGradient::None) shape_row(second, c.shape_to, "end", false);
-  note_paragraph(p, tr("Une seule famille, la superellipse : losange, rond, carré arrondi, carré. Le dégradé interpole "
+  note_paragraph(p, tr(s.lang,
+                       "Une seule famille, la superellipse : losange, rond, carré arrondi, carré. Le dégradé interpole "
                        "l'exposant d'un coin à l'autre de la boîte du glyphe.",
                        "One family, the superellipse: diamond, round, rounded square, square. The gradient "
                        "interpolates the exponent across the glyph box."));
-  section_heading(p, tr("Taille des modules", "Module size"));
+  section_heading(p, tr(s.lang, "Taille des modules", "Module size"));
   const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 84 - 6, 60.0f);
   double from = c.size_from * 100, to = c.size_to * 100;
   bool changed = false;
-  form_row(p, c.gradient == ShapeGradient::None ? tr("Partout", "Everywhere") : first.pick(en), 84);
-  changed |= lab_slider(s, "size-from", c.gradient == ShapeGradient::None ? tr("Partout", "Everywhere") : first.pick(en),
-                        from, 40, 120, 1, " %", slider_w);
+  form_row(p, c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.pick(en), 84);
+  changed |= lab_slider(s, "size-from",
+                        c.gradient == ShapeGradient::None ? tr(s.lang, "Partout", "Everywhere") : first.pick(en), from,
+                        40, 120, 1, " %", slider_w);
   if (c.gradient != ShapeGradient::None) {
     form_row(p, second.pick(en), 84);
     changed |= lab_slider(s, "size-to", second.pick(en), to, 40, 120, 1, " %", slider_w);
@@ -264,14 +265,17 @@ void module_style_panel(AppState& s) {
     c.size_to = to / 100;
     apply_style_controls(s);
   }
-  section_heading(p, tr("Jonctions", "Joins"));
+  section_heading(p, tr(s.lang, "Jonctions", "Joins"));
   double fillet = s.font->modules ? s.font->modules->fillet * 100 : 0;
-  form_row(p, tr("Congé", "Fillet"), 84);
-  if (lab_slider(s, "fillet", tr("Congé", "Fillet"), fillet, 0, 50, 1, " %", slider_w)) set_module_fillet(s, fillet / 100);
-  note_paragraph(p, tr("Arrondit les angles du contour obtenu, en pourcentage de la cellule : les pixels deviennent des "
-                       "pixels arrondis, les ponts se raccordent en douceur.",
-                       "Rounds the corners of the outline, as a share of the cell: pixels become rounded pixels, "
-                       "bridges blend smoothly."));
+  form_row(p, tr(s.lang, "Congé", "Fillet"), 84);
+  if (lab_slider(s, "fillet", tr(s.lang, "Congé", "Fillet"), fillet, 0, 50, 1, " %", slider_w))
+    set_module_fillet(s, fillet / 100);
+  note_paragraph(p,
+                 tr(s.lang,
+                    "Arrondit les angles du contour obtenu, en pourcentage de la cellule : les pixels deviennent des "
+                    "pixels arrondis, les ponts se raccordent en douceur.",
+                    "Rounds the corners of the outline, as a share of the cell: pixels become rounded pixels, "
+                    "bridges blend smoothly."));
   section_heading(p, "Masters");
   const ModuleGrid grid = shown_module_grid(*s.font);
   for (const Master& m : s.font->masters) {
@@ -286,15 +290,17 @@ void module_style_panel(AppState& s) {
   }
   if (s.font->masters.size() >= 2) {
     const bool own = grid.per_master.count(s.current_master) > 0;
-    if (text_button(p, own ? tr("Revenir au style commun", "Back to the shared style")
-                           : tr("Style propre à ce master", "Own style for this master"))
+    if (text_button(p, own ? tr(s.lang, "Revenir au style commun", "Back to the shared style")
+                           : tr(s.lang, "Style propre à ce master", "Own style for this master"))
             .clicked)
       toggle_own_module_style(s);
   }
-  note_paragraph(p, tr("Mêmes cellules dans chaque master, forme et taille propres à chacun : la fonte variable passe du "
-                       "rond au carré.",
-                       "Same cells in every master, each with its own shape and size: the variable font goes from "
-                       "round to square."));
+  note_paragraph(p,
+                 tr(s.lang,
+                    "Mêmes cellules dans chaque master, forme et taille propres à chacun : la fonte variable passe du "
+                    "rond au carré.",
+                    "Same cells in every master, each with its own shape and size: the variable font goes from "
+                    "round to square."));
 }
 
 // ---- the generative mode ----
@@ -328,8 +334,7 @@ void lab_paint_preview(AppState& s, CanvasPainter& painter, PreviewKey key, std:
 void effects_panel(AppState& s) {
   const Palette& p = s.palette;
   const bool en = s.lang == Lang::En;
-  const auto tr = [&](const char* fr, const char* eng) { return en ? eng : fr; };
-  section_heading(p, tr("Modèles", "Models"));
+  section_heading(p, tr(s.lang, "Modèles", "Models"));
   const float cell_w = std::floor((ImGui::GetContentRegionAvail().x - 12) / 3);
   const auto& order = effect_grid_order();
   std::optional<EffectKind> clicked;
@@ -355,10 +360,10 @@ void effects_panel(AppState& s) {
     if (r.clicked) clicked = kind;
   }
   if (clicked) choose_effect(s, *clicked);
-  section_heading(p, tr("Réglages", "Settings"));
+  section_heading(p, tr(s.lang, "Réglages", "Settings"));
   muted_label(p, effect_display_name(s.gen_params.kind).pick(en));
   ImGui::SameLine();
-  if (text_button(p, tr("par défaut", "defaults")).clicked) reset_effect(s);
+  if (text_button(p, tr(s.lang, "par défaut", "defaults")).clicked) reset_effect(s);
   // The sliders take the row's width after the 108-point label, less 64.
   const float slider_w = std::max(ImGui::GetContentRegionAvail().x - 108 - 64, 60.0f);
   for (const EffectSlider& slider : effect_sliders(s.gen_params.kind)) {
@@ -385,31 +390,35 @@ void effects_panel(AppState& s) {
   }
   double variation = s.gen_params.variation * 100;
   form_row(p, "Variation", 108);
-  const bool moved = lab_slider(s, "variation", "Variation", variation, 0, 100, 1, " %", slider_w,
-                                tr("Les réglages s'écartent au hasard d'un glyphe à l'autre, et chaque glyphe reçoit sa "
-                                   "propre graine",
-                                   "Settings drift randomly from one glyph to the next, and each glyph gets its own seed"));
+  const bool moved =
+      lab_slider(s, "variation", "Variation", variation, 0, 100, 1, " %", slider_w,
+                 tr(s.lang,
+                    "Les réglages s'écartent au hasard d'un glyphe à l'autre, et chaque glyphe reçoit sa "
+                    "propre graine",
+                    "Settings drift randomly from one glyph to the next, and each glyph gets its own seed"));
   if (moved) s.gen_params.variation = variation / 100;
   ImGui::Dummy(ImVec2(1, 6));
-  check_box(p, tr("Repartir du dessin d'origine (arrière-plan)", "Start from the original drawing (background)"),
+  check_box(p,
+            tr(s.lang, "Repartir du dessin d'origine (arrière-plan)", "Start from the original drawing (background)"),
             s.lab.from_background);
-  note_paragraph(p, tr("Appliquer pose le résultat dans le calque du master et range l'original en arrière-plan : on peut "
-                       "ensuite changer de modèle et réappliquer sans cumuler. Glyphe › Échanger avec l'arrière-plan "
-                       "retrouve l'original. Les contours ouverts (squelettes) sont ignorés ; un calque encré est figé "
-                       "d'abord.",
-                       "Apply writes the result into the master layer and keeps the original in the background, so you "
-                       "can switch models and reapply without stacking. Glyph › Swap with background brings the "
-                       "original back. Open paths (skeletons) are ignored; an inked layer is baked first."));
+  note_paragraph(p,
+                 tr(s.lang,
+                    "Appliquer pose le résultat dans le calque du master et range l'original en arrière-plan : on peut "
+                    "ensuite changer de modèle et réappliquer sans cumuler. Glyphe › Échanger avec l'arrière-plan "
+                    "retrouve l'original. Les contours ouverts (squelettes) sont ignorés ; un calque encré est figé "
+                    "d'abord.",
+                    "Apply writes the result into the master layer and keeps the original in the background, so you "
+                    "can switch models and reapply without stacking. Glyph › Swap with background brings the "
+                    "original back. Open paths (skeletons) are ignored; an inked layer is baked first."));
 }
 
 void preview_grid(AppState& s, Rect area, const std::vector<std::size_t>& drawn) {
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   if (drawn.empty()) {
     CanvasPainter painter(ImGui::GetWindowDrawList(), area);
     painter.text(area.centre(), TextAnchor::CentreCentre, proportional(13), p.text_faint,
-                 en ? "No drawn glyph in this master: draw, adopt ghosts or open a font."
-                    : "Aucun glyphe dessiné dans ce master : dessinez, adoptez des fantômes ou ouvrez une fonte.");
+                 tr(s.lang, "Aucun glyphe dessiné dans ce master : dessinez, adoptez des fantômes ou ouvrez une fonte.",
+                    "No drawn glyph in this master: draw, adopt ghosts or open a font."));
     return;
   }
   ImGui::SetCursorScreenPos({area.min.x, area.min.y});

@@ -13,6 +13,7 @@
 #include "app/liquid/liquid_nodes.h"
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/shell/undo.h"
 #include "app/ui/canvas/canvas_painter.h"
@@ -28,8 +29,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* ptr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 // A rule between groups of the tool bar.
 void bar_rule(const Palette& p) {
@@ -87,12 +86,12 @@ bool matter_grid(AppState& s, const char* id, std::span<const MatterRow> rows, L
     for (const MatterRow& row : rows) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      muted_label(p, ptr(lang, row.fr, row.en));
+      muted_label(p, tr(lang, row.fr, row.en));
       ImGui::TableNextColumn();
       double& field = liquid_field_ref(copy, row.field);
       float v = std::isfinite(field) ? float(field) : row.min;
-      Response r = slider_field(row.en, ptr(lang, row.fr, row.en), v, row.min, row.max, 118);
-      with_hover_text(r, ptr(lang, row.tip_fr, row.tip_en));
+      Response r = slider_field(row.en, tr(lang, row.fr, row.en), v, row.min, row.max, 118);
+      with_hover_text(r, tr(lang, row.tip_fr, row.tip_en));
       if (r.active) dragging = true;
       if (r.changed) {
         field = v;
@@ -150,7 +149,7 @@ std::string liquid_units(double v) { return fmt::format("{:.0f} u", v); }
 std::string liquid_result_stats_text(Lang lang, std::size_t contours, std::size_t nodes, double width) {
   const bool en = lang == Lang::En;
   return fmt::format("{} · {} · {} {:.0f}", counted(contours, {"contour", "contour"}, {"contours", "contours"}, en),
-                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en), ptr(lang, "chasse", "width"), width);
+                     counted(nodes, {"nœud", "node"}, {"nœuds", "nodes"}, en), tr(lang, "chasse", "width"), width);
 }
 
 void liquid_matter_panel(AppState& s) {
@@ -160,20 +159,20 @@ void liquid_matter_panel(AppState& s) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   LiquidStyle copy = displayed_liquid_style(s);
   bool dragging = false;
-  section_heading(p, ptr(lang, "Matière", "Matter"));
+  section_heading(p, tr(lang, "Matière", "Matter"));
   bool changed = matter_grid(s, "liquid-matter-grid", kMatterRows, copy, dragging);
-  if (choice_button(p, ptr(lang, "Miroir", "Mirror"), copy.mirror).clicked) {
+  if (choice_button(p, tr(lang, "Miroir", "Mirror"), copy.mirror).clicked) {
     copy.mirror = !copy.mirror;
     changed = true;
   }
   ImGui::SameLine();
-  if (text_button(p, ptr(lang, "Réglages par défaut", "Default settings")).clicked) {
+  if (text_button(p, tr(lang, "Réglages par défaut", "Default settings")).clicked) {
     const double radius = copy.radius;
     copy = default_liquid_style(f);
     copy.radius = radius;
     changed = true;
   }
-  section_heading(p, ptr(lang, "Pression et tracé", "Pressure and drawing"));
+  section_heading(p, tr(lang, "Pression et tracé", "Pressure and drawing"));
   changed |= matter_grid(s, "liquid-pressure-grid", kPressureRows, copy, dragging);
   if (changed) {
     widget_step(s, dragging);
@@ -190,7 +189,7 @@ void liquid_matter_panel(AppState& s) {
     if (m.id == s.current_master) strong_label(p, m.name);
     else muted_label(p, m.name);
     std::string summary = fmt::format("{:.0f} % · {:.0f} u", st.mass * 100, st.melt);
-    if (!f.liquid_masters.count(m.id)) summary += ptr(lang, " · commun", " · shared");
+    if (!f.liquid_masters.count(m.id)) summary += tr(lang, " · commun", " · shared");
     ImGui::SameLine();
     const float w = text_size(monospace(11), summary).x;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - w - 2));
@@ -198,8 +197,8 @@ void liquid_matter_panel(AppState& s) {
   }
   if (f.masters.size() >= 2) {
     const bool own = f.liquid_masters.count(s.current_master) > 0;
-    if (text_button(p, own ? ptr(lang, "Revenir à la matière commune", "Back to the shared matter")
-                           : ptr(lang, "Matière propre à ce master", "Own matter for this master"))
+    if (text_button(p, own ? tr(lang, "Revenir à la matière commune", "Back to the shared matter")
+                           : tr(lang, "Matière propre à ce master", "Own matter for this master"))
             .clicked) {
       record_font_undo(s);
       if (own) f.liquid_masters.erase(s.current_master);
@@ -207,38 +206,40 @@ void liquid_matter_panel(AppState& s) {
       mark_font_edited(s);
       touch(s);
     }
-    wrapped(p, p.text_faint, 12.5f,
-            ptr(lang,
-                "Les traits sont les mêmes dans chaque master ; seule la matière change. « Appliquer » pose la silhouette "
-                "dans le master affiché, avec sa matière. Pour une fonte variable, les silhouettes doivent garder le même "
-                "nombre de nœuds : la barre d'état et le panneau Masters signalent les écarts.",
-                "The strokes are the same in every master; only the matter changes. Apply writes the outline into the "
-                "shown master, with its matter. For a variable font the outlines must keep the same node count: the "
-                "status bar and the Masters panel report any mismatch."));
+    wrapped(
+        p, p.text_faint, 12.5f,
+        tr(lang,
+           "Les traits sont les mêmes dans chaque master ; seule la matière change. « Appliquer » pose la silhouette "
+           "dans le master affiché, avec sa matière. Pour une fonte variable, les silhouettes doivent garder le même "
+           "nombre de nœuds : la barre d'état et le panneau Masters signalent les écarts.",
+           "The strokes are the same in every master; only the matter changes. Apply writes the outline into the "
+           "shown master, with its matter. For a variable font the outlines must keep the same node count: the "
+           "status bar and the Masters panel report any mismatch."));
   }
   ImGui::Dummy(ImVec2(1, 8));
-  section_heading(p, ptr(lang, "Comment ça marche", "How it works"));
-  wrapped(p, p.text_muted, kBodyTextSize,
-          ptr(lang,
-              "Chaque trait est une chaîne de nœuds à rayon propre. La matière est la distance à ces traits, fondue par "
-              "un minimum doux : deux traits plus proches que la Fusion se rejoignent en goutte. La Tension rentre ou "
-              "gonfle la surface, l'Ondulation fait trembler le bord. La surface est relevée au Pas choisi, lissée, puis "
-              "rejouée en courbes avec des nœuds aux extrêmes.",
-              "Each stroke is a chain of nodes with their own radius. The matter is the distance to these strokes, "
-              "blended by a smooth minimum: two strokes closer than Melt merge into a drop. Tension pulls the surface "
-              "in or swells it, Wobble makes the edge tremble. The surface is traced at the chosen Step, smoothed, "
-              "then fitted with curves and nodes at the extremes."));
+  section_heading(p, tr(lang, "Comment ça marche", "How it works"));
+  wrapped(
+      p, p.text_muted, kBodyTextSize,
+      tr(lang,
+         "Chaque trait est une chaîne de nœuds à rayon propre. La matière est la distance à ces traits, fondue par "
+         "un minimum doux : deux traits plus proches que la Fusion se rejoignent en goutte. La Tension rentre ou "
+         "gonfle la surface, l'Ondulation fait trembler le bord. La surface est relevée au Pas choisi, lissée, puis "
+         "rejouée en courbes avec des nœuds aux extrêmes.",
+         "Each stroke is a chain of nodes with their own radius. The matter is the distance to these strokes, "
+         "blended by a smooth minimum: two strokes closer than Melt merge into a drop. Tension pulls the surface "
+         "in or swells it, Wobble makes the edge tremble. The surface is traced at the chosen Step, smoothed, "
+         "then fitted with curves and nodes at the extremes."));
   wrapped(p, p.text_faint, 12.5f,
-          ptr(lang,
-              "Tracer : glisser pose un trait, un clic une goutte. Déplacer : clic choisit un nœud, Maj+clic en ajoute "
-              "un, double-clic prend tout le trait, glisser dans le vide cerne une sélection ; glisser déplace la "
-              "sélection, les flèches la décalent, Alt+molette change ses rayons, Suppr la retire ; J joint deux traits "
-              "par leurs bouts, K coupe au nœud, I insère entre deux nœuds, S lisse. Les traits restent dans le glyphe "
-              "pour y revenir.",
-              "Draw: drag lays a stroke, a click a drop. Move: click picks a node, Shift+click adds one, double-click "
-              "takes the whole stroke, dragging in empty space draws a marquee; dragging moves the selection, arrows "
-              "nudge it, Alt+wheel changes its radii, Delete removes it; J joins two strokes by their ends, K cuts at "
-              "the node, I inserts between two nodes, S smooths. The strokes stay in the glyph to come back to."));
+          tr(lang,
+             "Tracer : glisser pose un trait, un clic une goutte. Déplacer : clic choisit un nœud, Maj+clic en ajoute "
+             "un, double-clic prend tout le trait, glisser dans le vide cerne une sélection ; glisser déplace la "
+             "sélection, les flèches la décalent, Alt+molette change ses rayons, Suppr la retire ; J joint deux traits "
+             "par leurs bouts, K coupe au nœud, I insère entre deux nœuds, S lisse. Les traits restent dans le glyphe "
+             "pour y revenir.",
+             "Draw: drag lays a stroke, a click a drop. Move: click picks a node, Shift+click adds one, double-click "
+             "takes the whole stroke, dragging in empty space draws a marquee; dragging moves the selection, arrows "
+             "nudge it, Alt+wheel changes its radii, Delete removes it; J joins two strokes by their ends, K cuts at "
+             "the node, I inserts between two nodes, S smooths. The strokes stay in the glyph to come back to."));
   ImGui::PopStyleVar();
 }
 
@@ -248,15 +249,16 @@ void liquid_apply_buttons(AppState& s) {
   const Font& f = *s.font;
   const std::optional<std::size_t> g = s.liquid.glyph && *s.liquid.glyph < f.glyphs.size() ? s.liquid.glyph : std::nullopt;
   const bool can = g && !f.glyphs[*g]->liquid.empty();
-  Response a = accent_button(p, ptr(lang, "Appliquer au glyphe", "Apply to glyph"), can);
-  with_hover_text(a, ptr(lang, "Pose la silhouette dans le calque du master ; les traits restent",
-                         "Writes the outline into the master layer; the strokes stay"));
+  Response a = accent_button(p, tr(lang, "Appliquer au glyphe", "Apply to glyph"), can);
+  with_hover_text(a, tr(lang, "Pose la silhouette dans le calque du master ; les traits restent",
+                        "Writes the outline into the master layer; the strokes stay"));
   if (a.clicked && can) apply_liquid_to_glyph(s, *g);
   ImGui::SameLine();
   std::size_t n = 0;
   for (const GlyphHandle& each : f.glyphs)
     if (!each->liquid.empty()) ++n;
-  const std::string all = fmt::format("{} {} {}", ptr(lang, "Appliquer aux", "Apply to all"), n, ptr(lang, "dessinés", "drawn"));
+  const std::string all =
+      fmt::format("{} {} {}", tr(lang, "Appliquer aux", "Apply to all"), n, tr(lang, "dessinés", "drawn"));
   if (text_button_if(p, all, n > 0).clicked && n > 0) apply_liquid_to_all(s);
   bar_rule(p);
   liquid_toolbar(s, p);
@@ -265,12 +267,12 @@ void liquid_apply_buttons(AppState& s) {
 void liquid_toolbar(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   LiquidViewState& v = s.liquid;
-  strong_label(p, lang == Lang::En ? tool_rail_row(s.editor.tool).en : tool_rail_row(s.editor.tool).fr);
+  strong_label(p, tr(lang, tool_rail_row(s.editor.tool).fr, tool_rail_row(s.editor.tool).en));
   bar_rule(p);
-  if (with_hover_text(choice_button(p, ptr(lang, "Tracer", "Draw"), v.tool == LiquidTool::Draw), "D").clicked)
+  if (with_hover_text(choice_button(p, tr(lang, "Tracer", "Draw"), v.tool == LiquidTool::Draw), "D").clicked)
     v.tool = LiquidTool::Draw;
   ImGui::SameLine();
-  if (with_hover_text(choice_button(p, ptr(lang, "Déplacer", "Move"), v.tool == LiquidTool::Move), "V").clicked)
+  if (with_hover_text(choice_button(p, tr(lang, "Déplacer", "Move"), v.tool == LiquidTool::Move), "V").clicked)
     v.tool = LiquidTool::Move;
   const bool has_glyph = v.glyph && *v.glyph < s.font->glyphs.size();
   if (v.tool == LiquidTool::Move && has_glyph) {
@@ -299,15 +301,15 @@ void liquid_toolbar(AppState& s, const Palette& p) {
     };
     for (const Op& op : ops) {
       ImGui::SameLine();
-      Response r = text_button_if(p, ptr(lang, op.fr, op.en), n > 0);
-      const std::string tip = op.key ? fmt::format("{} ({})", ptr(lang, op.tip_fr, op.tip_en), op.key)
-                                     : std::string(ptr(lang, op.tip_fr, op.tip_en));
+      Response r = text_button_if(p, tr(lang, op.fr, op.en), n > 0);
+      const std::string tip = op.key ? fmt::format("{} ({})", tr(lang, op.tip_fr, op.tip_en), op.key)
+                                     : std::string(tr(lang, op.tip_fr, op.tip_en));
       with_hover_text(r, tip);
       if (r.clicked && n > 0) op.run(s, *v.glyph);
     }
   }
   bar_rule(p);
-  muted_label(p, ptr(lang, "Rayon", "Radius"));
+  muted_label(p, tr(lang, "Rayon", "Radius"));
   ImGui::SameLine();
   const LiquidStyle shown = displayed_liquid_style(s);
   double radius = std::isfinite(shown.radius) ? shown.radius : 60;
@@ -315,8 +317,8 @@ void liquid_toolbar(AppState& s, const Palette& p) {
   style.min = 1;
   style.max = 400;
   style.format = "%.0f u";
-  Response r = number_field("liquid-radius", ptr(lang, "Rayon", "Radius"), radius, 70, style);
-  with_hover_text(r, ptr(lang, "Rayon des prochains nœuds", "Radius of the next nodes"));
+  Response r = number_field("liquid-radius", tr(lang, "Rayon", "Radius"), radius, 70, style);
+  with_hover_text(r, tr(lang, "Rayon des prochains nœuds", "Radius of the next nodes"));
   if (r.changed && std::isfinite(radius)) {
     widget_step(s, r.active);
     editable_liquid_style(s).radius = radius;
@@ -324,8 +326,9 @@ void liquid_toolbar(AppState& s, const Palette& p) {
     touch(s);
   }
   ImGui::SameLine();
-  Response m = choice_button(p, ptr(lang, "Miroir", "Mirror"), shown.mirror);
-  with_hover_text(m, ptr(lang, "Les traits se reflètent autour du milieu de la chasse", "Strokes mirror around the middle of the width"));
+  Response m = choice_button(p, tr(lang, "Miroir", "Mirror"), shown.mirror);
+  with_hover_text(m, tr(lang, "Les traits se reflètent autour du milieu de la chasse",
+                        "Strokes mirror around the middle of the width"));
   if (m.clicked) {
     record_font_undo(s);
     editable_liquid_style(s).mirror = !shown.mirror;
@@ -340,14 +343,15 @@ void liquid_toolbar(AppState& s, const Palette& p) {
     const bool based = !g.liquid_base.empty();
     if (drawn || based) {
       ImGui::SameLine();
-      Response b = choice_button(p, ptr(lang, "Fondre dans le dessin", "Melt into drawing"), based);
-      with_hover_text(b, ptr(lang,
-                             "Les traits se fondent dans le dessin d'origine du glyphe (relevé au premier trait) : la "
-                             "Fusion fait le congé, le reste du dessin ne bouge pas. Éteint : les traits seuls font la "
-                             "silhouette et « Appliquer » remplace le dessin.",
-                             "Strokes melt into the glyph's original drawing (taken at the first stroke): Melt makes the "
-                             "fillet, the rest of the drawing stays. Off: the strokes alone make the outline and Apply "
-                             "replaces the drawing."));
+      Response b = choice_button(p, tr(lang, "Fondre dans le dessin", "Melt into drawing"), based);
+      with_hover_text(b,
+                      tr(lang,
+                         "Les traits se fondent dans le dessin d'origine du glyphe (relevé au premier trait) : la "
+                         "Fusion fait le congé, le reste du dessin ne bouge pas. Éteint : les traits seuls font la "
+                         "silhouette et « Appliquer » remplace le dessin.",
+                         "Strokes melt into the glyph's original drawing (taken at the first stroke): Melt makes the "
+                         "fillet, the rest of the drawing stays. Off: the strokes alone make the outline and Apply "
+                         "replaces the drawing."));
       if (b.clicked) {
         const std::size_t gi = *v.glyph;
         record_font_undo(s);
@@ -364,22 +368,24 @@ void liquid_glyph_stepper(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   if (!s.liquid.glyph || *s.liquid.glyph >= s.font->glyphs.size()) return;
   const std::size_t g = *s.liquid.glyph;
-  if (with_hover_text(text_button(p, "◀"), ptr(lang, "Glyphe précédent", "Previous glyph")).clicked && g > 0)
+  if (with_hover_text(text_button(p, "◀"), tr(lang, "Glyphe précédent", "Previous glyph")).clicked && g > 0)
     s.liquid.glyph = g - 1;
   ImGui::SameLine();
   strong_label(p, s.font->glyphs[g]->name);
   ImGui::SameLine();
-  if (with_hover_text(text_button(p, "▶"), ptr(lang, "Glyphe suivant", "Next glyph")).clicked && g + 1 < s.font->glyphs.size())
+  if (with_hover_text(text_button(p, "▶"), tr(lang, "Glyphe suivant", "Next glyph")).clicked &&
+      g + 1 < s.font->glyphs.size())
     s.liquid.glyph = g + 1;
 }
 
 void liquid_help_label(const Palette& p, Lang lang) {
   ImGui::PushTextWrapPos(0);
-  muted_label(p, ptr(lang,
-                     "Matière des traits fondus, relevée et rejouée en courbes, nœuds aux extrêmes. Appliquer pose cette "
-                     "silhouette dans le calque du master ; les traits restent dans le glyphe pour y revenir.",
-                     "Matter of the melted strokes, traced and fitted with curves, nodes at extremes. Apply writes this "
-                     "outline into the master layer; the strokes stay in the glyph."));
+  muted_label(p,
+              tr(lang,
+                 "Matière des traits fondus, relevée et rejouée en courbes, nœuds aux extrêmes. Appliquer pose cette "
+                 "silhouette dans le calque du master ; les traits restent dans le glyphe pour y revenir.",
+                 "Matter of the melted strokes, traced and fitted with curves, nodes at extremes. Apply writes this "
+                 "outline into the master layer; the strokes stay in the glyph."));
   ImGui::PopTextWrapPos();
 }
 
@@ -396,7 +402,7 @@ void liquid_result_tab(AppState& s, const Palette& p) {
   const Rect r = box.rect;
   if (!result) {
     cp.text(r.centre(), TextAnchor::CentreCentre, proportional(12), p.text_faint,
-            ptr(s.lang, "Tracez des traits sur le canevas.", "Draw strokes on the canvas."));
+            tr(s.lang, "Tracez des traits sur le canevas.", "Draw strokes on the canvas."));
   } else {
     double sc = (r.height() - 24) / std::max(m.ascender - m.descender, 100.0);
     const double sw = (r.width() - 24) / std::max(result->width, 1.0);
@@ -420,11 +426,12 @@ void liquid_glyphs_tab(AppState& s, const Palette& p) {
   ImGui::Dummy(ImVec2(1, 8));
   muted_label(p, counted(n, {"glyphe liquide", "liquid glyph"}, {"glyphes liquides", "liquid glyphs"}, lang == Lang::En));
   bool submit = false;
-  Response field = text_field(p, "liquid-add", ptr(lang, "Glyphes à ajouter", "Glyphs to add"), s.liquid.add_text,
-                              ptr(lang, "Ajouter : A, a-z, eacute…", "Add: A, a-z, eacute…"), proportional(kBodyTextSize), 150);
+  Response field =
+      text_field(p, "liquid-add", tr(lang, "Glyphes à ajouter", "Glyphs to add"), s.liquid.add_text,
+                 tr(lang, "Ajouter : A, a-z, eacute…", "Add: A, a-z, eacute…"), proportional(kBodyTextSize), 150);
   if (field.lost_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) submit = true;
   ImGui::SameLine();
-  if (text_button(p, ptr(lang, "Ajouter", "Add")).clicked) submit = true;
+  if (text_button(p, tr(lang, "Ajouter", "Add")).clicked) submit = true;
   if (submit) {
     const std::vector<GlyphSpec> typed = parse_glyph_list(s.liquid.add_text);
     if (!typed.empty()) {

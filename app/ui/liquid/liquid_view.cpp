@@ -15,6 +15,7 @@
 #include "app/liquid/liquid_nodes.h"
 #include "app/liquid/liquid_preview.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/opaque_fill.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_backdrops.h"
@@ -30,8 +31,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* ltr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 // The gesture on the canvas as the view reads it across frames: ImGui gives
 // presses, drags past its threshold and releases; the view wants drag
@@ -176,7 +175,7 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
                                                        {"descendante", "descender"}};
   const double values[] = {m.ascender, m.cap_height, m.x_height, 0, m.descender};
   std::vector<std::string> labels;
-  for (const auto& n : names) labels.push_back(ltr(lang, n.first, n.second));
+  for (const auto& n : names) labels.push_back(tr(lang, n.first, n.second));
   labels = shared_height_names(labels, {std::begin(values), std::end(values)});
   for (int i = 0; i < 5; ++i) {
     const float y = float(fit.sy(values[i]));
@@ -188,7 +187,7 @@ void paint_canvas(AppState& s, CanvasPainter& p, std::size_t g, const LiquidFit&
   }
   for (double x : {0.0, advance}) p.line({float(fit.sx(x)), C.min.y}, {float(fit.sx(x)), C.max.y}, {1, pal.metric_line});
   p.text({float(fit.sx(advance) + 4), float(fit.by + 4)}, TextAnchor::LeftTop, label_font, pal.text_faint,
-         std::string(ltr(lang, "chasse", "width")) + " " + no_decimals(advance));
+         std::string(tr(lang, "chasse", "width")) + " " + no_decimals(advance));
   paint_liquid_pictures(s, p, g, fit);
   lab_ghost_drawing(s, p, g, float(fit.ox), float(fit.by), float(fit.s), R.min.x + 20,
                     R.min.y + (strokes.empty() ? 50 : 68));
@@ -304,9 +303,9 @@ std::chrono::steady_clock::time_point liquid_rebuild_deadline() {
 double liquid_thumbnail_tolerance(double scale) { return std::clamp(0.5 / std::max(scale, 1e-9), 0.002, 50.0); }
 
 const char* liquid_no_glyph_text(Lang lang) {
-  return ltr(lang, "Aucun glyphe : ajoutez-en dans la vue Fonte.", "No glyph: add some in the Font view.");
+  return tr(lang, "Aucun glyphe : ajoutez-en dans la vue Fonte.", "No glyph: add some in the Font view.");
 }
-const char* liquid_canvas_label(Lang lang) { return ltr(lang, "Zone de dessin Liquide", "Liquid canvas"); }
+const char* liquid_canvas_label(Lang lang) { return tr(lang, "Zone de dessin Liquide", "Liquid canvas"); }
 
 std::vector<std::size_t> liquid_strip_glyphs(const AppState& s, std::optional<std::size_t> liquid_glyph) {
   std::vector<std::size_t> out;
@@ -336,17 +335,18 @@ void liquid_view(AppState& s, Rect R) {
   p.text({R.min.x + 20, R.min.y + 14}, TextAnchor::LeftTop, proportional(13), pal.text_muted, liquid_header_text(glyph, lang));
   p.text({R.min.x + 20, R.min.y + 32}, TextAnchor::LeftTop, proportional(11), pal.text_faint,
          s.liquid.tool == LiquidTool::Draw
-             ? ltr(lang, "glisser : tracer un trait (la pression du stylet règle le rayon) · clic : une goutte · V : déplacer",
-                   "drag: draw a stroke (pen pressure sets the radius) · click: a drop · V: move")
-             : ltr(lang,
-                   "clic : choisir · Maj+clic : ajouter · double-clic : le trait · glisser dans le vide : cerner · "
-                   "glisser : déplacer · flèches : décaler · Alt+molette : rayons · J K I S · Suppr · D : tracer",
-                   "click: pick · Shift+click: add · double-click: the stroke · drag in empty space: marquee · drag: "
-                   "move · arrows: nudge · Alt+wheel: radii · J K I S · Delete · D: draw"));
+             ? tr(lang,
+                  "glisser : tracer un trait (la pression du stylet règle le rayon) · clic : une goutte · V : déplacer",
+                  "drag: draw a stroke (pen pressure sets the radius) · click: a drop · V: move")
+             : tr(lang,
+                  "clic : choisir · Maj+clic : ajouter · double-clic : le trait · glisser dans le vide : cerner · "
+                  "glisser : déplacer · flèches : décaler · Alt+molette : rayons · J K I S · Suppr · D : tracer",
+                  "click: pick · Shift+click: add · double-click: the stroke · drag in empty space: marquee · drag: "
+                  "move · arrows: nudge · Alt+wheel: radii · J K I S · Delete · D: draw"));
   if (liquid_note_due(glyph, s.current_master))
     p.text({R.min.x + 20, R.min.y + 50}, TextAnchor::LeftTop, proportional(12.5f), pal.warning,
-           ltr(lang, "Pas encore dans la fonte : « Appliquer au glyphe » écrit cette silhouette dans le calque.",
-               "Not in the font yet: “Apply to glyph” writes this outline into the layer."));
+           tr(lang, "Pas encore dans la fonte : « Appliquer au glyphe » écrit cette silhouette dans le calque.",
+              "Not in the font yet: “Apply to glyph” writes this outline into the layer."));
   const Rect C{{R.min.x, R.min.y + 50}, {R.max.x, std::max(R.min.y + 51, R.max.y - 100)}};
   const LiquidFit fit = liquid_fit(C.min.x, C.min.y, C.max.x, C.max.y, advance, m.ascender, m.descender);
   paint_canvas(s, p, g, fit, R, C, strokes, mass);

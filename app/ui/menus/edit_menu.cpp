@@ -3,6 +3,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
 
@@ -26,25 +27,25 @@ void align_nodes_menu(AppState& s, MenuCtx& ctx) {
   for (const auto& e : kAlignNodes)
     if (menu_item(ctx, e.label.pick(en))) align_or_distribute_nodes(s, e.mode);
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Distribute horizontally" : "Répartir en largeur")) align_or_distribute_nodes(s, 6);
-  if (menu_item(ctx, en ? "Distribute vertically" : "Répartir en hauteur")) align_or_distribute_nodes(s, 7);
+  if (menu_item(ctx, tr(s.lang, "Répartir en largeur", "Distribute horizontally"))) align_or_distribute_nodes(s, 6);
+  if (menu_item(ctx, tr(s.lang, "Répartir en hauteur", "Distribute vertically"))) align_or_distribute_nodes(s, 7);
 }
 
 void edit_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
   // With nothing to undo (or redo) the entry is greyed.
   const bool shown = ctx.mode == MenuMode::Show;
   if (shown) ImGui::BeginDisabled(s.undo.empty() && !s.filter_preview);
-  if (menu_item(ctx, en ? "Undo" : "Annuler", "Ctrl+Z")) undo_command(s);
+  if (menu_item(ctx, tr(s.lang, "Annuler", "Undo"), "Ctrl+Z")) undo_command(s);
   if (shown) ImGui::EndDisabled();
   if (shown) ImGui::BeginDisabled(s.redo.empty() && !s.filter_preview);
-  if (menu_item(ctx, en ? "Redo" : "Rétablir", "Ctrl+Shift+Z")) redo_command(s);
+  if (menu_item(ctx, tr(s.lang, "Rétablir", "Redo"), "Ctrl+Shift+Z")) redo_command(s);
   if (shown) ImGui::EndDisabled();
   menu_separator(ctx);
-  submenu(ctx, en ? "Align nodes" : "Aligner les nœuds", [&](MenuCtx& c) { align_nodes_menu(s, c); });
+  submenu(ctx, tr(s.lang, "Aligner les nœuds", "Align nodes"), [&](MenuCtx& c) { align_nodes_menu(s, c); });
   menu_separator(ctx);
   if (ctx.mode == MenuMode::Show)
-    muted_label(s.palette, en ? "Cut, copy, paste: usual shortcuts" : "Couper, copier, coller : raccourcis habituels");
+    muted_label(s.palette,
+                tr(s.lang, "Couper, copier, coller : raccourcis habituels", "Cut, copy, paste: usual shortcuts"));
 }
 
 }  // namespace quillora::ui

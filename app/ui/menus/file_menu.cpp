@@ -7,6 +7,7 @@
 #include "app/shell/documents.h"
 #include "app/services/export_run.h"
 #include "app/services/font_facts.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/opening.h"
 #include "app/services/review_bridge.h"
 #include "app/shell/saving.h"
@@ -36,45 +37,42 @@ constexpr TextPair kReviewTip{
 void dialog_failed(AppState& s, const std::string& why) { show_error(s, why); }
 
 void open_ufo_folder(AppState& s) {
-  const bool en = english(s);
-  auto chosen = folder_dialog(en ? "Choose a .ufo folder" : "Choisir un dossier .ufo");
+  auto chosen = folder_dialog(tr(s.lang, "Choisir un dossier .ufo", "Choose a .ufo folder"));
   if (!chosen) return dialog_failed(s, chosen.error());
   if (*chosen) open_path(s, **chosen);
 }
 
 void cross_with_another_font(AppState& s) {
-  const bool en = english(s);
-  auto chosen = open_file_dialog(
-      en ? "Font to cross with the open font" : "Fonte à croiser avec la fonte ouverte",
-      {{en ? "Fonts and sources" : "Fontes et sources",
-        {"quillora", "inkhollow", "glyphs", "glyphspackage", "ufo", "designspace", "ttf", "otf", "ttc", "otc",
-         "woff", "woff2"}}});
+  auto chosen =
+      open_file_dialog(tr(s.lang, "Fonte à croiser avec la fonte ouverte", "Font to cross with the open font"),
+                       {{tr(s.lang, "Fontes et sources", "Fonts and sources"),
+                         {"quillora", "inkhollow", "glyphs", "glyphspackage", "ufo", "designspace", "ttf", "otf", "ttc",
+                          "otc", "woff", "woff2"}}});
   if (!chosen) return dialog_failed(s, chosen.error());
   if (!*chosen) return;
   auto other = load_font_file(**chosen);
   if (!other) return report_open_failure(s, **chosen, other.error());
   CrossResult crossed = cross_fonts(*s.font, *other);
   if (crossed.crossed == 0)
-    return show_error(s, en ? "The two fonts have no character in common."
-                            : "Les deux fontes n’ont aucun caractère en commun.");
+    return show_error(s, tr(s.lang, "Les deux fontes n’ont aucun caractère en commun.",
+                            "The two fonts have no character in common."));
   install_document(s, std::make_shared<Font>(std::move(crossed.font)), std::nullopt);
   s.modified = true;
   s.view = View::Cross;
-  set_status(s, std::to_string(crossed.crossed) + (en ? " glyphs crossed · " : " glyphes croisés · ") +
+  set_status(s, std::to_string(crossed.crossed) + (tr(s.lang, " glyphes croisés · ", " glyphs crossed · ")) +
                     std::to_string(crossed.strained.size()) +
-                    (en ? " under high strain, swap advised · " : " très tendus, échange conseillé · ") +
+                    (tr(s.lang, " très tendus, échange conseillé · ", " under high strain, swap advised · ")) +
                     std::to_string(crossed.unmatched.size()) +
-                    (en ? " without counterpart in the second font" : " sans équivalent dans la seconde fonte"));
+                    (tr(s.lang, " sans équivalent dans la seconde fonte", " without counterpart in the second font")));
 }
 
 void export_glyphs(AppState& s) {
-  const bool en = english(s);
-  auto chosen = save_file_dialog(en ? "Export as .glyphs" : "Exporter en .glyphs", {{"Glyphs", {"glyphs"}}},
+  auto chosen = save_file_dialog(tr(s.lang, "Exporter en .glyphs", "Export as .glyphs"), {{"Glyphs", {"glyphs"}}},
                                  glyphs_export_name(s.font->info.family));
   if (!chosen) return dialog_failed(s, chosen.error());
   if (!*chosen) return;
   if (auto written = write_glyphs_file(*s.font, **chosen); !written) return show_error(s, written.error());
-  set_status(s, std::string(en ? "Written: " : "Écrit\u00a0: ") + (*chosen)->string());
+  set_status(s, std::string(tr(s.lang, "Écrit\u00a0: ", "Written: ")) + (*chosen)->string());
 }
 
 }  // namespace
@@ -88,31 +86,33 @@ std::string glyphs_export_name(std::string_view family) {
 
 void file_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  if (menu_item(ctx, en ? "New font" : "Nouvelle fonte", "Ctrl+N")) new_document(s);
-  if (menu_item(ctx, en ? "New handwritten font…" : "Nouvelle fonte manuscrite…")) s.handwritten.open = true;
-  if (menu_item(ctx, en ? "Open…" : "Ouvrir…", "Ctrl+O")) open_dialog(s);
-  if (menu_item(ctx, en ? "Open UFO folder…" : "Ouvrir un dossier UFO…")) open_ufo_folder(s);
-  submenu(ctx, en ? "Recent files" : "Fichiers récents", [&](MenuCtx& c) { open_recent_menu(c, s); });
-  if (menu_item(ctx, en ? "Cross with another font…" : "Croiser avec une autre fonte…")) cross_with_another_font(s);
-  if (menu_item(ctx, en ? "Import a scanned specimen…" : "Importer un spécimen scanné…")) import_specimen_image(s);
-  if (menu_item(ctx, en ? "Import a folder of cards…" : "Importer un dossier de fiches…", {}, kCardsTip.pick(en)))
+  if (menu_item(ctx, tr(s.lang, "Nouvelle fonte", "New font"), "Ctrl+N")) new_document(s);
+  if (menu_item(ctx, tr(s.lang, "Nouvelle fonte manuscrite…", "New handwritten font…"))) s.handwritten.open = true;
+  if (menu_item(ctx, tr(s.lang, "Ouvrir…", "Open…"), "Ctrl+O")) open_dialog(s);
+  if (menu_item(ctx, tr(s.lang, "Ouvrir un dossier UFO…", "Open UFO folder…"))) open_ufo_folder(s);
+  submenu(ctx, tr(s.lang, "Fichiers récents", "Recent files"), [&](MenuCtx& c) { open_recent_menu(c, s); });
+  if (menu_item(ctx, tr(s.lang, "Croiser avec une autre fonte…", "Cross with another font…")))
+    cross_with_another_font(s);
+  if (menu_item(ctx, tr(s.lang, "Importer un spécimen scanné…", "Import a scanned specimen…")))
+    import_specimen_image(s);
+  if (menu_item(ctx, tr(s.lang, "Importer un dossier de fiches…", "Import a folder of cards…"), {}, kCardsTip.pick(en)))
     card_batch_folder_dialog(s);
-  if (menu_item(ctx, en ? "Writing grid…" : "Grille d’écriture…")) s.grid.window_open = true;
+  if (menu_item(ctx, tr(s.lang, "Grille d’écriture…", "Writing grid…"))) s.grid.window_open = true;
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Close the font" : "Fermer la fonte", "Ctrl+W")) close_document(s);
-  if (menu_item(ctx, en ? "Save" : "Enregistrer", "Ctrl+S")) save_document(s);
-  if (menu_item(ctx, en ? "Save as…" : "Enregistrer sous…", "Ctrl+Shift+S")) save_as(s);
+  if (menu_item(ctx, tr(s.lang, "Fermer la fonte", "Close the font"), "Ctrl+W")) close_document(s);
+  if (menu_item(ctx, tr(s.lang, "Enregistrer", "Save"), "Ctrl+S")) save_document(s);
+  if (menu_item(ctx, tr(s.lang, "Enregistrer sous…", "Save as…"), "Ctrl+Shift+S")) save_as(s);
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Font info…" : "Infos de fonte…", "Ctrl+I")) show_font_info(s);
-  if (menu_item(ctx, en ? "Export as .glyphs…" : "Exporter en .glyphs…")) export_glyphs(s);
-  if (menu_item(ctx, en ? "Export…" : "Exporter…", "Ctrl+E")) open_export_window(s);
+  if (menu_item(ctx, tr(s.lang, "Infos de fonte…", "Font info…"), "Ctrl+I")) show_font_info(s);
+  if (menu_item(ctx, tr(s.lang, "Exporter en .glyphs…", "Export as .glyphs…"))) export_glyphs(s);
+  if (menu_item(ctx, tr(s.lang, "Exporter…", "Export…"), "Ctrl+E")) open_export_window(s);
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Review in Quillora Control" : "Relire dans Quillora Control", "Ctrl+Shift+C",
+  if (menu_item(ctx, tr(s.lang, "Relire dans Quillora Control", "Review in Quillora Control"), "Ctrl+Shift+C",
                 kReviewTip.pick(en)))
     send_to_review_tool(s);
   menu_separator(ctx);
   // As the window's close box: each unsaved document is asked about.
-  if (menu_item(ctx, en ? "Quit" : "Quitter", "Ctrl+Q")) s.close_requested = true;
+  if (menu_item(ctx, tr(s.lang, "Quitter", "Quit"), "Ctrl+Q")) s.close_requested = true;
 }
 
 }  // namespace quillora::ui

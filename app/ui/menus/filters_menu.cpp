@@ -6,6 +6,7 @@
 #include "app/commands/frame.h"
 #include "app/filters/filters_dialog.h"
 #include "app/fontbrush/font_brush.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/menu_bodies.h"
 #include "outline/handles.h"
 
@@ -47,7 +48,7 @@ void filters_menu(AppState& s, MenuCtx& ctx) {
   for (std::size_t i = 0; i < std::size(kFilters); ++i)
     if (menu_item(ctx, kFilters[i].pick(en))) open_filter_dialog(s, FilterKind(i));
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Add 45° tangent nodes" : "Ajouter les nœuds tangents à 45°"))
+  if (menu_item(ctx, tr(s.lang, "Ajouter les nœuds tangents à 45°", "Add 45° tangent nodes")))
     apply_to_target_layers(s, LayerScope::Edited, false, [](Layer& l, const NodeSelection&) {
       add_tangent_nodes(l, {45.0, 135.0});
       return uint64_t(0);
@@ -56,8 +57,9 @@ void filters_menu(AppState& s, MenuCtx& ctx) {
 
 void automations_menu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  if (menu_item(ctx, en ? "Font brush…" : "Pinceau de la fonte…")) open_font_brush(s);
-  if (menu_item(ctx, en ? "Weight axis from the brush" : "Axe de graisse depuis le pinceau")) create_weight_axis(s);
+  if (menu_item(ctx, tr(s.lang, "Pinceau de la fonte…", "Font brush…"))) open_font_brush(s);
+  if (menu_item(ctx, tr(s.lang, "Axe de graisse depuis le pinceau", "Weight axis from the brush")))
+    create_weight_axis(s);
   // The automation dialogs, in the order of their kinds.
   auto automation = [&](const TextPair& a, size_t kind) {
     if (menu_item(ctx, a.pick(en))) begin_automation(s, AutomationKind(kind));
@@ -67,16 +69,17 @@ void automations_menu(AppState& s, MenuCtx& ctx) {
   for (size_t i = 0; i < std::size(kGlyphAutomations); ++i) automation(kGlyphAutomations[i], 3 + i);
   menu_separator(ctx);
   for (size_t i = 0; i < std::size(kSpacingAutomations); ++i) automation(kSpacingAutomations[i], 6 + i);
-  if (menu_item(ctx, en ? "Command console…" : "Console de commandes…", "Ctrl+Shift+K")) s.scripts.console_open = true;
-  if (menu_item(ctx, en ? "Place connection anchors (entry, exit)" : "Poser les ancres de liaison (entry, exit)"))
+  if (menu_item(ctx, tr(s.lang, "Console de commandes…", "Command console…"), "Ctrl+Shift+K"))
+    s.scripts.console_open = true;
+  if (menu_item(ctx, tr(s.lang, "Poser les ancres de liaison (entry, exit)", "Place connection anchors (entry, exit)")))
     add_connection_anchors(s);
-  if (menu_item(ctx, en ? "Recompute connection anchors from the drawing"
-                        : "Recalculer les ancres de liaison d’après le dessin"))
+  if (menu_item(ctx, tr(s.lang, "Recalculer les ancres de liaison d’après le dessin",
+                        "Recompute connection anchors from the drawing")))
     recompute_connection_anchors(s);
-  if (menu_item(ctx, en ? "Remove connection anchors (unjoined letters)"
-                        : "Retirer les ancres de liaison (lettres détachées)"))
+  if (menu_item(ctx, tr(s.lang, "Retirer les ancres de liaison (lettres détachées)",
+                        "Remove connection anchors (unjoined letters)")))
     remove_connection_anchors(s);
-  if (menu_item(ctx, en ? "Create initial and final forms" : "Créer les formes initiales et finales"))
+  if (menu_item(ctx, tr(s.lang, "Créer les formes initiales et finales", "Create initial and final forms")))
     create_initial_final_forms(s);
 }
 

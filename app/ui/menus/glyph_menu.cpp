@@ -7,6 +7,7 @@
 #include "app/services/svg_import.h"
 #include "app/commands/commands.h"
 #include "app/commands/frame.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
 #include "glyphdata/composites.h"
@@ -94,57 +95,62 @@ void decompose_edited_layers(AppState& s) {
 }
 
 void glyph_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Add glyphs…" : "Ajouter des glyphes…", "Ctrl+Shift+G")) {
+  if (menu_item(ctx, tr(s.lang, "Ajouter des glyphes…", "Add glyphs…"), "Ctrl+Shift+G")) {
     s.font_view.add_glyphs_open = true;
     s.view = View::Font;
   }
-  if (menu_item(ctx, en ? "Duplicate" : "Dupliquer", "Ctrl+D")) duplicate_glyphs(s);
+  if (menu_item(ctx, tr(s.lang, "Dupliquer", "Duplicate"), "Ctrl+D")) duplicate_glyphs(s);
   // The shortcut texts are labels: the canvas handles End and Home itself.
-  if (menu_item(ctx, en ? "Next glyph" : "Glyphe suivant", "End") && s.view == View::Edit)
+  if (menu_item(ctx, tr(s.lang, "Glyphe suivant", "Next glyph"), "End") && s.view == View::Edit)
     next_glyph(s.editor, *s.font, 1);
-  if (menu_item(ctx, en ? "Previous glyph" : "Glyphe précédent", "Home") && s.view == View::Edit)
+  if (menu_item(ctx, tr(s.lang, "Glyphe précédent", "Previous glyph"), "Home") && s.view == View::Edit)
     next_glyph(s.editor, *s.font, -1);
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Adopt the ghost" : "Adopter le fantôme", "Ctrl+Shift+A")) adopt_ghosts(s);
-  if (menu_item(ctx, en ? "Build composite" : "Construire le composite")) build_composites(s, false);
-  if (menu_item(ctx, en ? "Build all empty composites" : "Construire tous les composites vides"))
+  if (menu_item(ctx, tr(s.lang, "Adopter le fantôme", "Adopt the ghost"), "Ctrl+Shift+A")) adopt_ghosts(s);
+  if (menu_item(ctx, tr(s.lang, "Construire le composite", "Build composite"))) build_composites(s, false);
+  if (menu_item(ctx, tr(s.lang, "Construire tous les composites vides", "Build all empty composites")))
     build_composites(s, true);
   const GlyphMenuCounts& counts = glyph_menu_counts(s);
   const std::vector<uint32_t>& accented = counts.accented;
-  if (menu_item(ctx, counted_label(en ? "Add the composable accented letters" : "Ajouter les lettres accentuées composables",
+  if (menu_item(ctx, counted_label(tr(s.lang, "Ajouter les lettres accentuées composables",
+                                      "Add the composable accented letters"),
                                    accented.size())))
     compose_accented_letters(s, accented);
   const std::vector<std::string>& ligatures = counts.ligatures;
-  if (menu_item(ctx, counted_label(en ? "Add the usual ligatures" : "Ajouter les ligatures usuelles", ligatures.size())))
+  if (menu_item(ctx, counted_label(tr(s.lang, "Ajouter les ligatures usuelles", "Add the usual ligatures"),
+                                   ligatures.size())))
     create_ligatures(s, ligatures);
-  if (menu_item(ctx, en ? "Create an alternate (.alt1, .alt2…)" : "Créer une alternative (.alt1, .alt2…)"))
+  if (menu_item(ctx, tr(s.lang, "Créer une alternative (.alt1, .alt2…)", "Create an alternate (.alt1, .alt2…)")))
     create_alternates_for_selection(s);
   const std::vector<std::string>& doubled = counts.doubled;
-  if (menu_item(ctx, counted_label(en ? "Alternates for doubled characters (letters, figures, punctuation)"
-                                      : "Alternatives pour les caractères doublés (lettres, chiffres, ponctuation)",
-                                   doubled.size())))
+  if (menu_item(ctx,
+                counted_label(tr(s.lang, "Alternatives pour les caractères doublés (lettres, chiffres, ponctuation)",
+                                 "Alternates for doubled characters (letters, figures, punctuation)"),
+                              doubled.size())))
     create_alternates(s, doubled);
-  if (menu_item(ctx, en ? "Add anchors" : "Poser les ancres", "Ctrl+U")) add_default_anchors(s);
-  if (menu_item(ctx, en ? "Decompose components" : "Décomposer les composants", "Ctrl+Shift+D"))
+  if (menu_item(ctx, tr(s.lang, "Poser les ancres", "Add anchors"), "Ctrl+U")) add_default_anchors(s);
+  if (menu_item(ctx, tr(s.lang, "Décomposer les composants", "Decompose components"), "Ctrl+Shift+D"))
     decompose_edited_layers(s);
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Copy to background" : "Copier dans l’arrière-plan", "Ctrl+Shift+B")) set_backgrounds(s, 0);
-  if (menu_item(ctx, en ? "Swap with background" : "Échanger avec l’arrière-plan")) set_backgrounds(s, 1);
-  if (menu_item(ctx, en ? "Clear background" : "Effacer l’arrière-plan")) set_backgrounds(s, 2);
-  submenu(ctx, en ? "Background image" : "Image de fond", [&](MenuCtx& c) { place_image(s, c); });
-  if (menu_item(ctx, en ? "Import an SVG into the glyph…" : "Importer un SVG dans le glyphe…", {},
-                en ? "An .svg file from Illustrator, Affinity or Inkscape: paths, shapes, groups; scale of your choice."
-                   : "Fichier .svg d’Illustrator, Affinity ou Inkscape\u00a0: chemins, formes, groupes\u00a0; échelle "
-                     "au choix."))
+  if (menu_item(ctx, tr(s.lang, "Copier dans l’arrière-plan", "Copy to background"), "Ctrl+Shift+B"))
+    set_backgrounds(s, 0);
+  if (menu_item(ctx, tr(s.lang, "Échanger avec l’arrière-plan", "Swap with background"))) set_backgrounds(s, 1);
+  if (menu_item(ctx, tr(s.lang, "Effacer l’arrière-plan", "Clear background"))) set_backgrounds(s, 2);
+  submenu(ctx, tr(s.lang, "Image de fond", "Background image"), [&](MenuCtx& c) { place_image(s, c); });
+  if (menu_item(
+          ctx, tr(s.lang, "Importer un SVG dans le glyphe…", "Import an SVG into the glyph…"), {},
+          tr(s.lang,
+             "Fichier .svg d’Illustrator, Affinity ou Inkscape\u00a0: chemins, formes, groupes\u00a0; échelle "
+             "au choix.",
+             "An .svg file from Illustrator, Affinity or Inkscape: paths, shapes, groups; scale of your choice.")))
     import_svg_file_dialog(s);
-  if (menu_item(ctx, en ? "Paste an SVG" : "Coller un SVG", {},
-                en ? "Reads the SVG in the system clipboard (Ctrl+V does it too when it is text)."
-                   : "Lit le SVG du presse-papiers système (Ctrl+V le fait aussi quand c’est du texte)."))
+  if (menu_item(ctx, tr(s.lang, "Coller un SVG", "Paste an SVG"), {},
+                tr(s.lang, "Lit le SVG du presse-papiers système (Ctrl+V le fait aussi quand c’est du texte).",
+                   "Reads the SVG in the system clipboard (Ctrl+V does it too when it is text).")))
     show_paste_hint(s);
   menu_separator(ctx);
-  submenu(ctx, en ? "Guides" : "Repères", [&](MenuCtx& c) { guides_menu(s, c); });
-  if (menu_item(ctx, en ? "Update metrics (keys)" : "Mettre à jour les métriques (clés)", "Ctrl+Alt+M"))
+  submenu(ctx, tr(s.lang, "Repères", "Guides"), [&](MenuCtx& c) { guides_menu(s, c); });
+  if (menu_item(ctx, tr(s.lang, "Mettre à jour les métriques (clés)", "Update metrics (keys)"), "Ctrl+Alt+M"))
     apply_metric_keys_command(s, true);
 }
 

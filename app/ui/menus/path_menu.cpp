@@ -8,6 +8,7 @@
 #include "app/commands/frame.h"
 #include "app/commands/seams.h"
 #include "app/filters/filters_dialog.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/menu_bodies.h"
 #include "model/outline.h"
@@ -44,17 +45,17 @@ void make_node_first(Layer& layer, std::size_t c, std::size_t n) {
 }
 
 void combine_chosen_contours(AppState& s, uint8_t operation) {
-  const bool en = english(s);
   const auto g = active_glyph(s);
   if (!g)
-    return set_status(s, en ? "Open a glyph in the Edit view and select nodes of the contour to combine."
-                            : "Ouvrez un glyphe dans la vue Édition et sélectionnez des nœuds du contour à combiner.");
+    return set_status(
+        s, tr(s.lang, "Ouvrez un glyphe dans la vue Édition et sélectionnez des nœuds du contour à combiner.",
+              "Open a glyph in the Edit view and select nodes of the contour to combine."));
   const std::set<std::size_t> chosen = selected_contours(s);
   if (chosen.empty())
-    return set_status(s, en ? "Select at least one node of the contour to combine with the others."
-                            : "Sélectionnez au moins un nœud du contour à combiner avec les autres.");
-  const std::string nothing = en ? "Nothing to combine: closed contours are needed on both sides."
-                                 : "Rien à combiner\u00a0: il faut des contours fermés des deux côtés.";
+    return set_status(s, tr(s.lang, "Sélectionnez au moins un nœud du contour à combiner avec les autres.",
+                            "Select at least one node of the contour to combine with the others."));
+  const std::string nothing = tr(s.lang, "Rien à combiner\u00a0: il faut des contours fermés des deux côtés.",
+                                 "Nothing to combine: closed contours are needed on both sides.");
   if (!s.font->glyphs[*g]->layers.count(edited_layer_key(s))) return set_status(s, nothing);
   // A combination that cannot be made leaves the layer as it was, so no step
   // is taken and the redo list stays.
@@ -124,54 +125,57 @@ void repair_edited_layers(AppState& s, LayerRepair repair) {
 }
 
 void seam_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Sew the selection" : "Coudre la sélection", {},
-                en ? "Two ends of open paths: Bridge. A node of each of two closed contours: Edge to edge (joined, "
-                     "filleted junction). Settings in the Seam panel."
-                   : "Deux bouts de tracés ouverts\u00a0: Pont. Un nœud de chacun de deux contours fermés\u00a0: Bord à "
-                     "bord (réunis, jonction en congés). Réglages dans le panneau Couture."))
+  if (menu_item(ctx, tr(s.lang, "Coudre la sélection", "Sew the selection"), {},
+                tr(s.lang,
+                   "Deux bouts de tracés ouverts\u00a0: Pont. Un nœud de chacun de deux contours fermés\u00a0: Bord à "
+                   "bord (réunis, jonction en congés). Réglages dans le panneau Couture.",
+                   "Two ends of open paths: Bridge. A node of each of two closed contours: Edge to edge (joined, "
+                   "filleted junction). Settings in the Seam panel.")))
     sew_from_selection(s);
-  if (menu_item(ctx, en ? "Unsew" : "Découdre")) unsew_seam(s);
-  if (menu_item(ctx, en ? "Convert to Spiro" : "Convertir en Spiro", {},
-                en ? "The selected contours keep their points; their handles are recalculated for continuous "
-                     "curvature and follow every edit. Unsew makes them ordinary."
-                   : "Les contours sélectionnés gardent leurs points\u00a0; leurs poignées sont recalculées pour une "
-                     "courbure continue, et suivent chaque retouche. Découdre les rend ordinaires."))
+  if (menu_item(ctx, tr(s.lang, "Découdre", "Unsew"))) unsew_seam(s);
+  if (menu_item(ctx, tr(s.lang, "Convertir en Spiro", "Convert to Spiro"), {},
+                tr(s.lang,
+                   "Les contours sélectionnés gardent leurs points\u00a0; leurs poignées sont recalculées pour une "
+                   "courbure continue, et suivent chaque retouche. Découdre les rend ordinaires.",
+                   "The selected contours keep their points; their handles are recalculated for continuous "
+                   "curvature and follow every edit. Unsew makes them ordinary.")))
     convert_to_spiro(s);
-  if (menu_item(ctx, en ? "Spiro tool" : "Outil Spiro", "O",
-                en ? "Click: smooth point · Alt + click: corner point · handles are computed."
-                   : "Clic\u00a0: point lisse · Alt + clic\u00a0: point d’angle · les poignées sont calculées.")) {
+  if (menu_item(ctx, tr(s.lang, "Outil Spiro", "Spiro tool"), "O",
+                tr(s.lang, "Clic\u00a0: point lisse · Alt + clic\u00a0: point d’angle · les poignées sont calculées.",
+                   "Click: smooth point · Alt + click: corner point · handles are computed."))) {
     s.view = View::Edit;
     s.editor.tool = Tool::Spiro;
   }
-  if (menu_item(ctx, en ? "Seam tool" : "Outil Couture", "J",
-                en ? "Click a point, then another end (Bridge) or another path (Tangent)."
-                   : "Clic sur un point, puis sur un autre bout (Pont) ou sur un autre tracé (Tangence).")) {
+  if (menu_item(ctx, tr(s.lang, "Outil Couture", "Seam tool"), "J",
+                tr(s.lang, "Clic sur un point, puis sur un autre bout (Pont) ou sur un autre tracé (Tangence).",
+                   "Click a point, then another end (Bridge) or another path (Tangent)."))) {
     s.view = View::Edit;
     s.editor.tool = Tool::Seam;
   }
 }
 
 void curvature_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Harmonize" : "Harmoniser", {},
-                en ? "Same curvature on both sides of the smooth nodes between two curves (selection, else the whole "
-                     "glyph); mode and fidelity in the Curvature panel."
-                   : "Même courbure de part et d’autre des nœuds lisses entre deux courbes (sélection, sinon tout le "
-                     "glyphe)\u00a0; mode et fidélité dans le panneau Courbure."))
+  if (menu_item(ctx, tr(s.lang, "Harmoniser", "Harmonize"), {},
+                tr(s.lang,
+                   "Même courbure de part et d’autre des nœuds lisses entre deux courbes (sélection, sinon tout le "
+                   "glyphe)\u00a0; mode et fidélité dans le panneau Courbure.",
+                   "Same curvature on both sides of the smooth nodes between two curves (selection, else the whole "
+                   "glyph); mode and fidelity in the Curvature panel.")))
     harmonize_nodes(s);
-  if (menu_item(ctx, en ? "Balance handles (Tunni)" : "Équilibrer les poignées (Tunni)", {},
-                en ? "Both handles of a segment take the same proportion: the Tunni line becomes parallel to the chord."
-                   : "Les deux poignées d’un segment prennent la même proportion\u00a0: la ligne de Tunni devient "
-                     "parallèle à la corde."))
+  if (menu_item(
+          ctx, tr(s.lang, "Équilibrer les poignées (Tunni)", "Balance handles (Tunni)"), {},
+          tr(s.lang,
+             "Les deux poignées d’un segment prennent la même proportion\u00a0: la ligne de Tunni devient "
+             "parallèle à la corde.",
+             "Both handles of a segment take the same proportion: the Tunni line becomes parallel to the chord.")))
     balance_handles_command(s);
-  if (menu_item(ctx, en ? "Curve to line without a kink" : "Courbe vers droite sans à-coup", {},
-                en ? "Where a line runs on into a curve, the curve starts with zero curvature."
-                   : "Là où une droite se prolonge en courbe, la courbe naît avec une courbure nulle."))
+  if (menu_item(ctx, tr(s.lang, "Courbe vers droite sans à-coup", "Curve to line without a kink"), {},
+                tr(s.lang, "Là où une droite se prolonge en courbe, la courbe naît avec une courbure nulle.",
+                   "Where a line runs on into a curve, the curve starts with zero curvature.")))
     smooth_joins_command(s);
   menu_separator(ctx);
-  bool changed = menu_checkbox(ctx, en ? "Curvature comb" : "Peigne de courbure", s.settings.show_comb);
-  changed = menu_checkbox(ctx, en ? "Tunni lines" : "Lignes de Tunni", s.settings.show_tunni) || changed;
+  bool changed = menu_checkbox(ctx, tr(s.lang, "Peigne de courbure", "Curvature comb"), s.settings.show_comb);
+  changed = menu_checkbox(ctx, tr(s.lang, "Lignes de Tunni", "Tunni lines"), s.settings.show_tunni) || changed;
   if (changed) save_settings(s.settings);
 }
 
@@ -199,49 +203,52 @@ void skeleton_submenu(AppState& s, MenuCtx& ctx) {
 }
 
 void path_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Star node (continuous curvature)" : "Nœud étoile (courbure continue)")) toggle_star_nodes(s);
-  if (menu_item(ctx, en ? "Correct contour direction" : "Corriger le sens des contours", "Ctrl+Shift+R"))
+  if (menu_item(ctx, tr(s.lang, "Nœud étoile (courbure continue)", "Star node (continuous curvature)")))
+    toggle_star_nodes(s);
+  if (menu_item(ctx, tr(s.lang, "Corriger le sens des contours", "Correct contour direction"), "Ctrl+Shift+R"))
     repair_edited_layers(s, LayerRepair::Direction);
-  if (menu_item(ctx, en ? "Remove overlap" : "Fusionner les chevauchements", "Ctrl+Shift+O"))
+  if (menu_item(ctx, tr(s.lang, "Fusionner les chevauchements", "Remove overlap"), "Ctrl+Shift+O"))
     repair_edited_layers(s, LayerRepair::Overlap);
-  if (menu_item(ctx, en ? "Subtract the chosen contours" : "Soustraire les contours choisis"))
+  if (menu_item(ctx, tr(s.lang, "Soustraire les contours choisis", "Subtract the chosen contours")))
     combine_chosen_contours(s, 1);
-  if (menu_item(ctx, en ? "Intersect with the chosen contours" : "Intersection avec les contours choisis"))
+  if (menu_item(ctx, tr(s.lang, "Intersection avec les contours choisis", "Intersect with the chosen contours")))
     combine_chosen_contours(s, 2);
-  if (menu_item(ctx, en ? "Exclusive or with the chosen contours" : "Ou exclusif avec les contours choisis"))
+  if (menu_item(ctx, tr(s.lang, "Ou exclusif avec les contours choisis", "Exclusive or with the chosen contours")))
     combine_chosen_contours(s, 3);
-  if (menu_item(ctx, en ? "Reverse contours" : "Inverser les contours")) frame(s, reverse_contours);
-  if (menu_item(ctx, en ? "Add extremes" : "Ajouter les extrêmes")) repair_edited_layers(s, LayerRepair::Extremes);
-  if (menu_item(ctx, en ? "Round coordinates" : "Arrondir les coordonnées"))
+  if (menu_item(ctx, tr(s.lang, "Inverser les contours", "Reverse contours"))) frame(s, reverse_contours);
+  if (menu_item(ctx, tr(s.lang, "Ajouter les extrêmes", "Add extremes")))
+    repair_edited_layers(s, LayerRepair::Extremes);
+  if (menu_item(ctx, tr(s.lang, "Arrondir les coordonnées", "Round coordinates")))
     frame(s, [](Layer& l, const NodeSelection&) { round_coordinates(l); });
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Smooth nodes" : "Lisser les nœuds", "Ctrl+Shift+L"))
+  if (menu_item(ctx, tr(s.lang, "Lisser les nœuds", "Smooth nodes"), "Ctrl+Shift+L"))
     repair_edited_layers(s, LayerRepair::Smooth);
-  submenu(ctx, en ? "Seam" : "Couture", [&](MenuCtx& c) { seam_submenu(s, c); });
-  submenu(ctx, en ? "Curvature" : "Courbure", [&](MenuCtx& c) { curvature_submenu(s, c); });
-  submenu(ctx, en ? "Open and join" : "Ouvrir et joindre", [&](MenuCtx& c) { stroke_commands(s, c); });
-  if (menu_item(ctx, en ? "Make the selected node first" : "Nœud sélectionné en premier")) first_node(s);
-  if (menu_item(ctx, en ? "Retract handles" : "Rétracter les poignées", {},
-                en ? "Curved segments ending at the selected nodes become straight."
-                   : "Les segments courbes qui aboutissent aux nœuds sélectionnés deviennent droits."))
+  submenu(ctx, tr(s.lang, "Couture", "Seam"), [&](MenuCtx& c) { seam_submenu(s, c); });
+  submenu(ctx, tr(s.lang, "Courbure", "Curvature"), [&](MenuCtx& c) { curvature_submenu(s, c); });
+  submenu(ctx, tr(s.lang, "Ouvrir et joindre", "Open and join"), [&](MenuCtx& c) { stroke_commands(s, c); });
+  if (menu_item(ctx, tr(s.lang, "Nœud sélectionné en premier", "Make the selected node first"))) first_node(s);
+  if (menu_item(ctx, tr(s.lang, "Rétracter les poignées", "Retract handles"), {},
+                tr(s.lang, "Les segments courbes qui aboutissent aux nœuds sélectionnés deviennent droits.",
+                   "Curved segments ending at the selected nodes become straight.")))
     retract(s);
-  if (menu_item(ctx, en ? "Duplicate the selected contours" : "Dupliquer les contours sélectionnés", "Ctrl+Alt+D"))
+  if (menu_item(ctx, tr(s.lang, "Dupliquer les contours sélectionnés", "Duplicate the selected contours"),
+                "Ctrl+Alt+D"))
     duplicate_contours(s);
-  submenu(ctx, en ? "Align contours" : "Aligner les contours", [&](MenuCtx& c) { align_contours_submenu(s, c); });
+  submenu(ctx, tr(s.lang, "Aligner les contours", "Align contours"), [&](MenuCtx& c) { align_contours_submenu(s, c); });
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Tidy up paths" : "Mettre au net", "Ctrl+Alt+Shift+T"))
+  if (menu_item(ctx, tr(s.lang, "Mettre au net", "Tidy up paths"), "Ctrl+Alt+Shift+T"))
     repair_edited_layers(s, LayerRepair::Tidy);
   // The same two filters as the Filters menu's, in the Filters dialog.
-  if (menu_item(ctx, en ? "Simplify path…" : "Simplifier le tracé…")) open_filter_dialog(s, FilterKind::Simplify);
-  if (menu_item(ctx, en ? "Redraw scan…" : "Redessiner le scan…")) open_filter_dialog(s, FilterKind::Redraw);
+  if (menu_item(ctx, tr(s.lang, "Simplifier le tracé…", "Simplify path…"))) open_filter_dialog(s, FilterKind::Simplify);
+  if (menu_item(ctx, tr(s.lang, "Redessiner le scan…", "Redraw scan…"))) open_filter_dialog(s, FilterKind::Redraw);
   menu_separator(ctx);
-  submenu(ctx, en ? "Skeletonise the drawing" : "Squelettiser le dessin", [&](MenuCtx& c) { skeleton_submenu(s, c); });
-  if (menu_item(ctx, en ? "Ink open paths" : "Encrer les tracés ouverts")) ink_open_paths(s);
+  submenu(ctx, tr(s.lang, "Squelettiser le dessin", "Skeletonise the drawing"),
+          [&](MenuCtx& c) { skeleton_submenu(s, c); });
+  if (menu_item(ctx, tr(s.lang, "Encrer les tracés ouverts", "Ink open paths"))) ink_open_paths(s);
   // The same baking as the brush tool's button: skeletons become filled contours, the brush goes.
-  if (menu_item(ctx, en ? "Bake the ink" : "Figer l’encrage")) apply_brush(s);
+  if (menu_item(ctx, tr(s.lang, "Figer l’encrage", "Bake the ink"))) apply_brush(s);
   menu_separator(ctx);
-  submenu(ctx, en ? "Flip" : "Miroir", [&](MenuCtx& c) { flip_submenu(s, c); });
+  submenu(ctx, tr(s.lang, "Miroir", "Flip"), [&](MenuCtx& c) { flip_submenu(s, c); });
 }
 
 }  // namespace quillora::ui

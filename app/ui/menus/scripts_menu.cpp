@@ -8,6 +8,7 @@
 #include "app/commands/frame.h"
 #include "app/shell/documents.h"
 #include "app/services/service_helpers.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
 #include "app/scripts/script_run.h"
@@ -23,8 +24,8 @@ namespace fs = std::filesystem;
 
 // "Run a Lua script…": the native chooser, opening in the scripts folder.
 void choose_and_run_script(AppState& s) {
-  const bool en = english(s);
-  auto chosen = open_file_dialog_in(en ? "Run a Lua script" : "Exécuter un script Lua", {{"Lua", {"lua"}}}, scripts_dir());
+  auto chosen =
+      open_file_dialog_in(tr(s.lang, "Exécuter un script Lua", "Run a Lua script"), {{"Lua", {"lua"}}}, scripts_dir());
   if (!chosen) return show_error(s, chosen.error());
   if (*chosen) run_script_file(s, **chosen);
 }
@@ -32,9 +33,8 @@ void choose_and_run_script(AppState& s) {
 }  // namespace
 
 void scripts_menu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Scripts window…" : "Fenêtre Scripts…")) s.scripts.scripts_window_open = true;
-  if (menu_item(ctx, en ? "Run a Lua script…" : "Exécuter un script Lua…")) choose_and_run_script(s);
+  if (menu_item(ctx, tr(s.lang, "Fenêtre Scripts…", "Scripts window…"))) s.scripts.scripts_window_open = true;
+  if (menu_item(ctx, tr(s.lang, "Exécuter un script Lua…", "Run a Lua script…"))) choose_and_run_script(s);
   // Listing creates nothing and takes over no earlier settings file (which
   // `settings_dir` does): a folder not there yet simply lists nothing.
   const fs::path settings = app_data_dir();
@@ -59,7 +59,7 @@ void scripts_menu(AppState& s, MenuCtx& ctx) {
     if (ctx.mode == MenuMode::Show) ImGui::PopID();
   }
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Open the plugins folder" : "Ouvrir le dossier des greffons"))
+  if (menu_item(ctx, tr(s.lang, "Ouvrir le dossier des greffons", "Open the plugins folder")))
     open_in_explorer(s.gui, plugins_dir());
 }
 

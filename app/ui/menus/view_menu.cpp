@@ -14,6 +14,7 @@
 #include "app/services/reference_fonts.h"
 #include "app/commands/frame.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/theme/theme.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widgets.h"
@@ -87,35 +88,35 @@ void side_by_side_changed(AppState& s) {
 }
 
 void board_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
   // The board windows are drawn by the Board view, which the entries show.
   const auto on_board = [&] {
     s.view = View::Board;
     ensure_board(s);
   };
-  if (menu_item(ctx, en ? "Send to glyph…" : "Envoyer vers le glyphe…")) {
+  if (menu_item(ctx, tr(s.lang, "Envoyer vers le glyphe…", "Send to glyph…"))) {
     on_board();
     s.board.board_send_open = true;
   }
-  if (menu_item(ctx, en ? "Place a glyph on the board…" : "Poser un glyphe sur la planche…")) {
+  if (menu_item(ctx, tr(s.lang, "Poser un glyphe sur la planche…", "Place a glyph on the board…"))) {
     on_board();
     s.board.board_place_open = true;
   }
-  if (menu_item(ctx, en ? "Staff from master" : "Portée depuis le master")) {
+  if (menu_item(ctx, tr(s.lang, "Portée depuis le master", "Staff from master"))) {
     on_board();
     add_staff(s, 0, 0);
   }
-  if (menu_item(ctx, en ? "Export…" : "Exporter…")) {
+  if (menu_item(ctx, tr(s.lang, "Exporter…", "Export…"))) {
     on_board();
     s.board.board_export_open = true;
   }
 }
 
 void interface_size_submenu(AppState& s, MenuCtx& ctx) {
-  const bool en = english(s);
-  if (menu_item(ctx, en ? "Enlarge the interface" : "Agrandir l’interface", "Ctrl+=")) s.zoom_factor = zoom_step(s.zoom_factor, 1);
-  if (menu_item(ctx, en ? "Shrink the interface" : "Réduire l’interface", "Ctrl+-")) s.zoom_factor = zoom_step(s.zoom_factor, -1);
-  if (menu_item(ctx, en ? "Actual size of the interface" : "Taille réelle de l’interface")) s.zoom_factor = 1.0f;
+  if (menu_item(ctx, tr(s.lang, "Agrandir l’interface", "Enlarge the interface"), "Ctrl+="))
+    s.zoom_factor = zoom_step(s.zoom_factor, 1);
+  if (menu_item(ctx, tr(s.lang, "Réduire l’interface", "Shrink the interface"), "Ctrl+-"))
+    s.zoom_factor = zoom_step(s.zoom_factor, -1);
+  if (menu_item(ctx, tr(s.lang, "Taille réelle de l’interface", "Actual size of the interface"))) s.zoom_factor = 1.0f;
 }
 
 // A colon as the language sets it, then the reference's name, " · " and its
@@ -135,10 +136,12 @@ std::string collection_tooltip(const ReferenceFontEntry& e, bool en) {
 
 void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
   const bool en = english(s);
-  if (menu_item(ctx, en ? "Choose a font (TTF, OTF, WOFF)…" : "Choisir une fonte (TTF, OTF, WOFF)…")) choose_reference_font(s);
-  if (menu_item(ctx, en ? "Inter Variable (built in, OFL)" : "Inter Variable (intégrée, OFL)"))
+  if (menu_item(ctx, tr(s.lang, "Choisir une fonte (TTF, OTF, WOFF)…", "Choose a font (TTF, OTF, WOFF)…")))
+    choose_reference_font(s);
+  if (menu_item(ctx, tr(s.lang, "Inter Variable (intégrée, OFL)", "Inter Variable (built in, OFL)")))
     load_reference_font(s, std::nullopt);
-  submenu(ctx, en ? "Free collection (OFL, downloaded on demand)" : "Collection libre (OFL, téléchargée à la demande)",
+  submenu(ctx,
+          tr(s.lang, "Collection libre (OFL, téléchargée à la demande)", "Free collection (OFL, downloaded on demand)"),
           [&](MenuCtx& c) {
             static_assert(std::size(kCollection) == std::tuple_size_v<decltype(kReferenceFonts)>);
             for (std::size_t i = 0; i < std::size(kCollection); ++i)
@@ -147,10 +150,13 @@ void ghost_reference_submenu(AppState& s, MenuCtx& ctx) {
           });
   if (ctx.mode != MenuMode::Show) return;
   menu_separator(ctx);
-  ImGui::TextUnformatted((std::string(en ? "Current reference" : "Référence actuelle") + reference_title_tail(s, en)).c_str());
-  muted_label(s.palette, en ? "An adopted ghost keeps the reference’s name and licence in its note: redraw before releasing."
-                            : "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "
-                              "avant de diffuser.");
+  ImGui::TextUnformatted(
+      (std::string(tr(s.lang, "Référence actuelle", "Current reference")) + reference_title_tail(s, en)).c_str());
+  muted_label(s.palette,
+              tr(s.lang,
+                 "Un fantôme adopté garde en note le nom et la licence de la référence\u00a0: à redessiner "
+                 "avant de diffuser.",
+                 "An adopted ghost keeps the reference’s name and licence in its note: redraw before releasing."));
 }
 
 void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
@@ -164,7 +170,7 @@ void test_sentence_submenu(AppState& s, MenuCtx& ctx, bool& changed) {
   for (const TestSentence& t : kTestSentences)
     if (menu_item(ctx, t.label.pick(en), {}, t.sentence.pick(en))) show(std::string(t.sentence.pick(en)));
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "All sentences" : "Toutes les phrases")) show(all_test_sentences(en));
+  if (menu_item(ctx, tr(s.lang, "Toutes les phrases", "All sentences"))) show(all_test_sentences(en));
 }
 
 void switch_language(AppState& s) {
@@ -189,48 +195,53 @@ void view_menu(AppState& s, MenuCtx& ctx) {
   bool changed = false;
   for (const SettingSwitch& sw : kDisplaySwitches)
     changed = menu_checkbox(ctx, sw.label.pick(en), s.settings.*sw.value) || changed;
-  if (menu_checkbox(ctx, en ? "Proofs above the drawing" : "Témoins au-dessus du dessin", s.settings.show_witness)) {
+  if (menu_checkbox(ctx, tr(s.lang, "Témoins au-dessus du dessin", "Proofs above the drawing"),
+                    s.settings.show_witness)) {
     changed = true;
     if (s.settings.show_witness) s.view = View::Edit;
   }
-  if (menu_checkbox(ctx, en ? "Solid black (hold X)" : "Noir plein (X tenu)", s.editor.solid_preview) &&
+  if (menu_checkbox(ctx, tr(s.lang, "Noir plein (X tenu)", "Solid black (hold X)"), s.editor.solid_preview) &&
       s.editor.solid_preview)
     s.view = View::Edit;
   for (const SettingSwitch& sw : kLaterSwitches)
     changed = menu_checkbox(ctx, sw.label.pick(en), s.settings.*sw.value) || changed;
   menu_separator(ctx);
-  if (menu_checkbox(ctx, en ? "Side by side" : "Côte à côte", s.editor.side_by_side)) side_by_side_changed(s);
-  if (menu_checkbox(ctx, en ? "Side by side as a square (from 4 cells)" : "Côte à côte en carré (dès 4 cases)",
+  if (menu_checkbox(ctx, tr(s.lang, "Côte à côte", "Side by side"), s.editor.side_by_side)) side_by_side_changed(s);
+  if (menu_checkbox(ctx, tr(s.lang, "Côte à côte en carré (dès 4 cases)", "Side by side as a square (from 4 cells)"),
                     s.editor.square_grid))
     s.editor.fit_requested = true;
-  if (menu_item(ctx, en ? "Compare with…" : "Comparer avec…", {},
-                en ? "Sets other glyphs beside the active glyph, each in its own cell (the H beside the N); click a "
-                     "cell to make it active."
-                   : "Pose d’autres glyphes à côté du glyphe actif, chacun dans sa case (le H à côté du N)\u00a0; un "
-                     "clic dans une case la rend active."))
+  if (menu_item(ctx, tr(s.lang, "Comparer avec…", "Compare with…"), {},
+                tr(s.lang,
+                   "Pose d’autres glyphes à côté du glyphe actif, chacun dans sa case (le H à côté du N)\u00a0; un "
+                   "clic dans une case la rend active.",
+                   "Sets other glyphs beside the active glyph, each in its own cell (the H beside the N); click a "
+                   "cell to make it active.")))
     open_compare_prompt(s);
   menu_separator(ctx);
-  submenu(ctx, en ? "Board" : "Planche", [&](MenuCtx& c) { board_submenu(s, c); });
+  submenu(ctx, tr(s.lang, "Planche", "Board"), [&](MenuCtx& c) { board_submenu(s, c); });
   menu_separator(ctx);
-  submenu(ctx, en ? "Interface size" : "Taille de l’interface", [&](MenuCtx& c) { interface_size_submenu(s, c); });
-  submenu(ctx, en ? "Snap" : "Aimant", [&](MenuCtx& c) {
+  submenu(ctx, tr(s.lang, "Taille de l’interface", "Interface size"),
+          [&](MenuCtx& c) { interface_size_submenu(s, c); });
+  submenu(ctx, tr(s.lang, "Aimant", "Snap"), [&](MenuCtx& c) {
     for (const SettingSwitch& sw : kSnapSwitches)
       changed = menu_checkbox(c, sw.label.pick(en), s.settings.*sw.value) || changed;
   });
   menu_separator(ctx);
-  submenu(ctx, std::string(en ? "Ghost reference font" : "Fonte de référence des fantômes") + reference_title_tail(s, en),
-          [&](MenuCtx& c) { ghost_reference_submenu(s, c); });
+  submenu(
+      ctx,
+      std::string(tr(s.lang, "Fonte de référence des fantômes", "Ghost reference font")) + reference_title_tail(s, en),
+      [&](MenuCtx& c) { ghost_reference_submenu(s, c); });
   menu_separator(ctx);
-  submenu(ctx, en ? "Test sentence in the preview" : "Phrase d’essai dans l’aperçu",
+  submenu(ctx, tr(s.lang, "Phrase d’essai dans l’aperçu", "Test sentence in the preview"),
           [&](MenuCtx& c) { test_sentence_submenu(s, c, changed); });
   menu_separator(ctx);
-  if (menu_item(ctx, en ? "Light / dark theme" : "Thème clair / sombre")) {
+  if (menu_item(ctx, tr(s.lang, "Thème clair / sombre", "Light / dark theme"))) {
     s.settings.theme = s.settings.theme == Theme::Dark ? Theme::Light : Theme::Dark;
     s.palette = palette_for_theme(s.settings.theme);
     build_theme_visuals(ImGui::GetCurrentContext(), s.settings.theme);
     changed = true;
   }
-  if (menu_item(ctx, en ? "Français" : "English")) {
+  if (menu_item(ctx, tr(s.lang, "English", "Français"))) {
     switch_language(s);
     changed = true;
   }

@@ -10,6 +10,7 @@
 #include "app/poster/poster_ops.h"
 #include "app/poster/poster_page_ops.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/dock/dock_tabs.h"
 #include "app/ui/poster/poster_panels.h"
 #include "app/ui/widgets.h"
@@ -17,8 +18,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* ptr2(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 constexpr float kRowLabelWidth = 84;
 
@@ -53,36 +52,38 @@ Response error_text_button(const Palette& p, std::string_view text) {
 
 void element_empty_state(const Palette& p, Lang lang) {
   ImGui::PushTextWrapPos(0);
-  muted_label(p, ptr2(lang,
-                      "Aucun élément sélectionné. Cliquez un cadre sur la page, ou tirez-en un avec l'outil Cadre de "
-                      "texte, Rectangle, Ellipse ou Filet.",
-                      "Nothing selected. Click a frame on the page, or drag one with the Text frame, Rectangle, "
-                      "Ellipse or Rule tool."));
+  muted_label(p, tr(lang,
+                    "Aucun élément sélectionné. Cliquez un cadre sur la page, ou tirez-en un avec l'outil Cadre de "
+                    "texte, Rectangle, Ellipse ou Filet.",
+                    "Nothing selected. Click a frame on the page, or drag one with the Text frame, Rectangle, "
+                    "Ellipse or Rule tool."));
   ImGui::PopTextWrapPos();
 }
 
 void font_size_row(AppState& s, const Palette& p, const TextFrame& copy, std::size_t index) {
   double v = copy.size;
-  labelled_row_start(p, ptr2(s.lang, "Corps", "Size"), false);
-  if (gesture_value(s, "poster-size", ptr2(s.lang, "Corps", "Size"), v, 90, {0.5f, kFrameSizeMin, kFrameSizeMax, "%.1f pt"}))
+  labelled_row_start(p, tr(s.lang, "Corps", "Size"), false);
+  if (gesture_value(s, "poster-size", tr(s.lang, "Corps", "Size"), v, 90,
+                    {0.5f, kFrameSizeMin, kFrameSizeMax, "%.1f pt"}))
     set_frame_size(s, index, v);
 }
 
 void leading_row(AppState& s, const Palette& p, const TextFrame& copy, std::size_t index) {
   double v = copy.leading;
-  labelled_row_start(p, ptr2(s.lang, "Interligne", "Leading"), false);
-  if (gesture_value(s, "poster-leading", ptr2(s.lang, "Interligne", "Leading"), v, 90, {0.5f, 0.0, kLeadingMax, "%.1f pt"}))
+  labelled_row_start(p, tr(s.lang, "Interligne", "Leading"), false);
+  if (gesture_value(s, "poster-leading", tr(s.lang, "Interligne", "Leading"), v, 90,
+                    {0.5f, 0.0, kLeadingMax, "%.1f pt"}))
     set_frame_leading(s, index, v);
   if (copy.leading <= 0) {
     ImGui::SameLine();
-    muted_label(p, ptr2(s.lang, "= grille de base", "= baseline grid"));
+    muted_label(p, tr(s.lang, "= grille de base", "= baseline grid"));
   }
 }
 
 void tracking_row(AppState& s, const Palette& p, const TextFrame& copy, std::size_t index) {
   double v = copy.tracking;
-  labelled_row_start(p, ptr2(s.lang, "Interlettrage", "Tracking"), false);
-  if (gesture_value(s, "poster-tracking", ptr2(s.lang, "Interlettrage", "Tracking"), v, 90,
+  labelled_row_start(p, tr(s.lang, "Interlettrage", "Tracking"), false);
+  if (gesture_value(s, "poster-tracking", tr(s.lang, "Interlettrage", "Tracking"), v, 90,
                     {1, kTrackingMin, kTrackingMax, "%.0f \u2030"}))
     set_frame_tracking(s, index, v);
 }
@@ -92,11 +93,12 @@ void stroke_row(AppState& s, const Palette& p, const ShapeItem& copy, std::size_
   bool on = copy.stroke.has_value();
   Rgb colour = copy.stroke.value_or(Rgb{17, 17, 17});
   double width = copy.stroke_width;
-  const bool ticked = check_box(p, ptr2(lang, "Contour", "Stroke"), on).changed;
+  const bool ticked = check_box(p, tr(lang, "Contour", "Stroke"), on).changed;
   ImGui::SameLine();
-  const bool recoloured = poster_colour_button(s, "##poster-stroke", ptr2(lang, "Couleur du contour", "Stroke colour"), colour);
+  const bool recoloured =
+      poster_colour_button(s, "##poster-stroke", tr(lang, "Couleur du contour", "Stroke colour"), colour);
   ImGui::SameLine();
-  const bool widened = gesture_value(s, "poster-stroke-width", ptr2(lang, "Épaisseur du contour", "Stroke width"), width,
+  const bool widened = gesture_value(s, "poster-stroke-width", tr(lang, "Épaisseur du contour", "Stroke width"), width,
                                      80, {0.05f, kStrokeMin, kStrokeMax, "%.2f mm"});
   if (ticked || recoloured || widened) set_shape_stroke(s, index, on ? std::optional<Rgb>(colour) : std::nullopt, width);
 }
@@ -114,19 +116,19 @@ void position_row(AppState& s, const Palette& p, const PosterItem& copy, std::si
 void item_size_row(AppState& s, const Palette& p, const PosterItem& copy, std::size_t index) {
   const quillora::Rect r = poster_item_rect(copy);
   double w = r.x_max - r.x_min, h = r.y_max - r.y_min;
-  labelled_row_start(p, ptr2(s.lang, "Taille", "Size"), false);
-  bool changed = gesture_value(s, "poster-w", ptr2(s.lang, "Largeur", "Width"), w, 76,
+  labelled_row_start(p, tr(s.lang, "Taille", "Size"), false);
+  bool changed = gesture_value(s, "poster-w", tr(s.lang, "Largeur", "Width"), w, 76,
                                {0.5f, kItemSideMin, kItemSideMax, "l %.1f mm"});
   ImGui::SameLine();
-  changed |= gesture_value(s, "poster-h", ptr2(s.lang, "Hauteur", "Height"), h, 76,
+  changed |= gesture_value(s, "poster-h", tr(s.lang, "Hauteur", "Height"), h, 76,
                            {0.5f, kItemSideMin, kItemSideMax, "h %.1f mm"});
   if (changed) set_poster_item_rect(s, index, r.x_min, r.y_min, w, h);
 }
 
 void item_actions(AppState& s, const Palette& p, std::size_t index) {
-  const bool duplicate = text_button(p, ptr2(s.lang, "Dupliquer", "Duplicate")).clicked;
+  const bool duplicate = text_button(p, tr(s.lang, "Dupliquer", "Duplicate")).clicked;
   ImGui::SameLine();
-  const bool remove = error_text_button(p, ptr2(s.lang, "Supprimer", "Delete")).clicked;
+  const bool remove = error_text_button(p, tr(s.lang, "Supprimer", "Delete")).clicked;
   if (duplicate) duplicate_poster_item(s, index);
   else if (remove) delete_poster_item(s, index);
 }
@@ -143,8 +145,9 @@ void poster_page_tab(AppState& s, const Palette& p) {
   // Name.
   {
     std::string name = copy.name;
-    labelled_row_start(p, ptr2(lang, "Nom", "Name"));
-    const Response r = text_field(p, "poster-name", ptr2(lang, "Nom", "Name"), name, "", proportional(kBodyTextSize), 150);
+    labelled_row_start(p, tr(lang, "Nom", "Name"));
+    const Response r =
+        text_field(p, "poster-name", tr(lang, "Nom", "Name"), name, "", proportional(kBodyTextSize), 150);
     if (r.started || r.changed) begin_poster_gesture(s);
     if (r.changed) set_poster_name(s, name);
   }
@@ -153,11 +156,11 @@ void poster_page_tab(AppState& s, const Palette& p) {
     double w = copy.width, h = copy.height;
     labelled_row_start(p, "Page");
     const NumberStyle style{1, kPageSideMin, kPageSideMax, "%.4g mm"};
-    bool changed = gesture_value(s, "poster-page-w", ptr2(lang, "Largeur de page", "Page width"), w, 68, style);
+    bool changed = gesture_value(s, "poster-page-w", tr(lang, "Largeur de page", "Page width"), w, 68, style);
     ImGui::SameLine();
     muted_label(p, "\u00D7");
     ImGui::SameLine();
-    changed |= gesture_value(s, "poster-page-h", ptr2(lang, "Hauteur de page", "Page height"), h, 68, style);
+    changed |= gesture_value(s, "poster-page-h", tr(lang, "Hauteur de page", "Page height"), h, 68, style);
     if (changed) set_poster_page_size(s, w, h);
   }
   // Margins.
@@ -170,35 +173,35 @@ void poster_page_tab(AppState& s, const Palette& p) {
         {"poster-margin-left", "g %.3g", "l %.3g", "Marge gauche", "Left margin"},
     }};
     std::array<double, 4> m = copy.margins;
-    labelled_row_start(p, ptr2(lang, "Marges", "Margins"));
+    labelled_row_start(p, tr(lang, "Marges", "Margins"));
     bool changed = false;
     for (std::size_t i = 0; i < 4; ++i) {
       if (i > 0) ImGui::SameLine();
-      changed |= gesture_value(s, kMargins[i][0], ptr2(lang, kMargins[i][3], kMargins[i][4]), m[i], 40,
-                               {0.5f, 0.0, kMarginMax, ptr2(lang, kMargins[i][1], kMargins[i][2])});
+      changed |= gesture_value(s, kMargins[i][0], tr(lang, kMargins[i][3], kMargins[i][4]), m[i], 40,
+                               {0.5f, 0.0, kMarginMax, tr(lang, kMargins[i][1], kMargins[i][2])});
     }
     if (changed) set_poster_margins(s, m);
   }
   // Canon.
   row_start();
-  if (with_hover_text(text_button(p, ptr2(lang, "Canon de Van de Graaf", "Van de Graaf canon")),
-                      ptr2(lang, "Marges classiques : 1/9 et 2/9 de la page", "Classic margins: 1/9 and 2/9 of the page"))
+  if (with_hover_text(text_button(p, tr(lang, "Canon de Van de Graaf", "Van de Graaf canon")),
+                      tr(lang, "Marges classiques : 1/9 et 2/9 de la page", "Classic margins: 1/9 and 2/9 of the page"))
           .clicked)
     apply_margin_canon(s);
   // Background.
   {
     Rgb colour = copy.background;
-    labelled_row_start(p, ptr2(lang, "Fond", "Background"));
-    if (poster_colour_button(s, "##poster-background", ptr2(lang, "Fond", "Background"), colour))
+    labelled_row_start(p, tr(lang, "Fond", "Background"));
+    if (poster_colour_button(s, "##poster-background", tr(lang, "Fond", "Background"), colour))
       set_poster_background(s, colour);
   }
   // The poster list actions.
   row_start();
-  const bool duplicate = text_button(p, ptr2(lang, "Dupliquer l'affiche", "Duplicate poster")).clicked;
+  const bool duplicate = text_button(p, tr(lang, "Dupliquer l'affiche", "Duplicate poster")).clicked;
   bool remove = false;
   if (s.font->posters.size() > 1) {
     ImGui::SameLine();
-    remove = error_text_button(p, ptr2(lang, "Supprimer l'affiche", "Delete poster")).clicked;
+    remove = error_text_button(p, tr(lang, "Supprimer l'affiche", "Delete poster")).clicked;
   }
   if (duplicate) duplicate_current_poster(s);
   else if (remove) delete_current_poster(s);
@@ -207,8 +210,8 @@ void poster_page_tab(AppState& s, const Palette& p) {
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::Indent(frame.left);
   ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x - frame.right);
-  muted_label(p, ptr2(lang, "Les affiches sont enregistrées dans le fichier .quillora avec la fonte.",
-                      "Posters are saved in the .quillora file with the font."));
+  muted_label(p, tr(lang, "Les affiches sont enregistrées dans le fichier .quillora avec la fonte.",
+                    "Posters are saved in the .quillora file with the font."));
   ImGui::PopTextWrapPos();
   ImGui::Unindent(frame.left);
   ImGui::Dummy(ImVec2(0, frame.bottom));
@@ -217,11 +220,11 @@ void poster_page_tab(AppState& s, const Palette& p) {
 // ---- Export ----
 
 void poster_export_note(const Palette& p, Lang lang) {
-  muted_label(p, ptr2(lang,
-                      "PDF vectoriel (texte en contours), SVG en mm, PNG à la résolution choisie ; fond perdu et "
-                      "repères de coupe en option.",
-                      "Vector PDF (text as outlines), SVG in mm, PNG at the chosen resolution; bleed and crop marks "
-                      "optional."));
+  muted_label(p, tr(lang,
+                    "PDF vectoriel (texte en contours), SVG en mm, PNG à la résolution choisie ; fond perdu et "
+                    "repères de coupe en option.",
+                    "Vector PDF (text as outlines), SVG in mm, PNG at the chosen resolution; bleed and crop marks "
+                    "optional."));
 }
 
 void poster_export_format_buttons(const Palette& p, std::optional<std::string>& slot) {
@@ -237,8 +240,7 @@ void poster_export_tab(AppState& s, const Palette& p) {
   const Lang lang = s.lang;
   ImGui::Dummy(ImVec2(0, 8));
   row_start();
-  if (accent_button(p, ptr2(lang, "Exporter l'affiche…", "Export poster…")).clicked)
-    s.poster.export_open = true;
+  if (accent_button(p, tr(lang, "Exporter l'affiche…", "Export poster…")).clicked) s.poster.export_open = true;
   const DockMargins frame{10, 10, 0, 12};
   const auto framed = [&](const std::function<void()>& body) {
     ImGui::Indent(frame.left);

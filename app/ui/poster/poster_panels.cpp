@@ -12,6 +12,7 @@
 #include "app/poster/poster_ops.h"
 #include "app/poster/poster_page_ops.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/collide/collisions_view.h"
 #include "app/ui/cross/cross_view.h"
 #include "app/ui/board/board_dock_tabs.h"
@@ -27,8 +28,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* panel_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 constexpr float kElementLabelWidth = 84;
 
@@ -78,9 +77,10 @@ void shape_fill_row(AppState& s, const Palette& p, std::size_t index) {
   bool filled = shape->fill.has_value();
   Rgb colour = shape->fill.value_or(Rgb{17, 17, 17});
   ImGui::Dummy(ImVec2(0, 10));
-  const bool ticked = check_box(p, panel_tr(s.lang, "Remplissage", "Fill"), filled).changed;
+  const bool ticked = check_box(p, tr(s.lang, "Remplissage", "Fill"), filled).changed;
   ImGui::SameLine();
-  const bool recoloured = poster_colour_button(s, "##poster-fill", panel_tr(s.lang, "Couleur de remplissage", "Fill colour"), colour);
+  const bool recoloured =
+      poster_colour_button(s, "##poster-fill", tr(s.lang, "Couleur de remplissage", "Fill colour"), colour);
   if (ticked || recoloured) set_shape_fill(s, index, filled ? std::optional<Rgb>(colour) : std::nullopt);
 }
 
@@ -98,13 +98,13 @@ void text_alignment_rows(AppState& s, const Palette& p, std::size_t index) {
     else form_row(p, label, kElementLabelWidth);
     for (const AlignChoice& c : choices) {
       ImGui::SameLine();
-      const Response r = choice_button(p, panel_tr(s.lang, c.fr, c.en), current == c.align);
+      const Response r = choice_button(p, tr(s.lang, c.fr, c.en), current == c.align);
       if (c.align == Align::JustifyAll && r.hovered)
-        ImGui::SetTooltip("%s", panel_tr(s.lang, "Justifié, dernière ligne comprise", "Justified, last line included"));
+        ImGui::SetTooltip("%s", tr(s.lang, "Justifié, dernière ligne comprise", "Justified, last line included"));
       if (r.clicked) set_frame_align(s, index, c.align);
     }
   };
-  row(panel_tr(s.lang, "Alignement", "Alignment"), first);
+  row(tr(s.lang, "Alignement", "Alignment"), first);
   row("", second);
 }
 
@@ -113,7 +113,7 @@ void text_colour_row(AppState& s, const Palette& p, std::size_t index) {
   if (!frame) return;
   Rgb colour = frame->color;
   ImGui::Dummy(ImVec2(0, 10));
-  const std::string_view label = panel_tr(s.lang, "Couleur", "Color");
+  const std::string_view label = tr(s.lang, "Couleur", "Color");
   form_row(p, label, kElementLabelWidth);
   ImGui::SameLine();
   if (poster_colour_button(s, "##poster-text-colour", label, colour)) set_frame_colour(s, index, colour);
@@ -156,20 +156,20 @@ void text_frame_face_row(AppState& s, const Palette& p, std::size_t index) {
       {Face::Label, {"Légende", "Label"}},
       {Face::LabelBold, {"Légende grasse", "Bold label"}}};
   const Face current = frame->face;
-  const char* closed = panel_tr(s.lang, faces[int(current) % 3].second.first, faces[int(current) % 3].second.second);
-  const int label_record = form_row(p, panel_tr(s.lang, "Fonte", "Typeface"), kElementLabelWidth);
+  const char* closed = tr(s.lang, faces[int(current) % 3].second.first, faces[int(current) % 3].second.second);
+  const int label_record = form_row(p, tr(s.lang, "Fonte", "Typeface"), kElementLabelWidth);
   const RecordedWidget* label_cell = recorded_widget(label_record);
   const bool label_hovered = label_cell && label_cell->hovered;
   ImGui::SameLine();
   ImGui::SetNextItemWidth(130);
   if (ImGui::BeginCombo("##poster-face", closed)) {
     for (const auto& [face, label] : faces)
-      if (ImGui::Selectable(panel_tr(s.lang, label.first, label.second), face == current)) set_text_face(s, index, face);
+      if (ImGui::Selectable(tr(s.lang, label.first, label.second), face == current)) set_text_face(s, index, face);
     ImGui::EndCombo();
   }
   RecordedWidget w;
   w.role = WidgetRole::Button;
-  w.label = panel_tr(s.lang, "Fonte", "Typeface");
+  w.label = tr(s.lang, "Fonte", "Typeface");
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   w.rect = {{a.x, a.y}, {b.x, b.y}};
   w.id = ImGui::GetItemID();
@@ -178,11 +178,11 @@ void text_frame_face_row(AppState& s, const Palette& p, std::size_t index) {
   row.rect = w.rect;
   row.id = w.id;
   row.record = record_widget(std::move(w));
-  with_hover_text(row, panel_tr(s.lang,
-                                "Les légendes sont en Pebble Mono, la fonte de Brambleway : elles restent lisibles quand "
-                                "la fonte ne dessine pas tous les signes.",
-                                "Labels are set in Pebble Mono, the Brambleway typeface: they stay readable when the font "
-                                "does not draw every character."));
+  with_hover_text(row, tr(s.lang,
+                          "Les légendes sont en Pebble Mono, la fonte de Brambleway : elles restent lisibles quand "
+                          "la fonte ne dessine pas tous les signes.",
+                          "Labels are set in Pebble Mono, the Brambleway typeface: they stay readable when the font "
+                          "does not draw every character."));
 }
 
 void poster_element_body(AppState& s, const Palette& p) {
@@ -198,7 +198,7 @@ void poster_element_body(AppState& s, const Palette& p) {
   }
   const PosterItem copy = poster->items[*selection];
   const std::size_t index = *selection;
-  strong_label(p, std::holds_alternative<TextFrame>(copy) ? panel_tr(s.lang, "Cadre de texte", "Text frame")
+  strong_label(p, std::holds_alternative<TextFrame>(copy) ? tr(s.lang, "Cadre de texte", "Text frame")
                                                           : poster_item_label(copy, s.lang == Lang::En));
   if (const auto* frame = std::get_if<TextFrame>(&copy)) {
     std::string text = frame->text;
@@ -209,7 +209,7 @@ void poster_element_body(AppState& s, const Palette& p) {
     ImGui::InputTextMultiline("##poster-frame-text", &text, ImVec2(-12, ImGui::GetTextLineHeight() * 4 + 8));
     RecordedWidget w;
     w.role = WidgetRole::TextField;
-    w.label = panel_tr(s.lang, "Texte", "Text");
+    w.label = tr(s.lang, "Texte", "Text");
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     w.rect = {{a.x, a.y}, {b.x, b.y}};
     w.id = ImGui::GetItemID();
@@ -240,7 +240,7 @@ void poster_element_body(AppState& s, const Palette& p) {
 std::string layer_row_detail(const PosterItem& item, Lang lang) {
   const quillora::Rect r = poster_item_rect(item);
   const bool text = std::holds_alternative<TextFrame>(item);
-  return fmt::format("{} · {} × {}", text ? panel_tr(lang, "texte", "text") : panel_tr(lang, "forme", "shape"),
+  return fmt::format("{} · {} × {}", text ? tr(lang, "texte", "text") : tr(lang, "forme", "shape"),
                      // halves go to the even neighbour
                      std::llrint(r.x_max - r.x_min), std::llrint(r.y_max - r.y_min));
 }
@@ -257,12 +257,12 @@ void stacking_buttons(const Palette& p, Lang lang, std::size_t index, std::size_
   ImGui::Dummy(ImVec2(10, 0));
   if (index + 1 < count) {
     ImGui::SameLine();
-    if (describe_response(text_button(p, "▲"), std::nullopt, panel_tr(lang, "Passer au-dessus", "Bring forward")).clicked)
+    if (describe_response(text_button(p, "▲"), std::nullopt, tr(lang, "Passer au-dessus", "Bring forward")).clicked)
       move = {index, index + 1};
   }
   if (index > 0) {
     ImGui::SameLine();
-    if (describe_response(text_button(p, "▼"), std::nullopt, panel_tr(lang, "Passer dessous", "Send backward")).clicked)
+    if (describe_response(text_button(p, "▼"), std::nullopt, tr(lang, "Passer dessous", "Send backward")).clicked)
       move = {index, index - 1};
   }
 }
@@ -292,30 +292,31 @@ std::optional<std::string> poster_export_panel(AppState& s) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8));
   if (const Poster* poster = current_poster(s)) strong_label(p, poster->name);
   bool bleed = v.export_options.bleed > 0;
-  if (check_box(p, panel_tr(s.lang, "Fond perdu 3 mm et repères de coupe", "3 mm bleed and crop marks"), bleed).changed) {
+  if (check_box(p, tr(s.lang, "Fond perdu 3 mm et repères de coupe", "3 mm bleed and crop marks"), bleed).changed) {
     v.export_options.bleed = bleed ? 3 : 0;
     v.export_options.crop_marks = bleed;
   }
-  check_box(p, panel_tr(s.lang, "Imprimer marges et grille (épreuve)", "Print margins and grid (proof)"),
+  check_box(p, tr(s.lang, "Imprimer marges et grille (épreuve)", "Print margins and grid (proof)"),
             v.export_options.proof_guides);
   if (s.font && s.font->posters.size() > 1) {
     const std::size_t n = s.font->posters.size();
     with_hover_text(check_box(p,
-                              s.lang == Lang::En ? fmt::format("PDF: every poster ({} pages)", n)
-                                                 : fmt::format("PDF\u00A0: toutes les affiches ({} pages)", n),
+                              fmt::format(fmt::runtime(tr(s.lang, "PDF\u00A0: toutes les affiches ({} pages)",
+                                                          "PDF: every poster ({} pages)")),
+                                          n),
                               v.export_all_pdf),
-                    panel_tr(s.lang,
-                             "Un seul PDF, une affiche par page, dans l'ordre du menu des affiches (une fiche : recto "
-                             "puis verso)",
-                             "One PDF, one poster per page, in the order of the poster menu (a type card: front then "
-                             "back)"));
+                    tr(s.lang,
+                       "Un seul PDF, une affiche par page, dans l'ordre du menu des affiches (une fiche : recto "
+                       "puis verso)",
+                       "One PDF, one poster per page, in the order of the poster menu (a type card: front then "
+                       "back)"));
   }
   png_export_options(p, s.lang, v.png_dpi);
   std::optional<std::string> chosen;
   poster_export_format_buttons(p, chosen);
   if (!poster_current_font(s))
-    muted_label(p, panel_tr(s.lang, "La fonte compile encore : l'export attendra qu'elle soit prête.",
-                            "The font is still building: export will wait for it."));
+    muted_label(p, tr(s.lang, "La fonte compile encore : l'export attendra qu'elle soit prête.",
+                      "The font is still building: export will wait for it."));
   if (!v.export_message.empty()) caption_label(p, v.export_message);
   ImGui::PopStyleVar();
   return chosen;
@@ -341,11 +342,11 @@ void poster_options(AppState& s) {
   ImGui::SetCursorPosY(5);
   ImGui::AlignTextToFramePadding();  // the title on the line of the fields beside it
   // 2. and 3. Title and picker.
-  strong_label(p, panel_tr(lang, "Affiche", "Poster"));
+  strong_label(p, tr(lang, "Affiche", "Poster"));
   if (s.font->posters.size() >= 2) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(150);
-    const std::string closed = fmt::format("{}{} {}", panel_tr(lang, "Affiche", "Poster"), name_separator(lang), poster.name);
+    const std::string closed = fmt::format("{}{} {}", tr(lang, "Affiche", "Poster"), name_separator(lang), poster.name);
     if (ImGui::BeginCombo("##poster-pick", closed.c_str())) {
       const std::vector<std::string> names = [&] {
         std::vector<std::string> n;
@@ -363,28 +364,33 @@ void poster_options(AppState& s) {
   }
   // 4. New poster.
   ImGui::SameLine();
-  if (describe_response(text_button(p, "+"), std::nullopt, panel_tr(lang, "Nouvelle affiche", "New poster")).clicked)
+  if (describe_response(text_button(p, "+"), std::nullopt, tr(lang, "Nouvelle affiche", "New poster")).clicked)
     ImGui::OpenPopup("new-poster");
   ImGui::SetNextWindowSizeConstraints(ImVec2(220, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (ImGui::BeginPopup("new-poster")) {
     std::optional<SpecimenRequest> request;
-    const char* card_hover = panel_tr(lang,
-                                      "Deux affiches en paysage, d'après les fiches de spécimen allemandes (norme DIN 16517) : "
-                                      "jeu de caractères, fiche technique, cascade de corps au verso",
-                                      "Two landscape posters after the German type specimen cards (DIN 16517 standard): "
-                                      "character set, technical data, a waterfall of sizes on the back");
-    if (ImGui::Selectable(panel_tr(lang, "Spécimen", "Specimen"))) request = SpecimenRequest{};
+    const char* card_hover =
+        tr(lang,
+           "Deux affiches en paysage, d'après les fiches de spécimen allemandes (norme DIN 16517) : "
+           "jeu de caractères, fiche technique, cascade de corps au verso",
+           "Two landscape posters after the German type specimen cards (DIN 16517 standard): "
+           "character set, technical data, a waterfall of sizes on the back");
+    if (ImGui::Selectable(tr(lang, "Spécimen", "Specimen"))) request = SpecimenRequest{};
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", panel_tr(lang,
-                                       "Une page A4 : le nom, les alphabets et un texte d'essai, avec les seuls signes que la fonte dessine",
-                                       "One A4 page: the name, the alphabets and a sample text, with only the characters the font draws"));
-    if (ImGui::Selectable(panel_tr(lang, "Fiche recto verso A5", "Type card, front and back, A5"))) request = SpecimenRequest{2, 0, 0, false};
+      ImGui::SetTooltip(
+          "%s",
+          tr(lang,
+             "Une page A4 : le nom, les alphabets et un texte d'essai, avec les seuls signes que la fonte dessine",
+             "One A4 page: the name, the alphabets and a sample text, with only the characters the font draws"));
+    if (ImGui::Selectable(tr(lang, "Fiche recto verso A5", "Type card, front and back, A5")))
+      request = SpecimenRequest{2, 0, 0, false};
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", card_hover);
-    if (ImGui::Selectable(panel_tr(lang, "Fiche recto verso A4", "Type card, front and back, A4"))) request = SpecimenRequest{2, 0, 0, true};
+    if (ImGui::Selectable(tr(lang, "Fiche recto verso A4", "Type card, front and back, A4")))
+      request = SpecimenRequest{2, 0, 0, true};
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", card_hover);
     if (!s.preview.preview_font)
-      muted_label(p, panel_tr(lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
-                              "The font is building: the poster will follow as soon as it is ready."));
+      muted_label(p, tr(lang, "La fonte compile : l'affiche viendra dès qu'elle sera prête.",
+                        "The font is building: the poster will follow as soon as it is ready."));
     ImGui::EndPopup();
     if (request) add_specimen_posters(s, *request);
   }
@@ -406,21 +412,21 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   if (rail_button(p, IconKind::PagePortrait, !landscape, "Portrait", 30).clicked && landscape) set_page_landscape(s, false);
   ImGui::SameLine();
-  if (rail_button(p, IconKind::PageLandscape, landscape, panel_tr(lang, "Paysage", "Landscape"), 30).clicked && !landscape)
+  if (rail_button(p, IconKind::PageLandscape, landscape, tr(lang, "Paysage", "Landscape"), 30).clicked && !landscape)
     set_page_landscape(s, true);
   // 8. Margins, all four from the top one.
   ImGui::SameLine();
-  muted_label(p, panel_tr(lang, "Marges", "Margins"));
+  muted_label(p, tr(lang, "Marges", "Margins"));
   ImGui::SameLine();
   double margin = poster.margins[0];
-  Response r = number_field("poster-margins", panel_tr(lang, "Marges", "Margins"), margin, 64, {0.5f, 0.0, 80.0, "%g mm"});
+  Response r = number_field("poster-margins", tr(lang, "Marges", "Margins"), margin, 64, {0.5f, 0.0, 80.0, "%g mm"});
   follow_gesture(s, r);
   if (r.changed) change_current_poster(s, [&](Poster& page) { page.margins = {margin, margin, margin, margin}; });
   // 9. and 10. Grid.
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  muted_label(p, panel_tr(lang, "Grille", "Grid"));
+  muted_label(p, tr(lang, "Grille", "Grid"));
   struct GridField {
     const char* id;
     const char* fr;
@@ -432,15 +438,24 @@ void poster_options(AppState& s) {
   const PageGrid& g = poster.grid;
   GridField fields[] = {
       {"poster-columns", "Colonnes", "Columns", double(g.columns), {0.1f, 1.0, 24.0, "%.0f col."}, 56},
-      {"poster-gutter", "Gouttière", "Gutter", g.gutter, {0.2f, 0.0, 30.0, panel_tr(lang, "gouttière %g mm", "gutter %g mm")}, 100},
-      {"poster-rows", "Rangées", "Rows", double(g.rows), {0.1f, 0.0, 24.0, panel_tr(lang, "rangées %.0f", "rows %.0f")}, 70},
-      {"poster-baseline", "Grille de base", "Baseline grid", g.baseline,
-       {0.25f, 0.0, 72.0, panel_tr(lang, "base %.4g pt", "baseline %.4g pt")}, 90},
+      {"poster-gutter",
+       "Gouttière",
+       "Gutter",
+       g.gutter,
+       {0.2f, 0.0, 30.0, tr(lang, "gouttière %g mm", "gutter %g mm")},
+       100},
+      {"poster-rows", "Rangées", "Rows", double(g.rows), {0.1f, 0.0, 24.0, tr(lang, "rangées %.0f", "rows %.0f")}, 70},
+      {"poster-baseline",
+       "Grille de base",
+       "Baseline grid",
+       g.baseline,
+       {0.25f, 0.0, 72.0, tr(lang, "base %.4g pt", "baseline %.4g pt")},
+       90},
   };
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     GridField& f = fields[i];
     ImGui::SameLine();
-    Response fr = number_field(f.id, panel_tr(lang, f.fr, f.en), f.value, f.width, f.style);
+    Response fr = number_field(f.id, tr(lang, f.fr, f.en), f.value, f.width, f.style);
     follow_gesture(s, fr);
     if (!fr.changed) continue;
     const double value = f.value;
@@ -453,13 +468,14 @@ void poster_options(AppState& s) {
   }
   // 11. and 12. Show grid, snap.
   ImGui::SameLine();
-  if (choice_button(p, panel_tr(lang, "Afficher la grille", "Show grid"), g.show).clicked)
+  if (choice_button(p, tr(lang, "Afficher la grille", "Show grid"), g.show).clicked)
     change_current_poster(s, [](Poster& page) { page.grid.show = !page.grid.show; });
   ImGui::SameLine();
-  if (describe_response(accent_choice_button(p, panel_tr(lang, "Aimant", "Snap"), s.settings.snap), s.settings.snap,
-                        panel_tr(lang,
-                                 "Les cadres s'aimantent aux colonnes, aux rangées, aux lignes de base et aux marges · Ctrl tenu : non",
-                                 "Frames snap to columns, rows, baselines and margins · hold Ctrl: no"))
+  if (describe_response(
+          accent_choice_button(p, tr(lang, "Aimant", "Snap"), s.settings.snap), s.settings.snap,
+          tr(lang,
+             "Les cadres s'aimantent aux colonnes, aux rangées, aux lignes de base et aux marges · Ctrl tenu : non",
+             "Frames snap to columns, rows, baselines and margins · hold Ctrl: no"))
           .clicked) {
     s.settings.snap = !s.settings.snap;
     save_settings(s.settings);
@@ -468,17 +484,17 @@ void poster_options(AppState& s) {
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (accent_button(p, panel_tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
+  if (accent_button(p, tr(lang, "Exporter…", "Export…")).clicked) v.export_open = true;
   ImGui::SameLine();
-  if (describe_response(text_button(p, "+"), std::nullopt, panel_tr(lang, "Agrandir", "Zoom in")).clicked)
+  if (describe_response(text_button(p, "+"), std::nullopt, tr(lang, "Agrandir", "Zoom in")).clicked)
     v.zoom = std::min(v.zoom * 1.25f, 40.0f);
   ImGui::SameLine();
   muted_label(p, fmt::format("{} %", std::lround(v.zoom / (96 / 25.4) * 100)));
   ImGui::SameLine();
-  if (describe_response(text_button(p, "−"), std::nullopt, panel_tr(lang, "Réduire", "Zoom out")).clicked)
+  if (describe_response(text_button(p, "−"), std::nullopt, tr(lang, "Réduire", "Zoom out")).clicked)
     v.zoom = std::max(v.zoom / 1.25f, 0.2f);
   ImGui::SameLine();
-  if (text_button(p, panel_tr(lang, "Ajuster", "Fit")).clicked) v.fitted = false;
+  if (text_button(p, tr(lang, "Ajuster", "Fit")).clicked) v.fitted = false;
 }
 
 }  // namespace quillora::ui

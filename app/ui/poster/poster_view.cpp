@@ -12,6 +12,7 @@
 #include "app/services/preview_build.h"
 #include "app/shell/app_state.h"
 #include "app/shell/export_dialog.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/icons.h"
 #include "app/ui/placement.h"
@@ -48,8 +49,6 @@ constexpr PosterToolRow kPosterToolRows[kPosterToolCount] = {
 };
 
 constexpr int kKeyBackspace = 42, kKeyDelete = 76, kKeyRight = 79, kKeyLeft = 80, kKeyDown = 81, kKeyUp = 82;
-
-const char* view_tr(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 ImVec2 iv(Point2 p) { return {p.x, p.y}; }
 
@@ -122,7 +121,7 @@ void poster_rail(AppState& s, Rect rail) {
     ImGui::PopID();
     ImGui::PopID();
     const bool active = s.poster.tool == row.tool;
-    const std::string label = fmt::format("{} ({})", view_tr(s.lang, row.fr, row.en), row.key);
+    const std::string label = fmt::format("{} ({})", tr(s.lang, row.fr, row.en), row.key);
     if (active) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.accent), 4);
     else if (hovered) list->AddRectFilled(iv(button.min), iv(button.max), packed(p.hover), 4);
     const Point2 c = button.centre();
@@ -255,7 +254,7 @@ void poster_export_window(AppState& s) {
   if (!v.export_open) return;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   bool open = true;
-  const std::string title = std::string(view_tr(s.lang, "Exporter l'affiche", "Export poster")) + "###poster-export";
+  const std::string title = std::string(tr(s.lang, "Exporter l'affiche", "Export poster")) + "###poster-export";
   std::optional<std::string> chosen;
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse,
                           {.at = Point2{vp->Pos.x + vp->Size.x - 380, vp->Pos.y + 72}, .pivot = {0, 0}, .width = 340}))
@@ -297,7 +296,7 @@ void poster_view(AppState& s, Rect area) {
                        (ImGui::IsItemActive() && ImGui::IsMouseDown(0));
   RecordedWidget w;
   w.role = WidgetRole::Button;
-  w.label = view_tr(lang, "Page de l’affiche", "Poster page");
+  w.label = tr(lang, "Page de l’affiche", "Poster page");
   w.rect = canvas;
   w.hovered = ImGui::IsItemHovered();
   w.id = ImGui::GetItemID();
@@ -332,14 +331,14 @@ void poster_view(AppState& s, Rect area) {
     paint_items(s, painter, poster, canvas);
     if (!s.preview.preview_font)
       painter.text(page.centre(), TextAnchor::CentreCentre, proportional(13), p.text_muted,
-                   view_tr(lang, "Compilation de la fonte…", "Building the font…"));
+                   tr(lang, "Compilation de la fonte…", "Building the font…"));
     paint_selection(s, painter, poster, canvas);
     // 19. Status and hint.
     painter.text({canvas.min.x + 14, canvas.min.y + 10}, TextAnchor::LeftTop, proportional(11), p.text_muted,
                  poster_status_line(poster, lang));
-    const std::string hint = view_tr(lang,
-                                     "glisser pour créer un cadre · double-clic : éditer le texte · Suppr : retirer · flèches : 1 mm",
-                                     "drag to create a frame · double-click: edit text · Delete: remove · arrows: 1 mm");
+    const std::string hint =
+        tr(lang, "glisser pour créer un cadre · double-clic : éditer le texte · Suppr : retirer · flèches : 1 mm",
+           "drag to create a frame · double-click: edit text · Delete: remove · arrows: 1 mm");
     const Point2 size = measure_text(proportional(11), hint);
     painter.text({canvas.max.x - 14 - size.x, canvas.min.y + 10}, TextAnchor::LeftTop, proportional(11), p.text_faint, hint);
   }

@@ -12,6 +12,7 @@
 #include "app/services/preview_build.h"
 #include "app/shell/app_state.h"
 #include "app/shell/gui_context.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
 #include "unicode/unicode.h"
@@ -32,8 +33,6 @@ std::string preview_build_summary(const AppState& s) {
 
 namespace ui {
 namespace {
-
-const char* bar_tr(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 // The record of the item just drawn (a slider, a list), named for the survey.
 Response record_bar_item(WidgetRole role, std::string label) {
@@ -66,17 +65,17 @@ void direction_list(AppState& s, float width) {
   TextDirection& d = s.preview_options.direction;
   ImGui::SetNextItemWidth(width);
   const auto& shown = kNames[std::min<size_t>(size_t(d), 2)];
-  if (ImGui::BeginCombo("##preview-direction", bar_tr(s, shown.first, shown.second))) {
+  if (ImGui::BeginCombo("##preview-direction", tr(s.lang, shown.first, shown.second))) {
     for (int i = 0; i < 3; ++i)
-      if (ImGui::Selectable(bar_tr(s, kNames[i].first, kNames[i].second), int(d) == i)) d = TextDirection(i);
+      if (ImGui::Selectable(tr(s.lang, kNames[i].first, kNames[i].second), int(d) == i)) d = TextDirection(i);
     ImGui::EndCombo();
   }
   with_hover_text(record_bar_item(WidgetRole::Button, "Direction"),
-                  bar_tr(s,
-                         "Auto\u00a0: chaque ligne prend la direction de son premier caractère fort (arabe, hébreu\u00a0: "
-                         "droite à gauche) ; les segments de l’autre direction se retournent",
-                         "Auto: each line takes the direction of its first strong character (Arabic, Hebrew: right to "
-                         "left); runs in the other direction are reversed"));
+                  tr(s.lang,
+                     "Auto\u00a0: chaque ligne prend la direction de son premier caractère fort (arabe, hébreu\u00a0: "
+                     "droite à gauche) ; les segments de l’autre direction se retournent",
+                     "Auto: each line takes the direction of its first strong character (Arabic, Hebrew: right to "
+                     "left); runs in the other direction are reversed"));
 }
 
 // After the row's last item: toggles while they fit with 8 px to spare, else a list.
@@ -99,7 +98,7 @@ void instance_picker(AppState& s, const std::vector<Instance>& instances) {
   ImGui::SameLine();
   const auto first = std::find_if(instances.begin(), instances.end(),
                                   [&](const Instance& i) { return instance_matches(i.location, location); });
-  const std::string closed = first != instances.end() ? first->name : bar_tr(s, "position libre", "free position");
+  const std::string closed = first != instances.end() ? first->name : tr(s.lang, "position libre", "free position");
   ImGui::SetNextItemWidth(std::clamp(ImGui::GetContentRegionAvail().x - 34, 70.0f, 130.0f));
   if (ImGui::BeginCombo("##preview-instance", closed.c_str())) {
     for (const Instance& i : instances)
@@ -107,7 +106,7 @@ void instance_picker(AppState& s, const std::vector<Instance>& instances) {
     ImGui::EndCombo();
   }
   with_hover_text(record_bar_item(WidgetRole::Button, "Instance"),
-                  fmt::format("{} {}", instances.size(), bar_tr(s, "instances nommées", "named instances")));
+                  fmt::format("{} {}", instances.size(), tr(s.lang, "instances nommées", "named instances")));
 }
 
 // Measures the row as laid out so far and moves the squeeze towards a fit.
@@ -152,7 +151,7 @@ void preview_build_status(AppState& s) {
   // Right-aligned in the room the row leaves.
   auto flush_right = [&](float width) { ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(left - width - 4, 0.0f)); };
   if (p.building()) {
-    const std::string text = en ? "compiling…" : "compilation…";
+    const std::string text = tr(s.lang, "compilation…", "compiling…");
     const float w = text_size(monospace(11), text).x + 14 + ImGui::GetStyle().ItemSpacing.x;
     flush_right(w);
     caption_label(s.palette, text);
@@ -161,7 +160,7 @@ void preview_build_status(AppState& s) {
     return;
   }
   if (p.build_error) {
-    const std::string text = en ? "build failed" : "échec de la compilation";
+    const std::string text = tr(s.lang, "échec de la compilation", "build failed");
     flush_right(text_size(proportional(11), text).x);
     coloured_label(proportional(11), s.palette.error, text);
     return;
@@ -188,32 +187,36 @@ void preview_options_bar(AppState& s) {
                                ImGui::GetWindowDrawList()->GetClipRectMax().x);
   const float slider = bar_slider_width(o.bar_squeeze);
   ImGui::AlignTextToFramePadding();
-  muted_label(p, bar_tr(s, "Corps", "Size"));
+  muted_label(p, tr(s.lang, "Corps", "Size"));
   ImGui::SameLine();
-  bar_slider("##preview-size", bar_tr(s, "Corps", "Size"), s.settings.preview_size, 8, 400, "%.0f\u00a0px", slider, {});
+  bar_slider("##preview-size", tr(s.lang, "Corps", "Size"), s.settings.preview_size, 8, 400, "%.0f\u00a0px", slider,
+             {});
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (with_hover_text(choice_button(p, bar_tr(s, "Spécimen", "Specimen"), o.specimen_sheet),
-                      bar_tr(s, "Planche typographique\u00a0: titre, alphabets, phrases d’essai à plusieurs corps, paragraphe",
-                             "Type specimen sheet: title, alphabets, test sentences at several sizes, paragraph"))
+  if (with_hover_text(
+          choice_button(p, tr(s.lang, "Spécimen", "Specimen"), o.specimen_sheet),
+          tr(s.lang, "Planche typographique\u00a0: titre, alphabets, phrases d’essai à plusieurs corps, paragraphe",
+             "Type specimen sheet: title, alphabets, test sentences at several sizes, paragraph"))
           .clicked)
     o.specimen_sheet = !o.specimen_sheet;
   if (o.specimen_sheet) {
     ImGui::SameLine();
-    if (choice_button(p, bar_tr(s, "Papier", "Paper"), !o.paper_off).clicked) o.paper_off = !o.paper_off;
+    if (choice_button(p, tr(s.lang, "Papier", "Paper"), !o.paper_off).clicked) o.paper_off = !o.paper_off;
   }
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  muted_label(p, bar_tr(s, "Interlettrage", "Tracking"));
+  muted_label(p, tr(s.lang, "Interlettrage", "Tracking"));
   ImGui::SameLine();
-  bar_slider("##preview-tracking", bar_tr(s, "Interlettrage", "Tracking"), o.tracking, -100, 300, "%.0f\u00a0u", slider,
-             bar_tr(s, "Essai d’espacement\u00a0: ajouté à chaque avance dans l’aperçu seulement",
-                    "Spacing test: added to every advance, in the preview only"));
+  bar_slider("##preview-tracking", tr(s.lang, "Interlettrage", "Tracking"), o.tracking, -100, 300, "%.0f\u00a0u",
+             slider,
+             tr(s.lang, "Essai d’espacement\u00a0: ajouté à chaque avance dans l’aperçu seulement",
+                "Spacing test: added to every advance, in the preview only"));
   if (o.tracking != 0) {
     ImGui::SameLine();
-    if (with_hover_text(text_button(p, "0"), bar_tr(s, "Interlettrage à zéro", "Tracking to zero")).clicked) o.tracking = 0;
+    if (with_hover_text(text_button(p, "0"), tr(s.lang, "Interlettrage à zéro", "Tracking to zero")).clicked)
+      o.tracking = 0;
   }
   ImGui::SameLine();
   toolbar_divider(p);
@@ -224,28 +227,30 @@ void preview_options_bar(AppState& s) {
   ImGui::SameLine();
   toolbar_divider(p);
   ImGui::SameLine();
-  if (with_hover_text(choice_button(p, bar_tr(s, "Rendu écran", "Screen rendering"), o.screen_rendering),
-                      bar_tr(s, "Le texte rastérisé aux petits corps, un pixel de la fonte pour un pixel de l’écran, sans et avec hinting",
-                             "The text rasterised at small sizes, one font pixel per screen pixel, unhinted and hinted"))
+  if (with_hover_text(
+          choice_button(p, tr(s.lang, "Rendu écran", "Screen rendering"), o.screen_rendering),
+          tr(s.lang,
+             "Le texte rastérisé aux petits corps, un pixel de la fonte pour un pixel de l’écran, sans et avec hinting",
+             "The text rasterised at small sizes, one font pixel per screen pixel, unhinted and hinted"))
           .clicked)
     o.screen_rendering = !o.screen_rendering;
   if (o.screen_rendering) {
     if (o.raster_sizes.empty()) o.raster_sizes = kDefaultRasterSizes;
     ImGui::SameLine();
-    muted_label(p, bar_tr(s, "Corps", "Sizes"));
+    muted_label(p, tr(s.lang, "Corps", "Sizes"));
     ImGui::SameLine();
-    with_hover_text(text_field(p, "preview-raster-sizes", bar_tr(s, "Corps", "Sizes"), o.raster_sizes, {}, proportional(11),
-                               sizes_field_width(o.bar_squeeze)),
-                    bar_tr(s, "Pixels par em, séparés par des espaces", "Pixels per em, separated by spaces"));
+    with_hover_text(text_field(p, "preview-raster-sizes", tr(s.lang, "Corps", "Sizes"), o.raster_sizes, {},
+                               proportional(11), sizes_field_width(o.bar_squeeze)),
+                    tr(s.lang, "Pixels par em, séparés par des espaces", "Pixels per em, separated by spaces"));
   }
   const LoadedFont* font = s.preview.preview_font ? &*s.preview.preview_font : nullptr;
   if (font && !font->axis_ranges.empty()) {
     ImGui::SameLine();
     toolbar_divider(p);
     ImGui::SameLine();
-    if (with_hover_text(choice_button(p, bar_tr(s, "Cascade", "Waterfall"), o.waterfall),
-                        bar_tr(s, "La première ligne répétée du minimum au maximum du premier axe",
-                               "The first line repeated from the minimum to the maximum of the first axis"))
+    if (with_hover_text(choice_button(p, tr(s.lang, "Cascade", "Waterfall"), o.waterfall),
+                        tr(s.lang, "La première ligne répétée du minimum au maximum du premier axe",
+                           "The first line repeated from the minimum to the maximum of the first axis"))
             .clicked)
       o.waterfall = !o.waterfall;
   }

@@ -10,6 +10,7 @@
 
 #include "app/services/export_run.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/preview/preview_bar.h"
 #include "app/ui/preview/sample_editor.h"
@@ -19,8 +20,6 @@
 
 namespace quillora::ui {
 namespace {
-
-const char* tab_tr(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 // The standard panel frame: 10 px inside left and right, 8 px top and bottom.
 void panel_frame(const char* id, const std::function<void()>& body) {
@@ -151,12 +150,12 @@ void test_sentences_editor(AppState& s) {
   std::string& text = editing_sample ? s.settings.sample : *s.preview_text_override;
   const float height = 7 * 17.5f + 2 * ImGui::GetStyle().FramePadding.y;
   if (wrapping_text_field("##preview-sample", text, height) && editing_sample) save_settings(s.settings);
-  record_item(WidgetRole::TextField, tab_tr(s, "Texte de l’aperçu", "Preview text"));
+  record_item(WidgetRole::TextField, tr(s.lang, "Texte de l’aperçu", "Preview text"));
   ImGui::Dummy(ImVec2(0, 4));
-  note_paragraph(s.palette, tab_tr(s, "Phrases d’essai\u00a0: l’histoire de la typographie",
-                                   "Test sentences: the history of typography"));
+  note_paragraph(s.palette, tr(s.lang, "Phrases d’essai\u00a0: l’histoire de la typographie",
+                               "Test sentences: the history of typography"));
   ImGui::SetNextItemWidth(-FLT_MIN);
-  const char* closed = tab_tr(s, "ajouter une phrase…", "add a sentence…");
+  const char* closed = tr(s.lang, "ajouter une phrase…", "add a sentence…");
   if (ImGui::BeginCombo("##preview-add-sentence", closed)) {
     for (const TestSentence& row : kTestSentences) {
       const std::string title(row.label.pick(en));
@@ -170,13 +169,13 @@ void test_sentences_editor(AppState& s) {
     ImGui::EndCombo();
   }
   record_item(WidgetRole::Button, closed);
-  if (text_button(s.palette, tab_tr(s, "Toutes les phrases", "All sentences")).clicked) {
+  if (text_button(s.palette, tr(s.lang, "Toutes les phrases", "All sentences")).clicked) {
     s.preview_text_override.reset();
     s.settings.sample = all_test_sentences(en);
     save_settings(s.settings);
   }
   ImGui::SameLine();
-  if (text_button(s.palette, tab_tr(s, "Pangramme", "Pangram")).clicked) {
+  if (text_button(s.palette, tr(s.lang, "Pangramme", "Pangram")).clicked) {
     const std::string pangram = default_sample(s.lang);
     std::optional<std::string> replacement;
     if (s.font) replacement = script_sample_fallback(pangram, *s.font);
@@ -207,14 +206,14 @@ void preview_text_tab(AppState& s, const Palette&) { panel_frame("preview-text-t
 void preview_axes_features_tab(AppState& s, const Palette& p) {
   panel_frame("preview-axes-tab", [&] {
     if (!s.preview.preview_font) {
-      muted_label(p, tab_tr(s, "Disponible après la compilation.", "Available after the build."));
+      muted_label(p, tr(s.lang, "Disponible après la compilation.", "Available after the build."));
       return;
     }
     // Copies: the sliders below must not hold on to the build result.
     const std::vector<AxisRange> axes = s.preview.preview_font->axis_ranges;
     const std::vector<std::string> tags = s.preview.preview_font->feature_tags;
     if (!axes.empty()) {
-      section_heading(p, tab_tr(s, "Axes de variation", "Variation axes"));
+      section_heading(p, tr(s.lang, "Axes de variation", "Variation axes"));
       for (const AxisRange& axis : axes) {
         auto entry = std::find_if(s.preview.axis_values.begin(), s.preview.axis_values.end(),
                                   [&](const auto& e) { return e.first == axis.tag; });
@@ -229,11 +228,12 @@ void preview_axes_features_tab(AppState& s, const Palette& p) {
         record_item(WidgetRole::TextField, axis.tag);
       }
     } else {
-      note_paragraph(p, tab_tr(s, "Fonte statique\u00a0: aucun axe de variation. Les axes se créent dans Infos de fonte.",
-                               "Static font: no variation axis. Axes are created in Font info."));
+      note_paragraph(p,
+                     tr(s.lang, "Fonte statique\u00a0: aucun axe de variation. Les axes se créent dans Infos de fonte.",
+                        "Static font: no variation axis. Axes are created in Font info."));
     }
     if (!tags.empty()) {
-      section_heading(p, tab_tr(s, "Fonctionnalités OpenType", "OpenType features"));
+      section_heading(p, tr(s.lang, "Fonctionnalités OpenType", "OpenType features"));
       auto& features = s.preview.features;
       for (size_t i = 0; i < tags.size(); ++i) {
         const std::string& tag = tags[i];
@@ -254,21 +254,22 @@ void preview_build_tab(AppState& s, const Palette& p) {
     if (b.building()) {
       busy_spinner(s);
       ImGui::SameLine();
-      muted_label(p, tab_tr(s, "Compilation en cours…", "Compiling…"));
+      muted_label(p, tr(s.lang, "Compilation en cours…", "Compiling…"));
     } else if (b.build_error) {
-      coloured_label(proportional(kBodyTextSize), p.error, tab_tr(s, "Échec de la compilation\u00a0:", "Build failed:"));
+      coloured_label(proportional(kBodyTextSize), p.error,
+                     tr(s.lang, "Échec de la compilation\u00a0:", "Build failed:"));
       coloured_label(proportional(11.5f), p.error, *b.build_error);
     } else if (b.preview_font) {
       muted_label(p, preview_build_summary(s));
     }
     ImGui::Dummy(ImVec2(0, 4));
-    note_paragraph(p, tab_tr(s,
-                             "Le crénage (kern) et le placement des signes (mark, mkmk) sont générés à la compilation à "
-                             "partir des paires de crénage et des ancres. La fonte est recompilée à chaque modification.",
-                             "Kerning (kern) and mark positioning (mark, mkmk) are generated at build time from the "
-                             "kerning pairs and the anchors. The font is rebuilt after every change."));
+    note_paragraph(p, tr(s.lang,
+                         "Le crénage (kern) et le placement des signes (mark, mkmk) sont générés à la compilation à "
+                         "partir des paires de crénage et des ancres. La fonte est recompilée à chaque modification.",
+                         "Kerning (kern) and mark positioning (mark, mkmk) are generated at build time from the "
+                         "kerning pairs and the anchors. The font is rebuilt after every change."));
     ImGui::Dummy(ImVec2(0, 4));
-    if (with_hover_text(text_button(p, tab_tr(s, "Exporter…", "Export…")), "Ctrl+E").clicked) open_export_window(s);
+    if (with_hover_text(text_button(p, tr(s.lang, "Exporter…", "Export…")), "Ctrl+E").clicked) open_export_window(s);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/services/preview_build.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/canvas/tool_options.h"
 #include "app/ui/preview/preview_bar.h"
@@ -85,20 +86,23 @@ void preview_content(AppState& s, Rect whole, std::optional<Rect>& page) {
     screen_rendering_panel(s, right);
   }
   const PreviewState& p = s.preview;
-  const bool en = s.lang == Lang::En;
   if (!p.preview_font) {
-    if (p.building()) preview_message(s, area, en ? "Building the preview…" : "Compilation de l’aperçu…", s.palette.text_muted);
+    if (p.building())
+      preview_message(s, area, tr(s.lang, "Compilation de l’aperçu…", "Building the preview…"), s.palette.text_muted);
     else if (p.build_error)
-      preview_message(s, area, (en ? "The preview cannot be built: " : "L’aperçu ne peut pas être compilé\u00a0: ") + *p.build_error,
-                      s.palette.warning);
+      preview_message(
+          s, area,
+          (tr(s.lang, "L’aperçu ne peut pas être compilé\u00a0: ", "The preview cannot be built: ")) + *p.build_error,
+          s.palette.warning);
     return;
   }
   if (!usable_units_per_em(p.preview_font->units_per_em)) {
     // No scale comes from such a font: nothing is drawn.
-    preview_message(s, area,
-                    en ? "The compiled font has no usable units per em: nothing can be drawn."
-                       : "La fonte compilée n’a pas d’unités par em utilisables\u00a0: rien ne peut être dessiné.",
-                    s.palette.warning);
+    preview_message(
+        s, area,
+        tr(s.lang, "La fonte compilée n’a pas d’unités par em utilisables\u00a0: rien ne peut être dessiné.",
+           "The compiled font has no usable units per em: nothing can be drawn."),
+        s.palette.warning);
     return;
   }
   if (s.preview_options.specimen_sheet) page = paint_specimen_sheet(s, area);

@@ -11,6 +11,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/dock/lent_rows.h"
@@ -46,7 +47,7 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
   with_hover_text(r, proof_texts_tooltip(en));
   changed = changed || r.lost_focus;
   ImGui::SameLine();
-  const char* word = en ? "Word" : "Mot";
+  const char* word = tr(lang, "Mot", "Word");
   muted_label(p, word);
   ImGui::SameLine();
   r = text_field(p, "proof-word-text", word, settings.witness_word, "Hamburg/?", proportional(kBodyTextSize), 160);
@@ -56,7 +57,7 @@ void proof_header_row(const Palette& p, Lang lang, const std::string& title, Pro
   const ImGuiStyle& style = ImGui::GetStyle();
   const float close_w = text_size(proportional(kButtonTextSize), "\xC3\x97").x + 2 * style.FramePadding.x;
   const float toggle_w =
-      text_size(proportional(kButtonTextSize), en ? "Spacing" : "Approches").x + 2 * style.FramePadding.x;
+      text_size(proportional(kButtonTextSize), tr(lang, "Approches", "Spacing")).x + 2 * style.FramePadding.x;
   const float header_x = row_right - 12 - toggle_w - 6 - close_w - 12;
   ImGui::SameLine();
   const float here = ImGui::GetCursorScreenPos().x;
@@ -133,14 +134,13 @@ void paint_proof_glyph(AppState& s, CanvasPainter& painter, const ProofItem& ite
 }  // namespace
 
 const char* proof_title(ProofClass klass, Lang lang) {
-  const bool en = lang == Lang::En;
   switch (klass) {
-    case ProofClass::Capitals: return en ? "Capital proofs" : "Témoins des capitales";
-    case ProofClass::Lowercase: return en ? "Lowercase proofs" : "Témoins des minuscules";
-    case ProofClass::Figures: return en ? "Figure proofs" : "Témoins des chiffres";
+    case ProofClass::Capitals: return tr(lang, "Témoins des capitales", "Capital proofs");
+    case ProofClass::Lowercase: return tr(lang, "Témoins des minuscules", "Lowercase proofs");
+    case ProofClass::Figures: return tr(lang, "Témoins des chiffres", "Figure proofs");
     case ProofClass::Other: break;
   }
-  return en ? "Proofs for other signs" : "Témoins des autres signes";
+  return tr(lang, "Témoins des autres signes", "Proofs for other signs");
 }
 
 void witness_rows(AppState& s, Rect area) {

@@ -8,6 +8,7 @@
 
 #include "app/proofs/spacing_cells.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
 #include "app/ui/proofs/proof_band.h"
 #include "app/ui/rounded_fill.h"
@@ -202,7 +203,7 @@ void spacing_table_cells(TableContext& t, Rgba selection) {
         paint_text(dl, font, {cell.centre().x - size.x / 2, cell.centre().y - size.y / 2}, p.text_muted, text);
         if (ImGui::IsMouseHoveringRect(ImVec2(cell.min.x, cell.min.y), ImVec2(cell.max.x, cell.max.y)) &&
             ImGui::IsWindowHovered())
-          ImGui::SetTooltip("%s %s", s.lang == Lang::En ? "Value held by" : "Valeur tenue par", holder->c_str());
+          ImGui::SetTooltip("%s %s", tr(s.lang, "Valeur tenue par", "Value held by"), holder->c_str());
         continue;
       }
       editable_cell(t, c, row, shown, cell);

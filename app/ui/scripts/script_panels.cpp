@@ -4,13 +4,12 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "app/shell/lang_text.h"
 #include "app/theme/theme.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
 namespace {
-
-const char* panel_text(Lang lang, const char* fr, const char* en) { return lang == Lang::En ? en : fr; }
 
 // Ctrl+Enter runs the script: the line feed it would type is dropped.
 int drop_ctrl_enter(ImGuiInputTextCallbackData* data) {
@@ -52,10 +51,10 @@ bool script_code_section(std::string& source, const std::string& output, bool ou
                                         "print(font.family, #font.glyphs)");
   }
   ImGui::PopFont();
-  record_text_field(panel_text(lang, "Code Lua du script", "Lua code of the script"));
+  record_text_field(tr(lang, "Code Lua du script", "Lua code of the script"));
   if (focused && !running && ImGui::GetIO().KeyCtrl && enter_pressed()) run_request = true;
   ImGui::Dummy(ImVec2(1, 4));
-  muted_label(p, panel_text(lang, "Sortie", "Output"));
+  muted_label(p, tr(lang, "Sortie", "Output"));
   ImGui::PushFont(interface_font(monospace(11)));
   const float wanted = ImGui::CalcTextSize(output.c_str()).y + ImGui::GetStyle().WindowPadding.y * 2;
   ImGui::PopFont();
@@ -72,16 +71,17 @@ void script_output_label(const std::string& output, bool is_error, Rgba text_col
 }
 
 void script_stop_button(const Palette& p, Lang lang, bool& stop_request) {
-  if (text_button(p, panel_text(lang, "Arrêter le script", "Stop the script")).clicked) stop_request = true;
+  if (text_button(p, tr(lang, "Arrêter le script", "Stop the script")).clicked) stop_request = true;
 }
 
 void console_help_label(const Palette& p, Lang lang, const std::vector<ConsoleLine>& log, std::string& input,
                         std::optional<std::string>& pending_command, bool& refocus) {
-  muted_label(p, panel_text(lang,
-                            "Une commande par ligne, comme quillora --batch ; chaque commande s'annule avec Ctrl+Z. Tapez ? pour "
-                            "la liste.",
-                            "One command per line, as with quillora --batch; each command undoes with Ctrl+Z. Type ? for the "
-                            "list."));
+  muted_label(p,
+              tr(lang,
+                 "Une commande par ligne, comme quillora --batch ; chaque commande s'annule avec Ctrl+Z. Tapez ? pour "
+                 "la liste.",
+                 "One command per line, as with quillora --batch; each command undoes with Ctrl+Z. Type ? for the "
+                 "list."));
   const ImVec2 room = ImGui::GetContentRegionAvail();
   ImGui::BeginChild("##console-log", ImVec2(std::max(room.x, 64.0f), std::max(room.y - 36, 64.0f)), false);
   console_log_lines(log, p.text_strong, p.text, p.error);
@@ -104,12 +104,12 @@ void console_log_lines(const std::vector<ConsoleLine>& log, Rgba strong, Rgba te
 void console_input_row(std::string& input, bool& refocus, Lang lang, std::optional<std::string>& pending_command,
                        const Palette& p) {
   if (std::exchange(refocus, false)) ImGui::SetKeyboardFocusHere();
-  const Response field = text_field(p, "console-input", panel_text(lang, "Commande", "Command"), input,
-                                    panel_text(lang, "commande", "command"), monospace(12),
-                                    std::max(ImGui::GetContentRegionAvail().x - 130, 60.0f));
+  const Response field =
+      text_field(p, "console-input", tr(lang, "Commande", "Command"), input, tr(lang, "commande", "command"),
+                 monospace(12), std::max(ImGui::GetContentRegionAvail().x - 130, 60.0f));
   bool submit = field.lost_focus && enter_pressed();
   ImGui::SameLine(0, 8);
-  if (accent_button(p, panel_text(lang, "Exécuter", "Run")).clicked) submit = true;
+  if (accent_button(p, tr(lang, "Exécuter", "Run")).clicked) submit = true;
   ImGui::SameLine(0, 6);
   if (text_button(p, "?").clicked) pending_command = "?";
   if (submit) {

@@ -11,6 +11,7 @@
 #include "app/services/service_helpers.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 #include "app/ui/scripts/script_panels.h"
 #include "app/ui/menu_bodies.h"
@@ -20,8 +21,6 @@ namespace quillora::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* window_text(const AppState& s, const char* fr, const char* en) { return s.lang == Lang::En ? en : fr; }
 
 bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); }
 bool enter_key() { return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter); }
@@ -61,7 +60,7 @@ DialogReport script_dialog(AppState& s, ScriptRun& run) {
       ImGui::Dummy(ImVec2(1, 4));
       if (std::exchange(run.focus_answer, false)) ImGui::SetKeyboardFocusHere();
       const bool blank = ask->prompt.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-      const Response field = text_field(p, "script-answer", blank ? window_text(s, "Réponse", "Answer") : ask->prompt,
+      const Response field = text_field(p, "script-answer", blank ? tr(s.lang, "Réponse", "Answer") : ask->prompt,
                                         run.answer_text, "", proportional(kBodyTextSize), -1);
       if (field.lost_focus && enter_key()) report.answer = lua::UiText{run.answer_text};
     } else if (choose) {
@@ -89,9 +88,9 @@ DialogReport script_dialog(AppState& s, ScriptRun& run) {
     }
     if (ask || choose) {
       ImGui::SameLine(0, 8);
-      if (text_button(p, window_text(s, "Annuler", "Cancel")).clicked) report.answer = lua::UiCancel{};
+      if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) report.answer = lua::UiCancel{};
     }
-    const std::string stop = window_text(s, "Arrêter le script", "Stop the script");
+    const std::string stop = tr(s.lang, "Arrêter le script", "Stop the script");
     ImGui::SameLine();
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(),
                                   ImGui::GetWindowContentRegionMax().x - text_size(proportional(kButtonTextSize), stop).x -
@@ -110,7 +109,7 @@ void top_row(AppState& s, ScriptWindowRequests& requests) {
   if (sc.script_run) {
     run_spinner(p, 14);
     ImGui::SameLine();
-    std::string running = window_text(s, "Script en cours…", "Script running…");
+    std::string running = tr(s.lang, "Script en cours…", "Script running…");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>((sc.clock ? sc.clock() : std::chrono::steady_clock::now()) -
                                                          sc.script_run->started)
@@ -118,21 +117,23 @@ void top_row(AppState& s, ScriptWindowRequests& requests) {
     if (seconds >= 1) running += fmt::format(" {} s", seconds);
     coloured_label(proportional(kBodyTextSize), p.text, running);
     ImGui::SameLine();
-    if (with_hover_text(accent_button(p, window_text(s, "Arrêter", "Stop")),
-                        window_text(s, "Arrêter le script en cours (rien n'est appliqué)",
-                                    "Stop the running script (nothing is applied)"))
+    if (with_hover_text(accent_button(p, tr(s.lang, "Arrêter", "Stop")),
+                        tr(s.lang, "Arrêter le script en cours (rien n'est appliqué)",
+                           "Stop the running script (nothing is applied)"))
             .clicked)
       requests.stop = true;
-  } else if (with_hover_text(accent_button(p, window_text(s, "Exécuter", "Run")), window_text(s, "Ctrl+Entrée", "Ctrl+Enter"))
+  } else if (with_hover_text(accent_button(p, tr(s.lang, "Exécuter", "Run")), tr(s.lang, "Ctrl+Entrée", "Ctrl+Enter"))
                  .clicked) {
     requests.run = true;
   }
   ImGui::SameLine();
-  if (text_button(p, window_text(s, "Enregistrer dans le dossier…", "Save to the folder…")).clicked) requests.save = true;
+  if (text_button(p, tr(s.lang, "Enregistrer dans le dossier…", "Save to the folder…")).clicked) requests.save = true;
   ImGui::SameLine();
-  if (text_button(p, window_text(s, "Ouvrir le dossier", "Open the folder")).clicked) open_in_explorer(s.gui, scripts_dir());
+  if (text_button(p, tr(s.lang, "Ouvrir le dossier", "Open the folder")).clicked)
+    open_in_explorer(s.gui, scripts_dir());
   ImGui::SameLine();
-  if (text_button(p, window_text(s, "Aide de l'API", "API help")).clicked) replace_script_text(s, script_api_help(s.lang), std::nullopt);
+  if (text_button(p, tr(s.lang, "Aide de l'API", "API help")).clicked)
+    replace_script_text(s, script_api_help(s.lang), std::nullopt);
   if (sc.script_file) {
     ImGui::SameLine();
     muted_label(p, lossy_text(sc.script_file->filename().string()));
@@ -142,22 +143,23 @@ void top_row(AppState& s, ScriptWindowRequests& requests) {
 // The question over unsaved text, in place of the top row's tail.
 void replacement_row(AppState& s) {
   const Palette& p = s.palette;
-  coloured_label(proportional(kBodyTextSize), p.warning, window_text(s, "Remplacer le texte non enregistré ?", "Replace the unsaved text?"));
+  coloured_label(proportional(kBodyTextSize), p.warning,
+                 tr(s.lang, "Remplacer le texte non enregistré ?", "Replace the unsaved text?"));
   ImGui::SameLine();
-  if (accent_button(p, window_text(s, "Remplacer", "Replace")).clicked) confirm_script_replacement(s, true);
+  if (accent_button(p, tr(s.lang, "Remplacer", "Replace")).clicked) confirm_script_replacement(s, true);
   ImGui::SameLine();
-  if (text_button(p, window_text(s, "Annuler", "Cancel")).clicked) confirm_script_replacement(s, false);
+  if (text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked) confirm_script_replacement(s, false);
 }
 
 void folder_column(AppState& s, ScriptWindowRequests& requests) {
   const ScriptsState& sc = s.scripts;
   const Palette& p = s.palette;
-  muted_label(p, window_text(s, "Dossier des scripts", "Scripts folder"));
+  muted_label(p, tr(s.lang, "Dossier des scripts", "Scripts folder"));
   if (sc.script_list.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, packed(p.text_faint));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x);
-    ImGui::TextUnformatted(window_text(s, "vide : enregistrez un script ici, il apparaîtra aussi dans le menu Scripts",
-                                       "empty: save a script here, it will also show in the Scripts menu"));
+    ImGui::TextUnformatted(tr(s.lang, "vide : enregistrez un script ici, il apparaîtra aussi dans le menu Scripts",
+                              "empty: save a script here, it will also show in the Scripts menu"));
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     return;
@@ -217,7 +219,7 @@ void console_window(AppState& s) {
   ScriptsState& sc = s.scripts;
   if (!sc.console_open) return;
   std::optional<std::string> command;
-  const std::string title = std::string(window_text(s, "Console de commandes", "Command console")) + "###command-console";
+  const std::string title = std::string(tr(s.lang, "Console de commandes", "Command console")) + "###command-console";
   if (begin_placed_window(title, &sc.console_open, ImGuiWindowFlags_NoCollapse,
                           {.y_fraction = 0.97f, .pivot = {0.5f, 1.0f}, .width = 640, .height = 360, .min_width = 360, .min_height = 200}))
     // The console opens on its command field: the keys typed next land in it.

@@ -75,8 +75,7 @@ void components_section(AppState& s, std::size_t g) {
     if (RecordedWidget* w = recorded_widget(a.record)) w->label = aligned_text + " " + c.base;
     if (a.hovered)
       ImGui::SetTooltip("%s", tr(l, "Suit les ancres de la base\xC2\xA0; un glisser le désaligne",
-                                 "Follows the anchors of the base; dragging it unaligns it")
-                                  .c_str());
+                                 "Follows the anchors of the base; dragging it unaligns it"));
     if (a.changed) align = std::pair{i, aligned};
     ImGui::SameLine();
     Response x = icon_button(IconKind::Close, p.text_muted);

@@ -169,15 +169,13 @@ void layer_row(AppState& s, std::size_t glyph, std::size_t index, std::size_t co
   ImGui::InvisibleButton("row", ImVec2(width, kLayerRowHeight));
   ImGui::SetItemAllowOverlap();
   const std::string description =
-      tr(l, "Calque", "Layer") + " " + layer.glyph + kDot + color_layer_label(l, palette, layer.color);
+      std::string(tr(l, "Calque", "Layer")) + " " + layer.glyph + kDot + color_layer_label(l, palette, layer.color);
   const Response row = describe_response(item_button(description), selected, description);
   const bool double_clicked = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   if (ImGui::BeginPopupContextItem("row-menu")) {
-    if (ImGui::MenuItem(tr(l, "Monter d\xE2\x80\x99un rang", "Move up one place").c_str(), nullptr, false,
-                        index + 1 < count))
+    if (ImGui::MenuItem(tr(l, "Monter d\xE2\x80\x99un rang", "Move up one place"), nullptr, false, index + 1 < count))
       req.move = std::pair{index, index + 1};
-    if (ImGui::MenuItem(tr(l, "Descendre d\xE2\x80\x99un rang", "Move down one place").c_str(), nullptr, false,
-                        index > 0))
+    if (ImGui::MenuItem(tr(l, "Descendre d\xE2\x80\x99un rang", "Move down one place"), nullptr, false, index > 0))
       req.move = std::pair{index, index - 1};
     ImGui::EndPopup();
   }
@@ -211,7 +209,7 @@ void layer_row(AppState& s, std::size_t glyph, std::size_t index, std::size_t co
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (!ImGui::IsItemActive())
       ImGui::SetTooltip("%s", tr(l, "Glisser pour changer l\xE2\x80\x99ordre (ou clic droit sur la rangée)",
-                                 "Drag to reorder (or right-click the row)").c_str());
+                                 "Drag to reorder (or right-click the row)"));
   }
   for (float gy : {2.0f, 7.0f, 12.0f})
     for (float gx : {2.0f, 7.0f})
@@ -402,10 +400,11 @@ void layer_of_state(AppState& s, const LayerParent& parent) {
   const std::string parent_name = s.font->glyphs[parent.glyph]->name;
   swatch(p, swatch_colour(palette, parent.entry), 13);
   ImGui::SameLine(0, 6);
-  label_at(p.text, 12.5f, tr(l, "Calque de", "Layer of") + " " + parent_name + kDot +
-                              color_layer_label(l, palette, parent.entry));
+  label_at(p.text, 12.5f,
+           std::string(tr(l, "Calque de", "Layer of")) + " " + parent_name + kDot +
+               color_layer_label(l, palette, parent.entry));
   vertical_space(4);
-  if (text_button(p, tr(l, "Ouvrir", "Open") + " " + parent_name).clicked) open_in_editor(s, parent_name);
+  if (text_button(p, std::string(tr(l, "Ouvrir", "Open")) + " " + parent_name).clicked) open_in_editor(s, parent_name);
 }
 
 void colour_glyph_form(AppState& s, std::size_t glyph, const ContourSelection& selection, std::size_t contours,
@@ -519,9 +518,11 @@ ColourGlyphPlan colour_glyph_plan(Lang lang, const Font& font, std::size_t glyph
   const std::size_t rest = contours > selected ? contours - selected : 0;
   const std::string component_part =
       components == 0 ? std::string() : ", " + components_phrase(lang, components);
-  plan.selection_line = tr(lang, "La sélection", "The selection") + " (" + contours_phrase(lang, selected) + ")";
+  plan.selection_line =
+      std::string(tr(lang, "La sélection", "The selection")) + " (" + contours_phrase(lang, selected) + ")";
   plan.accent_line = "\xE2\x86\x92 " + plan.accent_name + kDot + tr(lang, "couleur 0", "colour 0");
-  plan.rest_line = tr(lang, "Le reste", "The rest") + " (" + contours_phrase(lang, rest) + component_part + ")";
+  plan.rest_line =
+      std::string(tr(lang, "Le reste", "The rest")) + " (" + contours_phrase(lang, rest) + component_part + ")";
   plan.base_line = "\xE2\x86\x92 " + plan.base_name + kDot + tr(lang, "Texte", "Text");
   return plan;
 }

@@ -8,6 +8,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_overlays.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
@@ -40,7 +41,7 @@ std::string curvature_summary(const std::vector<ContinuityJump>& joins, Lang l) 
 std::string harmonize_button_text(std::size_t kinks, Lang l) {
   const std::string word = tr(l, "Harmoniser", "Harmonize");
   if (kinks == 0) return word;
-  const char* noun = kinks == 1 ? (l == Lang::En ? "kink" : "à-coup") : (l == Lang::En ? "kinks" : "à-coups");
+  const char* noun = kinks == 1 ? tr(l, "à-coup", "kink") : tr(l, "à-coups", "kinks");
   return fmt::format("{} ({}{}{})", word, kinks, kNbsp, noun);
 }
 
@@ -50,7 +51,7 @@ std::string smooth_joins_button_text(std::size_t line_joins, Lang l) {
 }
 
 std::string fidelity_caption(float fidelity, Lang l) {
-  return fmt::format("{}{}%", std::lround(fidelity), l == Lang::En ? "" : kNbsp);
+  return fmt::format("{}{}%", std::lround(fidelity), tr(l, kNbsp, ""));
 }
 
 namespace {
@@ -87,12 +88,12 @@ RowResult harmonize_mode_row(AppState& s) {
   const Response nodes = choice_button(p, tr(l, "Par les nœuds", "By nodes"), !handles);
   if (nodes.hovered)
     ImGui::SetTooltip("%s", tr(l, "Le nœud glisse entre ses poignées, qui ne bougent pas.",
-                               "The node slides between its handles, which stay.").c_str());
+                               "The node slides between its handles, which stay."));
   ImGui::SameLine();
   const Response by_handles = choice_button(p, tr(l, "Par les poignées", "By handles"), handles);
   if (by_handles.hovered)
     ImGui::SetTooltip("%s", tr(l, "Le nœud reste\xC2\xA0; ses deux poignées se partagent autrement leur longueur.",
-                               "The node stays; its two handles share their length differently.").c_str());
+                               "The node stays; its two handles share their length differently."));
   // A click counts as a change even on the choice already made.
   if (nodes.clicked) handles = false, result.changed = true;
   if (by_handles.clicked) handles = true, result.changed = true;
@@ -108,7 +109,7 @@ RowResult fidelity_row(AppState& s) {
   const bool ended = ImGui::IsItemDeactivatedAfterEdit();
   if (r.hovered)
     ImGui::SetTooltip("%s", tr(l, "Borne l’écart au dessin d’origine\xC2\xA0: à 0, la correction est entière.",
-                               "Limits the departure from the original drawing: at 0 the correction is complete.").c_str());
+                               "Limits the departure from the original drawing: at 0 the correction is complete."));
   ImGui::SameLine();
   caption_label(s.palette, fidelity_caption(s.settings.harmonize_fidelity, l));
   return {r.changed, ended};
@@ -142,12 +143,12 @@ void curvature_section(AppState& s, const CurvatureInputs& in) {
                                "Même proportion pour les deux poignées de chaque segment\xC2\xA0: la ligne de Tunni "
                                "devient parallèle à la corde.",
                                "The same proportion for both handles of each segment: the Tunni line becomes parallel "
-                               "to the chord.").c_str());
+                               "to the chord."));
   if (balance.clicked) balance_handles_command(s);
   const Response smooth = text_button(p, smooth_joins_button_text(in.line_joins, l));
   if (smooth.hovered)
     ImGui::SetTooltip("%s", tr(l, "La courbe naît avec une courbure nulle là où commence la droite.",
-                               "The curve starts with zero curvature where the line begins.").c_str());
+                               "The curve starts with zero curvature where the line begins."));
   if (smooth.clicked) smooth_joins_command(s);
   vertical_space(4);
   note_paragraph(p, tr(l,

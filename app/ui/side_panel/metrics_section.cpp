@@ -108,9 +108,9 @@ void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const s
     }
     release_field_undo(s, r);
     if (mismatch && r.hovered)
-      ImGui::SetTooltip("%s", tr(l, "La valeur ne suit pas la clé\xC2\xA0: Glyphe \xE2\x80\xBA Mettre à jour les métriques.",
-                                 "The value does not follow the key: Glyph \xE2\x80\xBA Update metrics.")
-                                  .c_str());
+      ImGui::SetTooltip("%s",
+                        tr(l, "La valeur ne suit pas la clé\xC2\xA0: Glyphe \xE2\x80\xBA Mettre à jour les métriques.",
+                           "The value does not follow the key: Glyph \xE2\x80\xBA Update metrics."));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "app/commands/commands.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/visible.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
@@ -167,10 +168,10 @@ bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string
   if (name == old) return false;
   if (name.empty() || glyph_index(*s.font, name)) {
     s.side_panel.name_text = old;
-    s.status_text = en ? "Empty or already used name." : "Nom vide ou déjà utilisé.";
+    s.status_text = tr(s.lang, "Nom vide ou déjà utilisé.", "Empty or already used name.");
     return false;
   }
-  record_font_undo_labelled(s, en ? "Rename glyph" : "Renommer le glyphe");
+  record_font_undo_labelled(s, tr(s.lang, "Renommer le glyphe", "Rename glyph"));
   rename_glyph_and_refs(*s.font, old, name);
   rename_keys_and_rules(*s.font, old, name);
   for (std::string& tab : s.editor.tabs)
@@ -199,8 +200,8 @@ void deduce_code_point(AppState& s, std::size_t g, std::string_view name, const 
   if (!c || glyph_index_by_unicode(*s.font, *c)) return;
   glyph.unicodes = {*c};
   s.side_panel.synced_glyph.reset();
-  s.status_text = fmt::format("Unicode U+{} {}{}", hex4(*c), s.lang == Lang::En ? "deduced from the name" : "déduit du nom",
-                              warning);
+  s.status_text =
+      fmt::format("Unicode U+{} {}{}", hex4(*c), tr(s.lang, "déduit du nom", "deduced from the name"), warning);
 }
 
 }  // namespace
@@ -219,7 +220,7 @@ void commit_group_field(AppState& s, std::size_t g, std::string_view prefix, std
   const auto current = kerning_group_of(*s.font, glyph, prefix);
   const std::string current_name = current ? current->substr(prefix.size()) : std::string();
   if (name == current_name) return;
-  record_font_undo_labelled(s, s.lang == Lang::En ? "Kerning group" : "Groupe de crénage");
+  record_font_undo_labelled(s, tr(s.lang, "Groupe de crénage", "Kerning group"));
   set_kern_group(*s.font, glyph, prefix, name);
   mark_font_edited(s);
   touch(s);
@@ -281,7 +282,8 @@ void status_column(AppState& s, std::size_t g, bool empty, const Ghost* ghost,
   for (const std::string& label : code_point_labels(glyph.unicodes)) cps += (cps.empty() ? "" : " ") + label;
   caption_label(p, cps.empty() ? tr(l, "sans Unicode", "no Unicode") : cps);
   if (empty && ghost)
-    tinted_label_info(p.text, tr(l, "vide", "empty") + kDot + describe_ghost_source(l, ghost->proposal.source));
+    tinted_label_info(p.text,
+                      std::string(tr(l, "vide", "empty")) + kDot + describe_ghost_source(l, ghost->proposal.source));
   else if (empty) tinted_label_info(p.text_muted, tr(l, "vide", "empty"));
   else if (incompatibility) tinted_label_info(p.warning, *incompatibility);
   else if (s.font->masters.size() < 2) tinted_label_info(p.text_muted, tr(l, "dessiné", "drawn"));
@@ -427,8 +429,8 @@ void proposals_row(AppState& s, std::size_t g) {
   muted_label(p, tr(l, "Proposer\xC2\xA0:", "Suggest:"));
   if (name) {
     ImGui::SameLine();
-    const std::string text = l == Lang::En ? "name it \xE2\x80\x9C" + *name + "\xE2\x80\x9D"
-                                           : "nommer \xC2\xAB\xC2\xA0" + *name + "\xC2\xA0\xC2\xBB";
+    const std::string text = std::string(tr(l, "nommer \xC2\xAB\xC2\xA0", "name it \xE2\x80\x9C")) + *name +
+                             tr(l, "\xC2\xA0\xC2\xBB", "\xE2\x80\x9D");
     if (text_button(p, text).clicked) commit_glyph_rename(s, g, *name);
   }
   if (cp) {

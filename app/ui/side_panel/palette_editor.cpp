@@ -137,7 +137,8 @@ void palette_editor(AppState& s) {
   sp.selected_palette = std::min(sp.selected_palette, font.palettes.size() - 1);
   const auto usage = palette_entry_usage(font);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
-  if (choice_button(p, "Palette 1 \xC2\xB7 " + tr(l, "défaut", "default"), sp.selected_palette == 0).clicked)
+  if (choice_button(p, "Palette 1 \xC2\xB7 " + std::string(tr(l, "défaut", "default")), sp.selected_palette == 0)
+          .clicked)
     sp.selected_palette = 0;
   for (std::size_t i = 1; i < s.font->palettes.size(); ++i) {
     ImGui::SameLine();

@@ -8,6 +8,7 @@
 
 #include "app/shell/app_state.h"
 #include "app/commands/seams.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "seam/seams.h"
@@ -48,8 +49,8 @@ bool percent_row(AppState& s, const char* id, const std::string& label, float& v
 
 const char* kind_word(SeamKind k, Lang l) {
   switch (k) {
-    case SeamKind::Bridge: return l == Lang::En ? "Bridge" : "Pont";
-    case SeamKind::Tangent: return l == Lang::En ? "Tangent" : "Tangence";
+    case SeamKind::Bridge: return tr(l, "Pont", "Bridge");
+    case SeamKind::Tangent: return tr(l, "Tangence", "Tangent");
     case SeamKind::Spiro: return "Spiro";
   }
   return "";
@@ -84,7 +85,8 @@ void seam_body(AppState& s, std::size_t g, const std::optional<Seam>& seam) {
     return;
   }
   SeamParams options = seam ? seam->params : seam_options(st);
-  strong_label(p, seam ? tr(l, "Couture · ", "Seam · ") + kind_word(seam->kind, l) : tr(l, "Prochaine couture", "Next seam"));
+  strong_label(p, seam ? std::string(tr(l, "Couture · ", "Seam · ")) + kind_word(seam->kind, l)
+                       : tr(l, "Prochaine couture", "Next seam"));
   muted_label(p, tr(l, "Continuité", "Continuity"));
   bool changed = false, drag_started = false;
   const std::tuple<Continuity, std::string, std::string> choices[] = {
@@ -148,20 +150,19 @@ void seam_body(AppState& s, std::size_t g, const std::optional<Seam>& seam) {
   vertical_space(4);
   const Response sew = accent_button(p, tr(l, "Coudre", "Sew"));
   if (sew.hovered)
-    ImGui::SetTooltip("%s", tr(l,
-                               "Deux bouts de tracés ouverts sélectionnés\xC2\xA0: Pont. Un nœud de chacun de deux contours "
-                               "fermés\xC2\xA0: Bord à bord. Pour une Tangence, l\xE2\x80\x99outil Couture (J).",
-                               "Two selected ends of open paths: Bridge. A node of each of two closed contours: Edge to "
-                               "edge. For a Tangent seam, the Seam tool (J).")
-                                .c_str());
+    ImGui::SetTooltip("%s",
+                      tr(l,
+                         "Deux bouts de tracés ouverts sélectionnés\xC2\xA0: Pont. Un nœud de chacun de deux contours "
+                         "fermés\xC2\xA0: Bord à bord. Pour une Tangence, l\xE2\x80\x99outil Couture (J).",
+                         "Two selected ends of open paths: Bridge. A node of each of two closed contours: Edge to "
+                         "edge. For a Tangent seam, the Seam tool (J)."));
   if (sew.clicked) sew_from_selection(s);
   if (seam) {
     ImGui::SameLine();
     const Response unsew = text_button(p, tr(l, "Découdre", "Unsew"));
     if (unsew.hovered)
       ImGui::SetTooltip("%s", tr(l, "Le tracé reste tel quel et n’est plus recalculé.",
-                                 "The path stays as it is and is no longer recalculated.")
-                                  .c_str());
+                                 "The path stays as it is and is no longer recalculated."));
     if (unsew.clicked) unsew_seam(s);
   }
   vertical_space(4);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/lang_text.h"
 #include "app/shell/settings.h"
 #include "app/theme/palette.h"
 #include "model/layer.h"
@@ -22,10 +23,6 @@ namespace quillora::ui {
 inline constexpr const char* kNbsp = "\xC2\xA0";
 inline constexpr const char* kDot = " \xC2\xB7 ";
 inline constexpr float kLabelColumn = 56;
-
-inline std::string tr(Lang lang, std::string_view fr, std::string_view en) {
-  return std::string(lang == Lang::En ? en : fr);
-}
 
 // The word that follows a count: French takes the singular for 0 and 1,
 // English for 1 only.

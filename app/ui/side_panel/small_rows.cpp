@@ -9,6 +9,7 @@
 #include "app/fontview/actions.h"
 #include "app/fontview/columns.h"
 
+#include "app/shell/lang_text.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/widgets.h"
@@ -18,7 +19,7 @@
 namespace quillora {
 
 std::string history_age_label(uint64_t s, Lang lang) {
-  if (s <= 4) return lang == Lang::En ? "just now" : "à l\xE2\x80\x99instant";
+  if (s <= 4) return tr(lang, "à l\xE2\x80\x99instant", "just now");
   if (s < 60) return fmt::format("{}\xC2\xA0s", s);
   if (s < 3600) return fmt::format("{}\xC2\xA0min", s / 60);
   return fmt::format("{}\xC2\xA0h\xC2\xA0{:02}", s / 3600, (s % 3600) / 60);
@@ -49,7 +50,7 @@ void columns_menu(AppState& s, Lang lang) {
     const std::vector<std::string>& hidden = s.settings.list_hidden;
     bool shown = std::find(hidden.begin(), hidden.end(), c.key) == hidden.end();
     ImGui::PushID(int(c.column));
-    if (check_box(s.palette, lang == Lang::En ? c.full_name.en : c.full_name.fr, shown).changed)
+    if (check_box(s.palette, tr(lang, c.full_name.fr, c.full_name.en), shown).changed)
       set_list_column_hidden(s, c.column, shown);
     ImGui::PopID();
   }

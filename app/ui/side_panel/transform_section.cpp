@@ -9,6 +9,7 @@
 #include "app/shell/app_state.h"
 #include "app/commands/commands.h"
 #include "app/filters/filters_dialog.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/side_panel/sections.h"
 #include "app/ui/widgets.h"
 #include "common/text.h"
@@ -172,7 +173,7 @@ void background_image_section(AppState& s, std::size_t g, const std::string& key
     style.speed = 0.5f;
     style.min = 1;
     style.max = 5000;
-    style.format = l == Lang::En ? "%.1f%%" : "%.1f\xC2\xA0%%";
+    style.format = tr(l, "%.1f\xC2\xA0%%", "%.1f%%");
     Response r = number_field("image-scale", label, percent, field, style);
     if (RecordedWidget* w = recorded_widget(r.record)) w->labelled_by = label_index;
     record_field_undo(s, r.id, r, g, key, undo_label);

@@ -10,6 +10,7 @@
 #include "app/services/export_run.h"
 #include "app/services/service_helpers.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/info/font_info.h"
 #include "app/ui/placement.h"
 #include "app/ui/progress.h"
@@ -116,7 +117,7 @@ void formats_rows(AppState& s, ExportState& x, bool possible, const std::optiona
     note_text(p, tr(l, "ttfautohint introuvable : les fontes partent sans instructions.",
                     "ttfautohint not found: fonts go out without instructions."));
   else
-    note_text(p, tr(l, "ttfautohint :", "ttfautohint:") + " " + display_path(*hinter));
+    note_text(p, std::string(tr(l, "ttfautohint :", "ttfautohint:")) + " " + display_path(*hinter));
   check_box(p, tr(l, "Sources UFO + designspace", "UFO + designspace sources"), x.sources);
 }
 
@@ -183,11 +184,12 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
       if (i < 4) names += (i ? ", " : "") + clashes[i].first;
     }
     if (clashes.size() > 4) names += ", \xE2\x80\xA6";
-    warning_text(p, fmt::format("{} {}{} {}", counted(left_out, {"fichier non écrit", "file not written"},
-                                                        {"fichiers non écrits", "files not written"}, en),
+    warning_text(p, fmt::format("{} {}{} {}",
+                                counted(left_out, {"fichier non écrit", "file not written"},
+                                        {"fichiers non écrits", "files not written"}, en),
                                 tr(l, "(nom déjà pris par un autre fichier de cet export)",
                                    "(name already taken by another file of this export)"),
-                                en ? ":" : kNoBreakColon, names));
+                                tr(l, kNoBreakColon, ":"), names));
   }
   if (x.static_masters && x.static_instances && possible && !f.instances.empty()) {
     std::vector<std::string> masters;
@@ -196,31 +198,35 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
     if (!masters.empty()) {
       std::string joined;
       for (size_t i = 0; i < masters.size(); ++i) joined += (i ? ", " : "") + masters[i];
-      warning_text(p, fmt::format("{} {}{} {}", tr(l, "Master et instance de même nom", "Master and instance with the same name"),
-                                  joined, en ? ":" : kNoBreakColon,
+      warning_text(p, fmt::format("{} {}{} {}",
+                                  tr(l, "Master et instance de même nom", "Master and instance with the same name"),
+                                  joined, tr(l, kNoBreakColon, ":"),
                                   tr(l, "le fichier du master prend le suffixe -Master.",
                                      "the master's file gets the -Master suffix.")));
     }
   }
   vertical_space(8);
   if (possible && !reports.non_interpolable.empty())
-    warning_text(p, fmt::format("{}{} {}",
-                                counted(reports.non_interpolable.size(), {"glyphe non interpolable", "glyph not interpolable"},
-                                        {"glyphes non interpolables", "glyphs not interpolable"}, en),
-                                en ? ":" : kNoBreakColon,
-                                tr(l, "la fonte variable et les instances ne peuvent pas être générées tant qu'ils ne "
-                                      "sont pas corrigés (filtre « Non interpolables » de la vue Fonte).",
-                                   "the variable font and the instances cannot be generated until they are fixed "
-                                   "(\"Not interpolable\" filter in the Font view).")));
+    warning_text(
+        p, fmt::format("{}{} {}",
+                       counted(reports.non_interpolable.size(), {"glyphe non interpolable", "glyph not interpolable"},
+                               {"glyphes non interpolables", "glyphs not interpolable"}, en),
+                       tr(l, kNoBreakColon, ":"),
+                       tr(l,
+                          "la fonte variable et les instances ne peuvent pas être générées tant qu'ils ne "
+                          "sont pas corrigés (filtre « Non interpolables » de la vue Fonte).",
+                          "the variable font and the instances cannot be generated until they are fixed "
+                          "(\"Not interpolable\" filter in the Font view).")));
   vertical_metrics_summary(s);
   if (!reports.stale_anchors.empty()) {
     const size_t n = reports.stale_anchors.size();
     const std::string what = n == 1 ? tr(l, "glyphe a des ancres de liaison périmées", "glyph has stale connection anchors")
                                     : tr(l, "glyphes ont des ancres de liaison périmées", "glyphs have stale connection anchors");
     warning_text(p, fmt::format("{}\xC2\xA0{} ({}){} {}", n, what, first_names(reports.stale_anchors, " "),
-                                en ? ":" : kNoBreakColon,
-                                tr(l, "à la compilation, chaque lettre serait accrochée trop loin (ou trop près) de la "
-                                      "précédente.",
+                                tr(l, kNoBreakColon, ":"),
+                                tr(l,
+                                   "à la compilation, chaque lettre serait accrochée trop loin (ou trop près) de la "
+                                   "précédente.",
                                    "when compiled, each letter would be attached too far from (or too close to) the "
                                    "previous one.")));
     if (text_button(p, tr(l, "Recalculer d\xE2\x80\x99" "après le dessin", "Recompute from the drawing")).clicked)
@@ -263,7 +269,7 @@ void export_window(AppState& s) {
   if (!x.open || !s.font) return;
   const bool possible = export_variable_possible(*s.font);
   bool open = true;
-  const std::string title = tr(s.lang, "Exporter", "Export") + "###export-window";
+  const std::string title = std::string(tr(s.lang, "Exporter", "Export")) + "###export-window";
   if (begin_placed_window(title, &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize,
                           {.width = 460})) {
     ImGui::PushItemWidth(-1);

@@ -1,4 +1,5 @@
 #include "app/ui/windows/paste_svg_window.h"
+#include "app/shell/lang_text.h"
 #include "app/ui/placement.h"
 
 #include <fmt/format.h>
@@ -16,14 +17,13 @@ void paste_svg_window(AppState& s) {
   if (!s.svg_import || !s.font) return;
   const Palette& p = s.palette;
   const bool en = s.lang == Lang::En;
-  auto t = [en](const char* fr, const char* e) { return en ? e : fr; };
   const SvgDocument& doc = s.svg_import->document;
   const int mode = s.settings.svg_scale <= 2 ? s.settings.svg_scale : 1;
   const SvgLayerContours shown = svg_to_layer(
       doc, mode == 1 ? SvgScaleMode::Cap : mode == 2 ? SvgScaleMode::X : SvgScaleMode::Units, svg_reference_height(s, mode));
   const size_t n = shown.contours.size();
   bool open = true, paste = false, cancel = false;
-  const std::string title = std::string(t("Coller un SVG", "Paste an SVG")) + "###paste-svg";
+  const std::string title = std::string(tr(s.lang, "Coller un SVG", "Paste an SVG")) + "###paste-svg";
   if (begin_placed_window(title, &open,
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize,
                           {.min_width = 340, .max_width = 340})) {
@@ -35,24 +35,26 @@ void paste_svg_window(AppState& s) {
     std::vector<SvgIssue> issues = doc.issues;
     for (size_t i = 0; i < shown.dropped; ++i) issues.push_back(SvgIssueDegenerateContour{});
     if (!issues.empty())
-      muted_label(p, std::string(t("Ignoré", "Ignored")) + name_separator(s.lang) + " " + svg_issue_summary(issues, !en));
+      muted_label(p, std::string(tr(s.lang, "Ignoré", "Ignored")) + name_separator(s.lang) + " " +
+                         svg_issue_summary(issues, !en));
     ImGui::Dummy(ImVec2(1, 6));
-    caption_label(p, t("Échelle", "Scale"));
-    const char* labels[] = {t("1 unité SVG = 1 unité de fonte", "1 SVG unit = 1 font unit"),
-                            t("Ajuster à la hauteur de capitale", "Fit to cap height"),
-                            t("Ajuster à la hauteur d’x", "Fit to x-height")};
+    caption_label(p, tr(s.lang, "Échelle", "Scale"));
+    const char* labels[] = {tr(s.lang, "1 unité SVG = 1 unité de fonte", "1 SVG unit = 1 font unit"),
+                            tr(s.lang, "Ajuster à la hauteur de capitale", "Fit to cap height"),
+                            tr(s.lang, "Ajuster à la hauteur d’x", "Fit to x-height")};
     for (int m = 0; m < 3; ++m)
       if (selectable_button(m == mode, labels[m]).clicked && m != s.settings.svg_scale) {
         s.settings.svg_scale = uint8_t(m);
         save_settings(s.settings);
       }
-    muted_label(p, t("Le dessin est posé sur la ligne de base, à gauche de l’origine\xC2\xA0; les sens des contours "
-                     "sont redressés.",
-                     "The drawing sits on the baseline at the origin; contour directions are corrected."));
+    muted_label(p, tr(s.lang,
+                      "Le dessin est posé sur la ligne de base, à gauche de l’origine\xC2\xA0; les sens des contours "
+                      "sont redressés.",
+                      "The drawing sits on the baseline at the origin; contour directions are corrected."));
     ImGui::Dummy(ImVec2(1, 8));
-    paste = styled_button({t("Coller", "Paste"), p.on_accent}, p.accent, p.accent, p.accent).clicked;
+    paste = styled_button({tr(s.lang, "Coller", "Paste"), p.on_accent}, p.accent, p.accent, p.accent).clicked;
     ImGui::SameLine(0, 8);
-    cancel = text_button(p, t("Annuler", "Cancel")).clicked;
+    cancel = text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
   }
   ImGui::End();
   if (paste) {

@@ -10,6 +10,7 @@
 
 #include "app/services/grid_actions.h"
 #include "app/shell/app_state.h"
+#include "app/shell/lang_text.h"
 #include "app/specimen/specimen_jobs.h"
 #include "app/specimen/specimen_view.h"
 #include "app/ui/canvas/canvas_painter.h"
@@ -264,8 +265,8 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   const std::size_t nsigns = sp.signs.size();
   coloured_label(proportional(12), p.text,
                  fmt::format("{} {} {}", nsigns,
-                             en ? (nsigns == 1 ? "mark kept out of" : "marks kept out of")
-                                : (nsigns < 2 ? "tache retenue sur" : "taches retenues sur"),
+                             tr(s.lang, (nsigns < 2 ? "tache retenue sur" : "taches retenues sur"),
+                                (nsigns == 1 ? "mark kept out of" : "marks kept out of")),
                              sp.marks.size()));
   muted_label(p, sw(en,
                     "Clic sur une tache : la retenir ou l'écarter. Cadre tracé à la souris : ne retenir que ce qu'il "
@@ -459,8 +460,8 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     if (i) ImGui::SameLine(0, 6);
     const OutputChoice& o = outputs[i];
-    const Response r = with_hover_text(choice_button(p, en ? o.en : o.fr, sp.specimen_output == o.mode),
-                                       en ? o.hover_en : o.hover_fr);
+    const Response r = with_hover_text(choice_button(p, tr(s.lang, o.fr, o.en), sp.specimen_output == o.mode),
+                                       tr(s.lang, o.hover_fr, o.hover_en));
     if (r.clicked) sp.specimen_output = o.mode;
   }
   // 14. Metrics.
