@@ -111,7 +111,7 @@ std::optional<std::size_t> hit_board_item(const AppState& s, const std::vector<B
       hit = staff_hit(*st, p, tol);
     } else if (const auto* g = std::get_if<Guide>(&item)) {
       hit = guide_hit(*g, p, tol);
-    } else if (const auto b = board_item_bounds(item, *s.font)) {
+    } else if (const auto b = board_item_extent(s, item)) {
       hit = board_rect_contains(widened(*b, tol / 2), x, y);
     }
     if (hit) return k;
@@ -142,6 +142,13 @@ std::optional<Rect> canvas_contour_bounds(const Board& board, std::size_t index)
   return widened(*box, contour_ink_half_width(c, board.canvas));
 }
 
+std::optional<Rect> board_item_extent(const AppState& s, const BoardItem& item) {
+  if (!s.font) return std::nullopt;
+  if (const auto* text = std::get_if<TextLine>(&item))
+    return s.board.board_text_extents.bounds(*text, *s.font, s.edit_generation);
+  return board_item_bounds(item, *s.font);
+}
+
 std::optional<Rect> board_selection_bounds(const AppState& s) {
   const Board* b = current_board(s);
   if (!b) return std::nullopt;
@@ -149,9 +156,8 @@ std::optional<Rect> board_selection_bounds(const AppState& s) {
   auto add = [&](const std::optional<Rect>& r) {
     if (r) out = out ? united(*out, *r) : *r;
   };
-  const CodePointIndex index(*s.font);
   for (std::size_t i : s.board.board_selection)
-    if (i < b->items.size()) add(board_item_bounds(b->items[i], *s.font, &index));
+    if (i < b->items.size()) add(board_item_extent(s, b->items[i]));
   for (std::size_t i : s.board.board_canvas_selection) add(canvas_contour_bounds(*b, i));
   return out;
 }

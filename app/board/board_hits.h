@@ -20,6 +20,9 @@ std::optional<std::size_t> hit_board_item(const AppState& state, const std::vect
 std::optional<std::size_t> hit_canvas_contour(const AppState& state, double x, double y, double tolerance);
 // The exact bounds of a free-drawing contour widened by its ink half-width.
 std::optional<Rect> canvas_contour_bounds(const Board& board, std::size_t index);
+// The item's bounds as board_item_bounds gives them; a text line's from the
+// state's kept extents, laid out again only after an edit of the font.
+std::optional<Rect> board_item_extent(const AppState& state, const BoardItem& item);
 // The bounds of every selected item and free-drawing contour.
 std::optional<Rect> board_selection_bounds(const AppState& state);
 // The unselected staff the selection lies on, the topmost first.

@@ -398,8 +398,11 @@ std::optional<Rect> board_selection_frame(const AppState& s) {
 std::optional<std::string> board_pointer_frame(AppState& s, ui::Rect canvas, const BoardInput& in) {
   const Board* b = current_board(s);
   if (!b || !s.font) return std::nullopt;
-  // The item list as it stood at the start of the frame.
-  const std::vector<BoardItem> items = b->items;
+  // The item list as it stood at the start of the frame, copied only in the
+  // frames that read it: a frame at rest or of a drag copies no picture bytes.
+  const bool reads_items = (in.hovered && in.pressed) || (in.released && s.board.board_press) ||
+                           (s.board.board_tool == BoardTool::Objects && in.hovered && in.double_clicked);
+  const std::vector<BoardItem> items = reads_items ? b->items : std::vector<BoardItem>{};
   if (in.hovered && in.pressed) press(s, canvas, in, items);
   if (in.down && s.board.board_press) drag(s, in);
   if (in.released && s.board.board_press) release(s, in, items);

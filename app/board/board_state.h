@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/edit/editor_state.h"
+#include "board/item_geometry.h"
 #include "model/geometry.h"
 #include "outline/edit_point.h"
 
@@ -100,6 +101,9 @@ struct BoardViewState {
   std::optional<std::uint32_t> board_row_gesture;
   // The grid step changed in the options bar and waits to be saved.
   bool board_grid_step_unsaved = false;
+  // Text line extents for the selection frame, the Object tab and hits,
+  // filled by queries that read the state.
+  mutable TextExtentCache board_text_extents;
 };
 
 }  // namespace quillora

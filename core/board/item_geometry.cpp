@@ -123,19 +123,57 @@ Path text_line_path(const TextLine& line, const Font& font, const CodePointIndex
   return placed_glyphs_path(line, font, layout_board_text(line, font, index));
 }
 
-Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index) {
+namespace {
+
+// The extent of the line laid out at the origin.
+Rect text_line_extent(const TextLine& placed_line, const Font& font, const CodePointIndex* index) {
+  TextLine line = placed_line;
+  line.x = 0;
+  line.y = 0;
   const Master& m = board_item_master(font, line.master);
   const double s = text_scale(line, font);
   const std::vector<BoardGlyph> placed = layout_board_text(line, font, index);
   double advance = 0;
   if (!placed.empty()) {
     const Layer* layer = master_layer(*font.glyphs[placed.back().glyph], m.id);
-    advance = placed.back().x + (layer ? layer->width : 0) * s - line.x;
+    advance = placed.back().x + (layer ? layer->width : 0) * s;
   }
-  Rect box{line.x, line.y + m.descender * s, line.x + std::max(advance, m.cap_height * s / 2),
-           line.y + m.ascender * s};
+  Rect box{0, m.descender * s, std::max(advance, m.cap_height * s / 2), m.ascender * s};
   if (auto outline = path_bounds(placed_glyphs_path(line, font, placed))) box = unite(box, *outline);
   return box;
+}
+
+Rect moved_extent(const Rect& r, const TextLine& line) {
+  return {r.x_min + line.x, r.y_min + line.y, r.x_max + line.x, r.y_max + line.y};
+}
+
+}  // namespace
+
+Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index) {
+  return moved_extent(text_line_extent(line, font, index), line);
+}
+
+TextExtentCache::TextExtentCache() = default;
+TextExtentCache::~TextExtentCache() = default;
+TextExtentCache::TextExtentCache(const TextExtentCache&) = default;
+TextExtentCache& TextExtentCache::operator=(const TextExtentCache&) = default;
+
+Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64_t generation) {
+  if (font_ != &font || generation_ != generation) {
+    font_ = &font;
+    generation_ = generation;
+    index_.reset();
+    extents_.clear();
+  }
+  // The size counts through its scale, always finite, so that NaN keys nothing.
+  auto key = std::make_tuple(line.text, text_scale(line, font), line.master);
+  auto it = extents_.find(key);
+  if (it == extents_.end()) {
+    if (!index_) index_ = std::make_shared<const CodePointIndex>(font);
+    it = extents_.emplace(std::move(key), text_line_extent(line, font, index_.get())).first;
+    builds_ += 1;
+  }
+  return moved_extent(it->second, line);
 }
 
 Layer glyph_copy_outline(const GlyphCopy& copy, const Font& font) {

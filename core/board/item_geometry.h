@@ -4,8 +4,12 @@
 // name in lists, and moving it. Pure functions of an item and the font, in
 // board units (font units, y up).
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,7 +38,31 @@ const Master& board_item_master(const Font& font, std::string_view id);
 std::vector<BoardGlyph> layout_board_text(const TextLine& line, const Font& font,
                                           const CodePointIndex* index = nullptr);
 Path text_line_path(const TextLine& line, const Font& font, const CodePointIndex* index = nullptr);
+// The extent is taken with the line at the origin and then moved to (x, y),
+// so that a kept extent moved to the line's place is the same box.
 Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index = nullptr);
+
+// Text line extents kept between frames for one state of one font: a frame
+// at rest, or one that only moves lines, lays out and decomposes no glyph.
+// The extent depends on the text, size and master only (the place moves it),
+// and on the font, hence the generation its caller bumps on every edit.
+class TextExtentCache {
+ public:
+  TextExtentCache();
+  ~TextExtentCache();
+  TextExtentCache(const TextExtentCache&);
+  TextExtentCache& operator=(const TextExtentCache&);
+  // The same box as text_line_bounds(line, font).
+  Rect bounds(const TextLine& line, const Font& font, std::uint64_t generation);
+  std::uint64_t builds() const { return builds_; }  // extents laid out so far
+
+ private:
+  const Font* font_ = nullptr;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<const CodePointIndex> index_;  // made on the first miss of a generation
+  std::map<std::tuple<std::string, double, std::string>, Rect> extents_;  // by text, scale, master
+  std::uint64_t builds_ = 0;
+};
 
 // The copied glyph as a layer in board units: components decomposed, anchors,
 // guides, notes and backdrop dropped, contours scaled and moved.

@@ -2,8 +2,13 @@
 // staff it lies on.
 #include "app/board/board_hits.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "app/shell/touch.h"
+#include "app/shell/undo.h"
+#include "board/item_geometry.h"
 #include "board_fixture.h"
 
 namespace quillora {
@@ -88,6 +93,66 @@ TEST_F(BoardHits, SelectionBoundsCoverItemsAndContoursAndIgnoreStaleIndexes) {
   s.board.board_selection = {7};
   s.board.board_canvas_selection = {3};
   EXPECT_EQ(board_selection_bounds(s), std::nullopt);
+}
+
+// The selection frame, the Object tab and hits read text line extents kept
+// between frames: after every kind of change they are the freshly computed ones,
+// and a frame at rest or a move lays out nothing again.
+TEST_F(BoardHits, KeptTextExtentsFollowEveryChange) {
+  Font& font = *s.font;
+  Master second = font.masters[0];
+  second.id = "second";
+  second.ascender += 300;
+  font.masters.push_back(second);
+  Layer tall = font.glyphs[0]->layers.at(font.masters[0].id);
+  tall.contours = {board_square(0, 0, 100, 900)};
+  edit_glyph(font, 0).layers["second"] = tall;
+  TextLine line;
+  line.text = "aa";
+  line.size = 1000;
+  const std::size_t t = add(line);
+  const std::size_t other = add(line);
+  s.board.board_selection = {t, other};
+  const auto& kept = s.board.board_text_extents;
+  auto fresh = [&] {
+    const Board& b = board();
+    const Rect a = *board_item_bounds(b.items[t], *s.font), c = *board_item_bounds(b.items[other], *s.font);
+    return Rect{std::fmin(a.x_min, c.x_min), std::fmin(a.y_min, c.y_min), std::fmax(a.x_max, c.x_max),
+                std::fmax(a.y_max, c.y_max)};
+  };
+  auto text = [&]() -> TextLine& { return std::get<TextLine>(board().items[t]); };
+  auto check = [&](const char* what) {
+    EXPECT_EQ(board_selection_bounds(s), fresh()) << what;
+    EXPECT_EQ(board_item_extent(s, board().items[t]), board_item_bounds(board().items[t], *s.font)) << what;
+  };
+  check("first frame");
+  const auto built = kept.builds();
+  check("a frame at rest");
+  EXPECT_EQ(kept.builds(), built) << "the same extents serve every frame at rest";
+  move_board_item(board().items[t], 250.5, -30.25);
+  check("moved without a touch, as during a drag");
+  EXPECT_EQ(kept.builds(), built) << "a move lays out nothing again";
+  record_font_undo(s);
+  text().text = "a a";
+  touch(s);
+  check("text edited");
+  record_font_undo(s);
+  text().master = "second";
+  touch(s);
+  check("the line's master changed");
+  record_font_undo(s);
+  edit_glyph(font, 0).layers["second"].contours = {board_square(-40, -60, 100, 1200)};
+  touch(s);
+  check("the glyph edited");
+  text().size = std::nan("");
+  touch(s);
+  check("a size that is not a number");
+  ASSERT_TRUE(undo(s));
+  check("undone: the glyph back");
+  ASSERT_TRUE(undo(s));
+  check("undone: the first master");
+  ASSERT_TRUE(undo(s));
+  check("undone: the first text");
 }
 
 TEST_F(BoardHits, StaffUnderTheSelectionIgnoresSelectedStaves) {

@@ -2,6 +2,8 @@
 // textures, the report lines and the state kept with the document.
 #include "app/ui/board/board_view.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -359,6 +361,50 @@ TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, small[1]}));
   s.board.board_zoom = 1;
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, drawing_fine}));
+}
+
+// A drag moves drawings without an edit of the font: their fills are kept and
+// drawn shifted, where a fresh fill of the moved drawing would lie; any other
+// change makes them again.
+TEST_F(BoardPainting, AMovedDrawingKeepsItsFillShifted) {
+  const std::size_t d = add(board_drawing(board_circle()));
+  const auto mesh_origin = [&](const std::vector<ui::PaintPrimitive>& prims) {
+    for (const auto& prim : prims)
+      if (prim.kind == ui::PaintPrimitive::Kind::Mesh) return prim.points.front();
+    return ui::Point2{};
+  };
+  const ui::Point2 before = mesh_origin(paint());
+  const auto builds = s.board_meshes.drawing_builds;
+  move_board_item(board().items[d], 250.5, -40.25);
+  const ui::Point2 kept_origin = mesh_origin(paint());
+  EXPECT_EQ(s.board_meshes.drawing_builds, builds);
+  const BoardDrawingMesh kept = s.board_meshes.drawings.at(d);
+  EXPECT_FLOAT_EQ(kept_origin.x - before.x, 250.5f);
+  EXPECT_FLOAT_EQ(kept_origin.y - before.y, 40.25f);
+  s.board_meshes = {};
+  const ui::Point2 fresh_origin = mesh_origin(paint());
+  const BoardDrawingMesh& fresh = s.board_meshes.drawings.at(d);
+  // The same triangles' worth over the same screen points (a fresh
+  // triangulation may join them otherwise), within a thousandth of a point.
+  EXPECT_EQ(kept.fill->triangle_count(), fresh.fill->triangle_count());
+  const auto screen_points = [](const Tessellation& t, ui::Point2 o) {
+    std::vector<std::pair<float, float>> v;
+    for (std::size_t k = 0; k + 1 < t.xy.size(); k += 2) v.emplace_back(o.x + t.xy[k], o.y - t.xy[k + 1]);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const auto a = screen_points(*kept.fill, kept_origin), b = screen_points(*fresh.fill, fresh_origin);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    EXPECT_NEAR(a[k].first, b[k].first, 1e-3);
+    EXPECT_NEAR(a[k].second, b[k].second, 1e-3);
+  }
+  // A node moved alone is no move of the drawing.
+  const auto fresh_builds = s.board_meshes.drawing_builds;
+  std::get<Drawing>(board().items[d]).layer.contours[0].nodes[0].x += 1;
+  paint();
+  EXPECT_EQ(s.board_meshes.drawing_builds, fresh_builds + 1);
+  EXPECT_EQ(s.board_meshes.drawings.at(d).offset_x, 0);
 }
 
 }  // namespace

@@ -15,11 +15,14 @@
 namespace quillora {
 
 // A drawing's fill and its open contours, with what they were made from.
+// A drawing only moved (a drag) keeps its fill and open contours, drawn
+// shifted by `offset` board units.
 struct BoardDrawingMesh {
   Layer layer;
   double tolerance = 0;
   SharedTessellation fill;
   Path open;
+  double offset_x = 0, offset_y = 0;
 };
 
 // A glyph fill made coarser for a small zoom; valid while the fine fill it

@@ -148,7 +148,7 @@ void one_item(AppState& s, const Palette& p, std::size_t index, const BoardItem&
   strong_label(p, board_item_label(item, *s.font, lang == Lang::En));
   bool locked = std::visit([](const auto& i) { return i.locked; }, item);
   if (check_box(p, tr(lang, "Verrouillé", "Locked"), locked).changed) set_board_item_locked(s, index, locked);
-  if (const auto box = board_item_bounds(item, *s.font)) position_row(s, p, index, *box);
+  if (const auto box = board_item_extent(s, item)) position_row(s, p, index, *box);
   std::visit(
       [&](const auto& it) {
         using T = std::decay_t<decltype(it)>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,14 +95,42 @@ const Tessellation& board_glyph_fill(AppState& s, const SharedTessellation& fine
   return *entry.fill;
 }
 
+// The step (dx, dy) when `now` is exactly `before` moved by it, as a drag
+// moves a drawing; none for any other change.
+std::optional<Point> moved_by(const Layer& before, const Layer& now) {
+  const Node* a = nullptr;
+  const Node* b = nullptr;
+  for (std::size_t c = 0; c < before.contours.size() && c < now.contours.size() && !a; ++c)
+    if (!before.contours[c].nodes.empty() && !now.contours[c].nodes.empty()) {
+      a = &before.contours[c].nodes.front();
+      b = &now.contours[c].nodes.front();
+    }
+  if (!a) return std::nullopt;
+  const Point step{b->x - a->x, b->y - a->y};
+  if (!std::isfinite(step.x) || !std::isfinite(step.y)) return std::nullopt;
+  Layer moved = before;
+  transform_layer_outline(moved, translation(step.x, step.y));
+  if (!(moved == now)) return std::nullopt;
+  return step;
+}
+
 // A drawing's fill and open contours at the zoom, made again only when the
-// drawing or the tolerance changed.
+// drawing or the tolerance changed; a drawing only moved keeps them, shifted.
 const BoardDrawingMesh& board_drawing_mesh(AppState& s, std::size_t slot, const Layer& layer, float zoom) {
   const auto level = board_coarse_level(zoom, board_em(s));
   const double tolerance = level ? std::max(fill_tolerance(zoom), std::ldexp(1.0, *level)) : fill_tolerance(zoom);
   auto& mesh = s.board_meshes.drawings[slot];
   if (mesh.fill && mesh.tolerance == tolerance && mesh.layer == layer) return mesh;
+  if (mesh.fill && mesh.tolerance == tolerance) {
+    if (const auto step = moved_by(mesh.layer, layer)) {
+      mesh.layer = layer;
+      mesh.offset_x += step->x;
+      mesh.offset_y += step->y;
+      return mesh;
+    }
+  }
   auto [closed, open] = drawing_outline_path(layer);
+  mesh.offset_x = mesh.offset_y = 0;
   mesh.layer = layer;
   mesh.tolerance = tolerance;
   mesh.fill = std::make_shared<const Tessellation>(tessellate_outline(closed, tolerance));
@@ -138,8 +167,9 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
   auto at = [&](double x, double y) { return Point2{v.origin.x + float(x) * z, v.origin.y - float(y) * z}; };
   if (const auto* d = std::get_if<Drawing>(&item)) {
     const BoardDrawingMesh& mesh = board_drawing_mesh(s, i, d->layer, z);
-    if (!is_edited || s.settings.show_fill) p.mesh(*mesh.fill, v.origin.x, v.origin.y, z, colour(s, is_edited ? 15 : 10));
-    if (!is_edited) p.stroke_path(mesh.open, v.origin.x, v.origin.y, z, {1, colour(s, 10)});
+    const float mx = v.origin.x + float(mesh.offset_x) * z, my = v.origin.y - float(mesh.offset_y) * z;
+    if (!is_edited || s.settings.show_fill) p.mesh(*mesh.fill, mx, my, z, colour(s, is_edited ? 15 : 10));
+    if (!is_edited) p.stroke_path(mesh.open, mx, my, z, {1, colour(s, 10)});
     if (is_edited || d->layer.ink)
       p.stroke_path(contours_path(d->layer), v.origin.x, v.origin.y, z, {1, colour(s, is_edited ? 11 : 12)});
     if (is_edited) paint_board_nodes(p, s.palette, d->layer.contours, v, s.board.board_node_selection);
@@ -272,8 +302,9 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
   b = current_board(s);
   if (!b->canvas.contours.empty()) {
     const BoardDrawingMesh& mesh = board_drawing_mesh(s, kBoardFreeDrawingSlot, b->canvas, v.zoom);
-    p.mesh(*mesh.fill, v.origin.x, v.origin.y, v.zoom, colour(s, 10));
-    p.stroke_path(mesh.open, v.origin.x, v.origin.y, v.zoom, {1, colour(s, 10)});
+    const float mx = v.origin.x + float(mesh.offset_x) * v.zoom, my = v.origin.y - float(mesh.offset_y) * v.zoom;
+    p.mesh(*mesh.fill, mx, my, v.zoom, colour(s, 10));
+    p.stroke_path(mesh.open, mx, my, v.zoom, {1, colour(s, 10)});
     for (std::size_t c : s.board.board_canvas_selection)
       if (c < b->canvas.contours.size())
         p.stroke_path(contour_path(b->canvas.contours[c]), v.origin.x, v.origin.y, v.zoom, {1.5f, colour(s, 14)});
