@@ -24,8 +24,8 @@ std::string grouped_count(uint64_t n, bool english);
 std::string counted(uint64_t n, TextPair singular, TextPair plural, bool english);
 
 namespace text_detail {
-// Rewrites `pattern` for fmt with positional placeholders: each "{}" or "{:spec}"
-// becomes "{i:spec}", except a whole number without spec, written grouped in
+// Rewrites `pattern` for fmt with positional placeholders: each "{}" or "{:fmt}"
+// becomes "{i:fmt}", except a whole number without a format, written grouped in
 // place; each "{singular|plural}" becomes the word the last whole number put in
 // before it takes. `counts[i]` is argument i's value when it is a whole number >= 0.
 // `group`: whole numbers grouped by thousands, else written plainly.
