@@ -208,23 +208,28 @@ const std::optional<std::filesystem::path>& export_autohinter(ExportState& x) {
   return *x.autohinter;
 }
 
-std::vector<std::string> export_file_names(const ExportState& x, const Font& font) {
-  std::vector<std::string> names;
-  for (ExportFile& f : plan_export_files(font, export_choices(x, font, false)))
-    if (!f.skipped) names.push_back(std::move(f.name));
-  if (x.sources) names.push_back(ascii_file_stem(font.info.family) + "-sources/");
-  return names;
-}
-
-std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& x, const Font& font) {
-  std::vector<std::pair<std::string, size_t>> clashes;
-  for (const ExportFile& f : plan_export_files(font, export_choices(x, font, false))) {
-    if (!f.skipped) continue;
+ExportListing export_listing(const ExportState& x, const Font& font) {
+  ExportListing listing;
+  for (ExportFile& f : plan_export_files(font, export_choices(x, font, false))) {
+    if (!f.skipped) {
+      listing.names.push_back(std::move(f.name));
+      continue;
+    }
+    auto& clashes = listing.clashes;
     const auto it = std::find_if(clashes.begin(), clashes.end(), [&](const auto& c) { return c.first == f.name; });
     if (it == clashes.end()) clashes.emplace_back(f.name, 1);
     else ++it->second;
   }
-  return clashes;
+  if (x.sources) listing.names.push_back(ascii_file_stem(font.info.family) + "-sources/");
+  return listing;
+}
+
+std::vector<std::string> export_file_names(const ExportState& x, const Font& font) {
+  return export_listing(x, font).names;
+}
+
+std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& x, const Font& font) {
+  return export_listing(x, font).clashes;
 }
 
 std::string shown_export_files(const std::vector<std::string>& names) {

@@ -133,11 +133,17 @@ ExportChoices export_choices(const ExportState& state, const Font& font, bool en
 const ExportReports& export_reports(ExportState& state, const Font& font, uint64_t generation);
 // The autohinter program, looked up on the first call since the window opened.
 const std::optional<std::filesystem::path>& export_autohinter(ExportState& state);
-// The names of the files produced, in order, as the window lists them.
+// The files of one plan: the names of those produced, in order, as the
+// window lists them, and those left out because an earlier file of the same
+// export has their name (instances of one style name in two families of a
+// source, say), with the count of each name left out, in order.
+struct ExportListing {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, size_t>> clashes;
+};
+ExportListing export_listing(const ExportState& state, const Font& font);
+// Each half of export_listing alone.
 std::vector<std::string> export_file_names(const ExportState& state, const Font& font);
-// The files of the export that are left out because an earlier file of the
-// same export has their name (instances of one style name in two families of
-// a source, say), with the count of each name left out, in order.
 std::vector<std::pair<std::string, size_t>> export_name_clashes(const ExportState& state, const Font& font);
 // The list as the window shows it: the first eight names joined by two
 // spaces, then " … +n" for the others.

@@ -139,7 +139,8 @@ void folder_rows(AppState& s, ExportState& x) {
   else small_coloured_label(tr(l, "aucun dossier choisi", "no folder chosen"), p.text_muted);
 }
 
-void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::vector<std::string>& files) {
+void warnings_and_files(AppState& s, ExportState& x, bool possible, const ExportListing& listing) {
+  const std::vector<std::string>& files = listing.names;
   const Palette& p = s.palette;
   const Lang l = s.lang;
   const bool en = l == Lang::En;
@@ -176,7 +177,7 @@ void warnings_and_files(AppState& s, ExportState& x, bool possible, const std::v
   }
   // Files whose name an earlier file of the export already has are not
   // written: said here, before the export, not only in its report.
-  if (const auto clashes = export_name_clashes(x, f); !clashes.empty()) {
+  if (const auto& clashes = listing.clashes; !clashes.empty()) {
     size_t left_out = 0;
     std::string names;
     for (size_t i = 0; i < clashes.size(); ++i) {
@@ -278,9 +279,9 @@ void export_window(AppState& s) {
     formats_rows(s, x, possible, hinter);
     folder_rows(s, x);
     ImGui::EndDisabled();
-    const std::vector<std::string> files = export_file_names(x, *s.font);
-    warnings_and_files(s, x, possible, files);
-    action_rows(s, x, !files.empty());
+    const ExportListing listing = export_listing(x, *s.font);
+    warnings_and_files(s, x, possible, listing);
+    action_rows(s, x, !listing.names.empty());
     ImGui::PopItemWidth();
   }
   ImGui::End();
