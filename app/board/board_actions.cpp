@@ -26,10 +26,6 @@ namespace {
 
 bool english_ui(const AppState& s) { return s.lang == Lang::En; }
 
-std::string pick_text(const AppState& s, std::string_view fr, std::string_view en) {
-  return std::string(english_ui(s) ? en : fr);
-}
-
 // "Glyphe introuvable : name" / "Glyph not found: name".
 std::string glyph_not_found_text(const AppState& s, std::string_view name) {
   return (english_ui(s) ? std::string("Glyph not found: ") : std::string("Glyphe introuvable\xC2\xA0: ")) +
@@ -199,10 +195,9 @@ std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vecto
   const bool one = n == 1;
   std::string m = std::to_string(n) + "\xC2\xA0";
   if (!glyph)
-    m += en ? (one ? "global guide placed" : "global guides placed")
-            : (one ? "repère global posé" : "repères globaux posés");
+    m += tr(s.lang, one ? "repère global posé" : "repères globaux posés", one ? "global guide placed" : "global guides placed");
   else
-    m += std::string(en ? (one ? "guide placed" : "guides placed") : (one ? "repère posé" : "repères posés")) +
+    m += std::string(tr(s.lang, one ? "repère posé" : "repères posés", one ? "guide placed" : "guides placed")) +
          " \xE2\x86\x92 " + *glyph;
   s.board.board_status = std::move(m);
   return n;
@@ -230,7 +225,7 @@ bool import_svg_file_to_board(AppState& s, const std::filesystem::path& path) {
 void add_board(AppState& s) {
   if (!s.font) return;
   Board board;
-  board.name = pick_text(s, "Planche", "Board") + " " + std::to_string(s.font->boards.size() + 1);
+  board.name = std::string(tr(s.lang, "Planche", "Board")) + " " + std::to_string(s.font->boards.size() + 1);
   record_font_undo_bilingual(s, "Nouvelle planche", "New board");
   s.font->boards.edit().push_back(std::move(board));
   touch(s);

@@ -371,8 +371,7 @@ void main_frame(AppState& s) {
     ImGui::PushID("doc-close");
     const bool close = ImGui::InvisibleButton("x", ImVec2(24, 24));
     ImGui::PopID();
-    const std::string close_label = en ? "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D"
-                                       : std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»";
+    const std::string close_label = tr(s.lang, std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»", "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D");
     record_control(close_label, std::nullopt);
     tooltip(close_label);
     pointing_hand();
@@ -453,7 +452,7 @@ void main_frame(AppState& s) {
       names += tr(s.lang, o.fr, o.en);
     }
     if (view_button("more-views", kEllipsis, ellipsis - 8, pad, selected)) ImGui::OpenPopup("overflow-views");
-    const std::string more = en ? "More views: " + names : std::string("Autres vues") + kFrameNbsp + ": " + names;
+    const std::string more = tr(s.lang, std::string("Autres vues") + kFrameNbsp + ": " + names, "More views: " + names);
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {

@@ -41,7 +41,6 @@ Rect rect_of(ImVec2 a, ImVec2 b) { return {{a.x, a.y}, {b.x, b.y}}; }
 Rgba label_rgb(uint8_t mark) { return rgb_hex(label_colour(mark).rgb); }
 
 bool en(const AppState& s) { return s.lang == Lang::En; }
-std::string_view view_tr(const AppState& s, std::string_view fr, std::string_view english) { return en(s) ? english : fr; }
 
 // The meshes one frame may build: four, then more only until 3 ms have passed
 // since the frame's first build, so that scrolling a large font keeps its pace.
@@ -291,7 +290,7 @@ void cell_menu(AppState& s, CellReport& report) {
     ImGui::CloseCurrentPopup();
   };
   for (const Entry& e : entries)
-    if (ImGui::Selectable(view_tr(s, e.fr, e.english).data())) pick(e.id);
+    if (ImGui::Selectable(tr(s.lang, e.fr, e.english))) pick(e.id);
   ImGui::Spacing();
   ImGui::Separator();
   ImGui::Spacing();
@@ -314,7 +313,7 @@ void cell_menu(AppState& s, CellReport& report) {
     ImGui::SameLine();
   }
   Response clear = icon_button(IconKind::Close, p.text_muted);
-  describe_response(clear, std::nullopt, view_tr(s, "Sans étiquette", "No label"));
+  describe_response(clear, std::nullopt, tr(s.lang, "Sans étiquette", "No label"));
   if (clear.clicked) pick("mx");
   ImGui::PopStyleVar();
   ImGui::EndPopup();
@@ -724,10 +723,10 @@ bool measure_progress_line(AppState& s) {
   const MeasureProgress& progress = *s.font_view.measuring->progress;
   ImGui::Dummy(ImVec2(10, 0));
   ImGui::SameLine();
-  muted_label(p, fmt::format("{} {} / {}", view_tr(s, "Calcul des approches", "Measuring sidebearings"),
+  muted_label(p, fmt::format("{} {} / {}", tr(s.lang, "Calcul des approches", "Measuring sidebearings"),
                              progress.done.load(), progress.total.load()));
   ImGui::SameLine();
-  return text_button(p, view_tr(s, "Annuler", "Cancel")).clicked;
+  return text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
 }
 
 // Step 3 of a list frame sorted by a sidebearing: take a result, start a task
