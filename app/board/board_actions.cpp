@@ -195,7 +195,8 @@ std::size_t apply_board_guides(AppState& s, const Staff& staff, const std::vecto
   const bool one = n == 1;
   std::string m = std::to_string(n) + "\xC2\xA0";
   if (!glyph)
-    m += tr(s.lang, one ? "repère global posé" : "repères globaux posés", one ? "global guide placed" : "global guides placed");
+    m += tr(s.lang, one ? "repère global posé" : "repères globaux posés",
+            one ? "global guide placed" : "global guides placed");
   else
     m += std::string(tr(s.lang, one ? "repère posé" : "repères posés", one ? "guide placed" : "guides placed")) +
          " \xE2\x86\x92 " + *glyph;

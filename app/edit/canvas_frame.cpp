@@ -99,7 +99,7 @@ std::string unaligned_message(const CanvasContext& c, const std::vector<std::str
   std::string joined;
   for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
   return std::string(tr(c.lang, "Composant désaligné (Composants › Aligné pour le replacer)",
-                         "Component unaligned (Components › Aligned to snap it back)")) +
+                        "Component unaligned (Components › Aligned to snap it back)")) +
          colon(c) + " " + joined;
 }
 
@@ -249,7 +249,8 @@ void paste_clip(CanvasContext& c, std::size_t glyph, std::string_view text) {
   if (!dropped.empty()) {
     std::string names;
     for (const auto& d : dropped) names += (names.empty() ? "" : ", ") + d;
-    c.status = std::string(tr(c.lang, "Composant écarté (il contiendrait ce glyphe)", "Component left out (it would contain this glyph)")) +
+    c.status = std::string(tr(c.lang, "Composant écarté (il contiendrait ce glyphe)",
+                              "Component left out (it would contain this glyph)")) +
                colon(c) + " " + names;
   }
   touch(c);

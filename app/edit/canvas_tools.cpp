@@ -175,8 +175,9 @@ void release_transform(CanvasContext& c) {
     c.status = fmt::format("{} {}{}°", tr(c.lang, "Rotation", "Rotated"), negative ? "-" : "+", angle);
   } else {
     const char* pct = tr(c.lang, "\u00A0%", "%");
-    c.status = fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, en),
-                           pct, format_decimal(e.transform_scale.y * 100, en), pct);
+    c.status =
+        fmt::format("{} {}{} × {}{}", tr(c.lang, "Échelle", "Scaled"), format_decimal(e.transform_scale.x * 100, en),
+                    pct, format_decimal(e.transform_scale.y * 100, en), pct);
   }
 }
 
@@ -234,7 +235,8 @@ void shape_builder_click(CanvasContext& c, const CanvasFrame& f, const CanvasInp
     *edit_layer(c, *f.glyph) = std::move(copy);
     clear_node_selection(c.editor);
     touch(c);
-    c.status = in.alt ? tr(c.lang, "Zone retirée.", "Area removed.") : tr(c.lang, "Contours fusionnés.", "Contours merged.");
+    c.status =
+        in.alt ? tr(c.lang, "Zone retirée.", "Area removed.") : tr(c.lang, "Contours fusionnés.", "Contours merged.");
     return;
   }
   c.status = tr(c.lang, "Cliquez là où des contours fermés se chevauchent (Alt\u00A0: zone à retirer).",

@@ -146,7 +146,8 @@ void press_guide(CanvasContext& c, std::size_t glyph, const Hover& hit, bool alt
 
 void record_guide_step(CanvasContext& c, std::size_t glyph, GuideKind kind) {
   if (c.editor.drag_undo_done) return;
-  if (kind == GuideKind::Master) record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
+  if (kind == GuideKind::Master)
+    record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
   else record_glyph(c, glyph, "Déplacer un repère", "Move guide");
   c.editor.drag_undo_done = true;
 }
@@ -329,7 +330,8 @@ void release_guide(CanvasContext& c, const CanvasFrame& f, const CanvasInput& in
   // Dropped on a ruler or outside the canvas: the guide goes, within the drag's step.
   const GuideRef ref = *e.guide_selection;
   if (!e.drag_undo_done) {
-    if (ref.kind == GuideKind::Master) record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
+    if (ref.kind == GuideKind::Master)
+      record_font(c, tr(c.lang, "Déplacer un repère de master", "Move master guide"));
     else record_glyph(c, *f.glyph, "Déplacer un repère", "Move guide");
     e.drag_undo_done = true;
   }

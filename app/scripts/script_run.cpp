@@ -91,7 +91,7 @@ bool request_script_run(AppState& s, std::string text, std::string name, std::de
   ScriptsState& sc = s.scripts;
   if (sc.script_run) {
     run_status(s, std::string(tr(s.lang, "Un script tourne déjà : attendez sa fin ou arrêtez-le (fenêtre Scripts).",
-                                       "A script is already running: wait for it or stop it (Scripts window).")));
+                                 "A script is already running: wait for it or stop it (Scripts window).")));
     return false;
   }
   auto [sender, receiver] = make_channel<ScriptMessage>();
@@ -178,7 +178,8 @@ void script_run_step(AppState& s) {
     auto got = run.receiver.try_receive();
     if (got.status == ReceiveStatus::Empty) break;
     if (got.status == ReceiveStatus::Closed) {
-      end = ScriptFailure{std::string(tr(s.lang, "le script s'est arrêté sans réponse", "the script stopped without answering")), {}};
+      end = ScriptFailure{
+          std::string(tr(s.lang, "le script s'est arrêté sans réponse", "the script stopped without answering")), {}};
     } else if (auto* finished = std::get_if<ScriptFinished>(&*got.value)) {
       end = run_end_of(std::move(finished->result));
     } else {
@@ -211,24 +212,26 @@ void apply_script_failure(AppState& s, std::string_view name, const ScriptFailur
   ScriptsState& sc = s.scripts;
   const bool stopped = failure.message.find("script arrêté (bouton Arrêter)") != std::string::npos ||
                        failure.message.find("script stopped (Stop button)") != std::string::npos;
-  const std::string report =
-      stopped ? std::string(tr(s.lang, "Script arrêté (bouton Arrêter) : rien n'est appliqué.",
-                                     "Script stopped (Stop button): nothing is applied."))
-              : failure.message;
+  const std::string report = stopped ? std::string(tr(s.lang, "Script arrêté (bouton Arrêter) : rien n'est appliqué.",
+                                                      "Script stopped (Stop button): nothing is applied."))
+                                     : failure.message;
   sc.script_output = only_blank(failure.output) ? report : std::string(without_trailing_blank(failure.output)) + "\n" + report;
   sc.script_output_is_error = true;
-  run_status(s, script_status_line(s.lang, name, stopped ? tr(s.lang, "arrêté", "stopped") : tr(s.lang, "erreur", "error")));
+  run_status(
+      s, script_status_line(s.lang, name, stopped ? tr(s.lang, "arrêté", "stopped") : tr(s.lang, "erreur", "error")));
 }
 
 void apply_script_outcome(AppState& s, std::string_view name, lua::ScriptOutcome outcome, uint64_t generation,
                           uint64_t document) {
   ScriptsState& sc = s.scripts;
-  const std::string text = only_blank(outcome.output) ? std::string(tr(s.lang, "(pas de sortie)", "(no output)")) : outcome.output;
+  const std::string text =
+      only_blank(outcome.output) ? std::string(tr(s.lang, "(pas de sortie)", "(no output)")) : outcome.output;
   std::string_view word;
   if (outcome.changed && (s.edit_generation != generation || s.id != document)) {
-    sc.script_output = std::string(without_trailing_blank(text)) + "\n" +
-                       std::string(tr(s.lang, "La fonte a été modifiée pendant le script : son résultat est écarté. Relancez-le.",
-                                            "The font was modified while the script ran: its result is discarded. Run it again."));
+    sc.script_output =
+        std::string(without_trailing_blank(text)) + "\n" +
+        std::string(tr(s.lang, "La fonte a été modifiée pendant le script : son résultat est écarté. Relancez-le.",
+                       "The font was modified while the script ran: its result is discarded. Run it again."));
     sc.script_output_is_error = true;
     word = tr(s.lang, "résultat écarté", "result discarded");
   } else if (outcome.changed && outcome.font) {
@@ -286,8 +289,8 @@ void carry_out_script_requests(AppState& s, const ScriptWindowRequests& r) {
   }
   if (r.save) {
     const std::string proposed = sc.script_file ? sc.script_file->filename().string() : "script.lua";
-    auto chosen = save_file_dialog(std::string(tr(s.lang, "Enregistrer le script", "Save the script")), {{"Lua", {"lua"}}},
-                                   (scripts_dir() / proposed).string());
+    auto chosen = save_file_dialog(std::string(tr(s.lang, "Enregistrer le script", "Save the script")),
+                                   {{"Lua", {"lua"}}}, (scripts_dir() / proposed).string());
     if (!chosen) {
       show_error(s, chosen.error());
     } else if (*chosen) {

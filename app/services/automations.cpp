@@ -43,14 +43,22 @@ bool has_master(const Font& font, const std::string& id) {
 std::string automation_title(AutomationKind kind, bool en) {
   const Lang lang = lang_of(en);
   switch (kind) {
-    case AutomationKind::BolderOrLighter: return tr(lang, "Master plus gras ou plus maigre", "Bolder or lighter master");
-    case AutomationKind::Italic: return tr(lang, "Master italique", "Italic master");
-    case AutomationKind::Width: return tr(lang, "Master condensé ou étendu", "Condensed or extended master");
-    case AutomationKind::SmallCaps: return tr(lang, "Petites capitales", "Small caps");
-    case AutomationKind::TabularFigures: return tr(lang, "Chiffres tabulaires", "Tabular figures");
-    case AutomationKind::SmallForms: return tr(lang, "Exposants, indices, fractions", "Superiors, inferiors, fractions");
-    case AutomationKind::AutoSpacing: return tr(lang, "Espacement automatique", "Automatic spacing");
-    case AutomationKind::AutoKerning: return tr(lang, "Crénage automatique", "Automatic kerning");
+    case AutomationKind::BolderOrLighter:
+      return tr(lang, "Master plus gras ou plus maigre", "Bolder or lighter master");
+    case AutomationKind::Italic:
+      return tr(lang, "Master italique", "Italic master");
+    case AutomationKind::Width:
+      return tr(lang, "Master condensé ou étendu", "Condensed or extended master");
+    case AutomationKind::SmallCaps:
+      return tr(lang, "Petites capitales", "Small caps");
+    case AutomationKind::TabularFigures:
+      return tr(lang, "Chiffres tabulaires", "Tabular figures");
+    case AutomationKind::SmallForms:
+      return tr(lang, "Exposants, indices, fractions", "Superiors, inferiors, fractions");
+    case AutomationKind::AutoSpacing:
+      return tr(lang, "Espacement automatique", "Automatic spacing");
+    case AutomationKind::AutoKerning:
+      return tr(lang, "Crénage automatique", "Automatic kerning");
   }
   return {};
 }
@@ -143,14 +151,16 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
     }
     case AutomationKind::SmallCaps: {
       const auto made = make_small_caps(f, {a.small_caps_height / 100, a.compensate_weight}, progress);
-      out.text = counted_format(tr(lang, "{} {petite capitale créée|petites capitales créées}", "{} small {cap|caps} created"),
-                                en, made.created);
+      out.text =
+          counted_format(tr(lang, "{} {petite capitale créée|petites capitales créées}", "{} small {cap|caps} created"),
+                         en, made.created);
       return out;
     }
     case AutomationKind::TabularFigures: {
       const auto made = make_tabular_figures(f, progress);
-      out.text = counted_format(tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"),
-                                en, made.created);
+      out.text = counted_format(
+          tr(lang, "{} {chiffre tabulaire créé|chiffres tabulaires créés}", "{} tabular {figure|figures} created"), en,
+          made.created);
       return out;
     }
     case AutomationKind::SmallForms: {
@@ -159,7 +169,8 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       if (a.inferiors) kinds.push_back(SmallFormKind::Inferior);
       if (a.fractions) kinds.insert(kinds.end(), {SmallFormKind::Numerator, SmallFormKind::Denominator});
       const auto made = make_small_forms(f, kinds, {a.small_forms_scale / 100, a.compensate_weight}, progress);
-      out.text = counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), en, made.created);
+      out.text =
+          counted_format(tr(lang, "{} {glyphe créé|glyphes créés}", "{} {glyph|glyphs} created"), en, made.created);
       return out;
     }
     case AutomationKind::AutoSpacing: {
@@ -182,9 +193,10 @@ ComputationResult run_automation(std::shared_ptr<Font> font, const AutomationPar
       k.replace = a.replace_kerning;
       auto counts = autokern_master(f, p.master, k, &progress);
       if (!counts) return master_failure(counts.error());
-      out.text = counted_format(tr(lang, "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
-                                   "{} {pair|pairs} measured · {} written · {} kept"),
-                                en, counts->measured, counts->written, counts->kept);
+      out.text =
+          counted_format(tr(lang, "{} {paire mesurée|paires mesurées} · {} {écrite|écrites} · {} {laissée|laissées}",
+                            "{} {pair|pairs} measured · {} written · {} kept"),
+                         en, counts->measured, counts->written, counts->kept);
       return out;
     }
   }

@@ -103,8 +103,8 @@ void finish_exported_file(const ExportJob& job, Sender<ExportMessage>& sender, s
                                       ? tr(lang_of(job.choices.english), "exporté", "exported")
                                       : tr(lang_of(job.choices.english), "exportés", "exported"),
                                   tr(lang_of(job.choices.english),
-                                       "sans fusion des chevauchements (contours superposés, l’union a échoué)",
-                                       "without merging overlaps (overlapping contours, the union failed)")));
+                                     "sans fusion des chevauchements (contours superposés, l’union a échoué)",
+                                     "without merging overlaps (overlapping contours, the union failed)")));
   // A build the cancel stopped: the end of the run says so.
   if (build_was_cancelled(compiled)) return;
   if (!compiled) {
@@ -175,9 +175,10 @@ std::vector<ExportFile> plan_export_files(const Font& font, const ExportChoices&
   std::set<std::string> taken;
   for (ExportFile& f : files)
     if (!taken.insert(f.name).second)
-      f.skipped = fmt::format("! {} : {}", f.name,
-                              tr(lang_of(c.english), "nom déjà pris par un autre fichier de cet export, fichier non écrit",
-                                   "name already taken by another file of this export, file not written"));
+      f.skipped =
+          fmt::format("! {} : {}", f.name,
+                      tr(lang_of(c.english), "nom déjà pris par un autre fichier de cet export, fichier non écrit",
+                         "name already taken by another file of this export, file not written"));
   return files;
 }
 
@@ -292,7 +293,7 @@ void run_export(ExportJob job, Sender<ExportMessage> sender) {
   }
   if (job.progress->cancelled())
     send_line(sender, tr(lang_of(en), "! export annulé : les fichiers déjà écrits restent dans le dossier.",
-                           "! export cancelled: the files already written stay in the folder."));
+                         "! export cancelled: the files already written stay in the folder."));
   sender.send(ExportMessage{true, {}});
   request_repaint_from_any_thread();
 }
@@ -302,14 +303,14 @@ void start_export(AppState& s) {
   const bool en = english(s);
   if (x.running()) {
     s.status_text = tr(s.lang, "Un export est déjà en cours : attendez sa fin ou annulez-le.",
-                         "An export is already running: wait for its end or cancel it.");
+                       "An export is already running: wait for its end or cancel it.");
     return;
   }
   if (!x.folder || !s.font) return;
   const std::string& family = s.font->info.family;
   if (family.find_first_not_of(" \t\r\n") == std::string::npos) {
     show_error(s, tr(s.lang, "Donnez un nom de famille à la fonte (Infos de fonte, Ctrl+I) avant de l’exporter.",
-                       "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
+                     "Give the font a family name (Font Info, Ctrl+I) before exporting it."));
     return;
   }
   revert_filter_preview(s);

@@ -27,7 +27,6 @@ namespace {
 
 bool grid_english(const AppState& s) { return s.lang == Lang::En; }
 
-
 std::string yes_no(bool v) { return v ? "oui" : "non"; }
 
 // The reading of a picture, with copies of everything it reads: it runs on
@@ -223,11 +222,10 @@ void create_glyphs_from_grid(AppState& s) {
   record_font_undo(s);
   const std::size_t n = write_grid_glyphs(*s.font, g.cells, s.current_master, g.direct);
   touch(s);
-  s.status_text = counted_format(g.direct ? tr(s.lang, "{} {glyphe dessiné|glyphes dessinés} depuis {}",
-                                                  "{} {glyph|glyphs} drawn from {}")
-                                           : tr(s.lang, "{} {fantôme scan tiré|fantômes scan tirés} de {}",
-                                                  "{} scan {ghost|ghosts} taken from {}"),
-                                 grid_english(s), n, g.file_name);
+  s.status_text = counted_format(
+      g.direct ? tr(s.lang, "{} {glyphe dessiné|glyphes dessinés} depuis {}", "{} {glyph|glyphs} drawn from {}")
+               : tr(s.lang, "{} {fantôme scan tiré|fantômes scan tirés} de {}", "{} scan {ghost|ghosts} taken from {}"),
+      grid_english(s), n, g.file_name);
   open_glyph_tab(s.editor, names);
   s.view = View::Edit;
   g.window_open = false;
@@ -251,12 +249,14 @@ void run_grid_requests(AppState& s, const WritingGridRequests& r) {
   // Scripted runs open no dialog: the scenario words drive the same actions.
   const bool dialogs = !reports_on_stderr(s);
   if (r.pdf && dialogs && s.font) {
-    auto chosen = save_file_dialog(tr(s.lang, "Enregistrer la grille d'écriture", "Save the writing grid"),
-                                   {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, grid_english(s)));
+    auto chosen =
+        save_file_dialog(tr(s.lang, "Enregistrer la grille d'écriture", "Save the writing grid"),
+                         {FileFilter{"PDF", {"pdf"}}}, grid_pdf_file_name(s.font->info.family, grid_english(s)));
     if (chosen && *chosen) {
       const std::string path = (*chosen)->string();
       if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);
-      else s.status_text = std::string(tr(s.lang, "Grille enregistrée :", "Grid saved:")) + " " + path;
+      else
+        s.status_text = std::string(tr(s.lang, "Grille enregistrée :", "Grid saved:")) + " " + path;
     }
   }
   if (r.on_screen) start_writing_grid_on_screen(s);
@@ -283,7 +283,8 @@ void grid_command(AppState& s, const std::vector<std::string>& w) {
   } else if (w[0] == "pdf" && w.size() > 1) {
     const std::string path = path_from(1);
     if (auto error = write_writing_grid_pdf(s, path)) show_error(s, path + " : " + *error);
-    else s.status_text = std::string(tr(s.lang, "Grille enregistrée :", "Grid saved:")) + " " + path;
+    else
+      s.status_text = std::string(tr(s.lang, "Grille enregistrée :", "Grid saved:")) + " " + path;
   } else if (w[0] == "fill") {
     start_writing_grid_on_screen(s);
   } else if (w[0] == "import" && w.size() > 1) {

@@ -236,10 +236,12 @@ Settings load_settings() {
   kept += ".bad";
   const Lang lang = default_language();
   if (!is_scripted_mode() && write_file_safely(kept, *bytes))
-    spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}", "unreadable settings ({}): default settings, copy kept in {}")),
+    spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut, copie gardée dans {}",
+                                 "unreadable settings ({}): default settings, copy kept in {}")),
                  parsed.error(), kept.string());
   else
-    spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut", "unreadable settings ({}): default settings")),
+    spdlog::warn(fmt::runtime(tr(lang, "réglages illisibles ({}) : réglages par défaut",
+                                 "unreadable settings ({}): default settings")),
                  parsed.error());
   return default_settings();
 }

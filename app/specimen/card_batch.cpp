@@ -25,7 +25,6 @@
 namespace quillora {
 namespace {
 
-
 std::string card_path_text(const std::filesystem::path& p) { return lossy_text(p.string()); }
 
 // The extension as is_card_image reads it: after the last dot, none for a
@@ -322,9 +321,9 @@ void start_card_batch(AppState& s, const std::filesystem::path& folder) {
 
 void card_batch_folder_dialog(AppState& s) {
   if (s.specimen.batch_job || reports_on_stderr(s)) return;
-  auto chosen = folder_dialog(tr(
-      s.lang, "Dossier d'images de fiches (une fonte par image, texte dans nom.txt ou transcription.txt)",
-      "Folder of card images (one font per image, text in name.txt or transcription.txt)"));
+  auto chosen = folder_dialog(
+      tr(s.lang, "Dossier d'images de fiches (une fonte par image, texte dans nom.txt ou transcription.txt)",
+         "Folder of card images (one font per image, text in name.txt or transcription.txt)"));
   if (!chosen) return show_error(s, chosen.error());
   if (*chosen) start_card_batch(s, **chosen);
 }

@@ -538,11 +538,16 @@ std::string specimen_report_line(const AppState& s) {
 const char* specimen_stage_text(SpecimenStage stage, bool en) {
   const Lang lang = lang_of(en);
   switch (stage) {
-    case SpecimenStage::ReadingImage: return tr(lang, "Lecture de l'image…", "Reading the image…");
-    case SpecimenStage::FindingMarks: return tr(lang, "Calcul des taches…", "Finding the marks…");
-    case SpecimenStage::FindingLines: return tr(lang, "Repérage des lignes de caractères…", "Finding the lines of characters…");
-    case SpecimenStage::Recognising: return tr(lang, "Reconnaissance des taches…", "Recognising the marks…");
-    case SpecimenStage::CreatingGhosts: return tr(lang, "Création des fantômes…", "Creating the ghosts…");
+    case SpecimenStage::ReadingImage:
+      return tr(lang, "Lecture de l'image…", "Reading the image…");
+    case SpecimenStage::FindingMarks:
+      return tr(lang, "Calcul des taches…", "Finding the marks…");
+    case SpecimenStage::FindingLines:
+      return tr(lang, "Repérage des lignes de caractères…", "Finding the lines of characters…");
+    case SpecimenStage::Recognising:
+      return tr(lang, "Reconnaissance des taches…", "Recognising the marks…");
+    case SpecimenStage::CreatingGhosts:
+      return tr(lang, "Création des fantômes…", "Creating the ghosts…");
   }
   return "";
 }

@@ -84,7 +84,8 @@ std::string line_counts_label(bool en, const AlignmentSegment& line, bool with_l
   const std::string chars = count_with_word(en, line.characters, "caractère", "caractères", "character", "characters");
   const std::string marks = count_with_word(en, line.marks, "tache", "taches", "mark", "marks");
   const char* pour = tr(lang_of(en), "pour", "for");
-  if (with_line_number) return fmt::format("{} {} : {} {} {}", tr(lang_of(en), "ligne", "line"), line.line + 1, chars, pour, marks);
+  if (with_line_number)
+    return fmt::format("{} {} : {} {} {}", tr(lang_of(en), "ligne", "line"), line.line + 1, chars, pour, marks);
   return fmt::format("{} {} {}", chars, pour, marks);
 }
 

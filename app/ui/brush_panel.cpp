@@ -59,9 +59,11 @@ BrushPanelResult brush_settings_panel(const Palette& p, bool en, Brush& b, bool 
   next();
   Response soft = choice_button(p, tr(lang, "Pression douce", "Smooth pressure"), b.soft_pressure);
   soft = describe_response(soft, b.soft_pressure,
-                           tr(lang, "Entre deux nœuds d’un squelette, l’épaisseur suit une courbe au lieu d’une "
-                                "droite\u00A0: les panses restent rondes sans ajouter de nœuds.", "Between two skeleton nodes, the width follows a curve instead of a straight line: "
-                                "bowls stay round without extra nodes."));
+                           tr(lang,
+                              "Entre deux nœuds d’un squelette, l’épaisseur suit une courbe au lieu d’une "
+                              "droite\u00A0: les panses restent rondes sans ajouter de nœuds.",
+                              "Between two skeleton nodes, the width follows a curve instead of a straight line: "
+                              "bowls stay round without extra nodes."));
   if (soft.clicked) {
     b.soft_pressure = !b.soft_pressure;
     out.changed = true;

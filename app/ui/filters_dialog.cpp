@@ -68,10 +68,11 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
     case FilterKind::Simplify: {
       r.slider("flt-tol", "Tolérance (unités)", "Tolerance (units)", q.tolerance, 0.5, 30, 0.5);
       const Response keep = check_box(r.p, tr(r.lang, "Garder les courbes", "Keep curves"), q.keep_curves);
-      with_hover_text(keep, tr(r.lang, "Pour un tracé de scan\u00a0: une portion courbe ne devient jamais une droite, même à "
-                                "forte tolérance.",
-                                "For a scanned path: a curved portion never becomes a straight line, even at a high "
-                                "tolerance."));
+      with_hover_text(keep, tr(r.lang,
+                               "Pour un tracé de scan\u00a0: une portion courbe ne devient jamais une droite, même à "
+                               "forte tolérance.",
+                               "For a scanned path: a curved portion never becomes a straight line, even at a high "
+                               "tolerance."));
       break;
     }
     case FilterKind::Redraw:
@@ -92,18 +93,20 @@ void kind_controls(const FilterRows& r, FilterKind kind) {
     case FilterKind::BgVectorize: {
       r.caption(tr(r.lang, "Moteur", "Engine"));
       ImGui::SameLine();
-      const Response precise = choice_button(r.p, tr(r.lang, "Précis", "Precise"), q.v_engine == VectorizeEngine::Precise);
+      const Response precise =
+          choice_button(r.p, tr(r.lang, "Précis", "Precise"), q.v_engine == VectorizeEngine::Precise);
       if (with_hover_text(precise,
-                          tr(r.lang, "Polygone optimal, sommets au sous-pixel, puis courbes ou angles vifs : des courbes "
-                                "fidèles, sans crans.",
-                                "Optimal polygon, subpixel vertices, then curves or sharp corners: faithful curves, "
-                                "no jaggies."))
+                          tr(r.lang,
+                             "Polygone optimal, sommets au sous-pixel, puis courbes ou angles vifs : des courbes "
+                             "fidèles, sans crans.",
+                             "Optimal polygon, subpixel vertices, then curves or sharp corners: faithful curves, "
+                             "no jaggies."))
               .clicked)
         q.v_engine = VectorizeEngine::Precise;
       ImGui::SameLine();
-      const Response classic = choice_button(r.p, tr(r.lang, "Classique", "Classic"), q.v_engine == VectorizeEngine::Classic);
-      if (with_hover_text(classic,
-                          tr(r.lang, "L'ancien moteur, plus anguleux.", "The former engine, more angular."))
+      const Response classic =
+          choice_button(r.p, tr(r.lang, "Classique", "Classic"), q.v_engine == VectorizeEngine::Classic);
+      if (with_hover_text(classic, tr(r.lang, "L'ancien moteur, plus anguleux.", "The former engine, more angular."))
               .clicked)
         q.v_engine = VectorizeEngine::Classic;
       r.slider("flt-threshold", "Seuil d'encre (0 : automatique)", "Ink threshold (0: automatic)", q.threshold, 0,

@@ -28,7 +28,6 @@ namespace {
 
 constexpr float kSampleHeight = 120;
 
-
 // The text that changes with whatever the sample line is made from.
 std::string sample_request_key(const AppState& s, const Brush& p) {
   const FontBrushState& fb = s.font_brush;
@@ -104,15 +103,16 @@ PanelOutcome font_brush_panel(AppState& s) {
   const bool en = s.lang == Lang::En;
   FontBrushState& fb = s.font_brush;
   PanelOutcome out;
-  muted_label(p, fmt::format("{} {} {}",
-                             counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, en),
-                             tr(s.lang, "dans le master", "in master"),
-                             s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
+  muted_label(
+      p, fmt::format("{} {} {}",
+                     counted(fb.inked.size(), {"calque encré", "inked layer"}, {"calques encrés", "inked layers"}, en),
+                     tr(s.lang, "dans le master", "in master"),
+                     s.font ? master_display_name(*s.font, fb.layer_key) : std::string_view(fb.layer_key)));
   // Style: the preset chooser, then the profile editor on a copy of the draft.
   muted_label(p, "Style");
   ImGui::SameLine();
-  const std::string shown =
-      fmt::format("{} {}", tr(s.lang, "Pinceau d\u2019essai\u00a0:", "Trial brush:"), brush_display_name(fb.brush.name, en));
+  const std::string shown = fmt::format("{} {}", tr(s.lang, "Pinceau d\u2019essai\u00a0:", "Trial brush:"),
+                                        brush_display_name(fb.brush.name, en));
   ImGui::SetNextItemWidth(150);
   if (ImGui::BeginCombo("##fontbrush-preset", shown.c_str())) {
     for (const Brush& preset : brush_presets(em_scale(*s.font)))
@@ -133,10 +133,10 @@ PanelOutcome font_brush_panel(AppState& s) {
   muted_label(p, tr(s.lang, "Taille", "Size"));
   ImGui::SameLine();
   float scale = float(fb.scale);
-  const Response size = with_hover_text(
-      slider_field("fontbrush-size", tr(s.lang, "Taille", "Size"), scale, 0.3f, 3.0f, 200),
-      tr(s.lang, "Multiplie les largeurs fine et épaisse : plus gras ou plus fin partout.",
-               "Multiplies the thin and thick widths: heavier or lighter everywhere."));
+  const Response size =
+      with_hover_text(slider_field("fontbrush-size", tr(s.lang, "Taille", "Size"), scale, 0.3f, 3.0f, 200),
+                      tr(s.lang, "Multiplie les largeurs fine et épaisse : plus gras ou plus fin partout.",
+                         "Multiplies the thin and thick widths: heavier or lighter everywhere."));
   if (size.changed) fb.scale = std::clamp(double(scale), 0.3, 3.0);
   ImGui::SameLine();
   ImGui::TextUnformatted(fmt::format("{:.2f} \u00d7", fb.scale).c_str());
@@ -146,11 +146,11 @@ PanelOutcome font_brush_panel(AppState& s) {
                              tr(s.lang, "unités", "units")));
   check_box(p,
             tr(s.lang, "Tous les masters, en proportion de leur pinceau (l'axe de graisse tient)",
-                     "All masters, in proportion to their brush (the weight axis holds)"),
+               "All masters, in proportion to their brush (the weight axis holds)"),
             fb.all_masters);
   check_box(p,
             tr(s.lang, "Conserver les écarts des traits qui ont leur propre pinceau",
-                     "Keep the differences of strokes that carry their own brush"),
+               "Keep the differences of strokes that carry their own brush"),
             fb.keep_stroke_brushes);
   muted_label(p, tr(s.lang, "Essai", "Sample"));
   ImGui::SameLine();
@@ -162,7 +162,7 @@ PanelOutcome font_brush_panel(AppState& s) {
   out.cancel = text_button(p, tr(s.lang, "Annuler", "Cancel")).clicked;
   ImGui::SameLine();
   muted_label(p, tr(s.lang, "Le glyphe actif de la vue Édition suit le réglage en direct.",
-                          "The active glyph in the Edit view follows the setting live."));
+                    "The active glyph in the Edit view follows the setting live."));
   return out;
 }
 

@@ -371,7 +371,9 @@ void main_frame(AppState& s) {
     ImGui::PushID("doc-close");
     const bool close = ImGui::InvisibleButton("x", ImVec2(24, 24));
     ImGui::PopID();
-    const std::string close_label = tr(s.lang, std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»", "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D");
+    const std::string close_label =
+        tr(s.lang, std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»",
+           "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D");
     record_control(close_label, std::nullopt);
     tooltip(close_label);
     pointing_hand();

@@ -180,7 +180,8 @@ void object_actions(AppState& s, const Palette& p) {
     ImGui::Dummy(ImVec2(0, 4));
     const bool one = count_is_singular(guides.size(), en);
     muted_label(p, std::to_string(guides.size()) + "\xC2\xA0" +
-                       tr(lang, one ? "repère avec la portée" : "repères avec la portée", one ? "guide with the staff" : "guides with the staff"));
+                       tr(lang, one ? "repère avec la portée" : "repères avec la portée",
+                          one ? "guide with the staff" : "guides with the staff"));
     muted_label(p, tr(lang, "Glyphe", "Glyph"));
     ImGui::SameLine();
     text_field(p, "board-guide-glyph", tr(lang, "Glyphe", "Glyph"), s.board.board_send_name, "a",

@@ -289,9 +289,11 @@ void align_buttons(AppState& s, std::size_t nodes, bool with_distribute, std::op
   ImGui::SameLine(0, 6);
   muted_label(s.palette, tr(s.lang, "Répartir", "Distribute"));
   same_row();
-  if (rail_button_30(s, IconKind::DistributeH, tr(s.lang, "Écarts égaux en largeur", "Equal horizontal gaps")).clicked) mode = 6;
+  if (rail_button_30(s, IconKind::DistributeH, tr(s.lang, "Écarts égaux en largeur", "Equal horizontal gaps")).clicked)
+    mode = 6;
   same_row();
-  if (rail_button_30(s, IconKind::DistributeV, tr(s.lang, "Écarts égaux en hauteur", "Equal vertical gaps")).clicked) mode = 7;
+  if (rail_button_30(s, IconKind::DistributeV, tr(s.lang, "Écarts égaux en hauteur", "Equal vertical gaps")).clicked)
+    mode = 7;
 }
 
 void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
@@ -324,7 +326,7 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
   Response field = number_field("stroke-pressure", tr(s.lang, "Pression", "Pressure"), percent, 64, style);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("%s", replace_key_placeholders(
-                                tr(s.lang, 
+                                tr(s.lang,
                                    "Largeur du trait en ce nœud, entre la largeur fine et la largeur épaisse du "
                                    "pinceau · {alt} + molette sur le canevas",
                                    "Stroke width at this node, between the brush’s thin and thick widths · {alt} + "
@@ -360,7 +362,8 @@ void stroke_options(AppState& s, std::size_t glyph, const Layer& layer) {
     a.min = -180;
     a.max = 360;
     a.format = "%.0f°";
-    const Response r = number_field("cut-angle", tr(s.lang, "Angle de la ligne de coupe", "Cut line angle"), angle, 56, a);
+    const Response r =
+        number_field("cut-angle", tr(s.lang, "Angle de la ligne de coupe", "Cut line angle"), angle, 56, a);
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("%s", tr(s.lang, "Angle de la ligne de coupe\u00A0: 0° horizontale, 90° verticale.",
                                  "Angle of the cut line: 0° horizontal, 90° vertical."));
@@ -379,10 +382,11 @@ void join_button(AppState& s) {
   divider(s);
   same_row();
   Response r = accent_button(s.palette, tr(s.lang, "Fusionner les traits", "Join strokes"));
-  r = describe_response(r, std::nullopt,
-                        std::string(tr(s.lang, "Deux bouts se touchent\u00A0: les deux traits deviennent un seul squelette",
-                                       "Two ends touch: the two strokes become one skeleton")) +
-                            " (Ctrl+J).");
+  r = describe_response(
+      r, std::nullopt,
+      std::string(tr(s.lang, "Deux bouts se touchent\u00A0: les deux traits deviennent un seul squelette",
+                     "Two ends touch: the two strokes become one skeleton")) +
+          " (Ctrl+J).");
   if (r.clicked) join_touching_strokes(s);
 }
 
@@ -458,7 +462,7 @@ void pen_ink_options(AppState& s) {
   same_row();
   Response ink = choice_button(s.palette, tr(s.lang, "Encrer", "Ink"), inked_before);
   ink = describe_response(ink, inked_before,
-                          tr(s.lang, 
+                          tr(s.lang,
                              "Les tracés ouverts de ce calque sont des squelettes\u00A0: le pinceau les développe en "
                              "traits, à l’écran et à l’export. La pression se règle nœud par nœud avec l’outil "
                              "Sélection.",
@@ -498,11 +502,11 @@ void pen_ink_options(AppState& s) {
   // Scope note.
   if (!strokes.empty()) {
     same_row();
-    const std::string text = strokes.size() == 1
-                                 ? std::string(tr(s.lang, "trait sélectionné", "selected stroke"))
-                                 : fmt::format("{}{}{}", strokes.size(), kNbsp, tr(s.lang, "traits sélectionnés", "selected strokes"));
+    const std::string text = strokes.size() == 1 ? std::string(tr(s.lang, "trait sélectionné", "selected stroke"))
+                                                 : fmt::format("{}{}{}", strokes.size(), kNbsp,
+                                                               tr(s.lang, "traits sélectionnés", "selected strokes"));
     describe_response(muted_label(s.palette, text), std::nullopt,
-                      tr(s.lang, 
+                      tr(s.lang,
                          "Le réglage ne change que les traits sélectionnés\u00A0; chaque trait garde le pinceau avec "
                          "lequel il a été tracé.",
                          "The setting changes only the selected strokes; each stroke keeps the brush it was drawn "
@@ -512,7 +516,7 @@ void pen_ink_options(AppState& s) {
              })) {
     same_row();
     describe_response(muted_label(s.palette, tr(s.lang, "tout le calque", "whole layer")), std::nullopt,
-                      tr(s.lang, 
+                      tr(s.lang,
                          "Des traits de ce calque portent leur propre pinceau\u00A0: un réglage ici les ramène tous à "
                          "celui du calque. Sélectionnez un nœud d’un trait pour ne régler que lui.",
                          "Some strokes of this layer carry their own brush: a change here brings them all back to "
@@ -523,14 +527,16 @@ void pen_ink_options(AppState& s) {
   const BrushPanelResult panel = brush_settings_panel(s.palette, tool_en(s), working, false);
   same_row();
   Response bake = text_button(s.palette, tr(s.lang, "Figer", "Bake"));
-  bake = describe_response(bake, std::nullopt,
-                           tr(s.lang, "Les squelettes deviennent des contours ordinaires\u00A0; le pinceau est retiré du calque.",
-                              "Skeletons become ordinary contours; the brush is removed from the layer."));
+  bake = describe_response(
+      bake, std::nullopt,
+      tr(s.lang, "Les squelettes deviennent des contours ordinaires\u00A0; le pinceau est retiré du calque.",
+         "Skeletons become ordinary contours; the brush is removed from the layer."));
   if (bake.clicked) {
     apply_brush(s);
     return;
   }
-  if (chosen || panel.editing) begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
+  if (chosen || panel.editing)
+    begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
   if (chosen || panel.changed) {
     if (pending_field_step().field != "layer-brush" || !pending_field_step().before)
       begin_field_step(s, "layer-brush", g, layer, tr(s.lang, "Pinceau du calque", "Layer brush"));
@@ -581,7 +587,7 @@ void brush_group(AppState& s) {
     const std::vector<std::string> nibs = {tr(s.lang, "fixe", "fixed"), tr(s.lang, "inclinaison", "tilt"), "rotation"};
     const std::size_t nib = std::min<std::size_t>(std::size_t(s.settings.nib_source), 2);
     const std::vector<std::string> tips(
-        3, tr(s.lang, 
+        3, tr(s.lang,
               "Fixe\u00A0: l’angle réglé du pinceau. Inclinaison\u00A0: la tranche suit la direction vers laquelle le "
               "stylet penche, comme une vraie plume\u00A0; l’angle réglé est celui d’une main droite qui penche le "
               "stylet vers le bas à droite. Rotation\u00A0: la tranche tourne avec le corps du stylet (stylets qui "
@@ -600,7 +606,7 @@ void brush_group(AppState& s) {
   same_row();
   Response sk = choice_button(s.palette, tr(s.lang, "Squelette", "Skeleton"), s.settings.brush_skeleton);
   sk = describe_response(sk, s.settings.brush_skeleton,
-                         tr(s.lang, 
+                         tr(s.lang,
                             "Le trait reste un squelette modifiable (nœuds, poignées, pression par nœud) et le calque "
                             "est encré avec ce pinceau. Sinon le trait est posé en contour développé.",
                             "The stroke stays an editable skeleton (nodes, handles, per-node pressure) and the layer "
@@ -609,9 +615,10 @@ void brush_group(AppState& s) {
   if (!s.settings.brush_skeleton) {
     same_row();
     Response m = choice_button(s.palette, tr(s.lang, "Fusion", "Merge"), s.settings.brush_merge);
-    m = describe_response(m, s.settings.brush_merge,
-                          tr(s.lang, "Chaque trait est fusionné avec les précédents\u00A0: la lettre reste un seul contour.",
-                             "Each stroke is merged with the previous ones: the letter stays a single contour."));
+    m = describe_response(
+        m, s.settings.brush_merge,
+        tr(s.lang, "Chaque trait est fusionné avec les précédents\u00A0: la lettre reste un seul contour.",
+           "Each stroke is merged with the previous ones: the letter stays a single contour."));
     if (m.clicked) s.settings.brush_merge = !s.settings.brush_merge;
   }
 }
@@ -702,8 +709,8 @@ void smooth_group(AppState& s, const SettingsWriter& write) {
 
 void note_group(AppState& s) {
   field_label(s, "Texte", "Text");
-  text_field(s.palette, "note-text", tr(s.lang, "Texte", "Text"), s.editor.note_text, tr(s.lang, "note à poser", "note to place"),
-             proportional(kBodyTextSize), 220);
+  text_field(s.palette, "note-text", tr(s.lang, "Texte", "Text"), s.editor.note_text,
+             tr(s.lang, "note à poser", "note to place"), proportional(kBodyTextSize), 220);
   divider_and_hint(s);
 }
 
@@ -786,15 +793,15 @@ void snap_options(AppState& s, const SettingsWriter& write) {
   bool changed = false;
   same_row();
   Response snap = choice_button(s.palette, tr(s.lang, "Aimant", "Snap"), st.snap);
-  snap = describe_response(
-      snap, st.snap,
-      replace_key_placeholders(tr(s.lang, 
-                                  "Les nœuds glissés et les clics de plume rejoignent les nœuds, repères, métriques et "
-                                  "grille à moins de 6\u00A0px · {ctrl} tenu\u00A0: sans aimant ni arrondi à l’unité "
-                                  "(dixième d’unité) · {shift}\u00A0: angles 0, 45, 90°",
-                                  "Dragged nodes and pen clicks join nearby nodes, guides, metrics and grid within 6 px "
-                                  "· hold {ctrl}: no snapping and no rounding to whole units (tenths) · {shift}: 0, 45, "
-                                  "90° angles")));
+  snap = describe_response(snap, st.snap,
+                           replace_key_placeholders(tr(
+                               s.lang,
+                               "Les nœuds glissés et les clics de plume rejoignent les nœuds, repères, métriques et "
+                               "grille à moins de 6\u00A0px · {ctrl} tenu\u00A0: sans aimant ni arrondi à l’unité "
+                               "(dixième d’unité) · {shift}\u00A0: angles 0, 45, 90°",
+                               "Dragged nodes and pen clicks join nearby nodes, guides, metrics and grid within 6 px "
+                               "· hold {ctrl}: no snapping and no rounding to whole units (tenths) · {shift}: 0, 45, "
+                               "90° angles")));
   if (snap.clicked) {
     st.snap = !st.snap;
     changed = true;
@@ -804,24 +811,26 @@ void snap_options(AppState& s, const SettingsWriter& write) {
     ImGui::OpenPopup("snap-targets");
   if (begin_placed_popup("snap-targets", {.min_width = 240})) {
     const Palette& p = s.palette;
-    changed |= check_box(p, tr(s.lang, "Métriques (hauteurs, approches, chasse)", "Metrics (heights, sidebearings, width)"),
-                         st.snap_metrics)
-                   .changed;
+    changed |=
+        check_box(p, tr(s.lang, "Métriques (hauteurs, approches, chasse)", "Metrics (heights, sidebearings, width)"),
+                  st.snap_metrics)
+            .changed;
     changed |= check_box(p, tr(s.lang, "Repères", "Guides"), st.snap_guides).changed;
     changed |= check_box(p, tr(s.lang, "Nœuds et poignées (alignements x, y)", "Nodes and handles (x, y alignments)"),
                          st.snap_nodes)
                    .changed;
     changed |= check_box(p, tr(s.lang, "Suivre l’angle d’italique", "Follow the italic angle"), st.snap_italic).changed;
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", replace_key_placeholders(
-                                  tr(s.lang, 
-                                     "Dans un master penché (Infos › Masters › angle d’italique)\u00A0: les alignements "
-                                     "verticaux et les approches suivent la pente, {shift} contraint à la pente au lieu "
-                                     "de la verticale, et la règle de gauche tire des repères penchés.",
-                                     "In a slanted master (Info › Masters › italic angle): vertical alignments and "
-                                     "sidebearings follow the slant, {shift} constrains to the slant instead of "
-                                     "vertical, and the left ruler pulls slanted guides."))
-                                  .c_str());
+      ImGui::SetTooltip("%s",
+                        replace_key_placeholders(
+                            tr(s.lang,
+                               "Dans un master penché (Infos › Masters › angle d’italique)\u00A0: les alignements "
+                               "verticaux et les approches suivent la pente, {shift} contraint à la pente au lieu "
+                               "de la verticale, et la règle de gauche tire des repères penchés.",
+                               "In a slanted master (Info › Masters › italic angle): vertical alignments and "
+                               "sidebearings follow the slant, {shift} constrains to the slant instead of "
+                               "vertical, and the left ruler pulls slanted guides."))
+                            .c_str());
     changed |= check_box(p, tr(s.lang, "Grille, pas", "Grid, step"), st.snap_grid).changed;
     ImGui::SameLine();
     NumberStyle step;
@@ -834,15 +843,16 @@ void snap_options(AppState& s, const SettingsWriter& write) {
     ImGui::Separator();
     changed |= check_box(p, tr(s.lang, "Coordonnées entières", "Whole-unit coordinates"), st.int_coords).changed;
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", tr(s.lang, 
-                                 "Activé\u00A0: un point glissé tombe sur une unité entière, et la grille des unités se "
-                                 "dessine dès 6\u00A0px par unité. Désactivé\u00A0: les nœuds gardent une décimale "
-                                 "(l’export TrueType arrondit toujours).",
-                                 "On: a dragged point lands on a whole unit, and the unit grid shows from 6 px per "
-                                 "unit. Off: nodes keep one decimal (TrueType export always rounds)."));
+      ImGui::SetTooltip("%s",
+                        tr(s.lang,
+                           "Activé\u00A0: un point glissé tombe sur une unité entière, et la grille des unités se "
+                           "dessine dès 6\u00A0px par unité. Désactivé\u00A0: les nœuds gardent une décimale "
+                           "(l’export TrueType arrondit toujours).",
+                           "On: a dragged point lands on a whole unit, and the unit grid shows from 6 px per "
+                           "unit. Off: nodes keep one decimal (TrueType export always rounds)."));
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
-    muted_label(p, replace_key_placeholders(tr(s.lang, 
+    muted_label(p, replace_key_placeholders(tr(s.lang,
                                                "Portée\u00A0: 6\u00A0px d’écran · {ctrl} tenu\u00A0: sans aimant ni "
                                                "arrondi à l’unité · {shift}\u00A0: 0, 45, 90°",
                                                "Range: 6 screen px · hold {ctrl}: no snapping, no whole-unit rounding "

@@ -58,7 +58,8 @@ std::string build_size_text(uint64_t bytes, bool en) {
 }
 
 std::string preview_build_summary(const BuildFacts& f, bool en) {
-  const char* kind = f.variable ? tr(lang_of(en), "TTF variable", "Variable TTF") : tr(lang_of(en), "TTF statique", "Static TTF");
+  const char* kind =
+      f.variable ? tr(lang_of(en), "TTF variable", "Variable TTF") : tr(lang_of(en), "TTF statique", "Static TTF");
   return fmt::format("{} · {} · {} · {}\u00a0ms", kind, glyph_count_text(f.glyphs, en), build_size_text(f.bytes, en),
                      f.millis);
 }

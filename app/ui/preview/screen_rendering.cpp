@@ -203,17 +203,31 @@ std::string hinted_status_text(bool found, const std::optional<std::string>& err
 std::string raster_empty_text(const std::vector<ShapedParagraph>& shaped, bool en) {
   const bool glyphs = std::any_of(shaped.begin(), shaped.end(), [](const ShapedParagraph& p) { return !p.glyphs.empty(); });
   if (glyphs)
-    return tr(lang_of(en), "Rien à rastériser\xC2\xA0: les glyphes du texte d\xE2\x80\x99" "aperçu n\xE2\x80\x99ont pas encore "
-                "de contour. Dessinez-les (vue Édition) ou changez le texte.", "Nothing to rasterise: the glyphs of the preview text have no outline yet. Draw them (Edit view) or "
-                "change the text.");
-  return tr(lang_of(en), "Rien à rastériser\xC2\xA0: le texte d\xE2\x80\x99" "aperçu est vide.", "Nothing to rasterise: the preview text is empty.");
+    return tr(lang_of(en),
+              "Rien à rastériser\xC2\xA0: les glyphes du texte d\xE2\x80\x99"
+              "aperçu n\xE2\x80\x99ont pas encore "
+              "de contour. Dessinez-les (vue Édition) ou changez le texte.",
+              "Nothing to rasterise: the glyphs of the preview text have no outline yet. Draw them (Edit view) or "
+              "change the text.");
+  return tr(lang_of(en),
+            "Rien à rastériser\xC2\xA0: le texte d\xE2\x80\x99"
+            "aperçu est vide.",
+            "Nothing to rasterise: the preview text is empty.");
 }
 
 std::string raster_note_text(float ppp, bool en) {
   if (ppp > 1)
-    return tr(lang_of(en), "1 pixel de la fonte = 1 pixel physique de l\xE2\x80\x99\xC3\xA9" "cran ; dessous, la même trame "
-                "\xC3\x97" "4.", "1 font pixel = 1 physical screen pixel; below, the same raster \xC3\x97" "4.");
-  return tr(lang_of(en), "1 pixel de la fonte = 1 pixel de l\xE2\x80\x99\xC3\xA9" "cran.", "1 font pixel = 1 screen pixel.");
+    return tr(lang_of(en),
+              "1 pixel de la fonte = 1 pixel physique de l\xE2\x80\x99\xC3\xA9"
+              "cran ; dessous, la même trame "
+              "\xC3\x97"
+              "4.",
+              "1 font pixel = 1 physical screen pixel; below, the same raster \xC3\x97"
+              "4.");
+  return tr(lang_of(en),
+            "1 pixel de la fonte = 1 pixel de l\xE2\x80\x99\xC3\xA9"
+            "cran.",
+            "1 font pixel = 1 screen pixel.");
 }
 
 std::vector<uint8_t> coverage_pixels(const std::vector<float>& coverage) {

@@ -181,7 +181,8 @@ bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string
   touch(s);
   warning.clear();
   if (feature_code_names(s.font->features, old))
-    warning = tr(s.lang, " \xC2\xB7 le code des features nomme encore " + old, " \xC2\xB7 the feature code still names " + old);
+    warning = tr(s.lang, " \xC2\xB7 le code des features nomme encore " + old,
+                 " \xC2\xB7 the feature code still names " + old);
   return true;
 }
 

@@ -25,7 +25,6 @@
 namespace quillora::ui {
 namespace {
 
-
 struct SpecimenRequests {
   bool cancel = false;
   bool recognise = false;
@@ -58,11 +57,12 @@ void specimen_image_view(AppState& s, const SignBoxes& boxes) {
   const float w = tw * z, h = th * z;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const Response region = clickable_area("specimen-image", w, h);
-  describe_response(region, std::nullopt, tr(s.lang,
-                             "Taches de l'image : clic pour retenir ou écarter une tache, cadre pour retenir ce "
-                             "qu'il contient",
-                             "Marks on the image: click to keep or discard a mark, drag a frame to keep what it "
-                             "contains"));
+  describe_response(region, std::nullopt,
+                    tr(s.lang,
+                       "Taches de l'image : clic pour retenir ou écarter une tache, cadre pour retenir ce "
+                       "qu'il contient",
+                       "Marks on the image: click to keep or discard a mark, drag a frame to keep what it "
+                       "contains"));
   const float k = z / float(sp.reduction);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const float px = (mouse.x - origin.x) / k, py = (mouse.y - origin.y) / k;
@@ -143,8 +143,8 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     bool all_match = true;
     for (const AlignmentSegment& seg : a->segments) all_match = all_match && seg.characters == seg.marks;
     coloured_label(small, chars > 0 && all_match ? p.success : p.warning,
-                   counted_format(tr(s.lang, "{} · {} {associé|associés} à une tache", "{} · {} paired with a mark"), en,
-                                  char_text, named));
+                   counted_format(tr(s.lang, "{} · {} {associé|associés} à une tache", "{} · {} paired with a mark"),
+                                  en, char_text, named));
     std::uint32_t lines = 0;
     for (const SpecimenMark& m : sp.signs) lines = std::max(lines, m.line + 1);
     if (sp.text.find('\n') == std::string::npos && chars > 0 && lines > 1)
@@ -182,8 +182,8 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
     const auto& al = r.lines[i].alignment;
     if (!al || !al->flagged) continue;
     ++shown;
-    std::string t = fmt::format("{} {} : {} ({} {:.2f})", tr(s.lang, "ligne", "line"), i + 1, tr(s.lang, "à relire", "to check"),
-                                tr(s.lang, "coût", "cost"), al->cost);
+    std::string t = fmt::format("{} {} : {} ({} {:.2f})", tr(s.lang, "ligne", "line"), i + 1,
+                                tr(s.lang, "à relire", "to check"), tr(s.lang, "coût", "cost"), al->cost);
     if (!al->missing.empty()) {
       std::string missing;
       for (const std::string& m : al->missing) missing += (missing.empty() ? "" : " ") + m;
@@ -197,9 +197,11 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
                                tr(s.lang, "du texte sans ligne de taches", "of the text matches no line of marks"),
                                r.lignes_du_texte_non_placees[i].second));
   for (std::size_t i = 0; i < r.lignes_non_transcrites.size() && i < 8; ++i)
-    coloured_label(small, p.warning,
-                   fmt::format("{} {} {}", tr(s.lang, "Une grande ligne de", "A large line of"), r.lignes_non_transcrites[i].signs,
-                               tr(s.lang, "signes n'est pas transcrite (cadre orange)", "signs is not transcribed (orange frame)")));
+    coloured_label(
+        small, p.warning,
+        fmt::format(
+            "{} {} {}", tr(s.lang, "Une grande ligne de", "A large line of"), r.lignes_non_transcrites[i].signs,
+            tr(s.lang, "signes n'est pas transcrite (cadre orange)", "signs is not transcribed (orange frame)")));
 }
 
 void specimen_preview_box(AppState& s) {
@@ -213,8 +215,9 @@ void specimen_preview_box(AppState& s) {
   if (sp.preview_glyphs.empty()) {
     paint.text({(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}, TextAnchor::CentreCentre, proportional(11.5f),
                p.text_faint,
-               sp.preview_job ? tr(s.lang, "Aperçu en cours…", "Preview in progress…")
-                              : tr(s.lang, "Aperçu : associez des caractères aux taches", "Preview: pair characters with marks"));
+               sp.preview_job
+                   ? tr(s.lang, "Aperçu en cours…", "Preview in progress…")
+                   : tr(s.lang, "Aperçu : associez des caractères aux taches", "Preview: pair characters with marks"));
     return;
   }
   double ascender = 800, descender = -200;
@@ -252,9 +255,10 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   section_heading(p, tr(s.lang, "Seuil d'encre", "Ink threshold"));
   ImGui::BeginDisabled(busy);
   float threshold = sp.slider_threshold;
-  const Response slider = slider_field("specimen-threshold", fmt::format("{} {}", tr(s.lang, "Seuil d'encre", "Ink threshold"),
-                                                                         int(sp.slider_threshold)),
-                                       threshold, 0, 255, ImGui::GetContentRegionAvail().x - 4);
+  const Response slider =
+      slider_field("specimen-threshold",
+                   fmt::format("{} {}", tr(s.lang, "Seuil d'encre", "Ink threshold"), int(sp.slider_threshold)),
+                   threshold, 0, 255, ImGui::GetContentRegionAvail().x - 4);
   if (slider.changed) sp.slider_threshold = std::uint8_t(std::clamp(std::lround(threshold), 0l, 255l));
   ImGui::EndDisabled();
   if (slider.lost_focus && sp.slider_threshold != sp.threshold && !sp.job) start_resegmentation(s, sp.slider_threshold);
@@ -282,15 +286,16 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   ImGui::EndDisabled();
   // 4. Band of large characters.
   {
-    const Response band = text_button_if(p, tr(s.lang, "Repérer les lignes de caractères", "Find the lines of characters"),
-                                         !busy && sp.image);
-    with_hover_text(band, tr(s.lang,
-                             "Fiche de spécimen (Schriftenkartei, DIN 16517) ou planche d'alphabets : ne retient que la "
-                             "bande des lignes de grands caractères, au seuil d'encre de cette bande, sans les "
-                             "poussières ; l'en-tête et le petit texte partent.",
-                             "Specimen card (Schriftenkartei, DIN 16517) or alphabet sheet: keeps only the band of "
-                             "large-character lines, at that band's ink threshold, without specks; the heading and "
-                             "small text go."));
+    const Response band = text_button_if(
+        p, tr(s.lang, "Repérer les lignes de caractères", "Find the lines of characters"), !busy && sp.image);
+    with_hover_text(band,
+                    tr(s.lang,
+                       "Fiche de spécimen (Schriftenkartei, DIN 16517) ou planche d'alphabets : ne retient que la "
+                       "bande des lignes de grands caractères, au seuil d'encre de cette bande, sans les "
+                       "poussières ; l'en-tête et le petit texte partent.",
+                       "Specimen card (Schriftenkartei, DIN 16517) or alphabet sheet: keeps only the band of "
+                       "large-character lines, at that band's ink threshold, without specks; the heading and "
+                       "small text go."));
     if (band.clicked && !busy) start_band_search(s);
   }
   // 5. Small marks.
@@ -303,25 +308,26 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     ImGui::SameLine(0, 4);
     ImGui::BeginDisabled(busy);
     float small = float(sp.small_percent);
-    const Response r = slider_field("specimen-small",
-                                    fmt::format("{} {:.0f} %", tr(s.lang, "Ignorer les petites taches", "Ignore small marks"),
-                                                sp.small_percent),
-                                    small, 0, 90, ImGui::GetContentRegionAvail().x - 4);
+    const Response r = slider_field(
+        "specimen-small",
+        fmt::format("{} {:.0f} %", tr(s.lang, "Ignorer les petites taches", "Ignore small marks"), sp.small_percent),
+        small, 0, 90, ImGui::GetContentRegionAvail().x - 4);
     ImGui::EndDisabled();
-    with_hover_text(r, tr(s.lang,
-                          "Écarte les taches dont la hauteur et la graisse du trait restent sous ce pourcentage de la "
-                          "plus grande ligne retenue : légendes, numéros et petit texte partent, la ponctuation d'un "
-                          "grand corps (point, virgule, trait d'union) reste. 0 : arrêt.",
-                          "Discards marks whose height and stroke weight both stay below this percentage of the largest "
-                          "kept line: captions, numbers and small text go, the punctuation of a large size (full stop, "
-                          "comma, hyphen) stays. 0: off."));
+    with_hover_text(r,
+                    tr(s.lang,
+                       "Écarte les taches dont la hauteur et la graisse du trait restent sous ce pourcentage de la "
+                       "plus grande ligne retenue : légendes, numéros et petit texte partent, la ponctuation d'un "
+                       "grand corps (point, virgule, trait d'union) reste. 0 : arrêt.",
+                       "Discards marks whose height and stroke weight both stay below this percentage of the largest "
+                       "kept line: captions, numbers and small text go, the punctuation of a large size (full stop, "
+                       "comma, hyphen) stays. 0: off."));
     if (r.changed) set_small_percent(sp, std::round(small));
   }
   // 6. Recognition.
   section_heading(p, tr(s.lang, "Caractères, ligne par ligne", "Characters, line by line"));
   {
-    const Response rec = text_button_if(p, tr(s.lang, "Reconnaître", "Recognise"),
-                                        s.reference_profile && !sp.signs.empty() && !busy);
+    const Response rec =
+        text_button_if(p, tr(s.lang, "Reconnaître", "Recognise"), s.reference_profile && !sp.signs.empty() && !busy);
     with_hover_text(rec, tr(s.lang,
                             "Compare la silhouette de chaque tache retenue aux lettres et chiffres de la fonte de "
                             "référence et propose le caractère le plus proche, une ligne de texte par ligne de taches. "
@@ -342,36 +348,40 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     record_specimen_text_box(tr(s.lang, "Caractères, ligne par ligne", "Characters, line by line"));
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered())
-      ImGui::SetTooltip("%s", tr(s.lang,
-                                 "Une ligne de texte par ligne de taches, dans l'ordre : une ligne oubliée ou courte ne "
-                                 "décale rien. L'alignement tolère les lettres soudées (coupées suivant la pente), "
-                                 "cassées, les signes en plusieurs taches („ “ « » %) et le petit texte voisin. Texte "
-                                 "vide : la fenêtre demande le texte de chaque ligne (ou Reconnaître) avant de créer les "
-                                 "glyphes. Les espaces sont ignorés. Ligature "
-                                 "(une seule tache pour plusieurs lettres) : lettres entre crochets, [ff] [fi] [fl] [ch] "
-                                 "[ck] donnent les glyphes f_f, f_i, f_l, c_h, c_k. Deux taches réunies en un glyphe : "
-                                 "lettres séparées par +, [c+h] donne c_h. [] seuls restent deux crochets.",
-                                 "One line of text per line of marks: a mistake stays in its line. Empty text: the window "
-                                 "asks for the text of each line (or Recognise) before creating the glyphs. Spaces are "
-                                 "ignored. "
-                                 "Ligature (one mark for several letters): letters in brackets, [ff] [fi] [fl] [ch] [ck] "
-                                 "give the glyphs f_f, f_i, f_l, c_h, c_k. Two marks joined into one glyph: letters "
-                                 "separated by +, [c+h] gives c_h. [] alone stays two brackets."));
-    muted_label(p, tr(s.lang,
-                      "[ff]\u00A0: une tache pour plusieurs lettres (ligature f_f). [c+h]\u00A0: deux taches réunies "
-                      "en un glyphe c_h.",
-                      "[ff]: one mark for several letters (ligature f_f). [c+h]: two marks joined into one glyph c_h."));
+      ImGui::SetTooltip("%s",
+                        tr(s.lang,
+                           "Une ligne de texte par ligne de taches, dans l'ordre : une ligne oubliée ou courte ne "
+                           "décale rien. L'alignement tolère les lettres soudées (coupées suivant la pente), "
+                           "cassées, les signes en plusieurs taches („ “ « » %) et le petit texte voisin. Texte "
+                           "vide : la fenêtre demande le texte de chaque ligne (ou Reconnaître) avant de créer les "
+                           "glyphes. Les espaces sont ignorés. Ligature "
+                           "(une seule tache pour plusieurs lettres) : lettres entre crochets, [ff] [fi] [fl] [ch] "
+                           "[ck] donnent les glyphes f_f, f_i, f_l, c_h, c_k. Deux taches réunies en un glyphe : "
+                           "lettres séparées par +, [c+h] donne c_h. [] seuls restent deux crochets.",
+                           "One line of text per line of marks: a mistake stays in its line. Empty text: the window "
+                           "asks for the text of each line (or Recognise) before creating the glyphs. Spaces are "
+                           "ignored. "
+                           "Ligature (one mark for several letters): letters in brackets, [ff] [fi] [fl] [ch] [ck] "
+                           "give the glyphs f_f, f_i, f_l, c_h, c_k. Two marks joined into one glyph: letters "
+                           "separated by +, [c+h] gives c_h. [] alone stays two brackets."));
+    muted_label(p,
+                tr(s.lang,
+                   "[ff]\u00A0: une tache pour plusieurs lettres (ligature f_f). [c+h]\u00A0: deux taches réunies "
+                   "en un glyphe c_h.",
+                   "[ff]: one mark for several letters (ligature f_f). [c+h]: two marks joined into one glyph c_h."));
   }
   // 8. Counts.
   const std::size_t named = naming ? named_count(*naming) : 0;
   if (naming) specimen_card_counts(s, *naming, named);
   // 9. Scaling.
   section_heading(p, tr(s.lang, "Mise à l'échelle", "Scaling"));
-  if (radio_button(p, tr(s.lang, "Capitales et chiffres à la hauteur de capitales", "Capitals and figures at cap height"),
+  if (radio_button(p,
+                   tr(s.lang, "Capitales et chiffres à la hauteur de capitales", "Capitals and figures at cap height"),
                    !sp.ghost_reference)
           .clicked)
     sp.ghost_reference = false;
-  if (radio_button(p, tr(s.lang, "Minuscules courtes à la hauteur d'x", "Short lowercase at x-height"), sp.ghost_reference)
+  if (radio_button(p, tr(s.lang, "Minuscules courtes à la hauteur d'x", "Short lowercase at x-height"),
+                   sp.ghost_reference)
           .clicked)
     sp.ghost_reference = true;
   muted_label(p, tr(s.lang,
@@ -386,20 +396,22 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
   VecParams& v = sp.vector_settings;
   muted_label(p, tr(s.lang, "Moteur", "Engine"));
   ImGui::SameLine(0, 8);
-  const Response precise = with_hover_text(choice_button(p, tr(s.lang, "Précis", "Precise"), v.engine == VectorizeEngine::Precise),
-                  tr(s.lang,
-                     "Polygone optimal sur le contour en pixels, sommets ajustés au sous-pixel, puis courbes ou angles "
-                     "vifs : des courbes fidèles, sans crans.",
-                     "Optimal polygon on the pixel outline, vertices adjusted to the subpixel, then curves or sharp "
-                     "corners: faithful curves, no jaggies."));
+  const Response precise = with_hover_text(
+      choice_button(p, tr(s.lang, "Précis", "Precise"), v.engine == VectorizeEngine::Precise),
+      tr(s.lang,
+         "Polygone optimal sur le contour en pixels, sommets ajustés au sous-pixel, puis courbes ou angles "
+         "vifs : des courbes fidèles, sans crans.",
+         "Optimal polygon on the pixel outline, vertices adjusted to the subpixel, then curves or sharp "
+         "corners: faithful curves, no jaggies."));
   if (precise.clicked) v.engine = VectorizeEngine::Precise;
   ImGui::SameLine(0, 6);
-  const Response classic = with_hover_text(choice_button(p, tr(s.lang, "Classique", "Classic"), v.engine == VectorizeEngine::Classic),
-                  tr(s.lang,
-                     "L'ancien moteur : contour éclairci puis ajusté ; plus anguleux, gardé pour retrouver les tracés "
-                     "d'avant.",
-                     "The former engine: thinned outline, then fitted; more angular, kept to reproduce earlier "
-                     "tracings."));
+  const Response classic = with_hover_text(
+      choice_button(p, tr(s.lang, "Classique", "Classic"), v.engine == VectorizeEngine::Classic),
+      tr(s.lang,
+         "L'ancien moteur : contour éclairci puis ajusté ; plus anguleux, gardé pour retrouver les tracés "
+         "d'avant.",
+         "The former engine: thinned outline, then fitted; more angular, kept to reproduce earlier "
+         "tracings."));
   if (classic.clicked) v.engine = VectorizeEngine::Classic;
   // 11. Settings and presets.
   vector_setting_row(p, tr(s.lang, "Lissage", "Smoothing"), v.smooth, 0.3f, 4, " px",
@@ -408,25 +420,29 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
                         "et peu de nœuds.",
                         "Tolerated gap between the scanned stroke and the curve: low keeps the grain, high gives ample "
                         "curves and few nodes."));
-  vector_setting_row(p, tr(s.lang, "Angles vifs", "Sharp corners"), v.corner, 10, 90, "°",
-                     tr(s.lang, "Jonction plus ouverte que cet angle : lissée en courbe ; plus fermée : gardée en angle.",
-                        "Joins wider than this angle are smoothed into curves; tighter ones stay corners."));
-  vector_setting_row(p, tr(s.lang, "Encre", "Ink"), v.ink, -4, 4, " px",
-                     tr(s.lang,
-                        "Négatif : amincit le trait, pour compenser l'empâtement d'une impression ancienne ; positif : "
-                        "l'épaissit.",
-                        "Negative: thins the stroke, to counter the ink spread of an old print; positive: thickens it."));
+  vector_setting_row(
+      p, tr(s.lang, "Angles vifs", "Sharp corners"), v.corner, 10, 90, "°",
+      tr(s.lang, "Jonction plus ouverte que cet angle : lissée en courbe ; plus fermée : gardée en angle.",
+         "Joins wider than this angle are smoothed into curves; tighter ones stay corners."));
+  vector_setting_row(
+      p, tr(s.lang, "Encre", "Ink"), v.ink, -4, 4, " px",
+      tr(s.lang,
+         "Négatif : amincit le trait, pour compenser l'empâtement d'une impression ancienne ; positif : "
+         "l'épaissit.",
+         "Negative: thins the stroke, to counter the ink spread of an old print; positive: thickens it."));
   vector_setting_row(p, tr(s.lang, "Bouchage", "Closing"), v.close, 0, 6, " px",
                      tr(s.lang, "Comble les fentes et les petits trous jusqu'à ce rayon avant le tracé.",
                         "Fills cracks and small holes up to this radius before tracing."));
-  vector_setting_row(p, tr(s.lang, "Poussières", "Specks"), v.speckle, 0, 0.2f, "",
-                     tr(s.lang, "Retire les îlots et trous dont le côté fait moins que cette fraction de la hauteur de la lettre.",
-                        "Removes islands and holes whose side is smaller than this fraction of the letter height."));
-  vector_setting_row(p, tr(s.lang, "Redressement", "Straighten"), v.straighten, 0, 10, "°",
-                     tr(s.lang,
-                        "Les segments droits presque horizontaux ou verticaux y sont alignés : fûts et traverses "
-                        "d'aplomb.",
-                        "Nearly horizontal or vertical straight segments are aligned to them: plumb stems and crossbars."));
+  vector_setting_row(
+      p, tr(s.lang, "Poussières", "Specks"), v.speckle, 0, 0.2f, "",
+      tr(s.lang, "Retire les îlots et trous dont le côté fait moins que cette fraction de la hauteur de la lettre.",
+         "Removes islands and holes whose side is smaller than this fraction of the letter height."));
+  vector_setting_row(
+      p, tr(s.lang, "Redressement", "Straighten"), v.straighten, 0, 10, "°",
+      tr(s.lang,
+         "Les segments droits presque horizontaux ou verticaux y sont alignés : fûts et traverses "
+         "d'aplomb.",
+         "Nearly horizontal or vertical straight segments are aligned to them: plumb stems and crossbars."));
   for (std::size_t i = 0; i < kVecPresets.size(); ++i) {
     if (i) ImGui::SameLine(0, 6);
     if (choice_button(p, tr(s.lang, kVecPresets[i].fr, kVecPresets[i].en), preset_selected(v, kVecPresets[i])).clicked)
@@ -467,17 +483,18 @@ void specimen_card_section(AppState& s, bool busy, const Naming& naming, Specime
     check_box(p, tr(s.lang, "Métriques du master tirées de la planche", "Master metrics taken from the sheet"),
               sp.apply_metrics);
   // 15. Create.
-  const char* verb = sp.specimen_output == OutputMode::Ghosts   ? tr(s.lang, "Créer les fantômes", "Create the ghosts")
+  const char* verb = sp.specimen_output == OutputMode::Ghosts ? tr(s.lang, "Créer les fantômes", "Create the ghosts")
                      : sp.specimen_output == OutputMode::Glyphs ? tr(s.lang, "Créer les glyphes", "Create the glyphs")
                                                                 : tr(s.lang, "Créer la fonte", "Create the font");
   if (accent_button(p, fmt::format("{} ({})", verb, named), named > 0 && !busy).clicked) requests.create = true;
   // 16. Note.
-  muted_label(p, tr(s.lang,
-                    "Chaque fantôme garde son morceau de scan en fond dans la vue Édition, pour redessiner par-dessus. "
-                    "Ce que vous scannez reste sous votre responsabilité : un dessin de caractère récent peut être "
-                    "protégé.",
-                    "Each ghost keeps its piece of scan behind it in the Edit view, to redraw over. What you scan stays "
-                    "your responsibility: a recent typeface design may be protected."));
+  muted_label(p,
+              tr(s.lang,
+                 "Chaque fantôme garde son morceau de scan en fond dans la vue Édition, pour redessiner par-dessus. "
+                 "Ce que vous scannez reste sous votre responsabilité : un dessin de caractère récent peut être "
+                 "protégé.",
+                 "Each ghost keeps its piece of scan behind it in the Edit view, to redraw over. What you scan stays "
+                 "your responsibility: a recent typeface design may be protected."));
 }
 
 void specimen_control_column(AppState& s, const Naming& naming, SpecimenRequests& requests) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kColumnRoom = 352;  // the right column and its gap
 
-
 // The three stroke presets of the reading, as the buttons show them.
 struct StrokePreset {
   const char* fr;
@@ -123,7 +122,8 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
     auto dim = [](uint8_t c) { return uint8_t(std::lround(c * 0.85)); };
     const Response save = styled_button({tr(lang, "Enregistrer le PDF…", "Save the PDF…"), p.on_accent}, a,
                                         faded(a, 0.85f), Rgba{dim(a.r), dim(a.g), dim(a.b), a.a});
-    with_hover_text(save, tr(lang, "La feuille à imprimer, à l'échelle, en PDF.", "The sheet to print, to scale, as PDF."));
+    with_hover_text(save,
+                    tr(lang, "La feuille à imprimer, à l'échelle, en PDF.", "The sheet to print, to scale, as PDF."));
     if (save.clicked) requests.pdf = true;
     ImGui::SameLine(0, 8);
     const Response fill = text_button(p, tr(lang, "Remplir dans l'app", "Fill in the app"));
@@ -189,8 +189,9 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
   if (g.settings.skeletons)
     for (const ReadCell& c : g.cells)
       if (c.layer.ink) {
-        muted_label(p, fmt::format("{} {:.0f} – {:.0f} {}", tr(lang, "Pinceau de la feuille : largeur", "Sheet brush: width"),
-                                   c.layer.ink->min, c.layer.ink->max, tr(lang, "unités", "units")));
+        muted_label(
+            p, fmt::format("{} {:.0f} – {:.0f} {}", tr(lang, "Pinceau de la feuille : largeur", "Sheet brush: width"),
+                           c.layer.ink->min, c.layer.ink->max, tr(lang, "unités", "units")));
         break;
       }
   read_cells_strip(p, en, sheet, g);
@@ -201,8 +202,9 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
       g.settings.vec = preset.vec;
   }
   section_heading(p, tr(lang, "Pose", "Placement"));
-  if (radio_button(p, tr(lang, "Dessiner dans les glyphes du master courant", "Draw into the glyphs of the current master"),
-                   g.direct)
+  if (radio_button(
+          p, tr(lang, "Dessiner dans les glyphes du master courant", "Draw into the glyphs of the current master"),
+          g.direct)
           .clicked)
     g.direct = true;
   if (radio_button(p, tr(lang, "Poser en fantômes scan, à adopter", "Lay as scan ghosts, to adopt"), !g.direct).clicked)
@@ -215,8 +217,7 @@ void writing_grid_panel(AppState& s, const Palette& p, bool en, const WritingGri
                     "(sidebearings 6 % of the em), and the image piece stays behind for retouching. Empty cells "
                     "change nothing."));
   ImGui::Dummy(ImVec2(1, 6));
-  const std::string create =
-      fmt::format("{} ({})", tr(lang, "Créer les glyphes", "Create the glyphs"), g.cells.size());
+  const std::string create = fmt::format("{} ({})", tr(lang, "Créer les glyphes", "Create the glyphs"), g.cells.size());
   if (accent_button(p, create, !g.cells.empty()).clicked) requests.create = true;
 }
 
