@@ -886,7 +886,8 @@ std::string format_decimal4(Lang lang, double v) {
 
 std::string count_with_noun(bool english, long long n, std::string_view fr_one, std::string_view fr_many,
                             std::string_view en_one, std::string_view en_many) {
-  const std::string_view word = english ? (n == 1 ? en_one : en_many) : (n == 0 || n == 1 ? fr_one : fr_many);
+  const std::string_view word =
+      count_is_singular(n, english) ? tr(lang_of(english), fr_one, en_one) : tr(lang_of(english), fr_many, en_many);
   return fmt::format("{}\u00A0{}", n, word);
 }
 

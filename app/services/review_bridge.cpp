@@ -345,7 +345,6 @@ void send_to_review_tool(AppState& s) {
     link.names = {g.name};
     link.codes = {g.unicodes.empty() ? 0u : g.unicodes.front()};
   }
-  const bool en = s.lang == Lang::En;
   const SendOutcome out = send_review_link(BridgeRole::ReviewProgram, link, true);
   switch (out.kind) {
     case SendKind::Sent:

@@ -142,7 +142,6 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
 
 bool confirm_close(AppState& s) {
   if (!s.modified) return true;
-  const bool en = s.lang == Lang::En;
   const std::string name = quoted_name(document_title(s, s.path), s.lang);
   const std::string title =
       tr(s.lang, "Enregistrer les modifications de " + name + "\xC2\xA0?", "Save changes to " + name + "?");

@@ -26,7 +26,6 @@ bool is_space(char32_t c) {
 // The window's content: heading, text field, note and buttons.
 void glyph_pairs_panel(const AppState& s, const std::optional<std::string>& glyph, std::string& text, bool& apply,
                        bool& cancel) {
-  const bool en = s.lang == Lang::En;
   const Palette& p = s.palette;
   std::string heading = glyph ? tr(s.lang, "Glyphes à poser à côté de «\u00A0" + *glyph + "\u00A0»",
                                    "Glyphs to set beside “" + *glyph + "”")

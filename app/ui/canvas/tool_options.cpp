@@ -746,12 +746,11 @@ std::string replace_key_placeholders(std::string_view text) {
 }
 
 std::string tool_hint(Tool tool, Lang lang, bool seam_first_point) {
-  const bool english = lang == Lang::En;
   if (tool == Tool::Seam && seam_first_point)
-    return english ? "Then: another open end (Bridge) or another path (Tangent) · Esc: cancel"
-                   : "Puis\u00A0: un autre bout ouvert (Pont) ou un autre tracé (Tangence) · Échap\u00A0: annuler";
+    return tr(lang, "Puis\u00A0: un autre bout ouvert (Pont) ou un autre tracé (Tangence) · Échap\u00A0: annuler",
+              "Then: another open end (Bridge) or another path (Tangent) · Esc: cancel");
   for (const Hint& h : kHints)
-    if (h.tool == tool) return replace_key_placeholders(english ? h.en : h.fr);
+    if (h.tool == tool) return replace_key_placeholders(tr(lang, h.fr, h.en));
   return {};
 }
 

@@ -164,7 +164,6 @@ namespace {
 bool rename_glyph(AppState& s, std::size_t g, std::string_view text, std::string& warning) {
   const std::string old = s.font->glyphs[g]->name;
   const std::string name = trimmed_name(text);
-  const bool en = s.lang == Lang::En;
   if (name == old) return false;
   if (name.empty() || glyph_index(*s.font, name)) {
     s.side_panel.name_text = old;

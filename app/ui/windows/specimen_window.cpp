@@ -207,7 +207,6 @@ void specimen_card_counts(AppState& s, const NamingResult& naming, std::size_t n
 void specimen_preview_box(AppState& s) {
   const SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   const float w = ImGui::GetContentRegionAvail().x, h = 96;
   auto [box, painter] = framed_box(p, w, h);
   CanvasPainter paint(painter.list, painter.clip);
@@ -250,7 +249,6 @@ void specimen_preview_box(AppState& s) {
 void specimen_card_section(AppState& s, bool busy, const Naming& naming, SpecimenRequests& requests) {
   SpecimenState& sp = s.specimen;
   const Palette& p = s.palette;
-  const bool en = s.lang == Lang::En;
   // 1. Ink threshold.
   section_heading(p, tr(s.lang, "Seuil d'encre", "Ink threshold"));
   ImGui::BeginDisabled(busy);
