@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kColumn = 440;
 
-bool english(Lang lang) { return lang == Lang::En; }
-
 void open_reports_folder(GuiContext& ctx) {
   std::error_code ec;
   std::filesystem::create_directories(crash_reports_dir(), ec);
