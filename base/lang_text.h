@@ -1,5 +1,6 @@
 #pragma once
-// The interface language and the one way to choose a text by it.
+// The interface language and the one way to choose a text by it,
+// tr(lang, "français", "English"), for core and the application alike.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,7 +9,8 @@ namespace quillora {
 
 enum class Lang { Fr, En };
 
-// The language of the code that is given "in English or not" as a bool.
+// The language an "in English" flag names, for code told the language as a bool
+// (the thread's message language, counted texts).
 inline Lang lang_of(bool english) { return english ? Lang::En : Lang::Fr; }
 
 // The text of the language: every text is written French first, English second.
