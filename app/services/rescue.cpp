@@ -305,18 +305,20 @@ std::vector<RescueEntry> find_orphan_rescue_copies() {
 }
 
 std::string rescue_copy_age_at(uint64_t saved, uint64_t now, bool fr) {
+  const Lang lang = lang_of(!fr);
   const uint64_t age = now > saved ? now - saved : 0;
   const char* nbsp = "\xC2\xA0";
-  if (age < 60) return fr ? "à l’instant" : "just now";
-  if (age < 3600) return fr ? fmt::format("il y a {}{}min", age / 60, nbsp) : fmt::format("{} min ago", age / 60);
-  if (age < 172800) return fr ? fmt::format("il y a {}{}h", age / 3600, nbsp) : fmt::format("{} h ago", age / 3600);
-  return fr ? fmt::format("il y a {}{}jours", age / 86400, nbsp) : fmt::format("{} days ago", age / 86400);
+  if (age < 60) return tr(lang, "à l’instant", "just now");
+  if (age < 3600) return tr(lang, fmt::format("il y a {}{}min", age / 60, nbsp), fmt::format("{} min ago", age / 60));
+  if (age < 172800) return tr(lang, fmt::format("il y a {}{}h", age / 3600, nbsp), fmt::format("{} h ago", age / 3600));
+  return tr(lang, fmt::format("il y a {}{}jours", age / 86400, nbsp), fmt::format("{} days ago", age / 86400));
 }
 
 std::string rescue_copy_age(uint64_t saved, bool fr) { return rescue_copy_age_at(saved, unix_now(), fr); }
 
 std::string saved_label(const Meta& m, bool fr) {
-  if (!m.path) return fr ? "jamais enregistrée" : "never saved";
+  const Lang lang = lang_of(!fr);
+  if (!m.path) return tr(lang, "jamais enregistrée", "never saved");
   std::string text = *m.path;
   std::string home = path_text(user_profile_dir());
   while (home.size() > 1 && home.back() == '/') home.pop_back();

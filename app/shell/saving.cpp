@@ -142,9 +142,9 @@ bool save_to(AppState& s, const std::filesystem::path& path) {
 
 bool confirm_close(AppState& s) {
   if (!s.modified) return true;
-  const bool en = s.lang == Lang::En;
   const std::string name = quoted_name(document_title(s, s.path), s.lang);
-  const std::string title = en ? "Save changes to " + name + "?" : "Enregistrer les modifications de " + name + "\xC2\xA0?";
+  const std::string title =
+      tr(s.lang, "Enregistrer les modifications de " + name + "\xC2\xA0?", "Save changes to " + name + "?");
   if (!modal_dialog_allowed(title)) return false;
   if (!s.gui) return false;
   const auto answer =

@@ -131,8 +131,9 @@ std::vector<ViewItem> view_tab_items(bool has_cross) {
 }
 
 std::vector<float> view_tab_widths(const std::vector<ViewItem>& items, bool english, FontId font, float margin) {
+  const Lang lang = lang_of(english);
   std::vector<float> w;
-  for (const auto& i : items) w.push_back(label_width(font, english ? i.en : i.fr) + 2 * margin);
+  for (const auto& i : items) w.push_back(label_width(font, tr(lang, i.fr, i.en)) + 2 * margin);
   return w;
 }
 
@@ -167,9 +168,10 @@ ViewTabPlan plan_view_tabs(const std::vector<float>& widths, const std::vector<f
 }
 
 std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, bool english) {
+  const Lang lang = lang_of(english);
   std::optional<View> chosen;
   for (const auto& i : items) {
-    const char* label = english ? i.en : i.fr;
+    const char* label = tr(lang, i.fr, i.en);
     if (selectable_button(i.view == current, label).clicked) {
       chosen = i.view;
       ImGui::CloseCurrentPopup();
@@ -179,12 +181,13 @@ std::optional<View> view_menu(const std::vector<ViewItem>& items, View current, 
 }
 
 DocumentMenuRequests document_menu(bool english, const std::vector<std::string>& recent) {
+  const Lang lang = lang_of(english);
   DocumentMenuRequests r;
   ImGui::Dummy(ImVec2(220, 0));
-  if (ImGui::MenuItem(english ? "New font" : "Nouvelle fonte", "Ctrl+N")) r.new_font = true;
-  record_control(english ? "New font" : "Nouvelle fonte", std::nullopt);
-  if (ImGui::MenuItem(english ? "Open…" : "Ouvrir…", "Ctrl+O")) r.open = true;
-  record_control(english ? "Open…" : "Ouvrir…", std::nullopt);
+  if (ImGui::MenuItem(tr(lang, "Nouvelle fonte", "New font"), "Ctrl+N")) r.new_font = true;
+  record_control(tr(lang, "Nouvelle fonte", "New font"), std::nullopt);
+  if (ImGui::MenuItem(tr(lang, "Ouvrir…", "Open…"), "Ctrl+O")) r.open = true;
+  record_control(tr(lang, "Ouvrir…", "Open…"), std::nullopt);
   if (!recent.empty()) {
     ImGui::Dummy(ImVec2(0, 2));
     ImGui::Separator();
@@ -371,8 +374,9 @@ void main_frame(AppState& s) {
     ImGui::PushID("doc-close");
     const bool close = ImGui::InvisibleButton("x", ImVec2(24, 24));
     ImGui::PopID();
-    const std::string close_label = en ? "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D"
-                                       : std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»";
+    const std::string close_label =
+        tr(s.lang, std::string("Fermer la fonte «") + kFrameNbsp + e.label + kFrameNbsp + "»",
+           "Close the font \xE2\x80\x9C" + e.label + "\xE2\x80\x9D");
     record_control(close_label, std::nullopt);
     tooltip(close_label);
     pointing_hand();
@@ -453,7 +457,7 @@ void main_frame(AppState& s) {
       names += tr(s.lang, o.fr, o.en);
     }
     if (view_button("more-views", kEllipsis, ellipsis - 8, pad, selected)) ImGui::OpenPopup("overflow-views");
-    const std::string more = en ? "More views: " + names : std::string("Autres vues") + kFrameNbsp + ": " + names;
+    const std::string more = tr(s.lang, std::string("Autres vues") + kFrameNbsp + ": " + names, "More views: " + names);
     if (RecordedWidget* w = recorded_widget(int(widget_record().size()) - 1)) w->tooltip = more;
     tooltip(more);
     if (begin_placed_popup("overflow-views")) {

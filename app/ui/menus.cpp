@@ -59,8 +59,6 @@ bool invoke_matches(MenuCtx& ctx, std::string_view label) {
   return true;
 }
 
-bool menus_english(const AppState& s) { return s.lang == Lang::En; }
-
 void fold_for_search_into(std::string& out, std::string_view text);
 
 void collect_entry(MenuCtx& ctx, std::string_view label, std::string_view shortcut) {

@@ -84,7 +84,7 @@ std::string font_summary(const Font& f, size_t hidden, Lang lang, size_t not_int
                     fmt::format(" · UPM {}", units_per_em(f));
   if (not_interpolable > 0) {
     const std::string_view word =
-        en ? "not interpolable" : not_interpolable == 1 ? "non interpolable" : "non interpolables";
+        tr(lang, not_interpolable == 1 ? "non interpolable" : "non interpolables", "not interpolable");
     out += fmt::format(" · {}{}{}", not_interpolable, kNoBreakSpace, word);
   }
   return out;
