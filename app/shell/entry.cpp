@@ -13,6 +13,7 @@
 #include "interpolation/auto_spacing.h"
 #include "app/shell/window_layer.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "stroke/inking.h"
 
 namespace quillora {
@@ -121,6 +122,7 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
   } else if (word == "--cross") {
     status = run_cross_command(args[2], args[3], args[4], cross_ttf_argument(args), has_auto_swap_flag(args), out);
   } else if (word == "--inspect") {
+    if (args.size() > 3) prepare_memory_for_build();  // a build that ends with the process
     status = run_inspect_command(args[2], optional_path(3), out);
   } else if (word == "--selftest") {
     std::filesystem::path folder;
