@@ -10,9 +10,12 @@
 #include "app/headless/headless.h"
 #include "app/headless/lua_command.h"
 #include "common/text.h"
+#include "glyphdata/glyph_names.h"
 #include "interpolation/auto_spacing.h"
 #include "app/shell/window_layer.h"
 #include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/thread_pool.h"
 #include "stroke/inking.h"
 
 namespace quillora {
@@ -121,6 +124,9 @@ int run_headless(const std::vector<std::string>& args, std::ostream& out, std::o
   } else if (word == "--cross") {
     status = run_cross_command(args[2], args[3], args[4], cross_ttf_argument(args), has_auto_swap_flag(args), out);
   } else if (word == "--inspect") {
+    if (args.size() > 3) prepare_memory_for_build();  // a build that ends with the process
+    // The report's checks read the glyph-name table: built on a helper while the file is read.
+    BackgroundWork names = BackgroundWork::start([] { (void)char_of_glyph_name(""); });
     status = run_inspect_command(args[2], optional_path(3), out);
   } else if (word == "--selftest") {
     std::filesystem::path folder;
