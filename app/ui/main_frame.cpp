@@ -14,7 +14,7 @@
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "unicode/unicode.h"
 
 namespace quillora::ui {

@@ -26,6 +26,12 @@
 #include <spdlog/spdlog.h>
 
 #include "app/services/crash_reports.h"
+#include "app/services/export_run.h"
+#include "app/services/reference_fonts.h"
+#include "app/services/rescue.h"
+#include "app/services/review_bridge.h"
+#include "app/ui/dialogs/handwritten_font.h"
+#include "app/ui/menus.h"
 #include "app/shell/entry.h"
 #include "app/ui/crash_windows.h"
 #include "app/ui/info/font_info.h"
@@ -66,7 +72,7 @@
 #include "app/ui/side_panel/side_panel.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widgets.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/opening.h"
 #include "app/shell/saving.h"
 #include "app/ui/frame/scenario_words.h"
