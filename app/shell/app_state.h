@@ -272,21 +272,9 @@ std::optional<View> view_from_name(std::string_view name);
 // which the central panel leaves to the clear.
 std::array<float, 4> window_clear_colour(const AppState& state);
 
-
 // The height of the top bar (menus, document tabs, views), which the windows
 // and dialogs never cover.
 inline constexpr float kTopBarHeight = 50;
-
-// The panels of the main window around the central area, in window points.
-struct MainPanels {
-  ui::Rect top_bar;
-  std::optional<ui::Rect> strip;  // boards and posters
-  ui::Rect status_line;
-  std::optional<ui::Rect> left_rail;
-  std::optional<ui::Rect> right_dock;
-  ui::Rect central;
-};
-MainPanels main_panel_layout(float width, float height, bool welcome_due, View view);
 
 // Whether the welcome screen takes the central area: the untouched untitled
 // font shown in the Font view.

@@ -10,6 +10,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/entry.h"
 #include "app/shell/opaque_fill.h"
+#include "app/ui/frame/main_panels.h"
 #include "app/shell/font_facts.h"
 #include "app/shell/png_image.h"
 #include "app/ui/frame/scenario_words.h"

@@ -12,18 +12,21 @@
 #include "app/shell/opaque_fill.h"
 #include "app/shell/panel_ground.h"
 #include "app/theme/palette.h"
-#include "app/ui/canvas/tool_rail.h"
 #include "app/ui/central_area.h"
 #include "app/ui/dock/dock_frame.h"
-#include "app/ui/fontview/font_grid.h"
-#include "app/ui/lab/lab_view.h"
+#include "app/ui/frame/main_panels.h"
+#include "app/ui/frame/view_table.h"
 #include "app/ui/main_frame.h"
-#include "app/ui/poster/poster_panels.h"
 #include "app/ui/status_line.h"
 #include "app/ui/widget_record.h"
 
 namespace quillora {
 namespace {
+
+constexpr float kStripHeight = 32;
+constexpr float kStatusHeight = 24;
+constexpr float kRailWidth = 38;
+constexpr float kDockWidth = 284;
 
 enum class Edge { Top, Bottom, Left, Right };
 
@@ -118,6 +121,33 @@ void paint_central_ground(const PanelGround& g, ui::Rect central, ui::Rgba groun
 
 }  // namespace
 
+// A view with a strip in the table of views (its lists or options, the Lab's
+// apply panel) has the strip under the tab bar; the others start right under
+// it, with no empty band. A view with a left rail in the table has the rail.
+MainPanels main_panel_layout(float width, float height, bool welcome, View view) {
+  const ui::ViewEntry& entry = ui::view_entry(view);
+  MainPanels m;
+  m.top_bar = {{0, 0}, {width, kTopBarHeight}};
+  float top = kTopBarHeight;
+  if (!welcome && entry.strip) {
+    m.strip = ui::Rect{{0, top}, {width, top + kStripHeight}};
+    top += kStripHeight;
+  }
+  m.status_line = {{0, height - kStatusHeight}, {width, height}};
+  const float bottom = height - kStatusHeight;
+  float left = 0, right = width;
+  if (!welcome) {
+    if (entry.left_rail) {
+      m.left_rail = ui::Rect{{0, top}, {kRailWidth, bottom}};
+      left = kRailWidth;
+    }
+    m.right_dock = ui::Rect{{width - kDockWidth, top}, {width, bottom}};
+    right = width - kDockWidth;
+  }
+  m.central = {{left, top}, {std::max(left, right), std::max(top, bottom)}};
+  return m;
+}
+
 void draw_main_panels(AppState& s) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const ui::Palette& p = s.palette;
@@ -139,19 +169,15 @@ void draw_main_panels(AppState& s) {
   // draws the view of a document that is no longer shown.
   const bool welcome = welcome_due(s);
   const MainPanels layout = main_panel_layout(display.x, display.y, welcome, s.view);
+  const ui::ViewEntry& view = ui::view_entry(s.view);
   if (layout.strip)
-    panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p, [&] {
-      if (s.view == View::Lab) ui::lab_apply_panel(s);
-      else ui::view_options_bar(s);
-    });
+    panel("boards_strip", *layout.strip, side({p.panel_alt, 10, 10, 0, 0, Edge::Bottom}), p,
+          [&] { view.strip(s); });
   panel("status_line", layout.status_line, {p.background, 12, 12, 0, 0, Edge::Top}, p,
         [&] { ui::glyph_status_line(s); });
-  if (layout.left_rail) {
-    panel("left_rail", *layout.left_rail, side({p.panel_alt, 4, 4, 6, 6, Edge::Right}), p, [&] {
-      if (s.view == View::Font) ui::font_view_action_strip(s);
-      if (s.view == View::Edit) ui::tool_rail(s);
-    });
-  }
+  if (layout.left_rail)
+    panel("left_rail", *layout.left_rail, side({p.panel_alt, 4, 4, 6, 6, Edge::Right}), p,
+          [&] { view.left_rail(s); });
   if (layout.right_dock)
     panel("right_dock", *layout.right_dock, side({p.panel_alt, 0, 0, 0, 0, Edge::Left}), p, [&] { ui::dock_column(s); });
   // The central panel, the largest, takes its fill from the window's clear

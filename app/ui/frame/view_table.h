@@ -1,9 +1,9 @@
 #pragma once
 // The table of views: for each view its name in scripts, options and
-// reports, its tab in the top bar, the function that paints its central area,
-// the tabs of its dock's upper and lower panels and the scenario word named
-// like the view. The top bar, the central area, the dock, the `--view=`
-// option and the scenario words read it;
+// reports, its tab in the top bar, the functions that paint its central area,
+// its strip and its left rail, the tabs of its dock's upper and lower panels
+// and the scenario word named like the view. The top bar, the main window's panels, the dock, the
+// `--view=` option and the scenario words read it;
 // a new view adds its value to `View` and its line to the table
 // (view_table.cpp).
 #include <span>
@@ -27,6 +27,10 @@ struct ViewEntry {
   // Offered and kept only while the font has crossing sources.
   bool needs_cross_sources;
   void (*central)(AppState& state, Rect area);
+  // What the strip under the top bar and the rail left of the central area
+  // show for the view; null: the view has no strip, no rail.
+  void (*strip)(AppState& state);
+  void (*left_rail)(AppState& state);
   std::span<const DockTab> dock_top, dock_bottom;
   // The upper tabs while the Liquid tool is chosen outside a board drawing;
   // when empty, `dock_top`.
