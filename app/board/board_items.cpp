@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "app/board/board_drawing.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/lang_text.h"

@@ -455,11 +455,4 @@ void export_command(AppState& s, const std::vector<std::string>& words) {
   s.export_state.pending_request = request;
 }
 
-void reset_export_state(AppState& s) {
-  s.export_state.log.clear();
-  s.export_state.initialised = false;
-  s.export_state.folder.reset();
-  s.export_state.reports = ExportReports{};
-}
-
 }  // namespace quillora

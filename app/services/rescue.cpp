@@ -17,15 +17,16 @@
 
 #include <fmt/format.h>
 
+#include "app/shell/text_fit.h"
 #include "app/shell/app_state.h"
-#include "app/services/filter_preview.h"
+#include "app/shell/filter_preview.h"
 #include "app/services/crash_reports.h"
 #include "app/shell/documents.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "app/shell/lang_text.h"
+#include "app/shell/rescue_hooks.h"
 #include "app/shell/saving.h"
 #include "app/shell/settings.h"
-#include "app/ui/status_line.h"
 #include "json/mapping.h"
 #include "model/font.h"
 #include "platform/files.h"
@@ -564,6 +565,14 @@ void discard_rescue_offer(AppState& s, size_t index) {
 void postpone_rescue_offers(AppState& s) { s.rescue_offers.clear(); }
 
 void start_rescue_service(AppState& s, bool scripted_capture, bool scenario) {
+  rescue_hooks().before_park = [](AppState& state) {
+    finish_pending_write(state);
+    backup_tick(state);
+  };
+  rescue_hooks().drop_copy = [](AppState& state) {
+    finish_pending_write(state);
+    delete_rescue_copy(state.id);
+  };
   chain_crash_hook();
   install_fatal_signal_marker();
   hold_instance_lock();

@@ -11,10 +11,11 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/opening.h"
+#include "app/ui/frame/view_table.h"
 #include "app/ui/menus.h"
 #include "app/ui/widget_record.h"
 #include "app/ui/widgets.h"
-#include "app/services/font_facts.h"
+#include "app/shell/font_facts.h"
 #include "unicode/unicode.h"
 
 namespace quillora::ui {
@@ -120,13 +121,13 @@ float menu_bar_area(AppState& s, float x, const Row& row, float remembered) {
 }  // namespace
 
 std::vector<ViewItem> view_tab_items(bool has_cross) {
-  std::vector<ViewItem> v = {
-      {"Fonte", View::Font, "Font"},          {"Édition", View::Edit, "Edit"},
-      {"Aperçu", View::Preview, "Preview"},   {"Affiche", View::Poster, "Poster"},
-      {"Planche", View::Board, "Board"},      {"Collisions", View::Collisions, "Collisions"},
-      {"Croisement", View::Cross, "Crossing"}, {"Labo", View::Lab, "Lab"},
-  };
-  if (!has_cross) std::erase_if(v, [](const ViewItem& i) { return i.view == View::Cross; });
+  std::vector<const ViewEntry*> shown;
+  for (const ViewEntry& e : view_table())
+    if (has_cross || !e.needs_cross_sources) shown.push_back(&e);
+  std::sort(shown.begin(), shown.end(),
+            [](const ViewEntry* a, const ViewEntry* b) { return a->tab_place < b->tab_place; });
+  std::vector<ViewItem> v;
+  for (const ViewEntry* e : shown) v.push_back({e->tab.fr.data(), e->view, e->tab.en.data()});
   return v;
 }
 

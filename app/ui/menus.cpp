@@ -19,7 +19,7 @@
 #include "app/shell/opening.h"
 #include "app/services/review_bridge.h"
 #include "app/shell/saving.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/shell/undo.h"
 #include "app/ui/menu_bodies.h"
 #include "app/ui/widget_record.h"

@@ -12,6 +12,7 @@
 #include "app/commands/commands.h"
 #include "app/fontview/edits.h"
 #include "app/fontview/visible.h"
+#include "app/services/ghost_cache.h"
 #include "app/shell/lang_text.h"
 #include "app/ui/canvas/canvas_painter.h"
 #include "app/ui/side_panel/sections.h"

@@ -8,7 +8,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/documents.h"
 #include "app/shell/settings.h"
-#include "app/services/svg_import.h"
+#include "app/commands/svg_import.h"
 #include "app/ui/widgets.h"
 
 namespace quillora::ui {
