@@ -10,6 +10,7 @@
 #include "app/services/build_settings.h"
 #include "app/shell/entry.h"
 #include "app/services/rescue.h"
+#include "base/lang_text.h"
 #include "base/message_language.h"
 #include "outline/boolean.h"
 #include "platform/files.h"
@@ -35,7 +36,7 @@ HookState& hooks() {
 void default_hook(const InternalErrorInfo& info) {
   // Worded in the calling thread's message language (English in an English
   // headless run).
-  std::cerr << (core_messages_english ? "internal error: " : "erreur interne : ") << info.message;
+  std::cerr << tr(lang_of(core_messages_english), "erreur interne : ", "internal error: ") << info.message;
   if (!info.file.empty()) std::cerr << " (" << crash_location_text(info.file, info.line) << ")";
   std::cerr << '\n';
 }
@@ -323,10 +324,11 @@ std::string crash_report_mail_link(const fs::path& report, bool fr) {
   const std::string text = text_or_empty(report);
   const std::string subject = "Quillora 1.3.0 : rapport de plantage";
   const std::string greeting =
-      fr ? "Bonjour,\n\nQuillora a rattrapé une erreur interne. Ce que je faisais :\n\n(décrivez le geste ici)\n\n"
-           "\xE2\x80\x94 Rapport \xE2\x80\x94\n"
-         : "Hello,\n\nQuillora caught an internal error. What I was doing:\n\n(describe it here)\n\n"
-           "\xE2\x80\x94 Report \xE2\x80\x94\n";
+      tr(lang_of(!fr),
+         "Bonjour,\n\nQuillora a rattrapé une erreur interne. Ce que je faisais :\n\n(décrivez le geste ici)\n\n"
+         "\xE2\x80\x94 Rapport \xE2\x80\x94\n",
+         "Hello,\n\nQuillora caught an internal error. What I was doing:\n\n(describe it here)\n\n"
+         "\xE2\x80\x94 Report \xE2\x80\x94\n");
   return std::string("mailto:") + kSupportAddress + "?subject=" + percent_encode_mail(subject) +
          "&body=" + percent_encode_mail(greeting + text);
 }
