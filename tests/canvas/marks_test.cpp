@@ -2,10 +2,14 @@
 // the shape and size of each node kind, hover and selection, the start
 // arrow, the selection box, anchors and notes.
 #include <algorithm>
+#include <functional>
+
+#include <imgui.h>
 
 #include "app/theme/theme.h"
 #include "app/edit/snapping.h"
 #include "app/ui/canvas/canvas_marks.h"
+#include "app/imgui_fixture.h"
 #include "canvas_fixture.h"
 
 namespace quillora {
@@ -246,6 +250,101 @@ TEST_F(MarksTest, SnapTargetsAndTheirLabel) {
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0].rect.min, (ui::Point2{314, 372}));
   EXPECT_EQ(of(p.record(), Kind::Text, palette.text_strong)[0].text, snap_description(r, Lang::En));
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// The contour marks drawn from the cache are those drawn anew, whatever
+// changed since the cache kept them; only the contours that changed are
+// drawn anew.
+class MarkCacheTest : public ImGuiTest {
+ protected:
+  struct Drawn {
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+  };
+  Drawn draw(MarkCache* cache) {
+    Drawn out;
+    frame([&] {
+      ImDrawList list(ImGui::GetDrawListSharedData());
+      list._ResetForNewFrame();
+      list.Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
+                   ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+      list.PushClipRectFullScreen();
+      ui::CanvasPainter p(&list, view.area, false);
+      paint_contour_marks({layer, editor, palette, view, hover, Tool::Select, cache}, p);
+      out.vertices.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
+      out.indices.assign(list.IdxBuffer.begin(), list.IdxBuffer.end());
+    });
+    return out;
+  }
+  // The cached drawing against the one drawn anew: the same indices, colours
+  // and texture coordinates, the same places (a pan moves kept vertices by
+  // whole points, within a float's rounding).
+  void expect_as_drawn_anew(const std::string& step) {
+    const Drawn cached = draw(&cache), fresh = draw(nullptr);
+    ASSERT_FALSE(fresh.vertices.empty()) << step;
+    ASSERT_EQ(cached.vertices.size(), fresh.vertices.size()) << step;
+    EXPECT_EQ(cached.indices, fresh.indices) << step;
+    for (std::size_t k = 0; k < fresh.vertices.size(); ++k) {
+      const ImDrawVert &a = cached.vertices[k], &b = fresh.vertices[k];
+      ASSERT_NEAR(a.pos.x, b.pos.x, 1e-3) << step << " vertex " << k;
+      ASSERT_NEAR(a.pos.y, b.pos.y, 1e-3) << step << " vertex " << k;
+      ASSERT_EQ(a.col, b.col) << step << " vertex " << k;
+      ASSERT_TRUE(a.uv.x == b.uv.x && a.uv.y == b.uv.y) << step << " vertex " << k;
+    }
+  }
+
+  Layer layer;
+  EditorState editor;
+  ui::Palette palette = ui::palette_for_theme(Theme::Dark);
+  CanvasView view;
+  Hover hover;
+  MarkCache cache;
+};
+
+TEST_F(MarkCacheTest, KeptMarksFollowEveryChange) {
+  Contour curve;
+  curve.closed = true;
+  curve.nodes = {{0, 0, NodeKind::Line},    {100, 0, NodeKind::Line}, {150, 40, NodeKind::Off},
+                 {150, 160, NodeKind::Off}, {100, 200, NodeKind::Curve}, {0, 200, NodeKind::Line}};
+  curve.nodes[4].smooth = true;
+  Contour box = rect_contour(300, 0, 400, 300);
+  layer.contours = {curve, box};
+  view.area = {{0, 0}, {1000, 800}};
+  view.origin = {200.25f, 600.5f};
+  view.zoom = 0.5f;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t drawn;  // contours drawn anew
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, 2},
+      {"nothing changed", [] {}, 0},
+      {"a node moved", [&] { layer.contours[1].nodes[2].x += 7; }, 1},
+      {"the move undone", [&] { layer.contours[1] = box; }, 1},
+      {"a node selected", [&] { editor.node_selection = {{0, 4}}; }, 1},
+      {"another contour's node selected", [&] { editor.node_selection.insert({1, 0}); }, 1},
+      {"a node hovered", [&] { hover = {HoverKind::Node, 0, 2}; }, 1},
+      {"the hover gone", [&] { hover = {}; }, 1},
+      {"a node made smooth", [&] { layer.contours[0].nodes[1].smooth = true; }, 1},
+      {"panned by whole points", [&] { view.origin = {view.origin.x + 50, view.origin.y - 120}; }, 0},
+      {"panned by a fraction", [&] { view.origin.x += 0.5f; }, 2},
+      {"zoomed", [&] { view.zoom = 0.75f; }, 2},
+      {"the colours changed", [&] { palette = ui::palette_for_theme(Theme::Light); }, 2},
+      {"a contour removed", [&] { layer.contours.pop_back(); }, 0},
+      {"a contour added", [&] { layer.contours.push_back(box); }, 1},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    expect_as_drawn_anew(s.what);
+    EXPECT_EQ(cache.contours_drawn(), s.drawn) << s.what;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "app/edit/snapping.h"
 #include "model/outline.h"
 #include "outline/edit_point.h"
@@ -125,7 +128,134 @@ void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool 
   }
 }
 
+// One contour's marks: handle lines (not on a spiro contour), the start
+// arrow, the node markers.
+void contour_marks(const MarkContext& c, std::size_t ci, bool spiro, ui::CanvasPainter& p) {
+  const Contour& ct = c.layer.contours[ci];
+  if (!spiro) handle_lines(c, ct, p);
+  start_arrow(c, ct, p);
+  node_markers(c, ci, ct, spiro, p);
+}
+
+// The fraction of a point of an origin coordinate: exact in floats.
+float fraction(float v) { return v - std::floor(v); }
+
 }  // namespace
+
+struct MarkCache::Entry {
+  bool valid = false;
+  Contour contour;
+  bool spiro = false;
+  std::vector<std::size_t> selected;  // the contour's selected nodes, in order
+  std::optional<std::size_t> hovered;
+  Point2 origin;  // the view's origin the vertices were drawn at
+  std::vector<ImDrawVert> vertices;
+  std::vector<ImDrawIdx> indices;
+  // The draw commands the vertices came in (a list of 16-bit indices starts
+  // a command every 64 Ki vertices): vertices and indices of each, the
+  // indices counted from the command's first vertex.
+  std::vector<std::pair<int, int>> pieces;
+};
+
+struct MarkCache::Setup {
+  ui::Palette palette;
+  float zoom = 0;
+  Point offset;
+  Point2 fraction;
+  const ImDrawListSharedData* data = nullptr;
+  ImDrawListFlags flags = 0;
+  float fringe = 0;
+  ImVec2 white;
+  ImVec4 line;
+  float circle_error = 0;
+  bool operator==(const Setup& o) const {
+    auto same = [](ImVec2 a, ImVec2 b) { return a.x == b.x && a.y == b.y; };
+    return palette == o.palette && zoom == o.zoom && offset.x == o.offset.x && offset.y == o.offset.y &&
+           fraction == o.fraction && data == o.data && flags == o.flags && fringe == o.fringe &&
+           same(white, o.white) && line.x == o.line.x && line.y == o.line.y && line.z == o.line.z &&
+           line.w == o.line.w && circle_error == o.circle_error;
+  }
+};
+
+MarkCache::MarkCache() = default;
+MarkCache::~MarkCache() = default;
+
+void MarkCache::paint(const MarkContext& c, ImDrawList& list) {
+  Setup setup{c.palette, c.view.zoom, c.view.offset, {fraction(c.view.origin.x), fraction(c.view.origin.y)},
+              list._Data, list.Flags, list._FringeScale};
+  if (list._Data) {
+    setup.white = list._Data->TexUvWhitePixel;
+    setup.line = list._Data->TexUvLines[1];
+    setup.circle_error = list._Data->CircleSegmentMaxError;
+  }
+  if (!setup_ || !(*setup_ == setup)) {
+    entries_.clear();
+    setup_ = std::make_unique<Setup>(setup);
+  }
+  if (!scratch_ || scratch_->_Data != list._Data) scratch_ = std::make_unique<ImDrawList>(list._Data);
+  const std::vector<std::size_t> spiro = spiro_contours(c.layer);
+  const std::size_t n = c.layer.contours.size();
+  entries_.resize(n);
+  drawn_ = 0;
+  auto selected = c.editor.node_selection.begin();
+  const auto selection_end = c.editor.node_selection.end();
+  for (std::size_t ci = 0; ci < n; ++ci) {
+    Entry& e = entries_[ci];
+    const Contour& ct = c.layer.contours[ci];
+    const bool is_spiro = std::find(spiro.begin(), spiro.end(), ci) != spiro.end();
+    const std::optional<std::size_t> hovered =
+        c.hover.kind == HoverKind::Node && c.hover.a == ci ? std::optional<std::size_t>(c.hover.b) : std::nullopt;
+    while (selected != selection_end && selected->contour < ci) ++selected;
+    auto first = selected;
+    while (selected != selection_end && selected->contour == ci) ++selected;
+    const bool same_selection = std::equal(first, selected, e.selected.begin(), e.selected.end(),
+                                           [](const NodeRef& r, std::size_t k) { return r.node == k; });
+    if (!e.valid || e.spiro != is_spiro || e.hovered != hovered || !same_selection || !(e.contour == ct)) {
+      ImDrawList& s = *scratch_;
+      s._ResetForNewFrame();
+      s.Flags = list.Flags;
+      s._FringeScale = list._FringeScale;
+      ui::CanvasPainter painter(&s, c.view.area, false);
+      contour_marks(c, ci, is_spiro, painter);
+      e.valid = true;
+      e.contour = ct;
+      e.spiro = is_spiro;
+      e.hovered = hovered;
+      e.selected.clear();
+      for (auto it = first; it != selected; ++it) e.selected.push_back(it->node);
+      e.origin = c.view.origin;
+      e.vertices.assign(s.VtxBuffer.begin(), s.VtxBuffer.end());
+      e.indices.assign(s.IdxBuffer.begin(), s.IdxBuffer.end());
+      e.pieces.clear();
+      for (int k = 0; k < s.CmdBuffer.Size; ++k) {
+        const ImDrawCmd& cmd = s.CmdBuffer[k];
+        const int end = k + 1 < s.CmdBuffer.Size ? int(s.CmdBuffer[k + 1].VtxOffset) : s.VtxBuffer.Size;
+        if (end > int(cmd.VtxOffset) || cmd.ElemCount > 0) e.pieces.push_back({end - int(cmd.VtxOffset), int(cmd.ElemCount)});
+      }
+      ++drawn_;
+    }
+    // The origin's fraction is the setup's: the shift is whole points, exactly.
+    const float dx = c.view.origin.x - e.origin.x, dy = c.view.origin.y - e.origin.y;
+    const ImDrawVert* v = e.vertices.data();
+    const ImDrawIdx* i = e.indices.data();
+    for (const auto& [vertices, indices] : e.pieces) {
+      list.PrimReserve(indices, vertices);
+      const unsigned base = list._VtxCurrentIdx;
+      ImDrawVert* to = list._VtxWritePtr;
+      for (int k = 0; k < vertices; ++k) {
+        to[k] = v[k];
+        to[k].pos.x += dx;
+        to[k].pos.y += dy;
+      }
+      for (int k = 0; k < indices; ++k) list._IdxWritePtr[k] = ImDrawIdx(base + i[k]);
+      list._VtxWritePtr += vertices;
+      list._IdxWritePtr += indices;
+      list._VtxCurrentIdx += unsigned(vertices);
+      v += vertices;
+      i += indices;
+    }
+  }
+}
 
 std::vector<std::size_t> spiro_contours(const Layer& layer) {
   std::vector<std::size_t> out;
@@ -143,14 +273,13 @@ std::vector<std::size_t> spiro_contours(const Layer& layer) {
 }
 
 void paint_contour_marks(const MarkContext& c, ui::CanvasPainter& p) {
-  const auto spiro = spiro_contours(c.layer);
-  for (std::size_t ci = 0; ci < c.layer.contours.size(); ++ci) {
-    const Contour& ct = c.layer.contours[ci];
-    const bool is_spiro = std::find(spiro.begin(), spiro.end(), ci) != spiro.end();
-    if (!is_spiro) handle_lines(c, ct, p);
-    start_arrow(c, ct, p);
-    node_markers(c, ci, ct, is_spiro, p);
+  if (c.cache && p.draw_list() && !p.recording()) {
+    c.cache->paint(c, *p.draw_list());
+    return;
   }
+  const auto spiro = spiro_contours(c.layer);
+  for (std::size_t ci = 0; ci < c.layer.contours.size(); ++ci)
+    contour_marks(c, ci, std::find(spiro.begin(), spiro.end(), ci) != spiro.end(), p);
 }
 
 void paint_selection_box(const MarkContext& c, ui::CanvasPainter& p) {

@@ -4,6 +4,7 @@
 // dashed box of a multiple selection with its scaling handles, anchors with
 // their names and notes with their text. They read the frame and change nothing.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "app/edit/canvas_frame.h"
@@ -12,6 +13,8 @@
 
 namespace quillora {
 
+class MarkCache;
+
 struct MarkContext {
   const Layer& layer;
   const EditorState& editor;
@@ -19,6 +22,40 @@ struct MarkContext {
   const CanvasView& view;
   Hover hover;
   Tool effective = Tool::Select;
+  // Where a painter that draws without recording keeps the contour marks'
+  // vertices between frames; none: every mark is drawn anew.
+  MarkCache* cache = nullptr;
+};
+
+// The contour marks (handle lines, start arrow, node markers) of a window's
+// canvas kept as the vertices they drew, one entry a contour. A contour whose
+// nodes, spiro drawing, selected nodes and hovered node are those of its entry
+// draws the entry's vertices again; any other is drawn anew into its entry.
+// The colours, the zoom, the glyph's place in the line, the fraction of a
+// point of the view's origin and the draw list's set-up (its flags and the
+// atlas's texture coordinates) are kept beside the entries, which are all
+// dropped when one of them changes; a pan by whole points moves the kept
+// vertices by as much, so that the markers' squares stay on whole pixels.
+class MarkCache {
+ public:
+  MarkCache();
+  ~MarkCache();
+  MarkCache(const MarkCache&) = delete;
+  MarkCache& operator=(const MarkCache&) = delete;
+
+  // The contour marks of ctx's layer into the list, as paint_contour_marks
+  // draws them.
+  void paint(const MarkContext& ctx, ImDrawList& list);
+  // How many contours the last paint drew anew.
+  std::size_t contours_drawn() const { return drawn_; }
+
+ private:
+  struct Entry;
+  struct Setup;
+  std::vector<Entry> entries_;
+  std::unique_ptr<Setup> setup_;
+  std::unique_ptr<ImDrawList> scratch_;
+  std::size_t drawn_ = 0;
 };
 
 // The contours drawn as spiro contours: for every spiro seam in list order,

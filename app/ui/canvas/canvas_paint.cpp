@@ -386,7 +386,7 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
     paint_seam_markers(oc, p);
     paint_tool_previews_a(tc, p);
     paint_flow_overlays(oc, p);
-    paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
+    paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective, c.marks}, p);
   }
   paint_tool_previews_b(tc, p);
   const ReadoutContext rc{c.settings, e, c.palette, f.view, f.area, f.glyph && f.layer ? &*f.layer : nullptr,

@@ -104,6 +104,11 @@ class CanvasPainter {
 
   const std::vector<PaintPrimitive>& record() const { return record_; }
   Rect clip() const { return clips_.back(); }
+  // The draw list painted into (null when the painter only records), and
+  // whether the primitives are recorded: what painted without a record may
+  // be drawn again from the vertices it left.
+  ImDrawList* draw_list() const { return list_; }
+  bool recording() const { return recording_; }
 
  private:
   ImDrawList* list_;
