@@ -9,6 +9,7 @@
 #include "app/theme/theme.h"
 #include "app/edit/snapping.h"
 #include "app/ui/canvas/canvas_marks.h"
+#include "model/outline.h"
 #include "app/imgui_fixture.h"
 #include "canvas_fixture.h"
 
@@ -267,7 +268,9 @@ class MarkCacheTest : public ImGuiTest {
     std::vector<ImDrawVert> vertices;
     std::vector<ImDrawIdx> indices;
   };
-  Drawn draw(MarkCache* cache) {
+  // The contour marks, or with `outline` the outline's stroke, drawn with
+  // the cache or anew.
+  Drawn draw(MarkCache* cache, bool outline) {
     Drawn out;
     frame([&] {
       ImDrawList list(ImGui::GetDrawListSharedData());
@@ -276,7 +279,10 @@ class MarkCacheTest : public ImGuiTest {
                    ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
       list.PushClipRectFullScreen();
       ui::CanvasPainter p(&list, view.area, false);
-      paint_contour_marks({layer, editor, palette, view, hover, Tool::Select, cache}, p);
+      const ui::Point2 o = view.to_screen(0, 0);
+      if (!outline) paint_contour_marks({layer, editor, palette, view, hover, Tool::Select, cache}, p);
+      else if (cache) cache->stroke_contours(layer, view, o, stroke, list);
+      else p.stroke_path(layer_outline_path(layer), o.x, o.y, view.zoom, stroke);
       out.vertices.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
       out.indices.assign(list.IdxBuffer.begin(), list.IdxBuffer.end());
     });
@@ -285,8 +291,8 @@ class MarkCacheTest : public ImGuiTest {
   // The cached drawing against the one drawn anew: the same indices, colours
   // and texture coordinates, the same places (a pan moves kept vertices by
   // whole points, within a float's rounding).
-  void expect_as_drawn_anew(const std::string& step) {
-    const Drawn cached = draw(&cache), fresh = draw(nullptr);
+  void expect_as_drawn_anew(const std::string& step, bool outline = false) {
+    const Drawn cached = draw(&cache, outline), fresh = draw(nullptr, outline);
     ASSERT_FALSE(fresh.vertices.empty()) << step;
     ASSERT_EQ(cached.vertices.size(), fresh.vertices.size()) << step;
     EXPECT_EQ(cached.indices, fresh.indices) << step;
@@ -304,6 +310,7 @@ class MarkCacheTest : public ImGuiTest {
   ui::Palette palette = ui::palette_for_theme(Theme::Dark);
   CanvasView view;
   Hover hover;
+  ui::Stroke stroke{1.2f, palette.text_strong};
   MarkCache cache;
 };
 
@@ -344,6 +351,41 @@ TEST_F(MarkCacheTest, KeptMarksFollowEveryChange) {
     s.change();
     expect_as_drawn_anew(s.what);
     EXPECT_EQ(cache.contours_drawn(), s.drawn) << s.what;
+  }
+}
+
+TEST_F(MarkCacheTest, KeptOutlineStrokeFollowsEveryChange) {
+  Contour curve;
+  curve.closed = true;
+  curve.nodes = {{0, 0, NodeKind::Line}, {100, 0, NodeKind::Line}, {150, 40, NodeKind::Off},
+                 {150, 160, NodeKind::Off}, {100, 200, NodeKind::Curve}};
+  Contour open = rect_contour(300, 0, 400, 300);
+  open.closed = false;
+  layer.contours = {curve, open};
+  view.area = {{0, 0}, {1000, 800}};
+  view.origin = {200.25f, 600.5f};
+  view.zoom = 0.5f;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t drawn;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, 2},
+      {"nothing changed", [] {}, 0},
+      {"a handle moved", [&] { layer.contours[0].nodes[2].y -= 30; }, 1},
+      {"a contour closed", [&] { layer.contours[1].closed = true; }, 1},
+      {"panned by whole points", [&] { view.origin = {view.origin.x - 20, view.origin.y + 300}; }, 0},
+      {"panned by a fraction", [&] { view.origin.y += 0.25f; }, 2},
+      {"the glyph moved in the line", [&] { view.offset = {560, 0}; }, 2},
+      {"zoomed", [&] { view.zoom = 2; }, 2},
+      {"another colour", [&] { stroke.colour = palette.accent; }, 2},
+      {"a contour removed", [&] { layer.contours.erase(layer.contours.begin()); }, 1},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    expect_as_drawn_anew(s.what, true);
+    EXPECT_EQ(cache.strokes_drawn(), s.drawn) << s.what;
   }
 }
 

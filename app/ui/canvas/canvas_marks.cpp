@@ -137,10 +137,59 @@ void contour_marks(const MarkContext& c, std::size_t ci, bool spiro, ui::CanvasP
   node_markers(c, ci, ct, spiro, p);
 }
 
-// The fraction of a point of an origin coordinate: exact in floats.
-float fraction(float v) { return v - std::floor(v); }
-
 }  // namespace
+
+// Vertices a painting left in a scratch list, with the draw commands they
+// came in (a list of 16-bit indices starts a command every 64 Ki vertices):
+// vertices and indices of each, the indices counted from the command's first
+// vertex.
+struct MarkCache::Kept {
+  Point2 origin;  // the origin they were drawn at
+  std::vector<ImDrawVert> vertices;
+  std::vector<ImDrawIdx> indices;
+  std::vector<std::pair<int, int>> pieces;
+
+  void take(const ImDrawList& s, Point2 at) {
+    origin = at;
+    vertices.assign(s.VtxBuffer.begin(), s.VtxBuffer.end());
+    indices.assign(s.IdxBuffer.begin(), s.IdxBuffer.end());
+    pieces.clear();
+    for (int k = 0; k < s.CmdBuffer.Size; ++k) {
+      const ImDrawCmd& cmd = s.CmdBuffer[k];
+      const int end = k + 1 < s.CmdBuffer.Size ? int(s.CmdBuffer[k + 1].VtxOffset) : s.VtxBuffer.Size;
+      if (end > int(cmd.VtxOffset) || cmd.ElemCount > 0) pieces.push_back({end - int(cmd.VtxOffset), int(cmd.ElemCount)});
+    }
+  }
+
+  // Into the list, moved from `origin` to `at`: the setup keeps the
+  // origin's fraction, so the move is by whole points, exactly.
+  void draw(ImDrawList& list, Point2 at) const {
+    const float dx = at.x - origin.x, dy = at.y - origin.y;
+    const ImDrawVert* v = vertices.data();
+    const ImDrawIdx* i = indices.data();
+    for (const auto& [nv, ni] : pieces) {
+      list.PrimReserve(ni, nv);
+      const unsigned base = list._VtxCurrentIdx;
+      ImDrawVert* to = list._VtxWritePtr;
+      if (dx == 0 && dy == 0) {
+        std::copy(v, v + nv, to);
+      } else {
+        for (int k = 0; k < nv; ++k) {
+          to[k] = v[k];
+          to[k].pos.x += dx;
+          to[k].pos.y += dy;
+        }
+      }
+      ImDrawIdx* out = list._IdxWritePtr;
+      for (int k = 0; k < ni; ++k) out[k] = ImDrawIdx(base + i[k]);
+      list._VtxWritePtr += nv;
+      list._IdxWritePtr += ni;
+      list._VtxCurrentIdx += unsigned(nv);
+      v += nv;
+      i += ni;
+    }
+  }
+};
 
 struct MarkCache::Entry {
   bool valid = false;
@@ -148,17 +197,18 @@ struct MarkCache::Entry {
   bool spiro = false;
   std::vector<std::size_t> selected;  // the contour's selected nodes, in order
   std::optional<std::size_t> hovered;
-  Point2 origin;  // the view's origin the vertices were drawn at
-  std::vector<ImDrawVert> vertices;
-  std::vector<ImDrawIdx> indices;
-  // The draw commands the vertices came in (a list of 16-bit indices starts
-  // a command every 64 Ki vertices): vertices and indices of each, the
-  // indices counted from the command's first vertex.
-  std::vector<std::pair<int, int>> pieces;
+  Kept kept;
+};
+
+struct MarkCache::StrokeEntry {
+  bool valid = false;
+  Contour contour;
+  Kept kept;
 };
 
 struct MarkCache::Setup {
   ui::Palette palette;
+  ui::Stroke stroke;
   float zoom = 0;
   Point offset;
   Point2 fraction;
@@ -168,31 +218,48 @@ struct MarkCache::Setup {
   ImVec2 white;
   ImVec4 line;
   float circle_error = 0;
-  bool operator==(const Setup& o) const {
-    auto same = [](ImVec2 a, ImVec2 b) { return a.x == b.x && a.y == b.y; };
-    return palette == o.palette && zoom == o.zoom && offset.x == o.offset.x && offset.y == o.offset.y &&
-           fraction == o.fraction && data == o.data && flags == o.flags && fringe == o.fringe &&
-           same(white, o.white) && line.x == o.line.x && line.y == o.line.y && line.z == o.line.z &&
-           line.w == o.line.w && circle_error == o.circle_error;
+
+  Setup(const ui::Palette& p, ui::Stroke s, const CanvasView& view, Point2 origin, const ImDrawList& list)
+      : palette(p), stroke(s), zoom(view.zoom), offset(view.offset), fraction{fraction_of(origin.x), fraction_of(origin.y)},
+        data(list._Data), flags(list.Flags), fringe(list._FringeScale) {
+    if (!data) return;
+    white = data->TexUvWhitePixel;
+    line = data->TexUvLines[1];
+    circle_error = data->CircleSegmentMaxError;
   }
+  bool operator==(const Setup& o) const {
+    return palette == o.palette && stroke.width == o.stroke.width && stroke.colour == o.stroke.colour &&
+           zoom == o.zoom && offset.x == o.offset.x && offset.y == o.offset.y && fraction == o.fraction &&
+           data == o.data && flags == o.flags && fringe == o.fringe && white.x == o.white.x && white.y == o.white.y &&
+           line.x == o.line.x && line.y == o.line.y && line.z == o.line.z && line.w == o.line.w &&
+           circle_error == o.circle_error;
+  }
+  // The fraction of a point of an origin coordinate: exact in floats.
+  static float fraction_of(float v) { return v - std::floor(v); }
 };
 
 MarkCache::MarkCache() = default;
 MarkCache::~MarkCache() = default;
 
+namespace {
+
+// A scratch list with the set-up of `list`, empty.
+ImDrawList& fresh_scratch(std::unique_ptr<ImDrawList>& scratch, const ImDrawList& list) {
+  if (!scratch || scratch->_Data != list._Data) scratch = std::make_unique<ImDrawList>(list._Data);
+  scratch->_ResetForNewFrame();
+  scratch->Flags = list.Flags;
+  scratch->_FringeScale = list._FringeScale;
+  return *scratch;
+}
+
+}  // namespace
+
 void MarkCache::paint(const MarkContext& c, ImDrawList& list) {
-  Setup setup{c.palette, c.view.zoom, c.view.offset, {fraction(c.view.origin.x), fraction(c.view.origin.y)},
-              list._Data, list.Flags, list._FringeScale};
-  if (list._Data) {
-    setup.white = list._Data->TexUvWhitePixel;
-    setup.line = list._Data->TexUvLines[1];
-    setup.circle_error = list._Data->CircleSegmentMaxError;
-  }
+  Setup setup(c.palette, {}, c.view, c.view.origin, list);
   if (!setup_ || !(*setup_ == setup)) {
     entries_.clear();
-    setup_ = std::make_unique<Setup>(setup);
+    setup_ = std::make_unique<Setup>(std::move(setup));
   }
-  if (!scratch_ || scratch_->_Data != list._Data) scratch_ = std::make_unique<ImDrawList>(list._Data);
   const std::vector<std::size_t> spiro = spiro_contours(c.layer);
   const std::size_t n = c.layer.contours.size();
   entries_.resize(n);
@@ -211,10 +278,7 @@ void MarkCache::paint(const MarkContext& c, ImDrawList& list) {
     const bool same_selection = std::equal(first, selected, e.selected.begin(), e.selected.end(),
                                            [](const NodeRef& r, std::size_t k) { return r.node == k; });
     if (!e.valid || e.spiro != is_spiro || e.hovered != hovered || !same_selection || !(e.contour == ct)) {
-      ImDrawList& s = *scratch_;
-      s._ResetForNewFrame();
-      s.Flags = list.Flags;
-      s._FringeScale = list._FringeScale;
+      ImDrawList& s = fresh_scratch(scratch_, list);
       ui::CanvasPainter painter(&s, c.view.area, false);
       contour_marks(c, ci, is_spiro, painter);
       e.valid = true;
@@ -223,37 +287,35 @@ void MarkCache::paint(const MarkContext& c, ImDrawList& list) {
       e.hovered = hovered;
       e.selected.clear();
       for (auto it = first; it != selected; ++it) e.selected.push_back(it->node);
-      e.origin = c.view.origin;
-      e.vertices.assign(s.VtxBuffer.begin(), s.VtxBuffer.end());
-      e.indices.assign(s.IdxBuffer.begin(), s.IdxBuffer.end());
-      e.pieces.clear();
-      for (int k = 0; k < s.CmdBuffer.Size; ++k) {
-        const ImDrawCmd& cmd = s.CmdBuffer[k];
-        const int end = k + 1 < s.CmdBuffer.Size ? int(s.CmdBuffer[k + 1].VtxOffset) : s.VtxBuffer.Size;
-        if (end > int(cmd.VtxOffset) || cmd.ElemCount > 0) e.pieces.push_back({end - int(cmd.VtxOffset), int(cmd.ElemCount)});
-      }
+      e.kept.take(s, c.view.origin);
       ++drawn_;
     }
-    // The origin's fraction is the setup's: the shift is whole points, exactly.
-    const float dx = c.view.origin.x - e.origin.x, dy = c.view.origin.y - e.origin.y;
-    const ImDrawVert* v = e.vertices.data();
-    const ImDrawIdx* i = e.indices.data();
-    for (const auto& [vertices, indices] : e.pieces) {
-      list.PrimReserve(indices, vertices);
-      const unsigned base = list._VtxCurrentIdx;
-      ImDrawVert* to = list._VtxWritePtr;
-      for (int k = 0; k < vertices; ++k) {
-        to[k] = v[k];
-        to[k].pos.x += dx;
-        to[k].pos.y += dy;
-      }
-      for (int k = 0; k < indices; ++k) list._IdxWritePtr[k] = ImDrawIdx(base + i[k]);
-      list._VtxWritePtr += vertices;
-      list._IdxWritePtr += indices;
-      list._VtxCurrentIdx += unsigned(vertices);
-      v += vertices;
-      i += indices;
+    e.kept.draw(list, c.view.origin);
+  }
+}
+
+void MarkCache::stroke_contours(const Layer& layer, const CanvasView& view, Point2 origin, ui::Stroke stroke,
+                                ImDrawList& list) {
+  Setup setup({}, stroke, view, origin, list);
+  if (!stroke_setup_ || !(*stroke_setup_ == setup)) {
+    strokes_.clear();
+    stroke_setup_ = std::make_unique<Setup>(std::move(setup));
+  }
+  strokes_.resize(layer.contours.size());
+  strokes_drawn_ = 0;
+  for (std::size_t ci = 0; ci < layer.contours.size(); ++ci) {
+    StrokeEntry& e = strokes_[ci];
+    const Contour& ct = layer.contours[ci];
+    if (!e.valid || !(e.contour == ct)) {
+      ImDrawList& s = fresh_scratch(scratch_, list);
+      ui::CanvasPainter painter(&s, view.area, false);
+      painter.stroke_path(contour_path(ct), origin.x, origin.y, view.zoom, stroke);
+      e.valid = true;
+      e.contour = ct;
+      e.kept.take(s, origin);
+      ++strokes_drawn_;
     }
+    e.kept.draw(list, origin);
   }
 }
 

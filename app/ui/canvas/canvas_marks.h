@@ -27,15 +27,19 @@ struct MarkContext {
   MarkCache* cache = nullptr;
 };
 
-// The contour marks (handle lines, start arrow, node markers) of a window's
-// canvas kept as the vertices they drew, one entry a contour. A contour whose
-// nodes, spiro drawing, selected nodes and hovered node are those of its entry
-// draws the entry's vertices again; any other is drawn anew into its entry.
-// The colours, the zoom, the glyph's place in the line, the fraction of a
-// point of the view's origin and the draw list's set-up (its flags and the
-// atlas's texture coordinates) are kept beside the entries, which are all
-// dropped when one of them changes; a pan by whole points moves the kept
-// vertices by as much, so that the markers' squares stay on whole pixels.
+// What a window's canvas draws of each contour, kept as the vertices it drew,
+// one entry a contour: the contour marks (handle lines, start arrow, node
+// markers) and the outline's stroke.
+//
+// A contour whose nodes, spiro drawing, selected nodes and hovered node are
+// those of its marks' entry draws the entry's vertices again; any other is
+// drawn anew into its entry. Likewise a contour equal to the one its stroke's
+// entry was drawn from. The colours (and the stroke), the zoom, the glyph's
+// place in the line, the fraction of a point of the view's origin and the
+// draw list's set-up (its flags and the atlas's texture coordinates) are kept
+// beside the entries, which are all dropped when one of them changes; a pan by
+// whole points moves the kept vertices by as much, so that the markers'
+// squares stay on whole pixels.
 class MarkCache {
  public:
   MarkCache();
@@ -46,16 +50,25 @@ class MarkCache {
   // The contour marks of ctx's layer into the list, as paint_contour_marks
   // draws them.
   void paint(const MarkContext& ctx, ImDrawList& list);
-  // How many contours the last paint drew anew.
+  // The stroke of the layer's contours (its ink aside) into the list, as
+  // CanvasPainter::stroke_path draws layer_outline_path of an uninked layer
+  // placed at `origin` (the glyph's origin on screen).
+  void stroke_contours(const Layer& layer, const CanvasView& view, ui::Point2 origin, ui::Stroke stroke,
+                       ImDrawList& list);
+  // How many contours the last paint (stroke_contours) drew anew.
   std::size_t contours_drawn() const { return drawn_; }
+  std::size_t strokes_drawn() const { return strokes_drawn_; }
 
  private:
+  struct Kept;
   struct Entry;
+  struct StrokeEntry;
   struct Setup;
   std::vector<Entry> entries_;
-  std::unique_ptr<Setup> setup_;
+  std::vector<StrokeEntry> strokes_;
+  std::unique_ptr<Setup> setup_, stroke_setup_;
   std::unique_ptr<ImDrawList> scratch_;
-  std::size_t drawn_ = 0;
+  std::size_t drawn_ = 0, strokes_drawn_ = 0;
 };
 
 // The contours drawn as spiro contours: for every spiro seam in list order,

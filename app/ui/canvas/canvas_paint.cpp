@@ -320,7 +320,11 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     if (cached) p.mesh(*cached, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
     else p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
   }
-  p.stroke_path(live, o.x, o.y, v.zoom, {1.2f, pal.text_strong});
+  // A window's canvas strokes the contours from the vertices kept for them.
+  if (c.marks && !layer.ink && p.draw_list() && !p.recording())
+    c.marks->stroke_contours(layer, v, o, {1.2f, pal.text_strong}, *p.draw_list());
+  else
+    p.stroke_path(live, o.x, o.y, v.zoom, {1.2f, pal.text_strong});
   if (legend) {
     float widest = 0;
     for (const auto& l : legend->layers) widest = std::max(widest, ui::measure_text(ui::monospace(10), l.glyph).x);
