@@ -305,6 +305,19 @@ class MarkCacheTest : public ImGuiTest {
     }
   }
 
+  // A change, and how many contours the cache then draws anew.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t drawn;
+  };
+
+  MarkCacheTest() {
+    view.area = {{0, 0}, {1000, 800}};
+    view.origin = {200.25f, 600.5f};  // off the pixel grid
+    view.zoom = 0.5f;
+  }
+
   Layer layer;
   EditorState editor;
   ui::Palette palette = ui::palette_for_theme(Theme::Dark);
@@ -322,14 +335,6 @@ TEST_F(MarkCacheTest, KeptMarksFollowEveryChange) {
   curve.nodes[4].smooth = true;
   Contour box = rect_contour(300, 0, 400, 300);
   layer.contours = {curve, box};
-  view.area = {{0, 0}, {1000, 800}};
-  view.origin = {200.25f, 600.5f};
-  view.zoom = 0.5f;
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    std::size_t drawn;  // contours drawn anew
-  };
   const Step steps[] = {
       {"first frame", [] {}, 2},
       {"nothing changed", [] {}, 0},
@@ -362,14 +367,6 @@ TEST_F(MarkCacheTest, KeptOutlineStrokeFollowsEveryChange) {
   Contour open = rect_contour(300, 0, 400, 300);
   open.closed = false;
   layer.contours = {curve, open};
-  view.area = {{0, 0}, {1000, 800}};
-  view.origin = {200.25f, 600.5f};
-  view.zoom = 0.5f;
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    std::size_t drawn;
-  };
   const Step steps[] = {
       {"first frame", [] {}, 2},
       {"nothing changed", [] {}, 0},
