@@ -2,6 +2,7 @@
 // the shape and size of each node kind, hover and selection, the start
 // arrow, the selection box, anchors and notes.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <imgui.h>
@@ -384,6 +385,83 @@ TEST_F(MarkCacheTest, KeptOutlineStrokeFollowsEveryChange) {
     expect_as_drawn_anew(s.what, true);
     EXPECT_EQ(cache.strokes_drawn(), s.drawn) << s.what;
   }
+}
+
+// A list's triangles blended one after the other onto a black image of
+// w × h pixels, sampled at the pixels' centres (texture coordinates left
+// aside): what a renderer shows, for comparing two lists.
+std::vector<float> rasterised(const ImDrawList& list, int w, int h) {
+  std::vector<float> image(std::size_t(w * h * 3), 0.0f);
+  for (const ImDrawCmd& cmd : list.CmdBuffer)
+    for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
+      const ImDrawVert* v[3];
+      for (int k = 0; k < 3; ++k) v[k] = &list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + t + k)])];
+      const float area = (v[1]->pos.x - v[0]->pos.x) * (v[2]->pos.y - v[0]->pos.y) -
+                         (v[2]->pos.x - v[0]->pos.x) * (v[1]->pos.y - v[0]->pos.y);
+      if (area == 0) continue;
+      const int x0 = std::max(0, int(std::floor(std::min({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}))));
+      const int x1 = std::min(w - 1, int(std::ceil(std::max({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}))));
+      const int y0 = std::max(0, int(std::floor(std::min({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}))));
+      const int y1 = std::min(h - 1, int(std::ceil(std::max({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}))));
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+          float b[3];
+          for (int k = 0; k < 3; ++k) {
+            const ImDrawVert *a = v[(k + 1) % 3], *c = v[(k + 2) % 3];
+            b[k] = ((c->pos.x - a->pos.x) * (py - a->pos.y) - (px - a->pos.x) * (c->pos.y - a->pos.y)) / area;
+          }
+          if (b[0] < 0 || b[1] < 0 || b[2] < 0) continue;
+          auto channel = [&](int shift) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += b[k] * float((v[k]->col >> shift) & 0xFF) / 255.0f;
+            return sum;
+          };
+          const float alpha = channel(IM_COL32_A_SHIFT);
+          float* out = &image[std::size_t((y * w + x) * 3)];
+          const int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+          for (int k = 0; k < 3; ++k) out[k] = channel(shifts[k]) * alpha + out[k] * (1 - alpha);
+        }
+    }
+  return image;
+}
+
+// Squares wholly under a later square of the same pixels are left out of a
+// window's drawing, and the picture stays the same: nodes many to a pixel,
+// round and square, one selected (larger), one hovered (with its ring).
+TEST_F(MarkCacheTest, SquaresUnderLaterSquaresAreLeftOutOfThePicture) {
+  Contour dense;
+  dense.closed = false;
+  for (int i = 0; i < 300; ++i) {
+    Node n{10 + 0.37 * i, 40 + 12 * std::sin(i * 0.05), NodeKind::Line};
+    n.smooth = i % 7 == 3;
+    dense.nodes.push_back(n);
+  }
+  layer.contours = {dense};
+  view.origin = {20.25f, 120.5f};
+  view.zoom = 1;
+  editor.node_selection = {{0, 150}};
+  hover = {HoverKind::Node, 0, 200};
+  constexpr int w = 160, h = 120;
+  std::vector<float> everything, drawn;
+  int all_vertices = 0, drawn_vertices = 0;
+  frame([&] {
+    for (bool recording : {true, false}) {
+      ImDrawList list(ImGui::GetDrawListSharedData());
+      list._ResetForNewFrame();
+      list.Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+      list.PushClipRectFullScreen();
+      // A recording painter draws every marker.
+      ui::CanvasPainter p(&list, view.area, recording);
+      paint_contour_marks({layer, editor, palette, view, hover, Tool::Select}, p);
+      (recording ? everything : drawn) = rasterised(list, w, h);
+      (recording ? all_vertices : drawn_vertices) = list.VtxBuffer.Size;
+    }
+  });
+  EXPECT_LT(drawn_vertices, all_vertices * 4 / 5);
+  float worst = 0;
+  for (std::size_t k = 0; k < everything.size(); ++k) worst = std::max(worst, std::fabs(everything[k] - drawn[k]));
+  EXPECT_LT(worst, 1e-5f);
 }
 
 }  // namespace

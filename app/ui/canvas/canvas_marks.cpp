@@ -1,7 +1,9 @@
 #include "app/ui/canvas/canvas_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -87,45 +89,107 @@ void start_arrow(const MarkContext& c, const Contour& ct, ui::CanvasPainter& p) 
                    c.palette.text_faint);
 }
 
-void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool spiro, ui::CanvasPainter& p) {
+// A node's marker as it is painted: its shape, size and colours, and the
+// accent ring of a hovered node.
+struct Marker {
+  enum class Shape : uint8_t { Handle, Diamond, Square, Star, Round } shape = Shape::Square;
+  Point2 at;
+  float size = 0;  // radius, or half the square's side
+  ui::Rgba fill;
+  Stroke edge;
+  bool hovered = false;
+};
+
+std::optional<Marker> marker_of(const MarkContext& c, std::size_t ci, const Contour& ct, std::size_t ni, bool spiro) {
+  using Shape = Marker::Shape;
   const ui::Palette& pal = c.palette;
-  for (std::size_t ni = 0; ni < ct.nodes.size(); ++ni) {
-    const Node& node = ct.nodes[ni];
-    const bool on = is_on_curve(node.kind);
-    if (spiro && !on) continue;
-    const bool selected = c.editor.node_selection.count(NodeRef{ci, ni}) != 0;
-    const bool hovered = c.hover.kind == HoverKind::Node && c.hover.a == ci && c.hover.b == ni;
-    const Point2 at = screen(c, node);
-    const ui::Rgba fill = selected ? pal.accent : pal.panel;
-    const ui::Rgba edge = selected ? pal.accent : pal.text_strong;
-    if (!on) {
-      const float r = selected ? 4.0f : 3.0f;
-      p.round_mark(at, r, fill, {1.0f, selected || hovered ? pal.accent : pal.text_muted});
-    } else if (spiro) {
-      const Stroke s{1.5f, selected || hovered ? pal.accent : pal.text_strong};
-      if (node.smooth) {
-        const auto d = diamond(at, selected ? 6.0f : 5.0f);
-        p.filled_polygon(d, fill);
-        p.polyline(d, true, s);
-      } else {
-        p.square_mark(square(at, selected ? 4.8f : 4.0f), fill, s);
-      }
-    } else if (node.star) {
-      const float R = selected ? 7.5f : 6.5f;
-      const auto st = star(at, R);
-      p.filled_polygon(st, fill);
-      p.polyline(st, true, {1.5f, edge});
-      if (hovered) p.circle(at, R + 3, {1.0f, pal.accent});
-    } else if (node.smooth) {
-      const float r = selected ? 5.0f : 4.0f;
-      p.round_mark(at, r, fill, {1.5f, edge});
-      if (hovered) p.circle(at, r + 3, {1.0f, pal.accent});
-    } else {
-      const float half = selected ? 4.5f : 3.5f;
-      p.square_mark(square(at, half), fill, {1.5f, edge});
-      if (hovered) p.rect(square(at, half + 3), {1.0f, pal.accent});
+  const Node& node = ct.nodes[ni];
+  const bool on = is_on_curve(node.kind);
+  if (spiro && !on) return std::nullopt;
+  const bool selected = c.editor.node_selection.count(NodeRef{ci, ni}) != 0;
+  const bool hovered = c.hover.kind == HoverKind::Node && c.hover.a == ci && c.hover.b == ni;
+  Marker m;
+  m.at = screen(c, node);
+  m.fill = selected ? pal.accent : pal.panel;
+  m.hovered = hovered;
+  const ui::Rgba edge = selected ? pal.accent : pal.text_strong;
+  if (!on) {
+    m.shape = Shape::Handle;
+    m.size = selected ? 4.0f : 3.0f;
+    m.edge = {1.0f, selected || hovered ? pal.accent : pal.text_muted};
+  } else if (spiro) {
+    // A spiro node shows the hover in its edge, with no ring.
+    m.hovered = false;
+    m.edge = {1.5f, selected || hovered ? pal.accent : pal.text_strong};
+    m.shape = node.smooth ? Shape::Diamond : Shape::Square;
+    m.size = node.smooth ? (selected ? 6.0f : 5.0f) : (selected ? 4.8f : 4.0f);
+  } else if (node.star) {
+    m.shape = Shape::Star;
+    m.size = selected ? 7.5f : 6.5f;
+    m.edge = {1.5f, edge};
+  } else if (node.smooth) {
+    m.shape = Shape::Round;
+    m.size = selected ? 5.0f : 4.0f;
+    m.edge = {1.5f, edge};
+  } else {
+    m.shape = Shape::Square;
+    m.size = selected ? 4.5f : 3.5f;
+    m.edge = {1.5f, edge};
+  }
+  return m;
+}
+
+void paint_marker(const Marker& m, const ui::Palette& pal, ui::CanvasPainter& p) {
+  using Shape = Marker::Shape;
+  switch (m.shape) {
+    case Shape::Handle: p.round_mark(m.at, m.size, m.fill, m.edge); return;
+    case Shape::Diamond: {
+      const auto d = diamond(m.at, m.size);
+      p.filled_polygon(d, m.fill);
+      p.polyline(d, true, m.edge);
+      return;
+    }
+    case Shape::Star: {
+      const auto st = star(m.at, m.size);
+      p.filled_polygon(st, m.fill);
+      p.polyline(st, true, m.edge);
+      if (m.hovered) p.circle(m.at, m.size + 3, {1.0f, pal.accent});
+      return;
+    }
+    case Shape::Round:
+      p.round_mark(m.at, m.size, m.fill, m.edge);
+      if (m.hovered) p.circle(m.at, m.size + 3, {1.0f, pal.accent});
+      return;
+    case Shape::Square:
+      p.square_mark(square(m.at, m.size), m.fill, m.edge);
+      if (m.hovered) p.rect(square(m.at, m.size + 3), {1.0f, pal.accent});
+      return;
+  }
+}
+
+void node_markers(const MarkContext& c, std::size_t ci, const Contour& ct, bool spiro, ui::CanvasPainter& p) {
+  std::vector<Marker> markers;
+  markers.reserve(ct.nodes.size());
+  for (std::size_t ni = 0; ni < ct.nodes.size(); ++ni)
+    if (auto m = marker_of(c, ci, ct, ni, spiro)) markers.push_back(*m);
+  // Drawing into a list (with no record to keep), a square left wholly
+  // under a later square of the same pixels, both of opaque quads, is not
+  // drawn: the later one paints over every pixel of it whatever lies between.
+  // Dense nodes seen from afar (many to a pixel) then cost a marker a pixel.
+  std::vector<bool> hidden(markers.size(), false);
+  if (p.draw_list() && !p.recording()) {
+    std::set<std::array<float, 4>> later;
+    for (std::size_t k = markers.size(); k-- > 0;) {
+      const Marker& m = markers[k];
+      if (m.shape != Marker::Shape::Square) continue;
+      const auto pixels = ui::CanvasPainter::square_mark_pixels(square(m.at, m.size), m.fill, m.edge);
+      if (!pixels) continue;
+      hidden[k] = !m.hovered && later.count(*pixels) != 0;
+      later.insert(*pixels);
     }
   }
+  for (std::size_t k = 0; k < markers.size(); ++k)
+    if (!hidden[k]) paint_marker(markers[k], c.palette, p);
 }
 
 // One contour's marks: handle lines (not on a spiro contour), the start
