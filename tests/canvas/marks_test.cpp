@@ -464,5 +464,23 @@ TEST_F(MarkCacheTest, SquaresUnderLaterSquaresAreLeftOutOfThePicture) {
   EXPECT_LT(worst, 1e-5f);
 }
 
+// The kept outline is the layer's outline after every change.
+TEST_F(MarkCacheTest, KeptOutlineFollowsTheContours) {
+  layer.contours = {rect_contour(0, 0, 100, 100), rect_contour(200, 0, 300, 100)};
+  const Layer original = layer;
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { layer.contours[1].nodes[2].x = 350; },
+      [&] { layer = original; },
+      [&] { layer.contours[0].closed = false; },
+      [&] { layer.contours.pop_back(); },
+      [&] { layer.contours.clear(); },
+  };
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    changes[k]();
+    EXPECT_EQ(cache.outline(layer), layer_outline_path(layer)) << "change " << k;
+  }
+}
+
 }  // namespace
 }  // namespace quillora

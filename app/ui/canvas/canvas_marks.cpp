@@ -358,6 +358,15 @@ void MarkCache::paint(const MarkContext& c, ImDrawList& list) {
   }
 }
 
+const Path& MarkCache::outline(const Layer& layer) {
+  if (layer.ink || !outline_contours_ || !(*outline_contours_ == layer.contours)) {
+    outline_ = layer_outline_path(layer);
+    if (layer.ink) outline_contours_.reset();
+    else outline_contours_ = layer.contours;
+  }
+  return outline_;
+}
+
 void MarkCache::stroke_contours(const Layer& layer, const CanvasView& view, Point2 origin, ui::Stroke stroke,
                                 ImDrawList& list) {
   Setup setup({}, stroke, view, origin, list);

@@ -5,6 +5,7 @@
 // their names and notes with their text. They read the frame and change nothing.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/edit/canvas_frame.h"
@@ -55,6 +56,10 @@ class MarkCache {
   // placed at `origin` (the glyph's origin on screen).
   void stroke_contours(const Layer& layer, const CanvasView& view, ui::Point2 origin, ui::Stroke stroke,
                        ImDrawList& list);
+  // layer_outline_path(layer), kept while the layer's contours stay as they
+  // were (an inked layer's is made anew each time: it comes from the ink).
+  const Path& outline(const Layer& layer);
+
   // How many contours the last paint (stroke_contours) drew anew.
   std::size_t contours_drawn() const { return drawn_; }
   std::size_t strokes_drawn() const { return strokes_drawn_; }
@@ -68,6 +73,8 @@ class MarkCache {
   std::vector<StrokeEntry> strokes_;
   std::unique_ptr<Setup> setup_, stroke_setup_;
   std::unique_ptr<ImDrawList> scratch_;
+  std::optional<std::vector<Contour>> outline_contours_;  // those `outline_` is of, when uninked
+  Path outline_;
   std::size_t drawn_ = 0, strokes_drawn_ = 0;
 };
 

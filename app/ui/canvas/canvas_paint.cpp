@@ -281,8 +281,10 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     }
   }
   if (f.glyph) paint_backdrops(c, f, layer, glyph, p);
-  // The live outline, shared with the mesh cache for the line and the strip.
-  const Path live = layer_outline_path(layer);
+  // The live outline, shared with the mesh cache for the line and the strip;
+  // a window's canvas keeps it while the contours stay.
+  Path made;
+  const Path& live = c.marks ? c.marks->outline(layer) : (made = layer_outline_path(layer));
   // The cache's fill (0.25 units) serves the canvas too while it is at least
   // as fine as the canvas needs: the outline is then tessellated once a change.
   SharedTessellation cached;
