@@ -359,10 +359,25 @@ void MarkCache::paint(const MarkContext& c, ImDrawList& list) {
 }
 
 const Path& MarkCache::outline(const Layer& layer) {
-  if (layer.ink || !outline_contours_ || !(*outline_contours_ == layer.contours)) {
+  if (layer.ink) {
+    pieces_.clear();
+    outline_kept_ = false;
     outline_ = layer_outline_path(layer);
-    if (layer.ink) outline_contours_.reset();
-    else outline_contours_ = layer.contours;
+    return outline_;
+  }
+  bool changed = !outline_kept_ || pieces_.size() != layer.contours.size();
+  pieces_.resize(layer.contours.size());
+  for (std::size_t i = 0; i < layer.contours.size(); ++i) {
+    const Contour& ct = layer.contours[i];
+    if (pieces_[i] && pieces_[i]->contour == ct) continue;
+    pieces_[i] = OutlinePiece{ct, contour_path(ct)};
+    changed = true;
+  }
+  if (changed) {
+    outline_.elements.clear();
+    for (const auto& piece : pieces_)
+      outline_.elements.insert(outline_.elements.end(), piece->path.elements.begin(), piece->path.elements.end());
+    outline_kept_ = true;
   }
   return outline_;
 }

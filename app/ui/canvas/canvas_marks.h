@@ -56,8 +56,9 @@ class MarkCache {
   // placed at `origin` (the glyph's origin on screen).
   void stroke_contours(const Layer& layer, const CanvasView& view, ui::Point2 origin, ui::Stroke stroke,
                        ImDrawList& list);
-  // layer_outline_path(layer), kept while the layer's contours stay as they
-  // were (an inked layer's is made anew each time: it comes from the ink).
+  // layer_outline_path(layer), kept contour by contour: a drag makes the
+  // paths of the contours it moves (an inked layer's outline is made anew
+  // each time: it comes from the ink).
   const Path& outline(const Layer& layer);
 
   // How many contours the last paint (stroke_contours) drew anew.
@@ -73,7 +74,14 @@ class MarkCache {
   std::vector<StrokeEntry> strokes_;
   std::unique_ptr<Setup> setup_, stroke_setup_;
   std::unique_ptr<ImDrawList> scratch_;
-  std::optional<std::vector<Contour>> outline_contours_;  // those `outline_` is of, when uninked
+  // The outline contour by contour (an uninked layer's is theirs one after
+  // the other), and whether `outline_` puts them together.
+  struct OutlinePiece {
+    Contour contour;
+    Path path;
+  };
+  std::vector<std::optional<OutlinePiece>> pieces_;
+  bool outline_kept_ = false;
   Path outline_;
   std::size_t drawn_ = 0, strokes_drawn_ = 0;
 };
