@@ -97,6 +97,9 @@ Hover hover_hit_test(const HitContext& ctx, const Layer& layer, Point p, float z
       const Node& node = contour.nodes[n];
       const bool on = is_on_curve(node.kind);
       if (!on && spiro) continue;
+      // The distance is at least the gap on either axis: a node that far
+      // away on one of them is out of reach whatever the other.
+      if (std::fabs(node.x - p.x) - 0.01 > r || std::fabs(node.y - p.y) - 0.01 > r) continue;
       const double d = dist({node.x, node.y}, p) - (on ? 0.01 : 0);
       if (d <= r && d < best) {
         best = d;

@@ -79,13 +79,17 @@ SnapResult snap_point(const SnapInput& in, double x, double y, double radius) {
     for (std::size_t c = 0; c < in.layer.contours.size(); ++c) {
       const auto& nodes = in.layer.contours[c].nodes;
       for (std::size_t n = 0; n < nodes.size(); ++n) {
-        if (in.left_out && in.left_out->count(NodeRef{c, n})) continue;
         const Node& node = nodes[n];
+        const double nu = node.x - t * node.y;
+        const double du = std::fabs(nu - u), dy = std::fabs(node.y - y);
+        // A node out of reach on both axes is offered to neither: a drag
+        // among thousands of nodes looks closer at the few nearby.
+        if (!(du <= radius) && !(dy <= radius)) continue;
+        if (in.left_out && in.left_out->count(NodeRef{c, n})) continue;
         SnapLabel l;
         l.from = Point{node.x, node.y};
-        const double nu = node.x - t * node.y;
-        offer(bx, {l, std::fabs(nu - u), nu, true}, radius);
-        offer(by, {l, std::fabs(node.y - y), node.y, false}, radius);
+        offer(bx, {l, du, nu, true}, radius);
+        offer(by, {l, dy, node.y, false}, radius);
       }
     }
   }

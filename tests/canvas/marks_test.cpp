@@ -2,10 +2,16 @@
 // the shape and size of each node kind, hover and selection, the start
 // arrow, the selection box, anchors and notes.
 #include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <imgui.h>
 
 #include "app/theme/theme.h"
 #include "app/edit/snapping.h"
 #include "app/ui/canvas/canvas_marks.h"
+#include "model/outline.h"
+#include "app/imgui_fixture.h"
 #include "canvas_fixture.h"
 
 namespace quillora {
@@ -246,6 +252,234 @@ TEST_F(MarksTest, SnapTargetsAndTheirLabel) {
   ASSERT_EQ(box.size(), 1u);
   EXPECT_EQ(box[0].rect.min, (ui::Point2{314, 372}));
   EXPECT_EQ(of(p.record(), Kind::Text, palette.text_strong)[0].text, snap_description(r, Lang::En));
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// The contour marks drawn from the cache are those drawn anew, whatever
+// changed since the cache kept them; only the contours that changed are
+// drawn anew.
+class MarkCacheTest : public ImGuiTest {
+ protected:
+  struct Drawn {
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+  };
+  // The contour marks, or with `outline` the outline's stroke, drawn with
+  // the cache or anew.
+  Drawn draw(MarkCache* cache, bool outline) {
+    Drawn out;
+    frame([&] {
+      ImDrawList list(ImGui::GetDrawListSharedData());
+      list._ResetForNewFrame();
+      list.Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
+                   ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+      list.PushClipRectFullScreen();
+      ui::CanvasPainter p(&list, view.area, false);
+      const ui::Point2 o = view.to_screen(0, 0);
+      if (!outline) paint_contour_marks({layer, editor, palette, view, hover, Tool::Select, cache}, p);
+      else if (cache) cache->stroke_contours(layer, view, o, stroke, list);
+      else p.stroke_path(layer_outline_path(layer), o.x, o.y, view.zoom, stroke);
+      out.vertices.assign(list.VtxBuffer.begin(), list.VtxBuffer.end());
+      out.indices.assign(list.IdxBuffer.begin(), list.IdxBuffer.end());
+    });
+    return out;
+  }
+  // The cached drawing against the one drawn anew: the same indices, colours
+  // and texture coordinates, the same places (a pan moves kept vertices by
+  // whole points, within a float's rounding).
+  void expect_as_drawn_anew(const std::string& step, bool outline = false) {
+    const Drawn cached = draw(&cache, outline), fresh = draw(nullptr, outline);
+    ASSERT_FALSE(fresh.vertices.empty()) << step;
+    ASSERT_EQ(cached.vertices.size(), fresh.vertices.size()) << step;
+    EXPECT_EQ(cached.indices, fresh.indices) << step;
+    for (std::size_t k = 0; k < fresh.vertices.size(); ++k) {
+      const ImDrawVert &a = cached.vertices[k], &b = fresh.vertices[k];
+      ASSERT_NEAR(a.pos.x, b.pos.x, 1e-3) << step << " vertex " << k;
+      ASSERT_NEAR(a.pos.y, b.pos.y, 1e-3) << step << " vertex " << k;
+      ASSERT_EQ(a.col, b.col) << step << " vertex " << k;
+      ASSERT_TRUE(a.uv.x == b.uv.x && a.uv.y == b.uv.y) << step << " vertex " << k;
+    }
+  }
+
+  // A change, and how many contours the cache then draws anew.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t drawn;
+  };
+
+  MarkCacheTest() {
+    view.area = {{0, 0}, {1000, 800}};
+    view.origin = {200.25f, 600.5f};  // off the pixel grid
+    view.zoom = 0.5f;
+  }
+
+  Layer layer;
+  EditorState editor;
+  ui::Palette palette = ui::palette_for_theme(Theme::Dark);
+  CanvasView view;
+  Hover hover;
+  ui::Stroke stroke{1.2f, palette.text_strong};
+  MarkCache cache;
+};
+
+TEST_F(MarkCacheTest, KeptMarksFollowEveryChange) {
+  Contour curve;
+  curve.closed = true;
+  curve.nodes = {{0, 0, NodeKind::Line},    {100, 0, NodeKind::Line}, {150, 40, NodeKind::Off},
+                 {150, 160, NodeKind::Off}, {100, 200, NodeKind::Curve}, {0, 200, NodeKind::Line}};
+  curve.nodes[4].smooth = true;
+  Contour box = rect_contour(300, 0, 400, 300);
+  layer.contours = {curve, box};
+  const Step steps[] = {
+      {"first frame", [] {}, 2},
+      {"nothing changed", [] {}, 0},
+      {"a node moved", [&] { layer.contours[1].nodes[2].x += 7; }, 1},
+      {"the move undone", [&] { layer.contours[1] = box; }, 1},
+      {"a node selected", [&] { editor.node_selection = {{0, 4}}; }, 1},
+      {"another contour's node selected", [&] { editor.node_selection.insert({1, 0}); }, 1},
+      {"a node hovered", [&] { hover = {HoverKind::Node, 0, 2}; }, 1},
+      {"the hover gone", [&] { hover = {}; }, 1},
+      {"a node made smooth", [&] { layer.contours[0].nodes[1].smooth = true; }, 1},
+      {"panned by whole points", [&] { view.origin = {view.origin.x + 50, view.origin.y - 120}; }, 0},
+      {"panned by a fraction", [&] { view.origin.x += 0.5f; }, 2},
+      {"zoomed", [&] { view.zoom = 0.75f; }, 2},
+      {"the colours changed", [&] { palette = ui::palette_for_theme(Theme::Light); }, 2},
+      {"a contour removed", [&] { layer.contours.pop_back(); }, 0},
+      {"a contour added", [&] { layer.contours.push_back(box); }, 1},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    expect_as_drawn_anew(s.what);
+    EXPECT_EQ(cache.contours_drawn(), s.drawn) << s.what;
+  }
+}
+
+TEST_F(MarkCacheTest, KeptOutlineStrokeFollowsEveryChange) {
+  Contour curve;
+  curve.closed = true;
+  curve.nodes = {{0, 0, NodeKind::Line}, {100, 0, NodeKind::Line}, {150, 40, NodeKind::Off},
+                 {150, 160, NodeKind::Off}, {100, 200, NodeKind::Curve}};
+  Contour open = rect_contour(300, 0, 400, 300);
+  open.closed = false;
+  layer.contours = {curve, open};
+  const Step steps[] = {
+      {"first frame", [] {}, 2},
+      {"nothing changed", [] {}, 0},
+      {"a handle moved", [&] { layer.contours[0].nodes[2].y -= 30; }, 1},
+      {"a contour closed", [&] { layer.contours[1].closed = true; }, 1},
+      {"panned by whole points", [&] { view.origin = {view.origin.x - 20, view.origin.y + 300}; }, 0},
+      {"panned by a fraction", [&] { view.origin.y += 0.25f; }, 2},
+      {"the glyph moved in the line", [&] { view.offset = {560, 0}; }, 2},
+      {"zoomed", [&] { view.zoom = 2; }, 2},
+      {"another colour", [&] { stroke.colour = palette.accent; }, 2},
+      {"a contour removed", [&] { layer.contours.erase(layer.contours.begin()); }, 1},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    expect_as_drawn_anew(s.what, true);
+    EXPECT_EQ(cache.strokes_drawn(), s.drawn) << s.what;
+  }
+}
+
+// A list's triangles blended one after the other onto a black image of
+// w × h pixels, sampled at the pixels' centres (texture coordinates left
+// aside): what a renderer shows, for comparing two lists.
+std::vector<float> rasterised(const ImDrawList& list, int w, int h) {
+  std::vector<float> image(std::size_t(w * h * 3), 0.0f);
+  for (const ImDrawCmd& cmd : list.CmdBuffer)
+    for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
+      const ImDrawVert* v[3];
+      for (int k = 0; k < 3; ++k) v[k] = &list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + t + k)])];
+      const float area = (v[1]->pos.x - v[0]->pos.x) * (v[2]->pos.y - v[0]->pos.y) -
+                         (v[2]->pos.x - v[0]->pos.x) * (v[1]->pos.y - v[0]->pos.y);
+      if (area == 0) continue;
+      const int x0 = std::max(0, int(std::floor(std::min({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}))));
+      const int x1 = std::min(w - 1, int(std::ceil(std::max({v[0]->pos.x, v[1]->pos.x, v[2]->pos.x}))));
+      const int y0 = std::max(0, int(std::floor(std::min({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}))));
+      const int y1 = std::min(h - 1, int(std::ceil(std::max({v[0]->pos.y, v[1]->pos.y, v[2]->pos.y}))));
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+          float b[3];
+          for (int k = 0; k < 3; ++k) {
+            const ImDrawVert *a = v[(k + 1) % 3], *c = v[(k + 2) % 3];
+            b[k] = ((c->pos.x - a->pos.x) * (py - a->pos.y) - (px - a->pos.x) * (c->pos.y - a->pos.y)) / area;
+          }
+          if (b[0] < 0 || b[1] < 0 || b[2] < 0) continue;
+          auto channel = [&](int shift) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += b[k] * float((v[k]->col >> shift) & 0xFF) / 255.0f;
+            return sum;
+          };
+          const float alpha = channel(IM_COL32_A_SHIFT);
+          float* out = &image[std::size_t((y * w + x) * 3)];
+          const int shifts[3] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+          for (int k = 0; k < 3; ++k) out[k] = channel(shifts[k]) * alpha + out[k] * (1 - alpha);
+        }
+    }
+  return image;
+}
+
+// Squares wholly under a later square of the same pixels are left out of a
+// window's drawing, and the picture stays the same: nodes many to a pixel,
+// round and square, one selected (larger), one hovered (with its ring).
+TEST_F(MarkCacheTest, SquaresUnderLaterSquaresAreLeftOutOfThePicture) {
+  Contour dense;
+  dense.closed = false;
+  for (int i = 0; i < 300; ++i) {
+    Node n{10 + 0.37 * i, 40 + 12 * std::sin(i * 0.05), NodeKind::Line};
+    n.smooth = i % 7 == 3;
+    dense.nodes.push_back(n);
+  }
+  layer.contours = {dense};
+  view.origin = {20.25f, 120.5f};
+  view.zoom = 1;
+  editor.node_selection = {{0, 150}};
+  hover = {HoverKind::Node, 0, 200};
+  constexpr int w = 160, h = 120;
+  std::vector<float> everything, drawn;
+  int all_vertices = 0, drawn_vertices = 0;
+  frame([&] {
+    for (bool recording : {true, false}) {
+      ImDrawList list(ImGui::GetDrawListSharedData());
+      list._ResetForNewFrame();
+      list.Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AllowVtxOffset;
+      list.PushClipRectFullScreen();
+      // A recording painter draws every marker.
+      ui::CanvasPainter p(&list, view.area, recording);
+      paint_contour_marks({layer, editor, palette, view, hover, Tool::Select}, p);
+      (recording ? everything : drawn) = rasterised(list, w, h);
+      (recording ? all_vertices : drawn_vertices) = list.VtxBuffer.Size;
+    }
+  });
+  EXPECT_LT(drawn_vertices, all_vertices * 4 / 5);
+  float worst = 0;
+  for (std::size_t k = 0; k < everything.size(); ++k) worst = std::max(worst, std::fabs(everything[k] - drawn[k]));
+  EXPECT_LT(worst, 1e-5f);
+}
+
+// The kept outline is the layer's outline after every change.
+TEST_F(MarkCacheTest, KeptOutlineFollowsTheContours) {
+  layer.contours = {rect_contour(0, 0, 100, 100), rect_contour(200, 0, 300, 100)};
+  const Layer original = layer;
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { layer.contours[1].nodes[2].x = 350; },
+      [&] { layer = original; },
+      [&] { layer.contours[0].closed = false; },
+      [&] { layer.contours.pop_back(); },
+      [&] { layer.contours.clear(); },
+  };
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    changes[k]();
+    EXPECT_EQ(cache.outline(layer), layer_outline_path(layer)) << "change " << k;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The glyph inspector driven headless: frames of the dock with a pointer and
 // typed characters, checking the font, the undo steps and the status line.
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "app/ui/side_panel/sections.h"
+#include "model/glyph_set.h"
+#include "model/outline.h"
 #include "panel_fixture.h"
 #include "model/kerning.h"
 #include "outline/metric_keys.h"
@@ -463,5 +467,66 @@ TEST_F(SidePanel, SewAndUnsewRowsAndAContinuityChangeResolvesTheSeamInEveryMaste
     for (Contour& c : unmarked)
       for (Node& n : c.nodes) n.seam.reset();
     EXPECT_EQ(entry.second.contours, unmarked) << entry.first;
+  }
+}
+
+namespace {
+
+Contour box_contour(double x0, double y0, double x1, double y1) {
+  Contour c;
+  c.closed = true;
+  c.nodes = {{x0, y0, NodeKind::Line}, {x1, y0, NodeKind::Line}, {x1, y1, NodeKind::Line}, {x0, y1, NodeKind::Line}};
+  return c;
+}
+
+}  // namespace
+
+// The Metrics rows' bounds kept contour by contour are decomposed_bounds
+// after every change, the components' base glyph edited included, and a
+// change measures again only the contours it touched.
+TEST(KeptLayerBoundsTest, FollowEveryChange) {
+  Font font;
+  Glyph base = new_glyph("base", 'b');
+  base.layers["m01"].contours = {box_contour(0, 0, 100, 100)};
+  font.glyphs.push_back(std::move(base));
+  Glyph g = new_glyph("g", 'g');
+  Contour curve;
+  curve.closed = true;
+  curve.nodes = {{50, 0, NodeKind::Line}, {130, -40, NodeKind::Off}, {130, 240, NodeKind::Off}, {50, 200, NodeKind::Curve}};
+  g.layers["m01"].contours = {box_contour(20, 0, 40, 300), curve};
+  font.glyphs.push_back(std::move(g));
+  reindex_glyphs(font);
+  auto layer = [&]() -> Layer& { return edit_glyph(font, 1).layers.at("m01"); };
+  const Layer original = layer();
+  KeptLayerBounds kept;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::size_t measured;
+  };
+  const Step steps[] = {
+      {"first", [] {}, 2},
+      {"nothing changed", [] {}, 0},
+      {"a handle moved out", [&] { layer().contours[1].nodes[1].x = 180; }, 1},
+      {"undone", [&] { layer() = original; }, 1},
+      {"a contour added", [&] { layer().contours.push_back(box_contour(-30, 10, -10, 20)); }, 1},
+      {"a contour removed", [&] { layer().contours.erase(layer().contours.begin()); }, 2},
+      {"a component added", [&] { layer().components.push_back(new_component_at("base", 200, 50)); }, 0},
+      {"its base glyph edited", [&] { edit_glyph(font, 0).layers.at("m01").contours[0].nodes[1].x = 400; }, 0},
+      {"no contour left", [&] { layer().contours.clear(); }, 0},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    const Layer& now = font.glyphs[1]->layers.at("m01");
+    const auto want = decomposed_bounds(font, now, "m01");
+    const auto got = kept.of(font, now, "m01");
+    ASSERT_EQ(got.has_value(), want.has_value()) << s.what;
+    if (want) {
+      EXPECT_EQ(got->x_min, want->x_min) << s.what;
+      EXPECT_EQ(got->y_min, want->y_min) << s.what;
+      EXPECT_EQ(got->x_max, want->x_max) << s.what;
+      EXPECT_EQ(got->y_max, want->y_max) << s.what;
+    }
+    EXPECT_EQ(kept.contours_measured(), s.measured) << s.what;
   }
 }

@@ -281,8 +281,10 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     }
   }
   if (f.glyph) paint_backdrops(c, f, layer, glyph, p);
-  // The live outline, shared with the mesh cache for the line and the strip.
-  const Path live = layer_outline_path(layer);
+  // The live outline, shared with the mesh cache for the line and the strip;
+  // a window's canvas keeps it while the contours stay.
+  Path made;
+  const Path& live = c.marks ? c.marks->outline(layer) : (made = layer_outline_path(layer));
   // The cache's fill (0.25 units) serves the canvas too while it is at least
   // as fine as the canvas needs: the outline is then tessellated once a change.
   SharedTessellation cached;
@@ -320,7 +322,11 @@ void paint_edited_layer(const PaintContext& c, const CanvasFrame& f, CanvasPaint
     if (cached) p.mesh(*cached, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
     else p.fill_path(live, o.x, o.y, v.zoom, faded(pal.text_strong, 0.1f));
   }
-  p.stroke_path(live, o.x, o.y, v.zoom, {1.2f, pal.text_strong});
+  // A window's canvas strokes the contours from the vertices kept for them.
+  if (c.marks && !layer.ink && p.draw_list() && !p.recording())
+    c.marks->stroke_contours(layer, v, o, {1.2f, pal.text_strong}, *p.draw_list());
+  else
+    p.stroke_path(live, o.x, o.y, v.zoom, {1.2f, pal.text_strong});
   if (legend) {
     float widest = 0;
     for (const auto& l : legend->layers) widest = std::max(widest, ui::measure_text(ui::monospace(10), l.glyph).x);
@@ -386,7 +392,7 @@ void paint_canvas(const PaintContext& c, const CanvasFrame& f, CanvasPainter& p)
     paint_seam_markers(oc, p);
     paint_tool_previews_a(tc, p);
     paint_flow_overlays(oc, p);
-    paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective}, p);
+    paint_point_marks({*f.layer, e, c.palette, f.view, f.hover, f.effective, c.marks}, p);
   }
   paint_tool_previews_b(tc, p);
   const ReadoutContext rc{c.settings, e, c.palette, f.view, f.area, f.glyph && f.layer ? &*f.layer : nullptr,

@@ -17,6 +17,7 @@ namespace quillora {
 
 struct Board;
 struct GhostCache;
+class MarkCache;
 struct ReferenceProfile;
 
 struct PaintContext {
@@ -36,6 +37,8 @@ struct PaintContext {
   const ReferenceProfile* reference = nullptr;
   // The board whose drawing is edited (with `board_drawing`), painted behind it.
   const Board* board = nullptr;
+  // The contour marks kept between frames (a window's canvas); none: drawn anew.
+  MarkCache* marks = nullptr;
 };
 
 void paint_canvas(const PaintContext& ctx, const CanvasFrame& frame, ui::CanvasPainter& painter);

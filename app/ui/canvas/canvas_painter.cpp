@@ -272,6 +272,14 @@ void CanvasPainter::square_mark(Rect r, Rgba fill, Stroke edge) {
   if (fits(k)) quad(k, packed(fill));
 }
 
+std::optional<std::array<float, 4>> CanvasPainter::square_mark_pixels(Rect r, Rgba fill, Stroke edge) {
+  if (fill.a != 255 || !(edge.width > 0 && edge.width <= 4)) return std::nullopt;
+  const float x0 = std::ceil(r.min.x - 0.5f), y0 = std::ceil(r.min.y - 0.5f);
+  const float x1 = std::ceil(r.max.x - 0.5f), y1 = std::ceil(r.max.y - 0.5f);
+  if (!(x1 > x0 && y1 > y0) || !std::isfinite(x0 + x1 + y0 + y1)) return std::nullopt;
+  return std::array<float, 4>{x0, y0, x1, y1};
+}
+
 void CanvasPainter::round_mark(Point2 c, float r, Rgba fill, Stroke edge) {
   if (recording_) {
     ImDrawList* list = list_;

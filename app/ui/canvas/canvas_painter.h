@@ -4,6 +4,7 @@
 // rectangles), so that tests read what a frame painted without a window.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,11 @@ class CanvasPainter {
   // drawn as nested quads on whole pixels, the edge's smoothed rings in their
   // blend over the fill, so that it costs a few triangles and no fringe.
   void square_mark(Rect r, Rgba fill, Stroke edge);
+  // The whole pixels square_mark covers when it draws into a list as quads,
+  // every one of them opaque (x and y of the pixels' first corners, then
+  // their last plus one); none when it draws otherwise or nothing. A later
+  // mark over the same pixels leaves nothing of an earlier one.
+  static std::optional<std::array<float, 4>> square_mark_pixels(Rect r, Rgba fill, Stroke edge);
   // The marker of a round node: recorded as disc(c, r, fill) then
   // circle(c, r, edge); drawn as two smoothed discs of few segments, the
   // edge's colour under the fill's, whose rims fall where the stroke's do.
@@ -104,6 +110,11 @@ class CanvasPainter {
 
   const std::vector<PaintPrimitive>& record() const { return record_; }
   Rect clip() const { return clips_.back(); }
+  // The draw list painted into (null when the painter only records), and
+  // whether the primitives are recorded: what painted without a record may
+  // be drawn again from the vertices it left.
+  ImDrawList* draw_list() const { return list_; }
+  bool recording() const { return recording_; }
 
  private:
   ImDrawList* list_;

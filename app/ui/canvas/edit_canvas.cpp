@@ -10,6 +10,7 @@
 #include "app/services/preview_build.h"
 #include "app/shell/lang_text.h"
 #include "app/shell/touch.h"
+#include "app/ui/canvas/canvas_marks.h"
 #include "app/ui/canvas/canvas_paint.h"
 #include "app/ui/canvas/guide_editor.h"
 #include "app/ui/widget_record.h"
@@ -134,6 +135,16 @@ TextureCache& canvas_texture_cache() {
   return cache;
 }
 
+namespace {
+
+// The canvas's contour marks, kept from frame to frame.
+MarkCache& canvas_mark_cache() {
+  static MarkCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::optional<TextureHandle> WindowTextures::upload(const std::string& name, const GreyImage& image) {
   if (image.pixels.size() != std::size_t(image.width) * image.height) return std::nullopt;
   return gui_.upload_grey_texture(name, image.width, image.height, image.pixels.data());
@@ -208,7 +219,7 @@ void edit_canvas(AppState& s, Rect available) {
                         s.selected_layer.value_or(""),    s.glyph_meshes,
                         s.edit_generation, &canvas_texture_cache(), uploader ? &*uploader : nullptr,
                         &s.ghosts,      s.reference_profile.get(),
-                        s.editor.board_drawing ? board_of_drawing(s) : nullptr};
+                        s.editor.board_drawing ? board_of_drawing(s) : nullptr, &canvas_mark_cache()};
   paint_canvas(pc, f, painter);
   // Last of the overlays, in a floating area of its own above the canvas.
   guide_editor_popup(s, c, f);

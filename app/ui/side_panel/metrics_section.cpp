@@ -116,9 +116,51 @@ void metric_keys_row(AppState& s, std::size_t g, const std::string& key, const s
 
 }  // namespace
 
+std::optional<quillora::Rect> KeptLayerBounds::of(const Font& font, const Layer& layer, const std::string& key) {
+  if (layer.ink) {
+    entries_.clear();
+    measured_ = layer.contours.size();
+    return decomposed_bounds(font, layer, key);
+  }
+  // The outline is the contours' paths one after the other, then the
+  // components': its bounds are the union of theirs, in the same order, so
+  // the same numbers to the last bit.
+  std::optional<quillora::Rect> box;
+  auto add = [&box](const std::optional<quillora::Rect>& r) {
+    if (!r) return;
+    if (!box) {
+      box = r;
+      return;
+    }
+    box->x_min = std::min(box->x_min, r->x_min);
+    box->y_min = std::min(box->y_min, r->y_min);
+    box->x_max = std::max(box->x_max, r->x_max);
+    box->y_max = std::max(box->y_max, r->y_max);
+  };
+  entries_.resize(layer.contours.size());
+  measured_ = 0;
+  for (std::size_t i = 0; i < layer.contours.size(); ++i) {
+    const Contour& ct = layer.contours[i];
+    std::optional<Entry>& e = entries_[i];
+    if (!e || !(e->contour == ct)) {
+      e = Entry{ct, path_bounds(contour_path(ct))};
+      ++measured_;
+    }
+    add(e->box);
+  }
+  if (!layer.components.empty()) {
+    Layer parts;
+    parts.components = layer.components;
+    add(decomposed_bounds(font, parts, key));
+  }
+  return box;
+}
+
 void metrics_rows(AppState& s, std::size_t g, const Layer& shown, const std::string& key) {
   const Lang l = s.lang;
-  const auto bounds = decomposed_bounds(*s.font, shown, key);
+  // Kept between frames: a drag in the canvas measures the moved contours only.
+  static KeptLayerBounds kept;
+  const auto bounds = kept.of(*s.font, shown, key);
   const float w2 = field_width(2);
   if (bounds) {
     double lsb = std::round(bounds->x_min);

@@ -123,10 +123,12 @@ void glyph_side_panel(AppState& s) {
   }
   sync_side_fields(s, *g);
   const std::string key = edited_layer_key(s);
-  const Glyph& glyph = *s.font->glyphs[*g];
-  const auto it = glyph.layers.find(key);
-  if (it == glyph.layers.end()) return;
-  const Layer snapshot = it->second;  // sections read it, never write it
+  // The sections read the layer as the frame began, never write it: the
+  // handle held keeps that glyph while an edit clones the font's.
+  const GlyphHandle held = s.font->glyphs[*g];
+  const auto it = held->layers.find(key);
+  if (it == held->layers.end()) return;
+  const Layer& snapshot = it->second;
   SidePanelState& sp = s.side_panel;
   const Palette p = s.palette;
   const Lang l = s.lang;
