@@ -156,8 +156,12 @@ std::optional<Rect> board_selection_bounds(const AppState& s) {
   auto add = [&](const std::optional<Rect>& r) {
     if (r) out = out ? united(*out, *r) : *r;
   };
-  for (std::size_t i : s.board.board_selection)
-    if (i < b->items.size()) add(board_item_extent(s, b->items[i]));
+  s.board.board_drawing_extents.keep_below(b->items.size());
+  for (std::size_t i : s.board.board_selection) {
+    if (i >= b->items.size()) continue;
+    if (const auto* d = std::get_if<Drawing>(&b->items[i])) add(s.board.board_drawing_extents.bounds(i, *d));
+    else add(board_item_extent(s, b->items[i]));
+  }
   for (std::size_t i : s.board.board_canvas_selection) add(canvas_contour_bounds(*b, i));
   return out;
 }

@@ -64,10 +64,35 @@ class TextExtentCache {
   std::uint64_t builds_ = 0;
 };
 
+// Drawing extents kept between frames by item index, each the same box as
+// board_item_bounds gives and made again only when the drawing at that index
+// changed (layer_unchanged against the copy it was made from).
+class DrawingExtentCache {
+ public:
+  std::optional<Rect> bounds(std::size_t index, const Drawing& drawing);
+  // Drops the extents of indexes from `count` on.
+  void keep_below(std::size_t count);
+  std::uint64_t builds() const { return builds_; }  // extents taken so far
+
+ private:
+  struct Kept {
+    Layer layer;
+    std::optional<Rect> box;
+  };
+  std::map<std::size_t, Kept> kept_;
+  std::uint64_t builds_ = 0;
+};
+
 // The copied glyph as a layer in board units: components decomposed, anchors,
 // guides, notes and backdrop dropped, contours scaled and moved.
 Layer glyph_copy_outline(const GlyphCopy& copy, const Font& font);
 Rect glyph_copy_bounds(const GlyphCopy& copy, const Font& font);
+
+// Whether `now` holds what `kept` holds, `kept` being a copy of an earlier
+// state of it (a drawing kept by a cache between frames): each contour's
+// nodes compared byte for byte first, as a copy keeps them, and by value only
+// where their bytes differ; the layer's other members by value.
+bool layer_unchanged(const Layer& kept, const Layer& now);
 
 // The closed contours (to fill) and the open ones (to stroke), inked first
 // when the layer carries a brush.
