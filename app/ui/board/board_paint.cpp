@@ -177,23 +177,7 @@ void join_line_fills(BoardLineMesh& line) {
   Tessellation& t = line.fill;
   t.xy.reserve(2 * vertices);
   t.indices.reserve(indices);
-  for (const BoardLineMesh::Placed& g : line.glyphs) {
-    ui::MeshPiece piece;
-    piece.first_vertex = uint32_t(t.vertex_count());
-    piece.first_index = uint32_t(t.indices.size());
-    const float x = float(g.x), y = float(g.y), scale = float(g.scale);
-    for (std::size_t k = 0; k + 1 < g.fill->xy.size(); k += 2) {
-      t.xy.push_back(x + g.fill->xy[k] * scale);
-      t.xy.push_back(y + g.fill->xy[k + 1] * scale);
-    }
-    for (const uint32_t i : g.fill->indices) t.indices.push_back(piece.first_vertex + i);
-    piece.vertex_count = uint32_t(t.vertex_count()) - piece.first_vertex;
-    piece.index_count = uint32_t(t.indices.size()) - piece.first_index;
-    Tessellation own;
-    own.xy.assign(t.xy.begin() + 2 * std::ptrdiff_t(piece.first_vertex), t.xy.end());
-    piece.bounds = mesh_bounds(own);
-    line.pieces.push_back(piece);
-  }
+  for (const BoardLineMesh::Placed& g : line.glyphs) append_mesh_piece(t, line.pieces, *g.fill, g.x, g.y, g.scale);
   line.bounds = mesh_bounds(t);
   line.joined = true;
 }

@@ -404,6 +404,26 @@ MeshBounds mesh_bounds(const Tessellation& t) {
   return b;
 }
 
+void append_mesh_piece(Tessellation& whole, std::vector<MeshPiece>& pieces, const Tessellation& part, double dx,
+                       double dy, double s) {
+  MeshPiece piece;
+  piece.first_vertex = uint32_t(whole.vertex_count());
+  piece.first_index = uint32_t(whole.indices.size());
+  Tessellation own;
+  own.xy.reserve(part.xy.size());
+  for (std::size_t k = 0; k + 1 < part.xy.size(); k += 2) {
+    own.xy.push_back(float(dx + double(part.xy[k]) * s));
+    own.xy.push_back(float(dy + double(part.xy[k + 1]) * s));
+  }
+  own.indices = part.indices;
+  piece.bounds = mesh_bounds(own);
+  piece.vertex_count = uint32_t(own.vertex_count());
+  piece.index_count = uint32_t(own.indices.size());
+  whole.xy.insert(whole.xy.end(), own.xy.begin(), own.xy.end());
+  for (const uint32_t i : own.indices) whole.indices.push_back(piece.first_vertex + i);
+  pieces.push_back(piece);
+}
+
 void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour) {
   if (t.triangle_count() == 0) return;
   mesh(t, ox, oy, scale, colour, list_ && visible(colour) ? mesh_bounds(t) : MeshBounds{});
@@ -485,7 +505,9 @@ void CanvasPainter::write_shared_vertices(const float* xy, std::size_t vertices,
 
 void CanvasPainter::mesh_pieces(const Tessellation& t, const std::vector<MeshPiece>& pieces, float ox, float oy,
                                 float scale, Rgba colour, const MeshBounds& b) {
-  if (!b.shared_vertices) {
+  const bool pieces_alone =
+      std::all_of(pieces.begin(), pieces.end(), [](const MeshPiece& piece) { return piece.bounds.shared_vertices; });
+  if (!b.shared_vertices && !pieces_alone) {
     mesh(t, ox, oy, scale, colour, b);
     return;
   }
@@ -496,7 +518,7 @@ void CanvasPainter::mesh_pieces(const Tessellation& t, const std::vector<MeshPie
   const int where = placed_in_clip(b, ox, oy, scale);
   if (where == 0) return;
   const ImU32 col = packed(colour);
-  if (where == 2) {
+  if (where == 2 && b.shared_vertices) {
     write_shared_vertices(t.xy.data(), t.vertex_count(), t.indices.data(), t.indices.size(), 0, ox, oy, scale, col);
     return;
   }

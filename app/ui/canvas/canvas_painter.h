@@ -60,6 +60,10 @@ struct MeshPiece {
   uint32_t first_index = 0, index_count = 0;
   MeshBounds bounds;
 };
+// Appends `part`, its vertices mapped to (dx + x·s, dy + y·s), to `whole` as
+// one more piece.
+void append_mesh_piece(Tessellation& whole, std::vector<MeshPiece>& pieces, const Tessellation& part, double dx,
+                       double dy, double s);
 
 class CanvasPainter {
  public:
@@ -110,8 +114,8 @@ class CanvasPainter {
   // The same with the fill's bounds as mesh_bounds(t) gives them.
   void mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour, const MeshBounds& bounds);
   // A fill put together from pieces, bounded by `bounds`: sent whole when it
-  // lies inside the clip, else piece by piece, those wholly outside left out.
-  // Recorded as one mesh.
+  // lies inside the clip, else (or when it is past 65 535 vertices) piece by
+  // piece, those wholly outside left out. Recorded as one mesh.
   void mesh_pieces(const Tessellation& t, const std::vector<MeshPiece>& pieces, float ox, float oy, float scale,
                    Rgba colour, const MeshBounds& bounds);
   // Strokes an outline or open path (flattened within 0.15 / scale units).
