@@ -146,6 +146,8 @@ std::optional<Rect> board_item_extent(const AppState& s, const BoardItem& item) 
   if (!s.font) return std::nullopt;
   if (const auto* text = std::get_if<TextLine>(&item))
     return s.board.board_text_extents.bounds(*text, *s.font, s.edit_generation);
+  if (const auto* copy = std::get_if<GlyphCopy>(&item))
+    return s.board.board_text_extents.copy_bounds(*copy, *s.font, s.edit_generation);
   return board_item_bounds(item, *s.font);
 }
 

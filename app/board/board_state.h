@@ -104,7 +104,7 @@ struct BoardViewState {
   std::optional<std::uint32_t> board_row_gesture;
   // The grid step changed in the options bar and waits to be saved.
   bool board_grid_step_unsaved = false;
-  // Text line extents for the selection frame, the Object tab and hits,
+  // Text line and glyph copy extents for the selection frame, the Object tab and hits,
   // filled by queries that read the state.
   mutable TextExtentCache board_text_extents;
   // Drawing extents for the same, by item index.

@@ -160,13 +160,30 @@ TextExtentCache::~TextExtentCache() = default;
 TextExtentCache::TextExtentCache(const TextExtentCache&) = default;
 TextExtentCache& TextExtentCache::operator=(const TextExtentCache&) = default;
 
-Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64_t generation) {
-  if (font_ != &font || generation_ != generation) {
-    font_ = &font;
-    generation_ = generation;
-    index_.reset();
-    extents_.clear();
+void TextExtentCache::follow(const Font& font, std::uint64_t generation) {
+  if (font_ == &font && generation_ == generation) return;
+  font_ = &font;
+  generation_ = generation;
+  index_.reset();
+  extents_.clear();
+  copies_.clear();
+}
+
+Rect TextExtentCache::copy_bounds(const GlyphCopy& copy, const Font& font, std::uint64_t generation) {
+  follow(font, generation);
+  // A drag gives every frame another place: the places of a few hundred frames are kept.
+  if (copies_.size() > 256) copies_.clear();
+  auto key = std::make_tuple(copy.glyph, copy.master, copy.x, copy.y, copy.scale);
+  auto it = copies_.find(key);
+  if (it == copies_.end()) {
+    it = copies_.emplace(std::move(key), glyph_copy_bounds(copy, font)).first;
+    builds_ += 1;
   }
+  return it->second;
+}
+
+Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64_t generation) {
+  follow(font, generation);
   // The size counts through its scale, always finite, so that NaN keys nothing.
   auto key = std::make_tuple(line.text, text_scale(line, font), line.master);
   auto it = extents_.find(key);

@@ -42,8 +42,9 @@ Path text_line_path(const TextLine& line, const Font& font, const CodePointIndex
 // so that a kept extent moved to the line's place is the same box.
 Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index = nullptr);
 
-// Text line extents kept between frames for one state of one font: a frame
-// at rest, or one that only moves lines, lays out and decomposes no glyph.
+// Text line and glyph copy extents kept between frames for one state of one
+// font: a frame at rest, or one that only moves lines, lays out and
+// decomposes no glyph.
 // The extent depends on the text, size and master only (the place moves it),
 // and on the font, hence the generation its caller bumps on every edit.
 class TextExtentCache {
@@ -54,13 +55,20 @@ class TextExtentCache {
   TextExtentCache& operator=(const TextExtentCache&);
   // The same box as text_line_bounds(line, font).
   Rect bounds(const TextLine& line, const Font& font, std::uint64_t generation);
+  // The same box as glyph_copy_bounds(copy, font), kept for the copy as it
+  // stands (its place included).
+  Rect copy_bounds(const GlyphCopy& copy, const Font& font, std::uint64_t generation);
   std::uint64_t builds() const { return builds_; }  // extents laid out so far
 
  private:
+  // Forgets every extent when the font or its generation is another.
+  void follow(const Font& font, std::uint64_t generation);
   const Font* font_ = nullptr;
   std::uint64_t generation_ = 0;
   std::shared_ptr<const CodePointIndex> index_;  // made on the first miss of a generation
   std::map<std::tuple<std::string, double, std::string>, Rect> extents_;  // by text, scale, master
+  // By glyph, master, place and scale.
+  std::map<std::tuple<std::string, std::string, double, double, double>, Rect> copies_;
   std::uint64_t builds_ = 0;
 };
 
