@@ -146,6 +146,8 @@ std::optional<Rect> board_item_extent(const AppState& s, const BoardItem& item) 
   if (!s.font) return std::nullopt;
   if (const auto* text = std::get_if<TextLine>(&item))
     return s.board.board_text_extents.bounds(*text, *s.font, s.edit_generation);
+  if (const auto* copy = std::get_if<GlyphCopy>(&item))
+    return s.board.board_text_extents.copy_bounds(*copy, *s.font, s.edit_generation);
   return board_item_bounds(item, *s.font);
 }
 
@@ -156,8 +158,12 @@ std::optional<Rect> board_selection_bounds(const AppState& s) {
   auto add = [&](const std::optional<Rect>& r) {
     if (r) out = out ? united(*out, *r) : *r;
   };
-  for (std::size_t i : s.board.board_selection)
-    if (i < b->items.size()) add(board_item_extent(s, b->items[i]));
+  s.board.board_drawing_extents.keep_below(b->items.size());
+  for (std::size_t i : s.board.board_selection) {
+    if (i >= b->items.size()) continue;
+    if (const auto* d = std::get_if<Drawing>(&b->items[i])) add(s.board.board_drawing_extents.bounds(i, *d));
+    else add(board_item_extent(s, b->items[i]));
+  }
   for (std::size_t i : s.board.board_canvas_selection) add(canvas_contour_bounds(*b, i));
   return out;
 }

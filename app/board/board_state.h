@@ -13,6 +13,7 @@
 
 #include "app/edit/editor_state.h"
 #include "board/item_geometry.h"
+#include "common/shared_bytes.h"
 #include "model/geometry.h"
 #include "outline/edit_point.h"
 
@@ -36,11 +37,13 @@ struct BoardDrag {
   bool operator==(const BoardDrag&) const = default;
 };
 
-// A picture's texture, kept for the stored bytes it was made from.
+// A picture's texture, kept for the stored bytes it was made from (held, so
+// that a picture still sharing them is known unchanged without reading them).
 struct BoardPictureTexture {
   std::size_t length = 0;
   std::uint64_t hash = 0;
   std::uint64_t texture = 0;  // the toolkit's texture; 0 when it did not decode
+  SharedBytes bytes;
 };
 
 struct BoardViewState {
@@ -101,9 +104,11 @@ struct BoardViewState {
   std::optional<std::uint32_t> board_row_gesture;
   // The grid step changed in the options bar and waits to be saved.
   bool board_grid_step_unsaved = false;
-  // Text line extents for the selection frame, the Object tab and hits,
+  // Text line and glyph copy extents for the selection frame, the Object tab and hits,
   // filled by queries that read the state.
   mutable TextExtentCache board_text_extents;
+  // Drawing extents for the same, by item index.
+  mutable DrawingExtentCache board_drawing_extents;
 };
 
 }  // namespace quillora

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -158,13 +160,30 @@ TextExtentCache::~TextExtentCache() = default;
 TextExtentCache::TextExtentCache(const TextExtentCache&) = default;
 TextExtentCache& TextExtentCache::operator=(const TextExtentCache&) = default;
 
-Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64_t generation) {
-  if (font_ != &font || generation_ != generation) {
-    font_ = &font;
-    generation_ = generation;
-    index_.reset();
-    extents_.clear();
+void TextExtentCache::follow(const Font& font, std::uint64_t generation) {
+  if (font_ == &font && generation_ == generation) return;
+  font_ = &font;
+  generation_ = generation;
+  index_.reset();
+  extents_.clear();
+  copies_.clear();
+}
+
+Rect TextExtentCache::copy_bounds(const GlyphCopy& copy, const Font& font, std::uint64_t generation) {
+  follow(font, generation);
+  // A drag gives every frame another place: the places of a few hundred frames are kept.
+  if (copies_.size() > 256) copies_.clear();
+  auto key = std::make_tuple(copy.glyph, copy.master, copy.x, copy.y, copy.scale);
+  auto it = copies_.find(key);
+  if (it == copies_.end()) {
+    it = copies_.emplace(std::move(key), glyph_copy_bounds(copy, font)).first;
+    builds_ += 1;
   }
+  return it->second;
+}
+
+Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64_t generation) {
+  follow(font, generation);
   // The size counts through its scale, always finite, so that NaN keys nothing.
   auto key = std::make_tuple(line.text, text_scale(line, font), line.master);
   auto it = extents_.find(key);
@@ -174,6 +193,19 @@ Rect TextExtentCache::bounds(const TextLine& line, const Font& font, std::uint64
     builds_ += 1;
   }
   return moved_extent(it->second, line);
+}
+
+std::optional<Rect> DrawingExtentCache::bounds(std::size_t index, const Drawing& drawing) {
+  auto it = kept_.find(index);
+  if (it != kept_.end() && layer_unchanged(it->second.layer, drawing.layer)) return it->second.box;
+  Kept k{drawing.layer, path_bounds(layer_outline_path(drawing.layer))};
+  if (!k.box) k.box = path_bounds(contours_path(drawing.layer));
+  builds_ += 1;
+  return (kept_[index] = std::move(k)).box;
+}
+
+void DrawingExtentCache::keep_below(std::size_t count) {
+  kept_.erase(kept_.lower_bound(count), kept_.end());
 }
 
 Layer glyph_copy_outline(const GlyphCopy& copy, const Font& font) {
@@ -200,6 +232,29 @@ Rect glyph_copy_bounds(const GlyphCopy& copy, const Font& font) {
   Rect box{copy.x, copy.y + m.descender * s, copy.x + w * s, copy.y + m.ascender * s};
   if (auto outline = path_bounds(layer_outline_path(glyph_copy_outline(copy, font)))) box = unite(box, *outline);
   return box;
+}
+
+// Node lists are compared as bytes, which a copy of them keeps.
+static_assert(std::is_trivially_copyable_v<Node>);
+
+bool layer_unchanged(const Layer& kept, const Layer& now) {
+  if (kept.contours.size() != now.contours.size()) return false;
+  for (std::size_t c = 0; c < kept.contours.size(); ++c) {
+    const Contour& a = kept.contours[c];
+    const Contour& b = now.contours[c];
+    if (a.closed != b.closed || a.nodes.size() != b.nodes.size() || !(a.ink == b.ink)) return false;
+    if (a.nodes.empty() || std::memcmp(a.nodes.data(), b.nodes.data(), a.nodes.size() * sizeof(Node)) == 0) continue;
+    if (!(a.nodes == b.nodes)) return false;
+  }
+  // Every member but the contours. A member added to Layer stops this binding
+  // from compiling, until the comparison below names it too.
+  [[maybe_unused]] const auto& [width, contours, components, anchors, guides, ink, background, lsb_key, rsb_key,
+                                width_key, notes, image, scan_xform, seams] = now;
+  return kept.width == now.width && kept.components == now.components && kept.anchors == now.anchors &&
+         kept.guides == now.guides && kept.ink == now.ink && kept.background == now.background &&
+         kept.lsb_key == now.lsb_key && kept.rsb_key == now.rsb_key && kept.width_key == now.width_key &&
+         kept.notes == now.notes && kept.image == now.image && kept.scan_xform == now.scan_xform &&
+         kept.seams == now.seams;
 }
 
 std::pair<Path, Path> drawing_outline_path(const Layer& layer) {

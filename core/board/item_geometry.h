@@ -42,8 +42,9 @@ Path text_line_path(const TextLine& line, const Font& font, const CodePointIndex
 // so that a kept extent moved to the line's place is the same box.
 Rect text_line_bounds(const TextLine& line, const Font& font, const CodePointIndex* index = nullptr);
 
-// Text line extents kept between frames for one state of one font: a frame
-// at rest, or one that only moves lines, lays out and decomposes no glyph.
+// Text line and glyph copy extents kept between frames for one state of one
+// font: a frame at rest, or one that only moves lines, lays out and
+// decomposes no glyph.
 // The extent depends on the text, size and master only (the place moves it),
 // and on the font, hence the generation its caller bumps on every edit.
 class TextExtentCache {
@@ -54,13 +55,39 @@ class TextExtentCache {
   TextExtentCache& operator=(const TextExtentCache&);
   // The same box as text_line_bounds(line, font).
   Rect bounds(const TextLine& line, const Font& font, std::uint64_t generation);
+  // The same box as glyph_copy_bounds(copy, font), kept for the copy as it
+  // stands (its place included).
+  Rect copy_bounds(const GlyphCopy& copy, const Font& font, std::uint64_t generation);
   std::uint64_t builds() const { return builds_; }  // extents laid out so far
 
  private:
+  // Forgets every extent when the font or its generation is another.
+  void follow(const Font& font, std::uint64_t generation);
   const Font* font_ = nullptr;
   std::uint64_t generation_ = 0;
   std::shared_ptr<const CodePointIndex> index_;  // made on the first miss of a generation
   std::map<std::tuple<std::string, double, std::string>, Rect> extents_;  // by text, scale, master
+  // By glyph, master, place and scale.
+  std::map<std::tuple<std::string, std::string, double, double, double>, Rect> copies_;
+  std::uint64_t builds_ = 0;
+};
+
+// Drawing extents kept between frames by item index, each the same box as
+// board_item_bounds gives and made again only when the drawing at that index
+// changed (layer_unchanged against the copy it was made from).
+class DrawingExtentCache {
+ public:
+  std::optional<Rect> bounds(std::size_t index, const Drawing& drawing);
+  // Drops the extents of indexes from `count` on.
+  void keep_below(std::size_t count);
+  std::uint64_t builds() const { return builds_; }  // extents taken so far
+
+ private:
+  struct Kept {
+    Layer layer;
+    std::optional<Rect> box;
+  };
+  std::map<std::size_t, Kept> kept_;
   std::uint64_t builds_ = 0;
 };
 
@@ -68,6 +95,12 @@ class TextExtentCache {
 // guides, notes and backdrop dropped, contours scaled and moved.
 Layer glyph_copy_outline(const GlyphCopy& copy, const Font& font);
 Rect glyph_copy_bounds(const GlyphCopy& copy, const Font& font);
+
+// Whether `now` holds what `kept` holds, `kept` being a copy of an earlier
+// state of it (a drawing kept by a cache between frames): each contour's
+// nodes compared byte for byte first, as a copy keeps them, and by value only
+// where their bytes differ; the layer's other members by value.
+bool layer_unchanged(const Layer& kept, const Layer& now);
 
 // The closed contours (to fill) and the open ones (to stroke), inked first
 // when the layer carries a brush.

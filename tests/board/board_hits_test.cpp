@@ -153,6 +153,20 @@ TEST_F(BoardHits, KeptTextExtentsFollowEveryChange) {
   check("undone: the first master");
   ASSERT_TRUE(undo(s));
   check("undone: the first text");
+  // A glyph copy's kept extent follows its moves, its master and the glyph.
+  GlyphCopy copy{"a", "", 10, 20, 0.5, false};
+  const std::size_t c = add(copy);
+  auto copy_check = [&](const char* what) {
+    EXPECT_EQ(board_item_extent(s, board().items[c]), board_item_bounds(board().items[c], *s.font)) << what;
+  };
+  copy_check("a copy");
+  move_board_item(board().items[c], 30, 40);
+  copy_check("the copy moved");
+  std::get<GlyphCopy>(board().items[c]).master = "second";
+  copy_check("the copy's master");
+  edit_glyph(*s.font, 0).layers["second"].contours = {board_square(0, 0, 2000, 2000)};
+  touch(s);
+  copy_check("the glyph edited");
 }
 
 TEST_F(BoardHits, StaffUnderTheSelectionIgnoresSelectedStaves) {

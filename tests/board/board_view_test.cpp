@@ -136,8 +136,13 @@ TEST_F(BoardView, APictureTextureServesOnlyTheBytesItWasMadeFrom) {
   const uint64_t first = paint();
   EXPECT_EQ(paint(), first);
   fixture.board().items = {light};  // an undo puts other bytes of the same length at index 0
-  EXPECT_NE(paint(), first);
+  const uint64_t second = paint();
+  EXPECT_NE(second, first);
   EXPECT_EQ(up.uploads, 2);
+  // Bytes written in place, where the picture holds them alone.
+  std::get<Picture>(fixture.board().items[0]).image.png.edit() = *encode_grey_png(GreyImage{1, 1, {90}});
+  EXPECT_NE(paint(), second);
+  EXPECT_EQ(up.uploads, 3);
 }
 
 TEST_F(BoardView, ReportLinesGiveTheViewTheToolTheSelectionAndEachItem) {
@@ -361,6 +366,60 @@ TEST_F(BoardPainting, SmallZoomFillsAreCoarserAndFollowEdits) {
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, small[1]}));
   s.board.board_zoom = 1;
   EXPECT_EQ(meshes(), (std::vector<std::size_t>{2, drawing_fine}));
+}
+
+// A text line's glyphs are laid out once and kept while nothing they come
+// from changes: a move keeps them, drawn at the new place; the text, a
+// glyph's outline (even without a new edit generation), the master the line
+// is drawn in, the font an undo puts back and the zoom's fills each lay the
+// line out again, and the painting shows the change.
+TEST_F(BoardPainting, ATextLineKeepsItsGlyphsWhileNothingTheyComeFromChanges) {
+  const std::string m1 = s.font->masters[0].id;
+  Master second = s.font->masters[0];
+  second.id = "m2";
+  s.font->masters.push_back(second);
+  edit_glyph(*s.font, 0).layers["m2"].contours = {board_circle()};
+  s.edit_generation += 1;
+  TextLine t;
+  t.text = "a";
+  t.size = 1000;  // one unit a unit
+  const std::size_t line = add(t);
+  // The line's mesh: its triangles and where it is drawn.
+  const auto mesh = [&] {
+    for (const auto& prim : paint())
+      if (prim.kind == ui::PaintPrimitive::Kind::Mesh) return std::make_pair(prim.triangles, prim.points.front());
+    return std::make_pair(std::size_t(0), ui::Point2{});
+  };
+  const auto layouts = [&] { return s.board_meshes.line_layouts; };
+  const auto square = mesh();
+  EXPECT_EQ(square.first, 2u);
+  const auto laid = layouts();
+  EXPECT_EQ(mesh(), square);
+  std::get<TextLine>(board().items[line]).x += 300;
+  const auto moved = mesh();
+  EXPECT_EQ(layouts(), laid);
+  EXPECT_EQ(moved.first, 2u);
+  EXPECT_FLOAT_EQ(moved.second.x - square.second.x, 300);
+  std::get<TextLine>(board().items[line]).text = "aa";
+  EXPECT_EQ(mesh().first, 4u);
+  EXPECT_EQ(layouts(), laid + 1);
+  const auto before_edit = std::make_shared<Font>(*s.font);
+  edit_glyph(*s.font, 0).layers[m1].contours.push_back(board_square(200, 0, 300, 100));  // no new generation
+  EXPECT_EQ(mesh().first, 8u);
+  std::get<TextLine>(board().items[line]).master = "gone";  // drawn in the current master
+  EXPECT_EQ(mesh().first, 8u);
+  s.current_master = "m2";  // the circle
+  const std::size_t circles = mesh().first;
+  EXPECT_GT(circles, 16u);
+  s.current_master = m1;
+  EXPECT_EQ(mesh().first, 8u);
+  s.font = before_edit;  // the undo
+  EXPECT_EQ(mesh().first, 4u);
+  const auto undone = layouts();
+  s.board.board_zoom = 0.01f;
+  EXPECT_EQ(layouts(), undone);
+  mesh();
+  EXPECT_EQ(layouts(), undone + 1);
 }
 
 // A drag moves drawings without an edit of the font: their fills are kept and

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "model/glyph_set.h"
 #include "model/outline.h"
@@ -153,6 +156,52 @@ TEST(BoardItems, CopiesStavesDrawingsAndLabels) {
   BoardItem moved = one;
   move_board_item(moved, 5, -5);
   EXPECT_EQ(board_item_bounds(moved, font), (Rect{5, -5, 15, 5}));
+}
+
+// A cache's copy of a drawing stands for it until any member of the layer
+// changes; nodes equal in value but not in bytes (zero and minus zero) count
+// as unchanged. Extents follow the same.
+TEST(BoardItems, AKeptLayerMatchesUntilAnyMemberChanges) {
+  Layer kept;
+  kept.width = 300;
+  kept.contours = {square(0, 0, 10, 10), square(20, 0, 30, 10, false)};
+  using Change = std::function<void(Layer&)>;
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"node x", [](Layer& l) { l.contours[1].nodes[2].x += 1e-9; }},
+      {"node kind", [](Layer& l) { l.contours[0].nodes[1].kind = NodeKind::Off; }},
+      {"node width", [](Layer& l) { l.contours[0].nodes[0].w = 4; }},
+      {"node added", [](Layer& l) { l.contours[0].nodes.push_back(Node{5, 5}); }},
+      {"contour closed", [](Layer& l) { l.contours[1].closed = true; }},
+      {"contour brush", [](Layer& l) { l.contours[0].ink = Brush{}; }},
+      {"contour gone", [](Layer& l) { l.contours.pop_back(); }},
+      {"width", [](Layer& l) { l.width = 301; }},
+      {"layer brush", [](Layer& l) { l.ink = Brush{}; }},
+      {"component", [](Layer& l) { l.components.push_back(new_component("a", Affine{})); }},
+      {"anchor", [](Layer& l) { l.anchors.push_back({"top", 1, 2}); }},
+      {"background", [](Layer& l) { l.background.push_back(square(0, 0, 1, 1)); }},
+      {"note", [](Layer& l) { l.notes.push_back({0, 0, "n"}); }},
+      {"seam", [](Layer& l) { l.seams.push_back(Seam{}); }},
+  };
+  EXPECT_TRUE(layer_unchanged(kept, Layer(kept)));
+  Layer signed_zero = kept;
+  signed_zero.contours[0].nodes[0].x = -0.0;
+  EXPECT_TRUE(layer_unchanged(kept, signed_zero));
+  DrawingExtentCache extents;
+  Drawing d;
+  d.layer = kept;
+  ASSERT_EQ(extents.bounds(3, d), board_item_bounds(d, Font{}));
+  EXPECT_EQ(extents.bounds(3, d), board_item_bounds(d, Font{}));
+  EXPECT_EQ(extents.builds(), 1u);
+  for (const auto& [what, change] : changes) {
+    Layer now = kept;
+    change(now);
+    EXPECT_FALSE(layer_unchanged(kept, now)) << what;
+    Drawing changed;
+    changed.layer = now;
+    EXPECT_EQ(extents.bounds(3, changed), board_item_bounds(changed, Font{})) << what;
+    EXPECT_EQ(extents.bounds(3, d), board_item_bounds(d, Font{})) << what;
+  }
+  EXPECT_EQ(extents.builds(), 1 + 2 * changes.size());
 }
 
 TEST(BoardPage, PageGeometryAndContent) {

@@ -1,5 +1,12 @@
 // The Poster canvas driven through input snapshots, without a window.
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/ui/poster/poster_view.h"
 
 #include "poster_fixture.h"
 
@@ -227,6 +234,55 @@ TEST_F(PosterCanvas, TheCursorFollowsTheToolAndTheHandles) {
   EXPECT_EQ(run(input_at(25, 25)).cursor, PosterCursor::Grab);
   view().tool = PosterTool::Rule;
   EXPECT_EQ(run(input_at(25, 25)).cursor, PosterCursor::Crosshair);
+}
+
+// The canvas keeps a text frame's glyphs put together and each shape's fill
+// between frames: after every change of a frame, a shape or the view they
+// paint what fills made afresh paint.
+TEST_F(PosterCanvas, KeptFillsPaintWhatFreshOnesPaint) {
+  built();
+  place_page();
+  TextFrame text;
+  text.x = text.y = 20;
+  text.w = 80;
+  text.h = 40;
+  text.text = "abc cab";
+  text.size = 24;
+  ShapeItem shape;
+  shape.x = 30;
+  shape.y = 100;
+  shape.kind = ShapeKind::Ellipse;
+  poster().items = {text, shape};
+  const auto vertices = [&] {
+    std::vector<float> out;
+    frame([&] { ui::poster_view(s(), {{0, 0}, {1000, 800}}); }, ImVec2(1000, 800));
+    const ImDrawData* d = ImGui::GetDrawData();
+    for (int l = 0; l < d->CmdListsCount; ++l)
+      for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer) out.insert(out.end(), {v.pos.x, v.pos.y});
+    return out;
+  };
+  auto frame_at = [&]() -> TextFrame& { return std::get<TextFrame>(poster().items[0]); };
+  auto shape_at = [&]() -> ShapeItem& { return std::get<ShapeItem>(poster().items[1]); };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"frame moved", [&] { frame_at().x += 7; }},
+      {"text edited", [&] { frame_at().text = "cc ab"; }},
+      {"size", [&] { frame_at().size = 30; }},
+      {"caption face", [&] { frame_at().face = Face::Label; }},
+      {"shape moved", [&] { shape_at().y += 5; }},
+      {"shape resized", [&] { shape_at().w = 60; }},
+      {"shape kind", [&] { shape_at().kind = ShapeKind::Rect; }},
+      {"zoom", [&] { view().zoom = 0.5f; }},
+      {"pan", [&] { view().pan = {40, -30}; }},
+  };
+  vertices();
+  for (const auto& [what, change] : changes) {
+    change();
+    const auto kept = vertices();
+    s().poster_meshes.frames.clear();
+    s().poster_meshes.shapes.clear();
+    EXPECT_EQ(vertices(), kept) << what;
+  }
 }
 
 }  // namespace

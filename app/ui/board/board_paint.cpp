@@ -49,15 +49,22 @@ std::string drawn_master(const AppState& s, const std::string& id) {
 std::optional<uint64_t> picture_texture(AppState& s, std::size_t index, const Picture& pic, TextureUploader* up) {
   if (!up) return std::nullopt;
   const auto& png = pic.image.png;
-  const uint64_t hash = png_hash(png);
   auto& cache = s.board.board_picture_cache;
   const auto it = cache.find(index);
+  // The entry holds the bytes it was made from: while the picture shares
+  // them, no copy could have written them.
+  if (it != cache.end() && it->second.bytes.shares_with(png)) {
+    if (it->second.texture == 0) return std::nullopt;
+    return it->second.texture;
+  }
+  const uint64_t hash = png_hash(png);
   if (it != cache.end() && it->second.length == png.size() && it->second.hash == hash) {
+    it->second.bytes = png;
     if (it->second.texture == 0) return std::nullopt;
     return it->second.texture;
   }
   if (it != cache.end() && it->second.texture != 0) up->release(it->second.texture);
-  BoardPictureTexture entry{png.size(), hash, 0};
+  BoardPictureTexture entry{png.size(), hash, 0, png};
   if (const auto image = decode_scan_image(pic.image))
     if (const auto handle = up->upload("board-image-" + std::to_string(index), *image)) entry.texture = *handle;
   cache[index] = entry;
@@ -76,23 +83,31 @@ std::optional<int> board_coarse_level(double scale, double em) {
 
 double board_em(const AppState& s) { return s.font->info.upm > 0 ? double(s.font->info.upm) : 1000.0; }
 
+// A fill for a small zoom, its curves flattened within `tolerance` units (a
+// fraction of a point there) and each polygon then reduced within as much:
+// the few points a glyph or drawing of a few pixels needs, the corners a
+// flattening leaves on a curve a pixel across gone.
+Tessellation coarse_fill(const Path& outline, double tolerance) {
+  return tessellate_outline_reduced(outline, 2 * tolerance);
+}
+
 // The glyph's fill as drawn at `scale` points per unit: the cached fill, or at
 // a small zoom a coarser one made from the same outline.
-const Tessellation& board_glyph_fill(AppState& s, const SharedTessellation& fine, std::size_t glyph,
-                                     const std::string& master, double scale) {
+SharedTessellation board_glyph_fill(AppState& s, const SharedTessellation& fine, std::size_t glyph,
+                                    const std::string& master, double scale) {
   const auto level = board_coarse_level(scale, board_em(s));
-  if (!level || fine->indices.empty() || glyph >= s.font->glyphs.size()) return *fine;
+  if (!level || fine->indices.empty() || glyph >= s.font->glyphs.size()) return fine;
   auto& coarse = s.board_meshes.coarse;
   const auto key = std::make_pair(fine.get(), *level);
-  if (const auto it = coarse.find(key); it != coarse.end() && !it->second.fine.expired()) return *it->second.fill;
+  if (const auto it = coarse.find(key); it != coarse.end() && !it->second.fine.expired()) return it->second.fill;
   if (coarse.size() >= kBoardCoarseSweep)
     std::erase_if(coarse, [](const auto& entry) { return entry.second.fine.expired(); });
   const Path outline = glyph_outline(*s.font, s.font->glyphs[glyph]->name, master);
-  auto fill = std::make_shared<const Tessellation>(tessellate_outline(outline, std::ldexp(1.0, *level)));
+  auto fill = std::make_shared<const Tessellation>(coarse_fill(outline, std::ldexp(1.0, *level)));
   s.board_meshes.coarse_builds += 1;
   auto& entry = coarse[key];
   entry = BoardCoarseFill{fine, std::move(fill)};
-  return *entry.fill;
+  return entry.fill;
 }
 
 // The step (dx, dy) when `now` is exactly `before` moved by it, as a drag
@@ -120,7 +135,7 @@ const BoardDrawingMesh& board_drawing_mesh(AppState& s, std::size_t slot, const 
   const auto level = board_coarse_level(zoom, board_em(s));
   const double tolerance = level ? std::max(fill_tolerance(zoom), std::ldexp(1.0, *level)) : fill_tolerance(zoom);
   auto& mesh = s.board_meshes.drawings[slot];
-  if (mesh.fill && mesh.tolerance == tolerance && mesh.layer == layer) return mesh;
+  if (mesh.fill && mesh.tolerance == tolerance && layer_unchanged(mesh.layer, layer)) return mesh;
   if (mesh.fill && mesh.tolerance == tolerance) {
     if (const auto step = moved_by(mesh.layer, layer)) {
       mesh.layer = layer;
@@ -133,9 +148,78 @@ const BoardDrawingMesh& board_drawing_mesh(AppState& s, std::size_t slot, const 
   mesh.offset_x = mesh.offset_y = 0;
   mesh.layer = layer;
   mesh.tolerance = tolerance;
-  mesh.fill = std::make_shared<const Tessellation>(tessellate_outline(closed, tolerance));
+  mesh.fill = std::make_shared<const Tessellation>(level ? coarse_fill(closed, tolerance)
+                                                         : tessellate_outline(closed, tolerance));
+  mesh.bounds = mesh_bounds(*mesh.fill);
   mesh.open = std::move(open);
   s.board_meshes.drawing_builds += 1;
+  return mesh;
+}
+
+// Whether every glyph a line's fills were made from is still the font's.
+bool line_glyphs_held(const Font& font, const BoardLineMesh& line) {
+  for (const auto& [i, h] : line.held)
+    if (i >= font.glyphs.size() || !font.glyphs[i].shares_with(h)) return false;
+  return true;
+}
+
+// Puts the line's glyph fills together in one, in board units from the
+// line's point, when every fill can send its vertices once each and all of
+// them fit 16-bit indices.
+void join_line_fills(BoardLineMesh& line) {
+  std::size_t vertices = 0, indices = 0;
+  for (const BoardLineMesh::Placed& g : line.glyphs) {
+    if (!g.bounds.shared_vertices) return;
+    vertices += g.fill->vertex_count();
+    indices += g.fill->indices.size();
+  }
+  if (vertices > 65535) return;
+  Tessellation& t = line.fill;
+  t.xy.reserve(2 * vertices);
+  t.indices.reserve(indices);
+  for (const BoardLineMesh::Placed& g : line.glyphs) append_mesh_piece(t, line.pieces, *g.fill, g.x, g.y, g.scale);
+  line.bounds = mesh_bounds(t);
+  line.joined = true;
+}
+
+// The text line's glyphs and fills as drawn at the zoom: those kept for it
+// while they hold, else laid out again, the font's code points indexed once a
+// frame (on the first line laid out).
+const BoardLineMesh& board_line_mesh(AppState& s, std::size_t slot, const TextLine& t, const std::string& master,
+                                     float zoom, std::optional<CodePointIndex>& code_points) {
+  const Font& font = *s.font;
+  BoardLineMesh& mesh = s.board_meshes.lines[slot];
+  if (mesh.font == &font && mesh.generation == s.edit_generation && mesh.text == t.text && mesh.size == t.size &&
+      mesh.line_master == t.master && mesh.master == master &&
+      mesh.level == board_coarse_level(zoom * float(mesh.scale), board_em(s)) && line_glyphs_held(font, mesh))
+    return mesh;
+  if (!code_points) code_points.emplace(font);
+  TextLine at_origin = t;
+  at_origin.x = at_origin.y = 0;
+  const std::vector<BoardGlyph> placed = layout_board_text(at_origin, font, &*code_points);
+  mesh = BoardLineMesh{};
+  mesh.text = t.text;
+  mesh.size = t.size;
+  mesh.line_master = t.master;
+  mesh.master = master;
+  mesh.font = &font;
+  mesh.generation = s.edit_generation;
+  mesh.scale = placed.empty() ? 1 : placed.front().scale;
+  mesh.level = board_coarse_level(zoom * float(mesh.scale), board_em(s));
+  for (const BoardGlyph& g : placed) {
+    const auto fine = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, g.glyph, master);
+    if (!fine) continue;
+    const auto entry = s.glyph_meshes.fills.find(std::make_pair(g.glyph, master));
+    if (entry != s.glyph_meshes.fills.end())
+      for (const auto& h : entry->second.held)
+        if (std::none_of(mesh.held.begin(), mesh.held.end(), [&](const auto& k) { return k.first == h.first; }))
+          mesh.held.push_back(h);
+    SharedTessellation fill = board_glyph_fill(s, fine, g.glyph, master, zoom * float(g.scale));
+    const ui::MeshBounds bounds = mesh_bounds(*fill);
+    mesh.glyphs.push_back({g.x, g.y, g.scale, std::move(fill), bounds});
+  }
+  join_line_fills(mesh);
+  s.board_meshes.line_layouts += 1;
   return mesh;
 }
 
@@ -159,7 +243,7 @@ void paint_grid(CanvasPainter& p, const AppState& s, Rect canvas, BoardScreen v)
 }
 
 void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::size_t i, const BoardItem& item,
-                std::optional<std::size_t> edited, TextureUploader* up, const CodePointIndex& code_points) {
+                std::optional<std::size_t> edited, TextureUploader* up, std::optional<CodePointIndex>& code_points) {
   const Font& font = *s.font;
   const bool selected = s.board.board_selection.count(i) > 0;
   const bool is_edited = edited == i;
@@ -168,7 +252,7 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
   if (const auto* d = std::get_if<Drawing>(&item)) {
     const BoardDrawingMesh& mesh = board_drawing_mesh(s, i, d->layer, z);
     const float mx = v.origin.x + float(mesh.offset_x) * z, my = v.origin.y - float(mesh.offset_y) * z;
-    if (!is_edited || s.settings.show_fill) p.mesh(*mesh.fill, mx, my, z, colour(s, is_edited ? 15 : 10));
+    if (!is_edited || s.settings.show_fill) p.mesh(*mesh.fill, mx, my, z, colour(s, is_edited ? 15 : 10), mesh.bounds);
     if (!is_edited) p.stroke_path(mesh.open, mx, my, z, {1, colour(s, 10)});
     if (is_edited || d->layer.ink)
       p.stroke_path(contours_path(d->layer), v.origin.x, v.origin.y, z, {1, colour(s, is_edited ? 11 : 12)});
@@ -180,13 +264,15 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
              tr(s.lang, "Texte vide", "Empty text"));
       return;
     }
-    const std::string master = drawn_master(s, t->master);
-    for (const BoardGlyph& g : layout_board_text(*t, font, &code_points)) {
-      const auto fill = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, g.glyph, master);
-      if (!fill) continue;
-      const Point2 q = at(g.x, g.y);
-      const float scale = z * float(g.scale);
-      p.mesh(board_glyph_fill(s, fill, g.glyph, master, scale), q.x, q.y, scale, colour(s, 10));
+    const BoardLineMesh& line = board_line_mesh(s, i, *t, drawn_master(s, t->master), z, code_points);
+    if (line.joined) {
+      const Point2 q = at(t->x, t->y);
+      p.mesh_pieces(line.fill, line.pieces, q.x, q.y, z, colour(s, 10), line.bounds);
+    } else {
+      for (const BoardLineMesh::Placed& g : line.glyphs) {
+        const Point2 q = at(t->x + g.x, t->y + g.y);
+        p.mesh(*g.fill, q.x, q.y, z * float(g.scale), colour(s, 10), g.bounds);
+      }
     }
   } else if (const auto* pic = std::get_if<Picture>(&item)) {
     const auto texture = picture_texture(s, i, *pic, up);
@@ -220,7 +306,7 @@ void paint_item(CanvasPainter& p, AppState& s, Rect canvas, BoardScreen v, std::
     const std::string master = drawn_master(s, copy->master);
     if (const auto fill = cached_glyph_fill(s.glyph_meshes, font, s.edit_generation, *index, master)) {
       const float scale = z * float(copy->scale);
-      p.mesh(board_glyph_fill(s, fill, *index, master, scale), q.x, q.y, scale, colour(s, is_edited ? 15 : 10));
+      p.mesh(*board_glyph_fill(s, fill, *index, master, scale), q.x, q.y, scale, colour(s, is_edited ? 15 : 10));
     }
     if (is_edited) {
       const Layer outline = glyph_copy_outline(*copy, font);
@@ -295,15 +381,18 @@ void paint_board(CanvasPainter& p, AppState& s, Rect canvas, TextureUploader* up
     return entry.first != kBoardFreeDrawingSlot &&
            (entry.first >= b->items.size() || !std::holds_alternative<Drawing>(b->items[entry.first]));
   });
+  std::erase_if(s.board_meshes.lines, [&](const auto& entry) {
+    return entry.first >= b->items.size() || !std::holds_alternative<TextLine>(b->items[entry.first]);
+  });
   const auto edited = sole_editable_item(s);
-  const CodePointIndex code_points(*s.font);
+  std::optional<CodePointIndex> code_points;
   for (std::size_t i = 0; i < b->items.size(); ++i) paint_item(p, s, canvas, v, i, b->items[i], edited, up, code_points);
   // The free drawing above every item.
   b = current_board(s);
   if (!b->canvas.contours.empty()) {
     const BoardDrawingMesh& mesh = board_drawing_mesh(s, kBoardFreeDrawingSlot, b->canvas, v.zoom);
     const float mx = v.origin.x + float(mesh.offset_x) * v.zoom, my = v.origin.y - float(mesh.offset_y) * v.zoom;
-    p.mesh(*mesh.fill, mx, my, v.zoom, colour(s, 10));
+    p.mesh(*mesh.fill, mx, my, v.zoom, colour(s, 10), mesh.bounds);
     p.stroke_path(mesh.open, mx, my, v.zoom, {1, colour(s, 10)});
     for (std::size_t c : s.board.board_canvas_selection)
       if (c < b->canvas.contours.size())

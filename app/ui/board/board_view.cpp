@@ -189,7 +189,7 @@ void board_canvas(AppState& s, Rect canvas) {
 
   std::optional<WindowTextures> uploader;
   if (s.gui) uploader.emplace(*s.gui);
-  CanvasPainter painter(ImGui::GetWindowDrawList(), canvas);
+  CanvasPainter painter(ImGui::GetWindowDrawList(), canvas, false);
   paint_board(painter, s, canvas, uploader ? &*uploader : nullptr);
   if (s.board.board_hovered) board_cursor(s);
 }

@@ -395,50 +395,69 @@ Rect CanvasPainter::upward_text(Point2 origin, FontId font, Rgba colour, std::st
   return box;
 }
 
+namespace {
+constexpr std::size_t kMaxMeshVertices = 65535;
+}  // namespace
+
+MeshBounds mesh_bounds(const Tessellation& t) {
+  const std::size_t vertices = t.vertex_count();
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  MeshBounds b{inf, inf, -inf, -inf, false};
+  for (std::size_t i = 0; i < vertices; ++i) {
+    b.x0 = std::min(b.x0, t.xy[2 * i]), b.x1 = std::max(b.x1, t.xy[2 * i]);
+    b.y0 = std::min(b.y0, t.xy[2 * i + 1]), b.y1 = std::max(b.y1, t.xy[2 * i + 1]);
+  }
+  b.shared_vertices = vertices <= kMaxMeshVertices &&
+                      std::all_of(t.indices.begin(), t.indices.end(), [&](uint32_t i) { return i < vertices; });
+  return b;
+}
+
+void append_mesh_piece(Tessellation& whole, std::vector<MeshPiece>& pieces, const Tessellation& part, double dx,
+                       double dy, double s) {
+  MeshPiece piece;
+  piece.first_vertex = uint32_t(whole.vertex_count());
+  piece.first_index = uint32_t(whole.indices.size());
+  Tessellation own;
+  own.xy.reserve(part.xy.size());
+  for (std::size_t k = 0; k + 1 < part.xy.size(); k += 2) {
+    own.xy.push_back(float(dx + double(part.xy[k]) * s));
+    own.xy.push_back(float(dy + double(part.xy[k + 1]) * s));
+  }
+  own.indices = part.indices;
+  piece.bounds = mesh_bounds(own);
+  piece.vertex_count = uint32_t(own.vertex_count());
+  piece.index_count = uint32_t(own.indices.size());
+  whole.xy.insert(whole.xy.end(), own.xy.begin(), own.xy.end());
+  for (const uint32_t i : own.indices) whole.indices.push_back(piece.first_vertex + i);
+  pieces.push_back(piece);
+}
+
 void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour) {
+  if (t.triangle_count() == 0) return;
+  mesh(t, ox, oy, scale, colour, list_ && visible(colour) ? mesh_bounds(t) : MeshBounds{});
+}
+
+void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour, const MeshBounds& b) {
   const std::size_t triangles = t.triangle_count();
   if (triangles == 0) return;
-  if (recording_) {
-    PaintPrimitive p;
-    p.kind = PaintPrimitive::Kind::Mesh;
-    p.points = {{ox, oy}};
-    p.radius = scale;
-    p.colour = colour;
-    p.triangles = triangles;
-    record_.push_back(std::move(p));
-  }
+  record_mesh(ox, oy, scale, colour, triangles);
   if (!list_ || !visible(colour)) return;
   // Glyphs of the text line beyond the canvas are not sent to the toolkit.
   const std::size_t vertices = t.vertex_count();
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  float x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
-  for (std::size_t i = 0; i < vertices; ++i) {
-    x0 = std::min(x0, t.xy[2 * i]), x1 = std::max(x1, t.xy[2 * i]);
-    y0 = std::min(y0, t.xy[2 * i + 1]), y1 = std::max(y1, t.xy[2 * i + 1]);
-  }
-  const Rect c = clips_.back();
-  const float left = ox + std::min(x0 * scale, x1 * scale), right = ox + std::max(x0 * scale, x1 * scale);
-  const float top = oy - std::max(y0 * scale, y1 * scale), bottom = oy - std::min(y0 * scale, y1 * scale);
-  if (right < c.min.x - 1 || left > c.max.x + 1 || bottom < c.min.y - 1 || top > c.max.y + 1) return;
+  if (placed_in_clip(b, ox, oy, scale) == 0) return;
   const ImVec2 uv = list_->_Data->TexUvWhitePixel;
   const ImU32 col = packed(colour);
   // Each vertex written once and shared by its triangles, as the fill has
   // it: the software renderer transforms every vertex sent, and a fill has
   // about a third as many vertices as corners.
-  constexpr std::size_t kMaxVertices = 65535;
-  if (vertices <= kMaxVertices &&
-      std::all_of(t.indices.begin(), t.indices.end(), [&](uint32_t i) { return i < vertices; })) {
-    list_->PrimReserve(int(t.indices.size()), int(vertices));
-    const ImDrawIdx base = ImDrawIdx(list_->_VtxCurrentIdx);
-    for (std::size_t i = 0; i < vertices; ++i)
-      list_->PrimWriteVtx(ImVec2(ox + t.xy[2 * i] * scale, oy - t.xy[2 * i + 1] * scale), uv, col);
-    for (const uint32_t i : t.indices) list_->PrimWriteIdx(ImDrawIdx(base + i));
+  if (b.shared_vertices) {
+    write_shared_vertices(t.xy.data(), vertices, t.indices.data(), t.indices.size(), 0, ox, oy, scale, col);
     return;
   }
   // Larger fills (or one with a stray index): chunks of whole triangles, each
   // written with its own corners, so that no chunk needs more than 65 535
   // vertices.
-  constexpr std::size_t kChunkTriangles = kMaxVertices / 3;
+  constexpr std::size_t kChunkTriangles = kMaxMeshVertices / 3;
   for (std::size_t first = 0; first < triangles; first += kChunkTriangles) {
     const std::size_t n = std::min(kChunkTriangles, triangles - first);
     list_->PrimReserve(int(n * 3), int(n * 3));
@@ -450,6 +469,72 @@ void CanvasPainter::mesh(const Tessellation& t, float ox, float oy, float scale,
       list_->PrimWriteIdx(ImDrawIdx(base + k));
     }
   }
+}
+
+void CanvasPainter::record_mesh(float ox, float oy, float scale, Rgba colour, std::size_t triangles) {
+  if (!recording_) return;
+  PaintPrimitive p;
+  p.kind = PaintPrimitive::Kind::Mesh;
+  p.points = {{ox, oy}};
+  p.radius = scale;
+  p.colour = colour;
+  p.triangles = triangles;
+  record_.push_back(std::move(p));
+}
+
+int CanvasPainter::placed_in_clip(const MeshBounds& b, float ox, float oy, float scale) const {
+  const Rect c = clips_.back();
+  const float left = ox + std::min(b.x0 * scale, b.x1 * scale), right = ox + std::max(b.x0 * scale, b.x1 * scale);
+  const float top = oy - std::max(b.y0 * scale, b.y1 * scale), bottom = oy - std::min(b.y0 * scale, b.y1 * scale);
+  if (right < c.min.x - 1 || left > c.max.x + 1 || bottom < c.min.y - 1 || top > c.max.y + 1) return 0;
+  return left >= c.min.x - 1 && right <= c.max.x + 1 && top >= c.min.y - 1 && bottom <= c.max.y + 1 ? 2 : 1;
+}
+
+void CanvasPainter::write_shared_vertices(const float* xy, std::size_t vertices, const uint32_t* indices,
+                                          std::size_t count, uint32_t first_vertex, float ox, float oy, float scale,
+                                          uint32_t col) {
+  list_->PrimReserve(int(count), int(vertices));
+  const ImVec2 uv = list_->_Data->TexUvWhitePixel;
+  // Through local pointers, as PrimWriteVtx and PrimWriteIdx write, so that
+  // the loops need not reload the list's write pointers.
+  const ImDrawIdx base = ImDrawIdx(list_->_VtxCurrentIdx - first_vertex);
+  ImDrawVert* out = list_->_VtxWritePtr;
+  for (std::size_t i = 0; i < vertices; ++i, ++out) {
+    out->pos = ImVec2(ox + xy[2 * i] * scale, oy - xy[2 * i + 1] * scale);
+    out->uv = uv;
+    out->col = col;
+  }
+  list_->_VtxWritePtr = out;
+  list_->_VtxCurrentIdx += unsigned(vertices);
+  ImDrawIdx* idx = list_->_IdxWritePtr;
+  for (std::size_t k = 0; k < count; ++k) idx[k] = ImDrawIdx(base + indices[k]);
+  list_->_IdxWritePtr = idx + count;
+}
+
+void CanvasPainter::mesh_pieces(const Tessellation& t, const std::vector<MeshPiece>& pieces, float ox, float oy,
+                                float scale, Rgba colour, const MeshBounds& b) {
+  const bool pieces_alone =
+      std::all_of(pieces.begin(), pieces.end(), [](const MeshPiece& piece) { return piece.bounds.shared_vertices; });
+  if (!b.shared_vertices && !pieces_alone) {
+    mesh(t, ox, oy, scale, colour, b);
+    return;
+  }
+  const std::size_t triangles = t.triangle_count();
+  if (triangles == 0) return;
+  record_mesh(ox, oy, scale, colour, triangles);
+  if (!list_ || !visible(colour)) return;
+  const int where = placed_in_clip(b, ox, oy, scale);
+  if (where == 0) return;
+  const ImU32 col = packed(colour);
+  if (where == 2 && b.shared_vertices) {
+    write_shared_vertices(t.xy.data(), t.vertex_count(), t.indices.data(), t.indices.size(), 0, ox, oy, scale, col);
+    return;
+  }
+  for (const MeshPiece& piece : pieces)
+    if (piece.index_count > 0 && placed_in_clip(piece.bounds, ox, oy, scale) != 0)
+      write_shared_vertices(t.xy.data() + 2 * std::size_t(piece.first_vertex), piece.vertex_count,
+                            t.indices.data() + piece.first_index, piece.index_count, piece.first_vertex, ox, oy, scale,
+                            col);
 }
 
 void CanvasPainter::image(uint64_t texture, const std::array<Point2, 4>& q, Rgba tint) {

@@ -44,6 +44,28 @@ struct PaintPrimitive {
   uint64_t texture = 0;       // Image: the toolkit's texture
 };
 
+// What CanvasPainter::mesh reads of a fill before it draws it: its extent in
+// its own units and whether its vertices can be sent once each (every index
+// names a vertex, and there are at most 65 535). A caller that keeps a fill
+// between frames keeps these with it.
+struct MeshBounds {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool shared_vertices = false;
+};
+MeshBounds mesh_bounds(const Tessellation& t);
+
+// One of the fills a fill was put together from (a glyph of a text line):
+// its vertices and indices within the whole, and its bounds.
+struct MeshPiece {
+  uint32_t first_vertex = 0, vertex_count = 0;
+  uint32_t first_index = 0, index_count = 0;
+  MeshBounds bounds;
+};
+// Appends `part`, its vertices mapped to (dx + x·s, dy + y·s), to `whole` as
+// one more piece.
+void append_mesh_piece(Tessellation& whole, std::vector<MeshPiece>& pieces, const Tessellation& part, double dx,
+                       double dy, double s);
+
 class CanvasPainter {
  public:
   // `list` may be null: the painter then only records. With `recording`
@@ -95,6 +117,13 @@ class CanvasPainter {
   // toolkit's 16-bit indices can address; one wholly outside the clip is
   // recorded but not drawn.
   void mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour);
+  // The same with the fill's bounds as mesh_bounds(t) gives them.
+  void mesh(const Tessellation& t, float ox, float oy, float scale, Rgba colour, const MeshBounds& bounds);
+  // A fill put together from pieces, bounded by `bounds`: sent whole when it
+  // lies inside the clip, else (or when it is past 65 535 vertices) piece by
+  // piece, those wholly outside left out. Recorded as one mesh.
+  void mesh_pieces(const Tessellation& t, const std::vector<MeshPiece>& pieces, float ox, float oy, float scale,
+                   Rgba colour, const MeshBounds& bounds);
   // Strokes an outline or open path (flattened within 0.15 / scale units).
   void stroke_path(const Path& path, float ox, float oy, float scale, Stroke s);
   // Fills an outline tessellated at fill_tolerance(scale).
@@ -121,6 +150,12 @@ class CanvasPainter {
   std::vector<Rect> clips_;
   std::vector<PaintPrimitive> record_;
   bool recording_ = true;
+  // Where the bounds drawn at (ox, oy, scale) lie against the clip: 0 wholly
+  // outside, 1 partly inside, 2 wholly inside.
+  int placed_in_clip(const MeshBounds& b, float ox, float oy, float scale) const;
+  void record_mesh(float ox, float oy, float scale, Rgba colour, std::size_t triangles);
+  void write_shared_vertices(const float* xy, std::size_t vertices, const uint32_t* indices, std::size_t count,
+                             uint32_t first_vertex, float ox, float oy, float scale, uint32_t col);
 };
 
 // A filled disc of radius 3 (a node's dot) as one quad of the atlas's dot

@@ -162,10 +162,14 @@ constexpr double kPosterFineTolerance = 2;
 constexpr double kPosterCoarsePixels = 0.4;
 constexpr double kPosterCoarseFromUnits = 8;
 
-// The power of two of a coarse mesh's tolerance at `scale` pixels per unit; 0: the fine mesh.
-int poster_mesh_level(double scale) {
+// The power of two of a coarse mesh's tolerance at `scale` pixels per unit
+// (an em of `em` units); 0: the fine mesh. Where the em covers fewer than
+// kPosterFewPixelsEm pixels, kPosterFewPixels stand for kPosterCoarsePixels.
+constexpr double kPosterFewPixels = 0.7;
+constexpr double kPosterFewPixelsEm = 16;
+int poster_mesh_level(double scale, double em) {
   if (!(scale > 0) || !std::isfinite(scale)) return 0;
-  const double span = kPosterCoarsePixels / scale;
+  const double span = (scale * em < kPosterFewPixelsEm ? kPosterFewPixels : kPosterCoarsePixels) / scale;
   return span < kPosterCoarseFromUnits ? 0 : int(std::floor(std::log2(std::min(span, 1e6))));
 }
 
@@ -173,11 +177,49 @@ const SharedTessellation& glyph_mesh(AppState& s, const ShapingFont& face, const
                                      const std::string& key, int level) {
   auto& slot = s.poster_meshes.meshes[{glyph, level == 0 ? key : key + " ~" + std::to_string(level)}];
   if (!slot) {
-    const double tolerance = level == 0 ? kPosterFineTolerance : std::ldexp(1.0, level);
-    slot = std::make_shared<const Tessellation>(
-        tessellate_outline(face.glyph_path(glyph, text_frame_location(frame)), tolerance));
+    // A coarse mesh's curves are flattened within its tolerance, then each
+    // polygon reduced within as much: a glyph of a few pixels keeps the few
+    // points it needs.
+    const Path path = face.glyph_path(glyph, text_frame_location(frame));
+    slot = std::make_shared<const Tessellation>(level == 0 ? tessellate_outline(path, kPosterFineTolerance)
+                                                           : tessellate_outline_reduced(path, 2 * std::ldexp(1.0, level)));
   }
   return slot;
+}
+
+// The frame's glyph fills put together, in page millimetres with y upwards:
+// kept while the frame has the same layout and the zoom is the same.
+const PosterFrameMesh& frame_mesh(AppState& s, std::size_t index, const TextFrame& frame, const ShapingFont& face,
+                                  const std::shared_ptr<const CachedFrameLayout>& layout) {
+  const float zoom = s.poster.zoom;
+  PosterFrameMesh& mesh = s.poster_meshes.frames[index];
+  if (mesh.layout == layout && mesh.zoom == zoom) return mesh;
+  mesh = PosterFrameMesh{layout, zoom, {}, {}, {}};
+  const std::string key = mesh_key(frame);
+  const double em = face.units_per_em ? face.units_per_em() : 1000.0;
+  for (const LaidOutLine& line : layout->layout.lines)
+    for (const PlacedGlyph& g : line.glyphs) {
+      const int level = poster_mesh_level(float(g.scale * zoom), em);
+      const SharedTessellation& glyph = glyph_mesh(s, face, frame, g.glyph, key, level);
+      if (!glyph || glyph->indices.empty()) continue;
+      append_mesh_piece(mesh.fill, mesh.pieces, *glyph, g.x, -g.y, g.scale);
+    }
+  mesh.bounds = mesh_bounds(mesh.fill);
+  s.poster_meshes.frame_builds += 1;
+  return mesh;
+}
+
+// The shape's fill at the zoom, tessellated again only when the shape or the zoom changes.
+const PosterShapeFill& shape_fill(AppState& s, std::size_t index, const ShapeItem& shape, const Path& path) {
+  const float zoom = s.poster.zoom;
+  PosterShapeFill& kept = s.poster_meshes.shapes[index];
+  if (kept.zoom == zoom && kept.shape == shape && !kept.fill.xy.empty()) return kept;
+  kept.shape = shape;
+  kept.zoom = zoom;
+  kept.fill = tessellate_outline(path, fill_tolerance(zoom));
+  kept.bounds = mesh_bounds(kept.fill);
+  s.poster_meshes.shape_builds += 1;
+  return kept;
 }
 
 void paint_grid(CanvasPainter& painter, const Poster& poster, const PosterViewState& v, const Rect& canvas) {
@@ -201,10 +243,15 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
   const ShapingFont* font = poster_drawing_font(s);
   if (!font) return;
   const Point2 origin = poster_screen_point(v, canvas, {0, 0});
+  std::erase_if(s.poster_meshes.frames, [&](const auto& e) { return e.first >= poster.items.size(); });
+  std::erase_if(s.poster_meshes.shapes, [&](const auto& e) { return e.first >= poster.items.size(); });
   for (std::size_t i = 0; i < poster.items.size(); ++i) {
     if (const auto* shape = std::get_if<ShapeItem>(&poster.items[i])) {
       const Path path = flipped(shape_item_path(*shape));
-      if (shape->kind != ShapeKind::Line && shape->fill) painter.fill_path(path, origin.x, origin.y, v.zoom, opaque(*shape->fill));
+      if (shape->kind != ShapeKind::Line && shape->fill) {
+        const PosterShapeFill& fill = shape_fill(s, i, *shape, path);
+        painter.mesh(fill.fill, origin.x, origin.y, v.zoom, opaque(*shape->fill), fill.bounds);
+      }
       if (shape->stroke)
         painter.stroke_path(path, origin.x, origin.y, v.zoom,
                             {std::max(float(std::max(shape->stroke_width, 0.05)) * v.zoom, 1.0f), opaque(*shape->stroke)});
@@ -214,15 +261,8 @@ void paint_items(AppState& s, CanvasPainter& painter, const Poster& poster, cons
     const TextLayout* layout = poster_frame_layout(s, i);
     if (!layout) continue;
     const ShapingFont& face = text_frame_face(frame, *font);
-    const std::string key = mesh_key(frame);
-    for (const LaidOutLine& line : layout->lines)
-      for (const PlacedGlyph& g : line.glyphs) {
-        const float scale = float(g.scale * v.zoom);
-        const SharedTessellation& mesh = glyph_mesh(s, face, frame, g.glyph, key, poster_mesh_level(scale));
-        if (!mesh || mesh->indices.empty()) continue;
-        const Point2 at = poster_screen_point(v, canvas, {g.x, g.y});
-        painter.mesh(*mesh, at.x, at.y, scale, opaque(frame.color));
-      }
+    const PosterFrameMesh& mesh = frame_mesh(s, i, frame, face, s.poster.layouts[i]);
+    painter.mesh_pieces(mesh.fill, mesh.pieces, origin.x, origin.y, v.zoom, opaque(frame.color), mesh.bounds);
     if (layout->overflow) {
       const Point2 corner = poster_screen_point(v, canvas, {frame.x + frame.w, frame.y + frame.h});
       painter.filled_rect({{corner.x - 7.5f, corner.y - 7.5f}, {corner.x - 0.5f, corner.y - 0.5f}}, s.palette.error, 1);
@@ -305,7 +345,7 @@ void poster_view(AppState& s, Rect area) {
   const PosterCanvasOutcome outcome = poster_canvas_input(s, poster_input_snapshot(canvas, hovered));
   if (hovered) apply_cursor(s, outcome.cursor);
 
-  CanvasPainter painter(ImGui::GetWindowDrawList(), canvas);
+  CanvasPainter painter(ImGui::GetWindowDrawList(), canvas, false);
   painter.filled_rect(canvas, p.panel);
   // 10. The meshes follow the build.
   if (s.preview.preview_font && s.poster_meshes.source != s.preview.preview_font->bytes) {
