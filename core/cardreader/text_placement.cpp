@@ -274,6 +274,28 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     while (next < steps && !moves[next]) ++next;
     if (next < steps) mark_steps_doubtful(result, first_sign, k, next);
   }
+  // A sign left out or a unit without a sign most often took its ink from,
+  // or gave it to, a neighbour (two signs touching, one of them cut in two):
+  // the named steps on both sides of such a run go to the user as well.
+  auto skip = [&](std::size_t k) {
+    return match.steps[k].code == MatchCode::SkipChar || match.steps[k].code == MatchCode::SkipSign;
+  };
+  auto named = [&](std::size_t k) { return first_sign[k] < first_sign[k + 1]; };
+  for (std::size_t k = 0; k < steps; ++k) {
+    if (!skip(k) || (k > 0 && skip(k - 1))) continue;
+    std::size_t end = k;
+    while (end < steps && skip(end)) ++end;
+    for (std::size_t before = k; before-- > 0;)
+      if (named(before) && !skip(before)) {
+        mark_steps_doubtful(result, first_sign, before, before);
+        break;
+      }
+    for (std::size_t after = end; after < steps; ++after)
+      if (named(after) && !skip(after)) {
+        mark_steps_doubtful(result, first_sign, after, after);
+        break;
+      }
+  }
 }
 
 }  // namespace
