@@ -123,15 +123,45 @@ std::string cost_text(double c) {
   return buf;
 }
 
+// Whether a text line is capitals and figures alone: every one of its
+// signs stands as tall as the others, none at the x-height.
+bool capitals_and_figures(const std::vector<std::string>& units) {
+  if (units.empty()) return false;
+  for (const std::string& u : units)
+    for (char32_t c : unicode::utf8_to_utf32(u))
+      if (!unicode::is_uppercase(c) && !(c >= U'0' && c <= U'9')) return false;
+  return true;
+}
+
+// The share of a line's signs lower than three quarters of its tall ones
+// (the ninth decile of the heights): about half on a line of lowercase, none
+// on a line of capitals.
+double short_share(const LineMeasures& m) {
+  std::vector<double> heights;
+  for (const auto& [y0, y1] : m.v_extents) heights.push_back(y1 - y0);
+  if (heights.empty()) return 0;
+  std::vector<double> sorted = heights;
+  const auto decile = sorted.begin() + std::ptrdiff_t(9 * (sorted.size() - 1) / 10);
+  std::nth_element(sorted.begin(), decile, sorted.end());
+  std::size_t low = 0;
+  for (double h : heights) low += h < 0.75 * *decile;
+  return double(low) / double(heights.size());
+}
+
 // Places the text lines on the kept lines, keeping their order: a map from
-// line index to text line index.
+// line index to text line index. A text of capitals and figures alone also
+// pays the share of short signs of the line: its widths alone can fit the
+// lowercase line as well as its own (a transcription of the capitals only).
 std::map<std::uint32_t, std::size_t> place_text_lines(const std::vector<KeptLine>& kept,
                                                       const std::vector<std::vector<std::string>>& units, bool debug) {
   const std::size_t t_count = units.size(), l_count = kept.size();
   std::vector<std::vector<double>> c(t_count, std::vector<double>(l_count, 0));
+  std::vector<double> shorts(l_count);
+  for (std::size_t k = 0; k < l_count; ++k) shorts[k] = short_share(kept[k].measures);
   for (std::size_t t = 0; t < t_count; ++t)
     for (std::size_t k = 0; k < l_count; ++k) {
-      const double cost = match_sign_line(kept[k].measures, units[t]).cost;
+      double cost = match_sign_line(kept[k].measures, units[t]).cost;
+      if (capitals_and_figures(units[t])) cost += shorts[k];
       std::size_t z = 0;
       for (std::uint8_t thin : kept[k].measures.thin) z += thin == 0;
       c[t][k] = cost + std::fabs(std::log(double(std::max<std::size_t>(z, 1)) /

@@ -151,6 +151,25 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
   FT_Done_FreeType(lib);
 }
 
+// The same page with only its capitals typed: their widths fit the 26 signs
+// of the lowercase line about as well as the capitals line, where two
+// capitals touch; the height of the signs tells them apart, and the capitals
+// come back from their own line.
+TEST(PrintedCard, SpecimenPageWithOnlyItsCapitalsTypedReadsTheCapitalsLine) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  const auto page = print_specimen_page(kDejaVuSerif, 300);
+  ASSERT_TRUE(page);
+  const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+  auto reading = read_specimen_card(card_png(page->scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, kDejaVuSerif, text);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.total(), 26u);
+  EXPECT_EQ(score.right(), 26u) << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+}
+
 // The same page read with no text, as its fixed alphabets and digits: a
 // capitals row that came back with two letters in one sign is refitted to 26
 // letters by their widths, and every letter so placed is listed to check, so
