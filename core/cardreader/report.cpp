@@ -31,9 +31,17 @@ std::string specimen_status(const VectorisedCard& card) {
 std::vector<std::string> specimen_names_to_check(const SpecimenReading& reading) {
   std::vector<std::string> out;
   std::set<std::string> seen;
-  for (const SpecimenLine& line : reading.lines)
+  for (const SpecimenLine& line : reading.lines) {
     for (const SignName& n : line.named)
       if (n.doubtful && seen.insert(n.glyph).second) out.push_back(n.glyph);
+    // A unit of the text that found no sign: its glyph is missing or went
+    // into a neighbour's.
+    if (line.alignment)
+      for (const std::string& unit : line.alignment->missing) {
+        const std::string glyph = sign_name_for_text(unit, 0).glyph;
+        if (!glyph.empty() && seen.insert(glyph).second) out.push_back(glyph);
+      }
+  }
   return out;
 }
 

@@ -123,15 +123,45 @@ std::string cost_text(double c) {
   return buf;
 }
 
+// Whether a text line is capitals and figures alone: every one of its
+// signs stands as tall as the others, none at the x-height.
+bool capitals_and_figures(const std::vector<std::string>& units) {
+  if (units.empty()) return false;
+  for (const std::string& u : units)
+    for (char32_t c : unicode::utf8_to_utf32(u))
+      if (!unicode::is_uppercase(c) && !(c >= U'0' && c <= U'9')) return false;
+  return true;
+}
+
+// The share of a line's signs lower than three quarters of its tall ones
+// (the ninth decile of the heights): about half on a line of lowercase, none
+// on a line of capitals.
+double short_share(const LineMeasures& m) {
+  std::vector<double> heights;
+  for (const auto& [y0, y1] : m.v_extents) heights.push_back(y1 - y0);
+  if (heights.empty()) return 0;
+  std::vector<double> sorted = heights;
+  const auto decile = sorted.begin() + std::ptrdiff_t(9 * (sorted.size() - 1) / 10);
+  std::nth_element(sorted.begin(), decile, sorted.end());
+  std::size_t low = 0;
+  for (double h : heights) low += h < 0.75 * *decile;
+  return double(low) / double(heights.size());
+}
+
 // Places the text lines on the kept lines, keeping their order: a map from
-// line index to text line index.
+// line index to text line index. A text of capitals and figures alone also
+// pays the share of short signs of the line: its widths alone can fit the
+// lowercase line as well as its own (a transcription of the capitals only).
 std::map<std::uint32_t, std::size_t> place_text_lines(const std::vector<KeptLine>& kept,
                                                       const std::vector<std::vector<std::string>>& units, bool debug) {
   const std::size_t t_count = units.size(), l_count = kept.size();
   std::vector<std::vector<double>> c(t_count, std::vector<double>(l_count, 0));
+  std::vector<double> shorts(l_count);
+  for (std::size_t k = 0; k < l_count; ++k) shorts[k] = short_share(kept[k].measures);
   for (std::size_t t = 0; t < t_count; ++t)
     for (std::size_t k = 0; k < l_count; ++k) {
-      const double cost = match_sign_line(kept[k].measures, units[t]).cost;
+      double cost = match_sign_line(kept[k].measures, units[t]).cost;
+      if (capitals_and_figures(units[t])) cost += shorts[k];
       std::size_t z = 0;
       for (std::uint8_t thin : kept[k].measures.thin) z += thin == 0;
       c[t][k] = cost + std::fabs(std::log(double(std::max<std::size_t>(z, 1)) /
@@ -273,6 +303,28 @@ void mark_doubtful_names(PlacedLine& result, const LineMatch& match, const std::
     std::size_t next = k + 1;
     while (next < steps && !moves[next]) ++next;
     if (next < steps) mark_steps_doubtful(result, first_sign, k, next);
+  }
+  // A sign left out or a unit without a sign most often took its ink from,
+  // or gave it to, a neighbour (two signs touching, one of them cut in two):
+  // the named steps on both sides of such a run go to the user as well.
+  auto skip = [&](std::size_t k) {
+    return match.steps[k].code == MatchCode::SkipChar || match.steps[k].code == MatchCode::SkipSign;
+  };
+  auto named = [&](std::size_t k) { return first_sign[k] < first_sign[k + 1]; };
+  for (std::size_t k = 0; k < steps; ++k) {
+    if (!skip(k) || (k > 0 && skip(k - 1))) continue;
+    std::size_t end = k;
+    while (end < steps && skip(end)) ++end;
+    for (std::size_t before = k; before-- > 0;)
+      if (named(before) && !skip(before)) {
+        mark_steps_doubtful(result, first_sign, before, before);
+        break;
+      }
+    for (std::size_t after = end; after < steps; ++after)
+      if (named(after) && !skip(after)) {
+        mark_steps_doubtful(result, first_sign, after, after);
+        break;
+      }
   }
 }
 

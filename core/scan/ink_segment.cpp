@@ -158,9 +158,7 @@ std::int64_t median_height(const std::vector<InkPiece>& pieces) {
   std::vector<std::uint32_t> heights;
   heights.reserve(pieces.size());
   for (const InkPiece& c : pieces) heights.push_back(std::uint32_t(c.height()));
-  const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
-  std::nth_element(heights.begin(), middle, heights.end());
-  return std::max<std::int64_t>(*middle, 1);
+  return std::max<std::int64_t>(counted_upper_median(heights), 1);
 }
 
 // Components under an eighth of the median height both ways are specks.
@@ -186,7 +184,8 @@ class BoxGrid {
   void grow(std::uint32_t id, const InkPiece& before, const InkPiece& grown) {
     enter(id, cells_of(grown), cells_of(before));
   }
-  // The components listed in the cells that the rectangle [x0, x1) × [y0, y1) touches, ascending, each once.
+  // The components listed in the cells that the rectangle [x0, x1) × [y0, y1)
+  // touches, in no set order; one listed in several of them comes as often.
   void query(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::vector<std::uint32_t>& out) const {
     out.clear();
     if (x1 <= x0 || y1 <= y0) return;
@@ -195,9 +194,6 @@ class BoxGrid {
       for (std::uint32_t cx = r.x0; cx <= r.x1; ++cx)
         for (std::uint32_t e = heads_[std::size_t(cy) * columns_ + cx]; e != kNone; e = entries_[e].next)
           out.push_back(entries_[e].id);
-    if (out.size() < 2) return;
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
@@ -235,24 +231,28 @@ class BoxGrid {
 // Dots and accents join the kept component they sit closest over or under;
 // larger components are visited first. A candidate overlaps the component
 // horizontally and lies within max(0.35 m, 0.8 h) of it vertically, so only
-// kept boxes of the grid within that reach are tested, in the order they
-// were kept (the earliest wins equal gaps). A kept component grows in place
-// in `components`; the result names the kept ones in the order they were kept.
+// kept boxes of the grid within that reach are tested (the earliest kept
+// wins equal gaps). A kept component grows in place in `components`; the
+// result names the kept ones in the order they were kept.
 std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& components, std::int64_t m,
                                                  std::vector<std::uint32_t>& kept_of) {
-  // Largest box first, equal boxes in their order. Box areas mostly lie in a
-  // span not much wider than the count (a noisy page is mostly one-pixel
-  // specks), where counting on the area below the largest orders them in
-  // linear time.
+  // Largest box first, equal boxes in their order. Pieces of one pixel, the
+  // least box there is, come last in their order without being sorted: a
+  // noisy page is mostly those. The other box areas mostly lie in a span not
+  // much wider than their count, where counting on the area below the
+  // largest orders them in linear time.
   auto box_area = [&](std::uint32_t i) { return std::uint64_t(components[i].width() * components[i].height()); };
-  std::vector<std::uint32_t> visit(components.size());
-  for (std::uint32_t i = 0; i < visit.size(); ++i) visit[i] = i;
+  std::vector<std::uint32_t> visit, pixels;
+  visit.reserve(components.size());
+  for (std::uint32_t i = 0; i < components.size(); ++i) (box_area(i) == 1 ? pixels : visit).push_back(i);
   std::uint64_t largest = 0;
   for (std::uint32_t i : visit) largest = std::max(largest, box_area(i));
-  if (largest <= 4 * std::uint64_t(components.size()) + 1024)
+  if (largest <= 4 * std::uint64_t(visit.size()) + 1024)
     stable_order_by(visit, [&](std::uint32_t i) { return std::uint32_t(largest - box_area(i)); });
   else
     std::stable_sort(visit.begin(), visit.end(), [&](std::uint32_t a, std::uint32_t b) { return box_area(a) > box_area(b); });
+  visit.insert(visit.end(), pixels.begin(), pixels.end());
+  std::vector<std::uint32_t>().swap(pixels);
   std::uint32_t right = 1, bottom = 1;
   for (const InkPiece& c : components) right = std::max(right, c.x1), bottom = std::max(bottom, c.y1);
   // Cells of about the median height: the power of two at or above it, 16 to 65 536 pixels.
@@ -284,7 +284,9 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
       const bool accent_like = 100 * h < 50 * sh && 100 * h >= 15 * sh && w <= sw && 10 * overlap >= 7 * w;
       const bool accent_near = accent_like && 100 * gap <= 80 * h && 100 * gap <= 35 * sh;
       const bool candidate = small ? 10 * overlap >= 3 * w && (100 * gap <= 35 * m || accent_near) : accent_near;
-      if (candidate && (best == kNoRun || gap < best_gap)) {
+      // The nearest wins, the earliest kept of equal gaps (the grid lists
+      // them in no set order, some more than once).
+      if (candidate && (best == kNoRun || gap < best_gap || (gap == best_gap && k < best))) {
         best = k;
         best_gap = gap;
       }
@@ -308,28 +310,45 @@ std::vector<std::uint32_t> join_small_components(std::vector<InkPiece>& componen
   return kept;
 }
 
-// The marks of the kept components, their masks filled in one pass over the
-// runs in raster order (`kept_of` gives each piece's kept component). The
-// pieces are let go once the boxes are read, before the masks are made.
-std::vector<InkMark> marks_of_components(InkPieces& found, const std::vector<std::uint32_t>& kept,
-                                         const std::vector<std::uint32_t>& kept_of) {
+// The marks of the kept pieces named by `kept` (places in `boxes` and
+// `areas`), in its order, each with its line from `line_of`, their masks
+// filled in one pass over the runs in raster order (`kept_of` gives each
+// piece's place in `kept`).
+std::vector<InkMark> marks_of_components(const InkPieces& found, std::span<const MarkBox> boxes,
+                                         std::span<const std::uint32_t> areas, const std::vector<std::uint32_t>& kept,
+                                         const std::vector<std::uint32_t>& kept_of,
+                                         const std::vector<std::uint32_t>& line_of) {
+  // Each mark made once in its place: a small mask (a speck) held in the
+  // mark, a larger one a stretch of one buffer for the page, so that a noisy
+  // page of tens of thousands of specks makes one allocation, not one per
+  // speck. `base` is where each mask's first byte is written.
   std::vector<InkMark> marks(kept.size());
+  std::vector<std::uint8_t*> base(kept.size());
+  std::vector<std::pair<std::uint32_t, std::size_t>> large;  // place, offset in the buffer
+  std::size_t buffer_size = 0;
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    const InkPiece& c = found.pieces[kept[k]];
+    const MarkBox& c = boxes[kept[k]];
     InkMark& m = marks[k];
-    m.x0 = c.x0;
-    m.y0 = c.y0;
-    m.x1 = c.x1;
-    m.y1 = c.y1;
-    m.area = c.area;
+    m.x0 = c.x0, m.y0 = c.y0, m.x1 = c.x1, m.y1 = c.y1;
+    m.area = areas[kept[k]];
+    m.line = line_of[k];
+    const std::size_t size = std::size_t(m.width()) * m.height();
+    if (size <= MaskBytes::kInline) {
+      m.mask = MaskBytes::zeros(size);
+      base[k] = m.mask.data();
+    } else {
+      large.emplace_back(std::uint32_t(k), buffer_size);
+      buffer_size += size;
+    }
   }
-  std::vector<InkPiece>().swap(found.pieces);
-  // All the masks in one buffer, each mark a stretch of it: a noisy page of
-  // tens of thousands of specks makes one allocation, not one per speck.
-  std::vector<std::size_t> offset(marks.size() + 1, 0);
-  for (std::size_t k = 0; k < marks.size(); ++k)
-    offset[k + 1] = offset[k] + std::size_t(marks[k].width()) * marks[k].height();
-  auto page = std::make_shared<std::vector<std::uint8_t>>(offset.back(), std::uint8_t(0));
+  {
+    SharedMaskBuffer buffer(buffer_size);
+    for (const auto& [k, offset] : large) {
+      InkMark& m = marks[k];
+      m.mask = MaskBytes(buffer, offset, std::size_t(m.width()) * m.height());
+      base[k] = buffer.data() + offset;
+    }
+  }
   const std::uint32_t rows = std::uint32_t(found.row_start.size()) - 1;
   for (std::uint32_t y = 0; y < rows; ++y)
     for (std::uint32_t r = found.row_start[y]; r < found.row_start[y + 1]; ++r) {
@@ -337,11 +356,9 @@ std::vector<InkMark> marks_of_components(InkPieces& found, const std::vector<std
       const std::uint32_t k = kept_of[run.link];
       if (k == kNoRun) continue;
       const InkMark& m = marks[k];
-      std::uint8_t* row = page->data() + offset[k] + std::size_t(y - m.y0) * m.width();
+      std::uint8_t* row = base[k] + std::size_t(y - m.y0) * m.width();
       std::fill(row + (run.x0 - m.x0), row + (run.x1 - m.x0), std::uint8_t(1));
     }
-  const std::shared_ptr<const std::vector<std::uint8_t>> shared = std::move(page);
-  for (std::size_t k = 0; k < marks.size(); ++k) marks[k].mask = MaskBytes(shared, offset[k], offset[k + 1] - offset[k]);
   return marks;
 }
 
@@ -375,9 +392,7 @@ double line_height(std::span<const InkMark> line, std::vector<std::uint32_t>& sc
   std::vector<std::uint32_t>& heights = scratch;
   heights.clear();
   for (const InkMark& m : line) heights.push_back(m.height());
-  const auto decile = heights.begin() + std::ptrdiff_t(9 * (heights.size() - 1) / 10);
-  std::nth_element(heights.begin(), decile, heights.end());
-  return std::max<std::uint32_t>(*decile, 1);
+  return std::max<std::uint32_t>(counted_element(heights, 9 * (heights.size() - 1) / 10), 1);
 }
 
 // Whether a join can happen in the line: every join takes two marks below
@@ -585,24 +600,29 @@ std::vector<InkMark> segment_marks(const GreyScan& scan, std::uint8_t threshold)
     // The kept pieces in reading order, grouped into lines on their boxes
     // before the marks are made, so that the marks are made in their places
     // and never moved: the same lines and order as the marks' own grouping.
-    std::vector<std::array<std::uint32_t, 4>> boxes;
+    // The pieces are let go once their boxes and areas are read, before the
+    // lines are grouped.
+    std::vector<MarkBox> boxes;
+    std::vector<std::uint32_t> areas;
     boxes.reserve(kept.size());
+    areas.reserve(kept.size());
     for (std::uint32_t k : kept) {
       const InkPiece& c = components[k];
       boxes.push_back({c.x0, c.y0, c.x1, c.y1});
+      areas.push_back(c.area);
     }
+    std::vector<InkPiece>().swap(components);
     std::vector<MarkLine> lines = lines_of_boxes(boxes);
     std::vector<std::uint32_t> line_of(kept.size(), 0);
     const std::vector<std::uint32_t> order =
-        order_in_lines(lines, kept.size(), [&](std::uint32_t i) { return boxes[i][0]; }, line_of);
+        order_in_lines(lines, kept.size(), [&](std::uint32_t i) { return boxes[i].x0; }, line_of);
     std::vector<MarkLine>().swap(lines);
     std::vector<std::uint32_t> place(kept.size());
-    std::vector<std::uint32_t> in_order(kept.size());
-    for (std::uint32_t p = 0; p < order.size(); ++p) place[order[p]] = p, in_order[p] = kept[order[p]];
+    std::vector<std::uint32_t> line_in_order(kept.size());
+    for (std::uint32_t p = 0; p < order.size(); ++p) place[order[p]] = p, line_in_order[p] = line_of[order[p]];
     for (std::uint32_t& k : kept_of)
       if (k != kNoRun) k = place[k];
-    marks = marks_of_components(found, in_order, kept_of);
-    for (std::uint32_t p = 0; p < order.size(); ++p) marks[p].line = line_of[order[p]];
+    marks = marks_of_components(found, boxes, areas, order, kept_of, line_in_order);
   }
   // Each line's pieces joined in a reused buffer and written back over the
   // line: a line never gives more marks than it had, so what is written lies

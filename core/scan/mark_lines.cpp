@@ -1,7 +1,6 @@
 #include "scan/mark_lines.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace quillora {
 
@@ -10,12 +9,8 @@ namespace {
 using Interval = std::pair<std::uint32_t, std::uint32_t>;
 using Gap = std::pair<std::uint32_t, std::uint32_t>;
 
-// A mark's box, all the grouping reads: four to a cache line where a whole
-// mark takes most of one, since a noisy page has tens of thousands of marks.
-struct MarkBox {
-  std::uint32_t x0, y0, x1, y1;
-};
-
+// The marks' boxes, four to a cache line where a whole mark takes most of
+// one, since a noisy page has tens of thousands of marks.
 std::vector<MarkBox> boxes_of(std::span<const InkMark> marks) {
   std::vector<MarkBox> boxes;
   boxes.reserve(marks.size());
@@ -26,60 +21,59 @@ std::vector<MarkBox> boxes_of(std::span<const InkMark> marks) {
 // Cuts deeper than this treat what is left as one block.
 constexpr std::uint32_t kMaxCutDepth = 65;
 
-// The element at len/2 of the ascending values (the upper median); the
-// values are reordered.
-std::uint32_t upper_median(std::vector<std::uint32_t>& values) {
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 // Twice the vertical centre of the median mark of the line; `centres` is
 // scratch space.
 std::uint32_t median_line_centre(std::span<const MarkBox> marks, const MarkLine& members,
                                  std::vector<std::uint32_t>& centres) {
   centres.clear();
   for (std::uint32_t i : members) centres.push_back(marks[i].y0 + marks[i].y1);
-  return upper_median(centres);
+  return counted_upper_median(centres);
 }
 
 // The upper median (the element at n/2 of the ascending values) of a growing
-// set: the smaller half in a max-heap, the larger half, one more when the
-// count is odd, in a min-heap whose least element is the median. A long line
-// of equal specks would otherwise shift a sorted array at every insertion.
+// set, kept as its distinct values with their counts, ascending, and the
+// place of the median among them. A line's marks take few distinct heights
+// (a line of specks mostly one), so an addition mostly counts one more of a
+// value already held, and the median moves by at most one value.
 class RunningMedian {
  public:
-  explicit RunningMedian(std::uint32_t first) : high_{first} {}
+  explicit RunningMedian(std::uint32_t first) : values_{{first, 1}} {}
   void add(std::uint32_t v) {
-    if (v >= high_.front()) {
-      high_.push_back(v);
-      std::push_heap(high_.begin(), high_.end(), std::greater<>());
+    ++count_;
+    if (v == values_[at_].value) {
+      ++values_[at_].count;  // the median stays within this value
+      return;
+    }
+    const auto it = std::lower_bound(values_.begin(), values_.end(), v,
+                                     [](const Counted& c, std::uint32_t x) { return c.value < x; });
+    const std::size_t i = std::size_t(it - values_.begin());
+    if (it != values_.end() && it->value == v) {
+      ++it->count;
+      if (i < at_) ++below_;
     } else {
-      low_.push_back(v);
-      std::push_heap(low_.begin(), low_.end());
+      values_.insert(it, {v, 1});
+      if (i <= at_) ++at_, ++below_;  // a new value before the median's
     }
-    if (high_.size() > low_.size() + 1) {
-      std::pop_heap(high_.begin(), high_.end(), std::greater<>());
-      low_.push_back(high_.back());
-      high_.pop_back();
-      std::push_heap(low_.begin(), low_.end());
-    } else if (low_.size() > high_.size()) {
-      std::pop_heap(low_.begin(), low_.end());
-      high_.push_back(low_.back());
-      low_.pop_back();
-      std::push_heap(high_.begin(), high_.end(), std::greater<>());
-    }
+    const std::uint64_t middle = count_ / 2;
+    while (middle < below_) below_ -= values_[--at_].count;
+    while (middle >= below_ + values_[at_].count) below_ += values_[at_++].count;
   }
-  std::uint32_t upper() const { return high_.front(); }
+  std::uint32_t upper() const { return values_[at_].value; }
 
  private:
-  std::vector<std::uint32_t> low_, high_;
+  struct Counted {
+    std::uint32_t value, count;
+  };
+  std::vector<Counted> values_;
+  std::size_t at_ = 0;         // the value holding the median
+  std::uint64_t below_ = 0;    // how many values lie before it
+  std::uint64_t count_ = 1;
 };
 
 struct LineUnderConstruction {
   RunningMedian heights;
   std::uint32_t top = 0, bottom = 0;
-  MarkLine members;
+  std::uint32_t size = 0;  // marks taken
 };
 
 // One block without a usable cut: each mark, top first, joins the line it
@@ -91,42 +85,54 @@ std::vector<MarkLine> lines_by_overlap(std::span<const MarkBox> marks, std::vect
   stable_order_by(indices, [&](std::uint32_t i) { return marks[i].x0; });
   stable_order_by(indices, [&](std::uint32_t i) { return marks[i].y0; });
   std::vector<LineUnderConstruction> lines;
+  // The line each mark of `indices` joins, by its place there.
+  std::vector<std::uint32_t> line_at(indices.size());
   // Marks come by ascending top, so every line's top is at or above the
   // current mark's: a line whose bottom is at or above that top overlaps no
   // later mark and never grows again. Only the others, kept in creation
   // order, are visited.
-  std::vector<std::size_t> open;
-  for (std::uint32_t index : indices) {
-    const MarkBox& m = marks[index];
+  std::vector<std::uint32_t> open;
+  for (std::size_t at = 0; at < indices.size(); ++at) {
+    const MarkBox& m = marks[indices[at]];
     const std::int64_t t = m.y0, b = m.y1, h = b - t;
-    std::erase_if(open, [&](std::size_t l) { return std::int64_t(lines[l].bottom) <= t; });
-    LineUnderConstruction* best = nullptr;
+    std::erase_if(open, [&](std::uint32_t l) { return std::int64_t(lines[l].bottom) <= t; });
+    std::uint32_t best = 0;
+    bool found = false;
     std::int64_t best_overlap = 0;
-    for (std::size_t l : open) {
+    for (std::uint32_t l : open) {
       LineUnderConstruction& line = lines[l];
       const std::int64_t median = std::max<std::int64_t>(line.heights.upper(), 1);
       if (h > 10 * median || median > 10 * std::max<std::int64_t>(h, 1)) continue;
       const std::int64_t overlap = std::min<std::int64_t>(line.bottom, b) - std::max<std::int64_t>(line.top, t);
       const std::int64_t half = (std::min<std::int64_t>(line.bottom - line.top, h) + 1) / 2;
       if (overlap < 1 || overlap < half) continue;
-      if (!best || overlap > best_overlap) {
-        best = &line;
+      if (!found || overlap > best_overlap) {
+        best = l;
+        found = true;
         best_overlap = overlap;
       }
     }
-    if (best) {
-      best->top = std::min(best->top, m.y0);
-      best->bottom = std::max(best->bottom, m.y1);
-      best->heights.add(m.y1 - m.y0);
-      best->members.push_back(index);
+    if (found) {
+      LineUnderConstruction& line = lines[best];
+      line.top = std::min(line.top, m.y0);
+      line.bottom = std::max(line.bottom, m.y1);
+      line.heights.add(m.y1 - m.y0);
+      ++line.size;
     } else {
-      open.push_back(lines.size());
-      lines.push_back({RunningMedian(m.y1 - m.y0), m.y0, m.y1, {index}});
+      best = std::uint32_t(lines.size());
+      open.push_back(best);
+      lines.push_back({RunningMedian(m.y1 - m.y0), m.y0, m.y1, 1});
     }
+    line_at[at] = best;
   }
-  std::vector<MarkLine> out;
-  out.reserve(lines.size());
-  for (LineUnderConstruction& line : lines) out.push_back(std::move(line.members));
+  // Each line by x0, equal ones in the order they came (top, then left edge):
+  // the places ordered by x0 once, stably, and dealt out to their lines.
+  std::vector<std::uint32_t> places(indices.size());
+  for (std::uint32_t at = 0; at < places.size(); ++at) places[at] = at;
+  stable_order_by(places, [&](std::uint32_t at) { return marks[indices[at]].x0; });
+  std::vector<MarkLine> out(lines.size());
+  for (std::size_t l = 0; l < lines.size(); ++l) out[l].reserve(lines[l].size);
+  for (std::uint32_t at : places) out[line_at[at]].push_back(indices[at]);
   std::vector<std::uint32_t> keys, centres;
   keys.reserve(out.size());
   for (const MarkLine& line : out) keys.push_back(median_line_centre(marks, line, centres));
@@ -135,26 +141,7 @@ std::vector<MarkLine> lines_by_overlap(std::span<const MarkBox> marks, std::vect
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   std::vector<MarkLine> sorted;
   sorted.reserve(out.size());
-  // Each line by x0, equal ones in their order: sorted on x0 and position
-  // together in one reused buffer, as a stable sort would order them.
-  std::vector<std::uint64_t> keyed;
-  MarkLine members;
-  auto by_x0 = [&](std::uint32_t a, std::uint32_t b) { return marks[a].x0 < marks[b].x0; };
-  for (std::size_t i : order) {
-    MarkLine line = std::move(out[i]);
-    // Marks join lines by their tops, left first among equal tops, so a line
-    // of one row of marks (a line of specks) is mostly in order already.
-    if (std::is_sorted(line.begin(), line.end(), by_x0)) {
-      sorted.push_back(std::move(line));
-      continue;
-    }
-    keyed.clear();
-    for (std::size_t k = 0; k < line.size(); ++k) keyed.push_back(std::uint64_t(marks[line[k]].x0) << 32 | k);
-    std::sort(keyed.begin(), keyed.end());
-    members.assign(line.begin(), line.end());
-    for (std::size_t k = 0; k < line.size(); ++k) line[k] = members[keyed[k] & 0xFFFFFFFFu];
-    sorted.push_back(std::move(line));
-  }
+  for (std::size_t i : order) sorted.push_back(std::move(out[i]));
   return sorted;
 }
 
@@ -223,7 +210,7 @@ void group_box_lines(std::span<const MarkBox> marks, const std::vector<std::uint
   std::vector<std::uint32_t> heights;
   heights.reserve(indices.size());
   for (std::uint32_t i : indices) heights.push_back(marks[i].y1 - marks[i].y0);
-  const std::uint64_t m = std::max<std::uint32_t>(upper_median(heights), 1);
+  const std::uint64_t m = std::max<std::uint32_t>(counted_upper_median(heights), 1);
   const std::vector<Gap> row_gaps = box_gaps(marks, indices, false);
   std::vector<Gap> column_gaps = box_gaps(marks, indices, true);
   std::erase_if(column_gaps, [&](const Gap& g) { return 2 * std::uint64_t(g.second) < 5 * m; });
@@ -270,15 +257,12 @@ std::vector<Gap> interval_gaps(std::vector<Interval> intervals) {
   return gaps;
 }
 
-std::vector<MarkLine> lines_of_boxes(std::span<const std::array<std::uint32_t, 4>> boxes) {
+std::vector<MarkLine> lines_of_boxes(std::span<const MarkBox> boxes) {
   std::vector<MarkLine> out;
   if (boxes.empty()) return out;
-  std::vector<MarkBox> marks;
-  marks.reserve(boxes.size());
-  for (const auto& b : boxes) marks.push_back({b[0], b[1], b[2], b[3]});
-  std::vector<std::uint32_t> all(marks.size());
+  std::vector<std::uint32_t> all(boxes.size());
   for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-  group_box_lines(marks, all, out, 0);
+  group_box_lines(boxes, all, out, 0);
   return out;
 }
 

@@ -9,7 +9,11 @@
 #include <set>
 
 #include "../support/rendered_page.h"
+#include "../test_support.h"
+#include "platform/process.h"
 #include "printed_card.h"
+#include "scan/scan_image.h"
+#include "specimen/specimen_card.h"
 
 namespace quillora {
 namespace {
@@ -69,6 +73,45 @@ TEST(PrintedCard, LigaturesTypedWithoutBracketsAreReadAsLigatures) {
   EXPECT_EQ(specimen_status(reading->reading, reading->vectorised), "\u00E0 v\u00E9rifier");
 }
 
+// The card of Noto Serif written to PDF, rasterised by pdftoppm at 150 dpi,
+// turned by 2.5° and salted: a quote touching the next one there comes back
+// as one sign, the line's alignment leaves the units around it without a
+// sign, and the sign after them takes the wrong ink. Every unit so left out
+// and the names beside it are listed to check: nothing wrong goes unflagged.
+TEST(PrintedCard, ThroughPdfAQuoteMergedWithItsNeighbourIsFlagged) {
+  const char* noto = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+  if (!font_present(noto)) GTEST_SKIP() << "Noto Serif (fonts-noto-core) is not installed";
+  const auto pdftoppm = find_program("pdftoppm");
+  if (!pdftoppm) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const auto font = printed_font(noto);
+  ASSERT_TRUE(font);
+  const CardFacts facts = printed_facts(noto, *font);
+  const auto pages = build_specimen_card(facts, *font, false);
+  const std::string text = specimen_card_transcription(facts, *font, false);
+  TempDir dir;
+  ASSERT_TRUE(write_specimen_pdf(pages[0], *font, dir.path() / "recto.pdf"));
+  auto run = run_process({.program = pdftoppm->string(),
+                          .args = {"-r", "150", "-gray", "-png", "-singlefile", (dir.path() / "recto.pdf").string(),
+                                   (dir.path() / "recto").string()},
+                          .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(run && run->succeeded());
+  const auto png = read_file(dir.path() / "recto.png");
+  ASSERT_TRUE(png);
+  auto scan = load_scan_image(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()));
+  ASSERT_TRUE(scan) << scan.error();
+  RenderedPage page{std::move(*scan), {}};
+  rotate_page(page, 2.5);
+  add_grey_noise(page.scan, 6, 3);
+  add_specks(page.scan, 200, 5);
+  auto reading = read_specimen_card(card_png(page.scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, noto, text);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
+  EXPECT_NE(specimen_status(reading->reading, reading->vectorised), "complet");
+}
+
 // The one-page A4 specimen, with its title, text and display lines around
 // the alphabets block, read back at 300 dpi with the transcription the page
 // printer writes: the capitals, lowercase and figures come back at their
@@ -106,6 +149,25 @@ TEST(PrintedCard, SpecimenPageReadsItsAlphabetsAtTheirPrintedSize) {
   EXPECT_TRUE(found_h);
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
+}
+
+// The same page with only its capitals typed: their widths fit the 26 signs
+// of the lowercase line about as well as the capitals line, where two
+// capitals touch; the height of the signs tells them apart, and the capitals
+// come back from their own line.
+TEST(PrintedCard, SpecimenPageWithOnlyItsCapitalsTypedReadsTheCapitalsLine) {
+  if (!font_present(kDejaVuSerif)) GTEST_SKIP() << "DejaVu Serif (fonts-dejavu-extra) is not installed";
+  const auto page = print_specimen_page(kDejaVuSerif, 300);
+  ASSERT_TRUE(page);
+  const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+  auto reading = read_specimen_card(card_png(page->scan), text, CardMetadata{"Serif", "", "", "", ""}, VecParams{}, {});
+  ASSERT_TRUE(reading) << reading.error();
+  const CardScore score = score_card_reading(*reading, kDejaVuSerif, text);
+  std::string wrong;
+  for (const std::string& w : score.wrong) wrong += " " + w;
+  EXPECT_EQ(score.total(), 26u);
+  EXPECT_EQ(score.right(), 26u) << wrong;
+  EXPECT_EQ(score.wrong_unflagged(), 0u) << wrong;
 }
 
 // The same page read with no text, as its fixed alphabets and digits: a

@@ -3,6 +3,7 @@
 // vectorised and rasterised back onto their ink and onto the letters drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,53 @@ InkMark box(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t 
   m.mask.assign(std::size_t(x1 - x0) * (y1 - y0), 1);
   m.area = std::uint32_t(m.mask.size());
   return m;
+}
+
+// Mask bytes held inline (a speck), as a stretch of a page's shared buffer
+// or of their own read and change alike: a copy changed leaves the original
+// as it was, a stretch outlives the buffer's holder, a moved-from mask is
+// empty, growing past the inline bytes keeps them.
+TEST(MaskBytes, EveryWayOfHoldingTheBytesReadsAndChangesAlike) {
+  std::vector<std::uint8_t> pattern(40);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint8_t(i % 3 == 0);
+  for (std::size_t n : {std::size_t(1), std::size_t(16), std::size_t(17), std::size_t(40)}) {
+    const std::vector<std::uint8_t> bytes(pattern.begin(), pattern.begin() + std::ptrdiff_t(n));
+    MaskBytes own(bytes), stretch;
+    {
+      SharedMaskBuffer buffer(n + 5);
+      std::copy(bytes.begin(), bytes.end(), buffer.data() + 5);
+      stretch = MaskBytes(buffer, 5, n);
+    }  // the stretch keeps the buffer
+    for (MaskBytes* m : {&own, &stretch}) {
+      SCOPED_TRACE(std::to_string(n) + (m == &own ? " own" : " stretch"));
+      EXPECT_EQ(std::vector<std::uint8_t>(*m), bytes);
+      MaskBytes copy = *m;
+      copy[0] = 7;
+      EXPECT_EQ(std::vector<std::uint8_t>(*m), bytes);
+      EXPECT_EQ(copy[0], 7);
+      EXPECT_EQ(copy.size(), n);
+      copy.push_back(9);
+      copy.resize(copy.size() + 20);
+      EXPECT_EQ(copy.size(), n + 21);
+      EXPECT_TRUE(std::equal(bytes.begin() + 1, bytes.end(), copy.begin() + 1));
+      EXPECT_EQ(copy[n], 9);
+      EXPECT_EQ(copy[n + 20], 0);
+      copy.resize(1);
+      EXPECT_EQ(std::vector<std::uint8_t>(copy), std::vector<std::uint8_t>{7});
+      MaskBytes moved = std::move(copy);
+      EXPECT_TRUE(copy.empty());
+      EXPECT_EQ(moved.size(), 1u);
+      MaskBytes same = *m;
+      EXPECT_TRUE(same == *m);
+      same = same;  // a mask given itself stays whole
+      EXPECT_TRUE(same == *m);
+    }
+  }
+  MaskBytes grown;
+  for (int i = 0; i < 20; ++i) grown.push_back(std::uint8_t(i));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(grown[std::size_t(i)], i);
+  grown.assign(grown.begin() + 2, grown.begin() + 5);  // a range of the mask itself
+  EXPECT_EQ(std::vector<std::uint8_t>(grown), (std::vector<std::uint8_t>{2, 3, 4}));
 }
 
 TEST(MarksInRect, CentresInsideWhateverTheCornerOrder) {
