@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/canvas/canvas_painter.h"
-#include "app/ui/glyph_mesh.h"
+#include "app/shell/tessellation.h"
+#include "app/ui/glyph_mesh_state.h"
 #include "model/board.h"
 #include "model/glyph.h"
 #include "model/layer.h"
